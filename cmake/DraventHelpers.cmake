@@ -1,0 +1,49 @@
+# Helpers for the kinds of targets of the project.
+
+# Collects the sources of one folder (headers and sources of one unit each).
+function(dravent_glob_sources out dir)
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()
+
+# add_dravent_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# One GoogleTest executable; its cases are discovered when ctest runs.
+# GUI tests run on the offscreen platform.
+function(add_dravent_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${T_NAME} PRIVATE
+    DRAVENT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  set(_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(T_GUI)
+    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+endfunction()
+
+# add_dravent_bench(NAME <name> SOURCES <files...> LIBS <targets...>)
+function(add_dravent_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# A shared library of the project; a library whose folders hold no source yet
+# is built from an empty unit so that its dependants link already.
+function(add_dravent_library name)
+  set(_src ${ARGN})
+  if(NOT _src)
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    if(NOT EXISTS ${_empty})
+      file(WRITE ${_empty} "// No unit of this library is written yet.\n")
+    endif()
+    set(_src ${_empty})
+  endif()
+  add_library(${name} SHARED ${_src})
+endfunction()

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test under the sanitizers, runs them,
+# then gives each fuzzer a short smoke run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake --preset test
+cmake --build --preset test
+ctest --preset test
+./scripts/fuzz.sh smoke
