@@ -20,6 +20,7 @@ function(add_dravent_test)
            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(T_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test Qt6::Widgets)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
