@@ -1,0 +1,49 @@
+#pragma once
+// Date-time values of the model: a double counting days since 30 December 1899,
+// its fraction being the time of day. Stored files and records carry this form;
+// it is converted to QDate only where a calendar is needed. No time zone is ever
+// involved: a value is a calendar date and a wall-clock time.
+
+#include <QDate>
+#include <QtGlobal>
+
+using TDateTime = double;
+
+// QDate's Julian day number of 30 December 1899 (day 0).
+inline constexpr qint64 kDateTimeJulianDelta = 2415019;
+
+// Whole days of a value, truncated toward zero (-1.25 is day -1). NaN or a value
+// beyond the 32-bit range raises EInvalidOp.
+qint32 TruncDays(TDateTime value);
+
+// The calendar date of a value (whole days truncated toward zero); an invalid
+// QDate for NaN or a value outside the years 1 to 9999.
+QDate DateTimeToQDate(TDateTime value);
+// Day number of a date; an invalid date gives 0.
+TDateTime QDateToDateTime(const QDate &date);
+
+bool IsLeapYear(int year);
+// Days in a month of a year; 0 for a month outside 1 to 12.
+int DaysInAMonth(int year, int month);
+int DaysInMonth(TDateTime value);
+
+// Date of a year 1..9999, month and day; false (value untouched) when the date
+// does not exist.
+bool TryEncodeDate(int year, int month, int day, TDateTime &value);
+// As TryEncodeDate; a date that does not exist raises EConvertError.
+TDateTime EncodeDate(int year, int month, int day);
+// Year, month and day of a value; all three 0 when it has no calendar date.
+void DecodeDate(TDateTime value, int &year, int &month, int &day);
+
+// The same day the given number of months later (or earlier), the day clamped
+// to the length of the target month (31 January + 1 month = 28/29 February);
+// the time of day is kept.
+TDateTime IncMonth(TDateTime value, int months = 1);
+
+// Day of the week numbered 1 (Sunday) to 7 (Saturday), as the program's date
+// routines count; 0 when the value has no calendar date.
+int DayOfWeek(TDateTime value);
+
+// A release date packed as the decimal number yymmdd (years from 2000):
+// 180621 is 21 June 2018. A number that is no date raises EConvertError.
+TDateTime PackedDateToDateTime(int packed);
