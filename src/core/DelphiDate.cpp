@@ -108,8 +108,3 @@ int DayOfWeek(TDateTime value)
         return 0;
     return date.dayOfWeek() % 7 + 1; // QDate counts Monday 1 .. Sunday 7
 }
-
-TDateTime PackedDateToDateTime(int packed)
-{
-    return EncodeDate(2000 + packed / 10000, (packed % 10000) / 100, packed % 100);
-}

@@ -44,6 +44,3 @@ TDateTime IncMonth(TDateTime value, int months = 1);
 // routines count; 0 when the value has no calendar date.
 int DayOfWeek(TDateTime value);
 
-// A release date packed as the decimal number yymmdd (years from 2000):
-// 180621 is 21 June 2018. A number that is no date raises EConvertError.
-TDateTime PackedDateToDateTime(int packed);

@@ -110,11 +110,4 @@ TEST(DelphiDate, IncMonthClampsTheDayAndKeepsTheTime)
     EXPECT_THROW(IncMonth(std::numeric_limits<double>::quiet_NaN()), EConvertError);
 }
 
-TEST(DelphiDate, PackedReleaseDate)
-{
-    EXPECT_EQ(PackedDateToDateTime(180621), EncodeDate(2018, 6, 21));
-    EXPECT_EQ(PackedDateToDateTime(10101), EncodeDate(2001, 1, 1));
-    EXPECT_THROW(PackedDateToDateTime(181321), EConvertError);
-}
-
 } // namespace
