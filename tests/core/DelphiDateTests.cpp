@@ -1,5 +1,6 @@
 #include "core/DelphiDate.h"
 #include "core/Exceptions.h"
+#include "common/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
