@@ -1,0 +1,655 @@
+#include "core/KvorHostObjects.h"
+
+#include "core/Exceptions.h"
+
+#include <QHash>
+
+KVOR_DEFINE_OBJECT_CLASS(TKvorHostObject, TKvorObject)
+KVOR_DEFINE_OBJECT_CLASS(TLinkedKvorObject, TKvorObject)
+KVOR_DEFINE_OBJECT_CLASS(TLinkedHostObject, TKvorHostObject)
+
+// Registers a walk with its host for the walk's lifetime.
+class TKvorHostObject::TWalkGuard
+{
+public:
+    TWalkGuard(TKvorHostObject &Host, TWalk &Walk) : m_host(Host), m_walk(Walk)
+    {
+        m_walk.Prev = m_host.FWalks;
+        m_host.FWalks = &m_walk;
+    }
+    ~TWalkGuard()
+    {
+        // Walks end in the reverse order of their start (they nest).
+        m_host.FWalks = m_walk.Prev;
+    }
+
+private:
+    TKvorHostObject &m_host;
+    TWalk &m_walk;
+};
+
+TKvorHostObject::TKvorHostObject(TKvorHostObject *AOwner) : TKvorObject(AOwner), FShouldDelete(true) {}
+
+TKvorHostObject::TKvorHostObject(TCreateEmpty) : TKvorObject(CreateEmpty) {}
+
+TKvorHostObject::~TKvorHostObject()
+{
+    // No change event fires while the object is being destroyed.
+    FOnChange = nullptr;
+    FOnChanging = nullptr;
+    TKvorHostObject::Clear();
+}
+
+// ---- cells -----------------------------------------------------------------------
+
+void TKvorHostObject::CheckIndex(int Idx) const
+{
+    if (Idx < 0 || Idx >= GetCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Idx));
+}
+
+void TKvorHostObject::InsertCell(int Idx, TCell Cell)
+{
+    FObjects.insert(FObjects.begin() + Idx, Cell);
+    for (TWalk *w = FWalks; w; w = w->Prev) {
+        if (w->Downward) {
+            if (Idx <= w->Next)
+                ++w->Next;
+        } else {
+            if (Idx < w->Next) {
+                ++w->Next;
+                ++w->End;
+            } else if (Idx < w->End) {
+                ++w->End;
+            }
+        }
+    }
+}
+
+TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
+{
+    const TCell cell = FObjects[size_t(Idx)];
+    FObjects.erase(FObjects.begin() + Idx);
+    for (TWalk *w = FWalks; w; w = w->Prev) {
+        if (w->Downward) {
+            if (Idx <= w->Next)
+                --w->Next;
+        } else {
+            if (Idx < w->Next)
+                --w->Next;
+            if (Idx < w->End)
+                --w->End;
+        }
+    }
+    return cell;
+}
+
+TKvorObject *TKvorHostObject::GetItems(int Idx) const
+{
+    return Idx >= 0 && Idx < GetCount() ? FObjects[size_t(Idx)].Item : nullptr;
+}
+
+void TKvorHostObject::SetItems(int Idx, TKvorObject *AObject)
+{
+    if (Idx < 0 || Idx >= GetCount() || FObjects[size_t(Idx)].Item == AObject)
+        return;
+    RunInUpdate([&] { FObjects[size_t(Idx)].Item = AObject; });
+}
+
+void *TKvorHostObject::GetObjects(int Idx) const
+{
+    return Idx >= 0 && Idx < GetCount() ? FObjects[size_t(Idx)].Object : nullptr;
+}
+
+void TKvorHostObject::SetObjects(int Idx, void *AObject)
+{
+    if (Idx < 0 || Idx >= GetCount() || FObjects[size_t(Idx)].Object == AObject)
+        return;
+    RunInUpdate([&] { FObjects[size_t(Idx)].Object = AObject; });
+}
+
+// ---- the operations introduced ---------------------------------------------------
+
+bool TKvorHostObject::FindObject(TKvorObject *AItem, int &Idx)
+{
+    if (!FOnCompareFunc) {
+        Idx = IndexOf(AItem);
+        return Idx >= 0;
+    }
+    int lo = 0;
+    int hi = GetCount() - 1;
+    bool found = false;
+    while (hi >= lo) {
+        const int mid = (lo + hi) / 2;
+        const int c = FOnCompareFunc(FObjects[size_t(mid)].Item, AItem);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                if (FDuplicates != dupAccept)
+                    lo = mid;
+            }
+        }
+    }
+    Idx = lo;
+    return found;
+}
+
+void TKvorHostObject::QuickSort(int L, int R)
+{
+    // The larger part is sorted in the loop, the smaller one by recursion, so
+    // the depth stays logarithmic; the exchanges are those of the plain form.
+    while (L < R) {
+        int I = L;
+        int J = R;
+        TKvorObject *const P = FObjects[size_t((L + R) / 2)].Item;
+        do {
+            while (FOnCompareFunc(FObjects[size_t(I)].Item, P) < 0)
+                ++I;
+            while (FOnCompareFunc(FObjects[size_t(J)].Item, P) > 0)
+                --J;
+            if (I <= J) {
+                if (I != J && FOnCompareFunc(FObjects[size_t(J)].Item, FObjects[size_t(I)].Item) != 0)
+                    Exchange(I, J);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (J - L < R - I) {
+            if (L < J)
+                QuickSort(L, J);
+            L = I;
+        } else {
+            if (I < R)
+                QuickSort(I, R);
+            R = J;
+        }
+    }
+}
+
+void TKvorHostObject::SortItems()
+{
+    if (FSorted || GetCount() < 2 || !FOnCompareFunc)
+        return;
+    RunInUpdate([&] {
+        QuickSort(0, GetCount() - 1);
+        FSorted = true;
+    });
+}
+
+void TKvorHostObject::SetSorted(bool Value)
+{
+    if (!FOnCompareFunc)
+        Value = false;
+    if (Value == FSorted)
+        return;
+    if (Value)
+        SortItems();
+    FSorted = Value;
+}
+
+bool TKvorHostObject::NeedStoreChild(TKvorObject *AChild)
+{
+    KVOR_ASSERT(AChild != nullptr, "TKvorHostObject.NeedStoreChild");
+    return AChild->IsStreamed();
+}
+
+int TKvorHostObject::Add(TKvorObject *AItem)
+{
+    int idx = -1;
+    RunInUpdate([&] {
+        idx = GetCount();
+        Insert(idx, AItem);
+    });
+    return idx;
+}
+
+int TKvorHostObject::AddObject(TKvorObject *AItem, void *Obj)
+{
+    int idx = -1;
+    RunInUpdate([&] {
+        idx = Add(AItem);
+        if (idx >= 0)
+            SetObjects(idx, Obj);
+    });
+    return idx;
+}
+
+void TKvorHostObject::AddItems(TKvorHostObject *List)
+{
+    if (!List || List == this)
+        return;
+    RunInUpdate([&] {
+        for (int i = 0; i < List->GetCount(); ++i)
+            AddObject(List->GetItems(i), List->GetObjects(i));
+    });
+}
+
+void TKvorHostObject::Delete(int Idx)
+{
+    if (Idx < 0 || Idx >= GetCount())
+        return;
+    RunInUpdate([&] {
+        TKvorObject *child = FObjects[size_t(Idx)].Item;
+        if (child && child->Owner() == this)
+            child->SetOwner(nullptr);
+        TakeCell(Idx);
+    });
+}
+
+void TKvorHostObject::Exchange(int Index1, int Index2)
+{
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    RunInUpdate([&] { std::swap(FObjects[size_t(Index1)], FObjects[size_t(Index2)]); });
+}
+
+int TKvorHostObject::IndexOf(TKvorObject *AItem)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FObjects[size_t(i)].Item == AItem)
+            return i;
+    return -1;
+}
+
+int TKvorHostObject::IndexOfObject(void *AObject)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FObjects[size_t(i)].Object == AObject)
+            return i;
+    return -1;
+}
+
+void TKvorHostObject::Insert(int Idx, TKvorObject *AItem)
+{
+    if (Idx < 0 || Idx > GetCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Idx));
+    RunInUpdate([&] { InsertCell(Idx, TCell{AItem, nullptr}); });
+}
+
+void TKvorHostObject::Move(int CurIndex, int NewIndex)
+{
+    if (CurIndex == NewIndex)
+        return;
+    CheckIndex(CurIndex);
+    CheckIndex(NewIndex);
+    InsertCell(NewIndex, TakeCell(CurIndex));
+}
+
+void TKvorHostObject::Remove(TKvorObject *AItem)
+{
+    RunInUpdate([&] {
+        const int idx = IndexOf(AItem);
+        if (idx >= 0)
+            Delete(idx);
+    });
+}
+
+TKvorObject *TKvorHostObject::FindItem(qint16 AGroupNo, int AIdent)
+{
+    for (const TCell &cell : FObjects)
+        if (cell.Item && cell.Item->GetGroupNo() == AGroupNo && cell.Item->GetIdentNo() == AIdent)
+            return cell.Item;
+    return nullptr;
+}
+
+void TKvorHostObject::RemoveFromList(TKvorObject *Value)
+{
+    const int idx = IndexOf(Value);
+    if (idx >= 0)
+        TakeCell(idx);
+}
+
+void TKvorHostObject::SetShouldDelete(bool Value)
+{
+    if (Value == FShouldDelete)
+        return;
+    if (GetCount() > 0)
+        throw EDataObjError(QStringLiteral("Свойство ShouldDelete не может быть изменено, если список не пуст!"));
+    FShouldDelete = Value;
+}
+
+bool TKvorHostObject::Equals(const TKvorHostObject *List) const
+{
+    if (!List || List->GetCount() != GetCount())
+        return false;
+    for (int i = 0; i < GetCount(); ++i)
+        if (List->FObjects[size_t(i)].Item != FObjects[size_t(i)].Item)
+            return false;
+    return true;
+}
+
+bool TKvorHostObject::Equals(const TKvorObject *Obj) const
+{
+    if (!Obj || !Obj->KvorClassType()->InheritsFrom(KvorClassType()))
+        return false;
+    return Equals(static_cast<const TKvorHostObject *>(Obj));
+}
+
+// ---- walks -------------------------------------------------------------------------
+
+template <class F>
+TKvorObject *TKvorHostObject::WalkUp(F &&Visit)
+{
+    TWalk walk{0, GetCount(), false, nullptr};
+    TWalkGuard guard(*this, walk);
+    while (walk.Next < walk.End && walk.Next < GetCount()) {
+        TKvorObject *child = FObjects[size_t(walk.Next)].Item;
+        ++walk.Next;
+        if (child && Visit(child))
+            return child;
+    }
+    return nullptr;
+}
+
+template <class F>
+TKvorObject *TKvorHostObject::WalkDown(F &&Visit)
+{
+    TWalk walk{GetCount() - 1, 0, true, nullptr};
+    TWalkGuard guard(*this, walk);
+    while (walk.Next >= 0 && walk.Next < GetCount()) {
+        TKvorObject *child = FObjects[size_t(walk.Next)].Item;
+        --walk.Next;
+        if (child && Visit(child))
+            return child;
+    }
+    return nullptr;
+}
+
+void TKvorHostObject::ForEach(const TActionProc &Action, void *Arg)
+{
+    WalkUp([&](TKvorObject *child) {
+        Action(child, Arg);
+        return false;
+    });
+}
+
+void TKvorHostObject::ForEachEx(const TActionProcEx &Action, void *Arg)
+{
+    WalkUp([&](TKvorObject *child) {
+        Action(child, Arg);
+        return false;
+    });
+}
+
+TKvorObject *TKvorHostObject::FirstThat(const TCompareFunc &Comp, void *Arg)
+{
+    return WalkUp([&](TKvorObject *child) { return Comp(child, Arg); });
+}
+
+TKvorObject *TKvorHostObject::LastThat(const TCompareFunc &Comp, void *Arg)
+{
+    return WalkDown([&](TKvorObject *child) { return Comp(child, Arg); });
+}
+
+TKvorObject *TKvorHostObject::FirstThatEx(const TCompareFuncEx &Comp, void *Arg)
+{
+    return WalkUp([&](TKvorObject *child) { return Comp(child, Arg); });
+}
+
+TKvorObject *TKvorHostObject::LastThatEx(const TCompareFuncEx &Comp, void *Arg)
+{
+    return WalkDown([&](TKvorObject *child) { return Comp(child, Arg); });
+}
+
+// ---- clearing ------------------------------------------------------------------------
+
+void TKvorHostObject::Clear()
+{
+    if (FObjects.empty())
+        return;
+    RunInUpdate([&] {
+        for (int i = GetCount() - 1; i >= 0; --i) {
+            if (i >= GetCount()) // a freed child took others with it
+                continue;
+            const TCell cell = TakeCell(i);
+            if (!cell.Item)
+                continue;
+            if (cell.Item->Owner() == this)
+                cell.Item->SetOwner(nullptr);
+            if (FShouldDelete)
+                delete cell.Item;
+        }
+        FObjects.clear();
+    });
+}
+
+// ---- information -----------------------------------------------------------------
+
+quint16 TKvorHostObject::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    switch (Code) {
+    case 10:
+        Dst.Ref<QString>("TKvorHostObject.GetInfo(10)") = QString();
+        return 10;
+    case 651:
+        Dst.Ref<int>("TKvorHostObject.GetInfo(651)") = GetCount();
+        return 651;
+    default:
+        return TKvorObject::GetInfo(Dst, Code, I, J);
+    }
+}
+
+// ---- assignment ------------------------------------------------------------------
+
+void TKvorHostObject::Adopt(TKvorObject *Child)
+{
+    // A linked child stands at the end already; anything else is added, so
+    // that no child built here is left without a list.
+    if (GetCount() > 0 && FObjects.back().Item == Child)
+        return;
+    if (IndexOf(Child) < 0)
+        Add(Child);
+}
+
+void TKvorHostObject::AssignHead(TKvorObject *Source)
+{
+    KVOR_ASSERT(Source != nullptr, "TKvorHostObject.AssignHead");
+    auto *src = dynamic_cast<TKvorHostObject *>(Source);
+    if (!src) {
+        TKvorObject::AssignHead(Source);
+        return;
+    }
+    RunInUpdate([&] {
+        FDuplicates = src->FDuplicates;
+        FSorted = src->FSorted;
+        FShouldDelete = src->FShouldDelete;
+    });
+}
+
+void TKvorHostObject::AssignTail(TKvorObject *Source)
+{
+    KVOR_ASSERT(Source != nullptr, "TKvorHostObject.AssignTail");
+    auto *src = dynamic_cast<TKvorHostObject *>(Source);
+    if (!src) {
+        TKvorObject::AssignTail(Source);
+        return;
+    }
+    // Assigning a host to itself would clear the very children it copies.
+    if (src == this)
+        return;
+    const bool shouldDelete = FShouldDelete;
+    try {
+        RunInUpdate([&] {
+            Clear();
+            for (int i = 0; i < src->GetCount(); ++i) {
+                TKvorObject *from = src->GetItems(i);
+                if (!from)
+                    continue;
+                TKvorObjectClass cls = from->KvorClassType();
+                KVOR_ASSERT(cls->Construct != nullptr, "TKvorHostObject.AssignTail");
+                TKvorObject *copy = cls->Construct(this);
+                Adopt(copy);
+                copy->Assign(from);
+            }
+        });
+    } catch (...) {
+        FShouldDelete = shouldDelete;
+        throw;
+    }
+    FShouldDelete = shouldDelete;
+}
+
+// ---- persistence ---------------------------------------------------------------------
+
+void TKvorHostObject::SaveHeadToStream(TStream &Stream)
+{
+    WriteInteger(Stream, FDuplicates);
+    WriteBoolean(Stream, FSorted);
+    WriteBoolean(Stream, FShouldDelete);
+}
+
+void TKvorHostObject::LoadHeadFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        const qint32 duplicates = ReadInteger(Stream);
+        // A damaged file must not leave a value outside the enumeration.
+        if (duplicates < dupIgnore || duplicates > dupError)
+            RaiseInvalidValue();
+        FDuplicates = TDuplicates(duplicates);
+        FSorted = ReadBoolean(Stream);
+        FShouldDelete = ReadBoolean(Stream);
+    });
+}
+
+void TKvorHostObject::SaveTailToStream(TStream &Stream)
+{
+    const int count = GetCount();
+    WriteInteger(Stream, count);
+    if (count <= 0)
+        return;
+    WriteListBegin(Stream);
+    try {
+        for (int i = 0; i < GetCount(); ++i) {
+            TKvorObject *child = FObjects[size_t(i)].Item;
+            if (child && NeedStoreChild(child)) {
+                WriteString(Stream, QString::fromLatin1(child->ClassName()));
+                child->SaveToStream(Stream);
+            }
+        }
+    } catch (...) {
+        WriteListEnd(Stream);
+        throw;
+    }
+    WriteListEnd(Stream);
+}
+
+void TKvorHostObject::LoadTailFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        if (ReadInteger(Stream) <= 0)
+            return;
+        ReadListBegin(Stream);
+        Clear();
+        while (!EndOfList(Stream)) {
+            const QString name = TranslateClassName(ReadString(Stream));
+            TKvorObject *child = CreateNewKvorObject(name);
+            if (!child)
+                throw EDataObjError(QStringLiteral("Не зарегистрирован класс \"%1\"").arg(name));
+            Adopt(child);
+            child->LoadFromStream(Stream);
+        }
+        ReadListEnd(Stream);
+    });
+}
+
+TKvorObject *TKvorHostObject::CreateNewKvorObject(const QString &AClassName)
+{
+    if (AClassName.trimmed().isEmpty())
+        return nullptr;
+    const TKvorFactory factory = FindKvorClass(AClassName);
+    return factory ? factory(this) : nullptr;
+}
+
+// ---- linked objects ------------------------------------------------------------------
+
+TLinkedKvorObject::TLinkedKvorObject(TKvorHostObject *AOwner) : TKvorObject(AOwner)
+{
+    if (FOwner)
+        FOwner->Add(this);
+}
+
+TLinkedKvorObject::~TLinkedKvorObject()
+{
+    if (FOwner)
+        FOwner->Remove(this);
+}
+
+TLinkedHostObject::TLinkedHostObject(TKvorHostObject *AOwner) : TKvorHostObject(AOwner)
+{
+    if (FOwner)
+        FOwner->Add(this);
+}
+
+TLinkedHostObject::~TLinkedHostObject()
+{
+    if (FOwner)
+        FOwner->Remove(this);
+}
+
+// ---- the class registry ----------------------------------------------------------
+
+namespace {
+struct TRegistryEntry {
+    QString Name;
+    TKvorFactory Factory; // null for a class that is not a data-model object
+};
+
+QHash<QString, TRegistryEntry> &Registry()
+{
+    static QHash<QString, TRegistryEntry> registry;
+    return registry;
+}
+} // namespace
+
+void RegisterKvorClass(const QString &Name, TKvorFactory Factory)
+{
+    KVOR_ASSERT(!Name.trimmed().isEmpty() && Factory != nullptr, "RegisterKvorClass");
+    auto &registry = Registry();
+    const QString key = Name.toUpper();
+    const auto it = registry.constFind(key);
+    if (it != registry.constEnd()) {
+        KVOR_ASSERT(it->Factory == Factory, "RegisterKvorClass: name registered for another class");
+        return;
+    }
+    registry.insert(key, TRegistryEntry{Name, Factory});
+}
+
+void RegisterKvorClass(TKvorObjectClass Class)
+{
+    KVOR_ASSERT(Class != nullptr && Class->Construct != nullptr, "RegisterKvorClass");
+    RegisterKvorClass(QString::fromLatin1(Class->Name), Class->Construct);
+}
+
+void RegisterStreamableClass(const QString &Name)
+{
+    auto &registry = Registry();
+    const QString key = Name.toUpper();
+    if (!registry.contains(key))
+        registry.insert(key, TRegistryEntry{Name, nullptr});
+}
+
+bool IsClassRegistered(const QString &Name)
+{
+    return Registry().contains(Name.toUpper());
+}
+
+TKvorFactory FindKvorClass(const QString &Name)
+{
+    const auto &registry = Registry();
+    const auto it = registry.constFind(Name.toUpper());
+    return it == registry.constEnd() ? nullptr : it->Factory;
+}
+
+void RegisterKvorObjectClasses()
+{
+    RegisterStreamableClass(QStringLiteral("TStreamable"));
+    RegisterStreamableClass(QStringLiteral("TStreamableList"));
+    RegisterStreamableClass(QStringLiteral("TStreammedList"));
+    RegisterKvorClass(&TKvorObject::ClassInfo);
+    RegisterKvorClass(&TLinkedKvorObject::ClassInfo);
+    RegisterKvorClass(&TKvorHostObject::ClassInfo);
+    RegisterKvorClass(&TLinkedHostObject::ClassInfo);
+}
