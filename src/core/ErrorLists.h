@@ -1,0 +1,178 @@
+#pragma once
+// Error lists: the problems found in a variant's data (a failed check, a missing
+// value, a balance that does not close). They are not exceptions: each family
+// keeps one list of errors and one of warnings, and the problems window and the
+// statement windows read them back with their period, item key and code.
+//
+// Texts are compared without regard to case by Unicode case folding
+// (QString::compare with Qt::CaseInsensitive), not by the machine's collation:
+// the order is then the same on every computer, and two texts compare equal
+// only when they differ in case alone, so the duplicate check of the
+// description entries never merges different messages. Cyrillic letters sort
+// alphabetically this way, except that Ё sorts after Я rather than after Е.
+
+#include "core/DelphiDate.h"
+#include "core/DelphiFormat.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+class TStringList;
+
+// One entry; owned by its list.
+struct TErrorItem {
+    QString FString;        // the message text
+    qint32 FDate = 0;       // whole day number or period index: the caller decides which
+    qint32 FErrorCode = 0;  // error code; the resource identifier for resource messages
+    qint16 FGroupNo = 0;    // key of the item the message is about, 0 when none
+    qint16 FIdentNo = 0;
+    qint32 FOrder = 0;      // insertion position + 1 at the time of insertion (not kept up to date)
+};
+
+using TFormatArgs = std::vector<TFormatArg>;
+
+class TErrorList
+{
+public:
+    using TNotifyEvent = std::function<void(TErrorList *Sender)>;
+    // Negative, 0 or positive as Item1 sorts before, with or after Item2.
+    using TErrorCompare = std::function<int(const TErrorItem *Item1, const TErrorItem *Item2)>;
+
+    TErrorList() = default;
+    TErrorList(const TErrorList &) = delete;
+    TErrorList &operator=(const TErrorList &) = delete;
+    virtual ~TErrorList();
+
+    virtual const char *ClassName() const { return "TErrorList"; }
+
+    int Count() const { return int(FList.size()); }
+
+    // Adding: each Add... inserts at Count through its Insert... twin and
+    // returns the position. Insert positions run from 0 to Count (else
+    // EListError); every insert sets FOrder to Index + 1.
+    int Add(const QString &S);
+    void Insert(int Index, const QString &S);
+    int AddDate(const QString &S, TDateTime ADate);
+    void InsertDate(int Index, const QString &S, TDateTime ADate);
+    int AddDateIndex(const QString &S, int ADateIndex);
+    void InsertDateIndex(int Index, const QString &S, int ADateIndex);
+    // The description forms refuse a text that Find finds already; Add...
+    // then answers the index of the entry holding it.
+    int AddDescription(const QString &S, TDateTime ADate, int AErrorCode, int AGroupNo, int AIdentNo);
+    void InsertDescription(int Index, const QString &S, TDateTime ADate, int AErrorCode, int AGroupNo,
+                           int AIdentNo);
+    int AddIndexedDescription(const QString &S, int ADate, int AErrorCode, int AGroupNo, int AIdentNo);
+    void InsertIndexedDescription(int Index, const QString &S, int ADate, int AErrorCode, int AGroupNo,
+                                  int AIdentNo);
+    // Texts from the string resources (ResourceMessage), formatted with Args.
+    int AddFmtResourse(int ResID, int ADateIndex, const TFormatArgs &Args);
+    void InsertFmtResourse(int Index, int ResID, int ADateIndex, const TFormatArgs &Args);
+    int AddFmtDescription(int ResID, int ADateIndex, int AGroupNo, int AIdentNo, const TFormatArgs &Args);
+    void InsertFmtDescription(int Index, int ResID, int ADateIndex, int AGroupNo, int AIdentNo,
+                              const TFormatArgs &Args);
+
+    // Indexed access; an index outside 0..Count-1 raises EAssertionFailed.
+    QString GetStrings(int Index) const;
+    void SetStrings(int Index, const QString &Value); // replaces only a (case-sensitively) different text
+    TDateTime GetDates(int Index) const;
+    void SetDates(int Index, TDateTime Value);        // truncated to whole days
+    int GetDateIndices(int Index) const;
+    void SetDateIndices(int Index, int Value);
+    int GetGroupNos(int Index) const;
+    void SetGroupNos(int Index, int Value);
+    int GetIdentNos(int Index) const;
+    void SetIdentNos(int Index, int Value);
+    int GetErrorCode(int Index) const;
+    void SetErrorCode(int Index, int Value);
+    const TErrorItem &Items(int Index) const;
+
+    void Delete(int I);       // EListError outside 0..Count-1
+    virtual void Clear();
+
+    // Binary search of S over the texts (which it assumes in ascending
+    // order): true and the first matching index in Index when found; Index is
+    // left alone otherwise.
+    bool Find(const QString &S, int &Index) const;
+    int IndexOf(const QString &S) const;
+    // First entry of the form "Name=..." whose trimmed name equals Name.
+    int IndexOfName(const QString &Name) const;
+    int IndexOfDate(TDateTime ADate) const;
+    int IndexOfDateIndex(int Index) const;
+
+    // Appends the resource message ResID formatted with Args to the text of
+    // entry Index, or, for ResID -1, the first argument as text. Answers Index,
+    // or -1 (and changes nothing) for an index outside the list.
+    int AppendDescription(int Index, int ResID, const TFormatArgs &Args);
+    // The smallest FDate; -1 for an empty list.
+    int MinErrorDateIndex() const;
+
+    void BeginUpdate();
+    void EndUpdate();
+    void Move(int CurIndex, int NewIndex);
+
+    // Sorts by OnCompare, else by text; does nothing while Sorted is set.
+    virtual void Sort();
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool Value);
+
+    // Copies the texts and date fields into another list of exactly this
+    // class (codes and keys are not copied), or the texts into a string list.
+    // Any other destination raises EConvertError.
+    void AssignTo(TErrorList *Dest) const;
+    void AssignTo(TStringList *Dest) const;
+    void AssignTo(std::nullptr_t) const;
+    template <class T>
+        requires(!std::is_base_of_v<TStringList, T> && !std::is_same_v<T, TErrorList>)
+    void AssignTo(T *Dest) const
+    {
+        RaiseAssignError(Dest ? ClassNameOf(*Dest) : QStringLiteral("nil"));
+    }
+
+    const TNotifyEvent &OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    const TNotifyEvent &OnChanging() const { return FOnChanging; }
+    void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
+    const TErrorCompare &OnCompare() const { return FOnCompare; }
+    void SetOnCompare(TErrorCompare Value) { FOnCompare = std::move(Value); }
+
+    // The message of a resource identifier: the texts of ResID and of the
+    // identifiers after it up to the end of its block of ten (1234 reads 1234
+    // to 1239), up to the first missing one, joined and formatted with Args.
+    static QString ResourceMessage(int ResID, const TFormatArgs &Args);
+
+protected:
+    virtual void Changed();
+    virtual void Changing();
+
+private:
+    template <class T>
+    static QString ClassNameOf(const T &object)
+    {
+        if constexpr (requires { object.ClassName(); })
+            return QString::fromLatin1(object.ClassName());
+        else
+            return DemangledName(typeid(object));
+    }
+    static QString DemangledName(const std::type_info &type);
+    [[noreturn]] void RaiseAssignError(const QString &destClassName) const;
+
+    TErrorItem *CheckedItem(int Index, const char *place) const;
+    void CheckListIndex(int Index, int limit) const;
+    int Compare(const TErrorItem *A, const TErrorItem *B) const;
+    void QuickSort(int lo, int hi);
+    void Exchange(int I, int J);
+
+    std::vector<std::unique_ptr<TErrorItem>> FList;
+    int FUpdateCount = 0;
+    bool FSorted = false;
+    TNotifyEvent FOnChange;
+    TNotifyEvent FOnChanging;
+    TErrorCompare FOnCompare;
+};
