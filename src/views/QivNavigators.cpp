@@ -1,5 +1,7 @@
 #include "views/QivNavigators.h"
 
+#include "core/StringLists.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
@@ -480,6 +482,15 @@ void TQivNavigatorList::InitDates(const QList<TNavNamedDate> &NamedDates)
     auto list = std::make_unique<TListList>(this, NamedDates);
     BindList(std::move(list));
     AfterInit();
+}
+
+void TQivNavigatorList::InitDates(const TStringList &NamedDates)
+{
+    QList<TNavNamedDate> pairs;
+    pairs.reserve(NamedDates.Count());
+    for (int i = 0; i < NamedDates.Count(); ++i)
+        pairs.append({int(NamedDates.Objects(i)), NamedDates.Strings(i)});
+    InitDates(pairs);
 }
 
 void TQivNavigatorList::InitDates(const QStringList &NamedDates)

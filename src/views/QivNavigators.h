@@ -24,6 +24,7 @@
 #include <memory>
 
 class QComboBox;
+class TStringList;
 class QEvent;
 class QMouseEvent;
 class QToolButton;
@@ -221,6 +222,8 @@ public:
     explicit TQivNavigatorList(QWidget *parent = nullptr);
     ~TQivNavigatorList() override;
 
+    // Each text with the integer held as its object as key.
+    void InitDates(const TStringList &NamedDates);
     // Texts with the keys 1, 2, 3, ... in order.
     void InitDates(const QStringList &NamedDates);
     void InitDates(const QList<TNavNamedDate> &NamedDates);

@@ -1,5 +1,7 @@
 #include "views/QivNavigators.h"
 
+#include "core/StringLists.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -178,6 +180,12 @@ TEST(QivNavigatorList, KeyedListAndDatePanel)
     // Texts alone get the keys 1, 2, 3; a range hides the panel again.
     n->InitDates(QStringList{"a", "b"});
     ExpectSelected(*n, 0, 1, QStringLiteral("a"));
+    TStringList years;
+    years.AddObject(QStringLiteral("2030"), 30);
+    years.AddObject(QStringLiteral("2031"), 31);
+    n->InitDates(years);
+    n->SetLookupDateValue(31);
+    ExpectSelected(*n, 1, 31, QStringLiteral("2031"));
     n->InitDates(0, 3, 1);
     QCoreApplication::sendPostedEvents(n, TQivNavigatorList::ListUpdateEvent);
     EXPECT_FALSE(n->DatePanelVisible());
