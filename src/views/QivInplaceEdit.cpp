@@ -191,6 +191,9 @@ void TQivInplaceEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     QLineEdit::keyPressEvent(e);
+    // A key the edit leaves alone (a read-only text ignores typing) must not
+    // travel on to the grid, which would hand it back to the editor.
+    e->accept();
 }
 
 void TQivInplaceEdit::keyReleaseEvent(QKeyEvent *e)
