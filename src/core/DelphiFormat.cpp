@@ -3,8 +3,10 @@
 #include "core/Exceptions.h"
 
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -61,12 +63,29 @@ Decimal DecimalOf(long double value)
         return d;
     }
     // 18 significant digits, correctly rounded: "d.ddddddddddddddddde±x".
+    // Arguments are nearly always doubles, which std::to_chars converts
+    // exactly and fast; other extended values go through printf.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", kMaxSignificant - 1, std::fabs(value));
-    const std::string text(buf);
+    const long double magnitude = std::fabs(value);
+    const double asDouble = static_cast<double>(magnitude);
+    size_t length = 0;
+    if (static_cast<long double>(asDouble) == magnitude) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific,
+                                     kMaxSignificant - 1);
+        length = size_t(r.ptr - buf);
+    } else {
+        length = size_t(std::snprintf(buf, sizeof buf, "%.*Le", kMaxSignificant - 1, magnitude));
+    }
+    const std::string_view text(buf, length);
     const auto e = text.find('e');
-    d.digits = text.substr(0, 1) + text.substr(2, e - 2);
-    d.exponent = std::stoi(text.substr(e + 1)) + 1;
+    d.digits.reserve(kMaxSignificant);
+    d.digits.append(text.substr(0, 1)).append(text.substr(2, e - 2));
+    int exponent = 0;
+    const char *expBegin = text.data() + e + 1;
+    if (*expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, text.data() + text.size(), exponent);
+    d.exponent = exponent + 1;
     TrimTrailingZeros(d);
     return d;
 }

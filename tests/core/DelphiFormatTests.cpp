@@ -100,6 +100,8 @@ TEST(DelphiFormat, FloatsRoundHalfAwayFromTheirDecimalDigits)
         {"%g", {1234.5}, "1234,5"},
         {"%g", {0.1}, "0,1"},
         {"%g", {1.0 / 3}, "0,333333333333333"},
+        {"%.18g", {1.0 / 3}, "0,333333333333333315"},    // the double's own digits
+        {"%.18g", {1.0L / 3}, "0,333333333333333333"},   // an extended argument keeps its precision
         {"%g", {0.00001}, "0,00001"},
         {"%g", {0.000001}, "1E-006"},
         {"%g", {123456789012345.0}, "123456789012345"},
