@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <variant>
@@ -134,6 +136,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- damaged streams ----------------------------------------------------------------
 
+// A stream without the direct window that remembers the largest read asked of
+// it: a length taken from a damaged stream must not size a buffer and a read
+// before it is checked against what the stream holds.
+class TProbeStream : public TStream
+{
+public:
+    explicit TProbeStream(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    qint64 largestRead = 0;
+    qint64 Size() const override { return m_bytes.size(); }
+    qint64 Position() const override { return m_pos; }
+    void SetPosition(qint64 pos) override { m_pos = pos; }
+    qint64 Read(void *buffer, qint64 count) override
+    {
+        largestRead = std::max(largestRead, count);
+        const qint64 n = std::min(count, m_bytes.size() - m_pos);
+        std::memcpy(buffer, m_bytes.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 Write(const void *, qint64) override { return 0; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_pos = 0;
+};
+
 TEST(TaggedStream, DamagedLengthsAndTruncatedValuesEndInTheReadError)
 {
     struct Case {
@@ -169,6 +197,9 @@ TEST(TaggedStream, DamagedLengthsAndTruncatedValuesEndInTheReadError)
         } catch (const EReadError &e) {
             EXPECT_EQ(e.Message(), "Stream read error");
         }
+        TProbeStream probe(Hex(c.bytes));
+        EXPECT_THROW(c.skip ? TStreamable::SkipValue(probe) : (void)TStreamable::ReadString(probe), EReadError);
+        EXPECT_LE(probe.largestRead, 256); // fixed-size reads only, never a length from the stream
     }
     TMemoryStream s(Hex("04 07 00"));
     EXPECT_THROW(TStreamable::ReadInteger(s), EReadError);
