@@ -371,9 +371,9 @@ void TQivCustomGrid::ChangeCounts(int ANewColCount, int ANewRowCount)
     const int oldFixedRows = FFixedRows;
     FColCount = ANewColCount;
     FRowCount = ANewRowCount;
-    if (FFixedCols > FColCount)
+    if (FFixedCols >= FColCount)
         FFixedCols = FColCount - 1;
-    if (FFixedRows > FRowCount)
+    if (FFixedRows >= FRowCount)
         FFixedRows = FRowCount - 1;
     try {
         ApplyCounts(oldCols, oldRows);

@@ -415,6 +415,26 @@ TEST(QivGridInput, DraggingBoundariesSizesColumnsAndHeaderGroups)
     EXPECT_EQ(grid->RowHeights(2), row2.height() + 10);
 }
 
+TEST(QivGridInput, DraggingSelectsARangeAndScrollsBelowTheView)
+{
+    auto grid = ShownGrid(400, 200);
+    grid->SetRowCount(60);
+    QWidget *vp = grid->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+    EXPECT_EQ(grid->GridState(), gsSelecting);
+    QTest::mouseMove(vp, grid->CellRect(3, 3).center());
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 3, 3}));
+    // Held below the last fully visible row, the selection grows by itself.
+    const int lastRow = grid->Layout().LastFullVisibleRow;
+    QTest::mouseMove(vp, QPoint(grid->CellRect(3, 3).center().x(), grid->Layout().FullVisibleBoundaryY + 5));
+    QTest::qWait(400);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(grid->CellRect(3, 3).center().x(), grid->Layout().FullVisibleBoundaryY + 5));
+    EXPECT_EQ(grid->GridState(), gsNormal);
+    EXPECT_GT(grid->Anchor().Y, lastRow);
+    EXPECT_GT(grid->TopRow(), 1);
+    EXPECT_EQ(grid->Row(), 1);
+}
+
 TEST(QivGridInput, ExpandButtonsRaiseOnChangeState)
 {
     auto grid = ShownGrid(400, 260);
