@@ -1,0 +1,3 @@
+#include "core/StreamFormat.h"
+
+qint32 StreamFormatVersion = 0;
