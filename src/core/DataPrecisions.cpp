@@ -59,7 +59,7 @@ bool IsZero(Currency value) { return value.IsZero(); }
 // The decimals of a cached "%.<d>n" or "%.<d>f".
 int DecimalsOf(const QString &format)
 {
-    return format.mid(2, format.size() - 3).toInt();
+    return QStringView(format).mid(2, format.size() - 3).toInt();
 }
 
 } // namespace
