@@ -1,0 +1,279 @@
+// Build-time generator of the reference tables of the Templates folder from
+// the reviewable text sources in data/sources:
+//
+//   okved.tsv, okonx.tsv       -> OKVED.dbf + OKVED.SCH, OKONX.dbf + OKONX.SCH
+//                                 (fixed-width Windows-1251 text, CR LF lines,
+//                                 every line padded to the whole record)
+//   unitgroups.tsv, units.tsv  -> UNITSGROUP.dat, UNITS.dat (SQLite, one table
+//                                 each, records in source order)
+//
+// Sources are UTF-8, tab-separated, with a header line naming the columns.
+// Any value that does not fit its column (or the code page), a duplicate code,
+// a unit of an unknown group or a base that is no unit stops the build with a
+// message naming the source line.
+//
+// Usage: ReferenceDataGenerator <sources folder> <output folder>
+
+#include "core/Cp1251.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Failure : std::runtime_error
+{
+    explicit Failure(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+struct Source
+{
+    QString FileName;
+    std::vector<QStringList> Rows;
+    std::vector<int> LineNumbers;
+};
+
+Source ReadTsv(const QString &fileName, const QStringList &columns)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(u"cannot read %1"_s.arg(fileName));
+    Source source{fileName, {}, {}};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList cells = line.split(u'\t');
+        if (i == 0) {
+            if (cells != columns)
+                throw Failure(u"%1: the header must be \"%2\""_s.arg(fileName, columns.join(u'\t')));
+            continue;
+        }
+        if (cells.size() != columns.size())
+            throw Failure(u"%1:%2: %3 columns expected"_s.arg(fileName).arg(i + 1).arg(columns.size()));
+        source.Rows.push_back(cells);
+        source.LineNumbers.push_back(i + 1);
+    }
+    return source;
+}
+
+QString Where(const Source &source, std::size_t row)
+{
+    return u"%1:%2"_s.arg(source.FileName).arg(source.LineNumbers[row]);
+}
+
+// The Windows-1251 bytes of a text, padded to the column's width.
+QByteArray FixedCell(const Source &source, std::size_t row, const QString &text, int width)
+{
+    const QByteArray bytes = Cp1251::Encode(text);
+    if (Cp1251::Decode(bytes) != text)
+        throw Failure(u"%1: \"%2\" has characters outside Windows-1251"_s.arg(Where(source, row), text));
+    if (bytes.size() > width)
+        throw Failure(u"%1: \"%2\" is %3 bytes, its column holds %4"_s.arg(Where(source, row), text)
+                          .arg(bytes.size()).arg(width));
+    return bytes + QByteArray(width - bytes.size(), ' ');
+}
+
+void WriteFile(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Failure(u"cannot write %1"_s.arg(fileName));
+}
+
+void WriteClassifier(const QString &sources, const QString &out, const QString &source,
+                     const QString &table, int codeWidth, int titleWidth)
+{
+    const Source src = ReadTsv(sources + u'/' + source, {u"CODE"_s, u"TITLE"_s});
+    QByteArray data;
+    QSet<QString> codes;
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const QString &code = src.Rows[i][0];
+        if (code.trimmed() != code || code.isEmpty() || codes.contains(code))
+            throw Failure(u"%1: the code \"%2\" is empty, padded or repeated"_s.arg(Where(src, i), code));
+        codes.insert(code);
+        data += FixedCell(src, i, code, codeWidth);
+        data += FixedCell(src, i, src.Rows[i][1], titleWidth);
+        data += "\r\n";
+    }
+    const QString schema = u"[%1]\r\nFILETYPE=FIXED\r\nCHARSET=ANSI\r\n"
+                           "FIELD1=CODE,CHAR,%2,0,0\r\nFIELD2=TITLE,CHAR,%3,0,%2\r\n"_s
+                               .arg(table).arg(codeWidth).arg(titleWidth);
+    WriteFile(out + u'/' + table + u".dbf"_s, data);
+    WriteFile(out + u'/' + table + u".SCH"_s, schema.toLatin1());
+}
+
+// A small checked wrapper over a database being written.
+class Database
+{
+public:
+    explicit Database(const QString &fileName) : m_fileName(fileName)
+    {
+        QFile::remove(fileName);
+        if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    ~Database()
+    {
+        sqlite3_finalize(m_stmt);
+        sqlite3_close(m_db);
+    }
+    void Exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    void Prepare(const char *sql)
+    {
+        if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    void BindInt(int index, qint64 v) { Check(sqlite3_bind_int64(m_stmt, index, v)); }
+    void BindDouble(int index, double v) { Check(sqlite3_bind_double(m_stmt, index, v)); }
+    void BindNull(int index) { Check(sqlite3_bind_null(m_stmt, index)); }
+    void BindText(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        Check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    }
+    void StepAndReset()
+    {
+        if (sqlite3_step(m_stmt) != SQLITE_DONE)
+            Fail();
+        Check(sqlite3_reset(m_stmt));
+    }
+
+private:
+    void Check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            Fail();
+    }
+    [[noreturn]] void Fail()
+    {
+        throw Failure(u"%1: %2"_s.arg(m_fileName, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+
+    QString m_fileName;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+qint64 Integer(const Source &src, std::size_t row, int column)
+{
+    bool ok = false;
+    const qint64 v = src.Rows[row][column].toInt(&ok);
+    if (!ok)
+        throw Failure(u"%1: column %2 must be an integer"_s.arg(Where(src, row)).arg(column + 1));
+    return v;
+}
+
+void WriteUnits(const QString &sources, const QString &out)
+{
+    const Source groups = ReadTsv(sources + u"/unitgroups.tsv"_s, {u"ID"_s, u"TITLE"_s});
+    const Source units = ReadTsv(sources + u"/units.tsv"_s,
+                                 {u"ID"_s, u"CODE"_s, u"TITLE"_s, u"SHORTTITLE"_s, u"ID_GROUP"_s,
+                                  u"BASIC_ID"_s, u"CALC_KOEF"_s});
+    QSet<qint64> groupIds;
+    {
+        Database db(out + u"/UNITSGROUP.dat"_s);
+        db.Exec("CREATE TABLE UNITSGROUP (ID INTEGER NOT NULL UNIQUE, TITLE TEXT NOT NULL)");
+        db.Exec("BEGIN");
+        db.Prepare("INSERT INTO UNITSGROUP (ID, TITLE) VALUES (?, ?)");
+        for (std::size_t i = 0; i < groups.Rows.size(); ++i) {
+            const qint64 id = Integer(groups, i, 0);
+            if (id <= 0 || groupIds.contains(id))
+                throw Failure(u"%1: the group's ID must be positive and unique"_s.arg(Where(groups, i)));
+            groupIds.insert(id);
+            db.BindInt(1, id);
+            db.BindText(2, groups.Rows[i][1]);
+            db.StepAndReset();
+        }
+        db.Exec("COMMIT");
+    }
+
+    QSet<qint64> ids;
+    QSet<qint64> codes;
+    for (std::size_t i = 0; i < units.Rows.size(); ++i) {
+        const qint64 id = Integer(units, i, 0);
+        const qint64 code = Integer(units, i, 1);
+        if (id <= 0 || code <= 0 || ids.contains(id) || codes.contains(code))
+            throw Failure(u"%1: the unit's ID and CODE must be positive and unique"_s.arg(Where(units, i)));
+        // Bases are compared as codes, so a unit's identifier is its code.
+        if (id != code)
+            throw Failure(u"%1: the unit's ID must equal its CODE"_s.arg(Where(units, i)));
+        ids.insert(id);
+        codes.insert(code);
+        if (!groupIds.contains(Integer(units, i, 4)))
+            throw Failure(u"%1: unknown group"_s.arg(Where(units, i)));
+    }
+    Database db(out + u"/UNITS.dat"_s);
+    db.Exec("CREATE TABLE UNITS (ID INTEGER NOT NULL UNIQUE, CODE INTEGER NOT NULL, TITLE TEXT NOT NULL, "
+            "SHORTTITLE TEXT NOT NULL, ID_GROUP INTEGER NOT NULL, BASIC_ID INTEGER, CALC_KOEF REAL)");
+    db.Exec("BEGIN");
+    db.Prepare("INSERT INTO UNITS (ID, CODE, TITLE, SHORTTITLE, ID_GROUP, BASIC_ID, CALC_KOEF) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (std::size_t i = 0; i < units.Rows.size(); ++i) {
+        const QStringList &r = units.Rows[i];
+        db.BindInt(1, Integer(units, i, 0));
+        db.BindInt(2, Integer(units, i, 1));
+        db.BindText(3, r[2]);
+        db.BindText(4, r[3]);
+        db.BindInt(5, Integer(units, i, 4));
+        if (r[5].isEmpty()) {
+            if (!r[6].isEmpty())
+                throw Failure(u"%1: a rate without a base"_s.arg(Where(units, i)));
+            db.BindNull(6);
+            db.BindNull(7);
+        } else {
+            const qint64 base = Integer(units, i, 5);
+            bool ok = false;
+            const double rate = r[6].toDouble(&ok);
+            if (!ids.contains(base) || !ok || !(rate > 0))
+                throw Failure(u"%1: the base must be a unit and the rate positive"_s.arg(Where(units, i)));
+            db.BindInt(6, base);
+            db.BindDouble(7, rate);
+        }
+        db.StepAndReset();
+    }
+    db.Exec("COMMIT");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <sources folder> <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QString sources = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    try {
+        if (!QDir().mkpath(out))
+            throw Failure(u"cannot create %1"_s.arg(out));
+        WriteClassifier(sources, out, u"okved.tsv"_s, u"OKVED"_s, 8, 256);
+        WriteClassifier(sources, out, u"okonx.tsv"_s, u"OKONX"_s, 5, 128);
+        WriteUnits(sources, out);
+    } catch (const Failure &e) {
+        std::fprintf(stderr, "ReferenceDataGenerator: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
