@@ -1,0 +1,102 @@
+#pragma once
+// The dates of the periods of a variant, and the tables of time types.
+//
+// A date of a period is the first day after the period: period i runs from the
+// date of index i - 1 (inclusive) to the date of index i (exclusive). Item 0
+// of a generated list stands for the base period, one step before the first
+// period of the variant. Dates are kept as whole day numbers (the date-time
+// value truncated toward zero).
+
+#include "core/CmdTargets.h"
+#include "core/DelphiDate.h"
+#include "core/IntegerLists.h"
+#include "core/KvorObjects.h"
+
+#include <array>
+#include <vector>
+
+// Months in one period and periods in one year, by time type
+// (ttNONE, ttYEAR, ttQUARTER, ttMONTH, ttCALENDAR).
+inline constexpr std::array<quint16, 5> MonthsInPeriod = {0, 12, 3, 1, 0};
+inline constexpr std::array<quint16, 5> PeriodsInYear = {0, 1, 4, 12, 0};
+
+// The value IndexOf answers for a date that is not in the list.
+inline constexpr int kDateNotFound = int(0x80000000u);
+
+class TDateManager : public TCmdTarget
+{
+public:
+    // An empty list: bounds 0, ttNONE, not sorted, dupIgnore.
+    TDateManager();
+    const char *ClassName() const override { return "TDateManager"; }
+
+    // ---- virtual operations, in the class's own order ----
+    // Search by halving in a sorted list; Index is where the day would stand.
+    // With dupAccept the first of equal dates is found.
+    virtual bool FindDate(int &Index, TDateTime Date) const;
+    // Range check, then the whole day of Value replaces the date at Ndx.
+    virtual void SetDate(int Ndx, TDateTime Value);
+    // Generates the list for the time type from the bounds.
+    virtual void SetTimeType(TTimeType Value);
+    virtual TDateTime GetFirst() const { return GetMin(); }
+    virtual void SetFirst(TDateTime Value) { SetMin(Value); }
+    virtual int Add(TDateTime Value);
+    virtual void AddDates(const TDateManager *List);
+    // Empties the list and forgets the singular date; bounds, time type and flags stay.
+    virtual void Clear();
+    virtual void Delete(int Ndx);
+    virtual void Exchange(int Index1, int Index2);
+    // -1 for the singular date; kDateNotFound for a date not in the list.
+    virtual int IndexOf(TDateTime Value);
+    // Range check, then the whole day of Value is inserted at Ndx (0..Count).
+    virtual void Insert(int Ndx, TDateTime Value);
+    virtual void Move(int CurIndex, int NewIndex);
+    virtual void Sort();
+    // Clear, then bounds and time type: the list of the variant's periods.
+    virtual void ResetDateManager(TTimeType ATimeType, TDateTime AFromTime, TDateTime AToTime);
+
+    // ---- overrides ----
+    void Assign(TStreamable *Source) override;
+    // Reads back what SaveToStream writes; a damaged form leaves the manager unchanged.
+    void LoadFromStream(TStream &Stream) override;
+    void SaveToStream(TStream &Stream) override;
+
+    // ---- non-virtual ----
+    // The date at Ndx (0..Count-1) or the singular date (-1); any other index
+    // raises "Индекс даты %d выходит за допустимый диапазон!".
+    TDateTime GetDate(int Ndx);
+    int GetCount() const { return int(FList.size()); }
+    int Count() const { return GetCount(); }
+    TDateTime GetMin() const { return FMin; }
+    TDateTime GetMax() const { return FMax; }
+    TDateTime Min() const { return FMin; }
+    TDateTime Max() const { return FMax; }
+    // Refuse a bound that would leave dates of the list outside it
+    // (EDateOutOfRange); a new bound resets the time type to ttNONE.
+    void SetMin(TDateTime Value);
+    void SetMax(TDateTime Value);
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool Value);
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+    TTimeType TimeType() const { return FTimeType; }
+    bool Equals(const TStreamable *Obj) const;
+    bool Equals(const TDateManager *List) const;
+    const std::vector<qint32> &Days() const { return FList; }
+
+protected:
+    void CheckIndex(int Ndx) const;
+    void CheckRange(TDateTime Value) const;
+    TDateTime SingularDate();
+
+    std::vector<qint32> FList;
+    TDuplicates FDuplicates = dupIgnore;
+    qint32 FMin = 0;
+    qint32 FMax = 0;
+    bool FSorted = false;
+    TTimeType FTimeType = ttNONE;
+    TDateTime FSingularDate = 0;
+};
+
+// "dd.mm.yyyy " (one trailing blank): a bound or a refused date in the range messages.
+QString DateRangeText(TDateTime Value);
