@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -22,22 +23,23 @@ public:
         if (!QFileInfo(fileName).isFile())
             Fail(u"файл не найден"_s);
         const QByteArray path = QFile::encodeName(fileName);
-        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        m_db.reset(db);  // closed even when the open failed
+        if (rc != SQLITE_OK)
             Fail();
-        if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+        sqlite3_stmt *stmt = nullptr;
+        const int prc = sqlite3_prepare_v2(m_db.get(), sql, -1, &stmt, nullptr);
+        m_stmt.reset(stmt);
+        if (prc != SQLITE_OK)
             Fail();
-    }
-    ~ReferenceQuery()
-    {
-        sqlite3_finalize(m_stmt);
-        sqlite3_close(m_db);
     }
     ReferenceQuery(const ReferenceQuery &) = delete;
     ReferenceQuery &operator=(const ReferenceQuery &) = delete;
 
     bool Step()
     {
-        const int rc = sqlite3_step(m_stmt);
+        const int rc = sqlite3_step(m_stmt.get());
         if (rc == SQLITE_ROW) {
             ++m_record;
             return true;
@@ -47,40 +49,40 @@ public:
         return false;
     }
 
-    bool IsNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    bool IsNull(int column) const { return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL; }
 
     qint32 Integer(int column, const char *name) const
     {
-        if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER)
+        if (sqlite3_column_type(m_stmt.get(), column) != SQLITE_INTEGER)
             BadValue(name);
-        const sqlite3_int64 v = sqlite3_column_int64(m_stmt, column);
+        const sqlite3_int64 v = sqlite3_column_int64(m_stmt.get(), column);
         if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
             BadValue(name);
         return qint32(v);
     }
     double Float(int column, const char *name) const
     {
-        const int type = sqlite3_column_type(m_stmt, column);
+        const int type = sqlite3_column_type(m_stmt.get(), column);
         if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
             BadValue(name);
-        return sqlite3_column_double(m_stmt, column);
+        return sqlite3_column_double(m_stmt.get(), column);
     }
     // Text; a null reads as empty.
     QString Text(int column, const char *name) const
     {
-        const int type = sqlite3_column_type(m_stmt, column);
+        const int type = sqlite3_column_type(m_stmt.get(), column);
         if (type == SQLITE_NULL)
             return QString();
         if (type != SQLITE_TEXT)
             BadValue(name);
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt.get(), column));
     }
 
 private:
     [[noreturn]] void Fail(const QString &reason = QString()) const
     {
-        const QString why = reason.isEmpty() && m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : reason;
+        const QString why = reason.isEmpty() && m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : reason;
         throw EDatabaseError(u"Ошибка чтения файла \"%1\": %2"_s.arg(QFileInfo(m_fileName).fileName(), why));
     }
     [[noreturn]] void BadValue(const char *name) const
@@ -88,9 +90,13 @@ private:
         Fail(u"недопустимое значение поля %1 в записи %2"_s.arg(QString::fromLatin1(name)).arg(m_record));
     }
 
+    struct CloseDb { void operator()(sqlite3 *db) const { sqlite3_close(db); } };
+    struct Finalize { void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); } };
+
     QString m_fileName;
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_stmt = nullptr;
+    // Declared in this order so that the statement goes before its database.
+    std::unique_ptr<sqlite3, CloseDb> m_db;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
     int m_record = 0;
 };
 
@@ -154,8 +160,11 @@ void TdmOKEI::LoadUnitsFromDB(TUnitList *list) const
 
 const TUnitList *TdmOKEI::Units()
 {
-    if (!m_unitsTried) {
-        m_unitsTried = true;
+    // Read once per file; another folder means another file.
+    const QString path = FilePath(kUnitsFileName);
+    if (path != m_unitsPath) {
+        m_unitsPath = path;
+        m_units.reset();
         auto units = std::make_unique<TUnitList>();
         try {
             LoadUnitsFromDB(units.get());

@@ -46,7 +46,7 @@ private:
 
     QString m_folder;
     std::unique_ptr<TUnitList> m_units;
-    bool m_unitsTried = false;
+    QString m_unitsPath;
 };
 
 // The program's single units data module, created on first use.

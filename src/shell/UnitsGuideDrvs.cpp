@@ -124,7 +124,7 @@ double TUnitsGuideDrv::GetUnitRate(qint32 srcCode, qint32 dstCode)
 
 qint32 TUnitsGuideDrv::GetIdUnitByCode(qint32 code)
 {
-    if (code <= 0)
+    if (code <= 0 || (FLoadTried && !FDictionary))
         return -1;
     if (!FDictionary)
         return dmOKEI()->GetUnitIdByCode(code);
@@ -134,7 +134,7 @@ qint32 TUnitsGuideDrv::GetIdUnitByCode(qint32 code)
 
 qint32 TUnitsGuideDrv::GetCodeUnitById(qint32 id)
 {
-    if (id <= 0)
+    if (id <= 0 || (FLoadTried && !FDictionary))
         return -1;
     if (!FDictionary)
         return dmOKEI()->GetUnitCodeByID(id);
@@ -144,7 +144,7 @@ qint32 TUnitsGuideDrv::GetCodeUnitById(qint32 id)
 
 QString TUnitsGuideDrv::GetTitleUnitById(qint32 id)
 {
-    if (id <= 0)
+    if (id <= 0 || (FLoadTried && !FDictionary))
         return QString();
     if (!FDictionary)
         return dmOKEI()->GetUnitTitleByID(id);
