@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class TKvorObject;
 class TKvorHostObject;
@@ -89,7 +90,8 @@ using TCompareItemsFunc = std::function<int(TKvorObject *P, TKvorObject *Q)>;
 using TCompareItemsFuncEx = std::function<int(TKvorObject *P, TKvorObject *Q)>;
 using TMessageEvent = std::function<void(TKvorObject *Sender, const QString &S, TMsgDlgType MsgType)>;
 using TBoolEvent = std::function<void(TKvorObject *Sender, bool &Enable)>;
-using TFormatArgs = std::span<const TFormatArg>;
+// The same list type as the error lists take, so that both units can be used together.
+using TFormatArgs = std::vector<TFormatArg>;
 
 // ---- class references -----------------------------------------------------------
 

@@ -440,7 +440,13 @@ struct TGoodsItemCreateStruct : TKvorCreateStruct {
 
 // Records whose fields after the head belong to the items and dialogs that
 // exchange them; those add their fields here.
-struct TDataItemCreateStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TDataItemCreateStruct, 16) };
+// The item creation record of the base item: its key and its standard flag word.
+struct TDataItemCreateStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TDataItemCreateStruct, 16)
+    qint16 GroupNo = 0;
+    qint16 IdentNo = 0;
+    quint32 Flags = 0;
+};
 struct TItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TItemDataStruct, 24) };
 struct TFlowItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TFlowItemDataStruct, 33) };
 struct TEcoItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TEcoItemDataStruct, 48) };

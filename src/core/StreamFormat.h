@@ -9,6 +9,16 @@
 
 extern qint32 StreamFormatVersion;
 
+// The format version this program writes.
+inline constexpr qint32 kCurrentStreamFormatVersion = 36;
+
+// The version the heads read by: StreamFormatVersion while a file is read,
+// the current version for a stream made in memory (what this program writes).
+inline qint32 ReadingFormatVersion()
+{
+    return StreamFormatVersion > 0 ? StreamFormatVersion : kCurrentStreamFormatVersion;
+}
+
 // Sets StreamFormatVersion for one read and restores the previous value when
 // it leaves scope, also when the read fails.
 class TStreamFormatVersionGuard
