@@ -178,6 +178,8 @@ QTreeWidgetItem *TfmOKEI::AddRow(QTreeWidgetItem *parent, const TCustomUnitInfo 
     item->setTextAlignment(2, Qt::AlignCenter);
     item->setData(0, kUnitRole, QVariant::fromValue(reinterpret_cast<quintptr>(&unit)));
     item->setData(0, kRadioRole, radio);
+    // Only unit rows of a choice carry a check box; groups never do.
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     if (radio && !FOnlyLookup) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
