@@ -36,6 +36,7 @@ KVOR_DECLARE_EXCEPTION(EWriteError, EStreamError)
 KVOR_DECLARE_EXCEPTION(EFOpenError, EStreamError)      // a file that cannot be opened
 KVOR_DECLARE_EXCEPTION(EFCreateError, EStreamError)    // a file that cannot be created
 KVOR_DECLARE_EXCEPTION(EListError, Exception)          // list index and duplicate errors
+KVOR_DECLARE_EXCEPTION(ERangeError, Exception)         // a setting outside its allowed range
 KVOR_DECLARE_EXCEPTION(EOutOfRange, EListError)        // value outside a list's range
 KVOR_DECLARE_EXCEPTION(EStringListError, Exception)
 KVOR_DECLARE_EXCEPTION(EConvertError, Exception)       // conversions and assignments

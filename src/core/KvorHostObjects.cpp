@@ -648,6 +648,7 @@ void RegisterKvorObjectClasses()
     RegisterStreamableClass(QStringLiteral("TStreamable"));
     RegisterStreamableClass(QStringLiteral("TStreamableList"));
     RegisterStreamableClass(QStringLiteral("TStreammedList"));
+    RegisterStreamableClass(QStringLiteral("TIntegerList"));
     RegisterKvorClass(&TKvorObject::ClassInfo);
     RegisterKvorClass(&TLinkedKvorObject::ClassInfo);
     RegisterKvorClass(&TKvorHostObject::ClassInfo);

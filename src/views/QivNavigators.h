@@ -29,10 +29,6 @@ class QEvent;
 class QMouseEvent;
 class QToolButton;
 
-// The run-time library's range error (a value outside the range an operation
-// accepts). The core has no class of this name yet.
-KVOR_DECLARE_EXCEPTION(ERangeError, Exception)
-
 // A button's tag is its position in this order.
 enum TNavButtons { nb_First, nb_Prev, nb_Next, nb_Last };
 
