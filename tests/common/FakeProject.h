@@ -14,6 +14,7 @@
 // destroying the project frees the tree.
 
 #include "core/DelphiDate.h"
+#include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/PrivateMessages.h"
 
@@ -293,12 +294,16 @@ public:
     {
         if (AFamilyNo >= 10000)
             return TKvorHostObject::SearchObject(AFamilyNo, AGroupNo, AIdentNo);
-        FakeFamily *family = GetFamilies(AFamilyNo);
-        if (!family)
-            return nullptr;
-        if (AGroupNo == 0 && AIdentNo == 0)
-            return family;
-        return family->FindItem(AGroupNo, AIdentNo);
+        if (FakeFamily *family = GetFamilies(AFamilyNo)) {
+            if (AGroupNo == 0 && AIdentNo == 0)
+                return family;
+            return family->FindItem(AGroupNo, AIdentNo);
+        }
+        // The model's own families answer the same way.
+        for (int i = 0; i < GetCount(); ++i)
+            if (auto *f = dynamic_cast<TFamily *>(GetItems(i)); f && f->GetIdentNo() == AFamilyNo)
+                return AGroupNo == 0 && AIdentNo == 0 ? f : f->FindItem(AGroupNo, AIdentNo);
+        return nullptr;
     }
 
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
