@@ -24,9 +24,11 @@ qint64 RoundHalfEvenToInt64(long double value)
 {
     if (!std::isfinite(value))
         RaiseOverflow();
-    // nearbyint rounds in the current mode, which the program never changes
-    // from round-to-nearest-even.
-    const long double r = std::nearbyint(value);
+    // rint rounds in the current mode, which the program never changes from
+    // round-to-nearest-even. It gives what nearbyint gives (only the inexact
+    // flag differs, which nothing reads) without saving and restoring the
+    // floating-point environment, which made every scaled value cost ~90 ns.
+    const long double r = std::rint(value);
     // 2^63 is exactly representable; everything below it fits.
     constexpr long double limit = 9223372036854775808.0L;
     if (r >= limit || r < -limit)

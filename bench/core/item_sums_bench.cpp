@@ -1,0 +1,190 @@
+// Sums and integrals over a family of 1,000 items of 10 fields and 120 periods,
+// through the items' own operations (GetSumValue, GetIntegralValue), beside a
+// plain loop that adds the same values straight from the same matrices.
+// Prints the time per value of each and their ratios to the plain loop.
+
+#include "core/Families.h"
+#include "core/KvorItems.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 1000;
+constexpr int kFields = 10;
+constexpr int kPeriods = 120;
+constexpr double kValuesPerRun = double(kItems) * kFields * kPeriods;
+
+// The few answers a variant gives its items here.
+class BenchVariant : public TKvorHostObject
+{
+public:
+    BenchVariant() : TKvorHostObject(CreateEmpty) {}
+    double Scale = 1.0;
+    int GetRange() override { return kPeriods; }
+    double DoGetCurrencyFactor(int) override { return 1.0 / Scale; }
+    double DoGetLookUpScaleValue() override { return Scale; }
+    bool DoGetIsCreateNewProject() override { return false; }
+    bool DoGetLoading() override { return false; }
+    bool DoGetInUse() override { return false; }
+    bool DoGetDestroying() override { return Destroying; }
+    bool Destroying = false;
+};
+
+class BenchItem : public TKvorItem
+{
+public:
+    explicit BenchItem(TKvorHostObject *AOwner) : TKvorItem(AOwner, kFields) {}
+    void GetData(Currency &AData, int I, int J) override { AData = MatrixValue(I, J); }
+    void Fill(int Seed)
+    {
+        for (int f = 0; f < kFields; ++f)
+            for (int p = 0; p <= kPeriods; ++p)
+                StoreMatrixValue(p, f, Currency::FromRaw(qint64((Seed * 7919 + f * 131 + p * 17) % 2000003) - 1000000));
+    }
+};
+
+struct Sample {
+    BenchVariant variant;
+    TFamily *family = nullptr;
+    std::vector<BenchItem *> items;
+    Sample()
+    {
+        family = new TFamily(&variant);
+        for (int i = 0; i < kItems; ++i) {
+            auto *item = new BenchItem(family);
+            item->Fill(i);
+            items.push_back(item);
+        }
+    }
+    ~Sample()
+    {
+        variant.Destroying = true;
+        delete family;
+    }
+};
+
+Sample &TheSample()
+{
+    static Sample sample;
+    return sample;
+}
+
+void SetPerValue(benchmark::State &state)
+{
+    state.counters["per_value"] = benchmark::Counter(
+        kValuesPerRun, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlainLoop(benchmark::State &state)
+{
+    Sample &s = TheSample();
+    for (auto _ : state) {
+        qint64 total = 0;
+        for (BenchItem *item : s.items) {
+            const Currency *data = item->MatrixData();
+            for (int f = 0; f < kFields; ++f) {
+                const Currency *row = data + f * (kPeriods + 1);
+                for (int p = 1; p <= kPeriods; ++p)
+                    total += row[p].Raw();
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    SetPerValue(state);
+}
+
+void BM_GetSumValue(benchmark::State &state)
+{
+    Sample &s = TheSample();
+    s.variant.Scale = 1.0;
+    for (auto _ : state) {
+        Currency total;
+        for (BenchItem *item : s.items)
+            for (int f = 0; f < kFields; ++f)
+                total += item->GetSumValue(f, 1, kPeriods);
+        benchmark::DoNotOptimize(total);
+    }
+    SetPerValue(state);
+}
+
+// In units: every factor is 1, so no value is multiplied.
+void BM_GetIntegralValue(benchmark::State &state)
+{
+    Sample &s = TheSample();
+    s.variant.Scale = 1.0;
+    for (auto _ : state) {
+        Currency total;
+        for (BenchItem *item : s.items)
+            for (int f = 0; f < kFields; ++f)
+                total += item->GetIntegralValue(f, 1, kPeriods);
+        benchmark::DoNotOptimize(total);
+    }
+    SetPerValue(state);
+}
+
+// In thousands: every value is multiplied and rounded.
+void BM_GetIntegralValueScaled(benchmark::State &state)
+{
+    Sample &s = TheSample();
+    s.variant.Scale = 1000.0;
+    for (auto _ : state) {
+        Currency total;
+        for (BenchItem *item : s.items)
+            for (int f = 0; f < kFields; ++f)
+                total += item->GetIntegralValue(f, 1, kPeriods);
+        benchmark::DoNotOptimize(total);
+    }
+    s.variant.Scale = 1.0;
+    SetPerValue(state);
+}
+
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetSumValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIntegralValue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIntegralValueScaled)->Unit(benchmark::kMicrosecond);
+
+// Keeps the time per value of the runs for the closing line.
+class PerValueReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> ns;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const auto it = run.counters.find("per_value");
+            if (it != run.counters.end())
+                ns[run.benchmark_name()] = it->second.value * 1e9;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    PerValueReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double plain = reporter.ns["BM_PlainLoop"];
+    if (plain > 0) {
+        const auto line = [&](const char *what, const char *name) {
+            const double v = reporter.ns[name];
+            std::printf("  %-34s %7.2f ns per value, %6.1fx the plain loop\n", what, v, v / plain);
+        };
+        std::printf("\n%d items x %d fields x %d periods:\n  %-34s %7.2f ns per value\n", kItems, kFields, kPeriods,
+                    "plain loop over the matrices", plain);
+        line("GetSumValue", "BM_GetSumValue");
+        line("GetIntegralValue (units)", "BM_GetIntegralValue");
+        line("GetIntegralValue (thousands)", "BM_GetIntegralValueScaled");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
