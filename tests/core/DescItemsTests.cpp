@@ -1,4 +1,5 @@
 #include "common/ItemFixtures.h"
+#include "common/ScriptedMessageService.h"
 #include "core/DescItems.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
@@ -263,4 +264,28 @@ TEST_F(DescItems, DataItemsTakeWhatTheyShowFromTheirMaster)
     EXPECT_EQ(data.GetImportItem(), nullptr); // (1, 2) is not in the family
     auto *source = new TestMatrixItem(family, 1, 2);
     EXPECT_EQ(data.GetImportItem(), source);
+}
+
+TEST_F(DescItems, CloningCopiesTheDescriptionAndLeavesTheValuesToDerivedItems)
+{
+    ScriptedMessageService messages;
+    auto *source = new TestTreeFamily(&project, 30);
+    auto *item = new THeaderItem(source);
+    item->SetGroupNo(1);
+    item->SetIdentNo(2);
+    item->SetName(u"Аренда"_s);
+    item->SetEcoFlags(TEcoFlags{efSUB});
+    item->SetImportIdentNo(9);
+    auto *dest = new TestTreeFamily(&project, 31);
+    source->CloneTo(dest);
+    ASSERT_EQ(dest->GetCount(), 1);
+    auto *copy = dynamic_cast<THeaderItem *>(dest->GetChildren(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), u"Аренда"_s);
+    EXPECT_EQ(copy->GetIdentNo(), 2);
+    EXPECT_EQ(copy->GetEcoFlags(), TEcoFlags{efSUB});
+    EXPECT_EQ(copy->GetImportIdentNo(), 9);
+    // Each period of the copy asks for its values: the base class says that it cannot.
+    EXPECT_EQ(messages.Count(), 12);
+    EXPECT_TRUE(messages.Last().Text.contains(u"ImproveData"_s));
 }
