@@ -1,8 +1,8 @@
 // The program Dravent: a thin main over the model and window libraries.
 #include "core/AppConfig.h"
+#include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
-#include "core/KvorHostObjects.h"
 #include "views/MessageDialogs.h"
 #include "views/WindowServices.h"
 
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     const QString caption = title.section(u',', 0, 0);
     QApplication::setApplicationDisplayName(caption);
 
-    RegisterKvorObjectClasses();
+    RegisterCoreClasses();
     AppConfig::InitApplicationData();
     StampProgramVersion();
 
