@@ -1,0 +1,212 @@
+#include "shell/FamilySets.h"
+
+#include "core/Families.h"
+#include "core/KvorHostObjects.h"
+#include "shell/Projects.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace {
+
+// One row per family class: the class name and the sets that list it, in the
+// order the families are created. The unit of each family adds its row.
+struct TFamilySetRow {
+    const char *ClassName;
+    quint16 Sets; // one bit per TFamilySetKind
+};
+
+constexpr quint16 In(std::initializer_list<TFamilySetKind> Kinds)
+{
+    quint16 mask = 0;
+    for (TFamilySetKind kind : Kinds)
+        mask |= quint16(1u << kind);
+    return mask;
+}
+
+const std::vector<TFamilySetRow> &FamilySetTable()
+{
+    // No family of the statements or the plan is written yet; each adds a row
+    // such as { "TFinBalanceInputFamily", In({fsFactProduction, fsFactTrade, ...}) }.
+    static const std::vector<TFamilySetRow> table = {};
+    return table;
+}
+
+std::array<QStringList, kFamilySetCount> &Sets()
+{
+    static std::array<QStringList, kFamilySetCount> sets;
+    return sets;
+}
+
+} // namespace
+
+QStringList &FamilySet(TFamilySetKind Kind)
+{
+    return Sets()[size_t(Kind)];
+}
+
+void InitFamilySets()
+{
+    for (QStringList &list : Sets())
+        list.clear();
+    for (const TFamilySetRow &row : FamilySetTable())
+        for (int kind = 0; kind < kFamilySetCount; ++kind)
+            if (row.Sets & (1u << kind))
+                FamilySet(TFamilySetKind(kind)).append(QString::fromLatin1(row.ClassName));
+}
+
+static TFamilySetKind KindSet(TProject *V, bool fact)
+{
+    switch (V->GetEntType()) {
+    case etPRODUCTION: return fact ? fsFactProduction : fsPlanProduction;
+    case etTRADE: return fact ? fsFactTrade : fsPlanTrade;
+    case etSERVICE: return fact ? fsFactService : fsPlanService;
+    case etAGRO: return fact ? fsFactAgro : fsPlanAgro;
+    case etSIMPLE: return fact ? fsSimple : fsPlanOther;
+    default: return fact ? fsFactOther : fsPlanOther;
+    }
+}
+
+TFamilySetKind CreationSetOf(TProject *V)
+{
+    if (V->GetIsUnion())
+        return V->GetIsFact() ? fsUnionFact : fsUnionPlan;
+    return KindSet(V, V->GetIsFact());
+}
+
+TFamilySetKind DropSetOf(TProject *V)
+{
+    return KindSet(V, V->GetIsFact());
+}
+
+TFamily *FindFamilyByClassName(TProject *V, const QString &ClassName)
+{
+    const QString name = ClassName.trimmed();
+    if (name.isEmpty() || !FindKvorClass(name))
+        return nullptr;
+    for (int i = 0; i < V->GetCount(); ++i) {
+        TKvorObject *child = V->GetItems(i);
+        if (child && name.compare(QLatin1StringView(child->ClassName()), Qt::CaseInsensitive) == 0)
+            return dynamic_cast<TFamily *>(child);
+    }
+    return nullptr;
+}
+
+bool ClassNameInList(const QString &ClassName, const QStringList &List)
+{
+    const QString name = ClassName.trimmed();
+    for (const QString &entry : List)
+        if (entry.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void KvorCreateFamilies(TProject *V)
+{
+    if (!V)
+        throw EAssertionFailed(QStringLiteral("KvorCrt00:  KvorCreateFamilies"));
+    const QStringList list = FamilySet(CreationSetOf(V));
+    for (int i = 0; i < list.size(); ++i) {
+        if (FindFamilyByClassName(V, list[i]))
+            continue;
+        TKvorObject *created = V->CreateNewKvorObject(list[i].trimmed());
+        if (!dynamic_cast<TFamily *>(created)) {
+            delete created;
+            throw EAssertionFailed(QStringLiteral("FamNames[%1] = \"%2\"").arg(i).arg(list[i]));
+        }
+    }
+}
+
+void KvorDropExtraFamilies(TProject *V)
+{
+    if (!V)
+        throw EAssertionFailed(QStringLiteral("KvorCrt00:  KvorDropExtraFamilies"));
+    const QStringList &list = FamilySet(DropSetOf(V));
+    for (int i = V->GetCount() - 1; i >= 0; --i) {
+        TKvorObject *child = V->GetItems(i);
+        if (child && !ClassNameInList(QLatin1StringView(child->ClassName()), list))
+            delete child;
+    }
+}
+
+// ---- the creation registry ------------------------------------------------------------
+
+static QString RegisterErrorText(const QString &Reason)
+{
+    return QStringLiteral("Ошибка регистрации процедур обмена: %1").arg(Reason);
+}
+
+void TRegisterList::Clear()
+{
+    while (!FList.empty())
+        FList.pop_back();
+}
+
+void TRegisterList::Delete(int Index)
+{
+    KVOR_ASSERT(Index >= 0 && Index < Count(), "CreationRegs: TRegisterList.Delete");
+    FList.erase(FList.begin() + Index);
+}
+
+int TRegisterList::Add(const TInitFamilyStruct *Cfs)
+{
+    const int index = Count();
+    return Insert(index, Cfs) ? index : -1;
+}
+
+bool TRegisterList::Insert(int Index, const TInitFamilyStruct *Cfs)
+{
+    KVOR_ASSERT(Index >= 0 && Index <= Count(), "CreationRegs: TRegisterList.Insert");
+    KVOR_ASSERT(Cfs != nullptr, "CreationRegs: TRegisterList.Insert");
+    if (Cfs->Name.isEmpty())
+        throw ETransferRegisterError(RegisterErrorText(QStringLiteral("Не задано имя класса")));
+    int found = -1;
+    if (Find(Cfs->Name, found))
+        throw ETransferRegisterError(
+            RegisterErrorText(QStringLiteral("Класс %1 уже зарегистрирован").arg(Cfs->Name)));
+    FList.insert(FList.begin() + Index, *Cfs);
+    return true;
+}
+
+bool TRegisterList::Find(const QString &ClsName, int &Index) const
+{
+    Index = -1;
+    for (int i = 0; i < Count(); ++i)
+        if (FList[size_t(i)].Name == ClsName) {
+            Index = i;
+            return true;
+        }
+    return false;
+}
+
+TRegisterList &CreationRegistry()
+{
+    static TRegisterList registry;
+    return registry;
+}
+
+TActionProcEx KvorGetLoadProcToClassName(const QString &ClassName)
+{
+    int index = -1;
+    return CreationRegistry().Find(ClassName, index) ? CreationRegistry().Entry(index).LoadProc : TActionProcEx();
+}
+
+TActionProcEx KvorGetStoreProcToClassName(const QString &ClassName)
+{
+    int index = -1;
+    return CreationRegistry().Find(ClassName, index) ? CreationRegistry().Entry(index).StoreProc : TActionProcEx();
+}
+
+TActionProcEx KvorGetLoadProcToObject(TKvorObject *Obj)
+{
+    if (!Obj)
+        throw EAssertionFailed(QStringLiteral("CreationRegs:  KvorGetLoadProcToObject"));
+    return KvorGetLoadProcToClassName(QLatin1StringView(Obj->ClassName()));
+}
+
+TActionProcEx KvorGetStoreProcToObject(TKvorObject *Obj)
+{
+    if (!Obj)
+        throw EAssertionFailed(QStringLiteral("CreationRegs:  KvorGetStoreProcToObject"));
+    return KvorGetStoreProcToClassName(QLatin1StringView(Obj->ClassName()));
+}
