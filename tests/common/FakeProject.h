@@ -17,6 +17,7 @@
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/PrivateMessages.h"
+#include "core/ViewedProjects.h"
 
 #include <QHash>
 
@@ -121,7 +122,7 @@ public:
     void AssignTail(TKvorObject *) override {}
 };
 
-class FakeProject : public TKvorHostObject
+class FakeProject : public TKvorHostObject, public TViewedProject
 {
     KVOR_OBJECT_CLASS(FakeProject)
 
@@ -203,8 +204,8 @@ public:
                 return f;
         return nullptr;
     }
-    int GetActiveFactors(int FamilyNo) const { return GetFamilyIndex(FamilyNo) < 0 ? -1 : ActiveFactors.value(FamilyNo); }
-    void SetActiveFactors(int FamilyNo, int Value)
+    int GetActiveFactors(int FamilyNo) const override { return GetFamilyIndex(FamilyNo) < 0 ? -1 : ActiveFactors.value(FamilyNo); }
+    void SetActiveFactors(int FamilyNo, int Value) override
     {
         if (GetFamilyIndex(FamilyNo) >= 0)
             ActiveFactors[FamilyNo] = Value;

@@ -1,0 +1,184 @@
+#pragma once
+// What data windows use of the export subsystem, as a seam the export code
+// implements: the export description record a window fills, the managers
+// that write a window into a document table, a spreadsheet sheet or a text
+// file, the document and spreadsheet targets, and the dialogs around an
+// export. The export subsystem installs its implementation at start with
+// InstallExportServices; until then no export target can be chosen and every
+// export ends before it starts.
+
+#include "core/DelphiDate.h"
+#include "core/KvorObjects.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TExportMaster;
+class TPrimaryForm;
+
+// The size tag of a filled-in export description record; managers refuse a
+// record with another tag.
+inline constexpr quint32 kExportInfoSize = 1161;
+// EIFlags: the title goes into the document's table of contents.
+inline constexpr quint32 kExportFlagTitleInTOC = 8;
+
+using TExportFillEvent = std::function<void(TExportMaster *Sender)>;
+using TExportNamesEvent = std::function<QStringList(TExportMaster *Sender)>;
+
+class TCustomExcelExporter;
+
+// The export description record. Text fields keep the length limits of the
+// record (the limits are applied by the filler, see LimitExportText).
+struct TExportInfoStruct {
+    quint32 Size = 0;
+    void *EIRTF = nullptr;                 // the document target
+    TCustomExcelExporter *EIXL = nullptr;  // the spreadsheet target
+    QString EICaption;                     // 255
+    QString EIXLCaption;                   // 255
+    QString EIFirstFixedName;              // 80
+    qint32 EIEntNum = 0;
+    qint32 EIVarNum = 0;
+    QString EIEntName;                     // 255
+    QString EIPrjName;                     // 40
+    QString EICurrencyName;                // 40
+    TTimeType EITimeType = ttNONE;
+    TDateTime EIFromTime = 0;
+    TDateTime EIToTime = 0;
+    qint32 EILookupStep = 0;
+    qint16 EIFinAnalysisView = 0;          // -1 true, 0 false
+    qint16 EIIsFact = 0;                   // -1 true, 0 false
+    double EIScaleValue = 0;
+    QString EIINN;                         // 12
+    QString EIOKPO;                        // 8
+    bool EIHasHeader = false;
+    qint32 EIBodyDelta1 = 0;
+    qint32 EIBodyDelta2 = 0;
+    qint32 EIPeriod = 0;
+    qint32 EIRange = 0;
+    qint32 EIColCount = 0;
+    qint32 EIFixedCols = 0;
+    qint32 EIStdCols = 0;
+    quint32 EIFlags = 0;
+    qint32 EIFixedRows = 0;
+    qint32 EIBreakAfter = 0;
+    qint32 EICheckBreak = 0;
+    qint32 EIFormID = 0;
+    bool EILandscape = false;
+    qint32 EIColsOnPage = 0;
+    bool EIHideTitle = false;
+    bool EIUserRepMode = false;
+    qint32 EIGridCount = 0;
+    qint32 EIGridNo = 0;
+    quint32 EIStdInvisible = 0;
+    TKvorObject *EIProject = nullptr;
+    TExportFillEvent EIOnFillFixed;
+    TExportFillEvent EIOnFillBody;
+    TExportFillEvent EIOnFillFooter;
+    TExportNamesEvent EIOnGetFixedNames;
+    TExportNamesEvent EIOnGetSubNames;
+};
+
+// Clears the record, sets its size tag and the defaults (one sub-column per
+// period, one fixed column, no events).
+void InitExportInfo(TExportInfoStruct &Info);
+// A text cut to the number of characters its record field holds.
+QString LimitExportText(const QString &Text, int MaxChars);
+
+// A table of a document: only its fixed-column width is set from here.
+class IRTFTable
+{
+public:
+    virtual ~IRTFTable() = default;
+    // An index outside the table's fixed columns is ignored.
+    virtual void SetFixedColWidth(int Col, int Width) = 0;
+};
+
+// A document of the export libraries, reference-counted.
+class IRTFExport
+{
+public:
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+
+protected:
+    virtual ~IRTFExport() = default;
+};
+
+// The spreadsheet exporter (a workbook being written); opaque here.
+class TCustomExcelExporter
+{
+public:
+    virtual ~TCustomExcelExporter() = default;
+};
+
+using TBeforeFillTableEvent = std::function<void(class TExportManager *Sender, IRTFTable *Table)>;
+
+// The manager that exports one window to a document table or a spreadsheet.
+class TExportManager
+{
+public:
+    virtual ~TExportManager() = default;
+    // Refuses (raises) a record whose size tag is not kExportInfoSize.
+    virtual void CreateParam(const TExportInfoStruct &Info) = 0;
+    // Prepares the export (Info null: the record given to CreateParam).
+    virtual void Init(const TExportInfoStruct *Info) = 0;
+    virtual void ExportToWord() = 0;
+    virtual void ExportToExcel() = 0;
+    // The handler raised before each document table is filled.
+    virtual void SetBeforeFillTable(TBeforeFillTableEvent Handler) = 0;
+};
+
+class TTextExportManager
+{
+public:
+    virtual ~TTextExportManager() = default;
+    virtual void SetProject(TKvorObject *Project) = 0;
+    virtual void CreateParam(const TExportInfoStruct &Info) = 0;
+    virtual void Init(const TExportInfoStruct *Info) = 0;
+    virtual void ExportToText() = 0;
+};
+
+// The wait dialog of a spreadsheet export ("Экспорт в MS Excel").
+class TXLWaitDialog
+{
+public:
+    virtual ~TXLWaitDialog() = default;
+    virtual void SetLimit(int N) = 0;
+    virtual void SetFormName(const QString &Text) = 0;
+    virtual void StepGauge() = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+};
+
+// The export subsystem's services. A missing entry answers as a cancelled or
+// refused step.
+struct TExportServices {
+    // The manager of a window's export, owned by the caller.
+    std::function<std::unique_ptr<TExportManager>(TKvorObject *Owner)> CreateExportManager;
+    std::function<std::unique_ptr<TTextExportManager>(const QString &FileName)> CreateTextExportManager;
+    // Asks for the target file; null when the user cancels.
+    std::function<IRTFExport *(bool IsGraphic, TPrimaryForm *Window)> CreateRTFExportByDialog;
+    std::function<void(IRTFExport *Document)> FinishWordExport;
+    std::function<void()> ReleaseExportManager;
+    // 0: the current window alone; 1: windows chosen by the user.
+    std::function<int()> GetExcelExportKind;
+    std::function<bool(const std::vector<TPrimaryForm *> &Source, std::vector<TPrimaryForm *> &Chosen)>
+        ChooseExcelExportList;
+    std::function<void(const QStringList &Windows, int Limit)> ShowXLExceedDlg;
+    std::function<TCustomExcelExporter *()> CreateExcelExporter;
+    std::function<void(TCustomExcelExporter *&Exporter)> FreeExcelExporter;
+    std::function<std::unique_ptr<TXLWaitDialog>()> CreateXLWaitDialog;
+    // The version of the spreadsheet format the exporter writes (12 and above
+    // allow 16384 columns); 0 when it is not known.
+    std::function<int()> ExcelVersion;
+};
+
+// Installs services that the caller keeps alive; returns the previous ones.
+TExportServices *InstallExportServices(TExportServices *Services);
+// The installed services; an empty set when none is installed.
+TExportServices &ExportServices();

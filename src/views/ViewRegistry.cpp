@@ -1,0 +1,69 @@
+#include "views/ViewRegistry.h"
+
+#include "core/KvorHostObjects.h"
+#include "core/MessageService.h"
+#include "views/PrimaryForms.h"
+
+#include <vector>
+
+namespace {
+
+struct TViewEntry {
+    QString Name;
+    quint16 Kind;
+    TViewFactory Create;
+};
+
+std::vector<TViewEntry> &Entries()
+{
+    static std::vector<TViewEntry> entries;
+    return entries;
+}
+
+QString NotRegisteredText(const QString &Name)
+{
+    return QStringLiteral("Класс просмотра %1 не зарегистрирован").arg(Name);
+}
+
+} // namespace
+
+void RegisterView(const QString &AClassName, TViewFactory AFactory, quint16 AViewKind)
+{
+    const QString name = AClassName.toUpper();
+    for (const TViewEntry &e : Entries())
+        if (e.Name == name)
+            throw EStringListError(QStringLiteral("String list does not allow duplicates"));
+    RegisterStreamableClass(AClassName);
+    Entries().push_back({name, AViewKind, AFactory});
+}
+
+TViewClass GetViewClass(quint16 AViewKind)
+{
+    for (const TViewEntry &e : Entries()) {
+        if (e.Kind != AViewKind)
+            continue;
+        if (!IsClassRegistered(e.Name)) {
+            ShowMessageDialog(NotRegisteredText(e.Name), mdtCustom, {mdbOK});
+            throw EViewRegistrationError(NotRegisteredText(e.Name));
+        }
+        if (!e.Create)
+            throw EViewRegistrationError(NotRegisteredText(e.Name));
+        return {e.Name, e.Create};
+    }
+    throw EViewRegistrationError(
+        QStringLiteral("Класс просмотра с дескриптором %1 не зарегистрирован").arg(AViewKind));
+}
+
+TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind)
+{
+    return GetViewClass(AViewKind).Create(AViewLink, AViewKind);
+}
+
+void RegisterPrimaryFormView()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterView(QStringLiteral("TPrimaryForm"), &CreateViewInstance<TPrimaryForm>, 0);
+}

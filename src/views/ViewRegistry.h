@@ -1,0 +1,49 @@
+#pragma once
+// The registry of data window classes by view kind. Each window class is
+// registered once at start-up under its 16-bit kind; the rest of the program
+// names windows by kind only, and the view manager turns a kind into a window
+// through this registry. Entries keep registration order; lookups by kind
+// answer the first registration, lookups by name ignore case.
+
+#include "core/Exceptions.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class TPrimaryForm;
+class TViewLink;
+
+KVOR_DECLARE_EXCEPTION(EViewRegistrationError, Exception)
+// Raised by reflector windows whose row list cannot be made; the view manager
+// catches it.
+KVOR_DECLARE_EXCEPTION(EReflexCrtError, Exception)
+
+// The virtual constructor of a window class: Create (ViewLink, kind).
+using TViewFactory = TPrimaryForm *(*)(TViewLink *AViewLink, quint16 AViewKind);
+
+struct TViewClass {
+    QString Name;          // upper case
+    TViewFactory Create = nullptr;
+};
+
+// Registers a window class under a kind (and its name with the class
+// registry). A name registered before is refused with EStringListError.
+void RegisterView(const QString &AClassName, TViewFactory AFactory, quint16 AViewKind);
+// The class of the first registration of a kind; EViewRegistrationError
+// "Класс просмотра с дескриптором %d не зарегистрирован" when there is none,
+// "Класс просмотра %s не зарегистрирован" when the registered name has no
+// data window class behind it (after a message box when the class registry
+// does not know the name).
+TViewClass GetViewClass(quint16 AViewKind);
+// A new window of a kind attached to the link.
+TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind);
+
+// Registers the framework's own window class, TPrimaryForm under kind 0.
+void RegisterPrimaryFormView();
+
+// Helper for RegisterView: the factory of a class with the standard constructor.
+template <class TForm>
+TPrimaryForm *CreateViewInstance(TViewLink *AViewLink, quint16 AViewKind)
+{
+    return new TForm(AViewLink, AViewKind);
+}
