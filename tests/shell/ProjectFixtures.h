@@ -1,0 +1,219 @@
+#pragma once
+// Small variants for the tests of the variant document and its file: two test
+// families that stand for an input section and a section computed from it,
+// a third that no family set lists, and a builder of variants from a
+// creation record.
+//
+//   TestVariant v;                        // fact production, monthly 2012
+//   auto *input = v.Input();              // family 104 with its items
+//   v.Project->SaveToFile(dir + "/000012.var");
+
+#include "common/ItemFixtures.h"
+#include "common/ScriptedMessageService.h"
+#include "shell/FamilySets.h"
+#include "shell/ProjectFiles.h"
+#include "shell/Projects.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An input section: items with three fields each.
+class TestInputFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TestInputFamily)
+
+public:
+    explicit TestInputFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
+    {
+        FIdentNo = 104;
+        FPriority = 1;
+    }
+    TestMatrixItem *AddItem(qint16 Ident) { return new TestMatrixItem(this, 1, Ident); }
+};
+
+// A computed section: item (0, 1) holds, per period, the sum of field 0 of
+// every item of family 104. It counts its evaluations.
+class TestSumFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TestSumFamily)
+
+public:
+    explicit TestSumFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
+    {
+        FIdentNo = 108;
+        FPriority = 115;
+    }
+    int Evaluations = 0;
+    bool NeedsEvaluateInInput() override { return true; }
+    void Evaluate(int FromIndex, int ToIndex) override
+    {
+        ++Evaluations;
+        auto *input = dynamic_cast<TFamily *>(GetProject()->SearchObject(104, 0, 0));
+        auto *total = dynamic_cast<TestMatrixItem *>(FindItemWord(0, 1));
+        if (!input || !total)
+            return;
+        for (int i = FromIndex; i <= ToIndex; ++i) {
+            Currency sum;
+            for (int k = 0; k < input->GetCount(); ++k)
+                if (auto *item = dynamic_cast<TestMatrixItem *>(input->GetItems(k))) {
+                    Currency value;
+                    item->GetData(value, i, 0);
+                    sum += value;
+                }
+            total->SetMatrix(i, 0, sum.ToDouble());
+        }
+    }
+};
+
+// A section that no family set names.
+class TestExtraFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TestExtraFamily)
+
+public:
+    explicit TestExtraFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
+    {
+        FIdentNo = 50;
+        FPriority = 60;
+    }
+};
+
+inline KVOR_DEFINE_OBJECT_CLASS(TestInputFamily, TTreeFamily)
+inline KVOR_DEFINE_OBJECT_CLASS(TestSumFamily, TTreeFamily)
+inline KVOR_DEFINE_OBJECT_CLASS(TestExtraFamily, TTreeFamily)
+
+inline void RegisterProjectFixtureClasses()
+{
+    RegisterItemFixtureClasses();
+    RegisterProjectClasses();
+    RegisterKvorClass(&TestInputFamily::ClassInfo);
+    RegisterKvorClass(&TestSumFamily::ClassInfo);
+    RegisterKvorClass(&TestExtraFamily::ClassInfo);
+}
+
+// Every family set lists the two test sections for the duration of a test.
+class TestFamilySets
+{
+public:
+    TestFamilySets()
+    {
+        RegisterProjectFixtureClasses();
+        for (int k = 0; k < kFamilySetCount; ++k) {
+            m_saved[k] = FamilySet(TFamilySetKind(k));
+            FamilySet(TFamilySetKind(k)) = {QStringLiteral("TestInputFamily"), QStringLiteral("TestSumFamily")};
+        }
+    }
+    ~TestFamilySets()
+    {
+        for (int k = 0; k < kFamilySetCount; ++k)
+            FamilySet(TFamilySetKind(k)) = m_saved[k];
+    }
+
+private:
+    QStringList m_saved[kFamilySetCount];
+};
+
+struct TVariantSpec {
+    bool IsFact = true;
+    TCalcType Kind = etPRODUCTION;
+    TTimeType TimeType = ttMONTH;
+    TDateTime From = EncodeDate(2012, 2, 1);
+    TDateTime To = EncodeDate(2013, 1, 1);
+    int VarNum = 12;
+    int EntNum = 3;
+};
+
+inline TProjectCreateStruct MakeCreateRecord(const TVariantSpec &Spec)
+{
+    TProjectCreateStruct record;
+    KvorInitProjectCreateStruct(&record);
+    record.PrjEntType = CalcTypeToActivityCode(Spec.Kind);
+    record.PrjEntNum = Spec.EntNum;
+    record.PrjVarNum = Spec.VarNum;
+    record.PrjEntName.Set(u"ООО \"Ромашка\"");
+    record.PrjPrjName.Set(u"Отчёт 2012");
+    record.PrjIsFact = BoolToWordBool(Spec.IsFact);
+    record.PrjTimeType = Spec.TimeType;
+    record.PrjFromTime = Spec.From;
+    record.PrjToTime = Spec.To;
+    record.PrjActivityType = CalcTypeToActivityCode(Spec.Kind);
+    record.PrjProjectType = Spec.IsFact ? ptFact : ptPlan;
+    record.PrjScaleValue = 1000;
+    record.PrjScaleID = 1;
+    record.PrjCurrencyCode = 643;
+    record.PrjINN.Set(u"7701234567");
+    return record;
+}
+
+// The owner of the variants under test, standing for the project manager:
+// it answers the program-wide settings and records the messages it receives.
+class TestManager : public TKvorHostObject
+{
+    KVOR_OBJECT_CLASS(TestManager)
+
+public:
+    TestManager() : TKvorHostObject(nullptr) {}
+    std::vector<TMessage> Received;
+    bool GetFinYear_360() override { return false; }
+    bool GetShowTotal(int) override { return true; }
+    bool GetShowYearTotal(int) override { return true; }
+
+protected:
+    bool HandleMessage(TMessage &M) override
+    {
+        Received.push_back(M);
+        return true;
+    }
+};
+inline KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(TestManager, TKvorHostObject)
+
+// A variant built the way the commands build one: description, families,
+// priority order, dates, links, evaluation, clean. The manager owns it.
+class TestVariant
+{
+public:
+    explicit TestVariant(const TVariantSpec &Spec = {})
+        : Manager(std::make_unique<TestManager>()), Project(new TProject(Manager.get()))
+    {
+        TProjectCreateStruct record = MakeCreateRecord(Spec);
+        Project->CreateParam(&record);
+        Build();
+    }
+    // A variant read from a file (families it lacks are created, none dropped).
+    explicit TestVariant(const QString &FileName)
+        : Manager(std::make_unique<TestManager>()), Project(new TProject(Manager.get()))
+    {
+        Project->LoadFromFile(FileName);
+        Build();
+    }
+
+    TestInputFamily *Input() const { return dynamic_cast<TestInputFamily *>(Project->GetFamilies(104)); }
+    TestSumFamily *Sum() const { return dynamic_cast<TestSumFamily *>(Project->GetFamilies(108)); }
+    // Field J of period I of item (Group, Ident) of family F.
+    Currency Value(qint16 F, qint16 Group, qint16 Ident, int I, int J = 0) const
+    {
+        Currency value;
+        if (auto *item = dynamic_cast<TKvorItem *>(Project->SearchObject(F, Group, Ident)))
+            item->GetData(value, I, J);
+        return value;
+    }
+
+    std::unique_ptr<TestManager> Manager;
+    TProject *Project;
+
+private:
+    void Build()
+    {
+        KvorCreateFamilies(Project);
+        Project->SortFamilies();
+        Project->Init(nullptr);
+        if (Sum() && !Sum()->FindItemWord(0, 1))
+            new TestMatrixItem(Sum(), 0, 1);
+        Project->ParseFamilies();
+        Project->SetInUse(true);
+        Project->EvaluateAll();
+        Project->SetInUse(false);
+        Project->SetDirty(false);
+    }
+};
