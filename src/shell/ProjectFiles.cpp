@@ -101,21 +101,17 @@ void WriteFileMagicAndVersion(TStream &Stream)
 
 void ReadEnterpriseCard(TStream &Stream, qint32 Version, TAdditionalOrgManagerInfo &Card)
 {
-    const qint64 expected = Version >= 25 ? kAdditionalOrgManagerInfoSize : kAdditionalOrgManagerInfoOldSize;
-    const qint64 start = Stream.Position();
+    Q_UNUSED(Version); // the size the version implies; the record's own size field decides
+    // The record names its own size after its signature; a card written by
+    // another release may be of the other known size. Any other size cannot
+    // be a card: trusting it would read past the record.
     unsigned char bytes[kAdditionalOrgManagerInfoSize] = {};
-    Stream.ReadBuffer(bytes, expected);
-    // The record names its own size; a card written by another release may be
-    // of the other known size. Any other size cannot be a card: trusting it
-    // would read past the record.
+    constexpr qint64 kHead = offsetof(TAdditionalOrgManagerInfo, nSize) + sizeof(quint32);
+    Stream.ReadBuffer(bytes, kHead);
     const quint32 own = qFromLittleEndian<quint32>(bytes + offsetof(TAdditionalOrgManagerInfo, nSize));
     if (own != kAdditionalOrgManagerInfoSize && own != kAdditionalOrgManagerInfoOldSize)
         throw Exception(DamagedCardMessage());
-    if (own != quint32(expected)) {
-        Stream.SetPosition(start);
-        std::memset(bytes, 0, sizeof bytes);
-        Stream.ReadBuffer(bytes, own);
-    }
+    Stream.ReadBuffer(bytes + kHead, qint64(own) - kHead);
     std::memcpy(&Card, bytes, sizeof Card);
 }
 

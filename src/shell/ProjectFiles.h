@@ -74,9 +74,10 @@ TDateTime TodayDate();
 // start, when the magic is missing.
 qint32 ReadFileMagicAndVersion(TStream &Stream);
 void WriteFileMagicAndVersion(TStream &Stream);
-// Reads the enterprise card of a file of the given version into Card. The
-// card's own size field decides between the two known sizes (1336, 1416);
-// any other size refuses the file with DamagedCardMessage.
+// Reads the enterprise card of a file of the given version into Card (1416
+// bytes from version 25, 1336 before). The card's own size field decides
+// when the two differ; a size other than 1336 or 1416 refuses the file with
+// DamagedCardMessage. A short card leaves the rest of Card zero.
 void ReadEnterpriseCard(TStream &Stream, qint32 Version, TAdditionalOrgManagerInfo &Card);
 // The document name of a file reduced to a plain file name: no folder, no
 // "..", no characters that a file name cannot hold. Empty when nothing is left.
