@@ -54,9 +54,25 @@ quint16 TProject::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     };
     // A code the variant routes to one of its families; no answer without it.
+    // A family that does not answer passes the question to its owner, this
+    // variant: that second asking gets no answer instead of going round.
+    static thread_local int routing = 0;
     const auto family = [&](qint16 FamilyNo) -> quint16 {
+        if (routing == Code)
+            return 0;
         TKvorObject *f = SearchObject(FamilyNo, 0, 0);
-        return f ? f->GetInfo(Dst, Code, I, J) : quint16(0);
+        if (!f)
+            return 0;
+        const int outer = routing;
+        routing = Code;
+        try {
+            const quint16 answer = f->GetInfo(Dst, Code, I, J);
+            routing = outer;
+            return answer;
+        } catch (...) {
+            routing = outer;
+            throw;
+        }
     };
     const auto flag = [&](quint16 AskCode) -> bool {
         bool answer = false;
