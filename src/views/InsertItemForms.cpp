@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -60,6 +61,24 @@ TKvorItem *ChildItem(TKvorItem *master, int index)
     KVOR_ASSERT(child, "TInsertItemForm.FillItemsList");
     return child;
 }
+
+// Limits typed names to the length of a name while leaving the offered
+// entries whole: a longer name read from a file is still shown, and picked,
+// as it is (a cut text would no longer name its item).
+class TItemNameValidator final : public QValidator
+{
+public:
+    explicit TItemNameValidator(QComboBox *box) : QValidator(box), m_box(box) {}
+    State validate(QString &input, int &) const override
+    {
+        if (input.size() <= kItemNameMaxLength)
+            return Acceptable;
+        return m_box->findText(input, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ? Acceptable : Invalid;
+    }
+
+private:
+    QComboBox *m_box;
+};
 
 // A handler run from the event loop must not let an error through Qt.
 template <class F>
@@ -265,7 +284,8 @@ void TInsertItemForm::FillItemsList()
     ItemsListFilled();
     cbItemName->setEditable(!FOnlySelect);
     if (QLineEdit *edit = cbItemName->lineEdit()) {
-        edit->setMaxLength(kItemNameMaxLength);
+        auto *validator = cbItemName->findChild<TItemNameValidator *>();
+        edit->setValidator(validator ? validator : new TItemNameValidator(cbItemName));
         cbItemName->setInsertPolicy(QComboBox::NoInsert);
         // Completion may fill in an offered name but never changes the case of typed text.
         if (QCompleter *completer = cbItemName->completer())

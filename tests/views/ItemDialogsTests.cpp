@@ -217,9 +217,17 @@ TEST_F(InsertItemForm, TypedTextIsANewItemAndAnEmptyNameIsRefusedWithTheDialogKe
     ScriptedMessageService messages;
     TCustomHeaderItem *master = Add(nullptr, u"Затраты"_s);
     Add(master, u"Удалённая"_s, {efDELETED});
+    const QString longName = QString(90, u'ж');
+    TCustomHeaderItem *longGone = Add(master, longName, {efDELETED});
     ShownInsertForm f(master);
     ASSERT_TRUE(f.Names()->hasFocus()) << "the name box comes first";
-    EXPECT_EQ(f.Names()->lineEdit()->maxLength(), 79);
+
+    // Typing stops at 79 characters, but a longer offered name stays whole and names its item.
+    f.Type(QString(85, u'я'));
+    EXPECT_EQ(f.form.NewItemName(), QString(79, u'я'));
+    f.Names()->setCurrentIndex(2);
+    EXPECT_EQ(f.form.NewItemName(), longName);
+    EXPECT_EQ(f.form.ItemHandle(), longGone);
 
     f.Type(u"   "_s);
     QTest::mouseClick(f.form.OkButton(), Qt::LeftButton);
