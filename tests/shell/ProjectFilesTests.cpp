@@ -502,3 +502,34 @@ TEST_F(ProjectFileTest, StoredFamilyClassNamesByKindOfVariant)
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: writes the hand-made files as seeds of the variant reader's
+// fuzz target into the folder named by DRAVENT_SEED_DIR (run with
+// --gtest_also_run_disabled_tests). The first byte of a seed picks the reader.
+TEST_F(ProjectFileTest, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    TestVariant v;
+    Fill(v);
+    TMemoryStream whole;
+    v.Project->SaveToStream(whole);
+    HandMadeFile document;
+    document.Str(u"../../x"_s).Int(3).Bytes("abc");
+    const std::pair<const char *, QByteArray> seeds[] = {
+        {"variant_v36", whole.Bytes()},
+        {"hand_v36", HandMadeVariant({})},
+        {"hand_v24", HandMadeVariant({.Version = 24})},
+        {"hand_v1", HandMadeVariant({.Version = 1, .Magic = false})},
+        {"hand_v18", HandMadeVariant({.Version = 18})},
+        {"document", HandMadeVariant({}) + document.Result()},
+    };
+    for (const auto &[name, bytes] : seeds)
+        for (char mode : {'\0', '\1', '\2'})
+            WriteAll(dir + u'/' + QLatin1StringView(name) + u'_' + QString::number(int(mode)) + u".bin"_s,
+                     QByteArray(1, mode) + bytes);
+}
+
+} // namespace
