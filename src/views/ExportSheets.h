@@ -1,0 +1,82 @@
+#pragma once
+// What export managers of the windows use of a spreadsheet: the workbook
+// exporter that hands out sheets, a sheet with its column widths and a cell
+// with its text and alignment. The spreadsheet back ends of the export code
+// implement these; tests use recording ones.
+//
+// Rows and columns are 1-based sheet coordinates and plain int everywhere: an
+// XLSX sheet has 16,384 columns, more than any byte-sized index can hold.
+
+#include "views/ViewExports.h"
+
+#include <QString>
+
+enum TxlHorzAlignment : quint8 { xlhaDefault, xlhaLeft, xlhaRight, xlhaJustified, xlhaCentered };
+
+// An inclusive rectangle of sheet cells.
+struct TxlCellRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = -1;
+    int Bottom = -1;
+    bool Inverted() const { return Right < Left || Bottom < Top; }
+    bool operator==(const TxlCellRect &) const = default;
+};
+
+// A cell of a sheet; the sheet owns it.
+class IxlCellObject
+{
+public:
+    virtual ~IxlCellObject() = default;
+    virtual QString AsString() const = 0;
+    virtual void SetAsString(const QString &Value) = 0;
+    virtual TxlHorzAlignment HorzAlignment() const = 0;
+    virtual void SetHorzAlignment(TxlHorzAlignment Value) = 0;
+    virtual bool WordWrap() const = 0;
+    virtual void SetWordWrap(bool Value) = 0;
+};
+
+class TCustomSheet
+{
+public:
+    virtual ~TCustomSheet() = default;
+    // The cell at (Row, Col); null when the sheet has no such cell.
+    virtual IxlCellObject *GetCellObject(int Row, int Col) = 0;
+    // Widths are in the sheet's width units and fit in 16 bits.
+    virtual int DefaultColWidth() const = 0;
+    virtual int InternalGetColWidth(int Col) const = 0;
+    virtual void InternalSetColWidth(int Col, int Width) = 0;
+    // The largest content width recorded for the columns First .. Last (the
+    // bounds are swapped when Last < First).
+    virtual int GetMaxColWidth(int First, int Last) const = 0;
+    // The content width recorded for the column.
+    virtual int GetImprovedColWidth(int Col) const = 0;
+    // Fits the widths of the rectangle's columns, or the heights of its rows,
+    // to their contents.
+    virtual void AutoFitCol(const TxlCellRect &Rect) = 0;
+    virtual void AutoFitRow(const TxlCellRect &Rect) = 0;
+    // The used part of the sheet: its last used column and row.
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+    // The sheet's tab name.
+    virtual QString Caption() const = 0;
+    virtual void SetCaption(const QString &Value) = 0;
+};
+
+// A spreadsheet exporter that gives out sheets: the workbook of an export.
+class TSheetExporter : public TCustomExcelExporter
+{
+public:
+    // The exporter's state holds efConnected.
+    virtual bool Connected() const = 0;
+    // True on success.
+    virtual bool Connect() = 0;
+    virtual QString FileName() const = 0;
+    virtual void SetFileName(const QString &Value) = 0;
+    // A new sheet; null on failure.
+    virtual TCustomSheet *MakeNewSheet() = 0;
+    virtual TCustomSheet *CurrentSheet() = 0;
+};
+
+// The largest width a sheet column can take.
+inline constexpr int kMaxSheetColWidth = 0xFFFF;
