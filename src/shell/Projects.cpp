@@ -483,19 +483,8 @@ TKvorObject *TProject::DoGetMoneyRestItem()
 
 qint16 TProject::GetCostPriceFamilyNo()
 {
-    if (FIsFact)
-        return 1;
-    switch (FEntType) {
-    case etPRODUCTION:
-    case etSERVICE:
-    case etAGRO:
-    case etOTHER:
-        return 21;
-    case etTRADE:
-        return 36;
-    default:
-        return qint16(kNoFamilyNo);
-    }
+    // A plan's cost price lives in its expenses family.
+    return FIsFact ? 1 : qint16(GetExpensesFamilyNo(FEntType));
 }
 
 // ---- dates and look-up window --------------------------------------------------------------
