@@ -344,9 +344,12 @@ void TCustomGridForm::FillExportParams(TExportInfoStruct &Info)
 
 void TCustomGridForm::SetNameWidthLimits(int ALimit)
 {
-    for (int i = 0; i < ReflexCount(); ++i)
-        if (TReflector *r = Reflectors(i))
-            r->SetNameWidthLimit(ALimit);
+    // One batch over the rows: its change event lets the grid follow the row list.
+    RunInUpdate([&] {
+        for (int i = 0; i < ReflexCount(); ++i)
+            if (TReflector *r = Reflectors(i))
+                r->SetNameWidthLimit(ALimit);
+    });
 }
 
 void TCustomGridForm::ExportReflectors(TExportMaster *AMaster, const std::vector<TReflector *> &AList)

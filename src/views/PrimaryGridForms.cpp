@@ -379,9 +379,11 @@ void TPrimaryGridForm::CalcRowHeights()
     plain.setUnderline(false);
     plain.setStrikeOut(false);
     TMeasureCanvas measure(plain);
-    for (int i = 0; i < ReflexCount(); ++i)
-        if (TReflector *r = Reflectors(i))
-            r->CalcHeight(measure.Canvas());
+    RunInUpdate([&] {
+        for (int i = 0; i < ReflexCount(); ++i)
+            if (TReflector *r = Reflectors(i))
+                r->CalcHeight(measure.Canvas());
+    });
     const int h = std::max(1, QFontMetrics(plain).height());
     for (int row = grItems->FixedRows(); row < grItems->RowCount(); ++row) {
         TReflector *r = GetRowReflector(row);
