@@ -263,27 +263,27 @@ TKvorHostObject *TPrimaryForm::RequireProject(const char *Place) const
     return project;
 }
 
-int TPrimaryForm::LookUpStartIndex()
+int TPrimaryForm::DoGetLookUpStartIndex()
 {
     return RequireProject("TPrimaryForm.DoGetLookUpStartIndex")->GetLookUpStartIndex();
 }
 
-int TPrimaryForm::LookUpStopIndex()
+int TPrimaryForm::DoGetLookUpStopIndex()
 {
     return RequireProject("TPrimaryForm.DoGetLookUpStopIndex")->GetLookUpStopIndex();
 }
 
-int TPrimaryForm::LookUpStep()
+int TPrimaryForm::DoGetLookUpStep()
 {
     return RequireProject("TPrimaryForm.DoGetLookUpStep")->GetLookUpStep();
 }
 
-int TPrimaryForm::Range()
+int TPrimaryForm::DoGetRange()
 {
     return RequireProject("TPrimaryForm.DoGetRange")->GetLookUpRange();
 }
 
-TTimeType TPrimaryForm::LookUpTimeType()
+TTimeType TPrimaryForm::DoGetLookUpTimeType()
 {
     TKvorHostObject *project = RequireProject("TPrimaryForm.DoGetLookUpTimeType");
     const TTimeType t = project->GetLookUpTimeType();

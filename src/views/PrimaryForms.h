@@ -158,11 +158,12 @@ public:
     // The area descendants put their controls in.
     QWidget *ClientArea() const { return FClient; }
 
-    int LookUpStartIndex();
-    int LookUpStopIndex();
-    int LookUpStep();
-    int Range();
-    TTimeType LookUpTimeType();
+    // The window's look-up window: the variant's unless a window kind answers its own.
+    int LookUpStartIndex() { return DoGetLookUpStartIndex(); }
+    int LookUpStopIndex() { return DoGetLookUpStopIndex(); }
+    int LookUpStep() { return DoGetLookUpStep(); }
+    int Range() { return DoGetRange(); }
+    TTimeType LookUpTimeType() { return DoGetLookUpTimeType(); }
     TDateTime InternalGetDates(int Idx);
     int LevelMargins() { return DoGetLevelMargins(); }
     int GridMargins() { return DoGetGridMargins(); }
@@ -222,6 +223,11 @@ public:
     virtual QString FormatFactLookUpDate(bool YearTotal, TDateTime Date);
     virtual QString FormatPlanLookUpDate(bool YearTotal, TDateTime Date);
     virtual QString XLCaption();
+    virtual int DoGetLookUpStartIndex();
+    virtual int DoGetLookUpStopIndex();
+    virtual int DoGetLookUpStep();
+    virtual int DoGetRange();
+    virtual TTimeType DoGetLookUpTimeType();
 
     // ---- further operations ----
     // Refreshes unless AForm is this window or the variant is being destroyed.

@@ -19,8 +19,12 @@ QColor ColorToQColor(TColor Color)
             return palette.color(QPalette::Button);
         case 16:
             return palette.color(QPalette::Dark);
+        case 17:
+            return palette.color(QPalette::Disabled, QPalette::Text);
         case 20:
             return palette.color(QPalette::Light);
+        case 24:
+            return palette.color(QPalette::ToolTipBase);
         default:
             return palette.color(QPalette::WindowText);
         }

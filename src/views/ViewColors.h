@@ -19,3 +19,5 @@ inline constexpr TColor clBtnFace = TColor(0xFF00000F);
 inline constexpr TColor clBtnShadow = TColor(0xFF000010);
 inline constexpr TColor clBtnHighlight = TColor(0xFF000014);
 inline constexpr TColor clWindow = TColor(0xFF000005);
+inline constexpr TColor clGrayText = TColor(0xFF000011);
+inline constexpr TColor clInfoBk = TColor(0xFF000018);

@@ -1,0 +1,327 @@
+#include "views/IOGridForms.h"
+
+#include "core/Exceptions.h"
+#include "core/KvorItems.h"
+#include "core/MessageService.h"
+#include "core/PrivateMessages.h"
+#include "core/TextHelpers.h"
+#include "views/GraphicReflectors.h"
+#include "views/Reflectors.h"
+#include "views/ViewColors.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+[[noreturn]] void Fail(const char *Place)
+{
+    throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QString::fromUtf8(Place)));
+}
+
+TKvorHostObject *RequireVariant(TPrimaryForm *Form, const char *Place)
+{
+    TKvorHostObject *project = Form->ViewLink() ? Form->ViewLink()->Project() : nullptr;
+    if (!project)
+        Fail(Place);
+    return project;
+}
+
+} // namespace
+
+TIOGridForm::TIOGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TPrimaryGridForm(AViewLink, AViewType, DesignCaption)
+{
+    FormCreate();
+}
+
+TIOGridForm::~TIOGridForm() = default;
+
+void TIOGridForm::FormCreate()
+{
+    TQivGridOptions options = grItems->Options();
+    options.Include(goColSizing).Include(goEditing).Include(goThumbTracking);
+    grItems->SetOptions(options);
+    grItems->OnGetEditText = [this](TQivCustomGrid *S, int C, int R, QString &V) { grItemsGetEditText(S, C, R, V); };
+    grItems->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {
+        EditFinished(S, C, R, V, Ok);
+    };
+    grItems->OnRowMoved = [this](TQivCustomGrid *S, int F, int T) { grItemsRowMoved(S, F, T); };
+    if (PopupMenu)
+        connect(PopupMenu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { PopupMenuPopup(); }); });
+    ApplyReadOnly();
+}
+
+bool TIOGridForm::ColumnarInput()
+{
+    return ViewLink() && ViewLink()->ColumnarInput();
+}
+
+bool TIOGridForm::GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow)
+{
+    auto *grid = dynamic_cast<TQivDrawGrid *>(Grid);
+    if (!grid || !grid->OnEditCell)
+        return true;
+    bool canEdit = true;
+    grid->OnEditCell(grid, ACol, ARow, canEdit);
+    return canEdit;
+}
+
+// ---- the commit road ----------------------------------------------------------------
+
+void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok)
+{
+    if (!Ok)
+        return;
+    TReflector *r = RowReflector(ARow);
+    if (!r)
+        return;
+    Currency value;
+    if (TextToCurrency(value, Value) != 0) {
+        grItems->setFocus();
+        return;
+    }
+    if (!IsValidReflectorData(r, value)) {
+        grItems->setFocus();
+        return;
+    }
+    const int p = GetDateIndex(ACol);
+    const int s = GetSubColumn(ACol);
+    Currency old;
+    r->GetData(old, p, s);
+    if (old != value) {
+        bool stored = true;
+        try {
+            r->SetData(value, p, s);
+        } catch (const Exception &e) {
+            stored = false;
+            ShowErrorFmt(QStringLiteral("Ошибка: некорректные данные - %s (%s)"), {Value, e.Message()});
+            grItems->setFocus();
+            r->SetData(old, p, s);
+        }
+        grItems->InvalidateCell(ACol, ARow);
+        ItemChanged(r, p, GetRecalcStopIndex(p));
+        if (!stored)
+            return;
+    }
+    Q_UNUSED(Sender);
+    GoToEditCell(grItems->Col(), ARow);
+}
+
+void TIOGridForm::grItemsGetEditText(TQivCustomGrid *, int ACol, int ARow, QString &Value)
+{
+    Value.clear();
+    TReflector *r = RowReflector(ARow);
+    if (!r)
+        return;
+    const int p = GetDateIndex(ACol);
+    const int s = GetSubColumn(ACol);
+    Currency c;
+    r->GetData(c, p, s);
+    Value = r->FormatDataForEditor(c, p, s);
+}
+
+int TIOGridForm::NextEditableColumn(int ACol)
+{
+    if (grItems->OnEditCell) {
+        const int row = grItems->Row();
+        for (int c = ACol + 1; c < grItems->ColCount(); ++c) {
+            bool canEdit = false;
+            grItems->OnEditCell(grItems, c, row, canEdit);
+            if (canEdit)
+                return c;
+        }
+        return ACol;
+    }
+    return ACol + 1 < grItems->ColCount() ? ACol + 1 : ACol;
+}
+
+void TIOGridForm::GoToEditCell(int ACol, int ARow)
+{
+    const int fixedCols = grItems->FixedCols();
+    const int hp = std::max(1, grItems->HeaderPeriod());
+    const int p = GetDateIndex(ACol);
+    int c = NextEditableColumn(ACol);
+    const int q = (c - fixedCols) / hp + 1;
+    if (!ColumnarInput()) {
+        grItems->SetCol(c);
+        return;
+    }
+    const int rowCount = grItems->RowCount();
+    if (q == p) {
+        if (grItems->Col() < grItems->ColCount() - 1) {
+            if (c > grItems->Col())
+                grItems->SetCol(c);
+            return;
+        }
+        c = NextEditableColumn(c - hp);
+        // The last row is a row like any other: the cursor may reach it.
+        const int row = ARow + 1;
+        if (row < rowCount && RowReflector(row)) {
+            grItems->SetRow(row);
+            grItems->SetCol(c);
+        }
+        return;
+    }
+    c -= hp;
+    const int row = std::min(ARow + 1, rowCount - 1);
+    if (RowReflector(row)) {
+        grItems->SetRow(row);
+        grItems->SetCol(c);
+    }
+}
+
+// ---- drawing ------------------------------------------------------------------------
+
+void TIOGridForm::DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas)
+        return;
+    TReflector *r = RowReflector(ARow);
+    if (!r) {
+        canvas->fillRect(ARect, grItems->FixedColor());
+        DrawRaisedFrame(canvas, ARect);
+        return;
+    }
+    if (ASelected && !(ACol == grItems->Col() && ARow == grItems->Row())) {
+        canvas->fillRect(ARect, ColorToQColor(clHighlight));
+        canvas->setPen(ColorToQColor(clHighlightText));
+    } else if (grItems->OnEditCell && !GridAcceptsEdit(grItems, ACol, ARow)) {
+        canvas->fillRect(ARect, ColorToQColor(clInfoBk));
+        canvas->setPen(ColorToQColor(clWindowText));
+    }
+    const int m = GridMargins();
+    r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), GetDateIndex(ACol), GetSubColumn(ACol));
+    canvas->setBrush(ColorToQColor(clWindow));
+}
+
+void TIOGridForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
+{
+    // With several sub-columns the name caption sits in the fixed row below.
+    if (grItems->HeaderPeriod() >= 2 && ACol == 0)
+        return;
+    TPrimaryGridForm::DrawFixedColText(ACol, ARow, ARect);
+}
+
+// ---- read-only state and the period window ------------------------------------------
+
+void TIOGridForm::SetReadOnly(bool Value)
+{
+    if (Value == IsReadOnly())
+        return;
+    SetViewState(vsREADONLY, Value);
+    TQivGridOptions options = grItems->Options();
+    if (Value)
+        options.Exclude(goEditing);
+    else
+        options.Include(goEditing);
+    grItems->SetOptions(options);
+}
+
+void TIOGridForm::ApplyReadOnly()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (project)
+        SetReadOnly(project->DoGetROnly());
+}
+
+int TIOGridForm::DoGetLookUpStartIndex()
+{
+    TKvorHostObject *project = RequireVariant(this, "TIOGridForm.DoGetLookUpStartIndex");
+    if (!UserReportMode())
+        return 1;
+    return std::max(1, project->GetLookUpStartIndex() - project->GetLookUpStep() + 1);
+}
+
+int TIOGridForm::DoGetLookUpStopIndex()
+{
+    TKvorHostObject *project = RequireVariant(this, "TIOGridForm.DoGetLookUpStopIndex");
+    if (!UserReportMode())
+        return project->GetRange();
+    return std::min(TPrimaryGridForm::DoGetLookUpStopIndex(), project->GetRange());
+}
+
+int TIOGridForm::DoGetRange()
+{
+    TKvorHostObject *project = RequireVariant(this, "TIOGridForm.DoGetRange");
+    if (!UserReportMode())
+        return project->GetRange();
+    return DoGetLookUpStopIndex() - DoGetLookUpStartIndex() + 1;
+}
+
+TTimeType TIOGridForm::DoGetLookUpTimeType()
+{
+    return RequireVariant(this, "TIOGridForm.DoGetLookUpTimeType")->GetTimeType();
+}
+
+void TIOGridForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TPrimaryGridForm::FillExportParams(Info);
+    TKvorHostObject *project = RequireVariant(this, "TIOGridForm.FillExportParams");
+    Info.EIScaleValue = project->DoGetScaleValue();
+    Info.EICurrencyName = project->DoGetScaledCurrencyName().left(40);
+}
+
+// ---- item commands --------------------------------------------------------------------
+
+void TIOGridForm::grItemsRowMoved(TQivCustomGrid *, int FromIndex, int ToIndex)
+{
+    if (FromIndex == ToIndex)
+        return;
+    TReflector *from = RowReflector(FromIndex);
+    TReflector *to = RowReflector(ToIndex);
+    if (!from || !to)
+        return;
+    TKvorItem *moved = from->Item();
+    TKvorItem *target = to->Item();
+    if (!moved || !target)
+        Fail("TIOGridForm.grItemsRowMoved");
+    if (moved->FlagSet(3))
+        return;
+    TKvorItem *parent = moved->GetParent();
+    if (!parent || parent != target->GetParent())
+        return;
+    const int a = parent->IndexOf(moved);
+    int t = parent->IndexOf(target);
+    if (a < 0 || t < 0)
+        return;
+    t = std::clamp(t, 0, parent->Count() - 1);
+    parent->Move(a, t);
+    if (ViewLink())
+        ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+}
+
+void TIOGridForm::RenameCurrentItem()
+{
+    TReflector *r = RowReflector(grItems->Row());
+    if (!r)
+        return;
+    TKvorItem *item = r->Item();
+    if (!item)
+        Fail("TIOGridForm.RenameCurrentItem");
+    if (item->CanRename() && KvorRenameItem(item)) {
+        if (!ViewLink())
+            Fail("TIOGridForm.RenameCurrentItem");
+        UpdateViewsWithItem(item);
+    }
+}
+
+void TIOGridForm::InsertNewItem(TGetNameProc, TGetParentFunc) {}
+
+TKvorItem *TIOGridForm::BuildNewItem(TKvorHostObject *, TKvorHostObject *, void *)
+{
+    return nullptr;
+}
+
+void TIOGridForm::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::AltModifier) {
+        if (PopupMenu)
+            PopupMenu->popup(grItems->mapToGlobal(QPoint(0, 0)));
+        Event->accept();
+        return;
+    }
+    TPrimaryGridForm::keyPressEvent(Event);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The base of every data-entry window: a single-grid window whose value cells
+// can be edited. A typed text becomes a fixed-point value, goes through the
+// row's reflector into its item and is announced with ItemChanged, which
+// starts the evaluation and the refresh of the variant's grids. The window
+// also moves the cursor after a commit, offers the rename/insert/delete hooks
+// of the item rows, follows the variant's read-only state and always shows
+// every period of the variant (no look-up window) outside user-report mode.
+
+#include "views/ItemEntryRoutines.h"
+#include "views/PrimaryGridForms.h"
+
+class TKvorItem;
+
+// Where the cursor goes after a committed edit.
+enum TAfterEdit : quint8 { aeNone, aeRight, aeDown, aeZ };
+
+class TIOGridForm : public TPrimaryGridForm
+{
+    Q_OBJECT
+
+public:
+    TIOGridForm(TViewLink *AViewLink, quint16 AViewType,
+                const QString &DesignCaption = QStringLiteral("Таблица, допускающая ввод/вывод"));
+    ~TIOGridForm() override;
+    const char *ClassName() const override { return "TIOGridForm"; }
+
+    // True: data are entered period by period down the column (fact variants).
+    bool ColumnarInput();
+
+    // ---- operations introduced, in the class's own order ----
+    virtual void GoToEditCell(int ACol, int ARow);
+    virtual int GetRecalcStopIndex(int AFrom) { return AFrom; }
+    virtual void PreparePopupMenu() {}
+    virtual void RenameCurrentItem();
+    virtual void DeleteCurrentItem() {}
+    virtual void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent);
+    virtual TKvorItem *BuildNewItem(TKvorHostObject *AFamily, TKvorHostObject *AParent, void *P);
+    virtual void ApplyReadOnly();
+
+    // ---- inherited operations answered here ----
+    bool GetIsInputForm() override { return true; }
+    void SetReadOnly(bool Value) override;
+    int DoGetLookUpStartIndex() override;
+    int DoGetLookUpStopIndex() override;
+    int DoGetLookUpStep() override { return 1; }
+    int DoGetRange() override;
+    TTimeType DoGetLookUpTimeType() override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
+    void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
+
+    // ---- grid and menu events ----
+    // Commits the typed text of cell (ACol, ARow).
+    void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
+    void grItemsGetEditText(TQivCustomGrid *Sender, int ACol, int ARow, QString &Value);
+    void grItemsRowMoved(TQivCustomGrid *Sender, int FromIndex, int ToIndex);
+    void PopupMenuPopup() { PreparePopupMenu(); }
+    void miRenameClick() { RenameCurrentItem(); }
+    void miInsertClick() { InsertNewItem(nullptr, nullptr); }
+    void miDeleteClick() { DeleteCurrentItem(); }
+
+    // ---- further operations ----
+    // The first column right of ACol in the current row that the grid lets
+    // edit; ACol when there is none.
+    int NextEditableColumn(int ACol);
+    // The reflector of a grid row.
+    TReflector *RowReflector(int ARow) { return InternalGetReflex(ARow); }
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    // Whether the grid's OnEditCell handler (none: every cell) accepts a cell.
+    bool GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow);
+
+private:
+    void FormCreate();
+};

@@ -1,0 +1,169 @@
+// The input grid window: the commit road of a typed cell (parse, validate,
+// store through the reflector, announce), the cursor after a commit, the
+// read-only switch and the period window that covers the whole variant.
+#include "GridFormTestSupport.h"
+
+#include "views/IOGridForms.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A row that refuses one value with the model's error.
+class RefusingReflector : public PasteReflector
+{
+public:
+    using PasteReflector::PasteReflector;
+    double Refused = -1;
+    void SetData(Currency AData, int I, int J) override
+    {
+        if (AData.ToDouble() == Refused)
+            throw EDataObjError(QStringLiteral("Значение %1 не принято").arg(AData.ToDouble()));
+        PasteReflector::SetData(AData, I, J);
+    }
+};
+
+class TestIOGridForm : public TIOGridForm
+{
+public:
+    TestIOGridForm(TViewLink *AViewLink, quint16 AViewType) : TIOGridForm(AViewLink, AViewType) {}
+
+    std::vector<std::pair<int, int>> Changes;
+    int AddItem(TKvorItem *AItem) override { return AddReflector(new RefusingReflector(AItem, this)); }
+    intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override
+    {
+        Changes.push_back({AStart, AStop});
+        return TIOGridForm::ItemChanged(R, AStart, AStop);
+    }
+    RefusingReflector *Row(int K) const { return static_cast<RefusingReflector *>(Reflectors(K)); }
+};
+
+class IOGridFormTest : public GridFormFixture
+{
+protected:
+    TestIOGridForm *OpenInput(int Count, bool Fact)
+    {
+        Project()->IsFact = Fact;
+        for (int k = 0; k < Count; ++k) {
+            auto *item = new TypedTestItem(Family21(), 2, qint16(k + 1));
+            item->ItemName = u"Статья %1"_s.arg(k + 1);
+            for (int p = 0; p <= Project()->Range; ++p)
+                item->SetMatrix(p, 0, 10.0 * (k + 1) + p);
+            m_items.push_back(item);
+        }
+        auto *form = new TestIOGridForm(m_manager.get(), 600);
+        form->ItemsToList(Family21(), 0, 0);
+        form->Reinit();
+        form->show();
+        return form;
+    }
+    // Types Text into the cell of row K (from the first data row) and period column P.
+    static void Type(TestIOGridForm *Form, int K, int P, const QString &Text)
+    {
+        const int row = Form->grItems->FixedRows() + K;
+        const int col = Form->grItems->FixedCols() + P;
+        Form->grItems->SetRow(row);
+        Form->grItems->SetCol(col);
+        Form->grItems->OnEditFinished(Form->grItems, col, row, Text, true);
+    }
+};
+
+TEST_F(IOGridFormTest, ACommittedValueGoesThroughTheReflectorAndIsAnnouncedOnce)
+{
+    TestIOGridForm *form = OpenInput(2, false);
+    const int fixedCols = form->grItems->FixedCols();
+    Type(form, 0, 2, u"12,5"_s);
+    Currency stored;
+    m_items[0]->GetData(stored, 3, 0);
+    EXPECT_EQ(stored.Raw(), 125000);
+    ASSERT_EQ(form->Changes.size(), 1u);
+    EXPECT_EQ(form->Changes[0], std::make_pair(3, 3));
+    EXPECT_EQ(form->grItems->Col(), fixedCols + 3);   // a plan variant moves right
+    EXPECT_EQ(m_messages.Count(), 0);
+
+    // The same value again: nothing stored or announced, the cursor still moves.
+    Type(form, 0, 2, u"12.5"_s);
+    EXPECT_EQ(form->Changes.size(), 1u);
+    EXPECT_EQ(form->grItems->Col(), fixedCols + 3);
+
+    // The editor offers the stored value.
+    QString text;
+    form->grItems->OnGetEditText(form->grItems, fixedCols + 2, form->grItems->FixedRows(), text);
+    EXPECT_EQ(text, form->Row(0)->FormatDataForEditor(stored, 3, 0));
+}
+
+TEST_F(IOGridFormTest, RefusedTextsKeepTheStoredValueAndTheCursor)
+{
+    TestIOGridForm *form = OpenInput(2, false);
+    const int fixedCols = form->grItems->FixedCols();
+
+    Type(form, 0, 0, u"12a"_s);   // the parser's own warning
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.Last().Kind, mdtWarning);
+    EXPECT_DOUBLE_EQ(Value(m_items[0], 1), 11.0);
+    EXPECT_EQ(form->grItems->Col(), fixedCols);
+    EXPECT_TRUE(form->Changes.empty());
+
+    form->OnValidateReflectorData = [](TReflector *, Currency X, bool &Valid) { Valid = X.ToDouble() < 100; };
+    Type(form, 0, 0, u"150"_s);   // silent refusal
+    EXPECT_EQ(m_messages.Count(), 1);
+    EXPECT_DOUBLE_EQ(Value(m_items[0], 1), 11.0);
+
+    form->Row(0)->Refused = 12.5;
+    Type(form, 0, 0, u"12,5"_s);
+    ASSERT_EQ(m_messages.Count(), 2);
+    EXPECT_EQ(m_messages.Last().Text, u"Ошибка: некорректные данные - 12,5 (Значение 12.5 не принято)"_s);
+    EXPECT_EQ(m_messages.Last().Caption, u"Ошибка"_s);
+    EXPECT_DOUBLE_EQ(Value(m_items[0], 1), 11.0);
+    EXPECT_EQ(form->Changes.size(), 1u);   // announced, so the grids show the old value again
+    EXPECT_EQ(form->grItems->Col(), fixedCols);
+
+    // A cancelled edit changes nothing.
+    form->grItems->OnEditFinished(form->grItems, fixedCols, form->grItems->FixedRows(), u"7"_s, false);
+    EXPECT_EQ(form->Changes.size(), 1u);
+}
+
+TEST_F(IOGridFormTest, ColumnarInputReachesTheLastRow)
+{
+    TestIOGridForm *form = OpenInput(3, true);
+    const int lastCol = form->grItems->ColCount() - 1;
+    const int fixedRows = form->grItems->FixedRows();
+
+    // Period by period: the next period's column belongs to the next row.
+    Type(form, 0, 0, u"1"_s);
+    EXPECT_EQ(form->grItems->Row(), fixedRows + 1);
+    EXPECT_EQ(form->grItems->Col(), form->grItems->FixedCols());
+
+    // At the last column the cursor goes down, also onto the last row.
+    Type(form, 1, lastCol - form->grItems->FixedCols(), u"2"_s);
+    EXPECT_EQ(form->grItems->Row(), fixedRows + 2);
+    EXPECT_EQ(form->grItems->Col(), lastCol);
+    Type(form, 2, lastCol - form->grItems->FixedCols(), u"3"_s);
+    EXPECT_EQ(form->grItems->Row(), fixedRows + 2);
+}
+
+TEST_F(IOGridFormTest, ReadOnlyVariantAndPeriodWindow)
+{
+    Project()->ROnly = true;
+    Project()->LookUpStartIndex = 3;
+    Project()->LookUpStopIndex = 6;
+    Project()->LookUpStep = 3;
+    TestIOGridForm *form = OpenInput(1, false);
+    EXPECT_TRUE(form->IsReadOnly());
+    EXPECT_FALSE(form->grItems->Options().Contains(goEditing));
+    Project()->ROnly = false;
+    form->ApplyReadOnly();
+    EXPECT_FALSE(form->IsReadOnly());
+    EXPECT_TRUE(form->grItems->Options().Contains(goEditing));
+
+    // Every period of the variant from the first, one step at a time.
+    EXPECT_EQ(form->LookUpStartIndex(), 1);
+    EXPECT_EQ(form->LookUpStopIndex(), Project()->Range);
+    EXPECT_EQ(form->LookUpStep(), 1);
+    EXPECT_EQ(form->Range(), Project()->Range);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols() + 4), 5);
+    EXPECT_EQ(form->grItems->ColCount(), form->grItems->FixedCols() + Project()->Range);
+    EXPECT_TRUE(form->GetIsInputForm());
+}
+
+} // namespace
