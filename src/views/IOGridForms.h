@@ -55,7 +55,7 @@ public:
     void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
     void grItemsGetEditText(TQivCustomGrid *Sender, int ACol, int ARow, QString &Value);
     void grItemsRowMoved(TQivCustomGrid *Sender, int FromIndex, int ToIndex);
-    void PopupMenuPopup() { PreparePopupMenu(); }
+    virtual void PopupMenuPopup() { PreparePopupMenu(); }
     void miRenameClick() { RenameCurrentItem(); }
     void miInsertClick() { InsertNewItem(nullptr, nullptr); }
     void miDeleteClick() { DeleteCurrentItem(); }

@@ -1,0 +1,510 @@
+#include "views/IOEcoForms.h"
+
+#include "core/DescItems.h"
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/MessageService.h"
+#include "core/PrivateMessages.h"
+#include "views/Reflectors.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+constexpr quint32 kStdFlag1 = 1;
+constexpr quint32 kStdDeleted = 0x80;
+
+} // namespace
+
+TIOEcoForm::TIOEcoForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption, int AHeaderPeriod,
+                       int AFixedRows)
+    : TIOGridForm(AViewLink, AViewType, DesignCaption)
+{
+    grItems->SetHeaderPeriod(std::max(1, AHeaderPeriod));
+    if (grItems->RowCount() <= AFixedRows)
+        grItems->SetRowCount(AFixedRows + 1);
+    grItems->SetFixedRows(std::max(0, AFixedRows));
+    grItems->OnEditCell = [this](TQivCustomGrid *S, int C, int R, bool &E) { grItemsEditCell(S, C, R, E); };
+    grItems->OnRowCanBeMarked = [](TQivCustomGrid *, int, bool &CanMark) { CanMark = false; };
+    grItems->OnFooterCanBeMarked = [](TQivCustomGrid *, int, bool &CanMark) { CanMark = false; };
+    grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
+    grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
+    grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
+    grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    grItems->OnMouseDown = [this](TQivCustomGrid *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+        if (Button == Qt::LeftButton) {
+            FLastMouseX = X;
+            FLastMouseY = Y;
+        }
+    };
+    grItems->OnDblClick = [this](TQivCustomGrid *) { RunCommand([this] { grItemsDblClickAt(FLastMouseX, FLastMouseY); }); };
+    CreateModeButtons();
+    FormCreate();
+}
+
+TIOEcoForm::~TIOEcoForm()
+{
+    FreeRootReflector();
+}
+
+void TIOEcoForm::CreateModeButtons()
+{
+    pnEditNext = new QFrame(paToolBar);
+    pnEditNext->setFrameShape(QFrame::NoFrame);
+    pnEditNext->setFixedWidth(94);
+    auto *row = new QHBoxLayout(pnEditNext);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto make = [&](const QString &Hint, void (TIOEcoForm::*Handler)()) {
+        auto *b = new QToolButton(pnEditNext);
+        b->setToolTip(Hint);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b, Handler] {
+            // One group in which every button may be up.
+            if (b->isChecked())
+                for (QToolButton *other : {sbEditZ, sbEditRight, sbEditDown})
+                    if (other != b)
+                        other->setChecked(false);
+            (this->*Handler)();
+        });
+        return b;
+    };
+    sbEditZ = make(QStringLiteral("Режим ввода данных по периоду"), &TIOEcoForm::sbEditZClick);
+    sbEditRight = make(QStringLiteral("Режим ввода данных по строке"), &TIOEcoForm::sbEditRightClick);
+    sbEditDown = make(QStringLiteral("Режим ввода данных по колонке"), &TIOEcoForm::sbEditDownClick);
+    if (QLayout *bar = paToolBar->layout())
+        bar->addWidget(pnEditNext);
+}
+
+void TIOEcoForm::sbEditRightClick()
+{
+    FAfterEdit = sbEditRight->isChecked() ? aeRight : aeNone;
+}
+
+void TIOEcoForm::sbEditDownClick()
+{
+    FAfterEdit = sbEditDown->isChecked() ? aeDown : aeNone;
+}
+
+void TIOEcoForm::sbEditZClick()
+{
+    FAfterEdit = sbEditZ->isChecked() ? aeZ : aeNone;
+}
+
+void TIOEcoForm::PressModeButton(QToolButton *Button)
+{
+    for (QToolButton *b : {sbEditZ, sbEditRight, sbEditDown})
+        b->setChecked(b == Button);
+    FAfterEdit = Button == sbEditZ ? aeZ : (Button == sbEditRight ? aeRight : aeDown);
+}
+
+void TIOEcoForm::FormCreate()
+{
+    CreateRootReflector();
+    if (FRootReflector)
+        AdjustMinFirstColWidth(FRootReflector->GetName());
+    QString test;
+    GetTestString(test);
+    SetTestString(test);
+    if (!HasSubColumns() || sbEditZ->isHidden()) {
+        sbEditZ->setVisible(false);
+        sbEditZ->setEnabled(false);
+    }
+    FAfterEdit = aeNone;
+    if (sbEditZ->isChecked()) {
+        FAfterEdit = aeZ;
+    } else if (grItems->HeaderPeriod() == 1) {
+        TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+        const bool fact = project && project->GetIsFact();
+        PressModeButton(fact ? sbEditDown : sbEditRight);
+    }
+    if (OnUpdate)
+        InitView();
+}
+
+void TIOEcoForm::GetTestString(QString &S)
+{
+    if (grItems->HeaderPeriod() >= 2) {
+        S = QStringLiteral(" 0000000000.000");
+        return;
+    }
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    S = project && project->GetIsFact() ? QStringLiteral("за сентябрь 2001г.") : QStringLiteral("Сентябрь 2000 г.");
+}
+
+void TIOEcoForm::FreeRootReflector()
+{
+    TReflector *r = FRootReflector;
+    FRootReflector = nullptr;
+    delete r;
+}
+
+TKvorItem *TIOEcoForm::GetItemParent(TKvorItem *AItem)
+{
+    KVOR_ASSERT(AItem, "TIOEcoForm.GetItemParent");
+    return AItem->GetChildrenCount() > 0 ? AItem : AItem->GetParent();
+}
+
+void TIOEcoForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEdit)
+{
+    TReflector *r = RowReflector(ARow);
+    CanEdit = r && !r->GetNoEdit();
+}
+
+// ---- the current factor -----------------------------------------------------------------
+
+int TIOEcoForm::GetCurrentFactor()
+{
+    if (grItems->HeaderPeriod() < 2)
+        return -1;
+    KVOR_ASSERT(ViewLink(), "TIOEcoForm.GetCurrentFactor");
+    return ViewLink()->InternalGetActiveFactors(FamilyNo());
+}
+
+void TIOEcoForm::SetCurrentFactor(int Value)
+{
+    KVOR_ASSERT(ViewLink(), "TIOEcoForm.SetCurrentFactor");
+    ViewLink()->InternalSetActiveFactors(FamilyNo(), Value);
+}
+
+void TIOEcoForm::grItemsDblClickAt(int X, int Y)
+{
+    if (grItems->HeaderPeriod() < 2 || X < 0 || Y < 0)
+        return;
+    int col = 0;
+    int row = 0;
+    const TQivGridDrawState state = grItems->MouseToCell(X, Y, col, row);
+    if (state.Contains(gdHeader) || state.Contains(gdFooter))
+        return;
+    const int factorRows = GetFactorRowCount();
+    if (factorRows < 1 || row >= factorRows || col < grItems->FixedCols())
+        return;
+    SetCurrentFactor(GetSubColumn(col));
+}
+
+// ---- after a commit ------------------------------------------------------------------------
+
+void TIOEcoForm::GoToEditCell(int ACol, int ARow)
+{
+    if (FAfterEdit == aeNone)
+        return;
+    int row = ARow;
+    const int p = GetDateIndex(ACol);
+    int c = ACol;
+    const int hp = std::max(1, grItems->HeaderPeriod());
+    if (FAfterEdit == aeDown) {
+        row = ARow + 1;
+    } else {
+        c = NextEditableColumn(ACol);
+        const int q = GetDateIndex(grItems->FixedCols()) + (c - grItems->FixedCols()) / hp;
+        if (FAfterEdit == aeRight) {
+            grItems->SetCol(c);
+        } else if (q == p) {
+            if (grItems->Col() < grItems->ColCount() - 1) {
+                if (c > grItems->Col())
+                    grItems->SetCol(c);
+            } else {
+                c = NextEditableColumn(c - hp);
+                row = ARow + 1;
+            }
+        } else {
+            c -= hp;
+            row = ARow + 1;
+        }
+    }
+    if (row == ARow || row >= grItems->RowCount())
+        return;
+    for (; row < grItems->RowCount(); ++row) {
+        bool canEdit = true;
+        if (grItems->OnEditCell)
+            grItems->OnEditCell(grItems, c, row, canEdit);
+        if (canEdit) {
+            grItems->SetCol(c);
+            grItems->SetRow(row);
+            return;
+        }
+    }
+}
+
+intptr_t TIOEcoForm::ItemChanged(TReflector *R, int AFrom, int ATo)
+{
+    TKvorItem *item = R ? R->Item() : nullptr;
+    if (!item)
+        return 0;
+    TKvorItem *top = item;
+    while (top->GetParent() && !top->GetParent()->FlagSet(kStdFlag1))
+        top = top->GetParent();
+    if (!top->FlagSet(kStdDeleted))
+        top->Evaluate(AFrom, ATo);
+    return TIOGridForm::ItemChanged(R, AFrom, ATo);
+}
+
+void TIOEcoForm::Reinit()
+{
+    if (HasRootItem())
+        return;
+    FreeRootReflector();
+    CreateRootReflector();
+    InitColCount();
+    InitView();
+}
+
+// ---- deleting and inserting rows ---------------------------------------------------------
+
+void TIOEcoForm::DeleteCurrentItem()
+{
+    TReflector *r = RowReflector(grItems->Row());
+    if (!r)
+        return;
+    TKvorItem *item = r->Item();
+    KVOR_ASSERT(item, "TIOEcoForm.DeleteCurrentItem");
+    const QString name = item->GetName();
+    if (item->GetUsedInGraphics()) {
+        ShowWarningFmt(QStringLiteral("Статья \"%s\" не может быть удалена, так как используется в графиках!"), {name});
+        return;
+    }
+    if (!item->GetCanBeDeleted()) {
+        ShowWarningFmt(QStringLiteral("Статья \"%s\" не может быть удалена!"), {name});
+        return;
+    }
+    if (item->GetChildrenCount() > 0) {
+        ShowWarningFmt(QStringLiteral("Для удаления статьи \"%s\" сначала должны быть удалены все ее подстатьи!"),
+                       {name});
+        return;
+    }
+    KVOR_ASSERT(item->GetParent(), "TIOEcoForm.DeleteCurrentItem");
+    if (ConfirmYesNoFmt(QStringLiteral("Удалить статью \"%s\" ?"), {name}) != mrYes)
+        return;
+    // Let the question box go before the model changes.
+    QCoreApplication::processEvents();
+    const qint16 group = item->GetGroupNo();
+    const int from = group == 1 || group == 2 ? 0 : 1;
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOEcoForm.DeleteCurrentItem");
+    ViewLink()->DeleteZoomViews(item, 0);
+    item->SetDeleted(true);
+    ItemChanged(r, from, project->GetRange());
+    // The row's reflector may be gone once the windows rebuilt their rows.
+    UpdateViewsWithItem(item);
+    if (item->IsUserItem()) {
+        delete item;
+        if (NotifyViewsOnDelete())
+            ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    }
+}
+
+void TIOEcoForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent)
+{
+    TReflector *r = RowReflector(grItems->Row());
+    TKvorItem *cur = r ? r->Item() : nullptr;
+    if (!cur)
+        return;
+    TKvorItem *master = GetItemParent(cur);
+    KVOR_ASSERT(master, "TIOEcoForm.InsertNewItem");
+    TKvorItem *parent = cur->GetParent();
+    TKvorItem *chosen = cur;
+    QString name;
+    if (!KvorInsertItem(master, name, chosen, AOnGetName, AOnGetParent))
+        return;
+    TKvorHostObject *family = (parent ? parent : cur)->DoGetFamily();
+    KVOR_ASSERT(family, "TIOEcoForm.InsertNewItem");
+    if (chosen) {
+        chosen->SetFlags(kStdDeleted, false);
+    } else {
+        chosen = BuildNewItem(family, master, nullptr);
+        KVOR_ASSERT(chosen, "TIOEcoForm.InsertNewItem");
+        chosen->SetName(name);
+        TEcoFlags flags;
+        InitCreateStruct(master, flags);
+        if (auto *header = dynamic_cast<TCustomHeaderItem *>(chosen))
+            header->SetEcoFlags(flags);
+        else
+            chosen->SetFlags(ConvertEcoFlagsToStd(flags));
+        chosen->Init(nullptr);
+    }
+    if (master == cur->GetParent()) {
+        const int curIndex = master->IndexOf(cur);
+        const int index = master->IndexOf(chosen);
+        if (curIndex >= 0 && index >= 0) {
+            const int target = index < curIndex && chosen->IsSystemItem() ? curIndex : curIndex + 1;
+            master->Move(index, std::min(target, master->Count() - 1));
+        }
+    }
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOEcoForm.InsertNewItem");
+    if (cur->GetGroupNo() == 1 && master->GetChildrenCount() == 1) {
+        const int start = FamilyNo() == 20 || FamilyNo() == 35 ? 0 : 1;
+        ViewLink()->RecalcProject(FamilyNo(), start, project->GetRange());
+    }
+    project->DoSetDirty(true);
+    ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    if (master->FlagSet(kStdFlag1) && !project->GetIsUnion()) {
+        SetCurrentRow(chosen);
+        return;
+    }
+    if (!master->GetExpandedIn(ViewType())) {
+        if (TReflector *mr = FindItemReflector(master)) {
+            const int index = IndexOfReflector(mr);
+            if (index >= 0)
+                GridChangeItemState(grItems, grItems->FixedRows() + index);
+        }
+    }
+    SetCurrentRow(chosen);
+}
+
+TKvorItem *TIOEcoForm::BuildNewItem(TKvorHostObject *AFamily, TKvorHostObject *AParent, void *P)
+{
+    auto *parent = dynamic_cast<TKvorItem *>(AParent);
+    KVOR_ASSERT(AFamily && parent, "TIOEcoForm.BuildNewItem");
+    QString className;
+    GetItemClassName(parent, className);
+    auto *item = dynamic_cast<TKvorItem *>(AFamily->CreateNewKvorObject(className));
+    if (!item)
+        return nullptr;
+    if (P) {
+        item->CreateParam(P);
+    } else {
+        item->SetGroupNo(parent->GetGroupNo() == 6 ? qint16(4) : parent->GetGroupNo());
+        TEcoFlags flags;
+        InitCreateStruct(parent, flags);
+        if (auto *header = dynamic_cast<TCustomHeaderItem *>(item))
+            header->SetEcoFlags(flags);
+        else
+            item->SetFlags(ConvertEcoFlagsToStd(flags));
+        if (parent->GetGroupNo() == 1 && !parent->FlagSet(kStdFlag1))
+            item->SetUnitCode(parent->GetUnitCode());
+    }
+    if (auto *family = dynamic_cast<TFamily *>(AFamily))
+        item->SetIdentNo(family->GetNextUserIdent(item->GetGroupNo()));
+    item->SetParent(parent);
+    return item;
+}
+
+// ---- copying and clearing data -------------------------------------------------------------
+
+void TIOEcoForm::CurrentPeriod(int &P, int &S, int &N)
+{
+    P = GetDateIndex(grItems->Col());
+    S = GetSubColumn(grItems->Col());
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOEcoForm.CurrentPeriod");
+    N = project->GetRange();
+}
+
+void TIOEcoForm::CopyRowData()
+{
+    int p, s, n;
+    CurrentPeriod(p, s, n);
+    TReflector *r = RowReflector(grItems->Row());
+    KVOR_ASSERT(r, "TIOEcoForm.CopyRowData");
+    if (p < n) {
+        r->CopyData(s, p, n);
+        ItemChanged(r, p + 1, n);
+    }
+}
+
+void TIOEcoForm::DeleteRowData()
+{
+    int p, s, n;
+    CurrentPeriod(p, s, n);
+    TReflector *r = Reflectors(grItems->Row() - grItems->FixedRows());
+    KVOR_ASSERT(r, "TIOEcoForm.DeleteRowData");
+    r->ClearData(s, p, n);
+    ItemChanged(r, p, n);
+}
+
+void TIOEcoForm::CopyPeriodData()
+{
+    int p, s, n;
+    CurrentPeriod(p, s, n);
+    if (p >= n || ReflexCount() == 0)
+        return;
+    TReflector *last = nullptr;
+    for (int i = 0; i < ReflexCount(); ++i) {
+        last = Reflectors(i);
+        KVOR_ASSERT(last, "TIOEcoForm.CopyPeriodData");
+        last->CopyData(s, p, p + 1);
+    }
+    ItemChanged(last, p + 1, p + 1);
+}
+
+void TIOEcoForm::DeletePeriodData()
+{
+    int p, s, n;
+    CurrentPeriod(p, s, n);
+    if (ReflexCount() == 0)
+        return;
+    TReflector *last = nullptr;
+    for (int i = 0; i < ReflexCount(); ++i) {
+        last = Reflectors(i);
+        KVOR_ASSERT(last, "TIOEcoForm.DeletePeriodData");
+        last->ClearData(s, p, p);
+    }
+    ItemChanged(last, p, p);
+}
+
+// ---- drawing and messages ---------------------------------------------------------------------
+
+void TIOEcoForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas)
+        return;
+    if (ARow == 0 && grItems->HeaderPeriod() > 1) {
+        QString text;
+        QRect rect = ARect;
+        if (ACol > 0) {
+            GetFixedRowCaption(GetSubColumn(ACol), text);
+            const int half = GridMargins() / 2;
+            rect.adjust(half, 0, -half, 0);
+        } else {
+            GetFirstColCaption(text);
+        }
+        QFont font = canvas->font();
+        font.setBold(false);
+        canvas->setFont(font);
+        canvas->drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, text);
+        return;
+    }
+    if (!FRootReflector)
+        return;
+    const int m = GridMargins();
+    const QRect rect = ARect.adjusted(m, 0, -m, 0);
+    if (ACol > 0)
+        FRootReflector->Paint(canvas, rect, GetDateIndex(ACol), GetSubColumn(ACol));
+    else
+        FRootReflector->Paint(canvas, rect, -1, 0);
+}
+
+bool TIOEcoForm::HandleMessage(TMessage &M)
+{
+    if (M.Msg == VmReflectorFreed && FRootReflector &&
+        reinterpret_cast<TReflector *>(M.LParam) == FRootReflector) {
+        FRootReflector = nullptr;
+        return true;
+    }
+    return TIOGridForm::HandleMessage(M);
+}
+
+void TIOEcoForm::UpdateItemZoomViews(TKvorItem *AItem, quint16 AViewKind)
+{
+    if (!AItem)
+        return;
+    if (AItem->GetChildrenCount() > 0) {
+        for (int i = 0; i < AItem->GetChildrenCount(); ++i)
+            UpdateItemZoomViews(AItem->GetChildren(i), AViewKind);
+        return;
+    }
+    KVOR_ASSERT(ViewLink(), "TIOEcoForm.UpdateItemZoomViews");
+    if (AItem->DoGetInTotal() == meINTOTAL)
+        ViewLink()->DeleteZoomViews(AItem, AViewKind);
+    else
+        ViewLink()->UpdateZoomViews(VmRootItemChanged, AItem, AViewKind);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The input grid of the economic items of a variant. It paints a root row
+// (the section's total) in the fixed row, moves the cursor after a commit by
+// one of three modes chosen on the tool bar, deletes, restores and inserts
+// item rows, copies and clears data along a row or across a period, keeps
+// the current factor (one sub-column of a period, shared by every window of
+// the family through the variant) and evaluates the topmost parent item
+// after every change before the variant's grids are refreshed.
+
+#include "views/IOGridForms.h"
+
+#include "core/KvorItems.h"
+
+class QFrame;
+class QToolButton;
+
+class TIOEcoForm : public TIOGridForm
+{
+    Q_OBJECT
+
+public:
+    // AHeaderPeriod and AFixedRows are the grid's shape from the window's
+    // design, set before the creation steps that depend on them.
+    TIOEcoForm(TViewLink *AViewLink, quint16 AViewType,
+               const QString &DesignCaption = QStringLiteral("Базовая вводная экономическая форма"),
+               int AHeaderPeriod = 1, int AFixedRows = 1);
+    ~TIOEcoForm() override;
+    const char *ClassName() const override { return "TIOEcoForm"; }
+
+    // ---- components ----
+    QFrame *pnEditNext = nullptr;
+    QToolButton *sbEditZ = nullptr;
+    QToolButton *sbEditRight = nullptr;
+    QToolButton *sbEditDown = nullptr;
+
+    // ---- properties ----
+    int CurrentFactor() { return GetCurrentFactor(); }
+    int SubColsCount() const { return grItems->HeaderPeriod(); }
+    TAfterEdit AfterEdit() const { return FAfterEdit; }
+    TReflector *RootReflector() const { return FRootReflector; }
+
+    // ---- operations introduced, in the class's own order ----
+    virtual TKvorItem *GetItemParent(TKvorItem *AItem);
+    virtual void InitCreateStruct(TKvorItem *, TEcoFlags &Flags) { Flags = TEcoFlags(); }
+    virtual void GetItemClassName(TKvorItem *, QString &Name) { Name = QStringLiteral("TCustomEcoItem"); }
+    virtual void CopyRowData();
+    virtual void DeleteRowData();
+    virtual void CopyPeriodData();
+    virtual void DeletePeriodData();
+    virtual void CreateRootReflector() {}
+    virtual void FreeRootReflector();
+    virtual bool HasSubColumns() { return grItems->HeaderPeriod() > 1; }
+    virtual bool NotifyViewsOnDelete() { return false; }
+    virtual void GetTestString(QString &S);
+    virtual int GetCurrentFactor();
+    virtual void SetCurrentFactor(int Value);
+    // Dynamic: fixed rows that carry the sub-column titles (-1: none).
+    virtual int GetFactorRowCount() { return -1; }
+
+    // ---- inherited operations answered here ----
+    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
+    void Reinit() override;
+    void GoToEditCell(int ACol, int ARow) override;
+    void DeleteCurrentItem() override;
+    void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
+    TKvorItem *BuildNewItem(TKvorHostObject *AFamily, TKvorHostObject *AParent, void *P) override;
+    void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+
+    // ---- grid and button events ----
+    virtual void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit);
+    void sbEditRightClick();
+    void sbEditDownClick();
+    void sbEditZClick();
+    // A double click on a sub-column title (client point X, Y of the grid)
+    // makes that sub-column the current factor.
+    void grItemsDblClickAt(int X, int Y);
+
+    // Refreshes the zoom windows of AItem of one kind after its in-total mode changed.
+    void UpdateItemZoomViews(TKvorItem *AItem, quint16 AViewKind);
+
+protected:
+    bool HandleMessage(TMessage &M) override;
+    // Presses one mode button (the others come up) and sets the mode it stands for.
+    void PressModeButton(QToolButton *Button);
+    // The current column's period index and sub-column, and the variant's range.
+    void CurrentPeriod(int &P, int &S, int &N);
+
+    TReflector *FRootReflector = nullptr;
+    TAfterEdit FAfterEdit = aeNone;
+
+private:
+    void FormCreate();
+    void CreateModeButtons();
+    int FLastMouseX = -1;
+    int FLastMouseY = -1;
+};
