@@ -5,6 +5,7 @@
 #include "GridFormTestSupport.h"
 
 #include "views/GraphicReflectors.h"
+#include "views/QivInplaceEdit.h"
 #include "views/QivNavigators.h"
 
 #include <QApplication>
@@ -289,6 +290,46 @@ TEST_F(PrimaryGridFormTest, DisabledPicturesAreGreyWithinBoundsAndTwoPictureButt
     const QImage disabled = one->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage();
     EXPECT_EQ(QColor(disabled.pixel(8, 8)), QColor(155, 155, 155));
     EXPECT_EQ(two->icon().cacheKey(), twoKey);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrimaryGridFormTest, EditorCommandsActOnTheActiveGridsEditor)
+{
+    TestGridForm *form = OpenWindow(1);
+    TQivDrawGrid *grid = form->grItems;
+    grid->SetOptions(grid->Options() + TQivGridOptions{goEditing});
+    QString committed;
+    grid->OnGetEditText = [](TQivCustomGrid *, int, int, QString &Value) { Value = u"12,5"_s; };
+    grid->OnSetEditText = [&](TQivCustomGrid *, int, int, const QString &Value) { committed = Value; };
+    grid->SetCol(2);
+    grid->SetRow(1);
+    grid->SetEditorMode(true);
+    TQivInplaceEdit *editor = grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->text(), u"12,5"_s);
+
+    // Paste replaces the whole text with the clipboard's, blanks trimmed, and the grid takes it.
+    QApplication::clipboard()->setText(u"  7,25 \t"_s);
+    form->EditorPopupMenu->popup(QPoint(0, 0)); // refreshes the commands' state
+    form->EditorPopupMenu->hide();
+    EXPECT_TRUE(form->actEditorPaste->isEnabled());
+    EXPECT_FALSE(form->actEditorCut->isEnabled());
+    form->actEditorPaste->trigger();
+    EXPECT_EQ(editor->text(), u"7,25"_s);
+    EXPECT_EQ(committed, u"7,25"_s);
+
+    form->actEditorSelectAll->trigger();
+    form->EditorPopupMenu->popup(QPoint(0, 0));
+    form->EditorPopupMenu->hide();
+    ASSERT_TRUE(form->actEditorCut->isEnabled());
+    form->actEditorCut->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"7,25"_s);
+    EXPECT_TRUE(editor->text().isEmpty());
+    form->actEditorUndo->trigger();
+    EXPECT_EQ(editor->text(), u"7,25"_s);
 }
 
 } // namespace
