@@ -126,12 +126,14 @@ void TOneFrameExportManager::XLStdColsPlugIn_1(TSheetExportManager *, TCustomShe
     if (!Sheet || !CellRect)
         return;
     // The columns actually written: hidden sub-columns leave none, so the
-    // period block is narrower than StdCols x ColsInPeriod when some are hidden.
+    // period block is narrower than StdCols x ColsInPeriod when some are
+    // hidden. A page without rows may leave the block short of the sheet's
+    // used width; only the columns the sheet has are tuned, rather than the
+    // whole export failing.
     const int perPeriod = ExportedColsInPeriod();
     const int first = CellRect->Left + FixedCols();
-    const int last = first + StdCols() * perPeriod - 1;
+    const int last = std::min(first + StdCols() * perPeriod - 1, CellRect->Right);
     if (last >= first) {
-        KVOR_ASSERT(last <= CellRect->Right, "TOneFrameExportManager.XLStdColsPlugIn_1");
         if (perPeriod == 1) {
             const int width = Sheet->GetMaxColWidth(first, last);
             for (int c = first; c <= last; ++c)
