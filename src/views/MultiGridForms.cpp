@@ -4,6 +4,7 @@
 #include "core/PrivateMessages.h"
 #include "views/GraphicReflectors.h"
 #include "views/QivNavigators.h"
+#include "views/TextMeasures.h"
 #include "views/Reflectors.h"
 
 #include <QFontMetrics>
@@ -17,26 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// A painter on a small image, for measuring texts in a grid's font outside a paint.
-class MeasureCanvas
-{
-public:
-    explicit MeasureCanvas(const QFont &Font) : m_image(1, 1, QImage::Format_ARGB32), m_painter(&m_image)
-    {
-        m_painter.setFont(Font);
-    }
-    QPainter *Canvas() { return &m_painter; }
-
-private:
-    QImage m_image;
-    QPainter m_painter;
-};
-
-int TextWidth(const QFont &Font, const QString &Text)
-{
-    return QFontMetrics(Font).horizontalAdvance(Text);
-}
 
 // The leading run of blanks, hyphens, points and digits of a name (a row
 // number such as "1.2 - ") is not part of a chart series' name.
@@ -372,7 +353,7 @@ int TMultiGridForm::CalcFirstColWidth()
         active = GetGrids(0);
     if (!active)
         return 120;
-    MeasureCanvas measure(active->font());
+    TMeasureCanvas measure(active->font());
     const int margins = active->Margins();
     int w = TextWidth(active->font(), FirstColCaption()) + 2 * margins;
     for (int i = 0; i < ReflexCount(); ++i) {
@@ -398,7 +379,7 @@ void TMultiGridForm::CalcRowHeights()
         if (!grid)
             continue;
         SetExpandable(bool(grid->OnCanExpanded));
-        MeasureCanvas measure(grid->font());
+        TMeasureCanvas measure(grid->font());
         const int h = std::max(1, QFontMetrics(grid->font()).height());
         for (int row = 0; row < grid->RowCount(); ++row) {
             TReflector *r = row >= grid->FixedRows() ? GetRowReflector(page, row) : nullptr;

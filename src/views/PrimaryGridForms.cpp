@@ -4,6 +4,7 @@
 #include "core/PrivateMessages.h"
 #include "views/GraphicReflectors.h"
 #include "views/QivNavigators.h"
+#include "views/TextMeasures.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,26 +18,6 @@
 #include <bit>
 
 namespace {
-
-// A painter for measuring text outside a paint, in the grid's font.
-class TMeasureCanvas
-{
-public:
-    explicit TMeasureCanvas(const QFont &Font) : FImage(1, 1, QImage::Format_ARGB32), FPainter(&FImage)
-    {
-        FPainter.setFont(Font);
-    }
-    QPainter *Canvas() { return &FPainter; }
-
-private:
-    QImage FImage;
-    QPainter FPainter;
-};
-
-int TextWidth(const QFont &Font, const QString &Text)
-{
-    return QFontMetrics(Font).horizontalAdvance(Text);
-}
 
 QString SubColsParamName()
 {
