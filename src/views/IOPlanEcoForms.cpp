@@ -1,0 +1,368 @@
+#include "views/IOPlanEcoForms.h"
+
+#include "core/Exceptions.h"
+#include "core/KvorItems.h"
+#include "core/PrivateMessages.h"
+#include "core/TextHelpers.h"
+#include "views/GraphicReflectors.h"
+#include "views/ViewColors.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+
+namespace {
+
+TPlanEcoReflectorMaker &PlanMaker()
+{
+    static TPlanEcoReflectorMaker maker;
+    return maker;
+}
+
+// Caption prefixes and the short words that stand for them in a sheet name.
+struct TSheetPrefix {
+    const char16_t *Prefix;
+    const char16_t *Short;
+};
+constexpr TSheetPrefix kPlanningPrefixes[] = {
+    {u"Планирование реализации", u"Реализация"},
+    {u"Планирование приобретения", u"Приобретение"},
+};
+constexpr TSheetPrefix kPlanPrefixes[] = {
+    {u"План реализации", u"Реализация"},
+    {u"План приобретения", u"Приобретение"},
+    {u"План производства и реализации", u"Произ-во и реализация"},
+};
+
+// Tries the prefixes in order; the first that starts S is replaced wherever
+// it occurs. Answers the position (from 1) found by the last test made.
+template <size_t N>
+int ReplacePrefixes(QString &S, const TSheetPrefix (&Table)[N])
+{
+    int matched = 0;
+    for (const TSheetPrefix &p : Table) {
+        const QString prefix = QString::fromUtf16(p.Prefix);
+        matched = int(S.indexOf(prefix)) + 1;
+        if (matched == 1) {
+            S.replace(prefix, QString::fromUtf16(p.Short));
+            return matched;
+        }
+    }
+    return matched;
+}
+
+} // namespace
+
+void SetPlanEcoReflectorMaker(TPlanEcoReflectorMaker AMaker)
+{
+    PlanMaker() = std::move(AMaker);
+}
+
+TPlanEcoReflector *MakePlanEcoReflector(TKvorItem *AItem, TPrimaryForm *AForm)
+{
+    if (PlanMaker())
+        return PlanMaker()(AItem, AForm);
+    return new TPlanEcoReflector(AItem, AForm);
+}
+
+QString ValidSheetName(const QString &AName, const QStringList &Taken)
+{
+    QString name = AName;
+    for (QChar &c : name)
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = u' ';
+    name = name.trimmed().left(31).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("Лист");
+    QSet<QString> taken;
+    for (const QString &t : Taken)
+        taken.insert(t.toCaseFolded());
+    if (!taken.contains(name.toCaseFolded()))
+        return name;
+    for (int n = 2;; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        const QString candidate = name.left(31 - int(suffix.size())).trimmed() + suffix;
+        if (!taken.contains(candidate.toCaseFolded()))
+            return candidate;
+    }
+}
+
+// ---- the plan input grid ---------------------------------------------------------------------
+
+TIOPlanEcoForm::TIOPlanEcoForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption,
+                               int AHeaderPeriod, int AFixedRows)
+    : TIOEcoForm(AViewLink, AViewType, DesignCaption, AHeaderPeriod, AFixedRows)
+{
+    grItems->SetShowIndicator(true);
+    // The tree handlers are left to the windows whose rows form a tree.
+    grItems->OnCanExpanded = nullptr;
+    grItems->OnGetExpandedState = nullptr;
+    grItems->OnGetRowLevel = nullptr;
+    grItems->OnChangeState = nullptr;
+    resize(524, 340);
+
+    miChangeActiveFactor = AddMenuAction(QStringLiteral("Сменить расчетный показатель "), QKeySequence(Qt::Key_F5),
+                                         [this] { miChangeActiveFactorClick(); });
+    miM1 = AddMenuSeparator();
+    miCopyStr = AddMenuAction(QStringLiteral("Копирование данных по строке"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                              [this] { miCopyStrClick(); });
+    miDelStr = AddMenuAction(QStringLiteral("Удаление данных по строке"), QKeySequence(), [this] { miDelStrClick(); });
+    miCopyPeriod =
+        AddMenuAction(QStringLiteral("Копирование по периоду"), QKeySequence(), [this] { miCopyPeriodClick(); });
+    miDelPeriod = AddMenuAction(QStringLiteral("Удаление по периоду"), QKeySequence(), [this] { miDelPeriodClick(); });
+    miM11 = AddMenuSeparator();
+    miGraphicDivider = AddMenuSeparator();
+    miChangeGraphicIndex = AddMenuAction(QStringLiteral("Сменить колонку для &графика"), QKeySequence(Qt::Key_F6),
+                                         [this] { miChangeGraphicFactorClick(); });
+
+    FHasDisabledStats = false;
+    SetExpandable(bool(grItems->OnCanExpanded));
+    FLimit = 300;
+    OnSetGraphicIndex = [this](QObject *Sender, int &Value) { SetGraphicIndexUnconditionally(Sender, Value); };
+    OnGetXLCaption = [this](TPrimaryForm *, QString &Value) { Value = BuildSheetName(); };
+}
+
+TIOPlanEcoForm::~TIOPlanEcoForm() = default;
+
+QAction *TIOPlanEcoForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
+                                       const std::function<void()> &Handler)
+{
+    auto *action = new QAction(Caption, this);
+    action->setShortcut(Key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, Handler] { RunCommand(Handler); });
+    PopupMenu->addAction(action);
+    addAction(action);
+    return action;
+}
+
+QAction *TIOPlanEcoForm::AddMenuSeparator()
+{
+    return PopupMenu->addSeparator();
+}
+
+int TIOPlanEcoForm::AddItem(TKvorItem *AItem)
+{
+    KVOR_ASSERT(AItem, "TIOPlanEcoForm.AddItem");
+    return AddReflector(MakePlanEcoReflector(AItem, this));
+}
+
+void TIOPlanEcoForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)
+{
+    TReflector *r = RowReflector(ARow);
+    CanEdit = r && r->GetCanEdit(GetDateIndex(ACol), GetSubColumn(ACol));
+}
+
+void TIOPlanEcoForm::PopupMenuPopup()
+{
+    CheckMenus(grItems->Col(), grItems->Row());
+    PreparePopupMenu();
+}
+
+void TIOPlanEcoForm::CheckMenus(int ACol, int ARow)
+{
+    bool canEdit = !IsReadOnly();
+    if (canEdit && grItems->OnEditCell)
+        grItems->OnEditCell(grItems, ACol, ARow, canEdit);
+    miCopyStr->setEnabled(canEdit);
+    miDelStr->setEnabled(canEdit);
+    miCopyPeriod->setEnabled(canEdit && miCopyPeriod->isVisible());
+    miDelPeriod->setEnabled(canEdit && miDelPeriod->isVisible());
+    const bool graphics = CanShowGraphics() && grItems->HeaderPeriod() > 1;
+    miGraphicDivider->setVisible(graphics);
+    miChangeGraphicIndex->setVisible(graphics);
+    miChangeGraphicIndex->setEnabled(graphics);
+    const bool factor = grItems->HeaderPeriod() >= 3;
+    miChangeActiveFactor->setVisible(factor);
+    miChangeActiveFactor->setEnabled(factor);
+}
+
+void TIOPlanEcoForm::miChangeActiveFactorClick()
+{
+    if (grItems->HeaderPeriod() < 2)
+        return;
+    const int factor = CurrentFactor();
+    if (factor == 0)
+        SetCurrentFactor(2);
+    else if (factor == 2)
+        SetCurrentFactor(0);
+}
+
+void TIOPlanEcoForm::GetRootItemName(QString &S)
+{
+    S.clear();
+    auto *root = reinterpret_cast<TKvorObject *>(Perform(VmGetRootItem, 0, 0));
+    if (root)
+        S = root->GetName();
+}
+
+QString TIOPlanEcoForm::GetAliasCaption()
+{
+    const QString caption = TIOEcoForm::GetAliasCaption();
+    QString root;
+    GetRootItemName(root);
+    return root.isEmpty() ? caption : root + QStringLiteral(". ") + caption;
+}
+
+void TIOPlanEcoForm::DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected)
+{
+    TReflector *r = FHasDisabledStats ? RowReflector(ARow) : nullptr;
+    QPainter *canvas = r ? GridCanvas() : nullptr;
+    if (!canvas) {
+        TIOEcoForm::DrawValue(ACol, ARow, ARect, ASelected);
+        return;
+    }
+    if (GridAcceptsEdit(grItems, ACol, ARow)) {
+        // Editable cells are never shown selected.
+        if (ASelected && !(ACol == grItems->Col() && ARow == grItems->Row())) {
+            canvas->fillRect(ARect, ColorToQColor(clWindow));
+            canvas->setPen(ColorToQColor(clWindowText));
+        }
+    } else {
+        canvas->fillRect(ARect, ColorToQColor(clInfoBk));
+        canvas->setPen(ColorToQColor(clGrayText));
+    }
+    const int m = GridMargins();
+    r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), GetDateIndex(ACol), GetSubColumn(ACol));
+}
+
+void TIOPlanEcoForm::ExportRootRow(TExportMaster *Master)
+{
+    if (FRootReflector)
+        ExportReflector(Master, FRootReflector);
+}
+
+void TIOPlanEcoForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOEcoForm::FillExportParams(Info);
+    if (HasFooter()) {
+        Info.EIOnFillFooter = [this](TExportMaster *Master) { ExportRootRow(Master); };
+    } else if (FRootReflector) {
+        Info.EIOnFillFixed = [this](TExportMaster *Master) { ExportRootRow(Master); };
+        Info.EIBodyDelta2 = 1;
+    }
+}
+
+int TIOPlanEcoForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    const int result = TIOEcoForm::GetGraphicReflectors(AList);
+    if (result > 0 && AList)
+        AList->RangeType = rtInput;
+    return result;
+}
+
+bool TIOPlanEcoForm::IsGraphicColumn(int ACol, int ARow)
+{
+    return ACol >= grItems->FixedCols() && CanShowGraphics() && grItems->HeaderPeriod() > 1 && ARow == 0 &&
+           (GetSubColumn(ACol) == GraphicIndex() || GraphicIndex() == grItems->HeaderPeriod());
+}
+
+QString TIOPlanEcoForm::BuildSheetName()
+{
+    QString s = StoredCaption().trimmed();
+    int matched = 0;
+    if (s.startsWith(QStringLiteral("Планируем"))) {
+        const int blank = int(s.indexOf(u' '));
+        if (blank >= 0) {
+            s = s.mid(blank + 1);
+            if (!s.isEmpty())
+                s[0] = s[0].toUpper();
+            matched = blank + 1;
+        } else {
+            s.clear();
+            matched = 1;
+        }
+    } else {
+        matched = ReplacePrefixes(s, kPlanningPrefixes);
+    }
+    if (matched == 0)
+        ReplacePrefixes(s, kPlanPrefixes);
+    QString prefix;
+    GetRootItemName(prefix);
+    if (!prefix.isEmpty()) {
+        QString shortName;
+        GetShortSheetName(shortName);
+        if (shortName.isEmpty())
+            shortName = CutToWords(s, 20);
+        const int room = 29 - int(shortName.size());
+        if (prefix.size() > room)
+            prefix = prefix.left(std::max(0, room));
+        s = prefix + QStringLiteral(" ") + shortName;
+    }
+    return ValidSheetName(s);
+}
+
+// ---- the insertable grid ------------------------------------------------------------------------
+
+TIOCanInsertForm::TIOCanInsertForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption,
+                                   int AHeaderPeriod, int AFixedRows)
+    : TIOPlanEcoForm(AViewLink, AViewType, DesignCaption, AHeaderPeriod, AFixedRows)
+{
+    miRename = AddMenuAction(QStringLiteral("Переименование статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             [this] { miRenameClick(); });
+    miInsert = AddMenuAction(QStringLiteral("Добавление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                             [this] { miInsertClick(); });
+    miDelete = AddMenuAction(QStringLiteral("Удаление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                             [this] { miDeleteClick(); });
+    miN1 = AddMenuSeparator();
+    miDelPeriod->setVisible(false);
+}
+
+void TIOCanInsertForm::CheckMenus(int ACol, int ARow)
+{
+    TIOPlanEcoForm::CheckMenus(ACol, ARow);
+    if (IsReadOnly()) {
+        for (QAction *a : {miRename, miInsert, miDelete, miCopyStr, miDelStr, miCopyPeriod, miDelPeriod})
+            a->setEnabled(false);
+        return;
+    }
+    TReflector *r = RowReflector(ARow);
+    if (!r)
+        return;
+    TKvorItem *item = r->Item();
+    miRename->setEnabled(item && !item->IsSystemItem());
+    miDelete->setEnabled(ReflexCount() > 1 && r->CanBeDeleted());
+    miInsert->setEnabled(true);
+    miCopyStr->setEnabled(r->GetCanEdit(GetDateIndex(ACol), GetSubColumn(ACol)));
+    miDelStr->setEnabled(miCopyStr->isEnabled());
+    miCopyPeriod->setEnabled(miCopyPeriod->isVisible() && miCopyStr->isEnabled());
+}
+
+// ---- the one-column grid -------------------------------------------------------------------------
+
+TIoOneColForm::TIoOneColForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TIOCanInsertForm(AViewLink, AViewType, DesignCaption, 1, 0)
+{
+    TQivGridOptions options = grItems->Options();
+    options.Exclude(goThumbTracking);
+    grItems->SetOptions(options);
+    grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
+    grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
+    grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
+    grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    for (QAction *a : {miChangeActiveFactor, miM1, miDelStr, miCopyPeriod, miGraphicDivider, miChangeGraphicIndex}) {
+        a->setVisible(false);
+        a->setEnabled(false);
+    }
+    miDelPeriod->setEnabled(false);
+    SetExpandable(true);
+}
+
+void TIoOneColForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEdit)
+{
+    TReflector *r = RowReflector(ARow);
+    CanEdit = r && !r->GetNoEdit();
+}
+
+int TIoOneColForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TIoOneColForm.GetGraphicReflectors");
+    const int result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+    if (result > 0) {
+        TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+        if (project)
+            AList->SetYUnits(project->DoGetScaledCurrencyName());
+    }
+    return result;
+}
