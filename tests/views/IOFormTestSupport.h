@@ -58,10 +58,13 @@ public:
     }
     bool System = true;
     bool Deletable = true;
+    bool OnlyCost = false;
     std::vector<std::pair<int, int>> Evaluations;
 
     bool IsSystemItem() override { return System; }
     TEcoFlags GetEcoFlags() override { return ConvertFlagsToEco(GetFlags()); }
+    using TKvorItem::EcoFlagSet;
+    bool EcoFlagSet(TEcoFlag Flag) override { return Flag == efONLYCOST ? OnlyCost : TKvorItem::EcoFlagSet(Flag); }
     bool GetCanBeDeleted() override { return Deletable; }
     bool GetNoEdit() override { return GetChildrenCount() > 0; }
     void SetDeleted(bool Value) override { SetFlags(0x80, Value); }

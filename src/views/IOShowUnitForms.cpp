@@ -1,0 +1,197 @@
+#include "views/IOShowUnitForms.h"
+
+#include "core/AppConfig.h"
+#include "core/Exceptions.h"
+#include "core/IniFiles.h"
+#include "core/KvorItems.h"
+#include "views/ExportReflectors.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kUnitColWidth = 68;
+
+TKvorHostObject *VariantOf(TPrimaryForm *Form)
+{
+    return Form->ViewLink() ? Form->ViewLink()->Project() : nullptr;
+}
+
+} // namespace
+
+TIOShowUnitForm::TIOShowUnitForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TIOThreeForm(AViewLink, AViewType, DesignCaption)
+{
+    miRename = AddMenuAction(QStringLiteral("Изменение характеристик..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             [this] { miRenameClick(); });
+    miInsert = AddMenuAction(QStringLiteral("Добавление статьи..."), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                             [this] { miInsertClick(); });
+    miDelete = AddMenuAction(QStringLiteral("Удаление статьи..."), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                             [this] { miDeleteClick(); });
+    miM22 = AddMenuSeparator();
+
+    btnShowUnit = new QToolButton(pnButtons);
+    btnShowUnit->setToolTip(QStringLiteral("Показать/скрыть единицы измерения"));
+    btnShowUnit->setCheckable(true);
+    btnShowUnit->setAutoRaise(true);
+    btnShowUnit->setFixedSize(28, 28);
+    if (QLayout *layout = pnButtons->layout())
+        layout->addWidget(btnShowUnit);
+    connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
+
+    FShowUnit = false;
+    TKvorHostObject *project = VariantOf(this);
+    if (project && project->DoGetVarNum() > 0) {
+        ReadShowUnit();
+        if (FShowUnit)
+            InitColCount();
+    }
+    if (project && project->DoGetEntType() == etTRADE) {
+        for (QAction *a : {miRename, miInsert, miDelete, miM22})
+            a->setVisible(false);
+        for (QAction *a : {miRename, miInsert, miDelete})
+            a->setEnabled(false);
+    }
+}
+
+QString TIOShowUnitForm::ShowUnitKey() const
+{
+    return QString::asprintf("ShowInit_%.3d", int(ViewType()));
+}
+
+void TIOShowUnitForm::ReadShowUnit()
+{
+    TKvorHostObject *project = VariantOf(this);
+    TIniFile *ini = GetConfigIniFile(kProjectsIni);
+    FShowUnit = project && ini &&
+                ini->ReadBool(QStringLiteral("Project_%1").arg(project->DoGetVarNum()), ShowUnitKey(), false);
+    btnShowUnit->setChecked(FShowUnit);
+}
+
+void TIOShowUnitForm::WriteShowUnit()
+{
+    if (UserReportMode())
+        return;
+    TKvorHostObject *project = VariantOf(this);
+    TIniFile *ini = GetConfigIniFile(kProjectsIni);
+    if (project && ini)
+        ini->WriteBool(QStringLiteral("Project_%1").arg(project->DoGetVarNum()), ShowUnitKey(), FShowUnit);
+}
+
+void TIOShowUnitForm::InitColCount()
+{
+    grItems->SetFixedCols(FShowUnit ? 2 : 1);
+    TIOThreeForm::InitColCount();
+}
+
+void TIOShowUnitForm::InitGrid()
+{
+    TIOThreeForm::InitGrid();
+    if (FShowUnit)
+        grItems->SetColWidths(1, kUnitColWidth);
+}
+
+void TIOShowUnitForm::btnShowUnitClick()
+{
+    FShowUnit = btnShowUnit->isChecked();
+    const int row = grItems->Row();
+    int col = grItems->Col();
+    BeginUpdate();
+    try {
+        InitColCount();
+        const int count = grItems->ColCount();
+        // The user's column widths stay with their columns.
+        if (FShowUnit) {
+            for (int c = count - 1; c >= 2; --c)
+                grItems->SetColWidths(c, grItems->ColWidths(c - 1));
+            grItems->SetColWidths(1, kUnitColWidth);
+            ++col;
+        } else {
+            for (int c = 1; c < count - 1; ++c)
+                grItems->SetColWidths(c, grItems->ColWidths(c + 1));
+            --col;
+        }
+        TKvorHostObject *project = VariantOf(this);
+        if (project && project->DoGetVarNum() > 0)
+            WriteShowUnit();
+    } catch (...) {
+        grItems->SetRow(std::min(row, grItems->RowCount() - 1));
+        grItems->SetCol(std::clamp(col, grItems->FixedCols(), grItems->ColCount() - 1));
+        EndUpdate();
+        throw;
+    }
+    grItems->SetRow(std::min(row, grItems->RowCount() - 1));
+    grItems->SetCol(std::clamp(col, grItems->FixedCols(), grItems->ColCount() - 1));
+    EndUpdate();
+}
+
+void TIOShowUnitForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (ACol < grItems->FixedCols() && canvas) {
+        QString text;
+        if (ACol == 0)
+            GetFirstColCaption(text);
+        else
+            text = QStringLiteral("Единица");
+        canvas->drawText(ARect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
+        return;
+    }
+    TIOThreeForm::DrawFixedColText(ACol, ARow, ARect);
+}
+
+void TIOShowUnitForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (grItems->FixedCols() == 2 && ACol == 1) {
+        if (ARow == 0 && canvas)
+            canvas->drawText(ARect, Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("измерения"));
+        return;
+    }
+    if (ACol == 0 && ARow == 0)
+        return;
+    TIOThreeForm::DrawFixedRow(ACol, ARow, ARect);
+}
+
+void TIOShowUnitForm::DrawFixedCol(int ACol, int ARow, const QRect &ARect)
+{
+    TReflector *r = RowReflector(ARow);
+    QPainter *canvas = GridCanvas();
+    if (!r || !canvas)
+        return;
+    if (ACol == 0) {
+        const int m = GridMargins();
+        r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), -1, 0);
+    } else {
+        r->Paint(canvas, ARect, -2, 0);
+    }
+}
+
+void TIOShowUnitForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOThreeForm::FillExportParams(Info);
+    if (!FShowUnit)
+        return;
+    QString caption;
+    GetFirstColCaption(caption);
+    caption.replace(u' ', QChar(0x00A0));
+    Info.EIOnGetFixedNames = [caption](TExportMaster *) {
+        return QStringList{caption, QStringLiteral("Единица измерения")};
+    };
+}
+
+void TIOShowUnitForm::ExportRow(TReflector *Source, TExportReflector *Target)
+{
+    if (!Source)
+        throw EAssertionFailed(QStringLiteral("Не задан исходный рефлектор"));
+    if (!Target)
+        throw EAssertionFailed(QStringLiteral("Не задан рефлектор экспорта"));
+    TIOThreeForm::ExportRow(Source, Target);
+    TKvorItem *item = Source->Item();
+    if (FShowUnit && item && !item->FlagSet(1))
+        Target->SetNames(1, item->GetUnitShortTitle());
+}

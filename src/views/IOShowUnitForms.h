@@ -1,0 +1,46 @@
+#pragma once
+// The three-column plan grid with an optional unit-of-measure column next to
+// the name column. A tool button shows and hides it; the choice is kept per
+// variant and window kind in the configuration file of the variants.
+
+#include "views/IOThreeForms.h"
+
+class QToolButton;
+
+class TIOShowUnitForm : public TIOThreeForm
+{
+    Q_OBJECT
+
+public:
+    TIOShowUnitForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption = QString());
+    const char *ClassName() const override { return "TIOShowUnitForm"; }
+
+    QAction *miRename = nullptr;
+    QAction *miInsert = nullptr;
+    QAction *miDelete = nullptr;
+    QAction *miM22 = nullptr;
+    QToolButton *btnShowUnit = nullptr;
+
+    bool ShowUnit() const { return FShowUnit; }
+
+    // ---- operations introduced, in the class's own order ----
+    virtual void ReadShowUnit();
+    virtual void WriteShowUnit();
+
+    // ---- inherited operations answered here ----
+    void InitColCount() override;
+    void InitGrid() override;
+    void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *Source, TExportReflector *Target) override;
+
+    // Shows or hides the unit column as the button says; the cursor stays on
+    // its data cell and the value columns keep their widths.
+    void btnShowUnitClick();
+
+private:
+    QString ShowUnitKey() const;
+    bool FShowUnit = false;
+};
