@@ -58,12 +58,30 @@ QString Unquote(QString value)
     return value;
 }
 
+// A value the reader would change (surrounding blanks, or one pair of quotes
+// around it) is written inside quotes, which the reader takes off again.
+QString Quoted(const QString &value)
+{
+    const bool wrapped = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+                         && value.back() == value.front();
+    return wrapped || value != value.trimmed() ? u'"' + value + u'"' : value;
+}
+
 // A written name or value must stay on its line.
 QString OneLine(QString text)
 {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
+}
+
+// Reads an open file of at most kMaxIniFileSize bytes; false for one that has
+// grown beyond it. A read asks for its whole length at once, so only what the
+// file holds (and one byte more) is asked for.
+bool ReadAtMost(QFile &file, QByteArray &bytes)
+{
+    bytes = file.read(std::min(file.size(), kMaxIniFileSize) + 1);
+    return bytes.size() <= kMaxIniFileSize;
 }
 
 } // namespace
@@ -159,7 +177,7 @@ QString IniDocument::Value(const QString &section, const QString &ident, bool &f
 void IniDocument::SetValue(const QString &section, const QString &ident, const QString &value)
 {
     const QString key = OneLine(ident).trimmed();
-    const Line newLine = Classify(key + u'=' + OneLine(value));
+    const Line newLine = Classify(key + u'=' + Quoted(OneLine(value)));
     qsizetype header = FindSection(section);
     if (header < 0) {
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
@@ -254,7 +272,7 @@ QStringList IniDocument::CanonicalLines() const
         lines.append(u'[' + section + u']');
         for (const QString &key : Keys(section)) {
             bool found = false;
-            lines.append(key + u'=' + Value(section, key, found));
+            lines.append(key + u'=' + Quoted(Value(section, key, found)));
         }
         lines.append(QString());
     }
@@ -390,9 +408,10 @@ bool TIniFile::Load(IniDocument &doc) const
     QFile file(FileName());
     if (FileName().isEmpty() || !file.exists())
         return true;   // no file yet: empty, and writable
-    if (file.size() > kMaxIniFileSize || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (file.size() > kMaxIniFileSize || !file.open(QIODevice::ReadOnly) || !ReadAtMost(file, bytes))
         return false;
-    doc.Parse(file.read(kMaxIniFileSize + 1));
+    doc.Parse(bytes);
     return true;
 }
 
@@ -465,8 +484,10 @@ TMemIniFile::TMemIniFile(QString fileName)
     : TCustomIniFile(std::move(fileName)), m_doc(std::make_unique<IniDocument>())
 {
     QFile file(FileName());
-    if (!FileName().isEmpty() && file.size() <= kMaxIniFileSize && file.open(QIODevice::ReadOnly))
-        m_doc->Parse(file.read(kMaxIniFileSize + 1));
+    QByteArray bytes;
+    if (!FileName().isEmpty() && file.size() <= kMaxIniFileSize && file.open(QIODevice::ReadOnly)
+        && ReadAtMost(file, bytes))
+        m_doc->Parse(bytes);
 }
 
 TMemIniFile::~TMemIniFile() = default;

@@ -135,4 +135,35 @@ TEST_F(IniFiles, MemoryIniListsItsContents)
     EXPECT_FALSE(QFile::exists(Path()));
 }
 
+// Surrounding blanks and a pair of surrounding quotes are taken off by the
+// reader, so the writers must put such values in quotes to get them back.
+TEST_F(IniFiles, ValuesTheReaderWouldTrimOrUnquoteReadBackAsWritten)
+{
+    const QStringList values = {u"  blanks  "_s, u" lead"_s, u"trail\t"_s, u"\"quoted\""_s,
+                                u"'single'"_s,    u"\"\""_s,  u"\"half"_s,  u"plain text"_s};
+    TIniFile disk(Path());
+    TMemIniFile memory;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString key = u"k"_s + QString::number(i);
+        ASSERT_TRUE(disk.WriteString(u"S"_s, key, values[i]));
+        memory.WriteString(u"S"_s, key, values[i]);
+    }
+    // A file whose quoted value keeps its blanks gives it back through the
+    // canonical lines of a memory file.
+    Put(QByteArray("[S]\nq=\"  x  \"\n"), u"Quoted.ini"_s);
+    TMemIniFile quoted(Path(u"Quoted.ini"_s));
+    TMemIniFile copy;
+    copy.SetStrings(quoted.GetStrings());
+    EXPECT_EQ(copy.ReadString(u"S"_s, u"q"_s, QString()), u"  x  "_s);
+    copy.SetStrings(memory.GetStrings());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString key = u"k"_s + QString::number(i);
+        EXPECT_EQ(disk.ReadString(u"S"_s, key, QString()), values[i]) << i;
+        EXPECT_EQ(memory.ReadString(u"S"_s, key, QString()), values[i]) << i;
+        EXPECT_EQ(copy.ReadString(u"S"_s, key, QString()), values[i]) << i;
+    }
+    // Plain values stay unquoted in the file.
+    EXPECT_TRUE(Bytes().contains("k7=plain text\n"));
+}
+
 } // namespace
