@@ -49,7 +49,9 @@ bool ReadWholeFile(const QString &fileName, qint64 maxSize, QByteArray &bytes)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    bytes = file.read(maxSize + 1);
+    // Asking for only what the file holds (plus one byte to notice growth):
+    // a read asks for its whole length at once.
+    bytes = file.read(std::min(file.size(), maxSize) + 1);
     return bytes.size() <= maxSize && file.error() == QFileDevice::NoError;
 }
 
