@@ -75,7 +75,7 @@ public:
     void GridChangeItemState(TQivCustomGrid *Sender, int ARow);
     void GridDrawCell(TQivCustomGrid *Sender, int ACol, int ARow, const QRect &ARect, TQivGridDrawState AState);
     void NavigatorButtonClick(TNavButtons NavButton);
-    void PageControlChange();
+    virtual void PageControlChange();
 
     // ---- operations introduced, in the class's own order ----
     virtual void FillGridList() {}

@@ -1,0 +1,438 @@
+#include "views/IOMultiGridForms.h"
+
+#include "core/Exceptions.h"
+#include "core/MessageService.h"
+#include "core/TextHelpers.h"
+#include "views/IOPlanEcoForms.h"
+#include "views/Reflectors.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+TIOMultiGridForm::TIOMultiGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TMultiGridForm(AViewLink, AViewType, DesignCaption)
+{
+    FAfterEdit = aeNone;
+    CreateComponents();
+}
+
+TIOMultiGridForm::~TIOMultiGridForm() = default;
+
+void TIOMultiGridForm::CreateComponents()
+{
+    pnEditNext = new QFrame(paToolBar);
+    pnEditNext->setFrameShape(QFrame::NoFrame);
+    pnEditNext->setFixedWidth(94);
+    auto *row = new QHBoxLayout(pnEditNext);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto make = [&](const QString &Hint, void (TIOMultiGridForm::*Handler)()) {
+        auto *b = new QToolButton(pnEditNext);
+        b->setToolTip(Hint);
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b, Handler] {
+            if (b->isChecked())
+                for (QToolButton *other : {sbEditZ, sbEditRight, sbEditDown})
+                    if (other != b)
+                        other->setChecked(false);
+            (this->*Handler)();
+        });
+        return b;
+    };
+    sbEditZ = make(QStringLiteral("Режим ввода данных по периоду"), &TIOMultiGridForm::sbEditZClick);
+    sbEditRight = make(QStringLiteral("Режим ввода данных по строке"), &TIOMultiGridForm::sbEditRightClick);
+    sbEditDown = make(QStringLiteral("Режим ввода данных по колонке"), &TIOMultiGridForm::sbEditDownClick);
+    if (QLayout *bar = paToolBar->layout())
+        bar->addWidget(pnEditNext);
+
+    // The factor command's handler belongs to the concrete windows.
+    miActiveFactor = AddMenuAction(QStringLiteral("Сменить расчетный показатель "), QKeySequence(Qt::Key_F5), nullptr);
+    miP1 = PopupMenu->addSeparator();
+    miRename = AddMenuAction(QStringLiteral("Переименование статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             &TIOMultiGridForm::miRenameClick);
+    miInsert = AddMenuAction(QStringLiteral("Добавление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                             &TIOMultiGridForm::miInsertClick);
+    miDelete = AddMenuAction(QStringLiteral("Удаление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                             &TIOMultiGridForm::miDeleteClick);
+    miP2 = PopupMenu->addSeparator();
+    miCopyStr = AddMenuAction(QStringLiteral("Копирование данных по строке"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                              &TIOMultiGridForm::miCopyStrClick);
+    miDelStr = AddMenuAction(QStringLiteral("Удаление данных по строке"), QKeySequence(),
+                             &TIOMultiGridForm::miDelStrClick);
+    miCopyPeriod = AddMenuAction(QStringLiteral("Копирование  по периоду"), QKeySequence(),
+                                 &TIOMultiGridForm::miCopyPeriodClick);
+    miDelPeriod = AddMenuAction(QStringLiteral("Удаление по периоду"), QKeySequence(),
+                                &TIOMultiGridForm::miDelPeriodClick);
+    miP33 = PopupMenu->addSeparator();
+    connect(PopupMenu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { PopupMenuPopup(); }); });
+}
+
+QAction *TIOMultiGridForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
+                                         void (TIOMultiGridForm::*Handler)())
+{
+    auto *action = new QAction(Caption, this);
+    action->setShortcut(Key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (Handler)
+        connect(action, &QAction::triggered, this, [this, Handler] { RunCommand([this, Handler] { (this->*Handler)(); }); });
+    PopupMenu->addAction(action);
+    addAction(action);
+    return action;
+}
+
+bool TIOMultiGridForm::IsFactVariant()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    return project && project->GetIsFact();
+}
+
+void TIOMultiGridForm::PressModeButton(QToolButton *Button)
+{
+    for (QToolButton *b : {sbEditZ, sbEditRight, sbEditDown})
+        b->setChecked(b == Button);
+    FAfterEdit = Button == sbEditZ ? aeZ : (Button == sbEditRight ? aeRight : aeDown);
+}
+
+void TIOMultiGridForm::CreateInputForm()
+{
+    CreateForm();
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (project)
+        SetReadOnly(project->DoGetROnly());
+    FLimit = 320;
+    PressModeButton(IsFactVariant() ? sbEditDown : sbEditRight);
+    // The mode may not suit the first page.
+    PageControlChange();
+}
+
+void TIOMultiGridForm::sbEditRightClick()
+{
+    FAfterEdit = sbEditRight->isChecked() ? aeRight : aeNone;
+}
+
+void TIOMultiGridForm::sbEditDownClick()
+{
+    FAfterEdit = sbEditDown->isChecked() ? aeDown : aeNone;
+}
+
+void TIOMultiGridForm::sbEditZClick()
+{
+    FAfterEdit = sbEditZ->isChecked() ? aeZ : aeNone;
+}
+
+void TIOMultiGridForm::BindInputGrid(TQivDrawGrid *AGrid)
+{
+    AGrid->OnGetEditText = [this](TQivCustomGrid *S, int C, int R, QString &V) { GridGetEditText(S, C, R, V); };
+    AGrid->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {
+        EditFinished(S, C, R, V, Ok);
+    };
+}
+
+// ---- the current factor, read-only state and periods ------------------------------------------
+
+int TIOMultiGridForm::GetCurrentFactor(int APageNo)
+{
+    KVOR_ASSERT(ViewLink(), "TIOMultiGridForm.GetCurrentFactor");
+    TQivDrawGrid *grid = GetGrids(APageNo);
+    if (!grid || grid->HeaderPeriod() < 2)
+        return -1;
+    return ViewLink()->InternalGetActiveFactors(FamilyNo());
+}
+
+void TIOMultiGridForm::SetCurrentFactor(int APageNo, int Value)
+{
+    KVOR_ASSERT(ViewLink(), "TIOMultiGridForm.SetCurrentFactor");
+    ViewLink()->InternalSetActiveFactors(FamilyNo(), Value);
+    if (TQivDrawGrid *grid = GetGrids(APageNo))
+        grid->viewport()->update();
+}
+
+void TIOMultiGridForm::SetReadOnly(bool Value)
+{
+    if (Value == IsReadOnly())
+        return;
+    SetViewState(vsREADONLY, Value);
+    for (int i = 0; i < GridCount(); ++i) {
+        TQivDrawGrid *grid = GetGrids(i);
+        TQivGridOptions options = grid->Options();
+        if (Value)
+            options.Exclude(goEditing);
+        else
+            options.Include(goEditing);
+        grid->SetOptions(options);
+    }
+}
+
+void TIOMultiGridForm::PageControlChange()
+{
+    TMultiGridForm::PageControlChange();
+    TQivDrawGrid *grid = GetActiveGrid();
+    if (grid && grid->HeaderPeriod() > 1 && CanEditByPeriod(ActivePageNo())) {
+        // Shown again on a page that allows it (a page change or the
+        // creation of the pages may have hidden it).
+        sbEditZ->setVisible(true);
+        sbEditZ->setEnabled(true);
+        return;
+    }
+    sbEditZ->setVisible(false);
+    sbEditZ->setEnabled(false);
+    if (FAfterEdit == aeZ)
+        PressModeButton(IsFactVariant() ? sbEditDown : sbEditRight);
+}
+
+int TIOMultiGridForm::DoGetLookUpStartIndex()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOMultiGridForm.DoGetLookUpStartIndex");
+    if (!UserReportMode())
+        return 1;
+    return std::max(1, project->GetLookUpStartIndex() - project->GetLookUpStep() + 1);
+}
+
+int TIOMultiGridForm::DoGetLookUpStopIndex()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOMultiGridForm.DoGetLookUpStopIndex");
+    if (!UserReportMode())
+        return project->GetRange();
+    return std::min(TMultiGridForm::DoGetLookUpStopIndex(), project->GetRange());
+}
+
+int TIOMultiGridForm::DoGetRange()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOMultiGridForm.DoGetRange");
+    if (!UserReportMode())
+        return project->GetRange();
+    return DoGetLookUpStopIndex() - DoGetLookUpStartIndex() + 1;
+}
+
+TTimeType TIOMultiGridForm::DoGetLookUpTimeType()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    KVOR_ASSERT(project, "TIOMultiGridForm.DoGetLookUpTimeType");
+    return project->GetTimeType();
+}
+
+// ---- the commit road -------------------------------------------------------------------------
+
+void TIOMultiGridForm::GridGetEditText(TQivCustomGrid *Sender, int ACol, int ARow, QString &Value)
+{
+    Value.clear();
+    KVOR_ASSERT(dynamic_cast<TQivDrawGrid *>(Sender), "TIOMultiGridForm.GridGetEditText");
+    TReflector *r = InternalGetReflex(IndexOfGrid(Sender), ARow);
+    if (!r)
+        return;
+    const int i = GetGridDateIndex(Sender, ACol);
+    const int j = GetGridSubColumn(Sender, ACol);
+    Currency c;
+    r->GetData(c, i, j);
+    Value = r->FormatDataForEditor(c, i, j);
+}
+
+void TIOMultiGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok)
+{
+    if (!Ok)
+        return;
+    auto *grid = dynamic_cast<TQivDrawGrid *>(Sender);
+    KVOR_ASSERT(grid, "TIOMultiGridForm.EditFinished");
+    KVOR_ASSERT(ActivePageNo() >= 0, "TIOMultiGridForm.EditFinished");
+    TReflector *r = InternalGetReflex(ActivePageNo(), ARow);
+    if (!r)
+        return;
+    Currency value;
+    if (TextToCurrency(value, Value) != 0 || !IsValidReflectorData(r, value)) {
+        grid->setFocus();
+        return;
+    }
+    const int i = GetGridDateIndex(grid, ACol);
+    const int j = GetGridSubColumn(grid, ACol);
+    Currency old;
+    r->GetData(old, i, j);
+    if (value == old) {
+        GoToEditCell(grid, grid->Col(), ARow);
+        return;
+    }
+    bool stored = true;
+    try {
+        r->SetData(value, i, j);
+        grid->InvalidateCell(ACol, ARow);
+    } catch (const Exception &e) {
+        stored = false;
+        ShowErrorFmt(QStringLiteral("Ошибка: некорректные данные - %s (%s)"), {Value, e.Message()});
+        grid->setFocus();
+        r->SetData(old, i, j);
+    }
+    ItemChanged(r, i, GetRecalcStopIndex(i));
+    if (stored)
+        GoToEditCell(grid, grid->Col(), ARow);
+}
+
+int TIOMultiGridForm::NextEditableCol(TQivDrawGrid *AGrid, int ACol)
+{
+    if (!AGrid->OnEditCell)
+        return ACol + 1 < AGrid->ColCount() ? ACol + 1 : ACol;
+    for (int c = ACol + 1; c < AGrid->ColCount(); ++c) {
+        bool canEdit = false;
+        AGrid->OnEditCell(AGrid, c, AGrid->Row(), canEdit);
+        if (canEdit)
+            return c;
+    }
+    return ACol;
+}
+
+void TIOMultiGridForm::GoToEditCell(TQivDrawGrid *AGrid, int ACol, int ARow)
+{
+    if (FAfterEdit == aeNone)
+        return;
+    int row = ARow;
+    int col = ACol;
+    const int hp = std::max(1, AGrid->HeaderPeriod());
+    const int p = GetGridDateIndex(AGrid, ACol);
+    const int next = NextEditableCol(AGrid, ACol);
+    const int np = (next - AGrid->FixedCols()) / hp + 1;
+    switch (FAfterEdit) {
+    case aeDown:
+        row = ARow + 1;
+        break;
+    case aeZ:
+        if (np == p) {
+            if (AGrid->Col() < AGrid->ColCount() - 1) {
+                if (next > AGrid->Col())
+                    AGrid->SetCol(next);
+            } else {
+                col = NextEditableCol(AGrid, next - hp);
+                row = ARow + 1;
+            }
+        } else {
+            col = next - hp;
+            row = ARow + 1;
+        }
+        break;
+    case aeRight:
+        AGrid->SetCol(next);
+        break;
+    case aeNone:
+        break;
+    }
+    if (row == ARow || row >= AGrid->RowCount())
+        return;
+    if (AGrid->OnEditCell) {
+        for (;; ++row) {
+            if (row >= AGrid->RowCount())
+                return;
+            bool canEdit = false;
+            AGrid->OnEditCell(AGrid, col, row, canEdit);
+            if (canEdit)
+                break;
+        }
+    }
+    AGrid->SetCol(col);
+    AGrid->SetRow(row);
+}
+
+// ---- menus -------------------------------------------------------------------------------------
+
+void TIOMultiGridForm::PopupMenuPopup()
+{
+    if (TQivDrawGrid *grid = GetActiveGrid())
+        CheckMenus(grid->Col(), grid->Row());
+}
+
+void TIOMultiGridForm::CheckMenus(int ACol, int ARow)
+{
+    TQivDrawGrid *grid = GetActiveGrid();
+    const bool editable = !IsReadOnly();
+    bool canEdit = editable;
+    if (canEdit && grid && grid->OnEditCell)
+        grid->OnEditCell(grid, ACol, ARow, canEdit);
+    miCopyStr->setEnabled(canEdit);
+    miDelStr->setEnabled(canEdit);
+    miCopyPeriod->setEnabled(canEdit && miCopyPeriod->isVisible());
+    miDelPeriod->setEnabled(canEdit && miDelPeriod->isVisible());
+    TReflector *r = InternalGetReflex(ActivePageNo(), ARow);
+    TKvorItem *item = r ? r->Item() : nullptr;
+    if (!item) {
+        for (QAction *a : {miRename, miInsert, miDelete})
+            a->setEnabled(false);
+        return;
+    }
+    miRename->setEnabled(editable && item->IsUserItem());
+    miInsert->setEnabled(editable && !item->EcoFlagSet(efNOADDSUBITEMS));
+    miDelete->setEnabled(editable && grid && grid->RowCount() - grid->FixedRows() > 1 &&
+                         item->GetChildrenCount() == 0 && item->GetCanBeDeleted());
+}
+
+// ---- row and period commands -----------------------------------------------------------------
+
+TQivDrawGrid *TIOMultiGridForm::ActiveCell(int &I, int &J)
+{
+    TQivDrawGrid *grid = GetActiveGrid();
+    KVOR_ASSERT(grid, "TIOMultiGridForm.ActiveCell");
+    I = GetGridDateIndex(grid, grid->Col());
+    J = GetGridSubColumn(grid, grid->Col());
+    return grid;
+}
+
+TReflector *TIOMultiGridForm::ActiveRowReflector()
+{
+    TQivDrawGrid *grid = GetActiveGrid();
+    return grid ? InternalGetReflex(ActivePageNo(), grid->Row()) : nullptr;
+}
+
+void TIOMultiGridForm::miCopyStrClick()
+{
+    int i, j;
+    ActiveCell(i, j);
+    const int range = Range();
+    auto *r = dynamic_cast<TPlanEcoReflector *>(ActiveRowReflector());
+    if (i >= range || !r)
+        return;
+    r->CopyData(j, i, range);
+    KVOR_ASSERT(ViewLink(), "TIOMultiGridForm.miCopyStrClick");
+    ViewLink()->RecalcProject(AskFamilyNo(r), i + 1, range);
+}
+
+void TIOMultiGridForm::miDelStrClick()
+{
+    int i, j;
+    ActiveCell(i, j);
+    const int range = Range();
+    // Only plan rows can be cleared; any other row is left as it is.
+    auto *r = dynamic_cast<TPlanEcoReflector *>(ActiveRowReflector());
+    if (!r)
+        return;
+    r->ClearData(j, i, range);
+    KVOR_ASSERT(ViewLink(), "TIOMultiGridForm.miDelStrClick");
+    ViewLink()->RecalcProject(AskFamilyNo(r), i, range);
+}
+
+void TIOMultiGridForm::miCopyPeriodClick()
+{
+    int i, j;
+    TQivDrawGrid *grid = ActiveCell(i, j);
+    if (i >= Range())
+        return;
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+        if (auto *r = dynamic_cast<TPlanEcoReflector *>(InternalGetReflex(ActivePageNo(), row)))
+            r->CopyData(j, i, i + 1);
+    KVOR_ASSERT(ViewLink(), "TIOMultiGridForm.miCopyPeriodClick");
+    ViewLink()->RecalcProject(AskFamilyNo(nullptr), i + 1, i + 1);
+}
+
+void TIOMultiGridForm::miDelPeriodClick()
+{
+    int i, j;
+    TQivDrawGrid *grid = ActiveCell(i, j);
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+        if (auto *r = dynamic_cast<TPlanEcoReflector *>(InternalGetReflex(ActivePageNo(), row)))
+            r->ClearData(j, i, i);
+    KVOR_ASSERT(ViewLink(), "TIOMultiGridForm.miDelPeriodClick");
+    ViewLink()->RecalcProject(AskFamilyNo(nullptr), i, i);
+}
