@@ -96,6 +96,8 @@ public:
         TIOCanInsertForm::InitColCount();
     }
     void GetFixedRowCaption(int Index, QString &S) override { S = QStringLiteral("К%1").arg(Index); }
+    // New items are of a class the test registry knows.
+    void GetItemClassName(TKvorItem *, QString &Name) override { Name = QStringLiteral("TCustomHeaderItem"); }
 
 protected:
     bool HandleMessage(TMessage &M) override

@@ -163,6 +163,51 @@ TEST_F(PlanForm, DeletingRows)
     EXPECT_EQ(form->ReflexCount(), 3);
 }
 
+TEST_F(PlanForm, InsertingANewItemPlacesItAfterTheCurrentRow)
+{
+    top->SetExpandedIn(600, true);
+    TestPlanForm *form = OpenPlan();
+    const int fr = form->grItems->FixedRows();
+    form->grItems->SetRow(fr + 1);   // "Статья А", a leaf: the new item goes under "Итого"
+    WhenModal<TInsertItemForm>([](TInsertItemForm *d) {
+        d->ItemNameBox()->setEditText(u"Новая"_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    form->InsertNewItem(nullptr, nullptr);
+    Flush();
+    ASSERT_EQ(top->GetChildrenCount(), 3);
+    TKvorItem *added = top->GetChildren(1);
+    EXPECT_EQ(added->GetName(), u"Новая"_s);
+    EXPECT_EQ(added->GetGroupNo(), 2);
+    EXPECT_EQ(added->GetIdentNo(), 256);
+    EXPECT_EQ(added->GetParent(), top);
+    EXPECT_NE(dynamic_cast<TCustomHeaderItem *>(added), nullptr);
+    ASSERT_EQ(form->ReflexCount(), 4);
+    EXPECT_EQ(form->Reflectors(2)->Item(), added);
+    EXPECT_EQ(form->grItems->Row(), fr + 2);
+
+    // Under a parent of group 6 a new item takes group 4.
+    auto *six = new PlanTestItem(Family21(), 6, 40, u"Шесть"_s);
+    TKvorItem *built = form->BuildNewItem(Family21(), six, nullptr);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetGroupNo(), 4);
+    EXPECT_EQ(built->GetParent(), six);
+}
+
+TEST_F(PlanForm, DraggingARowReordersSiblingsOnly)
+{
+    top->SetExpandedIn(600, true);
+    TestPlanForm *form = OpenPlan();
+    const int fr = form->grItems->FixedRows();
+    form->grItems->OnRowMoved(form->grItems, fr + 2, fr);   // onto its parent's row: nothing
+    EXPECT_EQ(top->GetChildren(0), a);
+    form->grItems->OnRowMoved(form->grItems, fr + 2, fr + 1);
+    Flush();
+    EXPECT_EQ(top->GetChildren(0), b);
+    EXPECT_EQ(top->GetChildren(1), a);
+    EXPECT_EQ(form->Reflectors(1)->Item(), b);   // every window rebuilt its rows
+}
+
 TEST_F(PlanForm, CopyAndClearCommands)
 {
     TestPlanForm *form = OpenPlan();
