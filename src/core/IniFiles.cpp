@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <cmath>
 #include <vector>
 
@@ -41,6 +42,24 @@ private:
     qsizetype FindSection(const QString &section) const;
     // One past the last line of the section starting at `header`.
     qsizetype SectionEnd(qsizetype header) const;
+    // True the first time a name (without regard to case) is offered.
+    static bool FirstSeen(QSet<QString> &seen, const QString &name)
+    {
+        const qsizetype before = seen.size();
+        seen.insert(name.toCaseFolded());
+        return seen.size() != before;
+    }
+    // Calls `add` with the first key line of every key name in [header + 1, end).
+    template <typename Add>
+    void AppendKeys(qsizetype header, qsizetype end, Add add) const
+    {
+        QSet<QString> seen;
+        for (qsizetype i = header + 1; i < end; ++i) {
+            const Line &line = m_lines[std::size_t(i)];
+            if (line.kind == Kind::Key && FirstSeen(seen, line.name))
+                add(line);
+        }
+    }
 
     std::vector<Line> m_lines;
 };
@@ -206,32 +225,17 @@ QStringList IniDocument::Keys(const QString &section) const
     const qsizetype header = FindSection(section);
     if (header < 0)
         return keys;
-    const qsizetype end = SectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line &line = m_lines[static_cast<std::size_t>(i)];
-        if (line.kind != Kind::Key)
-            continue;
-        bool seen = false;
-        for (const QString &k : keys)
-            seen = seen || Same(k, line.name);
-        if (!seen)
-            keys.append(line.name);
-    }
+    AppendKeys(header, SectionEnd(header), [&keys](const Line &line) { keys.append(line.name); });
     return keys;
 }
 
 QStringList IniDocument::Sections() const
 {
     QStringList sections;
-    for (const Line &line : m_lines) {
-        if (line.kind != Kind::Section)
-            continue;
-        bool seen = false;
-        for (const QString &s : sections)
-            seen = seen || Same(s, line.name);
-        if (!seen)
+    QSet<QString> seen;
+    for (const Line &line : m_lines)
+        if (line.kind == Kind::Section && FirstSeen(seen, line.name))
             sections.append(line.name);
-    }
     return sections;
 }
 
@@ -265,16 +269,28 @@ bool IniDocument::DeleteKey(const QString &section, const QString &ident)
     return changed;
 }
 
+// One pass over the lines: a file of many sections or keys must not take a
+// search per name.
 QStringList IniDocument::CanonicalLines() const
 {
     QStringList lines;
-    for (const QString &section : Sections()) {
-        lines.append(u'[' + section + u']');
-        for (const QString &key : Keys(section)) {
-            bool found = false;
-            lines.append(key + u'=' + Quoted(Value(section, key, found)));
+    QSet<QString> sections;
+    for (qsizetype i = 0; i < qsizetype(m_lines.size());) {
+        const Line &header = m_lines[std::size_t(i)];
+        if (header.kind != Kind::Section) {
+            ++i;
+            continue;
         }
-        lines.append(QString());
+        const qsizetype end = SectionEnd(i);
+        // Only the first header of a name holds the section's keys.
+        if (FirstSeen(sections, header.name)) {
+            lines.append(u'[' + header.name + u']');
+            AppendKeys(i, end, [&lines](const Line &line) {
+                lines.append(line.name + u'=' + Quoted(Unquote(line.value)));
+            });
+            lines.append(QString());
+        }
+        i = end;
     }
     return lines;
 }

@@ -166,4 +166,32 @@ TEST_F(IniFiles, ValuesTheReaderWouldTrimOrUnquoteReadBackAsWritten)
     EXPECT_TRUE(Bytes().contains("k7=plain text\n"));
 }
 
+// A file within the size limit may hold a great many names; listing them must
+// not compare every name with every other one.
+TEST_F(IniFiles, ManySectionsAndKeysAreListedInOnePass)
+{
+    constexpr int kCount = 100000;
+    QByteArray bytes("[Keys]\n");
+    for (int i = 0; i < kCount; ++i)
+        bytes += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    bytes += "K0=again\n";
+    for (int i = 0; i < kCount; ++i)
+        bytes += "[s" + QByteArray::number(i) + "]\n";
+    bytes += "[S0]\nk=hidden\n";
+    ASSERT_LE(bytes.size(), kMaxIniFileSize);
+    Put(bytes);
+    TMemIniFile ini(Path());
+    const QStringList sections = ini.ReadSections();
+    ASSERT_EQ(sections.size(), kCount + 1);
+    EXPECT_EQ(sections.back(), u"s99999"_s);
+    const QStringList keys = ini.ReadSection(u"keys"_s);
+    ASSERT_EQ(keys.size(), kCount);
+    EXPECT_EQ(ini.ReadString(u"Keys"_s, u"K0"_s, QString()), u"0"_s);
+    const QStringList lines = ini.GetStrings();
+    ASSERT_EQ(lines.size(), 2 + kCount + 2 * kCount);
+    EXPECT_EQ(lines[1], u"k0=0"_s);
+    EXPECT_EQ(lines[kCount + 2], u"[s0]"_s);   // without the key of the later "[S0]"
+    EXPECT_EQ(lines[kCount + 4], u"[s1]"_s);
+}
+
 } // namespace
