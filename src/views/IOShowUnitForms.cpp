@@ -5,6 +5,7 @@
 #include "core/IniFiles.h"
 #include "core/KvorItems.h"
 #include "views/ExportReflectors.h"
+#include "views/GraphicReflectors.h"
 
 #include <QAction>
 #include <QFrame>
@@ -194,4 +195,44 @@ void TIOShowUnitForm::ExportRow(TReflector *Source, TExportReflector *Target)
     TKvorItem *item = Source->Item();
     if (FShowUnit && item && !item->FlagSet(1))
         Target->SetNames(1, item->GetUnitShortTitle());
+}
+
+int TIOShowUnitForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TIOShowUnitForm.GetGraphicReflectors");
+    const int result = TIOThreeForm::GetGraphicReflectors(AList);
+    if (result <= 0 || GraphicIndex() == 0)
+        return result;
+    if (GraphicIndex() == 1)
+        AList->SetYUnits(QString());
+    TKvorItem *first = nullptr;
+    bool mixed = false;
+    for (int i = 0; i < AList->Count() && !mixed; ++i) {
+        TKvorItem *item = AList->Items(i) ? AList->Items(i)->Item() : nullptr;
+        if (!item)
+            continue;
+        if (!first)
+            first = item;
+        else
+            mixed = item->GetUnitCode() != first->GetUnitCode();
+    }
+    if (mixed) {
+        for (int i = 0; i < AList->Count(); ++i) {
+            TGraphicReflector *r = AList->Items(i);
+            TKvorItem *item = r ? r->Item() : nullptr;
+            const QString unit = item ? item->GetUnitShortTitle() : QString();
+            if (!unit.isEmpty())
+                r->SetAlias(r->GetName() + QStringLiteral(", ") + unit);
+        }
+    } else if (first && first->GetUnitCode() > 0) {
+        if (GraphicIndex() == 1) {
+            AList->SetYUnits(first->GetUnitShortTitle());
+        } else if (GraphicIndex() == 2) {
+            TKvorHostObject *project = VariantOf(this);
+            AList->SetYUnits((project ? project->DoGetScaledCurrencyName() : QString()) + QStringLiteral(" / ") +
+                             first->GetUnitShortTitle());
+            AList->SetStateIs(gsMoneyType, false);
+        }
+    }
+    return result;
 }

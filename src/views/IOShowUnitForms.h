@@ -35,6 +35,9 @@ public:
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
+    // Series of rows with different units name their unit; rows with one
+    // unit put it (quantity) or the currency per unit (price) on the axis.
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
 
     // Shows or hides the unit column as the button says; the cursor stays on
     // its data cell and the value columns keep their widths.

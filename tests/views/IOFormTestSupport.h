@@ -59,9 +59,13 @@ public:
     bool System = true;
     bool Deletable = true;
     bool OnlyCost = false;
+    int Unit = -1;
     std::vector<std::pair<int, int>> Evaluations;
 
     bool IsSystemItem() override { return System; }
+    int GetUnitCode() override { return Unit; }
+    // Value, quantity and price.
+    TTypeEcoData GetDataType(int J, int) override { return J == 1 ? dtNat : (J == 2 ? dtPrice : dtCost); }
     TEcoFlags GetEcoFlags() override { return ConvertFlagsToEco(GetFlags()); }
     using TKvorItem::EcoFlagSet;
     bool EcoFlagSet(TEcoFlag Flag) override { return Flag == efONLYCOST ? OnlyCost : TKvorItem::EcoFlagSet(Flag); }

@@ -5,6 +5,7 @@
 
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
+#include "views/GraphicReflectors.h"
 #include "views/IOShowUnitForms.h"
 
 #include <QToolButton>
@@ -121,6 +122,35 @@ TEST_F(ThreeForm, TheUnitColumnKeepsTheCursorAndWidthsAndIsRememberedPerVariant)
     unnumbered->btnShowUnit->click();
     EXPECT_TRUE(unnumbered->ShowUnit());
     EXPECT_FALSE(Projects().ReadBool(u"Project_0"_s, u"ShowInit_600"_s, false));
+}
+
+TEST_F(ThreeForm, ChartSeriesOfRowsWithDifferentUnitsNameTheirUnit)
+{
+    Project()->UnitShortTitles[796] = u"шт"_s;
+    Project()->UnitShortTitles[166] = u"кг"_s;
+    a->Unit = 796;
+    b->Unit = 166;
+    TestUnitForm *form = OpenThree();
+    const int fr = form->grItems->FixedRows();
+    form->grItems->OnRowCanBeMarked = nullptr;
+    form->grItems->SetSelectedRows(fr + 1, true);
+    form->grItems->SetSelectedRows(fr + 2, true);
+
+    form->SetGraphicIndex(1);
+    TGraphicReflexList mixed;
+    ASSERT_EQ(form->GetGraphicReflectors(&mixed), 2);
+    EXPECT_EQ(mixed.Items(0)->Alias(), u"Статья А, шт"_s);
+    EXPECT_EQ(mixed.Items(1)->Alias(), u"Статья Б, кг"_s);
+    EXPECT_EQ(mixed.YUnits(), QString());
+    EXPECT_EQ(mixed.MainName(), u"Количество"_s);
+
+    // One unit: on the quantity axis.
+    b->Unit = 796;
+    TGraphicReflexList common;
+    ASSERT_EQ(form->GetGraphicReflectors(&common), 2);
+    EXPECT_EQ(common.Items(1)->Alias(), u"Статья Б"_s);
+    EXPECT_EQ(common.YUnits(), u"шт"_s);
+    EXPECT_FALSE(common.MoneyType());
 }
 
 TEST_F(ThreeForm, ATradeVariantHidesTheItemCommands)
