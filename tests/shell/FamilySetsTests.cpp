@@ -52,7 +52,7 @@ TEST(FamilySetsTest, ListOfAVariantByKind)
 {
     TestFamilySets sets;
     struct Case {
-        TVariantSpec spec;
+        TVariantSpec recipe;
         TFamilySetKind creation;
         TFamilySetKind drop;
     } cases[] = {
@@ -63,9 +63,9 @@ TEST(FamilySetsTest, ListOfAVariantByKind)
         {{.IsFact = false, .Kind = etNONE}, fsPlanOther, fsPlanOther},
     };
     for (const Case &c : cases) {
-        TestVariant v(c.spec);
-        EXPECT_EQ(CreationSetOf(v.Project), c.creation) << int(c.spec.Kind);
-        EXPECT_EQ(DropSetOf(v.Project), c.drop) << int(c.spec.Kind);
+        TestVariant v(c.recipe);
+        EXPECT_EQ(CreationSetOf(v.Project), c.creation) << int(c.recipe.Kind);
+        EXPECT_EQ(DropSetOf(v.Project), c.drop) << int(c.recipe.Kind);
     }
 }
 

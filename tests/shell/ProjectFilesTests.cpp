@@ -250,7 +250,7 @@ TEST_F(ProjectFileTest, HeadChecksOfBothReaders)
     const QString mismatch = HeadMismatchMessage();
     struct Case {
         const char *name;
-        TFileSpec spec;
+        TFileSpec recipe;
         QString variantError; // empty: accepted
         QString headError;
     } cases[] = {
@@ -266,7 +266,7 @@ TEST_F(ProjectFileTest, HeadChecksOfBothReaders)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray bytes = HandMadeVariant(c.spec);
+        const QByteArray bytes = HandMadeVariant(c.recipe);
 
         TestManager manager;
         auto *p = new TProject(&manager);
@@ -280,14 +280,14 @@ TEST_F(ProjectFileTest, HeadChecksOfBothReaders)
         EXPECT_EQ(error, c.variantError);
         EXPECT_EQ(StreamFormatVersion, 0);
         if (error.isEmpty()) {
-            EXPECT_EQ(p->FileFormatVersion(), c.spec.Magic ? c.spec.Version : 1);
+            EXPECT_EQ(p->FileFormatVersion(), c.recipe.Magic ? c.recipe.Version : 1);
             EXPECT_EQ(p->GetEntName(), u"ООО \"Старое\"");
             EXPECT_EQ(p->GetRange(), 12);
-            EXPECT_EQ(p->Notes(), c.spec.Version >= 18 ? c.spec.Notes : u" "_s);
-            if (c.spec.Version >= 21) {
+            EXPECT_EQ(p->Notes(), c.recipe.Version >= 18 ? c.recipe.Notes : u" "_s);
+            if (c.recipe.Version >= 21) {
                 ASSERT_NE(p->AddOrgInfo(), nullptr);
                 EXPECT_EQ(p->AddOrgInfo()->szFullName.Get(), u"Общество \"Старое\"");
-                const bool shortCard = c.spec.Version < 25 || c.spec.CardBytes.size() == 1336;
+                const bool shortCard = c.recipe.Version < 25 || c.recipe.CardBytes.size() == 1336;
                 EXPECT_EQ(p->AddOrgInfo()->szWeb.Get(), shortCard ? QString() : u"old.example"_s);
             }
             EXPECT_EQ(stream.Position(), stream.Size());

@@ -208,8 +208,8 @@ TEST_F(ProjectTest, CloseQuestion)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TVariantSpec spec;
-        TestVariant v(spec);
+        TVariantSpec recipe;
+        TestVariant v(recipe);
         TProject &p = *v.Project;
         if (c.readOnly)
             p.SetProjectState({vstReadOnly}, true);
