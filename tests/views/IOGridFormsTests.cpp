@@ -5,6 +5,9 @@
 
 #include "views/IOGridForms.h"
 
+#include <QKeyEvent>
+#include <QMenu>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -164,6 +167,20 @@ TEST_F(IOGridFormTest, ReadOnlyVariantAndPeriodWindow)
     EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols() + 4), 5);
     EXPECT_EQ(form->grItems->ColCount(), form->grItems->FixedCols() + Project()->Range);
     EXPECT_TRUE(form->GetIsInputForm());
+}
+
+TEST_F(IOGridFormTest, AltF10OpensTheMenuAtTheGridsCorner)
+{
+    TestIOGridForm *form = OpenInput(1, false);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &plain);
+    EXPECT_FALSE(form->PopupMenu->isVisible());
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_F10, Qt::AltModifier);
+    QCoreApplication::sendEvent(form, &alt);
+    EXPECT_TRUE(alt.isAccepted());
+    ASSERT_TRUE(form->PopupMenu->isVisible());
+    EXPECT_EQ(form->PopupMenu->pos(), form->grItems->mapToGlobal(QPoint(0, 0)));
+    form->PopupMenu->close();
 }
 
 } // namespace
