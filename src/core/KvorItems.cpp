@@ -18,10 +18,6 @@ static_assert(sizeof(Currency) == 8, "the matrix is stored as raw 8-byte values"
 
 namespace {
 
-// Items nest no deeper than this when a stream links them; a deeper chain is
-// taken for a damaged file and its deepest items stay at the top level.
-constexpr int kMaxTreeDepth = 256;
-
 // The standard bit of each member; members without a bit are absent.
 struct TFlagBit {
     TEcoFlag Flag;

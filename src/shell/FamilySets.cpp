@@ -16,7 +16,7 @@ struct TFamilySetRow {
     quint16 Sets; // one bit per TFamilySetKind
 };
 
-constexpr quint16 In(std::initializer_list<TFamilySetKind> Kinds)
+[[maybe_unused]] constexpr quint16 In(std::initializer_list<TFamilySetKind> Kinds)
 {
     quint16 mask = 0;
     for (TFamilySetKind kind : Kinds)
