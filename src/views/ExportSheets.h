@@ -10,6 +10,9 @@
 #include "views/ViewExports.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 enum TxlHorzAlignment : quint8 { xlhaDefault, xlhaLeft, xlhaRight, xlhaJustified, xlhaCentered };
 
@@ -76,7 +79,23 @@ public:
     // A new sheet; null on failure.
     virtual TCustomSheet *MakeNewSheet() = 0;
     virtual TCustomSheet *CurrentSheet() = 0;
+
+    // Gives a sheet of this workbook its tab name: made valid (ValidSheetName)
+    // and distinct from the names of the other sheets named here, so two
+    // windows with one caption do not ask the workbook for one name twice.
+    // The result is the name given. A null sheet is ignored.
+    QString NameSheet(TCustomSheet *Sheet, const QString &Name);
+    // The current tab names of the sheets named here, in naming order.
+    QStringList SheetNames() const;
+
+private:
+    std::vector<TCustomSheet *> FNamedSheets;
 };
+
+// A sheet name a workbook accepts: none of []:*?/\ (each becomes a blank),
+// at most 31 characters, not empty, and not one of Taken (compared without
+// regard to case; a clash gets a number in brackets).
+QString ValidSheetName(const QString &AName, const QStringList &Taken = QStringList());
 
 // The largest width a sheet column can take.
 inline constexpr int kMaxSheetColWidth = 0xFFFF;

@@ -75,7 +75,7 @@ int TSheetExportManager::DirectExportToExcel(TSheetExporter *AManager, int Start
     TCustomSheet *sheet = ObtainSheet(AManager);
     if (!sheet)
         return StartRow;
-    sheet->SetCaption(XLCaption());
+    AManager->NameSheet(sheet, XLCaption());
     const int row = SubExportToExcel(sheet, StartRow);
     XLFinalTuneColumns(sheet);
     return row;
@@ -92,10 +92,18 @@ int TSheetExportManager::XLFillHeader(TCustomSheet *Sheet, TxlCellRect &Rect)
 {
     if (!Sheet || Rect.Inverted())
         return Rect.Top;
-    if (OnXLDrawHeader) {
+    if (OnXLDrawHeader)
         OnXLDrawHeader(this, Sheet, &Rect);
-        return Rect.Bottom + 1;
-    }
+    else
+        XLHeaderPlugIn_1(this, Sheet, &Rect);
+    return Rect.Bottom + 1;
+}
+
+void TSheetExportManager::XLHeaderPlugIn_1(TSheetExportManager *, TCustomSheet *Sheet, TxlCellRect *CellRect)
+{
+    if (!Sheet || !CellRect || CellRect->Inverted())
+        return;
+    TxlCellRect &Rect = *CellRect;
     // One line: the captions of the fixed columns; the period captions are
     // the export code's.
     Rect.Bottom = Rect.Top;
@@ -106,7 +114,6 @@ int TSheetExportManager::XLFillHeader(TCustomSheet *Sheet, TxlCellRect &Rect)
             text = FInfo.EIFirstFixedName;
         PutText(Sheet, Rect.Top, Rect.Left + k, text);
     }
-    return Rect.Bottom + 1;
 }
 
 std::vector<TExportReflector *> TSheetExportManager::TableRows() const
@@ -281,7 +288,7 @@ int TExportManHolder::DirectExportToExcel(TSheetExporter *AManager, int StartRow
     TCustomSheet *sheet = ObtainSheet(AManager);
     if (!sheet)
         return StartRow;
-    sheet->SetCaption(XLCaption());
+    AManager->NameSheet(sheet, XLCaption());
     int row = XLFillCommonInfo(sheet, StartRow + 1);
     for (auto &sub : FMgrList)
         row = sub->SubExportToExcel(sheet, row) + 1;

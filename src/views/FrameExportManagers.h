@@ -70,6 +70,9 @@ public:
     // Raises OnXLFinalTuneColumns over the used part of the sheet.
     virtual void XLFinalTuneColumns(TCustomSheet *Sheet);
 
+    // A header handler that windows install: the rectangle becomes one row
+    // high and gets the one-line header (the captions of the fixed columns).
+    virtual void XLHeaderPlugIn_1(TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect);
     // A handler that windows install: one common width, the widest, for all
     // period columns.
     virtual void XLStdColsPlugIn_1(TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect);

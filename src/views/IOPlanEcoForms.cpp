@@ -4,13 +4,13 @@
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
+#include "views/FrameExportManagers.h"
 #include "views/GraphicReflectors.h"
 #include "views/ViewColors.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
-#include <QSet>
 
 namespace {
 
@@ -64,28 +64,6 @@ TPlanEcoReflector *MakePlanEcoReflector(TKvorItem *AItem, TPrimaryForm *AForm)
     if (PlanMaker())
         return PlanMaker()(AItem, AForm);
     return new TPlanEcoReflector(AItem, AForm);
-}
-
-QString ValidSheetName(const QString &AName, const QStringList &Taken)
-{
-    QString name = AName;
-    for (QChar &c : name)
-        if (QStringView(u"[]:*?/\\").contains(c))
-            c = u' ';
-    name = name.trimmed().left(31).trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("Лист");
-    QSet<QString> taken;
-    for (const QString &t : Taken)
-        taken.insert(t.toCaseFolded());
-    if (!taken.contains(name.toCaseFolded()))
-        return name;
-    for (int n = 2;; ++n) {
-        const QString suffix = QStringLiteral(" (%1)").arg(n);
-        const QString candidate = name.left(31 - int(suffix.size())).trimmed() + suffix;
-        if (!taken.contains(candidate.toCaseFolded()))
-            return candidate;
-    }
 }
 
 // ---- the plan input grid ---------------------------------------------------------------------
@@ -258,6 +236,19 @@ bool TIOPlanEcoForm::IsGraphicColumn(int ACol, int ARow)
            (GetSubColumn(ACol) == GraphicIndex() || GraphicIndex() == grItems->HeaderPeriod());
 }
 
+std::unique_ptr<TExportManager> TIOPlanEcoForm::CreateExportManager(TKvorObject *AOwner)
+{
+    std::unique_ptr<TExportManager> manager = TIOEcoForm::CreateExportManager(AOwner);
+    // Only managers that write sheets have the hook; the others keep their own header.
+    if (grItems->HeaderPeriod() == 1)
+        if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
+            sheets->OnXLDrawHeader = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
+                                              TxlCellRect *CellRect) {
+                sheets->XLHeaderPlugIn_1(Sender, Sheet, CellRect);
+            };
+    return manager;
+}
+
 QString TIOPlanEcoForm::BuildSheetName()
 {
     QString s = StoredCaption().trimmed();
@@ -353,6 +344,17 @@ void TIoOneColForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEd
 {
     TReflector *r = RowReflector(ARow);
     CanEdit = r && !r->GetNoEdit();
+}
+
+std::unique_ptr<TExportManager> TIoOneColForm::CreateExportManager(TKvorObject *AOwner)
+{
+    std::unique_ptr<TExportManager> manager = TIOCanInsertForm::CreateExportManager(AOwner);
+    if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
+        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
+                                                TxlCellRect *CellRect) {
+            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
+        };
+    return manager;
 }
 
 int TIoOneColForm::GetGraphicReflectors(TGraphicReflexList *AList)

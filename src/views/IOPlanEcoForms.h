@@ -7,6 +7,7 @@
 // with the table. Two small descendants: the grid with rename, insert and
 // delete commands, and the grid with one column per period.
 
+#include "views/ExportSheets.h"
 #include "views/IOEcoForms.h"
 
 #include <QStringList>
@@ -29,11 +30,6 @@ using TPlanEcoReflectorMaker = std::function<TPlanEcoReflector *(TKvorItem *AIte
 // TPlanEcoReflector objects.
 void SetPlanEcoReflectorMaker(TPlanEcoReflectorMaker AMaker);
 TPlanEcoReflector *MakePlanEcoReflector(TKvorItem *AItem, TPrimaryForm *AForm);
-
-// A sheet name a workbook accepts: none of []:*?/\ (each becomes a blank),
-// at most 31 characters, not empty, and not one of Taken (compared without
-// regard to case; a clash gets a number in brackets).
-QString ValidSheetName(const QString &AName, const QStringList &Taken = QStringList());
 
 class TIOPlanEcoForm : public TIOEcoForm
 {
@@ -73,6 +69,8 @@ public:
     QString GetAliasCaption() override;
     void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
     void FillExportParams(TExportInfoStruct &Info) override;
+    // With one column per period a spreadsheet export gets a one-line header.
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     int GetGraphicReflectors(TGraphicReflexList *AList) override;
     bool IsGraphicColumn(int ACol, int ARow) override;
 
@@ -128,4 +126,6 @@ public:
 
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
     int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    // The period columns of a sheet share one width, the widest.
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
 };

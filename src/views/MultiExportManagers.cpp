@@ -169,8 +169,12 @@ int TMainMultiExportManager::DirectExportToExcel(TSheetExporter *AManager, int S
     for (int i = 0; i < SubCount(); ++i) {
         if (i > 0)
             sheet = AManager->MakeNewSheet();
-        if (sheet)
-            result = std::max(result, SubManagers(i)->SubExportToExcel(sheet, StartRow + 1));
+        if (!sheet)
+            continue;
+        result = std::max(result, SubManagers(i)->SubExportToExcel(sheet, StartRow + 1));
+        // The page names its sheet after itself; cut to the workbook's limit,
+        // two pages of a long caption could otherwise ask for one name.
+        AManager->NameSheet(sheet, sheet->Caption());
     }
     return result;
 }
