@@ -5,6 +5,7 @@
 #include "core/IniFiles.h"
 #include "core/KvorItems.h"
 #include "views/ExportReflectors.h"
+#include "views/FormWithUnitColExportManagers.h"
 #include "views/GraphicReflectors.h"
 
 #include <QAction>
@@ -183,6 +184,13 @@ void TIOShowUnitForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIOnGetFixedNames = [caption](TExportMaster *) {
         return QStringList{caption, QStringLiteral("Единица измерения")};
     };
+}
+
+std::unique_ptr<TExportManager> TIOShowUnitForm::CreateExportManager(TKvorObject *AOwner)
+{
+    if (FShowUnit)
+        return std::make_unique<TFormWithUnitColExportManager>();
+    return TIOThreeForm::CreateExportManager(AOwner);
 }
 
 void TIOShowUnitForm::ExportRow(TReflector *Source, TExportReflector *Target)

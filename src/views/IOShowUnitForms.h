@@ -34,6 +34,8 @@ public:
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     void FillExportParams(TExportInfoStruct &Info) override;
+    // With the unit column, the manager that writes it; else the plan grid's.
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
     // Series of rows with different units name their unit; rows with one
     // unit put it (quantity) or the currency per unit (price) on the axis.
