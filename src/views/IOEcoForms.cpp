@@ -5,6 +5,7 @@
 #include "core/Families.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
+#include "views/EditModeButtons.h"
 #include "views/Reflectors.h"
 
 #include <QCoreApplication>
@@ -54,33 +55,13 @@ TIOEcoForm::~TIOEcoForm()
 
 void TIOEcoForm::CreateModeButtons()
 {
-    pnEditNext = new QFrame(paToolBar);
-    pnEditNext->setFrameShape(QFrame::NoFrame);
-    pnEditNext->setFixedWidth(94);
-    auto *row = new QHBoxLayout(pnEditNext);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    auto make = [&](const QString &Hint, void (TIOEcoForm::*Handler)()) {
-        auto *b = new QToolButton(pnEditNext);
-        b->setToolTip(Hint);
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        row->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, b, Handler] {
-            // One group in which every button may be up.
-            if (b->isChecked())
-                for (QToolButton *other : {sbEditZ, sbEditRight, sbEditDown})
-                    if (other != b)
-                        other->setChecked(false);
-            (this->*Handler)();
-        });
-        return b;
-    };
-    sbEditZ = make(QStringLiteral("Режим ввода данных по периоду"), &TIOEcoForm::sbEditZClick);
-    sbEditRight = make(QStringLiteral("Режим ввода данных по строке"), &TIOEcoForm::sbEditRightClick);
-    sbEditDown = make(QStringLiteral("Режим ввода данных по колонке"), &TIOEcoForm::sbEditDownClick);
-    if (QLayout *bar = paToolBar->layout())
-        bar->addWidget(pnEditNext);
+    const TEditModeButtons buttons = CreateEditModeButtons(
+        paToolBar, this, [this] { sbEditZClick(); }, [this] { sbEditRightClick(); },
+        [this] { sbEditDownClick(); });
+    pnEditNext = buttons.Panel;
+    sbEditZ = buttons.EditZ;
+    sbEditRight = buttons.EditRight;
+    sbEditDown = buttons.EditDown;
 }
 
 void TIOEcoForm::sbEditRightClick()

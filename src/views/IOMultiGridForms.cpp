@@ -4,6 +4,7 @@
 #include "core/MessageService.h"
 #include "core/TextHelpers.h"
 #include "views/IOPlanEcoForms.h"
+#include "views/EditModeButtons.h"
 #include "views/Reflectors.h"
 
 #include <QAction>
@@ -24,32 +25,13 @@ TIOMultiGridForm::~TIOMultiGridForm() = default;
 
 void TIOMultiGridForm::CreateComponents()
 {
-    pnEditNext = new QFrame(paToolBar);
-    pnEditNext->setFrameShape(QFrame::NoFrame);
-    pnEditNext->setFixedWidth(94);
-    auto *row = new QHBoxLayout(pnEditNext);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    auto make = [&](const QString &Hint, void (TIOMultiGridForm::*Handler)()) {
-        auto *b = new QToolButton(pnEditNext);
-        b->setToolTip(Hint);
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        row->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, b, Handler] {
-            if (b->isChecked())
-                for (QToolButton *other : {sbEditZ, sbEditRight, sbEditDown})
-                    if (other != b)
-                        other->setChecked(false);
-            (this->*Handler)();
-        });
-        return b;
-    };
-    sbEditZ = make(QStringLiteral("Режим ввода данных по периоду"), &TIOMultiGridForm::sbEditZClick);
-    sbEditRight = make(QStringLiteral("Режим ввода данных по строке"), &TIOMultiGridForm::sbEditRightClick);
-    sbEditDown = make(QStringLiteral("Режим ввода данных по колонке"), &TIOMultiGridForm::sbEditDownClick);
-    if (QLayout *bar = paToolBar->layout())
-        bar->addWidget(pnEditNext);
+    const TEditModeButtons buttons = CreateEditModeButtons(
+        paToolBar, this, [this] { sbEditZClick(); }, [this] { sbEditRightClick(); },
+        [this] { sbEditDownClick(); });
+    pnEditNext = buttons.Panel;
+    sbEditZ = buttons.EditZ;
+    sbEditRight = buttons.EditRight;
+    sbEditDown = buttons.EditDown;
 
     // The factor command's handler belongs to the concrete windows.
     miActiveFactor = AddMenuAction(QStringLiteral("Сменить расчетный показатель "), QKeySequence(Qt::Key_F5), nullptr);
