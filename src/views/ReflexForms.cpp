@@ -79,34 +79,37 @@ intptr_t TReflexForm::ItemChanged(TReflector *, int, int)
     return TCmdTarget::Perform(ViewLink(), VmUpdateGrid, 0, 0);
 }
 
-bool TReflexForm::ExportToWord(IRTFExport *Document)
+std::unique_ptr<TExportManager> TReflexForm::PrepareExportManager(IRTFExport *Document,
+                                                                  TCustomExcelExporter *Exporter)
 {
     TExportInfoStruct info;
     InitExportInfo(info);
-    FillExportInfo(info, Document, nullptr);
+    FillExportInfo(info, Document, Exporter);
     FillExportParams(info);
-    // The manager goes with this scope, also when the export raises.
     std::unique_ptr<TExportManager> manager = CreateExportManager(Project());
+    if (manager) {
+        manager->CreateParam(info);
+        manager->Init(nullptr);
+    }
+    return manager;
+}
+
+bool TReflexForm::ExportToWord(IRTFExport *Document)
+{
+    // The manager goes with this scope, also when the export raises.
+    std::unique_ptr<TExportManager> manager = PrepareExportManager(Document, nullptr);
     if (!manager)
         return false;
-    manager->CreateParam(info);
-    manager->Init(nullptr);
     manager->ExportToWord();
     return true;
 }
 
 bool TReflexForm::ExportToExcel(TCustomExcelExporter *Exporter)
 {
-    TExportInfoStruct info;
-    InitExportInfo(info);
-    FillExportInfo(info, nullptr, Exporter);
-    FillExportParams(info);
     // Released once the export returns: nothing keeps a reference to it.
-    std::unique_ptr<TExportManager> manager = CreateExportManager(Project());
+    std::unique_ptr<TExportManager> manager = PrepareExportManager(nullptr, Exporter);
     if (!manager)
         return false;
-    manager->CreateParam(info);
-    manager->Init(nullptr);
     manager->ExportToExcel();
     return true;
 }

@@ -89,6 +89,9 @@ protected:
     bool FRestartExport = false;
 
 private:
+    // The export manager of this window, prepared with the export record for
+    // a document or a workbook; null when the window has none.
+    std::unique_ptr<TExportManager> PrepareExportManager(IRTFExport *Document, TCustomExcelExporter *Exporter);
     void SortRows(int L, int R);
     int CompareRows(TReflector *P, TReflector *Q);
 
