@@ -3,7 +3,7 @@
 // money type's own text.
 
 #include "core/Currency.h"
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 // text, -1 for indexes and codes) instead of reaching through a null pointer;
 // only the two operations that must not run without a directory refuse.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/FlagSets.h"
 

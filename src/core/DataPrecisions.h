@@ -7,7 +7,7 @@
 // main window is built, saved whenever the program ends.
 
 #include "core/Currency.h"
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 #include "core/FlagSets.h"
 #include "core/KvorObjects.h"
 

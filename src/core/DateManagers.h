@@ -8,7 +8,7 @@
 // value truncated toward zero).
 
 #include "core/CmdTargets.h"
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/IntegerLists.h"
 #include "core/KvorObjects.h"
 

@@ -1,6 +1,6 @@
 #include "core/Editions.h"
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 
 namespace {
 quint16 g_versionNumber = 0;

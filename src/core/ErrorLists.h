@@ -11,8 +11,8 @@
 // description entries never merges different messages. Cyrillic letters sort
 // alphabetically this way, except that Ё sorts after Я rather than after Е.
 
-#include "core/DelphiDate.h"
-#include "core/DelphiFormat.h"
+#include "core/DateSerials.h"
+#include "core/FormatStrings.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -4,7 +4,7 @@
 // that starts at the last calendar date on or before it. Only the dates are
 // stored; identifiers live in memory, so a loaded calendar has none.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/IntegerLists.h"
 #include "core/Streamables.h"
 

@@ -1,6 +1,6 @@
 #include "core/FinReferences.h"
 
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 #include "core/Exceptions.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorTypes.h"

@@ -13,7 +13,7 @@
 // "key=value" line are ignored, and a file beyond kMaxIniFileSize is treated as
 // empty and never rewritten.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 
 #include <QDate>
 #include <QString>

@@ -17,8 +17,8 @@
 #include "core/CalcTypes.h"
 #include "core/CmdTargets.h"
 #include "core/Currency.h"
-#include "core/DelphiDate.h"
-#include "core/DelphiFormat.h"
+#include "core/DateSerials.h"
+#include "core/FormatStrings.h"
 #include "core/FlagSets.h"
 #include "core/MessageService.h"
 

@@ -20,7 +20,7 @@
 #include "core/CalcTypes.h"
 #include "core/Cp1251.h"
 #include "core/Currency.h"
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/FlagLetters.h"
 #include "core/KvorObjects.h"

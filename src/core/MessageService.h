@@ -9,7 +9,7 @@
 // message; an implementation only shows what a TMessageRequest describes and
 // returns the button pressed.
 
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -8,7 +8,7 @@
 // Month names always come from the tables below, never from the system's
 // locale, whose Russian month names differ from the ones the program shows.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/KvorObjects.h"
 
 #include <QString>

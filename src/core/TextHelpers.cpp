@@ -2,7 +2,7 @@
 
 #include "core/Cp1251.h"
 #include "core/DataPrecisions.h"
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/MessageService.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 // zone shifts them); an invalid QVariant is the empty value.
 
 #include "core/Currency.h"
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 
 #include <QList>

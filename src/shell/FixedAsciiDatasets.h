@@ -21,7 +21,7 @@
 // the record all end in a clear EDatabaseError or in blank fields, never in a
 // read beyond the text.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 
 #include <QByteArray>

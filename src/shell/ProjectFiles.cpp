@@ -1,6 +1,6 @@
 #include "shell/ProjectFiles.h"
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 

@@ -1,7 +1,7 @@
 #include "views/GridClipboards.h"
 
 #include "core/DataPrecisions.h"
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "views/PrimaryForms.h"

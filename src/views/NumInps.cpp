@@ -1,6 +1,6 @@
 #include "views/NumInps.h"
 
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 #include "core/MessageService.h"
 
 #include <QFocusEvent>

@@ -29,7 +29,7 @@ enum class TDataType {
 // The limits of a data type; false for dtExtended, which has none.
 bool NumInpTypeLimits(TDataType type, long double &lo, long double &hi) noexcept;
 
-// A float written in the manner of the classic run-time library's
+// A float written as the program's number texts write it, after
 // FloatToStrF: general (shortest of fixed and scientific, Precision
 // significant digits, at least Digits exponent digits), exponent
 // (d.ddd...E+dd with Precision digits) or fixed (Digits decimals). Precision

@@ -7,7 +7,7 @@
 // InstallExportServices; until then no export target can be chosen and every
 // export ends before it starts.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/KvorObjects.h"
 
 #include <QString>

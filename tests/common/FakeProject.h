@@ -13,7 +13,7 @@
 // The project owns its families and a family its items (ShouldDelete), so
 // destroying the project frees the tree.
 
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/PrivateMessages.h"

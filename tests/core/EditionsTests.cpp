@@ -1,4 +1,4 @@
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Editions.h"
 #include "common/QtPrinters.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/ScriptedMessageService.h"
 #include "core/DataPrecisions.h"
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 
 #include <gtest/gtest.h>
 

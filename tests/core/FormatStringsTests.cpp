@@ -1,4 +1,4 @@
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 #include "core/Exceptions.h"
 #include "common/QtPrinters.h"
 
@@ -34,7 +34,7 @@ void Check(const std::vector<Case> &cases)
 
 const QString nb(QChar(0x00A0));
 
-TEST(DelphiFormat, IntegersAndTexts)
+TEST(FormatStrings, IntegersAndTexts)
 {
     Check({
         {"%d", {42}, "42"},
@@ -58,7 +58,7 @@ TEST(DelphiFormat, IntegersAndTexts)
     });
 }
 
-TEST(DelphiFormat, IndexStarAndPercent)
+TEST(FormatStrings, IndexStarAndPercent)
 {
     Check({
         {"%1:s %0:s %s", {"a", "b"}, "b a b"},
@@ -74,7 +74,7 @@ TEST(DelphiFormat, IndexStarAndPercent)
     });
 }
 
-TEST(DelphiFormat, FloatsRoundHalfAwayFromTheirDecimalDigits)
+TEST(FormatStrings, FloatsRoundHalfAwayFromTheirDecimalDigits)
 {
     Check({
         {"%f", {1234.5}, "1234,50"},
@@ -114,7 +114,7 @@ TEST(DelphiFormat, FloatsRoundHalfAwayFromTheirDecimalDigits)
     });
 }
 
-TEST(DelphiFormat, MoneyFromItsIntegerDigits)
+TEST(FormatStrings, MoneyFromItsIntegerDigits)
 {
     const Currency max = Currency::FromRaw(std::numeric_limits<qint64>::max());
     const Currency min = Currency::FromRaw(std::numeric_limits<qint64>::min());
@@ -134,7 +134,7 @@ TEST(DelphiFormat, MoneyFromItsIntegerDigits)
     });
 }
 
-TEST(DelphiFormat, BadFormatsAndMismatchedArgumentsRaiseEConvertError)
+TEST(FormatStrings, BadFormatsAndMismatchedArgumentsRaiseEConvertError)
 {
     struct Bad {
         const char *format;
@@ -175,7 +175,7 @@ TEST(DelphiFormat, BadFormatsAndMismatchedArgumentsRaiseEConvertError)
     }
 }
 
-TEST(DelphiFormat, DefaultSettingsAreTheProgramsRussianOnes)
+TEST(FormatStrings, DefaultSettingsAreTheProgramsRussianOnes)
 {
     TFormatSettings &fs = DefaultFormatSettings();
     EXPECT_EQ(fs.DecimalSeparator, u',');

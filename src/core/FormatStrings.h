@@ -1,6 +1,6 @@
 #pragma once
-// Text formatting in the manner of the classic run-time library's Format, which
-// the program's messages, captions and number texts are written for:
+// Text formatting of the program's messages, captions and number texts, whose
+// format strings are written in this form:
 //
 //   "%" [index ":"] ["-"] [width] ["." precision] type
 //

@@ -1,4 +1,4 @@
-#include "core/DelphiDate.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "common/QtPrinters.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(DelphiDate, SerialDaysMapToCalendarDates)
+TEST(DateSerials, SerialDaysMapToCalendarDates)
 {
     struct Case {
         TDateTime value;
@@ -39,7 +39,7 @@ TEST(DelphiDate, SerialDaysMapToCalendarDates)
     }
 }
 
-TEST(DelphiDate, ValuesWithoutCalendarDate)
+TEST(DateSerials, ValuesWithoutCalendarDate)
 {
     for (TDateTime v : {2958466.0, -693594.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_FALSE(DateTimeToQDate(v).isValid()) << v;
@@ -54,7 +54,7 @@ TEST(DelphiDate, ValuesWithoutCalendarDate)
     EXPECT_THROW(TruncDays(3e9), EInvalidOp);
 }
 
-TEST(DelphiDate, EncodeDateRefusesDatesThatDoNotExist)
+TEST(DateSerials, EncodeDateRefusesDatesThatDoNotExist)
 {
     const int bad[][3] = {{2013, 2, 29}, {1900, 2, 29}, {0, 1, 1}, {10000, 1, 1},
                           {2012, 13, 1}, {2012, 0, 1}, {2012, 4, 31}, {2012, 1, 0}};
@@ -67,7 +67,7 @@ TEST(DelphiDate, EncodeDateRefusesDatesThatDoNotExist)
     EXPECT_EQ(EncodeDate(2012, 2, 29), 40968);
 }
 
-TEST(DelphiDate, LeapYearsAndMonthLengths)
+TEST(DateSerials, LeapYearsAndMonthLengths)
 {
     EXPECT_FALSE(IsLeapYear(1900));
     EXPECT_TRUE(IsLeapYear(2000));
@@ -81,7 +81,7 @@ TEST(DelphiDate, LeapYearsAndMonthLengths)
     EXPECT_EQ(DaysInMonth(EncodeDate(2000, 2, 10) + 0.5), 29);
 }
 
-TEST(DelphiDate, IncMonthClampsTheDayAndKeepsTheTime)
+TEST(DateSerials, IncMonthClampsTheDayAndKeepsTheTime)
 {
     struct Case {
         QDate from;

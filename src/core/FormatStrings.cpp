@@ -1,4 +1,4 @@
-#include "core/DelphiFormat.h"
+#include "core/FormatStrings.h"
 
 #include "core/Exceptions.h"
 
