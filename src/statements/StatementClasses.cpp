@@ -1,0 +1,8 @@
+#include "statements/StatementClasses.h"
+
+#include "core/CoreClasses.h"
+
+void RegisterStatementClasses()
+{
+    RegisterCoreClasses();
+}
