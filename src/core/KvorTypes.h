@@ -160,7 +160,10 @@ struct TProjectCreateStruct {
     TDateTime PrjBegWorkDate;
     qint16 PrjReadOnly;         // 16-bit Boolean
     qint32 PrjCredOrg;
-    quint32 Reserved;           // a pointer in the library's form; always 0
+    // A hand-over slot beside the parameters: the variant puts its extended
+    // enterprise card here while a file is being read, and the card refresh
+    // passes the card to be filled through it. Null when nothing is handed over.
+    void *Reserved;
 };
 
 // The extended enterprise card filled by the organisation manager library and
@@ -184,7 +187,10 @@ struct TAdditionalOrgManagerInfo {
 
 #pragma pack(pop)
 
-static_assert(sizeof(TProjectCreateStruct) == 1019);
+// The fields keep the library's offsets; the hand-over slot is the last field
+// and holds a whole pointer, so the record ends past 1019 bytes on a 64-bit
+// program while its size field still says 1019.
+static_assert(sizeof(TProjectCreateStruct) == 1015 + sizeof(void *));
 static_assert(std::is_standard_layout_v<TProjectCreateStruct> && std::is_trivially_copyable_v<TProjectCreateStruct>);
 static_assert(offsetof(TProjectCreateStruct, PrjEntName) == 20);
 static_assert(offsetof(TProjectCreateStruct, PrjIsFact) == 317);
@@ -207,7 +213,7 @@ static_assert(offsetof(TAdditionalOrgManagerInfo, szBoss) == 1032);
 static_assert(offsetof(TAdditionalOrgManagerInfo, szEmail) == 1224);
 static_assert(offsetof(TAdditionalOrgManagerInfo, szWeb) == 1336);
 
-inline constexpr quint32 kProjectCreateStructSize = sizeof(TProjectCreateStruct);
+inline constexpr quint32 kProjectCreateStructSize = 1019;
 inline constexpr quint32 kAdditionalOrgManagerInfoSize = sizeof(TAdditionalOrgManagerInfo);
 // The size of the card in files written before the web address was added.
 inline constexpr quint32 kAdditionalOrgManagerInfoOldSize = offsetof(TAdditionalOrgManagerInfo, szWeb);

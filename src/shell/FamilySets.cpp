@@ -69,6 +69,10 @@ static TFamilySetKind KindSet(TProject *V, bool fact)
 
 TFamilySetKind CreationSetOf(TProject *V)
 {
+    // A simplified fact variant is built by the simplified list even when it
+    // is a union.
+    if (V->GetIsFact() && V->GetEntType() == etSIMPLE)
+        return fsSimple;
     if (V->GetIsUnion())
         return V->GetIsFact() ? fsUnionFact : fsUnionPlan;
     return KindSet(V, V->GetIsFact());
@@ -121,7 +125,17 @@ void KvorDropExtraFamilies(TProject *V)
 {
     if (!V)
         throw EAssertionFailed(QStringLiteral("KvorCrt00:  KvorDropExtraFamilies"));
-    const QStringList &list = FamilySet(DropSetOf(V));
+    const TFamilySetKind kind = DropSetOf(V);
+    const QStringList &list = FamilySet(kind);
+    // A list that names nothing is a list not filled in yet, not the wish for
+    // a variant without families: dropping by it would lose every family of
+    // the file at its next save.
+    if (list.isEmpty()) {
+        if (V->GetCount() > 0)
+            qWarning("The family set %d is empty: the %d families of variant %d are kept", int(kind),
+                     V->GetCount(), V->GetVarNum());
+        return;
+    }
     for (int i = V->GetCount() - 1; i >= 0; --i) {
         TKvorObject *child = V->GetItems(i);
         if (child && !ClassNameInList(QLatin1StringView(child->ClassName()), list))

@@ -4,7 +4,7 @@
 // creating every listed class it lacks; when a variant file is opened, the
 // families its list does not name are dropped.
 //
-// The sets are one table in FamilySets.cpp (kFamilySetTable): one row per
+// The sets are one table in FamilySets.cpp (FamilySetTable): one row per
 // family class with the sets it belongs to. The unit of each family adds its
 // row there. The lists are filled from the table at start (InitFamilySets)
 // and only read afterwards; tests may replace a list through FamilySet.
@@ -37,9 +37,9 @@ QStringList &FamilySet(TFamilySetKind Kind);
 // Fills every list from the table; may be called more than once.
 void InitFamilySets();
 
-// The list a variant's families are created from: unions get their union
-// list, simplified fact variants the simplified list, the others the list of
-// fact or plan and their kind of activity.
+// The list a variant's families are created from: simplified fact variants
+// get the simplified list (unions too), other unions their union list, the
+// others the list of fact or plan and their kind of activity.
 TFamilySetKind CreationSetOf(TProject *V);
 // The list extra families are dropped by: fact or plan and the kind only.
 TFamilySetKind DropSetOf(TProject *V);
@@ -48,6 +48,7 @@ TFamilySetKind DropSetOf(TProject *V);
 // names no registered family class raises EAssertionFailed "FamNames[%d] = \"%s\"".
 void KvorCreateFamilies(TProject *V);
 // Frees V's families whose class is not in its list (letter case ignored).
+// An empty list drops nothing and says so in the log.
 void KvorDropExtraFamilies(TProject *V);
 // The first child of V of exactly the class registered as ClassName; null
 // for an empty or unknown name.

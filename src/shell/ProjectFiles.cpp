@@ -113,6 +113,9 @@ void ReadEnterpriseCard(TStream &Stream, qint32 Version, TAdditionalOrgManagerIn
         throw Exception(DamagedCardMessage());
     Stream.ReadBuffer(bytes + kHead, qint64(own) - kHead);
     std::memcpy(&Card, bytes, sizeof Card);
+    // The variant holds and writes the whole current record: a short card
+    // kept under its old size would go out as 1416 bytes that say 1336.
+    Card.nSize = kAdditionalOrgManagerInfoSize;
 }
 
 QString CleanAttachedDocumentName(const QString &Name)

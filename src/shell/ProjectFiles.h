@@ -48,8 +48,8 @@ extern quint8 ReadProductCode;
 // What the file reader and writer need of the program around them.
 struct TProjectFileHooks {
     // Asks the organisation manager for the card of P->PrjEntNum and fills
-    // both records; false when it failed.
-    std::function<bool(TProjectCreateStruct *P, TAdditionalOrgManagerInfo *Card)> RefreshEnterpriseCard;
+    // P and the card P->Reserved points at; false when it failed.
+    std::function<bool(TProjectCreateStruct *P)> RefreshEnterpriseCard;
     // The document registered for a variant number, empty when none.
     std::function<QString(int VarNum)> GetAttachedDocumentName;
     // The path where a document of the given plain name is to be written;
@@ -77,7 +77,9 @@ void WriteFileMagicAndVersion(TStream &Stream);
 // Reads the enterprise card of a file of the given version into Card (1416
 // bytes from version 25, 1336 before). The card's own size field decides
 // when the two differ; a size other than 1336 or 1416 refuses the file with
-// DamagedCardMessage. A short card leaves the rest of Card zero.
+// DamagedCardMessage. A short card is widened to the current record as it is
+// read: its size field says 1416 and the added bytes are zero, so that every
+// later write of the card says what it holds.
 void ReadEnterpriseCard(TStream &Stream, qint32 Version, TAdditionalOrgManagerInfo &Card);
 // The document name of a file reduced to a plain file name: no folder, no
 // "..", no characters that a file name cannot hold. Empty when nothing is left.

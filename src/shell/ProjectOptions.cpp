@@ -180,8 +180,9 @@ void TProject::RefreshAddOrgInfo()
     TProjectCreateStruct record;
     KvorInitProjectCreateStruct(&record);
     record.PrjEntNum = FEntNum;
+    record.Reserved = card.get();
     const auto &refresh = ProjectFileHooks().RefreshEnterpriseCard;
-    if (!refresh || !refresh(&record, card.get())) {
+    if (!refresh || !refresh(&record)) {
         if (!FAddOrgInfo)
             FAddOrgInfo = std::move(card);
         return;

@@ -92,6 +92,10 @@ void TProject::AskParam(void *P)
     record->PrjReadOnly = BoolToWordBool(FStates.Contains(vstReadOnly));
     record->PrjIsJOVFact = 0;
     record->PrjBegEcoDate = DoGetFromTime();
+    // Between the reading of a file and the reset of its version, the card
+    // just read goes along with the record to whoever completes it.
+    if (StreamFormatVersion != 0)
+        record->Reserved = FAddOrgInfo.get();
 }
 
 void TProject::RecomputeCurrencyNames()

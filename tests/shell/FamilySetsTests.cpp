@@ -48,6 +48,100 @@ TEST(FamilySetsTest, OpeningDropsFamiliesTheSetDoesNotName)
     EXPECT_NE(exchange.Project->GetFamilies(108), nullptr);
 }
 
+// Collects the warnings written to the log while it lives.
+class LogWarnings
+{
+public:
+    LogWarnings() : m_previous(qInstallMessageHandler(&Handler)) { Current() = this; }
+    ~LogWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        Current() = nullptr;
+    }
+    QStringList Lines;
+
+private:
+    static LogWarnings *&Current()
+    {
+        static LogWarnings *current = nullptr;
+        return current;
+    }
+    static void Handler(QtMsgType Type, const QMessageLogContext &, const QString &Text)
+    {
+        if (Type == QtWarningMsg && Current())
+            Current()->Lines.append(Text);
+    }
+    QtMessageHandler m_previous;
+};
+
+QStringList FamilyClasses(TProject *V)
+{
+    QStringList names;
+    for (int i = 0; i < V->GetCount(); ++i)
+        names.append(QLatin1StringView(V->GetItems(i)->ClassName()));
+    names.sort();
+    return names;
+}
+
+TEST(FamilySetsTest, AnEmptySetDropsNothing)
+{
+    TestFamilySets sets;
+    QTemporaryDir dir;
+    TestVariant v;
+    new TestExtraFamily(v.Project);
+    const QString var = dir.path() + u"/000012.var"_s;
+    v.Project->SaveToFile(var);
+    TestVariant opened(var);
+    FamilySet(fsFactProduction).clear();
+    LogWarnings log;
+    KvorDropExtraFamilies(opened.Project);
+    EXPECT_EQ(FamilyClasses(opened.Project),
+              QStringList({u"TestExtraFamily"_s, u"TestInputFamily"_s, u"TestSumFamily"_s}));
+    ASSERT_EQ(log.Lines.size(), 1);
+    EXPECT_TRUE(log.Lines[0].contains(u"empty"_s)) << log.Lines[0].toStdString();
+}
+
+TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
+{
+    // The program's own sets. Where a set names no family yet, the test
+    // sections stand in for the families a file of that kind holds.
+    TestFamilySets saved; // put back afterwards
+    InitFamilySets();
+    QTemporaryDir dir;
+    ScriptedMessageService messages;
+    // As the open command reads a variant file.
+    const auto open = [](TProject *V, const QString &path) {
+        V->LoadFromFile(path);
+        KvorCreateFamilies(V);
+        KvorDropExtraFamilies(V);
+        V->SortFamilies();
+        V->Init(nullptr);
+        V->ParseFamilies();
+    };
+    for (bool fact : {true, false})
+        for (TCalcType kind : {etPRODUCTION, etTRADE, etSERVICE, etAGRO, etOTHER, etSIMPLE}) {
+            if (!fact && kind == etSIMPLE)
+                continue; // the simplified kind keeps only reported statements
+            SCOPED_TRACE(testing::Message() << (fact ? "fact " : "plan ") << int(kind));
+            TestVariant v({.IsFact = fact, .Kind = kind});
+            if (v.Project->GetCount() == 0) {
+                new TestInputFamily(v.Project);
+                new TestSumFamily(v.Project);
+            }
+            const QStringList families = FamilyClasses(v.Project);
+            const QString path = dir.path() + u"/000012.var"_s;
+            v.Project->SaveToFile(path);
+            for (int round = 0; round < 2; ++round) {
+                TestManager manager;
+                auto *reopened = new TProject(&manager);
+                open(reopened, path);
+                EXPECT_EQ(FamilyClasses(reopened), families) << "round " << round;
+                reopened->SaveToFile(path);
+            }
+        }
+    EXPECT_EQ(messages.Count(), 0);
+}
+
 TEST(FamilySetsTest, ListOfAVariantByKind)
 {
     TestFamilySets sets;
@@ -66,6 +160,24 @@ TEST(FamilySetsTest, ListOfAVariantByKind)
         TestVariant v(c.recipe);
         EXPECT_EQ(CreationSetOf(v.Project), c.creation) << int(c.recipe.Kind);
         EXPECT_EQ(DropSetOf(v.Project), c.drop) << int(c.recipe.Kind);
+    }
+
+    // Union variants: the simplified list comes before the union lists;
+    // the drop takes the list of the kind.
+    const Case unions[] = {
+        {{.Kind = etSIMPLE}, fsSimple, fsSimple},
+        {{.Kind = etTRADE}, fsUnionFact, fsFactTrade},
+        {{.IsFact = false, .Kind = etSIMPLE}, fsUnionPlan, fsPlanOther},
+    };
+    for (const Case &c : unions) {
+        TestManager manager;
+        auto *p = new TProject(&manager);
+        TProjectCreateStruct record = MakeCreateRecord(c.recipe);
+        record.PrjUnionStatus = 1;
+        p->CreateParam(&record);
+        ASSERT_TRUE(p->GetIsUnion());
+        EXPECT_EQ(CreationSetOf(p), c.creation) << "union " << int(c.recipe.Kind);
+        EXPECT_EQ(DropSetOf(p), c.drop) << "union " << int(c.recipe.Kind);
     }
 }
 

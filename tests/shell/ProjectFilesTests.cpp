@@ -182,7 +182,8 @@ protected:
 
 TEST_F(ProjectFileTest, VariantRoundTripsThroughVariantAndExchangeFiles)
 {
-    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P, TAdditionalOrgManagerInfo *Card) {
+    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P) {
+        auto *Card = static_cast<TAdditionalOrgManagerInfo *>(P->Reserved);
         Card->szFullName.Set(u"Общество с ограниченной ответственностью \"Ромашка\"");
         Card->szWeb.Set(u"romashka.example");
         P->PrjKPP.Set(u"770101001");
@@ -230,15 +231,82 @@ TEST_F(ProjectFileTest, VariantRoundTripsThroughVariantAndExchangeFiles)
 
 TEST_F(ProjectFileTest, CardIsKeptWhenTheOrganisationManagerCannotRefreshIt)
 {
-    // Read from a file, then saved where no organisation manager answers:
-    // the card written is the card that was read, byte for byte.
+    // Read from a file, then saved where the organisation manager does not
+    // answer: the card written is the card that was read. A short card (a
+    // version 24 file, or a card that names the old size) is held and written
+    // as the current record, its added bytes zero, and the saved file reads
+    // back whole.
+    QByteArray widened = Card(1336, 1336) + QByteArray(1416 - 1336, '\0');
+    qToLittleEndian<quint32>(1416, widened.data() + 4);
+    struct Case {
+        const char *name;
+        TFileSpec recipe;
+        QByteArray card;
+    } cases[] = {
+        {"version 36", {}, Card(1416, 1416)},
+        {"version 24", {.Version = 24}, widened},
+        {"version 36 with a card of the old size", {.CardBytes = Card(1336, 1336)}, widened},
+    };
+    const auto cardBytes = [](const TestVariant &v) {
+        const TAdditionalOrgManagerInfo *card = v.Project->AddOrgInfo();
+        return card ? QByteArray(reinterpret_cast<const char *>(card), 1416) : QByteArray();
+    };
+    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *) { return false; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(u"000012.var"_s);
+        WriteAll(path, HandMadeVariant(c.recipe));
+        TestVariant v(path);
+        // Widened as soon as it is read.
+        EXPECT_EQ(cardBytes(v), c.card);
+        Fill(v);
+        v.Project->SaveToFile(path);
+
+        TestVariant again(path);
+        TProject &p = *again.Project;
+        EXPECT_EQ(cardBytes(again), c.card);
+        EXPECT_EQ(p.FileFormatVersion(), 36);
+        EXPECT_EQ(p.GetEntName(), u"ООО \"Старое\"");
+        EXPECT_EQ(p.DoGetCodeINN(), u"7701234567");
+        EXPECT_EQ(p.DoGetCodeOKPO(), u"12345678");
+        EXPECT_EQ(p.KFSTitle(), u"Частная");
+        EXPECT_EQ(p.OPFTitle(), u"ООО");
+        EXPECT_EQ(p.GetRange(), 12);
+        EXPECT_EQ(p.BegEcoDate(), EncodeDate(2012, 2, 1));
+        EXPECT_EQ(p.Notes(), u"Проверено аудитором");
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(again.Value(104, 1, 1, 7, j), Currency::FromDouble(70 + j + 0.25));
+            EXPECT_EQ(again.Value(104, 1, 2, 7, j), Currency::FromDouble(-7.5));
+        }
+    }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ProjectFileTest, CreationRecordCarriesTheCardWhileAFileIsBeingRead)
+{
     const QString path = Path(u"000012.var"_s);
     WriteAll(path, HandMadeVariant({}));
     TestVariant v(path);
-    v.Project->SaveToFile(path);
-    TestVariant again(path);
-    ASSERT_NE(again.Project->AddOrgInfo(), nullptr);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(again.Project->AddOrgInfo()), 1416), Card(1416, 1416));
+    v.Project->SetProjectState({vstReadOnly}, true);
+    TProjectCreateStruct record;
+    KvorInitProjectCreateStruct(&record);
+    {
+        // The version of the file read stays set until its reader's caller resets it.
+        TStreamFormatVersionGuard reading(v.Project->FileFormatVersion());
+        v.Project->AskParam(&record);
+    }
+    ASSERT_NE(v.Project->AddOrgInfo(), nullptr);
+    void *handedOver = record.Reserved; // the record is packed: no reference into it
+    EXPECT_EQ(handedOver, v.Project->AddOrgInfo());
+    EXPECT_EQ(qint16(record.PrjReadOnly), -1);
+    EXPECT_EQ(TDateTime(record.PrjBegEcoDate), EncodeDate(2012, 2, 1));
+    EXPECT_EQ(qint32(record.PrjBasicProject), qint32(0x80000000));
+
+    // Once no file is being read, nothing is handed over.
+    KvorInitProjectCreateStruct(&record);
+    v.Project->AskParam(&record);
+    handedOver = record.Reserved;
+    EXPECT_EQ(handedOver, nullptr);
 }
 
 TEST_F(ProjectFileTest, HeadChecksOfBothReaders)

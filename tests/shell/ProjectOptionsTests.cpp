@@ -51,7 +51,8 @@ TEST_F(ProjectOptionsTest, EnterpriseCardCodes)
     QString text;
     EXPECT_EQ(noCard.Project->GetInfo(&text, 610, 1, 0), 0);
 
-    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *, TAdditionalOrgManagerInfo *Card) {
+    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P) {
+        auto *Card = static_cast<TAdditionalOrgManagerInfo *>(P->Reserved);
         Card->szFullName.Set(u"Общество \"Ромашка\"");
         Card->szOKVED.Set(u"15.1");
         Card->szWeb.Set(u"romashka.example");
