@@ -8,46 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(FamilySetsTest, CreatesTheMissingFamiliesOnce)
-{
-    TestFamilySets sets;
-    TestVariant v; // created with both test sections
-    ASSERT_EQ(v.Project->GetCount(), 2);
-    KvorCreateFamilies(v.Project);
-    EXPECT_EQ(v.Project->GetCount(), 2);
-
-    FamilySet(fsFactProduction).append(u"TNoSuchFamily"_s);
-    try {
-        KvorCreateFamilies(v.Project);
-        FAIL() << "created";
-    } catch (const EAssertionFailed &e) {
-        EXPECT_EQ(e.Message(), u"FamNames[2] = \"TNoSuchFamily\"");
-    }
-    EXPECT_EQ(v.Project->GetCount(), 2);
-}
-
-TEST(FamilySetsTest, OpeningDropsFamiliesTheSetDoesNotName)
-{
-    TestFamilySets sets;
-    QTemporaryDir dir;
-    ScriptedMessageService messages;
-    TestVariant v;
-    new TestExtraFamily(v.Project);
-    const QString var = dir.path() + u"/000012.var"_s;
-    v.Project->SaveToFile(var);
-
-    // Read as an exchange file: families are created, none dropped.
-    TestVariant exchange(var);
-    EXPECT_NE(exchange.Project->GetFamilies(50), nullptr);
-    // Opened as a variant file: the extra family goes; a name that differs
-    // only in letter case is kept.
-    FamilySet(fsFactProduction) = {u"testinputfamily"_s, u" TestSumFamily "_s};
-    KvorDropExtraFamilies(exchange.Project);
-    EXPECT_EQ(exchange.Project->GetFamilies(50), nullptr);
-    EXPECT_NE(exchange.Project->GetFamilies(104), nullptr);
-    EXPECT_NE(exchange.Project->GetFamilies(108), nullptr);
-}
-
 // Collects the warnings written to the log while it lives.
 class LogWarnings
 {
@@ -83,22 +43,54 @@ QStringList FamilyClasses(TProject *V)
     return names;
 }
 
-TEST(FamilySetsTest, AnEmptySetDropsNothing)
+TEST(FamilySetsTest, CreatesTheMissingFamiliesOnce)
+{
+    TestFamilySets sets;
+    TestVariant v; // created with both test sections
+    ASSERT_EQ(v.Project->GetCount(), 2);
+    KvorCreateFamilies(v.Project);
+    EXPECT_EQ(v.Project->GetCount(), 2);
+
+    FamilySet(fsFactProduction).append(u"TNoSuchFamily"_s);
+    try {
+        KvorCreateFamilies(v.Project);
+        FAIL() << "created";
+    } catch (const EAssertionFailed &e) {
+        EXPECT_EQ(e.Message(), u"FamNames[2] = \"TNoSuchFamily\"");
+    }
+    EXPECT_EQ(v.Project->GetCount(), 2);
+}
+
+TEST(FamilySetsTest, OpeningDropsFamiliesTheSetDoesNotNameAndAnEmptySetNone)
 {
     TestFamilySets sets;
     QTemporaryDir dir;
+    ScriptedMessageService messages;
     TestVariant v;
     new TestExtraFamily(v.Project);
     const QString var = dir.path() + u"/000012.var"_s;
     v.Project->SaveToFile(var);
-    TestVariant opened(var);
+
+    // Read as an exchange file: families are created, none dropped.
+    TestVariant exchange(var);
+    EXPECT_NE(exchange.Project->GetFamilies(50), nullptr);
+    // A set that names nothing drops nothing, and the log says so.
     FamilySet(fsFactProduction).clear();
-    LogWarnings log;
-    KvorDropExtraFamilies(opened.Project);
-    EXPECT_EQ(FamilyClasses(opened.Project),
-              QStringList({u"TestExtraFamily"_s, u"TestInputFamily"_s, u"TestSumFamily"_s}));
-    ASSERT_EQ(log.Lines.size(), 1);
-    EXPECT_TRUE(log.Lines[0].contains(u"empty"_s)) << log.Lines[0].toStdString();
+    {
+        LogWarnings log;
+        KvorDropExtraFamilies(exchange.Project);
+        EXPECT_EQ(FamilyClasses(exchange.Project),
+                  QStringList({u"TestExtraFamily"_s, u"TestInputFamily"_s, u"TestSumFamily"_s}));
+        ASSERT_EQ(log.Lines.size(), 1);
+        EXPECT_TRUE(log.Lines[0].contains(u"empty"_s)) << log.Lines[0].toStdString();
+    }
+    // Opened as a variant file: the extra family goes; a name that differs
+    // only in letter case is kept.
+    FamilySet(fsFactProduction) = {u"testinputfamily"_s, u" TestSumFamily "_s};
+    KvorDropExtraFamilies(exchange.Project);
+    EXPECT_EQ(exchange.Project->GetFamilies(50), nullptr);
+    EXPECT_NE(exchange.Project->GetFamilies(104), nullptr);
+    EXPECT_NE(exchange.Project->GetFamilies(108), nullptr);
 }
 
 TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
