@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-TFamilyNumbers HiddenProblemFamilies;
-quint8 ProblemCheckModes = 0;
+TFamilyNumbers ProblemsHiddenFamilies;
+quint8 ProblemsHiddenPeriodChecks = 0;
 bool CloseWithoutAsking = false;
 
 namespace {

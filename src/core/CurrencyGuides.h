@@ -107,10 +107,11 @@ inline constexpr TDateTime KeyDate19970201 = KeyDateOf(1997, 2, 1);
 
 // Settings of the problems view, held here for the families and the
 // statement checks: the families whose errors and warnings are not counted in
-// fact variants, and the bits 1, 2 and 4 for the checks of statement forms 1,
-// 2 and 4.
+// fact variants, and the bits 0, 1 and 2 (values 1, 2 and 4) that hide the
+// period-comparison warnings of statement forms 1, 2 and 4. The project
+// manager reads and writes both as settings.
 using TFamilyNumbers = TFlagSet<quint8, 256, 32>;
-extern TFamilyNumbers HiddenProblemFamilies;
-extern quint8 ProblemCheckModes;
+extern TFamilyNumbers ProblemsHiddenFamilies;
+extern quint8 ProblemsHiddenPeriodChecks;
 // When true the project manager closes variants without asking.
 extern bool CloseWithoutAsking;

@@ -255,11 +255,11 @@ int ProblemCount(TFamily *Family, const TErrorList *List)
     if (!List)
         return 0;
     const int number = Family->GetFamilyNo();
-    if (Family->GetIsFact() && number >= 0 && number <= 255 && HiddenProblemFamilies.Contains(quint8(number)))
+    if (Family->GetIsFact() && number >= 0 && number <= 255 && ProblemsHiddenFamilies.Contains(quint8(number)))
         return 0;
     if (AlwaysCountsProblems(number))
         return List->Count();
-    return HiddenProblemFamilies.Contains(0) ? 0 : List->Count();
+    return ProblemsHiddenFamilies.Contains(0) ? 0 : List->Count();
 }
 } // namespace
 

@@ -14,7 +14,7 @@ QString &Override()
 
 } // namespace
 
-QString GetTemplatesFolder()
+QString TemplatesFolderPath()
 {
     QString folder = Override();
     if (folder.isEmpty()) {
@@ -23,9 +23,17 @@ QString GetTemplatesFolder()
                                           : QDir::currentPath();
         folder = programFolder + QStringLiteral("/Templates");
     }
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+QString GetTemplatesFolder()
+{
+    const QString folder = TemplatesFolderPath();
     if (!QFileInfo(folder).isDir())
         return QString();
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+    return folder + u'/';
 }
 
 void SetTemplatesFolder(const QString &folder)

@@ -135,7 +135,7 @@ TEST(CurrencyGuides, KeyDatesAreTheirCalendarDays)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.value, EncodeDate(c.y, c.m, c.d)) << c.y << '-' << c.m << '-' << c.d;
-    EXPECT_TRUE(HiddenProblemFamilies.IsEmpty());
-    EXPECT_EQ(ProblemCheckModes, 0);
+    EXPECT_TRUE(ProblemsHiddenFamilies.IsEmpty());
+    EXPECT_EQ(ProblemsHiddenPeriodChecks, 0);
     EXPECT_FALSE(CloseWithoutAsking);
 }

@@ -171,7 +171,7 @@ TEST_F(Families, FindingItemsByKeyAndByCode)
 
 TEST_F(Families, ErrorCountsFollowTheProblemsViewSetting)
 {
-    const TFamilyNumbers saved = HiddenProblemFamilies;
+    const TFamilyNumbers saved = ProblemsHiddenFamilies;
     auto *statements = new TestTreeFamily(&project, 8);
     auto *products = new TestTreeFamily(&project, 21);
     EXPECT_EQ(products->GetErrorCount(), 0); // no list yet
@@ -188,15 +188,15 @@ TEST_F(Families, ErrorCountsFollowTheProblemsViewSetting)
         {{21}, true, 1, 0}, {{21}, false, 1, 1}, {{8}, true, 0, 1},
     };
     for (const Case &c : cases) {
-        HiddenProblemFamilies = TFamilyNumbers();
+        ProblemsHiddenFamilies = TFamilyNumbers();
         for (quint8 n : c.Hidden)
-            HiddenProblemFamilies.Include(n);
+            ProblemsHiddenFamilies.Include(n);
         project.IsFact = c.Fact;
         EXPECT_EQ(statements->GetErrorCount(), c.Statements);
         EXPECT_EQ(products->GetErrorCount(), c.Products);
         EXPECT_EQ(products->GetWarningCount(), c.Products);
     }
-    HiddenProblemFamilies = saved;
+    ProblemsHiddenFamilies = saved;
 }
 
 TEST_F(Families, ErrorListsClearSortAndAnswerByIndex)
