@@ -9,7 +9,7 @@ class TViewedProject
 public:
     virtual ~TViewedProject() = default;
     // The factor of a family, -1 when the variant has no such family.
-    virtual int GetActiveFactors(int FamilyNo) const = 0;
+    virtual int GetActiveFactors(int FamilyNo) = 0;
     // Stored only when the family exists.
     virtual void SetActiveFactors(int FamilyNo, int Value) = 0;
 };

@@ -251,15 +251,15 @@ TKvorObject *TProject::SearchObjectByCode(qint16 AFamilyNo, qint16 AGroupNo, qin
     return family ? family->SearchObjectByCode(AFamilyNo, AGroupNo, ACode, ADataIndex) : nullptr;
 }
 
-int TProject::GetActiveFactors(qint16 FamilyNo)
+int TProject::GetActiveFactors(int FamilyNo)
 {
-    TFamily *family = GetFamilies(FamilyNo);
+    TFamily *family = GetFamilies(qint16(FamilyNo));
     return family ? family->GetCurrentFactor() : -1;
 }
 
-void TProject::SetActiveFactors(qint16 FamilyNo, int Value)
+void TProject::SetActiveFactors(int FamilyNo, int Value)
 {
-    if (TFamily *family = GetFamilies(FamilyNo))
+    if (TFamily *family = GetFamilies(qint16(FamilyNo)))
         family->SetCurrentFactor(Value);
 }
 

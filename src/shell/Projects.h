@@ -23,6 +23,7 @@
 #include "core/KvorTypes.h"
 #include "core/ProjectDescriptions.h"
 #include "core/StringLists.h"
+#include "core/ViewedProjects.h"
 
 #include <QString>
 
@@ -57,7 +58,7 @@ struct TProjectHooks {
 };
 TProjectHooks &ProjectHooks();
 
-class TProject : public TProjectDescription
+class TProject : public TProjectDescription, public TViewedProject
 {
     KVOR_OBJECT_CLASS(TProject)
 
@@ -95,8 +96,10 @@ public:
     TFamily *GetFamilies(qint16 FamilyNo);
     TKvorObject *SearchObject(qint16 AFamilyNo, qint16 AGroupNo, qint16 AIdentNo) override;
     TKvorObject *SearchObjectByCode(qint16 AFamilyNo, qint16 AGroupNo, qint16 ACode, int ADataIndex) override;
-    int GetActiveFactors(qint16 FamilyNo);
-    void SetActiveFactors(qint16 FamilyNo, int Value);
+    // The current factor of a family (its own answer); -1 when the variant
+    // has no such family, and setting it then does nothing.
+    int GetActiveFactors(int FamilyNo) override;
+    void SetActiveFactors(int FamilyNo, int Value) override;
     int DoGetCurrentFactor() override;
     void DoSetCurrentFactor(int Value) override;
     // Links every family in child order; the first failure raises

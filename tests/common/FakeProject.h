@@ -204,7 +204,7 @@ public:
                 return f;
         return nullptr;
     }
-    int GetActiveFactors(int FamilyNo) const override { return GetFamilyIndex(FamilyNo) < 0 ? -1 : ActiveFactors.value(FamilyNo); }
+    int GetActiveFactors(int FamilyNo) override { return GetFamilyIndex(FamilyNo) < 0 ? -1 : ActiveFactors.value(FamilyNo); }
     void SetActiveFactors(int FamilyNo, int Value) override
     {
         if (GetFamilyIndex(FamilyNo) >= 0)

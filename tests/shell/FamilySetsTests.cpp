@@ -1,6 +1,6 @@
 // Family sets: creating the missing families, dropping the extra ones of an
 // opened variant file, and the creation registry.
-#include "ProjectFixtures.h"
+#include "common/ProjectFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checks of both readers against hand-made files of older versions,
 // truncated and damaged files, the attached document and the in-place
 // rewrite of the enterprise.
-#include "ProjectFixtures.h"
+#include "common/ProjectFixtures.h"
 
 #include "core/StreamFormat.h"
 

@@ -1,6 +1,6 @@
 // The project manager: its variants and their view managers, the global
 // information file, settings, message routing and the window commands.
-#include "ProjectFixtures.h"
+#include "common/ProjectFixtures.h"
 
 #include "core/Families.h"
 #include "core/StreamFormat.h"

@@ -1,5 +1,5 @@
 // Information codes, options, copy and the per-variant settings of Projects.ini.
-#include "ProjectFixtures.h"
+#include "common/ProjectFixtures.h"
 
 #include "core/AppConfig.h"
 #include "shell/ProjectOptions.h"

@@ -1,6 +1,6 @@
 // The variant document in memory: dates and look-up window, families by
 // number and priority, recalculation, messages and the close question.
-#include "ProjectFixtures.h"
+#include "common/ProjectFixtures.h"
 
 #include "core/PrivateMessages.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-// Small variants for the tests of the variant document and its file: two test
-// families that stand for an input section and a section computed from it,
-// a third that no family set lists, and a builder of variants from a
-// creation record.
+// Small variants for the tests of the variant document, its file and the
+// windows over it: two test families that stand for an input section and a
+// section computed from it, a third that no family set lists, and a builder
+// of variants from a creation record.
 //
 //   TestVariant v;                        // fact production, monthly 2012
 //   auto *input = v.Input();              // family 104 with its items
