@@ -1,0 +1,166 @@
+#include "shell/OrgManagerBinders.h"
+
+#include "core/AppConfig.h"
+#include "core/Cp1251.h"
+#include "core/KvorObjects.h"
+#include "shell/Projects.h"
+
+#include <QByteArray>
+
+namespace {
+
+template <class Proc>
+Proc OrgManagerEntry(const char *Name)
+{
+    return LoadLibraryFile(QString::fromLatin1(kOrgManagerLibraryName)).EntryAs<Proc>(Name);
+}
+
+// The program's settings root as the library reads it; the bytes live as long as this object.
+class TAnsiRegKey
+{
+public:
+    TAnsiRegKey() : m_bytes(Cp1251::Encode(AppConfig::RegistryRoot())) {}
+    const char *Text() const { return m_bytes.constData(); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// The program's side of every call: its window and its settings root.
+void PutProgramInto(TOrgManagerData &O, const TAnsiRegKey &RegKey)
+{
+    O.hAppHandle = LibraryParentWindow();
+    O.lpszRegKey = RegKey.Text();
+}
+
+// The hourglass while the library's dialog has the program, also when the call raises.
+class TWaitCursorScope
+{
+public:
+    TWaitCursorScope() { Set(true); }
+    ~TWaitCursorScope() { Set(false); }
+    TWaitCursorScope(const TWaitCursorScope &) = delete;
+    TWaitCursorScope &operator=(const TWaitCursorScope &) = delete;
+
+private:
+    static void Set(bool Busy)
+    {
+        if (const auto &hook = ProjectHooks().WaitCursor)
+            hook(Busy);
+    }
+};
+
+// The enterprise's card as the variant keeps it: name, codes and classifiers.
+void CopyCardInto(TProjectCreateStruct &P, const TOrgManagerData &O)
+{
+    CopyAnsiField(P.PrjEntName, O.szOrgName);
+    CopyAnsiField(P.PrjINN, O.szOrgINN);
+    CopyAnsiField(P.PrjOKPO, O.szOrgOKPO);
+    CopyAnsiField(P.PrjKPP, O.szOrgKPP);
+    CopyAnsiField(P.PrjOGRN, O.szOrgOGRN);
+    P.PrjKFSCode = O.nOKFS;
+    P.PrjOPFCode = O.nOPF;
+    CopyAnsiField(P.PrjKFSTitle, O.szKFSTitle);
+    CopyAnsiField(P.PrjOPFTitle, O.szOPFTitle);
+}
+
+bool FlagsContain(const TOrgManagerData &O, char Letter)
+{
+    return O.szFlags.Get().contains(QLatin1Char(Letter));
+}
+
+} // namespace
+
+bool CallOrgsManager(TOrgManagerData &O)
+{
+    const auto proc = OrgManagerEntry<TOrgsManagerProc>(kOrgsManagerEntry);
+    return proc(&O) != 0 && O.Result == omrSelect;
+}
+
+bool CallGetEnterpriseInfo(TOrgManagerData &O)
+{
+    const auto proc = OrgManagerEntry<TGetEnterpriseInfoProc>(kGetEnterpriseInfoEntry);
+    const TAnsiRegKey regKey;
+    PutProgramInto(O, regKey);
+    const bool found = proc(&O) != 0;
+    // The key's text dies with this call.
+    O.lpszRegKey = nullptr;
+    return found;
+}
+
+bool SelectCurrentEnterprise(TKvorObject *Manager, bool &Deleted)
+{
+    Deleted = false;
+    TOrgManagerData O;
+    ClearOrgManagerData(O);
+    const auto proc = OrgManagerEntry<TOrgsManagerProc>(kOrgsManagerEntry);
+    const TAnsiRegKey regKey;
+    PutProgramInto(O, regKey);
+    O.iOrgID = Manager->GetCurrentEnterprise();
+    O.OrgButtons = {obVarOpen, obVarCreate};
+    if (proc(&O) == 0)
+        return false;
+    if (O.Result == omrSelect)
+        Manager->SetCurrentEnterprise(O.iOrgID);
+    Deleted = FlagsContain(O, 'D');
+    return true;
+}
+
+bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P, TAdditionalOrgManagerInfo *Card)
+{
+    TOrgManagerData O;
+    ClearOrgManagerData(O);
+    TLoadedLibrary &library = LoadLibraryFile(QString::fromLatin1(kOrgManagerLibraryName));
+    const TWaitCursorScope waitCursor;
+    const auto proc = library.EntryAs<TOrgsManagerProc>(kOrgsManagerEntry);
+
+    const TAnsiRegKey regKey;
+    const QByteArray caption = Cp1251::Encode(u"Выбор предприятия");
+    PutProgramInto(O, regKey);
+    O.lpszDlgCaption = caption.constData();
+    O.iOrgID = kUnsetRecordValue;
+    CopyAnsiField(O.szOrgName, P.PrjEntName);
+    CopyAnsiField(O.szOrgINN, P.PrjINN);
+    CopyAnsiField(O.szOrgKPP, P.PrjKPP);
+    CopyAnsiField(O.szOrgOKPO, P.PrjOKPO);
+    CopyAnsiField(O.szOrgOGRN, P.PrjOGRN);
+    CopyAnsiField(O.szOKVED, P.PrjOKVEDCode);
+    O.iOKVED = P.PrjOKVEDId;
+    O.nOKFS = P.PrjKFSCode;
+    O.nOPF = P.PrjOPFCode;
+    TAdditionalOrgManagerInfo ownCard;
+    if (!Card) {
+        InitAdditionalOrgManagerInfo(ownCard);
+        CopyAnsiField(ownCard.szOKVED, P.PrjOKVEDCode);
+        Card = &ownCard;
+    }
+    O.pReserved = Card;
+    O.OrgButtons = {obVarOpen, obVarCreate, obOrgDel, obCloseAsCancel};
+    O.szFlags.Set(u"I");
+
+    if (proc(&O) == 0)
+        return false;
+    // Whatever button closed the dialog, the enterprise it stood on is taken.
+    Manager->SetCurrentEnterprise(O.iOrgID);
+    P.PrjEntNum = O.iOrgID;
+    CopyCardInto(P, O);
+    if (P.PrjOKVEDId < 0) {
+        P.PrjOKVEDId = O.iOKVED;
+        CopyAnsiField(P.PrjOKVEDCode, O.szOKVED);
+    }
+    if (O.szFlags.Get() == u"A")
+        P.PrjFlags.Set(P.PrjFlags.Get() + u'Ы');
+    return true;
+}
+
+bool RefreshEnterpriseCard(TProjectCreateStruct *P, TAdditionalOrgManagerInfo *Card)
+{
+    TOrgManagerData O;
+    ClearOrgManagerData(O);
+    O.iOrgID = P->PrjEntNum;
+    O.pReserved = Card;
+    if (!CallGetEnterpriseInfo(O))
+        return false;
+    CopyCardInto(*P, O);
+    return true;
+}

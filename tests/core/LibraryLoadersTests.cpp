@@ -1,0 +1,121 @@
+// The library loader: where it looks, what it refuses, and that a library
+// once loaded stays loaded.
+#include "core/LibraryLoaders.h"
+
+#include "stubs/StubLibraries.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <dlfcn.h>
+
+namespace {
+
+class LibraryLoaderTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetLibraryFolder(QString());
+        QDir::setCurrent(m_savedCurrent);
+    }
+
+    static bool IsLoaded(const QString &Path)
+    {
+        void *handle = dlopen(QFile::encodeName(Path).constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle); // drops only the reference taken just now
+        return handle != nullptr;
+    }
+
+    QString m_savedCurrent = QDir::currentPath();
+};
+
+TEST_F(LibraryLoaderTest, LooksInTheProgramsFolderUnlessPointedElsewhereByAnAbsoluteName)
+{
+    EXPECT_EQ(LibraryFolder(), QCoreApplication::applicationDirPath());
+
+    QTemporaryDir first, second;
+    QDir::setCurrent(first.path());
+    SetLibraryFolder(QStringLiteral("plugins/../libs"));
+    QDir::setCurrent(second.path());
+    EXPECT_EQ(LibraryFolder(), QDir(first.path()).canonicalPath() + QStringLiteral("/libs"));
+
+    SetLibraryFolder(QString());
+    EXPECT_EQ(LibraryFolder(), QCoreApplication::applicationDirPath());
+}
+
+TEST_F(LibraryLoaderTest, ALibraryThatCannotBeLoadedIsReportedWithItsPathAndTheSystemsNumber)
+{
+    QTemporaryDir dir;
+    SetLibraryFolder(dir.path());
+    {
+        QFile garbage(dir.filePath(QStringLiteral("libNotALibrary.so")));
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write("this is no shared object");
+    }
+    const struct {
+        const char *File;
+        int Code;
+    } cases[] = {
+        {"libMissing.so", ENOENT},
+        {"libNotALibrary.so", 0}, // the loader gives no number for a file it cannot use
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString path = dir.filePath(QString::fromLatin1(c.File));
+        try {
+            LoadLibraryFile(QString::fromLatin1(c.File));
+            ADD_FAILURE() << "loaded";
+        } catch (const ELibraryLoadError &error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("[Ошибка загрузки библиотеки %1]. Код: %2").arg(path).arg(c.Code));
+            EXPECT_EQ(error.FilePath(), path);
+            EXPECT_EQ(error.Code(), c.Code);
+            EXPECT_TRUE(error.SystemText().contains(path)) << error.SystemText().toStdString();
+        }
+    }
+    EXPECT_THROW(LoadLibraryFile(QStringLiteral("../libOrvalen.so")), EAssertionFailed);
+}
+
+TEST_F(LibraryLoaderTest, ASameNamedLibraryInTheCurrentFolderIsNeverLoaded)
+{
+    QTemporaryDir planted, empty;
+    const QString plantedPath = planted.filePath(QStringLiteral("libOrvalen.so"));
+    ASSERT_TRUE(QFile::copy(StubLibraryFolder("complete") + QStringLiteral("/libOrvalen.so"), plantedPath));
+    QDir::setCurrent(planted.path());
+
+    SetLibraryFolder(empty.path());
+    EXPECT_THROW(LoadLibraryFile(QStringLiteral("libOrvalen.so")), ELibraryLoadError);
+    EXPECT_FALSE(IsLoaded(plantedPath));
+}
+
+TEST_F(LibraryLoaderTest, ALibraryIsLoadedOnceAndStaysLoaded)
+{
+    SetLibraryFolder(StubLibraryFolder("complete"));
+    TLoadedLibrary &first = LoadLibraryFile(QStringLiteral("libOrvalen.so"));
+    OrvalenStub().EnterpriseCount = 3;
+
+    SetLibraryFolder(QString());
+    SetLibraryFolder(StubLibraryFolder("complete"));
+    TLoadedLibrary &again = LoadLibraryFile(QStringLiteral("libOrvalen.so"));
+    EXPECT_EQ(&again, &first);
+    EXPECT_EQ(first.FilePath(), StubLibraryFolder("complete") + QStringLiteral("/libOrvalen.so"));
+    EXPECT_EQ(again.EntryAs<TOrvalenStubProc>("OrvalenStubScript")()->EnterpriseCount, 3);
+    EXPECT_TRUE(IsLoaded(first.FilePath()));
+
+    try {
+        first.Entry("CreateOrgs");
+        ADD_FAILURE() << "resolved";
+    } catch (const ELibraryEntryError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("[Ошибка загрузки программы CreateOrgs]. Код: 0"));
+        EXPECT_EQ(error.EntryName(), QStringLiteral("CreateOrgs"));
+    }
+    EXPECT_TRUE(IsLoaded(first.FilePath()));
+}
+
+} // namespace
