@@ -106,7 +106,7 @@ bool SelectCurrentEnterprise(TKvorObject *Manager, bool &Deleted)
     return true;
 }
 
-bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P, TAdditionalOrgManagerInfo *Card)
+bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P)
 {
     TOrgManagerData O;
     ClearOrgManagerData(O);
@@ -129,12 +129,12 @@ bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P, T
     O.nOKFS = P.PrjKFSCode;
     O.nOPF = P.PrjOPFCode;
     TAdditionalOrgManagerInfo ownCard;
-    if (!Card) {
+    O.pReserved = static_cast<TAdditionalOrgManagerInfo *>(P.Reserved);
+    if (!O.pReserved) {
         InitAdditionalOrgManagerInfo(ownCard);
         CopyAnsiField(ownCard.szOKVED, P.PrjOKVEDCode);
-        Card = &ownCard;
+        O.pReserved = &ownCard;
     }
-    O.pReserved = Card;
     O.OrgButtons = {obVarOpen, obVarCreate, obOrgDel, obCloseAsCancel};
     O.szFlags.Set(u"I");
 
@@ -153,12 +153,12 @@ bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P, T
     return true;
 }
 
-bool RefreshEnterpriseCard(TProjectCreateStruct *P, TAdditionalOrgManagerInfo *Card)
+bool RefreshEnterpriseCard(TProjectCreateStruct *P)
 {
     TOrgManagerData O;
     ClearOrgManagerData(O);
     O.iOrgID = P->PrjEntNum;
-    O.pReserved = Card;
+    O.pReserved = static_cast<TAdditionalOrgManagerInfo *>(P->Reserved);
     if (!CallGetEnterpriseInfo(O))
         return false;
     CopyCardInto(*P, O);

@@ -33,13 +33,13 @@ bool SelectCurrentEnterprise(TKvorObject *Manager, bool &Deleted);
 // exchange file, an import): the dialog opens on a new enterprise filled from
 // the variant's card. When the library answers non-zero the chosen enterprise
 // becomes the manager's current one and its card goes into P (the activity
-// code only when P has none yet). Card is the variant's extended card, which
-// the library fills too; without one a card of the binder's own is used.
-bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P,
-                                TAdditionalOrgManagerInfo *Card = nullptr);
+// code only when P has none yet). P.Reserved, when set, is the variant's
+// extended card, which the library fills too; without one a card of the
+// binder's own goes along.
+bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P);
 
 // The card of enterprise P->PrjEntNum into P (name, codes and classifiers)
-// and into Card, the variant's extended card; false when the library did not
-// find the enterprise, leaving both as they were. The variant file's
-// enterprise-card refresh (ProjectFileHooks) is this.
-bool RefreshEnterpriseCard(TProjectCreateStruct *P, TAdditionalOrgManagerInfo *Card);
+// and into the extended card P->Reserved points at (none when null); false
+// when the library did not find the enterprise, leaving both as they were.
+// The variant file's enterprise-card refresh (ProjectFileHooks) is this.
+bool RefreshEnterpriseCard(TProjectCreateStruct *P);

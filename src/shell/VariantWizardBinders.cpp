@@ -40,6 +40,9 @@ int RunVariantWizard(TProjectCreateStruct *P, quint8 Mode)
     // The library stays loaded, so its wizard window is freed in every case,
     // also when the wizard raised.
     const auto destroy = qScopeGuard([destroyWizard] { destroyWizard(); });
+    // The hand-over slot of the record is the program's: the wizard is never
+    // shown what it points at, and leaves the record with none.
+    P->Reserved = nullptr;
     return createAndShow(P, Mode);
 }
 

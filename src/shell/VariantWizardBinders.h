@@ -7,7 +7,8 @@
 // points are looked up before any is called. A library that cannot be loaded
 // raises EOSError with the system's own number and text, a missing entry
 // point ELibraryEntryError, a library that refuses to start the message
-// "Unable to unitialize DB in Tholmir.DLL". The caller owns the record.
+// "Unable to unitialize DB in Tholmir.DLL". The caller owns the record; the
+// wizard leaves it without a hand-over pointer (Reserved).
 
 #include "core/VariantWizardRecords.h"
 

@@ -132,7 +132,7 @@ TEST_F(OrgManagerBinderTest, AMissingLibraryOrEntryPointEndsTheCallWithItsMessag
         EXPECT_EQ(error.Message(), u"[Ошибка загрузки программы GetEnterpriseInfo]. Код: 0"_s);
     }
     P.PrjEntNum = 3;
-    EXPECT_THROW(RefreshEnterpriseCard(&P, nullptr), ELibraryEntryError);
+    EXPECT_THROW(RefreshEnterpriseCard(&P), ELibraryEntryError);
     // The library itself works: its other entry point answers.
     TOrvalenStub &stub = OrvalenStub();
     stub.Choice.Result = omrSelect;
@@ -175,7 +175,8 @@ TEST_F(OrgManagerBinderTest, TheCardRefreshCopiesTheCardIntoTheCreationRecordCut
     P.PrjEntNum = 3;
     TAdditionalOrgManagerInfo card;
     InitAdditionalOrgManagerInfo(card);
-    ASSERT_TRUE(RefreshEnterpriseCard(&P, &card));
+    P.Reserved = &card;
+    ASSERT_TRUE(RefreshEnterpriseCard(&P));
     EXPECT_EQ(P.PrjEntName.Get(), u"ООО \"Ромашка\"");
     EXPECT_EQ(P.PrjINN.Get(), u"123456789012"); // 15 characters into a field of 12
     EXPECT_EQ(P.PrjINN.Data[12], 0);
@@ -195,7 +196,7 @@ TEST_F(OrgManagerBinderTest, TheCardRefreshCopiesTheCardIntoTheCreationRecordCut
     KvorInitProjectCreateStruct(&other);
     other.PrjEntNum = 4;
     other.PrjINN.Set(u"7701234567");
-    EXPECT_FALSE(RefreshEnterpriseCard(&other, nullptr));
+    EXPECT_FALSE(RefreshEnterpriseCard(&other));
     EXPECT_EQ(other.PrjINN.Get(), u"7701234567");
 }
 
@@ -286,8 +287,10 @@ TEST_F(OrgManagerBinderTest, TheEnterpriseOfAVariantBroughtInIsChosenFromItsCard
         P.PrjFlags.Set(u"EF");
         TAdditionalOrgManagerInfo variantCard;
         InitAdditionalOrgManagerInfo(variantCard);
+        if (c.WithCard)
+            P.Reserved = &variantCard;
         EnterpriseHolder manager;
-        ASSERT_TRUE(ChooseEnterpriseForVariant(&manager, P, c.WithCard ? &variantCard : nullptr));
+        ASSERT_TRUE(ChooseEnterpriseForVariant(&manager, P));
 
         ExpectProgramPassedOn(stub);
         EXPECT_EQ(Ansi(stub.SeenCaption), u"Выбор предприятия");

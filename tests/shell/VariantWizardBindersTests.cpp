@@ -55,7 +55,12 @@ TEST_F(VariantWizardBinderTest, ANewVariantIsDefinedWithoutANumber)
         std::strcpy(stub.NewName, Cp1251::Encode(u"План 2013").constData());
         TProjectCreateStruct P = m_record;
         P.PrjIsFact = BoolToWordBool(c.IsFact);
+        TAdditionalOrgManagerInfo card;
+        P.Reserved = &card;
         ASSERT_TRUE(NewVariantByWizard(P));
+        // The hand-over slot is not the wizard's to see, and comes back empty.
+        EXPECT_EQ(static_cast<void *>(stub.SeenRecord.Reserved), nullptr);
+        EXPECT_EQ(static_cast<void *>(P.Reserved), nullptr);
 
         EXPECT_EQ(stub.SeenMode, kWizardNewVariant);
         EXPECT_EQ(qint32(stub.SeenRecord.PrjVarNum), 12);
