@@ -1,6 +1,6 @@
 // The organisation manager binder against the stand-in library: what each
 // call puts into the record, what it takes back, and how it fails.
-#include "ProjectFixtures.h"
+#include "common/ProjectFixtures.h"
 
 #include "core/AppConfig.h"
 #include "core/Cp1251.h"
