@@ -1,9 +1,18 @@
 #include "shell/ProjectManagers.h"
 
+#include <array>
+
+#include "core/AppConfig.h"
+#include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/MessageService.h"
+#include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
+#include "shell/FamilySets.h"
+#include "shell/ProjectCommands.h"
 #include "shell/Projects.h"
+#include "shell/UnitsGuideDrvs.h"
 
 namespace {
 
@@ -18,6 +27,58 @@ TProjectManager *&TheManager()
     static TProjectManager *manager = nullptr;
     return manager;
 }
+
+QString &BaseCaption()
+{
+    static QString caption;
+    return caption;
+}
+
+const QString kEnterprises = QStringLiteral("Enterprises");
+const QString kProblemsView = QStringLiteral("ProblemsView");
+const QString kRecentProjects = QStringLiteral("RecentProjects");
+
+// The problems-view keys: a statement form with its period-comparison key
+// (family number and the bit that hides the comparison warnings).
+struct TProblemsFormKey {
+    const char *Key;
+    const char *PeriodKey;
+    quint8 FamilyNo;
+    quint8 PeriodBit;
+};
+constexpr TProblemsFormKey kProblemsFormKeys[] = {
+    {"FactF1", "FactF1YearBeginAndPeriodEnd", 104, 0x01},
+    {"FactF2", "FactF2AnalogAndReportPeriod", 105, 0x02},
+    {"FactF4", "FactF4YearBeginAndPeriodEnd", 8, 0x04},
+};
+
+// The kinds of activity of the window commands: production 1, trade 2,
+// service 3, agriculture 4, other 7; any other kind takes the last column.
+enum TKindColumn { kcProduction, kcTrade, kcService, kcAgro, kcOther, kcAnyOther };
+
+TKindColumn KindColumnOf(quint8 EntType)
+{
+    switch (EntType) {
+    case etPRODUCTION: return kcProduction;
+    case etTRADE: return kcTrade;
+    case etSERVICE: return kcService;
+    case etAGRO: return kcAgro;
+    case etOTHER: return kcOther;
+    default: return kcAnyOther;
+    }
+}
+
+// A row of the table of variant-dependent window kinds; -1: no window.
+using TKindRow = std::array<int, 6>;
+constexpr TKindRow kGainKinds = {15, 362, 301, 15, 302, 302};
+constexpr TKindRow kCostKinds = {16, 363, 303, 16, 303, 303};
+constexpr TKindRow kFactSalaryKinds = {85, 304, 85, 85, 304, 304};
+constexpr TKindRow kPlanGainKinds = {22, 0, 321, 22, 323, 0};
+constexpr TKindRow kPlanCostKinds = {27, 324, 324, 27, 324, 324};
+constexpr TKindRow kMatResourceKinds = {23, -1, 327, 23, -1, -1};
+constexpr TKindRow kSalaryKinds = {26, 68, 26, 26, 326, 326};
+constexpr TKindRow kFactTDPKinds = {18, 370, 18, 18, 314, 314};
+constexpr TKindRow kPlanTDPKinds = {101, 120, 101, 101, 332, 0};
 
 } // namespace
 
@@ -34,6 +95,20 @@ TProjectManagerServices &ProjectManagerServices()
     TProjectManagerServices *services = InstalledServices();
     return services ? *services : none;
 }
+
+TFinExportSettings &FinExportSettings()
+{
+    static TFinExportSettings settings;
+    return settings;
+}
+
+namespace {
+int &ExcelExportKind()
+{
+    static int kind = 1;
+    return kind;
+}
+} // namespace
 
 KVOR_DEFINE_OBJECT_CLASS(TProjectManager, TKvorHostObject)
 
@@ -63,7 +138,8 @@ void FreeProjectManager()
 
 // ---- creation and lifetime -------------------------------------------------------------------
 
-TProjectManager::TProjectManager(TKvorHostObject *AOwner) : TKvorHostObject(nullptr)
+TProjectManager::TProjectManager(TKvorHostObject *AOwner)
+    : TKvorHostObject(nullptr), FCurrentEnterprise(kProjectNone)
 {
     KVOR_ASSERT(AOwner == nullptr, "ProjectManagers: TProjectManager.Create");
     FFinCalendar = std::make_unique<TFinCalendar>();
@@ -73,8 +149,27 @@ TProjectManager::TProjectManager(TKvorHostObject *AOwner) : TKvorHostObject(null
 TProjectManager::~TProjectManager()
 {
     FDestroying = true;
+    FActivityList.reset();
+    FOnChange = nullptr;
+    FOnProjectChanged = nullptr;
+    FOnMessageEvent = nullptr;
+    FUnitsGuideDrv.reset();
+    FFamilyManager.reset();
+    FFinCalendar.reset();
+    // Settings never read are not written over: a manager that was not
+    // started must not reset the user's choices.
+    if (FSettingsRead) {
+        try {
+            WriteSettings();
+        } catch (const Exception &e) {
+            ShowError(e.Message());
+        }
+    }
     if (TheManager() == this)
         TheManager() = nullptr;
+    FRecentList.clear();
+    if (FSettingsRead)
+        UpdateRecentMenu();
     // A variant's view manager frees the variant, which leaves the list.
     while (GetCount() > 0) {
         const int last = GetCount() - 1;
@@ -84,8 +179,38 @@ TProjectManager::~TProjectManager()
         if (GetCount() == last + 1)
             delete GetItems(last);
     }
-    FFamilyManager.reset();
-    FFinCalendar.reset();
+}
+
+void TProjectManager::Init(void *P)
+{
+    TKvorHostObject::Init(P);
+    SetCurrencyGuide(nullptr);
+    FUnitsGuideDrv = std::make_unique<TUnitsGuideDrv>();
+    ReadSettings();
+    UpdateXLExportType();
+}
+
+void TProjectManager::DoChange()
+{
+    if (FUpdateCount != 0)
+        return;
+    TKvorHostObject::DoChange();
+    if (FOnProjectChanged)
+        FOnProjectChanged(this);
+    if (const auto &bind = ProjectManagerServices().BindWordExportDialog)
+        bind(GetCurrentViewManager());
+}
+
+void TProjectManager::SetMainCaption(const QString &Text)
+{
+    BaseCaption() = Text;
+}
+
+QString TProjectManager::GetMainCaption()
+{
+    if (TProject *project = CurrentProject())
+        return project->GetFullName();
+    return BaseCaption();
 }
 
 // ---- entries ---------------------------------------------------------------------------------
@@ -139,6 +264,513 @@ TCmdTarget *TProjectManager::GetCurrentViewManager() const
 void TProjectManager::Move(int CurIndex, int NewIndex)
 {
     RunInUpdate([&] { TKvorHostObject::Move(CurIndex, NewIndex); });
+}
+
+TCmdTarget *TProjectManager::RequireViewManager(int Idx, const char *Place) const
+{
+    TCmdTarget *viewManager = GetViewManagers(Idx);
+    if (!viewManager)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QLatin1StringView(Place)));
+    return viewManager;
+}
+
+TProject *TProjectManager::BringProjectToFront(int Idx)
+{
+    TProject *previous = CurrentProject();
+    RequireViewManager(Idx, "ProjectManagers: TProjectManager.BringProjectToFront")->Perform(VMMakeFirst, 0, 0);
+    return previous;
+}
+
+// ---- closing ---------------------------------------------------------------------------------
+
+void TProjectManager::CloseCurrentProject()
+{
+    if (TProject *project = CurrentProject())
+        DoCloseProject(project);
+}
+
+void TProjectManager::CloseProject(TProject *AProject)
+{
+    if (AProject)
+        DoCloseProject(AProject);
+}
+
+void TProjectManager::DoCloseProject(TProject *AProject)
+{
+    if (IndexOfProject(AProject) < 0)
+        return;
+    try {
+        if (!AProject->GetCanClose())
+            return;
+        RunInUpdate([&] {
+            AProject->Perform(VmCloseProject, 0, 0);
+            if (const auto &bind = ProjectManagerServices().BindWordExportDialog)
+                bind(nullptr);
+            FreeEntryOf(AProject);
+        });
+    } catch (const Exception &e) {
+        ShowErrorFmt(QStringLiteral("Ошибка в DoCloseProject. %s"), {e.Message()});
+    }
+}
+
+void TProjectManager::CloseAllProjects(bool Force)
+{
+    if (Force)
+        for (int i = 0; i < GetCount(); ++i)
+            GetProjects(i)->SetDirty(false);
+    if (GetCount() == 0)
+        return;
+    RunInUpdate([&] {
+        std::vector<TProject *> projects;
+        for (int i = 0; i < GetCount(); ++i)
+            projects.push_back(GetProjects(i));
+        for (TProject *project : projects)
+            DoCloseProject(project);
+    });
+}
+
+bool TProjectManager::GetCanClose()
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (!GetProjects(i)->GetCanClose())
+            return false;
+    return true;
+}
+
+bool TProjectManager::CanStoreProjectAs()
+{
+    TProject *project = CurrentProject();
+    return project && !project->GetROnly();
+}
+
+// ---- exchanging variants ---------------------------------------------------------------------
+
+void TProjectManager::LoadProjectFromFile()
+{
+    TProjectManagerServices &services = ProjectManagerServices();
+    const QString fileName = services.AskExchangeFileToOpen ? services.AskExchangeFileToOpen() : QString();
+    if (fileName.isEmpty())
+        return;
+    const auto processMessages = [&] {
+        if (services.ProcessMessages)
+            services.ProcessMessages();
+    };
+    BeginUpdate();
+    try {
+        auto *project = new TProject(this);
+        const int idx = IndexOfProject(project);
+        try {
+            project->LoadFromFile(fileName);
+            project->SetSorted(false);
+            KvorCreateFamilies(project);
+            project->SortFamilies();
+            TCmdTarget *viewManager = services.CreateViewManager ? services.CreateViewManager(project) : nullptr;
+            // From here on the view manager owns the variant.
+            SetViewManagers(idx, viewManager);
+            project->SetVarNum(kProjectNone);
+            project->Init(nullptr);
+            project->SetInUse(true);
+            project->ParseFamilies();
+            // The first window shows computed totals and problems, as after opening a variant.
+            project->EvaluateAll();
+            project->SetInUse(false);
+        } catch (const Exception &e) {
+            ShowError(e.Message());
+            FreeEntryOf(project);
+            project = nullptr;
+        }
+        if (project) {
+            project->SetEntNum(kProjectNone);
+            if (services.ShowExchangeWarning)
+                services.ShowExchangeWarning(project);
+            processMessages();
+            TProjectCreateStruct record;
+            KvorInitProjectCreateStruct(&record);
+            project->AskParam(&record);
+            const bool chosen =
+                services.ChooseEnterpriseForVariant && services.ChooseEnterpriseForVariant(this, record);
+            if (chosen) {
+                project->SetEntName(record.PrjEntName.Get());
+                project->SetEntNum(FCurrentEnterprise);
+                if (TCmdTarget *viewManager = GetViewManagers(IndexOfProject(project));
+                    viewManager && services.CreateFirstView)
+                    services.CreateFirstView(viewManager);
+            } else {
+                // Without an enterprise the variant cannot stay: nothing asks
+                // about it, whatever the close question would say.
+                project->SetDirty(false);
+                FreeEntryOf(project);
+                processMessages();
+            }
+        }
+    } catch (...) {
+        StreamFormatVersion = 0;
+        EndUpdate();
+        throw;
+    }
+    StreamFormatVersion = 0;
+    EndUpdate();
+}
+
+void TProjectManager::FreeEntryOf(TProject *AProject)
+{
+    const int idx = IndexOfProject(AProject);
+    if (idx < 0)
+        return;
+    TCmdTarget *viewManager = GetViewManagers(idx);
+    SetObjects(idx, nullptr);
+    if (viewManager)
+        delete viewManager;
+    else
+        delete AProject;
+}
+
+void TProjectManager::SaveProjectToFile()
+{
+    TProject *project = CurrentProject();
+    KVOR_ASSERT(project != nullptr, "ProjectManagers: TProjectManager.SaveProjectToFile");
+    const auto &ask = ProjectManagerServices().AskExchangeFileToSave;
+    const QString fileName = ask ? ask(project->GetIsFact()) : QString();
+    if (fileName.isEmpty())
+        return;
+    try {
+        project->SaveToFile(fileName);
+        ShowInfo(QStringLiteral("Вариант успешно сохранен в файл."), QStringLiteral("Информация"));
+    } catch (const EStreamError &) {
+        ShowErrorFmt(QStringLiteral("Ошибка при записи в файл %s"), {fileName});
+    } catch (const Exception &e) {
+        ShowError(e.Message());
+    }
+}
+
+// ---- current enterprise, activity and input mode ---------------------------------------------
+
+int TProjectManager::DoGetEntNum()
+{
+    TProject *project = CurrentProject();
+    return project ? project->GetEntNum() : FCurrentEnterprise;
+}
+
+int TProjectManager::GetActivityType()
+{
+    TProject *project = CurrentProject();
+    return project ? project->GetActivityType() : 0;
+}
+
+void TProjectManager::SetActivityType(int Value)
+{
+    TProject *project = CurrentProject();
+    if (project && project->GetActivityType() != Value)
+        project->SetActivityType(Value);
+}
+
+bool TProjectManager::GetOnlyInput()
+{
+    TProject *project = CurrentProject();
+    return project && project->GetOnlyInput();
+}
+
+void TProjectManager::SetOnlyInput(bool Value)
+{
+    TProject *project = CurrentProject();
+    if (!project || project->GetOnlyInput() == Value)
+        return;
+    RunInUpdate([&] {
+        project->SetOnlyInput(Value);
+        if (!Value)
+            return;
+        TCmdTarget *viewManager = RequireViewManager(GetCount() - 1, "ProjectManagers: TProjectManager.SetOnlyInput");
+        if (const auto &close = ProjectManagerServices().CloseAnlViews)
+            close(viewManager);
+    });
+}
+
+// ---- windows and export of the current variant -----------------------------------------------
+
+void TProjectManager::ShowView(quint16 AViewType)
+{
+    TProject *project = CurrentProject();
+    if (!project)
+        return;
+    TCmdTarget *viewManager = RequireViewManager(GetCount() - 1, "ProjectManagers: TProjectManager.ShowView");
+    RunInUpdate([&] { viewManager->Perform(VmOpenView, AViewType, intptr_t(static_cast<TKvorObject *>(project))); });
+}
+
+void TProjectManager::ShowNewResume()
+{
+    const auto &waitCursor = ProjectHooks().WaitCursor;
+    if (waitCursor)
+        waitCursor(true);
+    try {
+        ShowView(700);
+    } catch (...) {
+        if (waitCursor)
+            waitCursor(false);
+        throw;
+    }
+    if (waitCursor)
+        waitCursor(false);
+}
+
+quint8 TProjectManager::CurrentEntType(const char *Place)
+{
+    TProject *project = CurrentProject();
+    if (!project)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QLatin1StringView(Place)));
+    return quint8(project->GetEntType());
+}
+
+namespace {
+void ShowKindOf(TProjectManager &Manager, const TKindRow &Row, quint8 EntType)
+{
+    const int kind = Row[KindColumnOf(EntType)];
+    if (kind >= 0)
+        Manager.ShowView(quint16(kind));
+}
+} // namespace
+
+void TProjectManager::ShowGain()
+{
+    ShowKindOf(*this, kGainKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowGain"));
+}
+
+void TProjectManager::ShowCost()
+{
+    ShowKindOf(*this, kCostKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowCost"));
+}
+
+void TProjectManager::ShowFactSalary()
+{
+    ShowKindOf(*this, kFactSalaryKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowFactSalary"));
+}
+
+void TProjectManager::ShowPlanGain()
+{
+    ShowKindOf(*this, kPlanGainKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowPlanGain"));
+}
+
+void TProjectManager::ShowPlanCost()
+{
+    ShowKindOf(*this, kPlanCostKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowPlanCost"));
+}
+
+void TProjectManager::ShowMatResource()
+{
+    ShowKindOf(*this, kMatResourceKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowMatResource"));
+}
+
+void TProjectManager::ShowSalary()
+{
+    ShowKindOf(*this, kSalaryKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowSalary"));
+}
+
+void TProjectManager::ShowFactTDP()
+{
+    ShowKindOf(*this, kFactTDPKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowFactTDP"));
+}
+
+void TProjectManager::ShowPlanTDP()
+{
+    ShowKindOf(*this, kPlanTDPKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowPlanTDP"));
+}
+
+void TProjectManager::ShowMoneyFlow()
+{
+    TProject *project = CurrentProject();
+    ShowView(project && project->GetIsUnion() ? 239 : 102);
+}
+
+void TProjectManager::ShowUnionTDP()
+{
+    TProject *project = CurrentProject();
+    ShowView(!project || project->GetIsFact() ? 131 : 132);
+}
+
+void TProjectManager::ShowBudgetEffectiveness()
+{
+    TProject *project = CurrentProject();
+    ShowView(project && project->GetIsUnion() && project->GetIsPlan() ? 240 : 150);
+}
+
+void TProjectManager::ShowAnlBudgetPay()
+{
+    TProject *project = CurrentProject();
+    ShowView(project && project->GetIsUnion() ? 245 : 155);
+}
+
+void TProjectManager::ShowAgroView(quint16 AViewType)
+{
+    TProject *project = CurrentProject();
+    if (!project || project->GetEntType() != etAGRO)
+        return;
+    TCmdTarget *viewManager = GetCurrentViewManager();
+    if (viewManager && viewManager->Perform(VmCanShowAgroView, 0, 0) == 0)
+        ShowView(AViewType);
+}
+
+void TProjectManager::RunViewCommand(TViewCommand Command)
+{
+    TCmdTarget *viewManager = GetCurrentViewManager();
+    if (!viewManager)
+        return;
+    if (const auto &run = ProjectManagerServices().RunViewCommand)
+        run(viewManager, Command);
+}
+
+bool TProjectManager::CanRunViewCommand(TViewCommand Command)
+{
+    TCmdTarget *viewManager = GetCurrentViewManager();
+    const auto &can = ProjectManagerServices().CanRunViewCommand;
+    return viewManager && can && can(viewManager, Command);
+}
+
+bool TProjectManager::GetShowTotal(int)
+{
+    return GetCurrentViewManager() != nullptr;
+}
+
+bool TProjectManager::GetShowYearTotal(int)
+{
+    return GetCurrentViewManager() != nullptr;
+}
+
+void TProjectManager::TuningAccounting()
+{
+    TCmdTarget *viewManager = GetCurrentViewManager();
+    const auto &tune = ProjectManagerServices().TuningAccounting;
+    if (viewManager && tune)
+        tune(viewManager);
+}
+
+// ---- dialogs the manager keeps ---------------------------------------------------------------
+
+void TProjectManager::RefreshTuneWordExport()
+{
+    if (const auto &toggle = ProjectManagerServices().ToggleWordExportDialog)
+        toggle();
+}
+
+void TProjectManager::UpdateTuneWordExportDialog(bool OnlyViews)
+{
+    if (const auto &update = ProjectManagerServices().UpdateWordExportDialog)
+        update(OnlyViews);
+}
+
+void TProjectManager::UnitsGuideShown()
+{
+    if (FUnitsGuideDrv)
+        FUnitsGuideDrv->ShowOKEIGuide();
+}
+
+bool TProjectManager::SelectUnitData(TUnitDef &UnitDef)
+{
+    return FUnitsGuideDrv && FUnitsGuideDrv->SelectUnitData(UnitDef, 0);
+}
+
+void TProjectManager::UpdateRecentMenu()
+{
+    if (const auto &send = ProjectManagerServices().SendToMainWindow)
+        send(VmRecentListChanged, 0, intptr_t(&FRecentList));
+}
+
+// ---- settings and options --------------------------------------------------------------------
+
+void TProjectManager::SetFinByDynamic(bool Value)
+{
+    if (Value == GetFinByDynamic())
+        return;
+    if (Value)
+        FCommSettingsFlags.Include(csfFinByDynamic);
+    else
+        FCommSettingsFlags.Exclude(csfFinByDynamic);
+    Perform(VmReinitColumns, 0, 2);
+}
+
+void TProjectManager::SetCommonSettingsFlags(TCommSettingsFlags Value)
+{
+    SetFinByDynamic(Value.Contains(csfFinByDynamic));
+    if (Value == FCommSettingsFlags)
+        return;
+    FCommSettingsFlags = Value;
+    for (int i = 0; i < GetCount(); ++i)
+        if (TCmdTarget *viewManager = GetViewManagers(i))
+            viewManager->Perform(VmUpdateGrid, 0, 0);
+}
+
+bool TProjectManager::GetFinYear_360()
+{
+    return !FFlags.Contains(ProjectOptions::Year365);
+}
+
+void TProjectManager::SetFinYear_360(bool Value)
+{
+    if (Value == GetFinYear_360())
+        return;
+    IncludeAddOption(TSysCharSet{ProjectOptions::Year365}, !Value);
+    for (int i = 0; i < GetCount(); ++i) {
+        TProject *project = GetProjects(i);
+        project->IncludeAddOption(TSysCharSet{ProjectOptions::Year365}, !Value);
+        if (TCmdTarget *viewManager = GetViewManagers(i))
+            viewManager->Perform(VmFinYearChanged, 0, Value ? 1 : 0);
+    }
+}
+
+int TProjectManager::GetExcelExportKind()
+{
+    return ExcelExportKind();
+}
+
+void TProjectManager::UpdateXLExportType()
+{
+    if (TIniFile *ini = GetConfigIniFile(kSettingsIni))
+        ExcelExportKind() = ini->ReadInteger(QStringLiteral("XL_EXPORT"), QStringLiteral("Excel Export Kind"), 1);
+}
+
+void TProjectManager::ReadSettings()
+{
+    TIniFile *ini = GetConfigIniFile(kSettingsIni);
+    if (!ini)
+        return;
+    FSettingsRead = true;
+    FCurrentEnterprise = ini->ReadInteger(kEnterprises, QStringLiteral("LastEnterprise"), FCurrentEnterprise);
+    if (ini->SectionExists(kProblemsView)) {
+        // A key that is true shows those problems; reading only hides more.
+        for (const TProblemsFormKey &form : kProblemsFormKeys) {
+            if (ini->ReadBool(kProblemsView, QLatin1StringView(form.Key), true)) {
+                if (!ini->ReadBool(kProblemsView, QLatin1StringView(form.PeriodKey), false))
+                    ProblemsHiddenPeriodChecks |= form.PeriodBit;
+            } else {
+                ProblemsHiddenFamilies.Include(form.FamilyNo);
+                ProblemsHiddenPeriodChecks |= form.PeriodBit;
+            }
+        }
+        if (!ini->ReadBool(kProblemsView, QStringLiteral("FactEVA"), false))
+            ProblemsHiddenFamilies.Include(126);
+        if (!ini->ReadBool(kProblemsView, QStringLiteral("FactOther"), true))
+            ProblemsHiddenFamilies.Include(0);
+    }
+    if (const auto &load = ProjectManagerServices().LoadHeaderFieldsSettings)
+        load(ini->FileName());
+}
+
+void TProjectManager::WriteSettings()
+{
+    TIniFile *ini = GetConfigIniFile(kSettingsIni);
+    if (!ini)
+        return;
+    ini->WriteInteger(kEnterprises, QStringLiteral("LastEnterprise"), FCurrentEnterprise);
+    for (const TProblemsFormKey &form : kProblemsFormKeys) {
+        ini->WriteBool(kProblemsView, QLatin1StringView(form.Key), !ProblemsHiddenFamilies.Contains(form.FamilyNo));
+        ini->WriteBool(kProblemsView, QLatin1StringView(form.PeriodKey),
+                       (ProblemsHiddenPeriodChecks & form.PeriodBit) == 0);
+    }
+    ini->WriteBool(kProblemsView, QStringLiteral("FactEVA"), !ProblemsHiddenFamilies.Contains(126));
+    ini->WriteBool(kProblemsView, QStringLiteral("FactOther"), !ProblemsHiddenFamilies.Contains(0));
+    ini->EraseSection(kRecentProjects);
+    for (size_t i = 0; i < FRecentList.size(); ++i)
+        ini->WriteInteger(kRecentProjects, QString::number(i), FRecentList[i].PrjVarNum);
+    if (const auto &save = ProjectManagerServices().SaveHeaderFieldsSettings)
+        save(ini->FileName());
 }
 
 // ---- global information ----------------------------------------------------------------------
@@ -201,4 +833,184 @@ void TProjectManager::SaveToStream(TStream &Stream)
                 "ProjectManagers: TProjectManager.SaveToStream");
     FFamilyManager->SaveToStream(Stream);
     FFinCalendar->SaveToStream(Stream);
+}
+
+// ---- information codes -----------------------------------------------------------------------
+
+const TStringList &TProjectManager::ActivityList()
+{
+    if (!FActivityList) {
+        FActivityList = std::make_unique<TStringList>();
+        FillActivityList(*FActivityList);
+    }
+    return *FActivityList;
+}
+
+quint16 TProjectManager::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    static const char *const kPlace = "ProjectManagers: TProjectManager.GetInfo";
+    switch (Code) {
+    case 110: {
+        auto **unitDef = Dst.As<TUnitDef *>();
+        if (!unitDef || !*unitDef)
+            return 0;
+        if (!SelectUnitData(**unitDef))
+            *unitDef = nullptr;
+        return Code;
+    }
+    case 111:
+        Dst.Ref<QString>(kPlace) = FUnitsGuideDrv ? FUnitsGuideDrv->GetShortTitleUnitByCode(J) : QString();
+        return Code;
+    case 112:
+        Dst.Ref<int>(kPlace) = FUnitsGuideDrv ? FUnitsGuideDrv->GetBasicUnitByCode(J) : -1;
+        return Code;
+    case 113:
+        Dst.Ref<double>(kPlace) = FUnitsGuideDrv ? FUnitsGuideDrv->GetUnitRate(J, I) : 0.0;
+        return Code;
+    case 621:
+        Dst.Ref<int>(kPlace) = GetActivityType();
+        return Code;
+    case 622: {
+        const int kind = J < 0 ? GetActivityType() : J;
+        QString title = QStringLiteral(" Не определен ");
+        if (kind > 0)
+            if (const int idx = ActivityList().IndexOfObject(kind); idx >= 0)
+                title = ActivityList().Strings(idx);
+        Dst.Ref<QString>(kPlace) = title;
+        return Code;
+    }
+    case 623: {
+        TProject *project = CurrentProject();
+        const int kind = project ? project->GetActivityType() : -1;
+        Dst.Ref<bool>(kPlace) = project && (kind == 0 || kind == 100);
+        return Code;
+    }
+    case 626: {
+        const auto &bytes = FCommSettingsFlags.Bytes();
+        Dst.Ref<int>(kPlace) = int(bytes[0]) | int(bytes[1]) << 8;
+        return Code;
+    }
+    case 645:
+        Dst.Ref<std::vector<void *> *>(kPlace) = &FUniFieldsList;
+        return Code;
+    default:
+        return TKvorHostObject::GetInfo(Dst, Code, I, J);
+    }
+}
+
+// ---- currency --------------------------------------------------------------------------------
+
+int TProjectManager::DoGetGuideID()
+{
+    TProject *project = CurrentProject();
+    return project ? project->GetGuideID() : kProjectNone;
+}
+
+int TProjectManager::DoGetScaleID()
+{
+    TProject *project = CurrentProject();
+    return project ? project->GetScaleID() : kProjectNone;
+}
+
+int TProjectManager::DoGetCurrencyID()
+{
+    return GetCurrencyIDEx(DoGetScaleID());
+}
+
+int TProjectManager::DoGetCurrencyCode()
+{
+    return CurrencyGuide() ? KvorGetCurrencyCode(DoGetScaleID()) : -1;
+}
+
+int TProjectManager::GetCurrencyIDEx(int IDScale)
+{
+    return CurrencyGuide() ? GetCachedCurrencyCode(IDScale) : -1;
+}
+
+const TStringList *TProjectManager::DoGetCurrencyList()
+{
+    return GetCurrencyNameList();
+}
+
+const TStringList *TProjectManager::DoGetCurrencyScaleList()
+{
+    return GetCurrencyScaleListWithID(DoGetCurrencyID());
+}
+
+const TStringList *TProjectManager::GetCurrencyScaleListWithID(int)
+{
+    return GetScaleNameList();
+}
+
+QString TProjectManager::DoGetScaledCurrencyName()
+{
+    TProject *project = CurrentProject();
+    return project ? project->GetScaledCurrencyName() : QString();
+}
+
+QString TProjectManager::DoGetLookUpScaledCurrencyName()
+{
+    TProject *project = CurrentProject();
+    return project ? project->GetLookUpScaledCurrencyName() : QString();
+}
+
+QString TProjectManager::GetScaledCurrencyNameWithID(int IDScale)
+{
+    return GuideGetText(CurrencyGuide(), IDScale);
+}
+
+QString TProjectManager::GetCurrencyNameWithID(int IDScale, bool)
+{
+    return GuideGetText(CurrencyGuide(), IDScale);
+}
+
+double TProjectManager::GetCurrencyValueWithID(int ID)
+{
+    return GuideGetValue(CurrencyGuide(), ID);
+}
+
+double TProjectManager::GetCurrRate(int IDGuide, int IDSrc, int IDBase, TDateTime ADate)
+{
+    return GetCurrencyScaleRate(IDGuide, IDSrc, IDBase, ADate);
+}
+
+// ---- messages --------------------------------------------------------------------------------
+
+void TProjectManager::SendToViewManagers(quint16 Msg, quint16 WParam, intptr_t LParam)
+{
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (TCmdTarget *viewManager = GetViewManagers(std::min(i, GetCount() - 1)))
+            viewManager->Perform(Msg, WParam, LParam);
+}
+
+void TProjectManager::SendToViewManagerOf(quint16 Msg, quint16 WParam, intptr_t LParam)
+{
+    if (LParam == 0)
+        return;
+    const int idx = IndexOfProject(reinterpret_cast<const TKvorObject *>(LParam));
+    if (TCmdTarget *viewManager = idx >= 0 ? GetViewManagers(idx) : nullptr)
+        viewManager->Perform(Msg, WParam, LParam);
+}
+
+bool TProjectManager::HandleMessage(TMessage &M)
+{
+    switch (M.Msg) {
+    case VmRecalcOutput:
+    case VmFamilyViewsUpdate:
+    case VmPartnerChanged:
+    // The windows that show these settings re-initialise at once.
+    case VmNZPChanged:
+    case VmOwnUseChanged:
+        SendToViewManagerOf(quint16(M.Msg), quint16(M.WParam), M.LParam);
+        return true;
+    case VmReinitColumns:
+    case VmProblemsChanged:
+        SendToViewManagers(quint16(M.Msg), quint16(M.WParam), M.LParam);
+        return true;
+    case VmPrecisionChanged:
+        SendToViewManagers(VmUpdateGrid, 0, 0);
+        return true;
+    default:
+        return TKvorHostObject::HandleMessage(M);
+    }
 }

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCmdTarget;
 class TFamilyManager;
@@ -68,6 +69,8 @@ struct TProjectManagerServices {
     std::function<bool(TProjectManager *Manager, TProjectCreateStruct &P)> ChooseEnterpriseForVariant;
     // Lets pending window events run.
     std::function<void()> ProcessMessages;
+    // Sends a private message to the main window.
+    std::function<void(quint16 Msg, quint16 WParam, intptr_t LParam)> SendToMainWindow;
 
     // ---- the document export settings ----
     // The non-modal export dialog follows the current variant and window.
@@ -84,6 +87,24 @@ TProjectManagerServices *SetProjectManagerServices(TProjectManagerServices *Serv
 // The installed services; an empty set when none is installed.
 TProjectManagerServices &ProjectManagerServices();
 
+// A variant of the recent list (which nothing fills in this program).
+struct TRecentProject {
+    qint32 PrjVarNum = 0;
+    qint32 PrjEntNum = 0;
+    QString PrjVarName;
+    QString PrjEntName;
+};
+
+// The export kinds of financial statements and the one-period flag that the
+// office export settings dialog writes; the manager answers them.
+struct TFinExportSettings {
+    TFinExportType Word = fePeriod;
+    TFinExportType Excel = fePeriod;
+    TFinExportType UserRep = fePeriod;
+    bool OnlyCurrentPeriod = false;
+};
+TFinExportSettings &FinExportSettings();
+
 class TProjectManager : public TKvorHostObject
 {
     KVOR_OBJECT_CLASS(TProjectManager)
@@ -91,8 +112,21 @@ class TProjectManager : public TKvorHostObject
 public:
     // There is no owner: an owner given here is a programming error.
     explicit TProjectManager(TKvorHostObject *AOwner = nullptr);
-    // Writes the settings, closes what is still open and frees the global information.
+    // Writes the settings (when Init read them), closes what is still open
+    // and frees the global information.
     ~TProjectManager() override;
+
+    // Resets the currency directory, makes the units facade, reads the settings.
+    void Init(void *P) override;
+    // The change event, raised at the end of every outermost update bracket:
+    // OnChange, then OnProjectChanged, then the export dialog follows the
+    // current variant.
+    void DoChange() override;
+    const TNotifyEvent &OnProjectChanged() const { return FOnProjectChanged; }
+    void SetOnProjectChanged(TNotifyEvent Value) { FOnProjectChanged = std::move(Value); }
+    // The caption of the main window: the current variant's full name, else the base caption.
+    static void SetMainCaption(const QString &Text);
+    QString GetMainCaption();
 
     // ---- entries ----
     // The variant of an entry; null for an index outside the list.
@@ -108,6 +142,82 @@ public:
     TCmdTarget *GetCurrentViewManager() const;
     // Inside one update bracket, so that the change event follows.
     void Move(int CurIndex, int NewIndex) override;
+    // Brings the variant of entry Idx forward; answers the variant that was current before.
+    TProject *BringProjectToFront(int Idx);
+
+    // ---- closing ----
+    void CloseCurrentProject();
+    void CloseProject(TProject *AProject);
+    // Force: no variant asks about unsaved changes. One change event in all.
+    void CloseAllProjects(bool Force);
+    void Clear() override { CloseAllProjects(true); }
+    // Asks the variants in list order; the first refusal ends the questions.
+    bool GetCanClose() override;
+
+    // ---- exchanging variants ----
+    // Brings a variant in from an exchange file chosen by the user.
+    void LoadProjectFromFile();
+    // Writes the current variant to an exchange file chosen by the user.
+    void SaveProjectToFile();
+    bool CanStoreProject() const { return GetCount() > 0; }
+    bool CanStoreProjectAs();
+    bool CanStoreAllProjects() const { return true; }
+
+    // ---- current enterprise, activity and input mode ----
+    int GetCurrentEnterprise() override { return FCurrentEnterprise; }
+    void SetCurrentEnterprise(int Value) override { FCurrentEnterprise = Value; }
+    int DoGetEntNum() override;
+    int GetActivityType() override;
+    void SetActivityType(int Value) override;
+    bool GetOnlyInput() override;
+    void SetOnlyInput(bool Value) override;
+
+    // ---- windows and export of the current variant ----
+    // Opens or activates the window of a view kind for the current variant.
+    void ShowView(quint16 AViewType);
+    void ExportCurrentViewToMSWord() { RunViewCommand(TViewCommand::ExportToWord); }
+    void ExportCurrentViewToMSExcel() { RunViewCommand(TViewCommand::ExportToExcel); }
+    void ExportCurrentViewToText() { RunViewCommand(TViewCommand::ExportToText); }
+    void ShowCurrentViewAsGraphic() { RunViewCommand(TViewCommand::ShowGraphic); }
+    bool CanShowGraphics() { return CanRunViewCommand(TViewCommand::ShowGraphic); }
+    bool CanExportToWord() { return CanRunViewCommand(TViewCommand::ExportToWord); }
+    bool CanExportToExcel() { return CanRunViewCommand(TViewCommand::ExportToExcel); }
+    bool CanExportToText() { return CanRunViewCommand(TViewCommand::ExportToText); }
+    bool GetShowTotal(int ViewId) override;
+    bool GetShowYearTotal(int ViewId) override;
+    void TuningAccounting();
+    void ExecHandBook(bool) {}
+
+    // ---- dialogs the manager keeps ----
+    void RefreshTuneWordExport();
+    void UpdateTuneWordExportDialog(bool OnlyViews);
+    void RefreshLookUpDialog() {}
+    void UnitsGuideShown();
+    bool SelectUnitData(TUnitDef &UnitDef);
+    TUnitsGuideDrv *UnitsGuideDrv() const { return FUnitsGuideDrv.get(); }
+
+    // ---- recent variants ----
+    const std::vector<TRecentProject> &RecentList() const { return FRecentList; }
+    void UpdateRecentMenu();
+
+    // ---- settings and options ----
+    TCommSettingsFlags GetCommonSettingsFlags() override { return FCommSettingsFlags; }
+    void SetCommonSettingsFlags(TCommSettingsFlags Value) override;
+    bool GetFinByDynamic() override { return FCommSettingsFlags.Contains(csfFinByDynamic); }
+    void SetFinByDynamic(bool Value) override;
+    TSysCharSet DoGetAddOptions() override { return FFlags; }
+    void DoSetAddOptions(const TSysCharSet &Value) override { FFlags = Value; }
+    bool GetFinYear_360() override;
+    void SetFinYear_360(bool Value) override;
+    TFinExportType GetWordFinExportType() override { return FinExportSettings().Word; }
+    TFinExportType GetExcelFinExportType() override { return FinExportSettings().Excel; }
+    TFinExportType GetUserRepFinExportType() override { return FinExportSettings().UserRep; }
+    // Reads the spreadsheet export kind again ([XL_EXPORT] "Excel Export Kind", default 1).
+    void UpdateXLExportType();
+    static int GetExcelExportKind();
+    // [Enterprises] and [ProblemsView] of Settings.ini, then the export header settings.
+    void ReadSettings();
+    void WriteSettings();
 
     // ---- global information ----
     TFamilyManager *GetFamilyManager() const { return FFamilyManager.get(); }
@@ -128,15 +238,178 @@ public:
     void LoadFromStream(TStream &Stream) override;
     void SaveToStream(TStream &Stream) override;
 
+    // ---- information codes ----
+    // 110..113 units, 621 and 622 kinds of activity, 623, 626 the common
+    // settings flags, 645 the list of unified fields.
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+
+    // ---- currency (no directory is installed: neutral answers) ----
+    int DoGetGuideID() override;
+    int DoGetScaleID() override;
+    int DoGetCurrencyID() override;
+    int DoGetCurrencyCode() override;
+    int GetCurrencyIDEx(int IDScale) override;
+    const TStringList *DoGetCurrencyList() override;
+    const TStringList *DoGetCurrencyScaleList() override;
+    const TStringList *GetCurrencyScaleListWithID(int IDCurrency) override;
+    QString DoGetScaledCurrencyName() override;
+    QString DoGetLookUpScaledCurrencyName() override;
+    QString GetScaledCurrencyNameWithID(int IDScale) override;
+    QString GetCurrencyNameWithID(int IDScale, bool LookUp) override;
+    double GetCurrencyValueWithID(int ID) override;
+    double GetCurrRate(int IDGuide, int IDSrc, int IDBase, TDateTime ADate) override;
+
     // ---- program-wide answers ----
     QString GetName() override { return QStringLiteral("TProjectManager"); }
     bool DoGetDestroying() override { return FDestroying; }
     // The global lists are never part of a variant being created.
     bool DoGetIsCreateNewProject() override { return false; }
 
+    // ---- the window-opening commands: one window kind each ----
+    void ShowBalance() { ShowView(2); }
+    void ShowReport() { ShowView(3); }
+    void ShowFinSrcUserForm() { ShowView(13); }
+    void ShowFactProduct() { ShowView(10); }
+    void ShowFactMatResource() { ShowView(84); }
+    void ShowFactGoods() { ShowView(360); }
+    void ShowFactGoodsBuyCost() { ShowView(361); }
+    void ShowOldFunds() { ShowView(92); }
+    void ShowOldInvest() { ShowView(93); }
+    void ShowPlanProduct() { ShowView(21); }
+    void ShowPlanProductsStocks() { ShowView(30); }
+    void ShowPlanMatResStocks() { ShowView(24); }
+    void ShowPlanDepreciation() { ShowView(37); }
+    void ShowPlanNonReal() { ShowView(25); }
+    void ShowTaxes() { ShowView(32); }
+    void ShowOPFBuy() { ShowView(28); }
+    void ShowOPFSale() { ShowView(29); }
+    void ShowMaterialsSale() { ShowView(31); }
+    void ShowMeansToInvest() { ShowView(98); }
+    void ShowPlanCredReturn() { ShowView(35); }
+    void ShowPlanDebtReturn() { ShowView(40); }
+    void ShowOtherOperations() { ShowView(34); }
+    void ShowPlanUseProfit() { ShowView(94); }
+    void ShowSourcePrognosBalanceData() { ShowView(70); }
+    void ShowPrognosysBalance() { ShowView(600); }
+    void ShowPrognosysReport() { ShowView(603); }
+    void ShowPlanCostExpenses() { ShowView(100); }
+    void ShowProductionFlow() { ShowView(103); }
+    void ShowMatResFlow() { ShowView(111); }
+    void ShowInvestStruct() { ShowView(110); }
+    void ShowAnlInvestments() { ShowView(104); }
+    void ShowInvestResume() { ShowView(450); }
+    void ShowKvorpResume() { ShowView(800); }
+    void ShowShortResume() { ShowView(810); }
+    void ShowLoansReturn() { ShowView(55); }
+    void ShowLoanAgreements() { ShowView(56); }
+    void ShowLoansEx() { ShowView(213); }
+    void ShowLeasing() { ShowView(90); }
+    void ShowLeasingResult() { ShowView(214); }
+    void AnlRating() { ShowView(1014); }
+    void ShowPlanGoods() { ShowView(60); }
+    void ShowBuyCostGoods() { ShowView(61); }
+    void ShowGainGoods() { ShowView(62); }
+    void ShowTradeExpenses() { ShowView(63); }
+    void ShowTradeStorage() { ShowView(64); }
+    void ShowGoodsFlow() { ShowView(121); }
+    void ShowInputFactMoneyFlow() { ShowView(81); }
+    void ShowFactMoneyFlow() { ShowView(118); }
+    void ShowIncomeAndExpenses() { ShowView(606); }
+    void ShowPropertyForSimple() { ShowView(607); }
+    void ShowBusinessResult() { ShowView(109); }
+    void ShowAnalysEVA() { ShowView(1065); }
+    void ShowEffectivenessGUP() { ShowView(1030); }
+    void ShowEffectivenessOAO() { ShowView(1040); }
+    void ShowAnlNDSPay() { ShowView(156); }
+    void ShowUserRatings() { ShowView(410); }
+    void ShowLoansReservs() { ShowView(420); }
+    void ShowProblems() { ShowView(401); }
+    // The hourglass is shown while the window opens and taken back after.
+    void ShowNewResume();
+
+    // ---- the window-opening commands whose kind depends on the current variant ----
+    // These need an open variant (their actions are enabled only then).
+    void ShowGain();
+    void ShowCost();
+    void ShowFactSalary();
+    void ShowPlanGain();
+    void ShowPlanCost();
+    void ShowMatResource();
+    void ShowSalary();
+    void ShowFactTDP();
+    void ShowPlanTDP();
+    void ShowMoneyFlow();
+    void ShowUnionTDP();
+    void ShowBudgetEffectiveness();
+    void ShowAnlBudgetPay();
+    // Only for an agricultural variant whose windows do not refuse it.
+    void ShowCattleData() { ShowAgroView(341); }
+    void ShowCattlePlan() { ShowAgroView(342); }
+
+    // ---- the window-opening commands that do nothing in this program ----
+    void ShowAdd() {}
+    void ShowStocks() {}
+    void ShowUniFormsList() {}
+    void ShowUsage() {}
+    void ShowOverheadExpenses() {}
+    void ShowCostFlow() {}
+    void ShowCalcDepreciationCost() {}
+    void AnlCreditability() {}
+    void ShowBalanceGAAP() {}
+    void ShowReportGAAP() {}
+    void ShowBalanceEES() {}
+    void ShowAnlSensitive() {}
+    void ShowTaxRisk() {}
+    void ShowOstrelOtherData() {}
+    void ShowLimitZaimMoney() {}
+    void ShowAnlNotes() {}
+    void ShowUserReports() {}
+    void ShowGUPReport() {}
+    void ShowAuditGUPReport() {}
+    void ShowClearActivesReport() {}
+    void ShowAutoAnalys() {}
+    void ShowJOVDataForm() {}
+    void ShowJOVAnalysForm() {}
+    void ShowQualityItemsForms() {}
+    void ShowFinExponents() {}
+    void ShowRegExponents() {}
+    void ShowEcoExponents() {}
+    void ShowPartnerExponents() {}
+    void ShowUserExponents() {}
+    void ShowKPEExponents() {}
+
+protected:
+    bool HandleMessage(TMessage &M) override;
+
 private:
-    std::unique_ptr<TFinCalendar> FFinCalendar;
+    void DoCloseProject(TProject *AProject);
+    // Frees the view manager of a variant, or the variant when it has none.
+    void FreeEntryOf(TProject *AProject);
+    // The view manager of an entry, which must exist there.
+    TCmdTarget *RequireViewManager(int Idx, const char *Place) const;
+    // Sends a message to every view manager, from the last entry to the first.
+    void SendToViewManagers(quint16 Msg, quint16 WParam, intptr_t LParam);
+    // Sends a message to the view manager of the variant in LParam, when it is open here.
+    void SendToViewManagerOf(quint16 Msg, quint16 WParam, intptr_t LParam);
+    void RunViewCommand(TViewCommand Command);
+    bool CanRunViewCommand(TViewCommand Command);
+    // The current variant's kind of activity, which the commands need.
+    quint8 CurrentEntType(const char *Place);
+    void ShowAgroView(quint16 AViewType);
+    const TStringList &ActivityList();
+
     std::unique_ptr<TFamilyManager> FFamilyManager;
+    std::unique_ptr<TFinCalendar> FFinCalendar;
+    std::vector<void *> FUniFieldsList;
+    std::vector<void *> FUniFormsItemsLists;
+    std::unique_ptr<TUnitsGuideDrv> FUnitsGuideDrv;
+    TNotifyEvent FOnProjectChanged;
+    qint32 FCurrentEnterprise;
+    TSysCharSet FFlags;
+    TCommSettingsFlags FCommSettingsFlags;
+    std::unique_ptr<TStringList> FActivityList;
+    std::vector<TRecentProject> FRecentList;
+    bool FSettingsRead = false;
     bool FDestroying = false;
 };
 

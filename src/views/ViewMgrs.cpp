@@ -11,10 +11,12 @@
 #include "views/ReflexForms.h"
 #include "views/ViewExports.h"
 #include "views/ViewRegistry.h"
+#include "views/WaitCursors.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMdiArea>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -25,16 +27,6 @@ const QString &NotYetText()
     static const QString text = QStringLiteral("Данный пункт меню еще не реализован");
     return text;
 }
-
-// The hourglass for the length of a scope.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 bool IsUnstoredKind(quint16 Kind)
 {
@@ -242,12 +234,20 @@ void TViewManager::RecalcProject(qint16 AFamilyNo, int AStart, int AStop)
     TKvorHostObject *project = RequireProject("TViewManager.RecalcProject");
     {
         const TWaitCursor wait;
+        const QScopedValueRollback recalculating(FRecalculating, true);
         project->RecalcProject(AFamilyNo, AStart, AStop);
     }
+    ProjectRecalculated();
+}
+
+void TViewManager::ProjectRecalculated()
+{
+    if (FRecalculating)
+        return;
     UpdateViews();
     if (QWidget *main = MainForm())
-        PostMessageTo(main, VmProjectRecalculated, 0, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(project)),
-                      true);
+        PostMessageTo(main, VmProjectRecalculated, 0,
+                      reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(FProject)), true);
 }
 
 void TViewManager::UpdateViews()

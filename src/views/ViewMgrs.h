@@ -51,7 +51,12 @@ public:
     bool DoGetColumnarInput() override;
     bool DoGetUserReportMode() override { return FUserReportMode; }
     void DoSetUserReportMode(bool Value) override { FUserReportMode = Value; }
+    // Recalculates the variant, then refreshes the windows once.
     void RecalcProject(qint16 AFamilyNo, int AStart, int AStop) override;
+    // The variant was recalculated: the windows refresh and the main window is
+    // told. Nothing while the view manager's own recalculation runs, which
+    // refreshes once at its end.
+    void ProjectRecalculated();
     void UpdateViews() override;
     void InvalidateView(quint16 AViewType) override;
     void DeleteZoomViews(TKvorObject *AItem, quint16 Descriptor) override;
@@ -107,6 +112,7 @@ private:
     QRect FLastViewBounds;
     bool FUserReportMode = false;
     int FExcelVersion = 0;
+    bool FRecalculating = false;
 };
 
 // A view manager for a variant; null when it could not be made.
