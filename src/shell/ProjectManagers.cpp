@@ -387,8 +387,17 @@ void TProjectManager::LoadProjectFromFile()
             TProjectCreateStruct record;
             KvorInitProjectCreateStruct(&record);
             project->AskParam(&record);
-            const bool chosen =
-                services.ChooseEnterpriseForVariant && services.ChooseEnterpriseForVariant(this, record);
+            // The variant's extended card goes along, so that the choice fills it too.
+            record.Reserved = project->AddOrgInfo();
+            bool chosen = false;
+            try {
+                chosen = services.ChooseEnterpriseForVariant && services.ChooseEnterpriseForVariant(this, record);
+            } catch (...) {
+                // A choice that failed leaves no variant without an enterprise behind.
+                project->SetDirty(false);
+                FreeEntryOf(project);
+                throw;
+            }
             if (chosen) {
                 project->SetEntName(record.PrjEntName.Get());
                 project->SetEntNum(FCurrentEnterprise);

@@ -583,4 +583,24 @@ TEST_F(ProjectManagerSettingsTest, ProblemsViewKeysHideFamiliesAndPeriodChecks)
         EXPECT_EQ(Ini().ReadBool(section, QLatin1StringView(w.Key), !w.Value), w.Value) << w.Key;
 }
 
+TEST_F(ProjectManagerTest, AnEnterpriseChoiceThatFailsLeavesNoExchangeVariantOpen)
+{
+    services.FileToOpen = dir.filePath(QStringLiteral("report.fct"));
+    {
+        TestVariant source;
+        source.Project->SaveToFile(services.FileToOpen);
+    }
+    services.Services.ChooseEnterpriseForVariant = [](TProjectManager *, TProjectCreateStruct &P) -> bool {
+        // The variant's card went along for the library to fill.
+        const void *card = P.Reserved;
+        EXPECT_NE(card, nullptr);
+        throw Exception(QStringLiteral("[Ошибка загрузки библиотеки libOrvalen.so]. Код: 2"));
+    };
+    TProjectManager manager;
+    EXPECT_THROW(manager.LoadProjectFromFile(), Exception);
+    EXPECT_EQ(manager.GetCount(), 0);
+    EXPECT_FALSE(manager.GetUpdating());
+    EXPECT_EQ(StreamFormatVersion, 0);
+}
+
 } // namespace

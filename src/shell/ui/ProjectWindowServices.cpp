@@ -1,5 +1,6 @@
 #include "shell/ui/ProjectWindowServices.h"
 
+#include "shell/OrgManagerBinders.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -59,9 +60,12 @@ TProjectManagerServices MakeServices()
             QCoreApplication::sendEvent(main, &event);
         }
     };
-    // The variant dialogs (exchange files and their warning), the enterprise
-    // choice of the organisation manager, the accounting-policy dialog and the
-    // document export settings are added here as they are built.
+    services.ChooseEnterpriseForVariant = [](TProjectManager *Manager, TProjectCreateStruct &P) {
+        return ChooseEnterpriseForVariant(Manager, P);
+    };
+    // The variant dialogs (exchange files and their warning), the
+    // accounting-policy dialog and the document export settings are added
+    // here as they are built.
     return services;
 }
 
@@ -90,9 +94,8 @@ void InstallProjectWindowServices()
         if (TViewManager *viewManager = ViewManagerOfProject(AProject))
             viewManager->ProjectRecalculated();
     };
-    // SEAM: the enterprise-card refresh of the variant file goes to the
-    // organisation manager's GetEnterpriseInfo (CallGetEnterpriseInfo) once
-    // its binder is in the program.
+    // The variant file refreshes its enterprise card from the organisation manager.
+    ProjectFileHooks().RefreshEnterpriseCard = &RefreshEnterpriseCard;
 }
 
 void UninstallProjectWindowServices()
@@ -101,4 +104,5 @@ void UninstallProjectWindowServices()
         SetProjectManagerServices(nullptr);
     ProjectHooks().WaitCursor = nullptr;
     ProjectHooks().Recalculated = nullptr;
+    ProjectFileHooks().RefreshEnterpriseCard = nullptr;
 }

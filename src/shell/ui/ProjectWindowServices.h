@@ -1,9 +1,10 @@
 #pragma once
-// The windowed side of the project manager and of the variant document: view
-// managers made by the view framework, the commands the manager passes to
-// them, the hourglass the variant asks for and the refresh of a variant's
-// windows after it was recalculated. The main window installs them once at
-// start-up, before the first variant opens.
+// What the program puts behind the project manager and the variant document:
+// view managers made by the view framework, the commands the manager passes
+// to them, the hourglass the variant asks for, the refresh of a variant's
+// windows after it was recalculated, and the organisation manager's enterprise
+// choice and card. The main window installs them once at start-up, before the
+// first variant opens.
 
 class TKvorObject;
 class TViewManager;
