@@ -54,17 +54,17 @@ constexpr TProblemsFormKey kProblemsFormKeys[] = {
 
 // The kinds of activity of the window commands: production 1, trade 2,
 // service 3, agriculture 4, other 7; any other kind takes the last column.
-enum TKindColumn { kcProduction, kcTrade, kcService, kcAgro, kcOther, kcAnyOther };
+enum TKindColumn { acProduction, acTrade, acService, acAgro, acOther, acAnyOther };
 
 TKindColumn KindColumnOf(quint8 EntType)
 {
     switch (EntType) {
-    case etPRODUCTION: return kcProduction;
-    case etTRADE: return kcTrade;
-    case etSERVICE: return kcService;
-    case etAGRO: return kcAgro;
-    case etOTHER: return kcOther;
-    default: return kcAnyOther;
+    case etPRODUCTION: return acProduction;
+    case etTRADE: return acTrade;
+    case etSERVICE: return acService;
+    case etAGRO: return acAgro;
+    case etOTHER: return acOther;
+    default: return acAnyOther;
     }
 }
 
@@ -192,7 +192,8 @@ void TProjectManager::Init(void *P)
 
 void TProjectManager::DoChange()
 {
-    if (FUpdateCount != 0)
+    // The variants that leave while the manager goes tell nobody.
+    if (FUpdateCount != 0 || FDestroying)
         return;
     TKvorHostObject::DoChange();
     if (FOnProjectChanged)
@@ -521,66 +522,15 @@ void TProjectManager::ShowNewResume()
         waitCursor(false);
 }
 
-quint8 TProjectManager::CurrentEntType(const char *Place)
+void TProjectManager::ShowByKindOfActivity(TKindCommand Command)
 {
+    static constexpr TKindRow kRows[] = {kGainKinds,    kCostKinds,  kFactSalaryKinds, kPlanGainKinds, kPlanCostKinds,
+                                         kMatResourceKinds, kSalaryKinds, kFactTDPKinds,   kPlanTDPKinds};
     TProject *project = CurrentProject();
-    if (!project)
-        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QLatin1StringView(Place)));
-    return quint8(project->GetEntType());
-}
-
-namespace {
-void ShowKindOf(TProjectManager &Manager, const TKindRow &Row, quint8 EntType)
-{
-    const int kind = Row[KindColumnOf(EntType)];
+    KVOR_ASSERT(project != nullptr, "ProjectManagers: TProjectManager.ShowByKindOfActivity");
+    const int kind = kRows[Command][KindColumnOf(quint8(project->GetEntType()))];
     if (kind >= 0)
-        Manager.ShowView(quint16(kind));
-}
-} // namespace
-
-void TProjectManager::ShowGain()
-{
-    ShowKindOf(*this, kGainKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowGain"));
-}
-
-void TProjectManager::ShowCost()
-{
-    ShowKindOf(*this, kCostKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowCost"));
-}
-
-void TProjectManager::ShowFactSalary()
-{
-    ShowKindOf(*this, kFactSalaryKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowFactSalary"));
-}
-
-void TProjectManager::ShowPlanGain()
-{
-    ShowKindOf(*this, kPlanGainKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowPlanGain"));
-}
-
-void TProjectManager::ShowPlanCost()
-{
-    ShowKindOf(*this, kPlanCostKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowPlanCost"));
-}
-
-void TProjectManager::ShowMatResource()
-{
-    ShowKindOf(*this, kMatResourceKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowMatResource"));
-}
-
-void TProjectManager::ShowSalary()
-{
-    ShowKindOf(*this, kSalaryKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowSalary"));
-}
-
-void TProjectManager::ShowFactTDP()
-{
-    ShowKindOf(*this, kFactTDPKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowFactTDP"));
-}
-
-void TProjectManager::ShowPlanTDP()
-{
-    ShowKindOf(*this, kPlanTDPKinds, CurrentEntType("ProjectManagers: TProjectManager.ShowPlanTDP"));
+        ShowView(quint16(kind));
 }
 
 void TProjectManager::ShowMoneyFlow()

@@ -329,15 +329,15 @@ public:
 
     // ---- the window-opening commands whose kind depends on the current variant ----
     // These need an open variant (their actions are enabled only then).
-    void ShowGain();
-    void ShowCost();
-    void ShowFactSalary();
-    void ShowPlanGain();
-    void ShowPlanCost();
-    void ShowMatResource();
-    void ShowSalary();
-    void ShowFactTDP();
-    void ShowPlanTDP();
+    void ShowGain() { ShowByKindOfActivity(kcGain); }
+    void ShowCost() { ShowByKindOfActivity(kcCost); }
+    void ShowFactSalary() { ShowByKindOfActivity(kcFactSalary); }
+    void ShowPlanGain() { ShowByKindOfActivity(kcPlanGain); }
+    void ShowPlanCost() { ShowByKindOfActivity(kcPlanCost); }
+    void ShowMatResource() { ShowByKindOfActivity(kcMatResource); }
+    void ShowSalary() { ShowByKindOfActivity(kcSalary); }
+    void ShowFactTDP() { ShowByKindOfActivity(kcFactTDP); }
+    void ShowPlanTDP() { ShowByKindOfActivity(kcPlanTDP); }
     void ShowMoneyFlow();
     void ShowUnionTDP();
     void ShowBudgetEffectiveness();
@@ -393,8 +393,11 @@ private:
     void SendToViewManagerOf(quint16 Msg, quint16 WParam, intptr_t LParam);
     void RunViewCommand(TViewCommand Command);
     bool CanRunViewCommand(TViewCommand Command);
-    // The current variant's kind of activity, which the commands need.
-    quint8 CurrentEntType(const char *Place);
+    // The commands whose window kind follows the current variant's kind of activity.
+    enum TKindCommand {
+        kcGain, kcCost, kcFactSalary, kcPlanGain, kcPlanCost, kcMatResource, kcSalary, kcFactTDP, kcPlanTDP
+    };
+    void ShowByKindOfActivity(TKindCommand Command);
     void ShowAgroView(quint16 AViewType);
     const TStringList &ActivityList();
 

@@ -51,9 +51,10 @@ struct TProjectHooks {
     // only when the variant was written. Without a hook nothing can be saved.
     std::function<bool(TProject *)> SaveProject;
     // Called after RecalcProject re-evaluated the variant, so that the view
-    // manager refreshes the windows.
+    // manager refreshes the windows (once, also when it asked for the recalculation).
     std::function<void(TProject *)> Recalculated;
-    // Shows or hides the wait cursor around long operations.
+    // Shows the hourglass once more (Busy) or takes one back, around long
+    // operations; the program's hourglass nests.
     std::function<void(bool Busy)> WaitCursor;
 };
 TProjectHooks &ProjectHooks();

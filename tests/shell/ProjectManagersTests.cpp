@@ -166,6 +166,19 @@ TEST_F(ProjectManagerTest, WithNothingOpenTheManagerAnswersForItself)
     EXPECT_FALSE(manager.GetShowTotal(2));
     EXPECT_TRUE(manager.GetCanClose());
     EXPECT_TRUE(services.Log.isEmpty());
+    // Without the units facade (made by Init) the unit codes answer as unknown.
+    QString shortTitle = QStringLiteral("?");
+    int basic = 0;
+    double rate = 1;
+    bool otherKind = true;
+    EXPECT_EQ(manager.GetInfo(&shortTitle, 111, 0, 166), 111);
+    EXPECT_EQ(manager.GetInfo(&basic, 112, 0, 166), 112);
+    EXPECT_EQ(manager.GetInfo(&rate, 113, 168, 166), 113);
+    EXPECT_EQ(manager.GetInfo(&otherKind, 623, 0, 0), 623);
+    EXPECT_TRUE(shortTitle.isEmpty());
+    EXPECT_EQ(basic, -1);
+    EXPECT_EQ(rate, 0.0);
+    EXPECT_FALSE(otherKind);
     // The variant-dependent commands need a variant.
     EXPECT_THROW(manager.ShowGain(), EAssertionFailed);
 }
@@ -239,6 +252,24 @@ TEST_F(ProjectManagerTest, ClosingAVariantThatRefusesKeepsItOpen)
     messages.Answer(mrNo);
     manager.CloseProject(project);
     EXPECT_EQ(manager.GetCount(), 0);
+}
+
+TEST_F(ProjectManagerTest, AnErrorWhileClosingIsShownAndTheVariantStaysOpen)
+{
+    TProjectManager manager;
+    TProject *project = OpenVariant(manager);
+    services.Services.BindWordExportDialog = [](TCmdTarget *ViewManager) {
+        if (!ViewManager)
+            throw Exception(QStringLiteral("окно занято"));
+    };
+    int changes = 0;
+    manager.SetOnChange([&](TStreamable *) { ++changes; });
+    manager.CloseProject(project);
+    EXPECT_EQ(manager.CurrentProject(), project);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.Last().Text, QStringLiteral("Ошибка в DoCloseProject. окно занято"));
+    EXPECT_FALSE(manager.GetUpdating());
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ProjectManagerTest, CommonSettingsFlagsSendTheirMessagesOnlyOnAChange)
