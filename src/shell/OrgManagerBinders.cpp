@@ -6,6 +6,7 @@
 #include "shell/Projects.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 
 namespace {
 
@@ -15,22 +16,12 @@ Proc OrgManagerEntry(const char *Name)
     return LoadLibraryFile(QString::fromLatin1(kOrgManagerLibraryName)).EntryAs<Proc>(Name);
 }
 
-// The program's settings root as the library reads it; the bytes live as long as this object.
-class TAnsiRegKey
-{
-public:
-    TAnsiRegKey() : m_bytes(Cp1251::Encode(AppConfig::RegistryRoot())) {}
-    const char *Text() const { return m_bytes.constData(); }
-
-private:
-    QByteArray m_bytes;
-};
-
-// The program's side of every call: its window and its settings root.
-void PutProgramInto(TOrgManagerData &O, const TAnsiRegKey &RegKey)
+// The program's side of every call: its window and its settings root (the
+// bytes of RegKey, which must outlive the call).
+void PutProgramInto(TOrgManagerData &O, const QByteArray &RegKey)
 {
     O.hAppHandle = LibraryParentWindow();
-    O.lpszRegKey = RegKey.Text();
+    O.lpszRegKey = RegKey.constData();
 }
 
 // The hourglass while the library's dialog has the program, also when the call raises.
@@ -71,6 +62,11 @@ bool FlagsContain(const TOrgManagerData &O, char Letter)
 
 } // namespace
 
+QByteArray AnsiRegistryRoot()
+{
+    return Cp1251::Encode(AppConfig::RegistryRoot());
+}
+
 bool CallOrgsManager(TOrgManagerData &O)
 {
     const auto proc = OrgManagerEntry<TOrgsManagerProc>(kOrgsManagerEntry);
@@ -80,12 +76,11 @@ bool CallOrgsManager(TOrgManagerData &O)
 bool CallGetEnterpriseInfo(TOrgManagerData &O)
 {
     const auto proc = OrgManagerEntry<TGetEnterpriseInfoProc>(kGetEnterpriseInfoEntry);
-    const TAnsiRegKey regKey;
+    const QByteArray regKey = AnsiRegistryRoot();
     PutProgramInto(O, regKey);
-    const bool found = proc(&O) != 0;
-    // The key's text dies with this call.
-    O.lpszRegKey = nullptr;
-    return found;
+    // The key's text dies with this call, so the caller's record keeps no pointer to it.
+    const auto forgetKey = qScopeGuard([&O] { O.lpszRegKey = nullptr; });
+    return proc(&O) != 0;
 }
 
 bool SelectCurrentEnterprise(TKvorObject *Manager, bool &Deleted)
@@ -94,7 +89,7 @@ bool SelectCurrentEnterprise(TKvorObject *Manager, bool &Deleted)
     TOrgManagerData O;
     ClearOrgManagerData(O);
     const auto proc = OrgManagerEntry<TOrgsManagerProc>(kOrgsManagerEntry);
-    const TAnsiRegKey regKey;
+    const QByteArray regKey = AnsiRegistryRoot();
     PutProgramInto(O, regKey);
     O.iOrgID = Manager->GetCurrentEnterprise();
     O.OrgButtons = {obVarOpen, obVarCreate};
@@ -114,7 +109,7 @@ bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P)
     const TWaitCursorScope waitCursor;
     const auto proc = library.EntryAs<TOrgsManagerProc>(kOrgsManagerEntry);
 
-    const TAnsiRegKey regKey;
+    const QByteArray regKey = AnsiRegistryRoot();
     const QByteArray caption = Cp1251::Encode(u"Выбор предприятия");
     PutProgramInto(O, regKey);
     O.lpszDlgCaption = caption.constData();

@@ -12,7 +12,12 @@
 
 #include "core/OrgManagerRecords.h"
 
+#include <QByteArray>
+
 class TKvorObject;
+
+// The program's settings root as the library reads it (lpszRegKey): Windows-1251 bytes.
+QByteArray AnsiRegistryRoot();
 
 // The enterprise manager dialog with a record the caller filled completely;
 // true when the library answered non-zero and the user selected an enterprise (omrSelect).

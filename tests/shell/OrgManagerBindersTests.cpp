@@ -138,6 +138,9 @@ TEST_F(OrgManagerBinderTest, AMissingLibraryOrEntryPointEndsTheCallWithItsMessag
     stub.Choice.Result = omrSelect;
     EXPECT_TRUE(CallOrgsManager(O));
     EXPECT_EQ(stub.OrgsManagerCalls, 1);
+    // A dialog left otherwise than by selecting answers false.
+    stub.Choice.Result = omrVarCreate;
+    EXPECT_FALSE(CallOrgsManager(O));
 }
 
 TEST_F(OrgManagerBinderTest, TheCardOfAnEnterpriseIsFetchedWithoutADialog)
