@@ -13,10 +13,10 @@
 
 namespace {
 
-TAppWindowHandle &ParentWindow()
+std::function<TAppWindowHandle()> &ParentWindowSource()
 {
-    static TAppWindowHandle window = nullptr;
-    return window;
+    static std::function<TAppWindowHandle()> source;
+    return source;
 }
 
 QString &FolderOverride()
@@ -55,12 +55,13 @@ int OpenError(const QString &Path)
 
 TAppWindowHandle LibraryParentWindow()
 {
-    return ParentWindow();
+    const auto &source = ParentWindowSource();
+    return source ? source() : nullptr;
 }
 
-void SetLibraryParentWindow(TAppWindowHandle Window)
+void SetLibraryParentWindowSource(std::function<TAppWindowHandle()> Source)
 {
-    ParentWindow() = Window;
+    ParentWindowSource() = std::move(Source);
 }
 
 ELibraryLoadError::ELibraryLoadError(const QString &FilePath, int Code, const QString &SystemText)

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 QT_FORWARD_DECLARE_CLASS(QLibrary)
@@ -31,9 +32,10 @@ QT_FORWARD_DECLARE_CLASS(QWidget)
 // code only passes it on; it never looks inside.
 using TAppWindowHandle = QWidget *;
 
-// The program's main window, set by the program once the window exists; null until then.
+// The window handed to a library on each call: what the source the program
+// installs answers at that moment (its main window), null without a source.
 TAppWindowHandle LibraryParentWindow();
-void SetLibraryParentWindow(TAppWindowHandle Window);
+void SetLibraryParentWindowSource(std::function<TAppWindowHandle()> Source);
 
 // A library that cannot be loaded: "[Ошибка загрузки библиотеки %s]. Код: %d"
 // with the library's full path and the system's error number (0 when the

@@ -71,13 +71,13 @@ protected:
     {
         AppConfig::InitApplicationData(m_dir.path());
         SetLibraryFolder(StubLibraryFolder("complete"));
-        SetLibraryParentWindow(reinterpret_cast<QWidget *>(&m_window));
+        SetLibraryParentWindowSource([this] { return reinterpret_cast<QWidget *>(&m_window); });
         ProjectHooks().WaitCursor = [this](bool Busy) { m_cursor.push_back(Busy); };
     }
     ~OrgManagerBinderTest() override
     {
         SetLibraryFolder(QString());
-        SetLibraryParentWindow(nullptr);
+        SetLibraryParentWindowSource(nullptr);
         ProjectHooks().WaitCursor = {};
         ProjectFileHooks().RefreshEnterpriseCard = {};
     }

@@ -22,7 +22,7 @@ protected:
     VariantWizardBinderTest()
     {
         SetLibraryFolder(StubLibraryFolder("complete"));
-        SetLibraryParentWindow(reinterpret_cast<QWidget *>(&m_window));
+        SetLibraryParentWindowSource([this] { return reinterpret_cast<QWidget *>(&m_window); });
         KvorInitProjectCreateStruct(&m_record);
         m_record.PrjVarNum = 12;
         m_record.PrjIsFact = BoolToWordBool(true);
@@ -32,7 +32,7 @@ protected:
     ~VariantWizardBinderTest() override
     {
         SetLibraryFolder(QString());
-        SetLibraryParentWindow(nullptr);
+        SetLibraryParentWindowSource(nullptr);
     }
 
     int m_window = 0;

@@ -1,5 +1,6 @@
 #include "shell/ui/ProjectWindowServices.h"
 
+#include "core/LibraryLoaders.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
@@ -96,6 +97,8 @@ void InstallProjectWindowServices()
     };
     // The variant file refreshes its enterprise card from the organisation manager.
     ProjectFileHooks().RefreshEnterpriseCard = &RefreshEnterpriseCard;
+    // The libraries' dialogs open over the main window of the moment.
+    SetLibraryParentWindowSource([] { return MainForm(); });
 }
 
 void UninstallProjectWindowServices()
@@ -105,4 +108,5 @@ void UninstallProjectWindowServices()
     ProjectHooks().WaitCursor = nullptr;
     ProjectHooks().Recalculated = nullptr;
     ProjectFileHooks().RefreshEnterpriseCard = nullptr;
+    SetLibraryParentWindowSource(nullptr);
 }
