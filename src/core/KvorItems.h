@@ -241,7 +241,7 @@ public:
     virtual TEcoFlags FlagToEco(quint32 Flag) { return ::FlagToEco(Flag); }
     virtual TItemOptions GetItemOptions() { return TItemOptions(); }
     // Dynamic operations.
-    virtual void CopyColToCol(int, int, int) {}
+    virtual void CopyColToCol(int, int, int, int) {}
     virtual void CopyAnyColToAnyCol(int JFrom, int JTo, int FromIndex, int ToIndex);
 
     // ---- object-model operations answered here ----

@@ -470,7 +470,15 @@ struct TSimpleItemCreateStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TSimpleIte
 struct TLoanItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TLoanItemDataStruct, 64) };
 struct TGoodsItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TGoodsItemDataStruct, 128) };
 struct TCurrencyInfoStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TCurrencyInfoStruct, 90) };
-struct TFinItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TFinItemDataStruct, 54) };
+// The values of one period of a statement line.
+struct TFinItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TFinItemDataStruct, 54)
+    TDateTime Date = 0;          // the date whose values are meant
+    qint32 Key = 0;              // group * 65536 + ident
+    TDateTime EditionDate = 0;   // first date of the catalogue edition that names the line; 0: none
+    qint16 Reserved = 0;
+    Currency Values[3];          // columns 0, 1 and 2
+};
 
 // The initialisers: each resets every field of the record, sets its size tag
 // and clears its link. A null record is a programming error (EAssertionFailed

@@ -1,8 +1,10 @@
 #include "statements/StatementClasses.h"
 
 #include "core/CoreClasses.h"
+#include "statements/FinLocalFamilies.h"
 
 void RegisterStatementClasses()
 {
     RegisterCoreClasses();
+    RegisterFinLocalFamilyClasses();
 }
