@@ -13,6 +13,7 @@
 #include "core/Streams.h"
 #include "shell/ProjectFiles.h"
 #include "shell/Projects.h"
+#include "statements/StatementClasses.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,6 +50,8 @@ struct Setup {
     Setup()
     {
         RegisterProjectClasses();
+        // Statement families read their lines' values from compact tails.
+        RegisterStatementClasses();
         RegisterKvorClass(&FuzzItem::ClassInfo);
         // The class names of the seeds written by the shell tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);

@@ -3,6 +3,7 @@
 #include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
+#include "statements/StatementClasses.h"
 #include "views/MessageDialogs.h"
 #include "views/WindowServices.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(caption);
 
     RegisterCoreClasses();
+    RegisterStatementClasses();
     AppConfig::InitApplicationData();
     StampProgramVersion();
 

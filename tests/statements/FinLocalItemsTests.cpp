@@ -398,6 +398,14 @@ TEST(FinLocalBaseItem, AnalysisViewScalesValueAndBaseOnce)
         line->CorrectAnalyze(value, 3, 0);
         EXPECT_EQ(value, Money(5)) << int(basis);
     }
+
+    // An index beyond the fixed-point range is an invalid operation: 0.
+    line->SetFinData(first, 0, Money(0.1));
+    line->SetFinData(3, 0, Money(9e14));
+    v.Project->SetAnalysisType({atIndex, btFirst});
+    value = line->GetFinData(3, 0);
+    line->CorrectAnalyze(value, 3, 0);
+    EXPECT_EQ(value, Currency());
 }
 
 } // namespace
