@@ -54,6 +54,18 @@ TFinGlobalItemCreateStruct *LineRecord(void *P, const char *Place)
     return record;
 }
 
+void SaveEditions(TStream &Stream, std::initializer_list<TSomeData *> Editions)
+{
+    for (TSomeData *data : Editions)
+        data->SaveToStream(Stream);
+}
+
+void LoadEditions(TStream &Stream, std::initializer_list<TSomeData *> Editions)
+{
+    for (TSomeData *data : Editions)
+        data->LoadFromStream(Stream);
+}
+
 TFinFlags ReadFlagLetters(TStream &Stream)
 {
     TFinFlags flags;
@@ -136,20 +148,14 @@ void TFinGlobalBaseItem::SetFormula(TDateTime ItemDate, int FrmlType, const QStr
 void TFinGlobalBaseItem::SaveHeadToStream(TStream &Stream)
 {
     TDescItem::SaveHeadToStream(Stream);
-    FCalcFormuls->SaveToStream(Stream);
-    FCheckFormuls->SaveToStream(Stream);
-    FImportList->SaveToStream(Stream);
-    FCheckList->SaveToStream(Stream);
+    SaveEditions(Stream, {FCalcFormuls.get(), FCheckFormuls.get(), FImportList.get(), FCheckList.get()});
 }
 
 void TFinGlobalBaseItem::LoadHeadFromStream(TStream &Stream)
 {
     RunInUpdate([&] {
         TDescItem::LoadHeadFromStream(Stream);
-        FCalcFormuls->LoadFromStream(Stream);
-        FCheckFormuls->LoadFromStream(Stream);
-        FImportList->LoadFromStream(Stream);
-        FCheckList->LoadFromStream(Stream);
+        LoadEditions(Stream, {FCalcFormuls.get(), FCheckFormuls.get(), FImportList.get(), FCheckList.get()});
     });
 }
 
@@ -266,24 +272,14 @@ quint16 TFinGlobalInpItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 void TFinGlobalInpItem::SaveHeadToStream(TStream &Stream)
 {
     TFinGlobalBaseItem::SaveHeadToStream(Stream);
-    FNames->SaveToStream(Stream);
-    FFlags->SaveToStream(Stream);
-    FLevels->SaveToStream(Stream);
-    FHelpCtxs->SaveToStream(Stream);
-    FOrder->SaveToStream(Stream);
-    FCode->SaveToStream(Stream);
+    SaveEditions(Stream, {FNames.get(), FFlags.get(), FLevels.get(), FHelpCtxs.get(), FOrder.get(), FCode.get()});
 }
 
 void TFinGlobalInpItem::LoadHeadFromStream(TStream &Stream)
 {
     RunInUpdate([&] {
         TFinGlobalBaseItem::LoadHeadFromStream(Stream);
-        FNames->LoadFromStream(Stream);
-        FFlags->LoadFromStream(Stream);
-        FLevels->LoadFromStream(Stream);
-        FHelpCtxs->LoadFromStream(Stream);
-        FOrder->LoadFromStream(Stream);
-        FCode->LoadFromStream(Stream);
+        LoadEditions(Stream, {FNames.get(), FFlags.get(), FLevels.get(), FHelpCtxs.get(), FOrder.get(), FCode.get()});
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <functional>
+
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalBaseFamily, TFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalInFamily, TFinLocalBaseFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalOutFamily, TFinLocalBaseFamily)
@@ -27,12 +29,16 @@ TFinLocalBaseFamily::TFinLocalBaseFamily(TKvorHostObject *AOwner) : TFamily(AOwn
     FIdentNo = 102;
 }
 
-void TFinLocalBaseFamily::MarkLine(TKvorObject *Line)
+void TFinLocalBaseFamily::ForEachLineMarked(const std::function<void(TKvorItem *)> &Operation)
 {
-    if (auto *fin = dynamic_cast<TFinLocalBaseItem *>(Line))
-        fin->SetModify();
-    else if (Line)
-        Line->SetModified(true);
+    for (int k = 0; k < GetCount(); ++k)
+        if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k))) {
+            Operation(line);
+            if (auto *fin = dynamic_cast<TFinLocalBaseItem *>(line))
+                fin->SetModify();
+            else
+                line->SetModified(true);
+        }
 }
 
 void TFinLocalBaseFamily::CreateItems(const QString &ClsName, qint16 AIdent, qint16 AGroup)
@@ -107,47 +113,27 @@ void TFinLocalBaseFamily::Evaluate(int FromIndex, int ToIndex)
 
 void TFinLocalBaseFamily::ClearAllData(int FromIndex, int ToIndex)
 {
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k))) {
-            line->ClearAllData(FromIndex, ToIndex);
-            MarkLine(line);
-        }
+    ForEachLineMarked([&](TKvorItem *line) { line->ClearAllData(FromIndex, ToIndex); });
 }
 
 void TFinLocalBaseFamily::ClearData(int Idx, int FromIndex, int ToIndex)
 {
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k))) {
-            line->ClearData(Idx, FromIndex, ToIndex);
-            MarkLine(line);
-        }
+    ForEachLineMarked([&](TKvorItem *line) { line->ClearData(Idx, FromIndex, ToIndex); });
 }
 
 void TFinLocalBaseFamily::CopyData(int Idx, int FromIndex, int ToIndex)
 {
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k))) {
-            line->CopyData(Idx, FromIndex, ToIndex);
-            MarkLine(line);
-        }
+    ForEachLineMarked([&](TKvorItem *line) { line->CopyData(Idx, FromIndex, ToIndex); });
 }
 
 void TFinLocalBaseFamily::CopyColToCol(int JFrom, int JTo, int FromIndex, int ToIndex)
 {
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k))) {
-            line->CopyColToCol(JFrom, JTo, FromIndex, ToIndex);
-            MarkLine(line);
-        }
+    ForEachLineMarked([&](TKvorItem *line) { line->CopyColToCol(JFrom, JTo, FromIndex, ToIndex); });
 }
 
 void TFinLocalBaseFamily::CopyAnyColToAnyCol(int JFrom, int JTo, int FromIndex, int ToIndex)
 {
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k))) {
-            line->CopyAnyColToAnyCol(JFrom, JTo, FromIndex, ToIndex);
-            MarkLine(line);
-        }
+    ForEachLineMarked([&](TKvorItem *line) { line->CopyAnyColToAnyCol(JFrom, JTo, FromIndex, ToIndex); });
 }
 
 void TFinLocalBaseFamily::CloneItems(TFamily *Dest)
@@ -248,29 +234,30 @@ bool TFinLocalInFamily::DataExist(int Index)
     return false;
 }
 
+TKvorObject *TFinLocalInFamily::FirstLineOf(qint16 AGroupNo, const std::function<bool(TFinLocalInpItem *)> &Test)
+{
+    for (int k = 0; k < GetCount(); ++k) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k));
+        if (line && line->GetGroupNo() == AGroupNo && Test(line))
+            return line;
+    }
+    return nullptr;
+}
+
 TKvorObject *TFinLocalInFamily::SearchObjectByCode(qint16 AFamilyNo, qint16 AGroupNo, qint16 ACode, int ADataIndex)
 {
     if (AFamilyNo != 0 && AFamilyNo != FIdentNo)
         return TKvorObject::SearchObjectByCode(AFamilyNo, AGroupNo, ACode, ADataIndex);
-    for (int k = 0; k < GetCount(); ++k) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k));
-        if (line && line->GetGroupNo() == AGroupNo && !line->XGet_Name(ADataIndex).isEmpty() &&
-            line->XGetCode(ADataIndex) == ACode)
-            return line;
-    }
-    return nullptr;
+    return FirstLineOf(AGroupNo, [&](TFinLocalInpItem *line) {
+        return !line->XGet_Name(ADataIndex).isEmpty() && line->XGetCode(ADataIndex) == ACode;
+    });
 }
 
 TKvorObject *TFinLocalInFamily::SearchObjectBy2007Code(qint16 AFamilyNo, qint16 AGroupNo, qint16 ACode, int ADataIndex)
 {
     if (AFamilyNo != 0 && AFamilyNo != FIdentNo)
         return TKvorObject::SearchObjectByCode(AFamilyNo, AGroupNo, ACode, ADataIndex);
-    for (int k = 0; k < GetCount(); ++k) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k));
-        if (line && line->GetGroupNo() == AGroupNo && line->XGetCode2007() == ACode)
-            return line;
-    }
-    return nullptr;
+    return FirstLineOf(AGroupNo, [&](TFinLocalInpItem *line) { return line->XGetCode2007() == ACode; });
 }
 
 TKvorObject *TFinLocalInFamily::SearchObjectByNamePart(qint16 AFamilyNo, qint16 AGroupNo, const QString &NamePart,
@@ -281,15 +268,10 @@ TKvorObject *TFinLocalInFamily::SearchObjectByNamePart(qint16 AFamilyNo, qint16 
     const QString pattern = SearchForm(NamePart);
     if (pattern.isEmpty())
         return nullptr;
-    for (int k = 0; k < GetCount(); ++k) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k));
-        if (!line || line->GetGroupNo() != AGroupNo)
-            continue;
+    return FirstLineOf(AGroupNo, [&](TFinLocalInpItem *line) {
         const QString name = line->XGet_Name(ADataIndex);
-        if (!name.isEmpty() && SearchForm(name).contains(pattern))
-            return line;
-    }
-    return nullptr;
+        return !name.isEmpty() && SearchForm(name).contains(pattern);
+    });
 }
 
 // ---- TFinLocalOutFamily -------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,8 +77,8 @@ public:
     void SaveTailToStream(TStream &Stream) override;
 
 protected:
-    // Marks a line (and what depends on it) modified.
-    static void MarkLine(TKvorObject *Line);
+    // Runs Operation on every line, then marks the line (and what depends on it) modified.
+    void ForEachLineMarked(const std::function<void(TKvorItem *)> &Operation);
 };
 
 // The base of the input statement families.
@@ -101,6 +102,10 @@ public:
     // contains NamePart, letter case and blanks ignored; none for another
     // family's number or an empty part.
     TKvorObject *SearchObjectByNamePart(qint16 AFamilyNo, qint16 AGroupNo, const QString &NamePart, int ADataIndex);
+
+private:
+    // The first input line of group AGroupNo, in the family's order, that passes Test.
+    TKvorObject *FirstLineOf(qint16 AGroupNo, const std::function<bool(TFinLocalInpItem *)> &Test);
 };
 
 // The base of the calculated output families.

@@ -114,23 +114,24 @@ qint16 TFinLocalBaseItem::GetIdentNo()
     return FMaster ? FMaster->GetIdentNo() : FIdentNo;
 }
 
-void TFinLocalBaseItem::SetGroupNo(qint16 Value)
+void TFinLocalBaseItem::RefuseKeyChange(const char *Operation)
 {
     if (FMaster)
-        throw EDataObjError(QStringLiteral("TFinLocalBaseItem.SetGroupNo%1 %2 %3")
-                                .arg(QLatin1StringView(ClassName()))
+        throw EDataObjError(QStringLiteral("%1%2 %3 %4")
+                                .arg(QLatin1StringView(Operation), QLatin1StringView(ClassName()))
                                 .arg(GetGroupNo())
                                 .arg(GetIdentNo()));
+}
+
+void TFinLocalBaseItem::SetGroupNo(qint16 Value)
+{
+    RefuseKeyChange("TFinLocalBaseItem.SetGroupNo");
     TDataItem::SetGroupNo(Value);
 }
 
 void TFinLocalBaseItem::SetIdentNo(qint16 Value)
 {
-    if (FMaster)
-        throw EDataObjError(QStringLiteral("TFinLocalBaseItem.SetIdentNo %1 %2 %3")
-                                .arg(QLatin1StringView(ClassName()))
-                                .arg(GetGroupNo())
-                                .arg(GetIdentNo()));
+    RefuseKeyChange("TFinLocalBaseItem.SetIdentNo ");
     TDataItem::SetIdentNo(Value);
 }
 

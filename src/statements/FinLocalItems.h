@@ -108,6 +108,8 @@ protected:
     Currency ScaledValue(Currency Value, int I, int J);
 
 private:
+    // The key of a line comes from its master: changing it is refused.
+    void RefuseKeyChange(const char *Operation);
     TArgDefListPtr ResolveCalcArguments(const TItemIdentsList *Master);
     TArgDefListPtr ResolveCheckArguments(const TItemIdentsList *Master);
     void AddDependant(TFinLocalBaseItem *Line);

@@ -187,8 +187,8 @@ TEST(FinGlobalInFamily, CreationQueriesMakeLinesOfTheFamily)
     EXPECT_NE(dynamic_cast<TFinGlobalInMonoItem *>(made), nullptr);
 }
 
-// The catalogue goes through the host stream of the global families: lines
-// are recreated by class name; constants of argument lists are not written.
+// The catalogue goes through the global information file: lines are
+// recreated by class name; constants of argument lists are not written.
 TEST(FinGlobalInFamily, StreamKeepsFormulasAndReferencesButNotConstants)
 {
     StatementWorld world;
@@ -205,15 +205,16 @@ TEST(FinGlobalInFamily, StreamKeepsFormulasAndReferencesButNotConstants)
     mono->XSetName(QStringLiteral("Доходы"));
     mono->XSetLevel(2);
 
+    // The global information file: the global families, then the calendar.
     TMemoryStream stream;
-    world.Manager->Families->SaveToStream(stream);
-    StatementWorld other;
-    other.Manager->Families->Clear();
+    world.Manager->SaveToStream(stream);
+    TProjectManager other;
     stream.SetPosition(0);
-    other.Manager->Families->LoadFromStream(stream);
+    other.LoadFromStream(stream);
     EXPECT_EQ(stream.Position(), stream.Size());
+    EXPECT_EQ(other.GetRange(), kEditionCount);
 
-    auto *family = dynamic_cast<TFinGlobalInFamily *>(other.Manager->Families->SearchObject(10103, 0, 0));
+    auto *family = dynamic_cast<TFinGlobalInFamily *>(other.SearchObject(10103, 0, 0));
     ASSERT_NE(family, nullptr);
     auto *balance = dynamic_cast<TFinGlobalInpItem *>(family->FindItemWord(0, 1600));
     ASSERT_NE(balance, nullptr);

@@ -1,5 +1,9 @@
 #include "StatementFixtures.h"
 
+#include "common/ItemFixtures.h"
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
+
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
 
@@ -406,6 +410,46 @@ TEST(FinLocalBaseItem, AnalysisViewScalesValueAndBaseOnce)
     value = line->GetFinData(3, 0);
     line->CorrectAnalyze(value, 3, 0);
     EXPECT_EQ(value, Currency());
+}
+
+// Files up to version 30 kept two values per period: they fill columns 0 and
+// 1. Up to version 31 the additional balance data (group 4) stood in column 1.
+TEST(FinLocalInpItem, OldFilesFillTheirColumns)
+{
+    StatementWorld world;
+    world.AddLine({4, 9100, u"Справочно", "E", 9100});
+    StatementVariant v(world);
+    TFinLocalInpItem *line = v.Line(104, 0, 1110);
+    auto *additional = new TFinLocalInpItem(v.Balance());
+    additional->SetMaster(world.Line(4, 9100));
+    auto read = [](TKvorItem *Item, qint32 Version, const QByteArray &Bytes) {
+        const TStreamFormatVersionGuard version(Version);
+        TMemoryStream stream(Bytes);
+        Item->LoadHeadFromStream(stream);
+        EXPECT_EQ(stream.Position(), stream.Size()) << Version;
+    };
+    auto values = [](TBytes &Bytes, int Fields, qint64 First) {
+        for (int f = 0; f < Fields; ++f)
+            for (int p = 0; p <= 3; ++p)
+                Bytes.Raw64(First + f * 10 + p);
+        return Bytes.Bytes();
+    };
+    TBytes v30;
+    v30.ItemHead(0, 1110, 0, 0, 1, 0).Int(2);
+    read(line, 30, values(v30, 2, 100));
+    EXPECT_EQ(line->GetFinData(2, 0).Raw(), 102);
+    EXPECT_EQ(line->GetFinData(2, 1).Raw(), 112);
+    EXPECT_EQ(line->GetFinData(2, 2).Raw(), 0);
+    TBytes v26;
+    v26.ItemHead(0, 1110, 0, 0, 1, 0);
+    read(line, 26, values(v26, 2, 200));
+    EXPECT_EQ(line->GetFinData(3, 1).Raw(), 213);
+    TBytes v31;
+    v31.ItemHead(4, 9100, 0, 0, 1, 0).Int(3);
+    read(additional, 31, values(v31, 3, 300));
+    EXPECT_EQ(additional->GetFinData(1, 0).Raw(), 311);
+    EXPECT_EQ(additional->GetFinData(1, 1).Raw(), 0);
+    EXPECT_EQ(additional->GetFinData(1, 2).Raw(), 321);
 }
 
 } // namespace

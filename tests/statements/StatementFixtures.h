@@ -12,6 +12,7 @@
 #include "common/ScriptedMessageService.h"
 #include "core/FinCalendars.h"
 #include "core/PrivateMessages.h"
+#include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/StatementClasses.h"
@@ -28,45 +29,15 @@ inline TDateTime Edition(int Index)
 inline constexpr int kEditionCount = 6;
 inline constexpr int e1996 = 0, e2000 = 1, e2004 = 2, e2007 = 3, e2011 = 4, e2013 = 5;
 
-// The owner of the global families and the finance calendar, standing for the
-// program's project manager: it answers the calendar questions and finds the
-// global families by number.
-class StatementManager : public TKvorHostObject
+// The program's project manager with the settings answers its variants ask
+// for (the year of 360 days, totals shown).
+class StatementProjectManager : public TProjectManager
 {
-    KVOR_OBJECT_CLASS(StatementManager)
-
 public:
-    StatementManager() : TKvorHostObject(nullptr)
-    {
-        for (int k = 0; k < kEditionCount; ++k)
-            Calendar.AddDate(Edition(k), 100 + k);
-        Families = new TFamilyManager(this);
-        Add(Families);
-    }
-    TFinCalendar Calendar;
-    TFamilyManager *Families = nullptr;
-    std::vector<TMessage> Received;
-
-    int GetRange() override { return Calendar.Range(); }
-    TDateTime DoGetDate(int Idx) override { return Calendar.GetDate(Idx); }
-    int IndexOfDate(TDateTime ADate) override { return Calendar.IndexOfDate(ADate); }
-    int IndexOfFinanceDate(TDateTime ADate) override { return Calendar.IndexOfDate(ADate); }
-    TKvorObject *SearchObject(qint16 AFamilyNo, qint16 AGroupNo, qint16 AIdentNo) override
-    {
-        return AFamilyNo >= 10000 ? Families->SearchObject(AFamilyNo, AGroupNo, AIdentNo) : nullptr;
-    }
     bool GetFinYear_360() override { return false; }
     bool GetShowTotal(int) override { return true; }
     bool GetShowYearTotal(int) override { return true; }
-
-protected:
-    bool HandleMessage(TMessage &M) override
-    {
-        Received.push_back(M);
-        return true;
-    }
 };
-inline KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(StatementManager, TKvorHostObject)
 
 // A catalogue line of the input catalogue with its attributes at one edition.
 struct CatalogueLine {
@@ -80,16 +51,20 @@ struct CatalogueLine {
     int Until = e2013;
 };
 
-// The manager with a small input catalogue (family 10103):
+// A project manager whose finance calendar holds the six editions and whose
+// global families hold a small input catalogue (family 10103):
 //   group 0: 1110, 1150 entered, 1100 = 1110 + 1150 (formula 1), 1600 = 1100 (formula 0)
 //   group 1: 2110 entered, 2120 entered expense, 2100 = 2110 - 2120 (formula 2)
 class StatementWorld
 {
 public:
-    StatementWorld() : Manager(std::make_unique<StatementManager>())
+    StatementWorld() : Manager(std::make_unique<StatementProjectManager>())
     {
         RegisterStatementClasses();
-        Catalogue = new TFinGlobalInFamily(Manager->Families);
+        RegisterProjectManagerClasses();
+        for (int k = 0; k < kEditionCount; ++k)
+            Manager->FinCalendar()->AddDate(Edition(k), 100 + k);
+        Catalogue = new TFinGlobalInFamily(Manager->GetFamilyManager());
         for (const CatalogueLine &l : std::initializer_list<CatalogueLine>{
                  {0, 1100, u"Итого по разделу I", "C", 1100},
                  {0, 1110, u"Нематериальные активы", "E", 1110},
@@ -131,7 +106,7 @@ public:
             Line(Group, Ident)->SetFormula(Edition(e), Type, QString::fromUtf16(Args), Number, QString(), QString());
     }
 
-    std::unique_ptr<StatementManager> Manager;
+    std::unique_ptr<TProjectManager> Manager;
     TFinGlobalInFamily *Catalogue = nullptr;
 };
 
