@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 #include "core/Streams.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +192,54 @@ TEST(FinLocalBaseFamily, CloneItemsCreatesMissingUserLines)
     EXPECT_EQ(copied->GetParent(), dest.Line(104, 0, 1150));
     EXPECT_EQ(copied->GetFinData(2, 0), Money(5));
     EXPECT_EQ(dest.Line(104, 0, 1110)->GetFinData(2, 0), Money(7));
+}
+
+// A variant file carries its statement families by class name: reading one
+// makes the lines from the catalogue and takes their values from the tail.
+TEST(FinLocalBaseFamily, AVariantKeepsItsStatementValuesThroughItsStream)
+{
+    StatementWorld world;
+    QByteArray bytes;
+    {
+        StatementVariant v(world);
+        v.Line(104, 0, 1150)->SetFinData(2, 2, Money(15.5));
+        v.Line(105, 1, 2110)->SetFinData(3, 1, Money(-4));
+        TMemoryStream stream;
+        v.Project->SaveToStream(stream);
+        bytes = stream.Bytes();
+    }
+    auto *again = new TProject(world.Manager.get());
+    TMemoryStream stream(bytes);
+    again->LoadFromStream(stream);
+    again->SetInUse(false);
+    auto line = [&](qint16 F, qint16 G, qint16 I) { return dynamic_cast<TFinLocalInpItem *>(again->SearchObject(F, G, I)); };
+    ASSERT_NE(line(104, 0, 1150), nullptr);
+    EXPECT_EQ(line(104, 0, 1150)->GetFinData(2, 2), Money(15.5));
+    EXPECT_EQ(line(105, 1, 2110)->GetFinData(3, 1), Money(-4));
+    EXPECT_EQ(again->GetFamilies(104)->GetCount(), 4) << "no line twice";
+    delete again;
+}
+
+// Not a check: writes a variant with statement families as a seed of the
+// variant reader's fuzz target into the folder named by DRAVENT_SEED_DIR (run
+// with --gtest_also_run_disabled_tests). The first byte of a seed picks the reader.
+TEST(FinLocalBaseFamily, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    StatementWorld world;
+    StatementVariant v(world);
+    v.Line(104, 0, 1110)->SetFinData(1, 0, Money(100));
+    v.Line(105, 1, 2110)->SetFinData(2, 1, Money(7));
+    auto *user = dynamic_cast<TFinLocalInpItem *>(v.Balance()->CreateNewKvorObject(QStringLiteral("TFinLocalInpItem")));
+    user->SetMaster(GetNewGlobalUserInpItem(world.Line(0, 1150), QStringLiteral("Здания")));
+    TMemoryStream stream;
+    v.Project->SaveToStream(stream);
+    for (char mode : {'\0', '\1'}) {
+        QFile file(dir + QStringLiteral("/statements_%1.bin").arg(int(mode)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1, mode) + stream.Bytes());
+    }
 }
 
 } // namespace
