@@ -71,6 +71,9 @@ public:
     virtual bool CanCloneItem(TKvorItem *Item);
     // Dynamic operation: families of low priority are recalculated while the user types.
     virtual bool NeedRecalcInInputState() { return FPriority < 120; }
+    // Builds what a file of an older form did not hold for the family, as a
+    // load without a stream; nothing here.
+    virtual void LoadFromNoStream() {}
 
     // ---- object-model operations answered here ----
     void SaveToStream(TStream &Stream) override;

@@ -1,7 +1,5 @@
 #include "shell/ProjectManagers.h"
 
-#include <array>
-
 #include "core/AppConfig.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
@@ -13,6 +11,8 @@
 #include "shell/ProjectCommands.h"
 #include "shell/Projects.h"
 #include "shell/UnitsGuideDrvs.h"
+
+#include <array>
 
 namespace {
 
@@ -32,6 +32,13 @@ QString &BaseCaption()
 {
     static QString caption;
     return caption;
+}
+
+// The spreadsheet export kind: 0 the current window, 1 the windows the user chooses.
+int &ExcelExportKind()
+{
+    static int kind = 1;
+    return kind;
 }
 
 const QString kEnterprises = QStringLiteral("Enterprises");
@@ -102,14 +109,6 @@ TFinExportSettings &FinExportSettings()
     return settings;
 }
 
-namespace {
-int &ExcelExportKind()
-{
-    static int kind = 1;
-    return kind;
-}
-} // namespace
-
 KVOR_DEFINE_OBJECT_CLASS(TProjectManager, TKvorHostObject)
 
 void RegisterProjectManagerClasses()
@@ -134,6 +133,7 @@ void FreeProjectManager()
 {
     delete TheManager();
     TheManager() = nullptr;
+    BaseCaption().clear();
 }
 
 // ---- creation and lifetime -------------------------------------------------------------------
@@ -149,10 +149,21 @@ TProjectManager::TProjectManager(TKvorHostObject *AOwner)
 TProjectManager::~TProjectManager()
 {
     FDestroying = true;
-    FActivityList.reset();
     FOnChange = nullptr;
     FOnProjectChanged = nullptr;
     FOnMessageEvent = nullptr;
+    // What is still open goes first, while everything it may ask of the
+    // manager is there. A variant's view manager frees the variant, which
+    // leaves the list.
+    while (GetCount() > 0) {
+        const int last = GetCount() - 1;
+        TCmdTarget *viewManager = GetViewManagers(last);
+        SetObjects(last, nullptr);
+        delete viewManager;
+        if (GetCount() == last + 1)
+            delete GetItems(last);
+    }
+    FActivityList.reset();
     FUnitsGuideDrv.reset();
     FFamilyManager.reset();
     FFinCalendar.reset();
@@ -170,15 +181,6 @@ TProjectManager::~TProjectManager()
     FRecentList.clear();
     if (FSettingsRead)
         UpdateRecentMenu();
-    // A variant's view manager frees the variant, which leaves the list.
-    while (GetCount() > 0) {
-        const int last = GetCount() - 1;
-        TCmdTarget *viewManager = GetViewManagers(last);
-        SetObjects(last, nullptr);
-        delete viewManager;
-        if (GetCount() == last + 1)
-            delete GetItems(last);
-    }
 }
 
 void TProjectManager::Init(void *P)
@@ -362,6 +364,8 @@ void TProjectManager::LoadProjectFromFile()
         const int idx = IndexOfProject(project);
         try {
             project->LoadFromFile(fileName);
+            // The families complete and link themselves by the form of the file they came from.
+            const TStreamFormatVersionGuard reading(project->FileFormatVersion());
             project->SetSorted(false);
             KvorCreateFamilies(project);
             project->SortFamilies();
@@ -370,6 +374,10 @@ void TProjectManager::LoadProjectFromFile()
             SetViewManagers(idx, viewManager);
             project->SetVarNum(kProjectNone);
             project->Init(nullptr);
+            // Plan files before version 6 kept the service rows elsewhere.
+            if (project->GetIsPlan() && project->FileFormatVersion() < 6)
+                if (TFamily *service = project->GetFamilies(99))
+                    service->LoadFromNoStream();
             project->SetInUse(true);
             project->ParseFamilies();
             // The first window shows computed totals and problems, as after opening a variant.

@@ -1,5 +1,6 @@
 // The project manager: its variants and their view managers, the global
 // information file, settings, message routing and the window commands.
+#include "common/HandMadeVariants.h"
 #include "common/ManagerFixtures.h"
 
 #include "core/AppConfig.h"
@@ -41,6 +42,28 @@ QByteArray ReadAll(const QString &FileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+
+// The service section: it records when it builds its rows without a stream
+// (and by which file form) and when it is linked.
+class TestServiceFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TestServiceFamily)
+
+public:
+    explicit TestServiceFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
+    {
+        FIdentNo = 99;
+        FPriority = 9;
+    }
+    QStringList Steps;
+    void LoadFromNoStream() override { Steps << QStringLiteral("no stream, form %1").arg(StreamFormatVersion); }
+    void Parse() override
+    {
+        Steps << QStringLiteral("parse");
+        TTreeFamily::Parse();
+    }
+};
+KVOR_DEFINE_OBJECT_CLASS(TestServiceFamily, TTreeFamily)
 
 class ProjectManagerTest : public ::testing::Test
 {
@@ -632,6 +655,37 @@ TEST_F(ProjectManagerTest, AnEnterpriseChoiceThatFailsLeavesNoExchangeVariantOpe
     EXPECT_EQ(manager.GetCount(), 0);
     EXPECT_FALSE(manager.GetUpdating());
     EXPECT_EQ(StreamFormatVersion, 0);
+}
+
+TEST_F(ProjectManagerTest, PlanExchangeFilesOfTheOldestFormsRebuildTheServiceSectionBeforeLinking)
+{
+    RegisterKvorClass(&TestServiceFamily::ClassInfo);
+    for (int k = 0; k < kFamilySetCount; ++k)
+        FamilySet(TFamilySetKind(k)) << QStringLiteral("TestServiceFamily");
+    const struct {
+        qint32 Version;
+        bool IsFact;
+        QStringList Steps;
+    } cases[] = {
+        {5, false, {QStringLiteral("no stream, form 5"), QStringLiteral("parse")}},
+        {6, false, {QStringLiteral("parse")}},
+        {5, true, {QStringLiteral("parse")}},
+    };
+    for (const auto &c : cases) {
+        services.FileToOpen = dir.filePath(QStringLiteral("old.pln"));
+        QFile file(services.FileToOpen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HandMadeVariant({.Version = c.Version, .IsFact = c.IsFact}));
+        file.close();
+
+        TProjectManager manager;
+        manager.LoadProjectFromFile();
+        ASSERT_EQ(manager.GetCount(), 1) << c.Version;
+        auto *service = dynamic_cast<TestServiceFamily *>(manager.CurrentProject()->GetFamilies(99));
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->Steps, c.Steps) << c.Version << c.IsFact;
+        EXPECT_EQ(StreamFormatVersion, 0);
+    }
 }
 
 } // namespace
