@@ -853,8 +853,13 @@ quint16 TProjectManager::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     }
     case 626: {
+        // The 16 bits of the settings; the variant asks for them in a word.
         const auto &bytes = FCommSettingsFlags.Bytes();
-        Dst.Ref<int>(kPlace) = int(bytes[0]) | int(bytes[1]) << 8;
+        const quint16 flags = quint16(bytes[0] | bytes[1] << 8);
+        if (auto *word = Dst.As<quint16>())
+            *word = flags;
+        else
+            Dst.Ref<int>(kPlace) = flags;
         return Code;
     }
     case 645:

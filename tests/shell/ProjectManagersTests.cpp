@@ -321,6 +321,9 @@ TEST_F(ProjectManagerTest, CommonSettingsFlagsSendTheirMessagesOnlyOnAChange)
     int flags = 0;
     EXPECT_EQ(manager.GetInfo(&flags, 626, 0, 0), 626);
     EXPECT_EQ(flags, 0x802);
+    quint16 word = 0; // as the variant asks
+    EXPECT_EQ(manager.GetInfo(&word, 626, 0, 0), 626);
+    EXPECT_EQ(word, 0x802);
 }
 
 TEST_F(ProjectManagerTest, The360DayYearReachesTheManagerAndEveryVariant)
