@@ -10,6 +10,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/ReferenceFolders.h"
+#include "shell/UnitsGuideDrvs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -689,6 +690,64 @@ TEST_F(ProjectManagerTest, PlanExchangeFilesOfTheOldestFormsRebuildTheServiceSec
         EXPECT_EQ(service->Steps, c.Steps) << c.Version << c.IsFact;
         EXPECT_EQ(StreamFormatVersion, 0);
     }
+}
+
+// A picker that chooses the unit it is told to, or cancels.
+class ScriptedUnitsPicker final : public IUnitsPicker
+{
+public:
+    explicit ScriptedUnitsPicker(qint32 Choice) : m_choice(Choice) {}
+    void SetOnlyLookup(bool) override {}
+    bool Execute(TUnitDef *aUnitDef, qint32) override
+    {
+        if (m_choice == 0)
+            return false;
+        aUnitDef->Code = m_choice;
+        aUnitDef->ShortTitle = QStringLiteral("т");
+        return true;
+    }
+
+private:
+    qint32 m_choice;
+};
+
+TEST_F(ProjectManagerSettingsTest, UnitsAreAnsweredThroughTheFacadeAndChosenWithThePicker)
+{
+    SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+    qint32 choice = 168;
+    const TUnitsPickerFactory previous = SetUnitsPickerFactory(
+        [&](const TUnitsDictionary &) { return std::make_unique<ScriptedUnitsPicker>(choice); });
+    {
+        TProjectManager manager;
+        manager.Init(nullptr);
+        QString shortTitle;
+        int basic = 0;
+        double rate = 0;
+        manager.GetInfo(&shortTitle, 111, 0, 166);
+        manager.GetInfo(&basic, 112, 0, 168);
+        manager.GetInfo(&rate, 113, 166, 168);
+        EXPECT_EQ(shortTitle, QStringLiteral("кг"));
+        EXPECT_EQ(basic, 166);
+        EXPECT_DOUBLE_EQ(rate, 1000.0);
+
+        TUnitDef unit;
+        TUnitDef *asked = &unit;
+        EXPECT_EQ(manager.GetInfo(&asked, 110, 0, 0), 110);
+        EXPECT_EQ(asked, &unit);
+        EXPECT_EQ(unit.Code, 168);
+    }
+    {
+        // A new manager makes a new facade, whose picker cancels: the pointer goes to zero.
+        choice = 0;
+        TProjectManager manager;
+        manager.Init(nullptr);
+        TUnitDef unit;
+        TUnitDef *asked = &unit;
+        EXPECT_EQ(manager.GetInfo(&asked, 110, 0, 0), 110);
+        EXPECT_EQ(asked, nullptr);
+    }
+    SetUnitsPickerFactory(previous);
+    EXPECT_EQ(messages.Count(), 0);
 }
 
 } // namespace
