@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorTypes.h"
+#include "core/SomeDatas.h"
 #include "core/TextHelpers.h"
 
 bool IntegralCalcInProgress = false;
@@ -36,6 +37,25 @@ void TItemIdentsList::Delete(int Index)
     CheckIndex(Index);
     delete static_cast<TItemIdents *>(FList[size_t(Index)]);
     TStreamableList::Delete(Index);
+}
+
+void TItemIdentsList::Assign(TStreamable *Source)
+{
+    auto *source = dynamic_cast<TItemIdentsList *>(Source);
+    if (source == nullptr) {
+        TStreamableList::Assign(Source);
+        return;
+    }
+    if (source == this)
+        return;
+    RunInUpdate([&] {
+        Clear();
+        for (int i = 0; i < source->Count(); ++i) {
+            auto entry = std::make_unique<TItemIdents>();
+            entry->Assign(source->Items(i));
+            Add(entry.release());
+        }
+    });
 }
 
 void TItemIdentsList::LoadOneItemFromStream(void *&Item, TStream &Stream)
@@ -269,5 +289,5 @@ bool FinFlagsFitCalcType(TCalcType CalcType, const TFinFlags &Flags)
 
 void RegisterFinReferenceClasses()
 {
-    RegisterStreamableClass(QStringLiteral("TItemIdentsList"));
+    RegisterStreamableFactory(QStringLiteral("TItemIdentsList"), &ConstructStreamable<TItemIdentsList>);
 }

@@ -38,15 +38,24 @@ public:
 //
 // Stream form: the number of entries, then per entry FamilyNo, GroupNo,
 // IdentNo and IdxNo, each an integer. Fixed values are not part of the form:
-// a fixed entry reads back as a reference with its four integers, so the
-// owner of a formula rebuilds its arguments from the formula text after
-// loading. Loading appends to the entries already present.
+// a fixed entry reads back as a reference with its four integers
+// (IsFixedValue false). Lists that carry fixed numbers are therefore kept
+// only in memory; the stored catalogue uses references alone. Loading
+// appends to the entries already present.
+//
+// The list is a registered streamable class, so it can stand in a slot of
+// sparse date data (a catalogue line's formula by date) and be recreated by
+// name when the slot is read or copied.
 class TItemIdentsList : public TStreamableList
 {
 public:
     TItemIdentsList() = default;
     ~TItemIdentsList() override;
     const char *ClassName() const override { return "TItemIdentsList"; }
+
+    // From another list: its entries replace this list's, each copied whole
+    // (fixed values included). Any other source is refused as by TStreamable.
+    void Assign(TStreamable *Source) override;
 
     // Takes ownership of Item.
     int Add(TItemIdents *Item) { return TStreamableList::Add(Item); }
@@ -104,5 +113,6 @@ Currency FinStepByValueB(Currency Value);
 // a variant of the given kind; an unrestricted line always applies.
 bool FinFlagsFitCalcType(TCalcType CalcType, const TFinFlags &Flags);
 
-// Registers TItemIdentsList by name; may be called more than once.
+// Registers TItemIdentsList by name with its constructor; may be called
+// more than once.
 void RegisterFinReferenceClasses();

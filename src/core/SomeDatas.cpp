@@ -15,12 +15,6 @@ QHash<QString, TStreamableFactory> &StreamableFactories()
     return factories;
 }
 
-template <class T>
-TStreamable *Construct()
-{
-    return new T();
-}
-
 } // namespace
 
 void RegisterStreamableFactory(const QString &Name, TStreamableFactory Factory)
@@ -44,10 +38,10 @@ TStreamableFactory FindStreamableFactory(const QString &Name)
 
 void RegisterSomeDataClasses()
 {
-    RegisterStreamableFactory(QStringLiteral("TSomeData"), &Construct<TSomeData>);
-    RegisterStreamableFactory(QStringLiteral("TStreamableString"), &Construct<TStreamableString>);
-    RegisterStreamableFactory(QStringLiteral("TStreamableInteger"), &Construct<TStreamableInteger>);
-    RegisterStreamableFactory(QStringLiteral("TStreamableFlags"), &Construct<TStreamableFlags>);
+    RegisterStreamableFactory(QStringLiteral("TSomeData"), &ConstructStreamable<TSomeData>);
+    RegisterStreamableFactory(QStringLiteral("TStreamableString"), &ConstructStreamable<TStreamableString>);
+    RegisterStreamableFactory(QStringLiteral("TStreamableInteger"), &ConstructStreamable<TStreamableInteger>);
+    RegisterStreamableFactory(QStringLiteral("TStreamableFlags"), &ConstructStreamable<TStreamableFlags>);
 }
 
 // ---- TSomeData ------------------------------------------------------------------------

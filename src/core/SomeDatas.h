@@ -25,6 +25,13 @@ void RegisterStreamableFactory(const QString &Name, TStreamableFactory Factory);
 // Null for a name without a registered constructor.
 TStreamableFactory FindStreamableFactory(const QString &Name);
 
+// The constructor to register for a default-constructible class.
+template <class T>
+TStreamable *ConstructStreamable()
+{
+    return new T();
+}
+
 // ---- the sparse data ------------------------------------------------------------------
 
 class TSomeData : public TStreamable

@@ -3,6 +3,7 @@
 #include "core/FinReferences.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorTypes.h"
+#include "core/SomeDatas.h"
 #include "core/Streams.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,45 @@ TEST(ItemIdentsList, StreamKeepsFourIntegersPerEntryAndDropsFixedValues)
 
     RegisterFinReferenceClasses();
     EXPECT_TRUE(IsClassRegistered("titemidentslist"));
+}
+
+// A catalogue line keeps its formula arguments by date in sparse data; the
+// slot must come back from a file and survive a copy of the line.
+TEST(ItemIdentsList, SlotOfSparseDataRoundTripsThroughStreamAndAssign)
+{
+    RegisterKvorObjectClasses();
+    RegisterSomeDataClasses();
+    RegisterFinReferenceClasses();
+
+    TSomeData data(12);
+    data.Add(4, MakeSubItemsList(QStringLiteral("5_12, 103_0_7_2")));
+    data.Add(9, MakeSubItemsList(QStringLiteral("1_2,-3.5")));
+
+    TMemoryStream s;
+    data.SaveToStream(s);
+    TSomeData back;
+    s.SetPosition(0);
+    back.LoadFromStream(s);
+    ASSERT_EQ(back.RangeBase(), 12);
+    auto *first = dynamic_cast<TItemIdentsList *>(back.GetData(7));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Entries(*first), (std::vector<Ident>{Ref(5, 12), Ref(103, 0, 7, 2)}));
+    auto *second = dynamic_cast<TItemIdentsList *>(back.GetFixData(9));
+    ASSERT_NE(second, nullptr);
+    // The fixed number is not stored: it reads back as a reference of defaults.
+    EXPECT_EQ(Entries(*second), (std::vector<Ident>{Ref(1, 2), Ref(0, 0)}));
+
+    TSomeData copy;
+    copy.Assign(&data);
+    auto *copied = dynamic_cast<TItemIdentsList *>(copy.GetFixData(9));
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, data.GetFixData(9));
+    EXPECT_EQ(Entries(*copied), (std::vector<Ident>{Ref(1, 2), {-1, 0, 0, -1, true, -3.5}}));
+    copied->Delete(0); // the copy owns its own entries
+    EXPECT_EQ(static_cast<TItemIdentsList *>(data.GetFixData(9))->Count(), 2);
+
+    TItemIdentsList list;
+    EXPECT_THROW(list.Assign(&data), EConvertError);
 }
 
 TEST(FinGroups, Tables)
