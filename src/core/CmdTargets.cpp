@@ -4,6 +4,7 @@
 #include "core/StringLists.h"
 
 #include <cmath>
+#include <cstring>
 
 // ---- TCmdTarget -----------------------------------------------------------------
 
@@ -48,6 +49,30 @@ void TInfoDst::ThrowTypeMismatch(const char *place)
 {
     throw EAssertionFailed(QStringLiteral("Assertion failed: information destination of a wrong type (%1)")
                                .arg(QLatin1StringView(place)));
+}
+
+void TInfoDst::StoreInteger(qint64 Value, const char *place) const
+{
+    if (m_ptr == nullptr || m_intBytes == 0)
+        ThrowTypeMismatch(place);
+    const int bits = m_intBytes * 8;
+    bool fits;
+    if (m_intSigned)
+        fits = bits == 64 || (Value >= -(qint64(1) << (bits - 1)) && Value < (qint64(1) << (bits - 1)));
+    else
+        fits = Value >= 0 && (bits == 64 || Value < (qint64(1) << bits));
+    if (!fits)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: information answer %1 does not fit a %2-bit destination (%3)")
+                                   .arg(Value)
+                                   .arg(bits)
+                                   .arg(QLatin1StringView(place)));
+    // Little- or big-endian alike: the value is narrowed, then copied whole.
+    switch (m_intBytes) {
+    case 1: { const auto v = quint8(Value); std::memcpy(m_ptr, &v, 1); break; }
+    case 2: { const auto v = quint16(Value); std::memcpy(m_ptr, &v, 2); break; }
+    case 4: { const auto v = quint32(Value); std::memcpy(m_ptr, &v, 4); break; }
+    default: std::memcpy(m_ptr, &Value, 8); break;
+    }
 }
 
 void TDataObject::DataNotImplemented(const char *Method) const

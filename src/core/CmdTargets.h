@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 
 class QPainter;
@@ -55,6 +56,11 @@ enum TPaintMode { pmNormal, pmYearSum, pmTotal };
 // destination; the pointer remembers its type, and a query with the wrong
 // destination type is a programming error (EAssertionFailed), not memory damage.
 //   code 2: QString    code 3: Currency
+//
+// Integers are the exception: askers and answerers of one code do not always
+// agree on the width (a one-byte option set answered from a 16-bit settings
+// word), so an integer answer goes through StoreInteger, which fills an
+// integer destination of any width and signedness when the value fits it.
 class TInfoDst
 {
 public:
@@ -62,8 +68,17 @@ public:
     template <class T>
     TInfoDst(T *p) : m_ptr(p), m_type(&typeid(T))
     {
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            m_intBytes = quint8(sizeof(T));
+            m_intSigned = std::is_signed_v<T>;
+        }
     }
     bool IsNull() const { return m_ptr == nullptr; }
+    // Stores Value into an integer destination of any width. A value the
+    // destination cannot hold, or a destination that is not an integer, is a
+    // programming error (EAssertionFailed naming the place): a cut value would
+    // be a wrong answer that nobody sees.
+    void StoreInteger(qint64 Value, const char *place) const;
     // The destination as T, or null when it has another type.
     template <class T>
     T *As() const
@@ -84,6 +99,9 @@ private:
     [[noreturn]] static void ThrowTypeMismatch(const char *place);
     void *m_ptr = nullptr;
     const std::type_info *m_type = nullptr;
+    // Width in bytes of an integer destination, 0 for any other type.
+    quint8 m_intBytes = 0;
+    bool m_intSigned = false;
 };
 
 class TDataObject : public TCmdTarget

@@ -229,6 +229,11 @@ void TCustomHeaderItem::LoadHeadFromStream(TStream &Stream)
         TDescItem::LoadHeadFromStream(Stream);
         if (ReadingFormatVersion() >= GetHeaderCode())
             SetEcoFlags(ReadEcoFlags(Stream));
+        else
+            // Older files carry no letters: the marks are in the flag word
+            // alone (a deleted row, a total, ...), so the set is derived from
+            // it. The word is kept as read; bit 31 has no member to give.
+            FEcoFlags = ConvertFlagsToEco(FFlags);
     });
 }
 

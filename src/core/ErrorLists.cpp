@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/StringLists.h"
 #include "core/StringResources.h"
+#include "core/TextHelpers.h"
 
 #include <cxxabi.h>
 
@@ -192,7 +193,7 @@ int TErrorList::Compare(const TErrorItem *A, const TErrorItem *B) const
 {
     if (FOnCompare)
         return FOnCompare(A, B);
-    return QString::compare(A->FString, B->FString, Qt::CaseInsensitive);
+    return CompareRussianText(A->FString, B->FString);
 }
 
 bool TErrorList::Find(const QString &S, int &Index) const
@@ -202,7 +203,7 @@ bool TErrorList::Find(const QString &S, int &Index) const
     bool found = false;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const int c = QString::compare(FList[mid]->FString, S, Qt::CaseInsensitive);
+        const int c = CompareRussianText(FList[mid]->FString, S);
         if (c < 0) {
             lo = mid + 1;
         } else {

@@ -4,12 +4,12 @@
 // keeps one list of errors and one of warnings, and the problems window and the
 // statement windows read them back with their period, item key and code.
 //
-// Texts are compared without regard to case by Unicode case folding
-// (QString::compare with Qt::CaseInsensitive), not by the machine's collation:
-// the order is then the same on every computer, and two texts compare equal
-// only when they differ in case alone, so the duplicate check of the
-// description entries never merges different messages. Cyrillic letters sort
-// alphabetically this way, except that Ё sorts after Я rather than after Е.
+// Texts sort and are searched without regard to case by the Russian alphabet
+// (CompareRussianText): ё sorts with е, not after я. The collation is the
+// program's own, not the machine's, so the order is the same on every
+// computer; two texts compare equal only when they differ in case alone (ё and
+// е still differ), so the duplicate check of the description entries never
+// merges different messages.
 
 #include "core/DateSerials.h"
 #include "core/FormatStrings.h"

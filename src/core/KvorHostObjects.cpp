@@ -425,7 +425,7 @@ quint16 TKvorHostObject::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         Dst.Ref<QString>("TKvorHostObject.GetInfo(10)") = QString();
         return 10;
     case 651:
-        Dst.Ref<int>("TKvorHostObject.GetInfo(651)") = GetCount();
+        Dst.StoreInteger(GetCount(), "TKvorHostObject.GetInfo(651)");
         return 651;
     default:
         return TKvorObject::GetInfo(Dst, Code, I, J);

@@ -296,6 +296,26 @@ TKvorItem::TKvorItem(TKvorHostObject *AOwner, int AFieldsCount) : TItemStub(AOwn
     }
 }
 
+void TKvorItem::ResizeMatrix(int AFieldsCount)
+{
+    KVOR_ASSERT(AFieldsCount >= 0, "TKvorItem.ResizeMatrix: negative field count");
+    if (AFieldsCount == FMatrixFields)
+        return;
+    if (AFieldsCount == 0) {
+        FData.reset();
+        FMatrixFields = 0;
+        FMatrixColumns = 0;
+        return;
+    }
+    const int columns = FData ? FMatrixColumns : std::max(0, GetRange()) + 1;
+    auto data = std::make_unique<Currency[]>(size_t(AFieldsCount) * size_t(columns));
+    if (FData)
+        std::copy_n(FData.get(), size_t(std::min(FMatrixFields, AFieldsCount)) * size_t(columns), data.get());
+    FData = std::move(data);
+    FMatrixFields = AFieldsCount;
+    FMatrixColumns = columns;
+}
+
 TKvorItem::~TKvorItem()
 {
     try {
@@ -1033,10 +1053,10 @@ quint16 TKvorItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         Dst.Ref<QString>("TKvorItem.GetInfo(111)") = GetUnitShortTitle();
         return Code;
     case 183:
-        Dst.Ref<int>("TKvorItem.GetInfo(183)") = GetMinLeafDepth();
+        Dst.StoreInteger(GetMinLeafDepth(), "TKvorItem.GetInfo(183)");
         return Code;
     case 184:
-        Dst.Ref<int>("TKvorItem.GetInfo(184)") = GetTreeDepth();
+        Dst.StoreInteger(GetTreeDepth(), "TKvorItem.GetInfo(184)");
         return Code;
     case 187:
         Dst.Ref<QString>("TKvorItem.GetInfo(187)") = GetCharCode();
@@ -1046,11 +1066,7 @@ quint16 TKvorItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     case 197: {
         Currency &dst = Dst.Ref<Currency>("TKvorItem.GetInfo(197)");
-        Currency v = ValueOf(this, I, J);
-        const TTypeEcoData type = GetDataType(J, I);
-        if (type == dtCost || type == dtPrice || type == dtCostOne)
-            v = v / GetScaleValue();
-        dst = v;
+        dst = ScaleMoneyValue(ValueOf(this, I, J), GetDataType(J, I), GetScaleValue());
         return Code;
     }
     case 199:
@@ -1278,11 +1294,13 @@ void TKvorItem::LoadHeadFromStream(TStream &Stream)
             return;
         int fields = GetDefaultFieldsCount();
         if (ReadingFormatVersion() >= 27) {
+            // The class sees the stored count first and may resize to it.
             fields = ReadInteger(Stream);
             SetFieldsCount(fields);
         }
         const int columns = GetRange() + 1;
-        // A block larger than the matrix cannot be read into it.
+        // A block larger than the matrix cannot be read into it: a count the
+        // class did not take is a damaged stream.
         if (fields < 0 || fields > FMatrixFields || columns > FMatrixColumns)
             RaiseBadMatrix(fields, columns, FMatrixFields, FMatrixColumns);
         for (int f = 0; f < fields; ++f) {

@@ -162,6 +162,8 @@ public:
 
     // ---- operations introduced, in the class's own order ----
     virtual int GetFieldsCount() { return GetDefaultFieldsCount(); }
+    // Ignores the count here; a class whose field count varies resizes its
+    // matrix (ResizeMatrix) to the counts it can take.
     virtual void SetFieldsCount(int) {}
     virtual bool GetCanBeDeleted() { return IsUserItem(); }
     virtual bool GetNoEdit() { return GetCount() > 0; }
@@ -347,6 +349,13 @@ protected:
         }
         return false;
     }
+    // Gives the matrix AFieldsCount rows, keeping the values of the rows the
+    // old and the new size share; new rows start at zero and 0 frees the
+    // matrix. The period columns stay as they are (Range + 1 when the item had
+    // no matrix). A class whose field count varies calls it from its
+    // SetFieldsCount, which the head reader calls with the stored count
+    // before it reads the values.
+    void ResizeMatrix(int AFieldsCount);
     // The matrix part of the head is written and read only when this holds.
     bool MatrixPartPresent();
     TFamily *OwnerFamily() const;

@@ -5,6 +5,7 @@
 #include "core/StringLists.h"
 
 #include <algorithm>
+#include <cmath>
 
 const TDateTime DenominationDate = 35796.0; // 1 January 1998
 
@@ -282,6 +283,13 @@ quint16 TKvorObject::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
     if (answer == 0 && FOwner)
         return OwnerObject()->GetInfo(Dst, Code, I, J);
     return answer;
+}
+
+Currency ScaleMoneyValue(Currency Value, TTypeEcoData Type, double Scale)
+{
+    if (!IsScaledMoneyType(Type) || Scale == 0 || !std::isfinite(Scale))
+        return Value;
+    return Value / Scale;
 }
 
 void TKvorObject::NotYet(const QString &Method)

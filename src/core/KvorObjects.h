@@ -73,6 +73,17 @@ enum TTypeEcoData : quint8 {
     dtFixed1, dtFixed2, dtFixed4, dtCostOne, dtDate, dtMonth, dtYear, dtBoolean, dtMarks
 };
 enum TItemKind : quint8 { ikNONE, ikPROFIT, ikCOSTS };
+
+// True for the money types that follow the display scale.
+inline bool IsScaledMoneyType(TTypeEcoData Type)
+{
+    return Type == dtCost || Type == dtPrice || Type == dtCostOne;
+}
+// A value of the given type as shown in the display scale: money divided by
+// Scale, anything else as it is. A scale of 0 (a fresh description has not
+// set one yet) or one that is not finite shows the value unscaled rather than
+// failing every cell.
+Currency ScaleMoneyValue(Currency Value, TTypeEcoData Type, double Scale);
 enum TNameConst : quint8 { ncCOMMON, ncFOREGN, ncSHORT };
 // A set of single-byte characters; each character stands for one option.
 using TSysCharSet = TFlagSet<quint8, 256, 32>;

@@ -231,7 +231,7 @@ quint16 TProjectDescription::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     };
     const auto integer = [&](int value) -> quint16 {
-        Dst.Ref<int>("TProjectDescription.GetInfo") = value;
+        Dst.StoreInteger(value, "TProjectDescription.GetInfo");
         return Code;
     };
     const auto date = [&](TDateTime value) -> quint16 {

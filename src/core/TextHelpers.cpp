@@ -5,6 +5,7 @@
 #include "core/DateSerials.h"
 #include "core/MessageService.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -42,6 +43,17 @@ bool IsLatinLetter(QChar ch)
 bool IsLetterChar(QChar ch)
 {
     return IsCyrillicChar(ch) || IsLatinLetter(ch);
+}
+
+int CompareRussianText(QStringView A, QStringView B)
+{
+    // One collator per thread: a collator is not shared between threads.
+    thread_local const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Russian, QLocale::Russia)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(A, B);
 }
 
 // ---- character sets and words ---------------------------------------------------------
@@ -172,13 +184,55 @@ QString TooLargeMessage(const QString &t)
     return QStringLiteral("Ошибка: слишком большое число %1").arg(t);
 }
 
+bool IsAsciiDigit(QChar ch)
+{
+    return ch.unicode() >= u'0' && ch.unicode() <= u'9';
+}
+
+bool IsBlank(QChar ch)
+{
+    return ch == u' ' || ch == QChar(kNoBreakSpace);
+}
+
+// Where a blank inside a number is not a thousands separator. A blank
+// separates thousands only between a leading group of one to three digits
+// (after an optional sign) and following groups of exactly three, as in
+// 12 500 or 1 234 567,5; blanks before and after the number are allowed.
+// Answers 0, or the 1-based position of the first inner blank that breaks
+// the rule: "12 5" must not be read as 125.
+qsizetype MisplacedGroupBlank(const QString &t)
+{
+    qsizetype first = 0, last = t.size();
+    while (first < last && IsBlank(t[first]))
+        ++first;
+    while (last > first && IsBlank(t[last - 1]))
+        --last;
+    const qsizetype digitsFrom = first < last && (t[first] == u'+' || t[first] == u'-') ? first + 1 : first;
+    for (qsizetype i = first; i < last; ++i) {
+        if (!IsBlank(t[i]))
+            continue;
+        qsizetype runStart = i;
+        while (runStart > first && IsAsciiDigit(t[runStart - 1]))
+            --runStart;
+        const qsizetype before = i - runStart;
+        const bool leadingGroup = runStart == digitsFrom && before >= 1 && before <= 3;
+        const bool followingGroup = runStart > first && IsBlank(t[runStart - 1]) && before == 3;
+        qsizetype after = 0;
+        while (i + 1 + after < last && IsAsciiDigit(t[i + 1 + after]))
+            ++after;
+        if (!(leadingGroup || followingGroup) || after != 3)
+            return i + 1;
+    }
+    return 0;
+}
+
 // The text as the number reader sees it: thousands separators removed, the
 // first decimal separator turned into a point. The separators go first so
 // that a point used for thousands does not swallow the decimal point.
 QString Normalise(QStringView text, QChar decimalSeparator, QChar thousandSeparator)
 {
     QString t = text.toString();
-    const bool blankGroups = thousandSeparator == u' ' || thousandSeparator == QChar(kNoBreakSpace);
+    const bool blankGroups = IsBlank(thousandSeparator);
     if (blankGroups) {
         t.remove(u' ');
         t.remove(QChar(kNoBreakSpace));
@@ -193,10 +247,6 @@ QString Normalise(QStringView text, QChar decimalSeparator, QChar thousandSepara
     return t;
 }
 
-bool IsAsciiDigit(QChar ch)
-{
-    return ch.unicode() >= u'0' && ch.unicode() <= u'9';
-}
 
 // Checks the decimal form: blanks, an optional sign, digits with an optional
 // point and fraction (at least one digit), an optional exponent with at least
@@ -258,6 +308,15 @@ qsizetype ScanNumber(const QString &t, std::string &number, bool &negativeExpone
 bool ReadExtended(QStringView text, QChar decimalSeparator, QChar thousandSeparator, long double &value,
                   QString &t, TNumberTextResult &result)
 {
+    if (IsBlank(thousandSeparator)) {
+        // A misplaced blank is refused where the user typed it, in the text
+        // as typed (with the decimal separator the reader shows as a point).
+        QString typed = Normalise(text, decimalSeparator, QChar());
+        if (const qsizetype at = MisplacedGroupBlank(typed)) {
+            result = {int(qMin<qsizetype>(at, std::numeric_limits<int>::max())), InvalidCharMessage(typed, at)};
+            return false;
+        }
+    }
     t = Normalise(text, decimalSeparator, thousandSeparator);
     if (t.isEmpty()) {
         // Nothing but thousands separators: refused at the first of them.

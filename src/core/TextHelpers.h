@@ -27,6 +27,13 @@ bool IsCyrillicChar(QChar ch);   // ANSI byte 192 or more: "А" to "я" (not Ё,
 bool IsLatinLetter(QChar ch);
 bool IsLetterChar(QChar ch);
 
+// Compares two texts without regard to case by the Russian collation, the
+// same on every computer: Cyrillic letters in the order of the alphabet with
+// ё sorted with е (told apart only when the texts are otherwise equal), then
+// Latin letters; blanks, punctuation and digits before letters. Negative, 0
+// or positive.
+int CompareRussianText(QStringView A, QStringView B);
+
 // ---- character sets and words ------------------------------------------------------
 
 int CountChar(QStringView s, QChar ch);
@@ -62,7 +69,10 @@ struct TNumberTextResult {
 
 // Reads text as a number: an empty text is 0; the thousands separators are
 // removed (a blank and a no-break space both count as one when the thousands
-// separator is either of them); the first decimal separator stands for the
+// separator is either of them; such a blank inside the number must stand
+// between a leading group of one to three digits and following groups of
+// exactly three, or it is refused at its position, while blanks before and
+// after the number are allowed); the first decimal separator stands for the
 // decimal point; then a sign, digits, a point with digits and an exponent may
 // follow leading blanks, and nothing else. The value is left as it was unless
 // the text reads. Money is rounded to four decimals, ties to even.

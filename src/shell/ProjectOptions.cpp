@@ -42,7 +42,7 @@ quint16 TProject::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
     static const char *const kPlace = "Projects: TProject.GetInfo";
     const auto integer = [&](int value) -> quint16 {
-        Dst.Ref<int>(kPlace) = value;
+        Dst.StoreInteger(value, kPlace);
         return Code;
     };
     const auto text = [&](const QString &value) -> quint16 {
@@ -122,6 +122,16 @@ quint16 TProject::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
     case 618: return text(FKFSTitle);
     case 619: return text(FKPPCode);
     case 620: return text(FOGRNCode);
+    case 626: {
+        // The relative-value options are bits 1 to 5 of the program's settings,
+        // which the project manager keeps in 16 bits; the variant answers
+        // their low byte, the option set its items ask for.
+        quint16 settings = 0;
+        if (!FOwner || OwnerObject()->GetInfo(&settings, Code, I, J) == 0)
+            return 0;
+        Dst.StoreInteger(settings & 0xFF, kPlace);
+        return Code;
+    }
     case 655: return family(80);
     case 660:
         if (FEntType == etSIMPLE)

@@ -283,13 +283,7 @@ QString TReflector::GetName()
 
 Currency TReflector::ScaledMoney(Currency Value, TTypeEcoData Type)
 {
-    if (!IsScaledMoneyType(Type))
-        return Value;
-    const double scale = GetScaleValue();
-    // A damaged scale of 0 shows the values unscaled rather than failing every cell.
-    if (scale == 0 || !std::isfinite(scale))
-        return Value;
-    return Value / scale;
+    return ScaleMoneyValue(Value, Type, GetScaleValue());
 }
 
 void TReflector::GetData(Currency &AData, int I, int J)
@@ -349,7 +343,7 @@ quint16 TReflector::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     }
     case 198:
-        Dst.Ref<int>("TReflector.GetInfo(198)") = ConvertIndex(J);
+        Dst.StoreInteger(ConvertIndex(J), "TReflector.GetInfo(198)");
         return Code;
     case 199:
         Dst.Ref<TTypeEcoData>("TReflector.GetInfo(199)") = DataType(ConvertIndex(J));

@@ -149,9 +149,3 @@ private:
     int FNameWidthLimit = -1;
     int FHeight = 0;
 };
-
-// True for the money types that follow the display scale.
-inline bool IsScaledMoneyType(TTypeEcoData Type)
-{
-    return Type == dtCost || Type == dtPrice || Type == dtCostOne;
-}

@@ -314,7 +314,7 @@ public:
             return 111;
         }
         if (Code == 626) {
-            Dst.Ref<quint8>("FakeProject.GetInfo(626)") = RelativeValueOptions;
+            Dst.StoreInteger(RelativeValueOptions, "FakeProject.GetInfo(626)");
             return 626;
         }
         return TKvorHostObject::GetInfo(Dst, Code, I, J);

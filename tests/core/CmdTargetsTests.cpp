@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -140,6 +141,59 @@ TEST(DataObject, GetInfoAnswersNameAndDataIntoTypedDestinations)
 
     cell.PaintEx(nullptr, QRect(1, 2, 3, 4), 6, 7, pmYearSum);
     EXPECT_EQ(cell.painted, std::make_tuple(QRect(1, 2, 3, 4), 6, 7));
+}
+
+// Askers and answerers of one code may differ in integer width (a one-byte
+// option set answered from a 16-bit settings word): an answer that fits the
+// destination is stored, one that does not is refused, never cut.
+TEST(DataObject, IntegerAnswersFillDestinationsOfAnyWidthWhenTheyFit)
+{
+    quint8 u8 = 0;
+    qint8 s8 = 0;
+    quint16 u16 = 0;
+    qint16 s16 = 0;
+    int s32 = 0;
+    quint32 u32 = 0;
+    qint64 s64 = 0;
+    quint64 u64 = 0;
+    const auto stored = [](TInfoDst Dst, qint64 Value) {
+        try {
+            Dst.StoreInteger(Value, "test");
+            return true;
+        } catch (const EAssertionFailed &e) {
+            EXPECT_TRUE(e.Message().contains("test")) << e.Message().toStdString();
+            return false;
+        }
+    };
+    struct Case {
+        TInfoDst Dst;
+        qint64 Value;
+        bool Fits;
+    };
+    const Case cases[] = {
+        {&u8, 0x3E, true},        {&u8, 255, true},         {&u8, 0x83E, false},     {&u8, -1, false},
+        {&s8, -128, true},        {&s8, 128, false},        {&u16, 0x83E, true},     {&u16, 65536, false},
+        {&s16, -32768, true},     {&s16, 32768, false},     {&s32, -5, true},        {&s32, 1LL << 31, false},
+        {&u32, 0xFFFFFFFF, true}, {&u32, -1, false},        {&s64, INT64_MIN, true}, {&u64, INT64_MAX, true},
+        {&u64, -1, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(stored(c.Dst, c.Value), c.Fits) << c.Value;
+    EXPECT_EQ(u8, 255);
+    EXPECT_EQ(s8, -128);
+    EXPECT_EQ(u16, 0x83E);
+    EXPECT_EQ(s16, -32768);
+    EXPECT_EQ(s32, -5);
+    EXPECT_EQ(u32, 0xFFFFFFFFu);
+    EXPECT_EQ(s64, INT64_MIN);
+    EXPECT_EQ(u64, quint64(INT64_MAX));
+
+    // Only integers widen: a flag, a text or no destination is still a mismatch.
+    bool flag = false;
+    QString text;
+    EXPECT_FALSE(stored(&flag, 1));
+    EXPECT_FALSE(stored(&text, 1));
+    EXPECT_THROW(TInfoDst().StoreInteger(1, "test"), EAssertionFailed);
 }
 
 TEST(CurrencyTable, NamesAndScaledCaptions)

@@ -97,6 +97,34 @@ TEST_F(DescItems, EcoLettersAndTheGlobalItemsExtraStringByVersion)
     EXPECT_EQ(g36.GetFlags(), 0x02000001u);
 }
 
+// Files before version 26 keep a header item's marks in its flag word only:
+// a row the user deleted must stay deleted when such a file is opened.
+TEST_F(DescItems, HeaderItemsOfOlderFilesTakeTheirEcoFlagsFromTheFlagWord)
+{
+    // Deleted (bit 7), total (bit 0), no sum (bit 25) and bit 31, which has no member.
+    const quint32 word = 0x80 | 0x01 | 0x02000000 | 0x80000000;
+    const auto head = [&] { return TBytes().ItemHead(1, 300, 1, 0, 4, word).Str(u"Своя статья"_s).Int(0); };
+
+    THeaderItem h25(family);
+    Load(h25, head().Int(0).Int(0).Int(0), 25);
+    EXPECT_EQ(h25.GetEcoFlags(), (TEcoFlags{efDELETED, efTOTAL, efNOSUM}));
+    EXPECT_TRUE(h25.GetDeleted());
+    EXPECT_TRUE(h25.EcoFlagSet(efTOTAL));
+    EXPECT_TRUE(h25.EcoFlagsSet(TEcoFlags{efDELETED, efNOSUM}));
+    EXPECT_EQ(h25.GetFlags(), word); // the word stays as read
+
+    // A flag word repacked from the oldest layout gives the set of the new bits.
+    TCustomHeaderItem h12(family);
+    Load(h12, TBytes().ItemHead(1, 2, 0, 0, 0, 0x00800011).Str(u"Имя"_s).Int(0), 12);
+    EXPECT_EQ(h12.GetEcoFlags(), (TEcoFlags{efTOTAL, efNDS, efMATRES}));
+
+    // From version 26 the letters hold, whatever the word says.
+    TCustomHeaderItem h26(family);
+    Load(h26, TBytes().ItemHead(1, 2, 0, 0, 0, 0x80).Str(u"Имя"_s).Int(0).Str(u"G"_s), 26);
+    EXPECT_EQ(h26.GetEcoFlags(), TEcoFlags{efTOTAL});
+    EXPECT_FALSE(h26.GetDeleted());
+}
+
 TEST_F(DescItems, HeaderItemsRoundTripThroughTheStream)
 {
     THeaderItem item(family);

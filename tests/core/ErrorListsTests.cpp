@@ -101,17 +101,18 @@ TEST(ErrorLists, DescriptionsRefuseATextTheSortedListHoldsInAnyCase)
 TEST(ErrorLists, FindSearchesTheSortedTextsIgnoringCase)
 {
     TErrorList list;
-    for (const char16_t *s : {u"apple", u"Banana", u"cherry", u"Cherry", u"date", u"Яблоко"})
+    // In the order of the Russian collation: Cyrillic first.
+    for (const char16_t *s : {u"Яблоко", u"apple", u"Banana", u"cherry", u"Cherry", u"date", u"fig"})
         list.Add(QString::fromUtf16(s));
     struct Case {
         QString text;
         bool found;
         int index;
     } const cases[] = {
-        {u"CHERRY"_s, true, 2}, // the first of equal texts
-        {u"banana"_s, true, 1},
-        {u"APPLE"_s, true, 0},
-        {u"яблоко"_s, true, 5},
+        {u"CHERRY"_s, true, 3}, // the first of equal texts
+        {u"banana"_s, true, 2},
+        {u"APPLE"_s, true, 1},
+        {u"яблоко"_s, true, 0},
         {u"cherries"_s, false, -7},
         {u"zzz"_s, false, -7},
         {QString(), false, -7},
@@ -268,12 +269,21 @@ TEST(ErrorLists, NotificationsComeFromBatchesMovesAndSorts)
 TEST(ErrorLists, SortByTextOrByOnCompare)
 {
     TErrorList list;
-    for (const char16_t *s : {u"b", u"Ё", u"A", u"в", u"c", u"a2", u"Б", u"а"})
+    for (const char16_t *s : {u"b", u"Ёлка", u"A", u"в", u"c", u"a2", u"Б", u"а", u"жук", u"ель", u"Я", u"ЕЛЬ", u"ёж"})
         list.Add(QString::fromUtf16(s));
     list.SetSorted(true);
     EXPECT_TRUE(list.Sorted());
-    // Case folding order: Latin, Cyrillic, then Ё (folded to ё, U+0451, after я).
-    EXPECT_EQ(Texts(list), QStringList({u"A"_s, u"a2"_s, u"b"_s, u"c"_s, u"а"_s, u"Б"_s, u"в"_s, u"Ё"_s}));
+    // The Russian collation: ё with е (ёж before ёлка before ель, as еж, елка,
+    // ель), Cyrillic before Latin, case ignored (equal texts keep no set order).
+    const QStringList sorted = Texts(list);
+    EXPECT_EQ(sorted.mid(0, 5), QStringList({u"а"_s, u"Б"_s, u"в"_s, u"ёж"_s, u"Ёлка"_s}));
+    EXPECT_EQ(QStringList(sorted.mid(5, 2)).join(u'|').toLower(), u"ель|ель"_s);
+    EXPECT_EQ(sorted.mid(7), QStringList({u"жук"_s, u"Я"_s, u"A"_s, u"a2"_s, u"b"_s, u"c"_s}));
+    // Find searches by the same order, so it finds a text whose ё sorted with е.
+    int index = -1;
+    EXPECT_TRUE(list.Find(u"ЁЛКА"_s, index));
+    EXPECT_EQ(index, 4);
+    EXPECT_FALSE(list.Find(u"елка"_s, index)); // е and ё still differ
 
     // Sorted stays set: added entries stay where they were put.
     list.Add(u"0"_s);

@@ -6,6 +6,7 @@
 #include "core/StringResources.h"
 
 #include <climits>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +411,12 @@ TEST_F(ItemTree, InformationCodes)
     Currency v;
     EXPECT_EQ(a->GetInfo(&v, 197, 4, 1), 197);
     EXPECT_EQ(v, C(1234.567));
+    // No scale yet (a fresh description) or a damaged one: the value unscaled.
+    for (double scale : {0.0, std::numeric_limits<double>::quiet_NaN()}) {
+        project.ScaleValue = scale;
+        EXPECT_EQ(a->GetInfo(&v, 197, 4, 1), 197);
+        EXPECT_EQ(v, C(1234567));
+    }
     int depth = -1;
     EXPECT_EQ(parent->GetInfo(&depth, 184, 0, 0), 184);
     EXPECT_EQ(depth, 1);
@@ -674,6 +681,76 @@ TEST_F(ItemTree, HeadThresholdsOfTheFieldCount)
     TStreamFormatVersionGuard guard(36);
     TMemoryStream s(cut.Bytes());
     EXPECT_THROW(item->LoadHeadFromStream(s), EReadError);
+}
+
+namespace {
+
+// A row whose class takes three or four fields, as a cost row that gained a
+// field does: it resizes to a stored count it can take.
+class TestGrowingItem : public TestMatrixItem
+{
+    KVOR_OBJECT_CLASS(TestGrowingItem)
+
+public:
+    using TestMatrixItem::TestMatrixItem;
+    void SetFieldsCount(int Value) override
+    {
+        if (Value == 3 || Value == 4)
+            ResizeMatrix(Value);
+    }
+};
+
+KVOR_DEFINE_OBJECT_CLASS(TestGrowingItem, TestMatrixItem)
+
+} // namespace
+
+TEST_F(ItemTree, ADerivedClassResizesItsMatrixAndKeepsTheCommonFields)
+{
+    RegisterKvorClass(&TestGrowingItem::ClassInfo);
+    auto *grown = new TestGrowingItem(family, 1, 7);
+    for (int f = 0; f < 3; ++f)
+        grown->SetMatrix(12, f, f + 1);
+    grown->SetFieldsCount(4);
+    ASSERT_EQ(grown->MatrixFields(), 4);
+    EXPECT_EQ(grown->MatrixColumns(), 13);
+    EXPECT_EQ(grown->GetFieldsCount(), 4);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(grown->GetSumValue(f, 0, 12), C(f + 1)) << f;
+    EXPECT_EQ(grown->GetSumValue(3, 0, 12), C(0));
+    grown->SetMatrix(12, 3, 4);
+
+    // Saved and reopened: the new row is created with three fields, takes the
+    // stored four and keeps every value.
+    TMemoryStream stream;
+    family->SaveToStream(stream);
+    FakeProject other;
+    other.Range = 12;
+    auto *copy = new TestTreeFamily(&other);
+    stream.SetPosition(0);
+    {
+        TStreamFormatVersionGuard version(36);
+        copy->LoadFromStream(stream);
+    }
+    auto *back = dynamic_cast<TestGrowingItem *>(copy->FindItem(1, 7));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->MatrixFields(), 4);
+    for (int f = 0; f < 4; ++f)
+        EXPECT_EQ(back->GetSumValue(f, 0, 12), C(f + 1)) << f;
+
+    // Shrinking keeps the rows both sizes share.
+    back->SetFieldsCount(3);
+    EXPECT_EQ(back->MatrixFields(), 3);
+    EXPECT_EQ(back->GetSumValue(2, 0, 12), C(3));
+
+    // A count the class cannot take is still a read error.
+    TBytes five;
+    five.ItemHead(1, 7, 0, 0, 3, 0).Int(5);
+    for (int i = 0; i < 5 * 13; ++i)
+        five.Raw64(1);
+    TStreamFormatVersionGuard guard(36);
+    TMemoryStream s(five.Bytes());
+    TestGrowingItem fresh(family);
+    EXPECT_THROW(fresh.LoadHeadFromStream(s), EReadError);
 }
 
 TEST_F(ItemTree, HeadRoundTripAndAStreamThatClaimsToOwnSubItems)

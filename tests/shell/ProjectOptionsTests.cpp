@@ -73,6 +73,65 @@ TEST_F(ProjectOptionsTest, EnterpriseCardCodes)
     EXPECT_EQ(record, v.Project->AddOrgInfo());
 }
 
+// The owner of a variant that keeps the program's settings in 16 bits, as the
+// project manager does.
+class SettingsManager : public TestManager
+{
+    KVOR_OBJECT_CLASS(SettingsManager)
+
+public:
+    quint16 Settings = 0;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
+    {
+        if (Code != 626)
+            return TestManager::GetInfo(Dst, Code, I, J);
+        Dst.StoreInteger(Settings, "SettingsManager.GetInfo(626)");
+        return Code;
+    }
+};
+KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(SettingsManager, TestManager)
+
+TEST_F(ProjectOptionsTest, RelativeValueOptionsComeFromTheOwnersSettings)
+{
+    SettingsManager manager;
+    auto *project = new TProject(&manager);
+    TProjectCreateStruct record = MakeCreateRecord({});
+    project->CreateParam(&record);
+    TestMatrixItem *item = (new TestInputFamily(project))->AddItem(1);
+
+    // Statements shown in dynamics (bit 11) beside "zero to plus is 100 %" (bit 1).
+    manager.Settings = 0x0802;
+    quint8 options = 0;
+    EXPECT_EQ(project->GetInfo(&options, 626, 0, 0), 626);
+    EXPECT_EQ(options, 0x02);
+    int wide = 0;
+    EXPECT_EQ(item->GetInfo(&wide, 626, 0, 0), 626);
+    EXPECT_EQ(wide, 0x02);
+    Currency rel;
+    EXPECT_TRUE(item->GetRelativeValue(Currency(), Currency::FromInt(5), rel));
+    EXPECT_EQ(rel, Currency::FromInt(100));
+    manager.Settings = 0x0800;
+    EXPECT_FALSE(item->GetRelativeValue(Currency(), Currency::FromInt(5), rel));
+
+    // Without an owner nobody keeps settings: no answer, no option.
+    TProject alone(nullptr);
+    options = 0x7F;
+    EXPECT_EQ(alone.GetInfo(&options, 626, 0, 0), 0);
+    EXPECT_EQ(options, 0x7F);
+}
+
+// A variant whose description is not filled yet has no display scale.
+TEST_F(ProjectOptionsTest, ScaledValuesOfAFreshDescriptionAreUnscaled)
+{
+    TProject fresh(nullptr);
+    ASSERT_EQ(fresh.GetScaleValue(), 0.0);
+    TestMatrixItem *item = (new TestInputFamily(&fresh))->AddItem(1);
+    item->SetMatrix(0, 1, 12.5);
+    Currency value;
+    EXPECT_EQ(item->GetInfo(&value, 197, 0, 1), 197);
+    EXPECT_EQ(value, Currency::FromDouble(12.5));
+}
+
 TEST_F(ProjectOptionsTest, OptionsFollowTheKindOfVariant)
 {
     TestVariant trade({.Kind = etTRADE});
