@@ -189,8 +189,7 @@ TEST(FinGlobalInFamily, CreationQueriesMakeLinesOfTheFamily)
 
 // The catalogue goes through the global information file: lines are
 // recreated by class name; constants of argument lists are not written.
-// Enabled once argument lists load from edition slots by class name.
-TEST(FinGlobalInFamily, DISABLED_StreamKeepsFormulasAndReferencesButNotConstants)
+TEST(FinGlobalInFamily, StreamKeepsFormulasAndReferencesButNotConstants)
 {
     StatementWorld world;
     world.Formula(0, 1600, 1, 1, u"0_1100 10103_0_1150_2,-5.5", e2011);
