@@ -16,7 +16,7 @@ struct TFamilySetRow {
     quint16 Sets; // one bit per TFamilySetKind
 };
 
-[[maybe_unused]] constexpr quint16 In(std::initializer_list<TFamilySetKind> Kinds)
+constexpr quint16 In(std::initializer_list<TFamilySetKind> Kinds)
 {
     quint16 mask = 0;
     for (TFamilySetKind kind : Kinds)
@@ -26,9 +26,20 @@ struct TFamilySetRow {
 
 const std::vector<TFamilySetRow> &FamilySetTable()
 {
-    // No family of the statements or the plan is written yet; each adds a row
-    // such as { "TFinBalanceInputFamily", In({fsFactProduction, fsFactTrade, ...}) }.
-    static const std::vector<TFamilySetRow> table = {};
+    // Each family of the statements and the plan adds its row here.
+    constexpr quint16 every = quint16((1u << kFamilySetCount) - 1);
+    constexpr quint16 agro = In({fsFactAgro, fsPlanAgro});
+    static const std::vector<TFamilySetRow> table = {
+        // The calculated statements and the ratios.
+        {"TFinLocalReportFactFamily", every},
+        {"TFinLocalBalanceFactFamily", every},
+        {"TFinLocalAgrBalanceFactFamily", agro},
+        {"TFinLocalRFBFactFamily", every},
+        {"TFinLocalStructureBalanceFactFamily", every},
+        {"TFinLocalTempFactFamily", every},
+        {"TFinLocalGAAPReportFactFamily", every},
+        {"TFinLocalKoeffsFactFamily", every},
+    };
     return table;
 }
 

@@ -221,6 +221,8 @@ public:
     void SetAnalysisType(TAnalysisType Value) override { FAnalysisType = Value; }
     TFinValuesKind DoGetPerPeriod() override;
     void DoSetPerPeriod(TFinValuesKind Value) override { FPerPeriod = Value; }
+    // The kind as set, without the aliasing of the reading above (to put it back).
+    TFinValuesKind StoredPerPeriod() const { return FPerPeriod; }
     TFinAnalyzeType DoGetFinAnalysisType() override { return FFinAnalysisType; }
     void DoSetFinAnalysisType(TFinAnalyzeType Value) override;
     int GetBasicDataIdx() override;

@@ -87,10 +87,12 @@ void TFinLocalBaseFamily::DoCreateItem(TKvorItem *CatalogueLine, const TCrtRec &
 TKvorItem *TFinLocalBaseFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 {
     const quint16 familyNo = FamilyNoOfFinGroup(quint16(AGroupNo), GetProjectType());
-    if (familyNo == quint16(FIdentNo))
+    // Groups that no input family holds (the calculated statements, the
+    // ratios) are the family's own.
+    if (familyNo == quint16(FIdentNo) || familyNo == kNoFamilyNo)
         return TFamily::FindItemWord(AGroupNo, AIdentNo);
     TKvorObject *project = GetProject();
-    if (!project || familyNo == kNoFamilyNo)
+    if (!project)
         return nullptr;
     return dynamic_cast<TKvorItem *>(project->SearchObject(qint16(familyNo), AGroupNo, AIdentNo));
 }

@@ -2,9 +2,11 @@
 
 #include "core/CoreClasses.h"
 #include "statements/FinLocalFamilies.h"
+#include "statements/FinOutFamilies.h"
 
 void RegisterStatementClasses()
 {
     RegisterCoreClasses();
     RegisterFinLocalFamilyClasses();
+    RegisterFinOutFamilyClasses();
 }

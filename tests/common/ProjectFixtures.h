@@ -13,6 +13,8 @@
 #include "shell/FamilySets.h"
 #include "shell/ProjectFiles.h"
 #include "shell/Projects.h"
+#include "statements/FinOutFamilies.h"
+#include "statements/StatementClasses.h"
 
 #include <QTemporaryDir>
 
@@ -87,6 +89,7 @@ inline void RegisterProjectFixtureClasses()
 {
     RegisterItemFixtureClasses();
     RegisterProjectClasses();
+    RegisterStatementClasses();
     RegisterKvorClass(&TestInputFamily::ClassInfo);
     RegisterKvorClass(&TestSumFamily::ClassInfo);
     RegisterKvorClass(&TestExtraFamily::ClassInfo);
@@ -153,8 +156,21 @@ class TestManager : public TKvorHostObject
     KVOR_OBJECT_CLASS(TestManager)
 
 public:
-    TestManager() : TKvorHostObject(nullptr) {}
+    // The output catalogues stand for the global families of the program's
+    // manager (empty: the output families of the program's sets find no lines).
+    TestManager() : TKvorHostObject(nullptr), Globals(std::make_unique<TFamilyManager>(nullptr))
+    {
+        new TFinGlobalOutFactFamily(Globals.get());
+        new TFinGlobalOutPlanFamily(Globals.get());
+    }
     std::vector<TMessage> Received;
+    std::unique_ptr<TFamilyManager> Globals;
+    TKvorObject *SearchObject(qint16 AFamilyNo, qint16 AGroupNo, qint16 AIdentNo) override
+    {
+        if (AFamilyNo >= 10000)
+            return Globals->SearchObject(AFamilyNo, AGroupNo, AIdentNo);
+        return TKvorHostObject::SearchObject(AFamilyNo, AGroupNo, AIdentNo);
+    }
     bool GetFinYear_360() override { return false; }
     bool GetShowTotal(int) override { return true; }
     bool GetShowYearTotal(int) override { return true; }

@@ -175,6 +175,8 @@ struct StatementVariantSpec {
     TDateTime From = EncodeDate(2012, 1, 1);
     TDateTime To = EncodeDate(2014, 1, 1);
     TProjectType ProjectType = ptFact;
+    // Further families made by class name after the input families.
+    std::vector<const char *> Families = {};
 };
 
 // A variant under the world's manager with the two input families, linked
@@ -207,6 +209,8 @@ public:
         Project->Init(nullptr);
         new TestBalanceFamily(Project);
         new TestReportFamily(Project);
+        for (const char *name : Spec.Families)
+            Project->CreateNewKvorObject(QString::fromLatin1(name));
         Project->SortFamilies();
         Project->ParseFamilies();
         Project->SetInUse(true);

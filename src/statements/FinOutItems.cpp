@@ -1,0 +1,623 @@
+#include "statements/FinOutItems.h"
+
+#include "core/DateSerials.h"
+#include "core/MessageService.h"
+#include "core/PeriodCaptions.h"
+#include "shell/Projects.h"
+
+#include <cmath>
+
+KVOR_DEFINE_OBJECT_CLASS(TFinLocalOutItem, TFinLocalBaseItem)
+KVOR_DEFINE_OBJECT_CLASS(TFinLocalComplexEstimationItem, TFinLocalOutItem)
+KVOR_DEFINE_OBJECT_CLASS(TFinPrognosItem, TFinLocalOutItem)
+
+namespace {
+
+// The start of a range that runs from the beginning of the data.
+constexpr int kFromBeginning = -1234;
+
+bool IsJanuaryFirst(TDateTime Date)
+{
+    int y, m, d;
+    DecodeDate(Date, y, m, d);
+    return m == 1 && d == 1;
+}
+
+int YearOfDate(TDateTime Date)
+{
+    int y, m, d;
+    DecodeDate(Date, y, m, d);
+    return y;
+}
+
+// Sets the integral-evaluation flag for one scope and puts the old value back.
+class TIntegralScope
+{
+public:
+    TIntegralScope() : FOld(IntegralCalcInProgress) { IntegralCalcInProgress = true; }
+    ~TIntegralScope() { IntegralCalcInProgress = FOld; }
+    TIntegralScope(const TIntegralScope &) = delete;
+    TIntegralScope &operator=(const TIntegralScope &) = delete;
+
+private:
+    bool FOld;
+};
+
+} // namespace
+
+// ---- master attributes ------------------------------------------------------------------------
+
+TFinGlobalOutItem *TFinLocalOutItem::OutMaster() const
+{
+    return dynamic_cast<TFinGlobalOutItem *>(Master());
+}
+
+TFinFlags TFinLocalOutItem::GetXFlags() const
+{
+    if (auto *master = OutMaster())
+        return master->XGetFlags();
+    return TFinFlags();
+}
+
+Currency TFinLocalOutItem::GetConstValue() const
+{
+    auto *master = OutMaster();
+    return master ? master->ConstValue() : Currency();
+}
+
+QString TFinLocalOutItem::XName() const
+{
+    auto *master = OutMaster();
+    return master ? master->XGetName() : QString();
+}
+
+qint16 TFinLocalOutItem::XLevel() const
+{
+    auto *master = OutMaster();
+    return master ? master->XGetLevel() : qint16(0);
+}
+
+// ---- modes -------------------------------------------------------------------------------------
+
+bool TFinLocalOutItem::StoringMode()
+{
+    return GetStoring() || IntegralCalcInProgress;
+}
+
+bool TFinLocalOutItem::GrandTotalMode()
+{
+    const TFinValuesKind kind = GetPerPeriod();
+    return (kind == fvGRANDTOTAL && !StoringMode()) || kind == fvALLWAYSGRANDTOTAL;
+}
+
+bool TFinLocalOutItem::PeriodPresent(int P)
+{
+    return !GetIsFact() || !ZeroBalanceValue(P, 0) || !ZeroGainValue(P, 0);
+}
+
+// ---- cache of the user indicators ---------------------------------------------------------------
+
+void TFinLocalOutItem::XSetCalced(int I, bool Value)
+{
+    if (I >= 0 && size_t(I) < FCalced.size())
+        FCalced[size_t(I)] = Value;
+}
+
+void TFinLocalOutItem::ClearCalced()
+{
+    std::fill(FCalced.begin(), FCalced.end(), false);
+}
+
+void TFinLocalOutItem::Init(void *P)
+{
+    TFinLocalBaseItem::Init(P);
+    if (GetGroupNo() == 99)
+        FCalced.assign(size_t(std::max(GetRange(), 0) + 1), false);
+    else
+        FCalced.clear();
+}
+
+void TFinLocalOutItem::Evaluate(int FromIndex, int ToIndex)
+{
+    TFinLocalBaseItem::Evaluate(FromIndex, ToIndex);
+    ClearCalced();
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+void TFinLocalOutItem::SetData(Currency AData, int I, int)
+{
+    KVOR_ASSERT(HasMatrix() && I >= 0 && I <= GetRange(), "TFinLocalOutItem.SetData");
+    StoreMatrixValue(I, 0, AData);
+}
+
+TTypeEcoData TFinLocalOutItem::GetDataType(int, int)
+{
+    const TFinFlags flags = GetXFlags();
+    TTypeEcoData type = dtNone;
+    const qint16 group = GetGroupNo();
+    if (flags.Contains(ffCalc) || flags.Contains(ffEdit) || group == 10 || group == 11)
+        type = dtCost;
+    if (flags.Contains(ffKoeff))
+        type = dtIndex;
+    if (flags.Contains(ffNotMoney) || flags.Contains(ffQuantity))
+        type = dtNat;
+    if (flags.Contains(ffAlwaysPercent))
+        type = dtPercent;
+    if (flags.Contains(ffDays))
+        type = dtDays;
+    if (flags.Contains(ffInteger))
+        type = dtInteger;
+    return type;
+}
+
+Currency TFinLocalOutItem::GetPeriodData(int, int S, int E, void *)
+{
+    const int range = GetRange();
+    if (E > range)
+        E = range;
+    if (E < 0 || S > range)
+        return Currency();
+    if (S < -1 && S != kFromBeginning && !IntegralCalcInProgress)
+        S = -1;
+    const quint32 group = quint32(quint16(GetGroupNo()));
+    const bool statement = IsFinBaseGroupNo(group);
+    const bool cumulative = IsFinTotalGroupNo(group);
+    try {
+        if (S < 0) {
+            if (statement && S != kFromBeginning)
+                return cumulative && HasFlag(ffCalc) ? Calculate(S, E) : MatrixValue(E, 0);
+            return Calculate(S, E);
+        }
+        if (cumulative)
+            return CumulativeRange(S, E);
+        return statement ? MatrixValue(E, 0) : Calculate(S, E);
+    } catch (const EInvalidOp &) {
+    } catch (const EZeroDivide &) {
+    } catch (const EOverflow &) {
+    }
+    int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
+    if (S >= 0)
+        DecodeDate(GetDate(S), y1, m1, d1);
+    DecodeDate(GetDate(E), y2, m2, d2);
+    ShowError(QStringLiteral("Группа = %1, Идент = %2, [%3,%4], %5/%6/%7-%8/%9/%10)")
+                  .arg(GetGroupNo())
+                  .arg(GetIdentNo())
+                  .arg(S)
+                  .arg(E)
+                  .arg(d1, 2, 10, QLatin1Char('0'))
+                  .arg(m1, 2, 10, QLatin1Char('0'))
+                  .arg(y1)
+                  .arg(d2, 2, 10, QLatin1Char('0'))
+                  .arg(m2, 2, 10, QLatin1Char('0'))
+                  .arg(y2));
+    return Currency();
+}
+
+// The value of a cumulative line (stored values are totals from the start of
+// the year) over S..E, S >= 0.
+Currency TFinLocalOutItem::CumulativeRange(int S, int E)
+{
+    if (GetIsFact() && ZeroGainValue(E, 0))
+        return Currency();
+    if (HasFlag(ffOtherCase))
+        return HasFlag(ffCalc) ? Calculate(S, E) : MatrixValue(E, 0);
+    const TDateTime d1 = GetDate(S);
+    const TDateTime d2 = GetDate(E);
+    const int year1 = YearOfDate(d1);
+    const int year2 = YearOfDate(d2);
+    const int step = GetLookUpStep();
+    const bool last = E == GetRange();
+    if (year2 == year1 || d2 == EncodeDate(year1 + 1, 1, 1)) {
+        if (!IsJanuaryFirst(d1) && !GrandTotalMode() && E != S && GetPerPeriod() != fvALLWAYSGRANDTOTAL) {
+            if (step != 1 && step != E - S && (E - S >= step || (!last && step != 3)))
+                return MatrixValue(E, 0);
+            return MatrixValue(E, 0) - MatrixValue(S, 0);
+        }
+        return MatrixValue(E, 0);
+    }
+    Currency sum;
+    for (int y = year1 + 1; y <= year2; ++y) {
+        const int p = IndexOfDate(EncodeDate(y, 1, 1));
+        if (p >= 0 && p <= GetRange())
+            sum += MatrixValue(p, 0);
+    }
+    if (!IsJanuaryFirst(d1) && (step == 1 || step == E - S || (E - S < step && (last || step == 3))))
+        sum -= MatrixValue(S, 0);
+    if (!IsJanuaryFirst(d2))
+        sum += MatrixValue(E, 0);
+    return sum;
+}
+
+// ---- the evaluation frame ------------------------------------------------------------------------
+
+Currency TFinLocalOutItem::SuperCalculator(int aStart, int aEnd, const TArgDefList *DateList, int aFormula)
+{
+    int kind = aFormula;
+    int start = aStart;
+    if (kind >= 1000) {
+        kind -= 1000;
+        start = kFromBeginning;
+    }
+    const bool cached = GetGroupNo() == 99 && GetLookUpStep() == aEnd - start;
+    if (cached && XGetCalced(aEnd))
+        return MatrixValue(aEnd, 0);
+    Currency result;
+    bool failed = false;
+    try {
+        result = DateList ? EvaluateKind(kind, start, aEnd, *DateList) : Currency();
+    } catch (const EInvalidOp &) {
+        failed = true;
+    } catch (const EZeroDivide &) {
+        failed = true;
+    } catch (const EOverflow &) {
+        failed = true;
+    }
+    if (failed) {
+        // One message per streak of failures, none while the variant is being written.
+        if (FErrCount == 0 && !GetStoring())
+            ShowError(QStringLiteral("Ошибка при расчете показателя \"%1\" (Группа = %2, Идент = %3, Formula = %4)")
+                          .arg(GetName())
+                          .arg(GetGroupNo())
+                          .arg(GetIdentNo())
+                          .arg(kind));
+        ++FErrCount;
+        return Currency();
+    }
+    FErrCount = 0;
+    if (cached) {
+        StoreMatrixValue(aEnd, 0, result);
+        XSetCalced(aEnd, true);
+    }
+    return result;
+}
+
+// ---- look-up reads and statistics ------------------------------------------------------------------
+
+Currency TFinLocalOutItem::GetLookUpValue(int I)
+{
+    if (I < 0)
+        return Currency();
+    Currency value;
+    try {
+        int start = I - GetLookUpStep();
+        if (start < 0 && !IntegralCalcInProgress)
+            start = 0;
+        value = GetPeriodData(0, start, I, this);
+        if (!value.IsZero() && !HasFlag(ffKoeff))
+            value = value * GetCurrencyFactor(I);
+    } catch (const EFormulaTooBig &) {
+        value = Currency();
+    } catch (const EFormulaWrongArg &) {
+        value = Currency();
+    }
+    return value;
+}
+
+void TFinLocalOutItem::GetLookUpData(Currency &AData, int I, int)
+{
+    AData = GetLookUpValue(I);
+}
+
+Currency TFinLocalOutItem::GetMinValue(int, int T1, int T2)
+{
+    bool any = false;
+    Currency least;
+    for (int p = T1 + 1; p <= T2; ++p)
+        if (PeriodPresent(p)) {
+            const Currency v = GetPeriodData(0, p - 1, p, this);
+            if (!any || v < least)
+                least = v;
+            any = true;
+        }
+    return any ? least : Currency();
+}
+
+Currency TFinLocalOutItem::GetMaxValue(int, int T1, int T2)
+{
+    bool any = false;
+    Currency most;
+    for (int p = T1; p <= T2; ++p)
+        if (PeriodPresent(p)) {
+            const Currency v = GetPeriodData(0, p - 1, p, this);
+            if (!any || v > most)
+                most = v;
+            any = true;
+        }
+    return any ? most : Currency();
+}
+
+Currency TFinLocalOutItem::GetIntegralUnitValue(int, int T1, int T2)
+{
+    TIntegralScope integral;
+    const int step = std::max(GetLookUpStep(), 1);
+    const double scale = GetLookUpScaleValue();
+    auto scaled = [&](Currency v, int p) {
+        if (v.IsZero())
+            return v;
+        if (!HasFlag(ffKoeff))
+            v = v * GetCurrencyFactor(p);
+        return scale != 0 ? v * scale : v;
+    };
+    if (IsFinTotalGroupNo(quint32(quint16(GetGroupNo())))) {
+        Currency sum;
+        int s = T1 - step;
+        for (int p = T1; p <= T2; p += step) {
+            sum += scaled(GetPeriodData(0, s, p, this), p);
+            s = p;
+        }
+        return sum;
+    }
+    return scaled(GetPeriodData(0, std::max(T1 - step, 0), T2, this), T2);
+}
+
+int TFinLocalOutItem::CorrectStartIndex(int AStartIndex)
+{
+    if (!HasFlag(ffYearTime))
+        return AStartIndex;
+    const int range = GetRange();
+    int p = std::max(AStartIndex, 0);
+    while (p < range && !IsJanuaryFirst(GetDate(p)))
+        ++p;
+    return p;
+}
+
+int TFinLocalOutItem::CorrectStopIndex(int AStopIndex)
+{
+    if (!HasFlag(ffYearTime))
+        return AStopIndex;
+    int p = std::min(AStopIndex, GetRange());
+    while (p > 0 && !IsJanuaryFirst(GetDate(p)))
+        --p;
+    return std::max(p, 0);
+}
+
+int TFinLocalOutItem::GetLocalStep()
+{
+    if (!HasFlag(ffYearTime))
+        return GetLookUpStep();
+    switch (GetLookUpTimeType()) {
+    case ttQUARTER: return 4;
+    case ttMONTH: return 12;
+    default: return 1;
+    }
+}
+
+// ---- tendency and recommended range ---------------------------------------------------------------
+
+int TFinLocalOutItem::GetTendency(int Year)
+{
+    const qint16 group = GetGroupNo();
+    const qint16 ident = GetIdentNo();
+    if (group == 41 && (ident == 3100 || ident == 3400 || ident == 4500 || ident == 4600))
+        return -1;
+    const int p1 = IndexOfDate(EncodeDate(Year, 1, 1));
+    const int p2 = IndexOfDate(EncodeDate(Year + 1, 1, 1));
+    const int range = GetRange();
+    if (p1 < 0 || p1 > range || p2 < 0 || p2 > range)
+        return -1;
+    for (int p : {p1, p2})
+        if (ZeroBalanceValue(p, 0) && ZeroGainValue(p, 0))
+            return -1;
+    const long double a = GetPeriodData(0, p1 - 1, p1, this).ToLongDouble();
+    const long double b = GetPeriodData(0, p2 - 1, p2, this).ToLongDouble();
+    int result = 2;
+    if (a != b) {
+        const long double deviation = std::fabs(b) < 0.00005L ? 1.0L : std::fabs(1.0L - a / b);
+        // Compared in whole ten-thousandths, so that exactly 5 % counts as stable.
+        if (std::llround(deviation * 10000.0L) > 500)
+            result = a < b ? 1 : 0;
+    }
+    if (group == 41 && ident == 3600 && result != 2)
+        result = 1 - result;
+    return result;
+}
+
+bool TFinLocalOutItem::IsRecommend(Currency AValue, bool PercentMode)
+{
+    if (GetAnlCalcType() != atOriginal)
+        return true;
+    const bool percent = PercentMode && HasFlag(ffPercent);
+    const Currency low = percent ? FixMinValue * 100.0 : FixMinValue;
+    const Currency high = percent ? FixMaxValue * 100.0 : FixMaxValue;
+    if (FixMinPresent && FixMaxPresent)
+        return low <= AValue && AValue < high;
+    if (FixMaxPresent)
+        return AValue < high;
+    if (FixMinPresent)
+        return AValue >= low;
+    return true;
+}
+
+QString TFinLocalOutItem::GetRecommendString(bool PercentMode, bool Foreign)
+{
+    if (!HasFlag(ffCalc))
+        return QString();
+    const bool percent = PercentMode && HasFlag(ffPercent);
+    auto text = [&](Currency v) {
+        if (percent)
+            v = v * 100.0;
+        return v.ToString(2, u',', QChar(0xA0));
+    };
+    if (FixMinPresent && FixMaxPresent)
+        return text(FixMinValue) + QStringLiteral(" - ") + text(FixMaxValue);
+    if (FixMaxPresent)
+        return QStringLiteral("< ") + text(FixMaxValue);
+    if (FixMinPresent)
+        return QStringLiteral(">= ") + text(FixMinValue);
+    return Foreign ? QStringLiteral("Undefined") : QStringLiteral("Не задано");
+}
+
+void TFinLocalOutItem::CorrectAnalyze(Currency &AData, int I, int J)
+{
+    TFinLocalBaseItem::CorrectAnalyze(AData, I, J);
+}
+
+// ---- structure ------------------------------------------------------------------------------------
+
+bool TFinLocalOutItem::IsForPeriodData(int I)
+{
+    switch (GetGroupNo()) {
+    case 11:
+    case 55:
+    case 511: return true;
+    case 10:
+    case 14:
+    case 17:
+    case 18:
+    case 56:
+    case 510: return false;
+    default: break;
+    }
+    const TArgDefList *list = XGetImportList(I);
+    if (!list)
+        return false;
+    for (const TArgDef &arg : *list)
+        if (auto *line = dynamic_cast<TFinLocalInpItem *>(arg.Item))
+            if (line->IsForPeriodData(I))
+                return true;
+    return false;
+}
+
+QString TFinLocalOutItem::SpecialName()
+{
+    const qint16 group = GetGroupNo();
+    const qint16 ident = GetIdentNo();
+    const int digit = ident % 10;
+    if ((group == 30 || group == 31 || group == 43 || group == 112 || group == 113) && (digit == 5 || digit == 7)) {
+        auto *family = dynamic_cast<TFamily *>(GetFamily());
+        auto *other = family ? dynamic_cast<TFinLocalOutItem *>(family->FindItemWord(group, qint16(ident - digit)))
+                             : nullptr;
+        if (other)
+            return other->GetName() + QLatin1Char(' ') + GetName();
+    }
+    return GetName();
+}
+
+void TFinLocalOutItem::CloneItemTo(TKvorItem *Dest)
+{
+    auto *target = dynamic_cast<TFinLocalOutItem *>(Dest);
+    if (!target)
+        return;
+    target->FixMaxPresent = FixMaxPresent;
+    target->FixMinPresent = FixMinPresent;
+    target->FixMaxValue = FixMaxValue;
+    target->FixMinValue = FixMinValue;
+    if (!HasFlag(ffEdit))
+        return;
+    for (int p = 1; p <= std::min(GetRange(), target->GetRange()); ++p)
+        target->SetData(MatrixValue(p, 0), p, 0);
+}
+
+quint16 TFinLocalOutItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    switch (Code) {
+    case 2: Dst.Ref<QString>("TFinLocalOutItem.GetInfo(2)") = SpecialName(); return Code;
+    case 196: Dst.Ref<int>("TFinLocalOutItem.GetInfo(196)") = GetTendency(I); return Code;
+    case 197: {
+        Currency value = GetPeriodData(0, J, I, this);
+        if (!HasFlag(ffKoeff) && GetScaleValue() != 0)
+            value = value / GetScaleValue();
+        Dst.Ref<Currency>("TFinLocalOutItem.GetInfo(197)") = value;
+        return Code;
+    }
+    case 901: Dst.Ref<Currency>("TFinLocalOutItem.GetInfo(901)") = GetLookUpValue(I); return Code;
+    case 902: Dst.Ref<TFinFlags>("TFinLocalOutItem.GetInfo(902)") = GetXFlags(); return Code;
+    case 911: Dst.Ref<bool>("TFinLocalOutItem.GetInfo(911)") = FixMinPresent; return Code;
+    case 912: Dst.Ref<bool>("TFinLocalOutItem.GetInfo(912)") = FixMaxPresent; return Code;
+    case 913: Dst.Ref<Currency>("TFinLocalOutItem.GetInfo(913)") = FixMinValue; return Code;
+    case 914: Dst.Ref<Currency>("TFinLocalOutItem.GetInfo(914)") = FixMaxValue; return Code;
+    case 923: Dst.Ref<QString>("TFinLocalOutItem.GetInfo(923)") = GetRecommendString(J != 0, false); return Code;
+    default: return TFinLocalBaseItem::GetInfo(Dst, Code, I, J);
+    }
+}
+
+// ---- forecast lines -------------------------------------------------------------------------------
+
+void TFinPrognosItem::Init(void *P)
+{
+    TFinLocalOutItem::Init(P);
+    FSumItem = nullptr;
+    int ident = GetIdentNo() / 1000 * 1000;
+    if (GetEntType() == etTRADE && GetIdentNo() < 7000)
+        ident += 50;
+    if (auto *family = dynamic_cast<TFamily *>(GetFamily()))
+        FSumItem = dynamic_cast<TFinPrognosItem *>(family->FindItemWord(GetGroupNo(), qint16(ident)));
+}
+
+Currency TFinPrognosItem::Total(int I)
+{
+    Currency total;
+    if (FSumItem)
+        FSumItem->GetData(total, I, 0);
+    return total;
+}
+
+void TFinPrognosItem::GetData(Currency &AData, int I, int J)
+{
+    KVOR_ASSERT(HasMatrix(), "TFinPrognosItem.GetData");
+    AData = Currency();
+    if (I <= 0 || I > GetRange())
+        return;
+    const Currency value = MatrixValue(I, 0);
+    if (J != 1) {
+        AData = value;
+        return;
+    }
+    if (FSumItem == this) {
+        AData = Currency::FromInt(100000);
+        return;
+    }
+    const Currency total = Total(I);
+    if (FSumItem && !total.IsZero())
+        AData = Currency::FromLongDouble(value.ToLongDouble() / total.ToLongDouble() * 100000.0L);
+}
+
+void TFinPrognosItem::SetData(Currency AData, int I, int J)
+{
+    KVOR_ASSERT(HasMatrix(), "TFinPrognosItem.SetData");
+    if (I <= 0 || I > GetRange())
+        return;
+    if (J == 0) {
+        StoreMatrixValue(I, 0, AData);
+        return;
+    }
+    if (FSumItem)
+        StoreMatrixValue(I, 0, Currency::FromLongDouble(Total(I).ToLongDouble() * AData.ToLongDouble() / 100000.0L));
+}
+
+void TFinPrognosItem::CopyData(int Idx, int FromIndex, int ToIndex)
+{
+    Currency value;
+    GetData(value, FromIndex, Idx);
+    for (int p = FromIndex + 1; p <= ToIndex; ++p)
+        SetData(value, p, Idx);
+}
+
+void TFinPrognosItem::ClearData(int Idx, int FromIndex, int ToIndex)
+{
+    for (int p = FromIndex; p <= ToIndex; ++p)
+        SetData(Currency(), p, Idx);
+}
+
+Currency TFinPrognosItem::SuperCalculator(int, int nEnd, const TArgDefList *, int)
+{
+    Currency value;
+    GetData(value, nEnd, 0);
+    return value;
+}
+
+Currency TFinPrognosItem::GetPeriodData(int, int, int E, void *)
+{
+    Currency value;
+    GetData(value, std::min(E, GetRange()), 0);
+    return value;
+}
+
+void RegisterFinOutItemClasses()
+{
+    RegisterFinLocalItemClasses();
+    RegisterKvorClass(&TFinLocalOutItem::ClassInfo);
+    RegisterKvorClass(&TFinLocalComplexEstimationItem::ClassInfo);
+    RegisterKvorClass(&TFinPrognosItem::ClassInfo);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Calculated statement lines: the lines of the condensed statements, the
+// structure and dynamics tables, the ratios and the user indicators. Each
+// line computes its value over any range of periods from the formula of its
+// catalogue line (a kind number and an argument list, per edition). Lines of
+// the statement groups keep one stored value per period; user indicators
+// (group 99) keep a per-period cache; all others are computed on request.
+//
+// Every formula runs inside one evaluation frame (`SuperCalculator`): a kind
+// number of 1000 and more is the kind counted from the beginning of the data,
+// kinds without a definition give 0, and an invalid operation (a zero
+// divisor, NaN, an infinite or out-of-range result) gives 0, counts the
+// failure and tells the user once per streak of failures.
+
+#include "core/Exceptions.h"
+#include "statements/FinLocalItems.h"
+
+#include <vector>
+
+// Raised by the formula kinds whose result cannot be represented ("toobig")
+// or whose arguments lie outside the domain of a function ("wrongarg"). The
+// look-up read of a line swallows exactly these two.
+KVOR_DECLARE_EXCEPTION(EFormulaTooBig, Exception)
+KVOR_DECLARE_EXCEPTION(EFormulaWrongArg, Exception)
+
+class TFinLocalOutItem : public TFinLocalBaseItem
+{
+    KVOR_OBJECT_CLASS(TFinLocalOutItem)
+
+public:
+    explicit TFinLocalOutItem(TKvorHostObject *AOwner) : TFinLocalBaseItem(AOwner, 1) {}
+
+    // ---- operations introduced ----
+    TFinGlobalOutItem *OutMaster() const;
+    TFinFlags GetXFlags() const;
+    Currency GetConstValue() const;
+    QString XName() const;
+    qint16 XLevel() const;
+    bool HasFlag(TFinFlagsSet Flag) const { return GetXFlags().Contains(Flag); }
+
+    bool FixMaxPresent = false;
+    bool FixMinPresent = false;
+    Currency FixMaxValue;
+    Currency FixMinValue;
+    int ErrCount() const { return FErrCount; }
+
+    bool XGetCalced(int I) const { return I >= 0 && size_t(I) < FCalced.size() && FCalced[size_t(I)]; }
+    void XSetCalced(int I, bool Value);
+    void ClearCalced();
+
+    // The value over (I - LookUpStep)..I corrected by the currency factor; the
+    // formula exceptions "toobig" and "wrongarg" leave it 0.
+    Currency GetLookUpValue(int I);
+
+    // Statistics over the present periods of a look-up window.
+    Currency GetMinValue(int Idx, int T1, int T2);
+    Currency GetMaxValue(int Idx, int T1, int T2);
+    // The integral value over T1..T2, with the integral-evaluation flag set for its duration.
+    Currency GetIntegralUnitValue(int Idx, int T1, int T2);
+
+    int CorrectStartIndex(int AStartIndex);
+    int CorrectStopIndex(int AStopIndex);
+    int GetLocalStep();
+
+    // 2 stable, 1 rising against a falling, 0 falling, -1 unknown.
+    int GetTendency(int Year);
+    bool IsRecommend(Currency AValue, bool PercentMode);
+    QString GetRecommendString(bool PercentMode, bool Foreign);
+    // The analysis view of a value against a base of the look-up window.
+    void CorrectAnalyze(Currency &AData, int I, int J) override;
+
+    // ---- inherited operations answered here ----
+    QString GetName() override { return XName(); }
+    int GetDefaultFieldsCount() override { return 1; }
+    void SetFieldsCount(int) override {}
+    TTypeEcoData GetDataType(int, int) override;
+    void GetData(Currency &AData, int I, int J) override { AData = GetPeriodData(0, J, I, this); }
+    void SetData(Currency AData, int I, int J) override;
+    Currency DynaData(int, int nEnd) override { return GetPeriodData(0, nEnd - 1, nEnd, this); }
+    Currency GetPeriodData(int Idx, int S, int E, void *Sender) override;
+    void GetLookUpData(Currency &AData, int I, int J) override;
+    Currency SuperCalculator(int aStart, int aEnd, const TArgDefList *DateList, int aFormula) override;
+    bool IsOutItem() override { return true; }
+    bool IsForPeriodData(int I) override;
+    void Init(void *P) override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    void CloneItemTo(TKvorItem *Dest) override;
+    // 2 special name, 196 tendency, 197 scaled value, 901 look-up value, 902
+    // flags, 911..914 the recommended bounds, 923 the recommended range text.
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    QString SpecialName();
+
+protected:
+    TFinLocalOutItem(TKvorHostObject *AOwner, int AFieldsCount) : TFinLocalBaseItem(AOwner, AFieldsCount) {}
+
+private:
+    friend class TFormulaFrame;
+    // The value of one kind over s..E; raises EInvalidOp, EZeroDivide or
+    // EOverflow for an invalid operation.
+    Currency EvaluateKind(int Kind, int S, int E, const TArgDefList &Args);
+    Currency CumulativeRange(int S, int E);
+    bool StoringMode();
+    bool GrandTotalMode();
+    bool PeriodPresent(int P);
+
+    int FErrCount = 0;
+    std::vector<bool> FCalced;
+};
+
+// The lines of the complex estimations, requested under their own class name;
+// they behave as any calculated line.
+class TFinLocalComplexEstimationItem : public TFinLocalOutItem
+{
+    KVOR_OBJECT_CLASS(TFinLocalComplexEstimationItem)
+
+public:
+    explicit TFinLocalComplexEstimationItem(TKvorHostObject *AOwner) : TFinLocalOutItem(AOwner) {}
+};
+
+// A forecast line of a plan: its value is entered, not calculated; column 1
+// shows it as a share (x 100000) of its section total.
+class TFinPrognosItem : public TFinLocalOutItem
+{
+    KVOR_OBJECT_CLASS(TFinPrognosItem)
+
+public:
+    explicit TFinPrognosItem(TKvorHostObject *AOwner) : TFinLocalOutItem(AOwner) {}
+
+    TFinPrognosItem *SumItem() const { return FSumItem; }
+
+    void Init(void *P) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    void CopyData(int Idx, int FromIndex, int ToIndex) override;
+    void ClearData(int Idx, int FromIndex, int ToIndex) override;
+    Currency SuperCalculator(int, int nEnd, const TArgDefList *, int) override;
+    Currency GetPeriodData(int Idx, int S, int E, void *Sender) override;
+    void Evaluate(int, int) override {}
+    void CloneItemTo(TKvorItem *) override {}
+
+private:
+    Currency Total(int I);
+    TFinPrognosItem *FSumItem = nullptr;
+};
+
+// Registers the calculated line classes.
+void RegisterFinOutItemClasses();
