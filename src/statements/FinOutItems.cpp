@@ -448,11 +448,6 @@ QString TFinLocalOutItem::GetRecommendString(bool PercentMode, bool Foreign)
     return Foreign ? QStringLiteral("Undefined") : QStringLiteral("Не задано");
 }
 
-void TFinLocalOutItem::CorrectAnalyze(Currency &AData, int I, int J)
-{
-    TFinLocalBaseItem::CorrectAnalyze(AData, I, J);
-}
-
 // ---- structure ------------------------------------------------------------------------------------
 
 bool TFinLocalOutItem::IsForPeriodData(int I)

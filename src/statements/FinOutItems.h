@@ -66,8 +66,6 @@ public:
     int GetTendency(int Year);
     bool IsRecommend(Currency AValue, bool PercentMode);
     QString GetRecommendString(bool PercentMode, bool Foreign);
-    // The analysis view of a value against a base of the look-up window.
-    void CorrectAnalyze(Currency &AData, int I, int J) override;
 
     // ---- inherited operations answered here ----
     QString GetName() override { return XName(); }

@@ -554,3 +554,38 @@ TEST(FinOutFamilySetsTest, TheProgramsSetsListTheOutputFamiliesInEveryKind)
         EXPECT_EQ(set.contains(u"TFinLocalAgrBalanceFactFamily"_s), k == fsFactAgro || k == fsPlanAgro) << k;
     }
 }
+
+TEST_F(FinOutItemsTest, RelativeDifferenceAgainstABaseOfZero)
+{
+    World.Add(World.Fact, 50, 9, 0, u"0_1150");
+    StatementVariant v(World, TempSpec());
+    TFinLocalOutItem *line = OutLine(v, 151, 50, 9);
+    ASSERT_NE(line, nullptr);
+    // Both periods hold a balance; the line is 0 at period 1 and 5 at period 2.
+    v.Line(104, 0, 1110)->SetFinData(1, 0, Money(1));
+    v.Line(104, 0, 1110)->SetFinData(2, 0, Money(1));
+    v.Line(104, 0, 1150)->SetFinData(2, 0, Money(5));
+    v.Project->SetAnalysisType({atRelDifference, btPrev});
+    auto relative = [&] {
+        Currency value = line->GetPeriodData(0, 1, 2, nullptr);
+        line->CorrectAnalyze(value, 2, 1);
+        return value;
+    };
+    World.Manager->SetCommonSettingsFlags(TCommSettingsFlags());
+    EXPECT_EQ(relative(), Currency());
+    World.Manager->SetCommonSettingsFlags(TCommSettingsFlags{csfZeroPlusNotX});
+    EXPECT_EQ(relative(), Money(100));
+    World.Manager->SetCommonSettingsFlags(TCommSettingsFlags());
+}
+
+TEST_F(FinOutItemsTest, AScoringSumOfTheTopBandsIsClassOne)
+{
+    World.Add(World.Fact, 50, 11, 42, u"0.5 1.5 2.0 0.5 0.6 1.0");
+    World.Add(World.Fact, 50, 12, 43, u"50_11");
+    StatementVariant v(World, TempSpec());
+    v.Line(104, 0, 1150)->SetFinData(2, 0, Money(10));
+    EXPECT_EQ(OutLine(v, 151, 50, 11)->GetPeriodData(0, 1, 2, nullptr), Money(100));
+    EXPECT_EQ(OutLine(v, 151, 50, 12)->GetPeriodData(0, 1, 2, nullptr), Money(1));
+    // Without a balance at the period neither kind scores.
+    EXPECT_EQ(OutLine(v, 151, 50, 11)->GetPeriodData(0, 0, 1, nullptr), Currency());
+}
