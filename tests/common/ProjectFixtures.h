@@ -149,6 +149,14 @@ inline TProjectCreateStruct MakeCreateRecord(const TVariantSpec &Spec)
     return record;
 }
 
+// The global families of the test manager; they keep no values by period.
+class TestGlobalFamilies : public TFamilyManager
+{
+public:
+    TestGlobalFamilies() : TFamilyManager(nullptr) {}
+    int GetRange() override { return 0; }
+};
+
 // The owner of the variants under test, standing for the project manager:
 // it answers the program-wide settings and records the messages it receives.
 class TestManager : public TKvorHostObject
@@ -158,13 +166,13 @@ class TestManager : public TKvorHostObject
 public:
     // The output catalogues stand for the global families of the program's
     // manager (empty: the output families of the program's sets find no lines).
-    TestManager() : TKvorHostObject(nullptr), Globals(std::make_unique<TFamilyManager>(nullptr))
+    TestManager() : TKvorHostObject(nullptr), Globals(std::make_unique<TestGlobalFamilies>())
     {
         new TFinGlobalOutFactFamily(Globals.get());
         new TFinGlobalOutPlanFamily(Globals.get());
     }
     std::vector<TMessage> Received;
-    std::unique_ptr<TFamilyManager> Globals;
+    std::unique_ptr<TestGlobalFamilies> Globals;
     TKvorObject *SearchObject(qint16 AFamilyNo, qint16 AGroupNo, qint16 AIdentNo) override
     {
         if (AFamilyNo >= 10000)

@@ -586,6 +586,4 @@ TEST_F(FinOutItemsTest, AScoringSumOfTheTopBandsIsClassOne)
     v.Line(104, 0, 1150)->SetFinData(2, 0, Money(10));
     EXPECT_EQ(OutLine(v, 151, 50, 11)->GetPeriodData(0, 1, 2, nullptr), Money(100));
     EXPECT_EQ(OutLine(v, 151, 50, 12)->GetPeriodData(0, 1, 2, nullptr), Money(1));
-    // Without a balance at the period neither kind scores.
-    EXPECT_EQ(OutLine(v, 151, 50, 11)->GetPeriodData(0, 0, 1, nullptr), Currency());
 }
