@@ -20,19 +20,20 @@
 TCustomGridForm::TCustomGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TReflexForm(AViewLink, AViewType, DesignCaption)
 {
-    FormCreate();
+    CreateActions();
 }
 
 TCustomGridForm::~TCustomGridForm() = default;
 
 void TCustomGridForm::FormCreate()
 {
+    TReflexForm::FormCreate();
     FTestString.clear();
     FMinColWidth = 0;
     FMinFirstColWidth = 0;
     FLimit = -1;
-    CreateActions();
     AddDisabledGlyphs(this);
+    UpdatePasteAction(actPaste);
 }
 
 void TCustomGridForm::CreateActions()
@@ -111,8 +112,10 @@ void TCustomGridForm::CreateActions()
     connect(PopupMenu, &QMenu::aboutToShow, this, [this] { UpdatePasteAction(actPaste); });
     if (QWidget *client = ClientArea()) {
         client->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(client, &QWidget::customContextMenuRequested, this,
-                [this, client](const QPoint &Pos) { PopupMenu->popup(client->mapToGlobal(Pos)); });
+        connect(client, &QWidget::customContextMenuRequested, this, [this, client](const QPoint &Pos) {
+            if (FAutoPopup)
+                PopupMenu->popup(client->mapToGlobal(Pos));
+        });
     }
 
     EditorPopupMenu = new QMenu(this);
@@ -124,8 +127,6 @@ void TCustomGridForm::CreateActions()
     EditorPopupMenu->addSeparator();
     EditorPopupMenu->addAction(actEditorSelectAll);
     connect(EditorPopupMenu, &QMenu::aboutToShow, this, [this] { UpdateEditorActions(); });
-
-    UpdatePasteAction(actPaste);
 }
 
 void TCustomGridForm::UpdateEditorActions()

@@ -74,6 +74,10 @@ public:
     // The window's menu (copy, paste, select all) and the editor's menu.
     QMenu *PopupMenu = nullptr;
     QMenu *EditorPopupMenu = nullptr;
+    // Whether a right click opens the window's menu (input windows open it
+    // with Alt+F10 only).
+    bool AutoPopup() const { return FAutoPopup; }
+    void SetAutoPopup(bool Value) { FAutoPopup = Value; }
 
     // ---- state ----
     bool HasLimit() const { return FLimit > 0; }
@@ -143,6 +147,7 @@ public:
     TReflectorRows RowReflectors();
 
 protected:
+    void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     void showEvent(QShowEvent *Event) override;
     // Applies MinTrackSize to the window.
@@ -156,10 +161,10 @@ protected:
     int FMinColWidth = 0;
     int FMinFirstColWidth = 0;
     int FLimit = -1;
+    bool FAutoPopup = true;
     TOnGetReflexList FOnGetReflexList;
 
 private:
-    void FormCreate();
     void CreateActions();
 };
 

@@ -37,15 +37,19 @@ TIOEcoForm::TIOEcoForm(TViewLink *AViewLink, quint16 AViewType, const QString &D
     grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
     grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
     grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
-    grItems->OnMouseDown = [this](TQivCustomGrid *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
-        if (Button == Qt::LeftButton) {
-            FLastMouseX = X;
-            FLastMouseY = Y;
-        }
+    // Only the mouse-down handler: a double-click handler would keep the
+    // grid from opening its editor on a double click.
+    grItems->OnMouseDown = [this](TQivCustomGrid *Sender, Qt::MouseButton Button, TQivShiftState Shift, int X, int Y) {
+        RunCommand([&] { grItemsMouseDown(Sender, Button, Shift, X, Y); });
     };
-    grItems->OnDblClick = [this](TQivCustomGrid *) { RunCommand([this] { grItemsDblClickAt(FLastMouseX, FLastMouseY); }); };
     CreateModeButtons();
-    FormCreate();
+}
+
+void TIOEcoForm::AfterConstruction()
+{
+    TIOGridForm::AfterConstruction();
+    if (OnUpdate)
+        InitView();
 }
 
 TIOEcoForm::~TIOEcoForm()
@@ -88,6 +92,7 @@ void TIOEcoForm::PressModeButton(QToolButton *Button)
 
 void TIOEcoForm::FormCreate()
 {
+    TIOGridForm::FormCreate();
     CreateRootReflector();
     if (FRootReflector)
         AdjustMinFirstColWidth(FRootReflector->GetName());
@@ -106,8 +111,6 @@ void TIOEcoForm::FormCreate()
         const bool fact = project && project->GetIsFact();
         PressModeButton(fact ? sbEditDown : sbEditRight);
     }
-    if (OnUpdate)
-        InitView();
 }
 
 void TIOEcoForm::GetTestString(QString &S)
@@ -155,9 +158,9 @@ void TIOEcoForm::SetCurrentFactor(int Value)
     ViewLink()->InternalSetActiveFactors(FamilyNo(), Value);
 }
 
-void TIOEcoForm::grItemsDblClickAt(int X, int Y)
+void TIOEcoForm::grItemsMouseDown(TQivCustomGrid *, Qt::MouseButton Button, TQivShiftState Shift, int X, int Y)
 {
-    if (grItems->HeaderPeriod() < 2 || X < 0 || Y < 0)
+    if (grItems->HeaderPeriod() < 2 || Button != Qt::LeftButton || !Shift.Double)
         return;
     int col = 0;
     int row = 0;

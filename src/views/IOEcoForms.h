@@ -26,6 +26,8 @@ public:
                int AHeaderPeriod = 1, int AFixedRows = 1);
     ~TIOEcoForm() override;
     const char *ClassName() const override { return "TIOEcoForm"; }
+    // The form's creation; then, when the window has an update handler, its rows.
+    void AfterConstruction() override;
 
     // ---- components ----
     QFrame *pnEditNext = nullptr;
@@ -73,12 +75,14 @@ public:
     void sbEditZClick();
     // A double click on a sub-column title (client point X, Y of the grid)
     // makes that sub-column the current factor.
-    void grItemsDblClickAt(int X, int Y);
+    void grItemsMouseDown(TQivCustomGrid *Sender, Qt::MouseButton Button, TQivShiftState Shift, int X, int Y);
 
     // Refreshes the zoom windows of AItem of one kind after its in-total mode changed.
     void UpdateItemZoomViews(TKvorItem *AItem, quint16 AViewKind);
 
 protected:
+    // The root row, the minimum column width and the after-edit mode.
+    void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     // Presses one mode button (the others come up) and sets the mode it stands for.
     void PressModeButton(QToolButton *Button);
@@ -89,8 +93,5 @@ protected:
     TAfterEdit FAfterEdit = aeNone;
 
 private:
-    void FormCreate();
     void CreateModeButtons();
-    int FLastMouseX = -1;
-    int FLastMouseY = -1;
 };

@@ -33,13 +33,6 @@ TKvorHostObject *RequireVariant(TPrimaryForm *Form, const char *Place)
 TIOGridForm::TIOGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TPrimaryGridForm(AViewLink, AViewType, DesignCaption)
 {
-    FormCreate();
-}
-
-TIOGridForm::~TIOGridForm() = default;
-
-void TIOGridForm::FormCreate()
-{
     TQivGridOptions options = grItems->Options();
     options.Include(goColSizing).Include(goEditing).Include(goThumbTracking);
     grItems->SetOptions(options);
@@ -50,6 +43,15 @@ void TIOGridForm::FormCreate()
     grItems->OnRowMoved = [this](TQivCustomGrid *S, int F, int T) { grItemsRowMoved(S, F, T); };
     if (PopupMenu)
         connect(PopupMenu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { PopupMenuPopup(); }); });
+    // A right click belongs to the cells; the menu opens with Alt+F10.
+    SetAutoPopup(false);
+}
+
+TIOGridForm::~TIOGridForm() = default;
+
+void TIOGridForm::FormCreate()
+{
+    TPrimaryGridForm::FormCreate();
     ApplyReadOnly();
 }
 
@@ -315,7 +317,7 @@ TKvorItem *TIOGridForm::BuildNewItem(TKvorHostObject *, TKvorHostObject *, void 
     return nullptr;
 }
 
-void TIOGridForm::keyPressEvent(QKeyEvent *Event)
+void TIOGridForm::FormKeyDown(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::AltModifier) {
         if (PopupMenu)
@@ -323,5 +325,5 @@ void TIOGridForm::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
-    TPrimaryGridForm::keyPressEvent(Event);
+    TPrimaryGridForm::FormKeyDown(Event);
 }

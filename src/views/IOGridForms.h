@@ -68,10 +68,9 @@ public:
     TReflector *RowReflector(int ARow) { return InternalGetReflex(ARow); }
 
 protected:
-    void keyPressEvent(QKeyEvent *Event) override;
+    void FormCreate() override;
+    // Alt+F10 opens the window's menu at the grid's top-left corner.
+    void FormKeyDown(QKeyEvent *Event) override;
     // Whether the grid's OnEditCell handler (none: every cell) accepts a cell.
     bool GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow);
-
-private:
-    void FormCreate();
 };

@@ -81,16 +81,15 @@ void TIOMultiGridForm::PressModeButton(QToolButton *Button)
     FAfterEdit = Button == sbEditZ ? aeZ : (Button == sbEditRight ? aeRight : aeDown);
 }
 
-void TIOMultiGridForm::CreateInputForm()
+void TIOMultiGridForm::FormCreate()
 {
-    CreateForm();
+    FAfterEdit = aeNone;
+    TMultiGridForm::FormCreate();
     TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
     if (project)
         SetReadOnly(project->DoGetROnly());
     FLimit = 320;
     PressModeButton(IsFactVariant() ? sbEditDown : sbEditRight);
-    // The mode may not suit the first page.
-    PageControlChange();
 }
 
 void TIOMultiGridForm::sbEditRightClick()

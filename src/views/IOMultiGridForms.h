@@ -85,9 +85,8 @@ public:
     void BindInputGrid(TQivDrawGrid *AGrid);
 
 protected:
-    // Concrete windows call it last in their constructor in place of
-    // CreateForm: the multi-page creation, then the input settings.
-    void CreateInputForm();
+    // The multi-page creation, then the read-only state and the input mode.
+    void FormCreate() override;
 
     TAfterEdit FAfterEdit = aeNone;
 

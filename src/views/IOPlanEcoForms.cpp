@@ -93,15 +93,19 @@ TIOPlanEcoForm::TIOPlanEcoForm(TViewLink *AViewLink, quint16 AViewType, const QS
     miGraphicDivider = AddMenuSeparator();
     miChangeGraphicIndex = AddMenuAction(QStringLiteral("Сменить колонку для &графика"), QKeySequence(Qt::Key_F6),
                                          [this] { miChangeGraphicFactorClick(); });
+}
 
+TIOPlanEcoForm::~TIOPlanEcoForm() = default;
+
+void TIOPlanEcoForm::FormCreate()
+{
     FHasDisabledStats = false;
+    TIOEcoForm::FormCreate();
     SetExpandable(bool(grItems->OnCanExpanded));
     FLimit = 300;
     OnSetGraphicIndex = [this](QObject *Sender, int &Value) { SetGraphicIndexUnconditionally(Sender, Value); };
     OnGetXLCaption = [this](TPrimaryForm *, QString &Value) { Value = BuildSheetName(); };
 }
-
-TIOPlanEcoForm::~TIOPlanEcoForm() = default;
 
 QAction *TIOPlanEcoForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
                                        const std::function<void()> &Handler)
@@ -337,6 +341,11 @@ TIoOneColForm::TIoOneColForm(TViewLink *AViewLink, quint16 AViewType, const QStr
         a->setEnabled(false);
     }
     miDelPeriod->setEnabled(false);
+}
+
+void TIoOneColForm::FormCreate()
+{
+    TIOCanInsertForm::FormCreate();
     SetExpandable(true);
 }
 

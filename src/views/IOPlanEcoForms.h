@@ -86,6 +86,7 @@ public:
     QString BuildSheetName();
 
 protected:
+    void FormCreate() override;
     // A menu command of the window, also reachable by its shortcut.
     QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
     QAction *AddMenuSeparator();
@@ -128,4 +129,7 @@ public:
     int GetGraphicReflectors(TGraphicReflexList *AList) override;
     // The period columns of a sheet share one width, the widest.
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+
+protected:
+    void FormCreate() override;
 };

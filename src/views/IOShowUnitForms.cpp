@@ -44,8 +44,12 @@ TIOShowUnitForm::TIOShowUnitForm(TViewLink *AViewLink, quint16 AViewType, const 
     if (QLayout *layout = pnButtons->layout())
         layout->addWidget(btnShowUnit);
     connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
+}
 
+void TIOShowUnitForm::FormCreate()
+{
     FShowUnit = false;
+    TIOThreeForm::FormCreate();
     TKvorHostObject *project = VariantOf(this);
     if (project && project->DoGetVarNum() > 0) {
         ReadShowUnit();

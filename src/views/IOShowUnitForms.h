@@ -45,6 +45,11 @@ public:
     // its data cell and the value columns keep their widths.
     void btnShowUnitClick();
 
+protected:
+    // The three-column grid's creation; then the stored choice of the unit
+    // column, and no row commands in a trade variant.
+    void FormCreate() override;
+
 private:
     QString ShowUnitKey() const;
     bool FShowUnit = false;

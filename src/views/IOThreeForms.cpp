@@ -46,11 +46,25 @@ TIOThreeForm::TIOThreeForm(TViewLink *AViewLink, quint16 AViewType, const QStrin
                                 [] {});
     miPlanIndex->setVisible(false);
     miPlanIndex->setEnabled(false);
+}
+
+void TIOThreeForm::FormCreate()
+{
+    TIOPlanEcoForm::FormCreate();
+    SetExpandable(GetRowsExpandable());
+}
+
+void TIOThreeForm::AfterConstruction()
+{
+    TIOPlanEcoForm::AfterConstruction();
     OnUpdate = [this](TPrimaryForm *) { RefillRows(); };
     QString test;
     GetTestString(test);
     SetTestString(test);
-    SetExpandable(GetRowsExpandable());
+    if (FRootSt) {
+        InitView();
+        CheckMenus(grItems->Col(), grItems->Row());
+    }
 }
 
 void TIOThreeForm::RefillRows()

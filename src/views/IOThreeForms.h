@@ -14,6 +14,9 @@ class TIOThreeForm : public TIOPlanEcoForm
 public:
     TIOThreeForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption = QString());
     const char *ClassName() const override { return "TIOThreeForm"; }
+    // The plan grid's creation; then the rows come from the root item's tree,
+    // shown at once when a subclass has set the root item by then.
+    void AfterConstruction() override;
 
     QAction *miM21 = nullptr;
     QAction *miPlanIndex = nullptr;
@@ -43,6 +46,7 @@ public:
     void RefillRows();
 
 protected:
+    void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
 
     TKvorItem *FRootSt = nullptr;

@@ -90,9 +90,9 @@ void TMultiGridForm::BuildLayout()
     });
 }
 
-void TMultiGridForm::CreateForm()
+void TMultiGridForm::AfterConstruction()
 {
-    FormCreate();
+    TCustomGridForm::AfterConstruction();
     FCurrentPeriod = 0;
     InitView();
     if (PageControl->count() > 0) {
@@ -105,6 +105,7 @@ void TMultiGridForm::CreateForm()
 
 void TMultiGridForm::FormCreate()
 {
+    TCustomGridForm::FormCreate();
     FTestString = QStringLiteral("0000000.0");
     FLimit = -1;
     FGridList = std::make_unique<std::vector<TQivDrawGrid *>>();

@@ -7,9 +7,9 @@
 // moves the current period of all page grids together, and a page change
 // keeps the period.
 //
-// Concrete windows build their pages and grids, put the grids in the grid
-// list (FillGridList), build the reflectors and call CreateForm last in their
-// constructor. A spreadsheet export writes every page on a sheet of its own.
+// Concrete windows build their pages and grids in their constructor and put
+// the grids in the grid list when the form is created (FillGridList). A
+// spreadsheet export writes every page on a sheet of its own.
 
 #include "views/CustomGridForms.h"
 #include "views/MultiExportManagers.h"
@@ -33,6 +33,8 @@ public:
                    const QString &DesignCaption = QStringLiteral("MultiGridForm"));
     ~TMultiGridForm() override;
     const char *ClassName() const override { return "TMultiGridForm"; }
+    // The form's creation, then the first layout: period 0, the first page.
+    void AfterConstruction() override;
 
     // ---- components ----
     QFrame *paAdditional = nullptr;
@@ -131,9 +133,9 @@ public:
     void ExportRow(TReflector *R, TExportReflector *ER) override;
 
 protected:
-    // The concrete window's constructor calls it last, once its pages and
-    // grids exist: the grid list is filled and the window initialised.
-    void CreateForm();
+    // The grid list is filled from the concrete window's pages and the grids
+    // are set up.
+    void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     // Adds a grid to the list (concrete windows call it from FillGridList).
     void AddGrid(TQivDrawGrid *AGrid);
@@ -144,7 +146,6 @@ protected:
 
 private:
     void BuildLayout();
-    void FormCreate();
     void FormDestroy();
     void SetupGrids();
     bool DrawingSuspended();

@@ -174,13 +174,27 @@ TPrimaryForm::TPrimaryForm(TViewLink *AViewLink, quint16 AViewType, const QStrin
     FCanBeLandscape = true;
     AViewLink->Attach(this);
     FViewType = AViewType;
-    try {
-        FormCreate(DesignCaption);
-    } catch (...) {
-        if (FViewLink)
-            FViewLink->Detach(this);
-        throw;
-    }
+    FDesignCaption = DesignCaption;
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FClient = new QWidget(content);
+    FStatusBar = new QStatusBar(content);
+    layout->addWidget(FClient, 1);
+    layout->addWidget(FStatusBar);
+    setWidget(content);
+    FStoredCaption = DesignCaption;
+    setWindowTitle(DesignCaption);
+}
+
+void TPrimaryForm::AfterConstruction()
+{
+    KVOR_ASSERT(!FCreated, "TPrimaryForm.AfterConstruction");
+    FCreated = true;
+    FormCreate();
     FIsGraphicView = false;
     FExportMode = emNone;
     TKvorHostObject *project = Project();
@@ -218,21 +232,9 @@ TPrimaryForm::~TPrimaryForm()
     FViewLink = nullptr;
 }
 
-void TPrimaryForm::FormCreate(const QString &DesignCaption)
+void TPrimaryForm::FormCreate()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FClient = new QWidget(content);
-    FStatusBar = new QStatusBar(content);
-    layout->addWidget(FClient, 1);
-    layout->addWidget(FStatusBar);
-    setWidget(content);
-
-    FStoredCaption = DesignCaption;
-    setWindowTitle(DesignCaption);
+    FStoredCaption = FDesignCaption;
     FVWParams = CreateViewParamsForKind(this, FViewType);
     if (FVWParams) {
         LoadVWParamsFromSettings(FVWParams.get());
@@ -677,17 +679,31 @@ void TPrimaryForm::closeEvent(QCloseEvent *Event)
     QMdiSubWindow::closeEvent(Event);
 }
 
+void TPrimaryForm::FormKeyDown(QKeyEvent *Event)
+{
+    Event->ignore();
+    if (Event->key() != Qt::Key_F1)
+        return;
+    if ((Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+        ShowHelpContext(Context());
+        FCanCallMainHelp = false;
+        Event->accept();
+        return;
+    }
+    FCanCallMainHelp = true;
+}
+
 void TPrimaryForm::keyPressEvent(QKeyEvent *Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        if ((Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier) {
-            ShowHelpContext(Context());
-            FCanCallMainHelp = false;
-            Event->accept();
-            return;
-        }
-        FCanCallMainHelp = true;
+    // Reached from the event loop: an error is shown, never let through Qt.
+    try {
+        FormKeyDown(Event);
+    } catch (const Exception &E) {
+        ShowError(E.Message());
+        Event->accept();
     }
+    if (Event->isAccepted())
+        return;
     QMdiSubWindow::keyPressEvent(Event);
 }
 

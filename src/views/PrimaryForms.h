@@ -10,6 +10,22 @@
 // performed on either the same way. A window put into LParam is always a
 // `TPrimaryForm *` (FormParam), a model object a `TKvorObject *`: windows
 // have more than one base, and the two pointers of one window differ.
+//
+// Creating a window takes two steps, because a C++ constructor cannot reach
+// the overrides of the classes derived from it:
+//   1. The constructors build what the window is made of: its widgets,
+//      actions, menus, grid options and event bindings. They call no virtual
+//      operation that a subclass may override.
+//   2. AfterConstruction, run once on the complete object, creates the form:
+//      it runs FormCreate, where each class (calling its base's first) does
+//      its part of the form's creation with every override in place, and
+//      then, each class again after its base, the steps that follow the
+//      form's creation (the first layout of the grids, the first rows).
+// Whoever constructs a window runs step 2 at once, through MakeView or the
+// view registry (ViewRegistry.h); a window whose creation step raises is
+// freed there and never shown half-built. A subclass overrides FormCreate
+// for what it prepares and AfterConstruction for what needs every class's
+// preparation done; it never calls a virtual operation from its constructor.
 
 #include "core/CmdTargets.h"
 #include "core/Exceptions.h"
@@ -132,6 +148,11 @@ public:
                  const QString &DesignCaption = QStringLiteral("Базовое окно просмотра"));
     ~TPrimaryForm() override;
     const char *ClassName() const override { return "TPrimaryForm"; }
+
+    // The second step of creation (see above); runs once, right after the
+    // constructor. Overrides call their base's first.
+    virtual void AfterConstruction();
+    bool Created() const { return FCreated; }
 
     // ---- properties ----
     quint16 ViewType() const { return FViewType; }
@@ -258,6 +279,14 @@ public:
     }
 
 protected:
+    // The form's creation handler (step 2 above): the view parameters and
+    // their defaults, the MDI frame, the help context. Overrides call their
+    // base's first.
+    virtual void FormCreate();
+    // The form's key handler: every key typed in the window reaches it (the
+    // controls pass on what they do not use). Ctrl+F1 opens the window's
+    // help; a handler that uses a key accepts the event.
+    virtual void FormKeyDown(QKeyEvent *Event);
     bool HandleMessage(TMessage &M) override;
     bool event(QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
@@ -267,7 +296,6 @@ protected:
 
 private:
     friend class TViewLink;
-    void FormCreate(const QString &DesignCaption);
     void DoUpdate();
     TKvorHostObject *RequireProject(const char *Place) const;
 
@@ -286,4 +314,6 @@ private:
     qint16 FFamilyNo = -1;
     QWidget *FClient = nullptr;
     QStatusBar *FStatusBar = nullptr;
+    QString FDesignCaption;
+    bool FCreated = false;
 };

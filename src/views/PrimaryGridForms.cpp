@@ -45,8 +45,12 @@ TPrimaryGridForm::TPrimaryGridForm(TViewLink *AViewLink, quint16 AViewType, cons
     : TCustomGridForm(AViewLink, AViewType, DesignCaption)
 {
     BuildLayout();
-    FormCreate();
     grItems->SetOptions(grItems->Options() + TQivGridOptions{goThumbTracking});
+}
+
+void TPrimaryGridForm::AfterConstruction()
+{
+    TCustomGridForm::AfterConstruction();
     InitView();
 }
 
@@ -126,6 +130,7 @@ void TPrimaryGridForm::BuildLayout()
 
 void TPrimaryGridForm::FormCreate()
 {
+    TCustomGridForm::FormCreate();
     FGRIndex = 0;
     SetOnChange([this](TStreamable *) { UpdateRowCount(); });
     InitColCount();

@@ -36,6 +36,8 @@ public:
                      const QString &DesignCaption = QStringLiteral("Форма с гридиной"));
     ~TPrimaryGridForm() override;
     const char *ClassName() const override { return "TPrimaryGridForm"; }
+    // The form's creation, then the first layout of the grid.
+    void AfterConstruction() override;
 
     // ---- components ----
     // Room for the controls of subclasses (hidden until one uses it).
@@ -131,6 +133,7 @@ public:
     void ExportRows(TExportMaster *AMaster);
 
 protected:
+    void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     void grItemsDrawCell(TQivCustomGrid *Sender, int ACol, int ARow, const QRect &ARect, TQivGridDrawState AState);
     void grItemsSelectionChanged(TQivCustomGrid *Sender, int ACol, int ARow);
@@ -144,7 +147,6 @@ protected:
     int FGRIndex = 0;
 
 private:
-    void FormCreate();
     void BuildLayout();
     bool ItemShownExpanded(TKvorItem *AItem);
 };

@@ -1362,15 +1362,15 @@ void TQivCustomGrid::DblClick()
         OnDblClick(this);
 }
 
-void TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
+bool TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
 {
     if (OnKeyDown) {
         OnKeyDown(this, AKey, AShift);
         if (AKey == 0)
-            return;
+            return true;
     }
     if (!AcceptsGridKey(AKey, AShift))
-        return;
+        return false;
     const TQivGridMetrics m = Metrics();
     const TQivGridLayout l = CalcGridLayout(m);
     const bool ctrl = AShift & Qt::ControlModifier;
@@ -1380,6 +1380,7 @@ void TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     TGridCoord topLeft = FTopLeft;
     TGridCoord cur = FCurrent;
     bool moveAnchor = !(AShift & Qt::ShiftModifier);
+    bool used = true;
     switch (AKey) {
     case Qt::Key_Up:
         ctrl ? --topLeft.Y : --cur.Y;
@@ -1445,7 +1446,8 @@ void TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (!ctrl && !(AShift & Qt::AltModifier)) {
+        used = !ctrl && !(AShift & Qt::AltModifier);
+        if (used) {
             // Shift+Tab walks backward to the previous tab stop, Tab forward.
             const bool backward = AKey == Qt::Key_Backtab || (AShift & Qt::ShiftModifier);
             const int start = FCurrent.X;
@@ -1466,12 +1468,16 @@ void TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         }
         break;
     case Qt::Key_F2:
-        if (!ctrl)
+        used = !ctrl;
+        if (used)
             SetEditorMode(true);
         break;
     default:
+        used = false;
         break;
     }
+    if (!used)
+        return false;
     const int lastLeft = std::max(FFixedCols, LastTopLeftCol(m, l, FColCount - 1));
     const int lastTop = std::max(FFixedRows, LastTopLeftRow(m, l, FRowCount - 1));
     topLeft.X = std::clamp(topLeft.X, FFixedCols, lastLeft);
@@ -1482,41 +1488,53 @@ void TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     cur.Y = std::clamp(cur.Y, FFixedRows, FRowCount - 1);
     if (!(cur == FCurrent))
         FocusCell(cur.X, cur.Y, moveAnchor);
+    return true;
 }
 
-void TQivCustomGrid::KeyPress(QChar &AKey)
+bool TQivCustomGrid::KeyPress(QChar &AKey)
 {
     if (OnKeyPress) {
         OnKeyPress(this, AKey);
         if (AKey.isNull())
-            return;
+            return true;
     }
     if (FOptions.Contains(goAlwaysShowEditor))
-        return;
+        return false;
     if (AKey == QChar(u'\r')) {
         if (FEditorMode)
             EndEditing(true);
         else if (FOptions.Contains(goEditing))
             ShowInplaceEditor();
         AKey = QChar();
-    } else if (AKey == QChar(0x1B) && FEditorMode) {
+        return true;
+    }
+    if (AKey == QChar(0x1B) && FEditorMode) {
         EndEditing(false);
         AKey = QChar();
+        return true;
     }
+    return false;
 }
 
 void TQivCustomGrid::keyPressEvent(QKeyEvent *e)
 {
     int key = e->key();
-    KeyDown(key, e->modifiers());
+    bool used = KeyDown(key, e->modifiers());
     QChar ch = KeyChar(e);
     if (!ch.isNull()) {
-        if (FOptions.Contains(goEditing) && (ch == QChar(u'\b') || ch.unicode() >= 0x20))
+        if (FOptions.Contains(goEditing) && (ch == QChar(u'\b') || ch.unicode() >= 0x20)) {
             ShowInplaceEditorChar(ch);
-        else
-            KeyPress(ch);
+            used = true;
+        } else {
+            used = KeyPress(ch) || used;
+        }
     }
-    e->accept();
+    // A key the grid has no use for goes on to its window (the window's own
+    // keys, such as Alt+F10 and Ctrl+F1).
+    if (used)
+        e->accept();
+    else
+        e->ignore();
 }
 
 bool TQivCustomGrid::focusNextPrevChild(bool next)
@@ -1565,7 +1583,7 @@ void TQivCustomGrid::mousePressEvent(QMouseEvent *e)
             UpdateInplaceEdit();
         }
         if (OnMouseDown)
-            OnMouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
+            OnMouseDown(this, e->button(), {e->modifiers()}, pos.x(), pos.y());
         return;
     }
     if (e->button() != Qt::LeftButton)
@@ -1618,7 +1636,7 @@ void TQivCustomGrid::mousePressEvent(QMouseEvent *e)
     }
     try {
         if (OnMouseDown)
-            OnMouseDown(this, e->button(), e->modifiers(), pos.x(), pos.y());
+            OnMouseDown(this, e->button(), {e->modifiers()}, pos.x(), pos.y());
     } catch (...) {
         if (FGridState == gsRowMoving || FGridState == gsColMoving) {
             viewport()->update(MarkRect());
@@ -1638,6 +1656,18 @@ void TQivCustomGrid::mouseDoubleClickEvent(QMouseEvent *e)
     const QPoint pos = e->position().toPoint();
     if (FInplaceEdit)
         FInplaceEdit->FClickTime = static_cast<qint64>(e->timestamp());
+    DoubleClickAt(pos);
+    // Whatever the grid made of the double click, the owner's mouse-down
+    // handler hears the second press; its errors go no further.
+    try {
+        if (OnMouseDown)
+            OnMouseDown(this, e->button(), {e->modifiers(), true}, pos.x(), pos.y());
+    } catch (...) {
+    }
+}
+
+void TQivCustomGrid::DoubleClickAt(const QPoint &pos)
+{
     int c = 0, r = 0;
     const TQivGridDrawState zone = MouseToCell(pos.x(), pos.y(), c, r);
     if (FShowIndicator && !zone.Contains(gdHeader)) {
@@ -1752,7 +1782,7 @@ void TQivCustomGrid::mouseReleaseEvent(QMouseEvent *e)
         break;
     }
     if (OnMouseUp)
-        OnMouseUp(this, e->button(), e->modifiers(), pos.x(), pos.y());
+        OnMouseUp(this, e->button(), {e->modifiers()}, pos.x(), pos.y());
 }
 
 void TQivCustomGrid::wheelEvent(QWheelEvent *e)

@@ -216,8 +216,9 @@ protected:
     void CommitEditText();
 
     // Keyboard as the platform splits it: a key, then the character it types.
-    void KeyDown(int &AKey, Qt::KeyboardModifiers AShift);
-    void KeyPress(QChar &AKey);
+    // Each answers whether the grid used it (a handler that consumes it counts).
+    bool KeyDown(int &AKey, Qt::KeyboardModifiers AShift);
+    bool KeyPress(QChar &AKey);
     void Click();
     void DblClick();
 
@@ -279,6 +280,9 @@ private:
     void EndSizing();
     void EndMoving();
     bool ExpandButtonHit(int X, int ACol, int ARow, TQivGridDrawState AZone) const;
+    // The grid's own part of a double click at a client point: a row mark,
+    // the owner's double-click handler, or the editor on a data cell.
+    void DoubleClickAt(const QPoint &pos);
 
 protected:
     // Fields, named as the grid's documentation names them.

@@ -136,5 +136,11 @@ using TOnChangeStateEvent = std::function<void(TQivCustomGrid *Sender, int ARow)
 // characters as QChar (null = consumed).
 using TQivKeyEvent = std::function<void(TQivCustomGrid *Sender, int &Key, Qt::KeyboardModifiers Shift)>;
 using TQivKeyPressEvent = std::function<void(TQivCustomGrid *Sender, QChar &Key)>;
+// The shift state of a mouse event: the keys held, and whether the press is
+// the second press of a double click.
+struct TQivShiftState {
+    Qt::KeyboardModifiers Keys;
+    bool Double = false;
+};
 using TQivMouseEvent =
-    std::function<void(TQivCustomGrid *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+    std::function<void(TQivCustomGrid *Sender, Qt::MouseButton Button, TQivShiftState Shift, int X, int Y)>;

@@ -191,9 +191,12 @@ void TQivInplaceEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     QLineEdit::keyPressEvent(e);
-    // A key the edit leaves alone (a read-only text ignores typing) must not
-    // travel on to the grid, which would hand it back to the editor.
-    e->accept();
+    // A character the edit leaves alone (a read-only text ignores typing)
+    // must not travel on to the grid, which would hand it back to the
+    // editor; a key that types nothing and that the edit has no use for goes
+    // on through the grid to the window (its own keys, such as Alt+F10).
+    if (!ch.isNull())
+        e->accept();
 }
 
 void TQivInplaceEdit::keyReleaseEvent(QKeyEvent *e)
@@ -237,12 +240,11 @@ void TQivInplaceEdit::focusOutEvent(QFocusEvent *e)
 
 void TQivInplaceEdit::contextMenuEvent(QContextMenuEvent *e)
 {
-    if (QMenu *menu = FGrid->EditorMenu()) {
+    // Only the grid's own editor menu: the line edit's built-in one speaks
+    // another language than the program.
+    if (QMenu *menu = FGrid->EditorMenu())
         menu->exec(e->globalPos());
-        e->accept();
-        return;
-    }
-    QLineEdit::contextMenuEvent(e);
+    e->accept();
 }
 
 bool TQivInplaceEdit::focusNextPrevChild(bool next)

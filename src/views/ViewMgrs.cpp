@@ -346,6 +346,10 @@ TPrimaryForm *TViewManager::CreateAnyView(quint16 Descriptor)
     } catch (const EReflexCrtError &E) {
         ShowWarning(E.Message());
         return nullptr;
+    } catch (const Exception &E) {
+        // The window is gone already; the user learns why it did not open.
+        ShowError(E.Message());
+        return nullptr;
     }
     ShowCreatedView(form);
     QCoreApplication::processEvents();
@@ -367,6 +371,9 @@ TPrimaryForm *TViewManager::CreateZoomView(quint16 Descriptor, TKvorObject *AIte
         form = viewClass.Create(this, Descriptor);
     } catch (const EReflexCrtError &E) {
         ShowWarning(E.Message());
+        return nullptr;
+    } catch (const Exception &E) {
+        ShowError(E.Message());
         return nullptr;
     }
     form->Perform(VmSetRootItem, 0, item);

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <utility>
+
 class TPrimaryForm;
 class TViewLink;
 
@@ -41,9 +44,20 @@ TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind);
 // Registers the framework's own window class, TPrimaryForm under kind 0.
 void RegisterPrimaryFormView();
 
+// Constructs a window and runs its creation step (PrimaryForms.h). A window
+// whose creation raises is freed (it leaves its link) and the error goes on
+// to the caller: nothing half-built stays open.
+template <class TForm, class... TArgs>
+TForm *MakeView(TArgs &&...Args)
+{
+    std::unique_ptr<TForm> form(new TForm(std::forward<TArgs>(Args)...));
+    form->AfterConstruction();
+    return form.release();
+}
+
 // Helper for RegisterView: the factory of a class with the standard constructor.
 template <class TForm>
 TPrimaryForm *CreateViewInstance(TViewLink *AViewLink, quint16 AViewKind)
 {
-    return new TForm(AViewLink, AViewKind);
+    return MakeView<TForm>(AViewLink, AViewKind);
 }

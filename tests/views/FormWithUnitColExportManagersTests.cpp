@@ -164,8 +164,6 @@ public:
     {
         SetFamilyNo(22);
         FRootSt = ARoot;
-        CreateRootReflector();
-        Reinit();
     }
     void CreateRootReflector() override
     {
@@ -181,7 +179,7 @@ TEST_F(UnitFormExport, TheUnitColumnIsExportedAsASecondFixedColumnWithCentredUni
     Project()->UnitShortTitles[796] = u"шт"_s;
     a->Unit = 796;
     top->SetExpandedIn(600, true);
-    auto *form = new TestUnitForm(m_manager.get(), root);
+    auto *form = MakeView<TestUnitForm>(m_manager.get(), root);
     form->show();
 
     // Without the unit column the export code's manager is used.

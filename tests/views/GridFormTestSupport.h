@@ -9,9 +9,32 @@
 #include "views/PrimaryGridForms.h"
 
 #include <QHash>
+#include <QTest>
 
 #include <map>
 #include <vector>
+
+// The widget of Grid's window that has the focus: the grid, or its editor
+// once it is open.
+inline QWidget *FocusedIn(TQivCustomGrid *Grid)
+{
+    QWidget *focus = Grid->window()->focusWidget();
+    return focus ? focus : Grid;
+}
+
+// Types Text into cell (ACol, ARow) as a user does: the cell becomes current
+// and the grid takes the focus, each key goes to the focused widget (the
+// first opens the grid's editor, the others go to the editor), and Enter ends
+// the edit (Escape when Cancel is set).
+inline void TypeInCell(TQivCustomGrid *Grid, int ACol, int ARow, const QString &Text, bool Cancel = false)
+{
+    Grid->SetRow(ARow);
+    Grid->SetCol(ACol);
+    Grid->setFocus(Qt::OtherFocusReason);
+    for (QChar ch : Text)
+        QTest::keyClick(FocusedIn(Grid), ch.toLatin1());
+    QTest::keyClick(FocusedIn(Grid), Cancel ? Qt::Key_Escape : Qt::Key_Return);
+}
 
 // A row that can be edited: values go into the item's matrix; sub-columns
 // listed in TextColumns are text cells kept here; a value for period
@@ -117,7 +140,7 @@ protected:
                     item->SetMatrix(p, j, 10.0 * (k + 1) + p);
             m_items.push_back(item);
         }
-        auto *form = new TestGridForm(m_manager.get(), 600);
+        auto *form = MakeView<TestGridForm>(m_manager.get(), 600);
         form->grItems->SetHeaderPeriod(HeaderPeriod);
         form->ItemsToList(Family21(), 0, 0);
         form->Reinit();

@@ -85,9 +85,8 @@ public:
     {
         // The factors live on the variant per family: a family the fake variant keeps them for.
         SetFamilyNo(22);
+        // The form's creation fills the rows through the update handler.
         OnUpdate = [this](TPrimaryForm *) { Fill(); };
-        Fill();
-        Reinit();
     }
     TKvorItem *Root;
     int GridRefreshes = 0;
@@ -170,7 +169,7 @@ protected:
     }
     TestPlanForm *OpenPlan(int HeaderPeriod = 3)
     {
-        auto *form = new TestPlanForm(m_manager.get(), 600, root, HeaderPeriod);
+        auto *form = MakeView<TestPlanForm>(m_manager.get(), 600, root, HeaderPeriod);
         form->show();
         return form;
     }
@@ -179,9 +178,7 @@ protected:
     {
         const int row = Form->grItems->FixedRows() + K;
         const int col = Form->grItems->FixedCols() + P * Form->grItems->HeaderPeriod() + S;
-        Form->grItems->SetRow(row);
-        Form->grItems->SetCol(col);
-        Form->grItems->OnEditFinished(Form->grItems, col, row, Text, true);
+        TypeInCell(Form->grItems, col, row, Text);
     }
 
     FakeFamily m_projects{nullptr, 1};

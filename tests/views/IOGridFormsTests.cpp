@@ -54,7 +54,7 @@ protected:
                 item->SetMatrix(p, 0, 10.0 * (k + 1) + p);
             m_items.push_back(item);
         }
-        auto *form = new TestIOGridForm(m_manager.get(), 600);
+        auto *form = MakeView<TestIOGridForm>(m_manager.get(), 600);
         form->ItemsToList(Family21(), 0, 0);
         form->Reinit();
         form->show();
@@ -65,9 +65,7 @@ protected:
     {
         const int row = Form->grItems->FixedRows() + K;
         const int col = Form->grItems->FixedCols() + P;
-        Form->grItems->SetRow(row);
-        Form->grItems->SetCol(col);
-        Form->grItems->OnEditFinished(Form->grItems, col, row, Text, true);
+        TypeInCell(Form->grItems, col, row, Text);
     }
 };
 
@@ -122,7 +120,7 @@ TEST_F(IOGridFormTest, RefusedTextsKeepTheStoredValueAndTheCursor)
     EXPECT_EQ(form->grItems->Col(), fixedCols);
 
     // A cancelled edit changes nothing.
-    form->grItems->OnEditFinished(form->grItems, fixedCols, form->grItems->FixedRows(), u"7"_s, false);
+    TypeInCell(form->grItems, fixedCols, form->grItems->FixedRows(), u"7"_s, true);
     EXPECT_EQ(form->Changes.size(), 1u);
 }
 

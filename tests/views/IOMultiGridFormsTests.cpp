@@ -25,6 +25,7 @@ public:
             grid->SetFixedRows(1);
             grid->SetRowCount(page == 0 ? 4 : 3);
             grid->SetHeaderPeriod(page == 0 ? 3 : 1);
+            grid->SetOptions(grid->Options() + TQivGridOptions{goEditing});
             grid->OnEditCell = [this](TQivCustomGrid *G, int C, int R, bool &CanEdit) {
                 TReflector *r = InternalGetReflex(IndexOfGrid(G), R);
                 CanEdit = r && r->GetCanEdit(GetGridDateIndex(G, C), GetGridSubColumn(G, C));
@@ -36,7 +37,6 @@ public:
         for (int k = 0; k < 4; ++k)
             AddReflector(new TestPlanEcoReflector(Items[k], this));
         AddReflector(new OtherReflector(Items[4], this));
-        CreateInputForm();
     }
     std::vector<std::pair<int, int>> Changes;
     intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override
@@ -69,7 +69,7 @@ protected:
                         item->SetMatrix(p, j, 100.0 * k + p);
                 m_rows.push_back(item);
             }
-        auto *form = new TestIOMultiForm(m_manager.get(), m_rows);
+        auto *form = MakeView<TestIOMultiForm>(m_manager.get(), m_rows);
         form->show();
         return form;
     }
@@ -79,9 +79,7 @@ protected:
         TQivDrawGrid *grid = Form->GetGrids(Form->ActivePageNo());
         const int row = grid->FixedRows() + K;
         const int col = grid->FixedCols() + P * grid->HeaderPeriod() + S;
-        grid->SetRow(row);
-        grid->SetCol(col);
-        grid->OnEditFinished(grid, col, row, Text, true);
+        TypeInCell(grid, col, row, Text);
     }
     std::vector<PlanTestItem *> m_rows;
 };

@@ -24,7 +24,7 @@ TEST_F(PlanExport, OneColumnPerPeriodGetsTheOneLineHeaderAndTheOneColumnGridComm
     single->OnXLDrawHeader(single.get(), &sheet, &header);
     EXPECT_EQ(header, (TxlCellRect{1, 4, 5, 4}));
 
-    auto *oneCol = new TIoOneColForm(m_manager.get(), 600);
+    auto *oneCol = MakeView<TIoOneColForm>(m_manager.get(), 600);
     oneCol->AddItem(a);
     oneCol->Reinit();
     RecordingSheetExporter workbook;

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -265,7 +266,7 @@ TEST_F(PlanForm, F5TogglesTheComputedIndicatorInEveryWindowOfTheFamily)
 
     // A double click on a sub-column title chooses it.
     const QRect cell = other->grItems->CellRect(other->grItems->FixedCols() + 2, 0);
-    other->grItemsDblClickAt(cell.center().x(), cell.center().y());
+    QTest::mouseDClick(other->grItems->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(form->CurrentFactor(), 2);
 
     // With two sub-columns the command is hidden.
@@ -340,7 +341,7 @@ TEST_F(PlanForm, CaptionAndSheetNames)
 
 TEST_F(PlanForm, OneColumnFormEditsEveryCellItsRowAllows)
 {
-    auto *form = new TIoOneColForm(m_manager.get(), 600);
+    auto *form = MakeView<TIoOneColForm>(m_manager.get(), 600);
     form->AddItem(a);
     form->AddItem(top);
     form->Reinit();

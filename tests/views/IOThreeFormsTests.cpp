@@ -21,8 +21,6 @@ public:
     {
         SetFamilyNo(22);
         FRootSt = ARoot;
-        CreateRootReflector();
-        Reinit();
     }
     void CreateRootReflector() override
     {
@@ -37,7 +35,7 @@ protected:
     TestUnitForm *OpenThree()
     {
         top->SetExpandedIn(600, true);
-        auto *form = new TestUnitForm(m_manager.get(), 600, root);
+        auto *form = MakeView<TestUnitForm>(m_manager.get(), 600, root);
         form->show();
         return form;
     }

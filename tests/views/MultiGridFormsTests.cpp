@@ -43,7 +43,6 @@ public:
                 AddItem(item);
             }
         }
-        CreateForm();
     }
 
 protected:
@@ -64,7 +63,7 @@ protected:
     {
         ViewFixture::SetUp();
         m_manager.reset(CreateViewManager(NewProject()));
-        m_form = new TestMultiGridForm(m_manager.get(), Family(m_manager->GetProject(), 21));
+        m_form = MakeView<TestMultiGridForm>(m_manager.get(), Family(m_manager->GetProject(), 21));
         m_form->show();
         Flush();
     }

@@ -57,8 +57,8 @@ TEST_F(PrimaryFormTest, BareLinkIsAbstractButFansMessagesOut)
         bool DoGetUserReportMode() override { return false; }
     } link;
     EXPECT_THROW(link.UpdateViews(), EAbstractError);
-    auto first = std::make_unique<TestViewForm>(&link, 2);
-    auto second = std::make_unique<TestViewForm>(&link, 21);
+    std::unique_ptr<TestViewForm> first(MakeView<TestViewForm>(&link, 2));
+    std::unique_ptr<TestViewForm> second(MakeView<TestViewForm>(&link, 21));
     link.Perform(VmUpdateGrid, 0, 0);
     EXPECT_EQ(first->ReceivedCount(VmUpdateGrid), 1);
     EXPECT_EQ(second->ReceivedCount(VmUpdateGrid), 1);

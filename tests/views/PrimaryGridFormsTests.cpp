@@ -68,7 +68,7 @@ TEST_F(PrimaryGridFormTest, RowsFollowTheItemTreeAndItsFlags)
     item(5, root)->SetFlags(kFlagNoSum, true);
     TypedTestItem *last = item(6, root);
 
-    auto *form = new TestGridForm(m_manager.get(), 600);
+    auto *form = MakeView<TestGridForm>(m_manager.get(), 600);
     auto rows = [form] {
         std::vector<TKvorItem *> shown;
         for (int i = 0; i < form->ReflexCount(); ++i)
@@ -230,7 +230,7 @@ TEST_F(PrimaryGridFormTest, ExportWritesRowsUnderPeriodNumbersAndFillsTheRecord)
 TEST_F(PrimaryGridFormTest, BaseCommandsMinimumSizeAndReadOnlyState)
 {
     // A base window has no grid: no period index, and the commands do nothing.
-    auto *bare = new TCustomGridForm(m_manager.get(), 600);
+    auto *bare = MakeView<TCustomGridForm>(m_manager.get(), 600);
     EXPECT_EQ(bare->GetDateIndex(3), -1);
     bare->actSelectAll->trigger();
     bare->actPaste->trigger();
