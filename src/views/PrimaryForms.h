@@ -152,7 +152,6 @@ public:
     // The second step of creation (see above); runs once, right after the
     // constructor. Overrides call their base's first.
     virtual void AfterConstruction();
-    bool Created() const { return FCreated; }
 
     // ---- properties ----
     quint16 ViewType() const { return FViewType; }

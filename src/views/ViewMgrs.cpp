@@ -5,6 +5,7 @@
 #include "core/KvorHostObjects.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
 #include "core/ViewedProjects.h"
 #include "views/GraphicReflectors.h"
 #include "views/PostedMessages.h"
@@ -30,7 +31,7 @@ const QString &NotYetText()
 
 bool IsUnstoredKind(quint16 Kind)
 {
-    return Kind == 450 || Kind == 800 || Kind == 810;
+    return Kind == VkInvestResume || Kind == VkKvorpResume || Kind == VkShortResume;
 }
 
 } // namespace
@@ -398,7 +399,7 @@ TPrimaryForm *TViewManager::CreateGraphicView()
                 list.SourceFormID = source->ViewType();
                 Reserved = &list;
                 try {
-                    chart = GetViewClass(1001).Create(this, 1001);
+                    chart = GetViewClass(VkChart).Create(this, VkChart);
                     ShowCreatedView(chart);
                 } catch (const EViewRegistrationError &) {
                     ShowInfo(NotYetText());
@@ -466,11 +467,11 @@ TPrimaryForm *TViewManager::CreateFirstView()
     }
     if (kinds.isEmpty()) {
         if (project && !project->GetIsFact() && project->GetIsUnion())
-            kinds << QStringLiteral("600");
+            kinds << QString::number(VkBalancePlan);
         else if (project && project->GetEntType() == etSIMPLE)
-            kinds << QStringLiteral("607");
+            kinds << QString::number(VkFinProperty);
         else
-            kinds << QStringLiteral("2");
+            kinds << QString::number(VkBalance);
     }
     TPrimaryForm *last = nullptr;
     for (const QString &entry : kinds) {
@@ -481,7 +482,7 @@ TPrimaryForm *TViewManager::CreateFirstView()
         // Projects.ini must never keep a variant from opening.
         if (!ok || kind < 0 || kind > 0xFFFF)
             continue;
-        if (kind == 2034) {
+        if (kind == VkFamily215) {
             auto *family = project ? dynamic_cast<TKvorHostObject *>(project->SearchObject(215, 0, 0)) : nullptr;
             if (!family || family->GetCount() == 0)
                 continue;
@@ -572,7 +573,7 @@ bool TViewManager::HandleMessage(TMessage &M)
 {
     switch (M.Msg) {
     case VmOpenView:
-        M.Result = FormParam(M.WParam == 1001 ? CreateGraphicView() : CreateAnyView(quint16(M.WParam)));
+        M.Result = FormParam(M.WParam == VkChart ? CreateGraphicView() : CreateAnyView(quint16(M.WParam)));
         return true;
     case VmOpenZoomView:
         M.Result = FormParam(CreateZoomView(quint16(M.WParam), reinterpret_cast<TKvorObject *>(M.LParam)));
@@ -634,10 +635,10 @@ bool TViewManager::CanExportToWord()
     if (!form)
         return false;
     switch (form->ViewType()) {
-    case 800:
-    case 810:
-    case 1023:
-    case 1046:
+    case VkKvorpResume:
+    case VkShortResume:
+    case VkNoExport1023:
+    case VkNoExport1046:
         return false;
     default:
         return form->CanExportToWord();
@@ -650,12 +651,12 @@ bool TViewManager::CanExportToExcel()
     if (!form || form->IsGraphicView())
         return false;
     switch (form->ViewType()) {
-    case 800:
-    case 810:
-    case 1023:
-    case 1046:
-    case 402:
-    case 401:
+    case VkKvorpResume:
+    case VkShortResume:
+    case VkNoExport1023:
+    case VkNoExport1046:
+    case VkProblemsReport:
+    case VkProblems:
         return false;
     default:
         return form->CanExportToExcel();
@@ -772,7 +773,7 @@ void TViewManager::ExportCurrentViewToMSExcel()
                 continue;
             if (dialog)
                 dialog->SetFormName(form->AliasCaption());
-            const bool hide = form->ViewType() == 1060 && dialog;
+            const bool hide = form->ViewType() == VkOwnExportDialog && dialog;
             try {
                 if (hide)
                     dialog->Hide();

@@ -7,6 +7,7 @@
 // messages to its windows, recalculates the variant on request and drives
 // the export of the current window.
 
+#include "core/ViewKinds.h"
 #include "views/PrimaryForms.h"
 
 #include <QRect>
@@ -28,8 +29,8 @@ public:
     const char *ClassName() const override { return "TViewManager"; }
 
     TKvorHostObject *GetProject() const { return FProject; }
-    // The kind of the last reflector window the user closed; 2 when none.
-    quint16 LastViewType() const { return FLastViewType == 0 ? 2 : FLastViewType; }
+    // The kind of the last reflector window the user closed; the balance sheet when none.
+    quint16 LastViewType() const { return FLastViewType == 0 ? VkBalance : FLastViewType; }
     const QRect &LastViewBounds() const { return FLastViewBounds; }
     TPrimaryForm *Views(int Idx) const;
     void SetViews(int Idx, TPrimaryForm *Value);

@@ -1,6 +1,7 @@
 #include "views/ViewRegistry.h"
 
 #include "core/KvorHostObjects.h"
+#include "core/ViewKinds.h"
 #include "core/MessageService.h"
 #include "views/PrimaryForms.h"
 
@@ -65,5 +66,5 @@ void RegisterPrimaryFormView()
     if (done)
         return;
     done = true;
-    RegisterView(QStringLiteral("TPrimaryForm"), &CreateViewInstance<TPrimaryForm>, 0);
+    RegisterView(QStringLiteral("TPrimaryForm"), &CreateViewInstance<TPrimaryForm>, VkPrimary);
 }

@@ -41,7 +41,7 @@ TViewClass GetViewClass(quint16 AViewKind);
 // A new window of a kind attached to the link.
 TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind);
 
-// Registers the framework's own window class, TPrimaryForm under kind 0.
+// Registers the framework's own window class, TPrimaryForm under VkPrimary.
 void RegisterPrimaryFormView();
 
 // Constructs a window and runs its creation step (PrimaryForms.h). A window

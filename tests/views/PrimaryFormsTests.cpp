@@ -3,6 +3,7 @@
 
 #include "core/IniFiles.h"
 #include "core/PeriodCaptions.h"
+#include "core/ViewKinds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -132,10 +133,14 @@ TEST(ViewRegistryTest, KindsAndNames)
 {
     ScriptedMessageService messages;
     RegisterTestViews();
-    EXPECT_EQ(GetViewClass(0).Name, u"TPRIMARYFORM"_s);
-    EXPECT_EQ(GetViewClass(21).Name, u"TTESTVIEWFORM21"_s);
+    EXPECT_EQ(GetViewClass(VkPrimary).Name, u"TPRIMARYFORM"_s);
+    EXPECT_EQ(GetViewClass(VkPlanProduct).Name, u"TTESTVIEWFORM21"_s);
+    // The kinds are the numbers kept in users' open-window lists.
+    for (auto [kind, stored] : {std::pair{VkPrimary, 0}, {VkBalance, 2}, {VkPlanProduct, 21}, {VkTaxBase, 33},
+                                {VkProblems, 401}, {VkBalancePlan, 600}, {VkFinProperty, 607}, {VkChart, 1001}})
+        EXPECT_EQ(int(kind), stored);
     try {
-        GetViewClass(33);
+        GetViewClass(VkTaxBase);
         ADD_FAILURE();
     } catch (const EViewRegistrationError &E) {
         EXPECT_EQ(E.Message(), u"Класс просмотра с дескриптором 33 не зарегистрирован"_s);

@@ -66,12 +66,11 @@ public:
     // The overrides the creation of the form reached, in order.
     QStringList Calls;
     int GridRefreshes = 0;
-    bool RootFails = false;
 
     void CreateRootReflector() override
     {
         Calls << QStringLiteral("CreateRootReflector");
-        if (RootFails || ViewType() == 24)
+        if (ViewType() == 24)
             throw EDataObjError(QStringLiteral("Раздел недоступен"));
         if (FRootSt && !FRootReflector)
             FRootReflector = MakePlanEcoReflector(FRootSt, this);
