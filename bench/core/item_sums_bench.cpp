@@ -3,15 +3,14 @@
 // plain loop that adds the same values straight from the same matrices.
 // Prints the time per value of each and their ratios to the plain loop.
 
+#include "common/BenchSupport.h"
 #include "core/Families.h"
 #include "core/KvorItems.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -20,22 +19,6 @@ constexpr int kItems = 1000;
 constexpr int kFields = 10;
 constexpr int kPeriods = 120;
 constexpr double kValuesPerRun = double(kItems) * kFields * kPeriods;
-
-// The few answers a variant gives its items here.
-class BenchVariant : public TKvorHostObject
-{
-public:
-    BenchVariant() : TKvorHostObject(CreateEmpty) {}
-    double Scale = 1.0;
-    int GetRange() override { return kPeriods; }
-    double DoGetCurrencyFactor(int) override { return 1.0 / Scale; }
-    double DoGetLookUpScaleValue() override { return Scale; }
-    bool DoGetIsCreateNewProject() override { return false; }
-    bool DoGetLoading() override { return false; }
-    bool DoGetInUse() override { return false; }
-    bool DoGetDestroying() override { return Destroying; }
-    bool Destroying = false;
-};
 
 class BenchItem : public TKvorItem
 {
@@ -56,6 +39,7 @@ struct Sample {
     std::vector<BenchItem *> items;
     Sample()
     {
+        variant.Range = kPeriods;
         family = new TFamily(&variant);
         for (int i = 0; i < kItems; ++i) {
             auto *item = new BenchItem(family);
@@ -150,33 +134,18 @@ BENCHMARK(BM_GetSumValue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIntegralValue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIntegralValueScaled)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per value of the runs for the closing line.
-class PerValueReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("per_value");
-            if (it != run.counters.end())
-                ns[run.benchmark_name()] = it->second.value * 1e9;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    PerValueReporter reporter;
+    FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.ns["BM_PlainLoop"];
+    const auto perValue = [&](const char *name) { return reporter.Counter(name, "per_value") * 1e9; };
+    const double plain = perValue("BM_PlainLoop");
     if (plain > 0) {
         const auto line = [&](const char *what, const char *name) {
-            const double v = reporter.ns[name];
+            const double v = perValue(name);
             std::printf("  %-34s %7.2f ns per value, %6.1fx the plain loop\n", what, v, v / plain);
         };
         std::printf("\n%d items x %d fields x %d periods:\n  %-34s %7.2f ns per value\n", kItems, kFields, kPeriods,

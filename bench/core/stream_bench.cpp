@@ -2,6 +2,7 @@
 // mixed) through the memory stream, and copies the same bytes with memcpy as
 // the baseline of the same run. Prints the throughputs and their ratios.
 
+#include "common/BenchSupport.h"
 #include "core/Streamables.h"
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -144,33 +143,18 @@ BENCHMARK(BM_WriteTaggedNewStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTagged)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 
-// Keeps the byte rates of the runs for the closing line.
-class RateReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                rates[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    FigureReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double copy = reporter.rates["BM_MemcpySameBytes"];
-    const double write = reporter.rates["BM_WriteTagged"];
-    const double writeNew = reporter.rates["BM_WriteTaggedNewStream"];
-    const double read = reporter.rates["BM_ReadTagged"];
+    const auto rate = [&](const char *name) { return reporter.Counter(name, "bytes_per_second"); };
+    const double copy = rate("BM_MemcpySameBytes");
+    const double write = rate("BM_WriteTagged");
+    const double writeNew = rate("BM_WriteTaggedNewStream");
+    const double read = rate("BM_ReadTagged");
     if (copy > 0) {
         std::printf("\n%d tagged values, %.1f MB: write %.0f MB/s (new stream %.0f MB/s), read %.0f MB/s, "
                     "memcpy %.0f MB/s; memcpy is %.1fx the write (%.1fx new stream) and %.1fx the read\n",

@@ -126,7 +126,13 @@ public:
     explicit TDataItem(TKvorHostObject *AOwner) : TDataItem(AOwner, DefaultFieldsCount()) {}
 
     // The master is not owned.
-    virtual void SetMaster(TKvorItem *Value) { FMaster = Value; }
+    // A class may answer its key from the master: the family's index of keys
+    // is told that it may have changed.
+    virtual void SetMaster(TKvorItem *Value)
+    {
+        FMaster = Value;
+        KeyChanged();
+    }
     TKvorItem *GetMaster() const { return FMaster; }
 
     QString GetName() override { return FMaster ? FMaster->GetName() : QString(); }

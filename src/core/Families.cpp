@@ -129,14 +129,44 @@ void TFamily::PrepareJoin(TJoinStruct *P)
     P->Field6 = 0;
 }
 
+namespace {
+quint32 ItemKey(qint16 AGroupNo, qint16 AIdentNo)
+{
+    return quint32(quint16(AGroupNo)) << 16 | quint16(AIdentNo);
+}
+} // namespace
+
+void TFamily::RebuildKeyIndex()
+{
+    FKeyIndex.clear();
+    FKeyIndex.reserve(GetCount());
+    // From the last to the first, so that of equal keys the first one stays.
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (auto *item = dynamic_cast<TItemStub *>(GetItems(i)))
+            FKeyIndex.insert(ItemKey(item->GetGroupNo(), item->GetIdentNo()), i);
+    FKeyIndexGeneration = ListGeneration();
+}
+
+int TFamily::FindItemIndex(qint16 AGroupNo, qint16 AIdentNo)
+{
+    if (FKeyIndexGeneration != ListGeneration())
+        RebuildKeyIndex();
+    const auto it = FKeyIndex.constFind(ItemKey(AGroupNo, AIdentNo));
+    if (it == FKeyIndex.constEnd())
+        return -1;
+    // The index names a position; the item there must still have the key.
+    auto *item = dynamic_cast<TItemStub *>(GetItems(*it));
+    if (item && item->GetGroupNo() == AGroupNo && item->GetIdentNo() == AIdentNo)
+        return *it;
+    // A key was written without telling the family: look again afresh.
+    RebuildKeyIndex();
+    const auto again = FKeyIndex.constFind(ItemKey(AGroupNo, AIdentNo));
+    return again == FKeyIndex.constEnd() ? -1 : *again;
+}
+
 TKvorItem *TFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 {
-    for (int i = 0; i < GetCount(); ++i) {
-        auto *item = dynamic_cast<TItemStub *>(GetItems(i));
-        if (item && item->GetGroupNo() == AGroupNo && item->GetIdentNo() == AIdentNo)
-            return dynamic_cast<TKvorItem *>(item);
-    }
-    return nullptr;
+    return dynamic_cast<TKvorItem *>(GetItems(FindItemIndex(AGroupNo, AIdentNo)));
 }
 
 TKvorItem *TFamily::FindItemByCode(qint16 AGroupNo, const QString &ACode)

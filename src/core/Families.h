@@ -9,6 +9,8 @@
 #include "core/CurrencyGuides.h"
 #include "core/KvorItems.h"
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
@@ -57,6 +59,8 @@ public:
     virtual void SaveOneChild(TKvorObject *Item, TStream &Stream);
     virtual void PrepareJoin(TJoinStruct *P);
     virtual bool GetIsOutFamily() { return false; }
+    // The first item of the list with this key, through an index of keys
+    // that follows the list (see FindItemIndex).
     virtual TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo);
     // The first item whose group shares a bit with AGroupNo and is not above it,
     // and whose code equals ACode exactly.
@@ -134,6 +138,12 @@ public:
     void SortWarnings();
     int AppendError(int Index, int ResID, const TFormatArgs &Args);
     int AppendWarning(int Index, int ResID, const TFormatArgs &Args);
+    // The position in the list of the first item with this key, -1 for none.
+    // The family keeps an index of keys that it rebuilds on the first search
+    // after its list or a key of its items changed (ListGeneration), so that
+    // linking a tree and resolving references take one look each instead of
+    // a walk of the list.
+    int FindItemIndex(qint16 AGroupNo, qint16 AIdentNo);
 
 protected:
     // Answers $B0DA from the variant: a watched family changed.
@@ -146,6 +156,12 @@ protected:
     std::unique_ptr<TErrorList> FErrList;
     std::unique_ptr<TErrorList> FWarnList;
     qint32 FRange = 0;
+
+private:
+    void RebuildKeyIndex();
+
+    QHash<quint32, int> FKeyIndex;
+    quint64 FKeyIndexGeneration = ~quint64(0);
 };
 
 // A family whose items form a tree through their parent numbers.

@@ -51,6 +51,7 @@ void TKvorHostObject::CheckIndex(int Idx) const
 void TKvorHostObject::InsertCell(int Idx, TCell Cell)
 {
     FObjects.insert(FObjects.begin() + Idx, Cell);
+    ++FListGeneration;
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -70,6 +71,7 @@ TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
 {
     const TCell cell = FObjects[size_t(Idx)];
     FObjects.erase(FObjects.begin() + Idx);
+    ++FListGeneration;
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -93,7 +95,10 @@ void TKvorHostObject::SetItems(int Idx, TKvorObject *AObject)
 {
     if (Idx < 0 || Idx >= GetCount() || FObjects[size_t(Idx)].Item == AObject)
         return;
-    RunInUpdate([&] { FObjects[size_t(Idx)].Item = AObject; });
+    RunInUpdate([&] {
+        FObjects[size_t(Idx)].Item = AObject;
+        ++FListGeneration;
+    });
 }
 
 void *TKvorHostObject::GetObjects(int Idx) const
@@ -243,7 +248,10 @@ void TKvorHostObject::Exchange(int Index1, int Index2)
 {
     CheckIndex(Index1);
     CheckIndex(Index2);
-    RunInUpdate([&] { std::swap(FObjects[size_t(Index1)], FObjects[size_t(Index2)]); });
+    RunInUpdate([&] {
+        std::swap(FObjects[size_t(Index1)], FObjects[size_t(Index2)]);
+        ++FListGeneration;
+    });
 }
 
 int TKvorHostObject::IndexOf(TKvorObject *AItem)
@@ -413,6 +421,7 @@ void TKvorHostObject::Clear()
                 delete cell.Item;
         }
         FObjects.clear();
+        ++FListGeneration;
     });
 }
 

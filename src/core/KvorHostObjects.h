@@ -83,6 +83,13 @@ public:
     void SetOnCompareFunc(TCompareItemsFuncEx Value) { FOnCompareFunc = std::move(Value); }
     // Takes Value out of the list without a batch; its Owner stays, it is not freed.
     void RemoveFromList(TKvorObject *Value);
+    // Goes up with every change of the child list (insertion, removal,
+    // replacement, exchange, sorting) and of a child's key (ChildKeysChanged),
+    // so that an index a host keeps over its children knows it is out of date.
+    quint64 ListGeneration() const { return FListGeneration; }
+    // Tells the host that the key of one of its children (its group or ident
+    // number) changed.
+    void ChildKeysChanged() { ++FListGeneration; }
     // A new child of the registered class named AClassName with this host as
     // owner; null for an empty name, an unknown name or a class that is not a
     // data-model object.
@@ -124,6 +131,7 @@ private:
     bool FShouldDelete = false;
     TCompareItemsFuncEx FOnCompareFunc;
     TWalk *FWalks = nullptr;
+    quint64 FListGeneration = 0;
 };
 
 // A data-model object that belongs to its owner's list for its whole life.

@@ -192,6 +192,12 @@ qint16 TItemStub::DoGetFamilyNo()
     return FOwner ? FOwner->GetFamilyNo() : qint16(0);
 }
 
+void TItemStub::KeyChanged()
+{
+    if (FOwner)
+        FOwner->ChildKeysChanged();
+}
+
 void TItemStub::SetGroupNo(qint16 Value)
 {
     if (Value == FGroupNo)
@@ -200,6 +206,7 @@ void TItemStub::SetGroupNo(qint16 Value)
         FGroupNo = Value;
     else
         RunInUpdate([&] { FGroupNo = Value; });
+    KeyChanged();
 }
 
 void TItemStub::SetIdentNo(qint16 Value)
@@ -210,6 +217,7 @@ void TItemStub::SetIdentNo(qint16 Value)
         FIdentNo = Value;
     else
         RunInUpdate([&] { FIdentNo = Value; });
+    KeyChanged();
 }
 
 void TItemStub::AssignHead(TKvorObject *Source)
@@ -228,6 +236,7 @@ void TItemStub::AssignHead(TKvorObject *Source)
         FIdentNo = src->FIdentNo;
         FParentGroupNo = src->FParentGroupNo;
         FParentIdentNo = src->FParentIdentNo;
+        KeyChanged();
     });
 }
 
@@ -243,6 +252,7 @@ void TItemStub::LoadHeadFromStream(TStream &Stream)
         }
         FGroupNo = qint16(ReadInteger(Stream));
         FIdentNo = qint16(ReadInteger(Stream));
+        KeyChanged();
         FParentGroupNo = qint16(ReadInteger(Stream));
         FParentIdentNo = qint16(ReadInteger(Stream));
         FOrder = ReadInteger(Stream);

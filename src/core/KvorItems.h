@@ -131,6 +131,12 @@ public:
     void Clear() override;
 
 protected:
+    // Tells the owner that the item's key changed, so that the family's index
+    // of keys follows. The setters and the head reader call it; a class that
+    // writes FGroupNo or FIdentNo itself after the item joined its family
+    // calls it too.
+    void KeyChanged();
+
     qint16 FGroupNo = 0;
     qint16 FIdentNo = 0;
     qint16 FParentGroupNo = 0;

@@ -58,6 +58,7 @@ public:
         FParentGroupNo = ParentGroup;
         FParentIdentNo = ParentIdent;
         FOrder = Order;
+        KeyChanged();
     }
 };
 

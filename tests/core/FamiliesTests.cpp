@@ -169,6 +169,101 @@ TEST_F(Families, FindingItemsByKeyAndByCode)
     }
 }
 
+namespace {
+
+// An item that counts how often searches read its key.
+class CountingItem : public TestMatrixItem
+{
+    KVOR_OBJECT_CLASS(CountingItem)
+
+public:
+    using TestMatrixItem::TestMatrixItem;
+    static int &Reads()
+    {
+        static int reads = 0;
+        return reads;
+    }
+    qint16 GetGroupNo() override
+    {
+        ++Reads();
+        return TestMatrixItem::GetGroupNo();
+    }
+};
+
+KVOR_DEFINE_OBJECT_CLASS(CountingItem, TestMatrixItem)
+
+} // namespace
+
+// Linking a tree and resolving references look each key up once: a walk of
+// the list per search made both quadratic in the size of the family. The
+// index follows every change of the list and of the keys.
+TEST_F(Families, FindingByKeyLooksOnceAndFollowsTheList)
+{
+    RegisterKvorClass(&CountingItem::ClassInfo);
+    auto *family = new TestTreeFamily(&project, 21);
+    std::vector<CountingItem *> items;
+    for (int k = 0; k < 1000; ++k)
+        items.push_back(new CountingItem(family, qint16(k / 100 + 1), qint16(k % 100)));
+    EXPECT_EQ(family->FindItemWord(3, 50), items[250]);
+    CountingItem::Reads() = 0;
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ(family->FindItemWord(qint16(k / 100 + 1), qint16(k % 100)), items[size_t(k)]) << k;
+    EXPECT_EQ(family->FindItemWord(11, 0), nullptr);
+    EXPECT_EQ(family->FindItemWord(1, -1), nullptr);
+    EXPECT_EQ(CountingItem::Reads(), 1000); // one key read per hit; walks read about 500 000
+
+    // Renumbered: the old key is free, the new one finds the item.
+    items[5]->SetIdentNo(500);
+    EXPECT_EQ(family->FindItemWord(1, 5), nullptr);
+    EXPECT_EQ(family->FindItemWord(1, 500), items[5]);
+    // Added: of two items with one key the first in the list is found.
+    auto *twin = new CountingItem(family, 1, 500);
+    EXPECT_EQ(family->FindItemWord(1, 500), items[5]);
+    // Taken out and back, and freed.
+    family->RemoveItemFromList(items[5]);
+    EXPECT_EQ(family->FindItemWord(1, 500), twin);
+    family->Add(items[5]);
+    EXPECT_EQ(family->FindItemWord(1, 500), twin);
+    delete twin;
+    EXPECT_EQ(family->FindItemWord(1, 500), items[5]);
+    // Sorted: the list's new order decides which of two equal keys is first.
+    auto *early = new CountingItem(family, 2, 7);
+    items[107]->SetKey(2, 7, 0, 0, 5);
+    early->SetKey(2, 7, 0, 0, 1);
+    EXPECT_EQ(family->FindItemWord(2, 7), items[107]);
+    family->SortItems();
+    EXPECT_EQ(family->FindItemWord(2, 7), early);
+    // A head read from a stream gives the item the key it holds.
+    TMemoryStream head;
+    CountingItem(new TestTreeFamily(&project, 22), 7, 777).SaveHeadToStream(head);
+    items[43]->SetKey(9, 999, 0, 0, 0);
+    EXPECT_EQ(family->FindItemWord(9, 999), items[43]);
+    head.SetPosition(0);
+    {
+        TStreamFormatVersionGuard version(36);
+        items[43]->LoadHeadFromStream(head);
+    }
+    EXPECT_EQ(family->FindItemWord(9, 999), nullptr);
+    EXPECT_EQ(family->FindItemWord(7, 777), items[43]);
+    // A whole family read from a stream finds every item, and so does its Parse.
+    TMemoryStream stream;
+    family->SaveToStream(stream);
+    auto *copy = new TestTreeFamily(&project);
+    EXPECT_EQ(copy->FindItemWord(3, 50), nullptr);
+    stream.SetPosition(0);
+    {
+        TStreamFormatVersionGuard version(36);
+        copy->LoadFromStream(stream);
+    }
+    ASSERT_EQ(copy->GetCount(), family->GetCount());
+    auto *found = copy->FindItemWord(3, 50);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetGroupNo(), 3);
+    EXPECT_EQ(found->GetIdentNo(), 50);
+    family->Clear();
+    EXPECT_EQ(family->FindItemWord(3, 50), nullptr);
+}
+
 TEST_F(Families, ErrorCountsFollowTheProblemsViewSetting)
 {
     const TFamilyNumbers saved = ProblemsHiddenFamilies;

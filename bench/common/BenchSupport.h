@@ -1,0 +1,60 @@
+#pragma once
+// What the benchmark programs share: a variant that answers the few questions
+// items and families ask of it, and a reporter that keeps the figures of each
+// run for the closing lines in which a program sets its results beside its
+// baseline.
+
+#include "core/KvorHostObjects.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class BenchVariant : public TKvorHostObject
+{
+public:
+    BenchVariant() : TKvorHostObject(CreateEmpty) {}
+    // Set before the items are made: an item sizes its matrix by it.
+    int Range = 12;
+    double Scale = 1.0;
+    bool Destroying = false;
+    int GetRange() override { return Range; }
+    double DoGetCurrencyFactor(int) override { return 1.0 / Scale; }
+    double DoGetLookUpScaleValue() override { return Scale; }
+    bool DoGetIsCreateNewProject() override { return false; }
+    bool DoGetLoading() override { return false; }
+    bool DoGetInUse() override { return false; }
+    bool DoGetDestroying() override { return Destroying; }
+};
+
+// Keeps, by benchmark name, the real time of one iteration in milliseconds and
+// the value of every counter.
+class FigureReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> Milliseconds;
+    std::map<std::string, std::map<std::string, double>> Counters;
+
+    // 0 for a benchmark or counter that did not run.
+    double Counter(const std::string &Benchmark, const std::string &Name) const
+    {
+        const auto run = Counters.find(Benchmark);
+        if (run == Counters.end())
+            return 0;
+        const auto counter = run->second.find(Name);
+        return counter == run->second.end() ? 0 : counter->second;
+    }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const std::string name = run.benchmark_name();
+            Milliseconds[name] = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto &[counter, value] : run.counters)
+                Counters[name][counter] = value.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
