@@ -3,7 +3,9 @@
 // attached document from disk) and the head-only reader of the variant list.
 // Besides "no crash, no leak, no hang, no huge allocation", a variant that
 // was read must save and read back again. The first byte picks the reader;
-// the rest is the file.
+// the rest is the file. Variants are read under a project manager whose
+// global families hold a small statement catalogue, so that statement
+// families make their lines and read their values from the file.
 
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -12,7 +14,9 @@
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "shell/ProjectFiles.h"
+#include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "statements/FinLocalFamilies.h"
 #include "statements/StatementClasses.h"
 
 #include <QFile>
@@ -46,31 +50,93 @@ public:
     int Show(const TMessageRequest &request) override { return DefaultMessageResult(request); }
 };
 
+// Input families over the catalogue: the balance sheet and the income statement.
+class FuzzBalanceFamily : public TFinLocalInFamily
+{
+    KVOR_OBJECT_CLASS(FuzzBalanceFamily)
+
+public:
+    explicit FuzzBalanceFamily(TKvorHostObject *AOwner) : TFinLocalInFamily(AOwner)
+    {
+        FIdentNo = 104;
+        CreateItems(QStringLiteral("TFinLocalInpItem"), kFinInputCatalogueNo, 0);
+    }
+};
+KVOR_DEFINE_OBJECT_CLASS(FuzzBalanceFamily, TFinLocalInFamily)
+
+class FuzzReportFamily : public TFinLocalInFamily
+{
+    KVOR_OBJECT_CLASS(FuzzReportFamily)
+
+public:
+    explicit FuzzReportFamily(TKvorHostObject *AOwner) : TFinLocalInFamily(AOwner)
+    {
+        FIdentNo = 105;
+        CreateItems(QStringLiteral("TFinLocalInpItem"), kFinInputCatalogueNo, 1);
+    }
+};
+KVOR_DEFINE_OBJECT_CLASS(FuzzReportFamily, TFinLocalInFamily)
+
+// Editions 1996, 2000, 2004, 2007, 2011 and 2013; a few lines of groups 0
+// and 1 named in all of them, some computed from others.
+void FillCatalogue(TProjectManager &Manager)
+{
+    const TDateTime editions[] = {EncodeDate(1996, 7, 1), EncodeDate(2000, 4, 1), EncodeDate(2004, 1, 1),
+                                  EncodeDate(2007, 1, 1), EncodeDate(2011, 2, 1), EncodeDate(2013, 1, 1)};
+    for (TDateTime date : editions)
+        Manager.FinCalendar()->AddDate(date, 0);
+    auto *catalogue = new TFinGlobalInFamily(Manager.GetFamilyManager());
+    struct Line {
+        qint16 Group, Ident;
+        const char *Flags;
+        int Formula;
+        const char *Args;
+    };
+    for (const Line &l : {Line{0, 1100, "C", 1, "0_1110 0_1150"}, Line{0, 1110, "E", 0, ""},
+                          Line{0, 1150, "E", 0, ""}, Line{0, 1600, "C", 0, "0_1100"},
+                          Line{1, 2100, "C", 2, "1_2110 1_2120"}, Line{1, 2110, "E", 0, ""},
+                          Line{1, 2120, "E-", 0, ""}, Line{1, 2400, "Cr", 92, "1_2110"}}) {
+        auto *line = new TFinGlobalInpItem(catalogue);
+        line->SetGroupNo(l.Group);
+        line->SetIdentNo(l.Ident);
+        for (int e = 0; e < int(std::size(editions)); ++e) {
+            line->XSetName(e, QStringLiteral("Статья %1").arg(l.Ident));
+            if (*l.Args)
+                line->SetFormula(editions[e], 0, QString::fromLatin1(l.Args), l.Formula, QString(), QString());
+        }
+        line->LoadFlags(0, QString::fromLatin1(l.Flags));
+        line->XSetCode(0, l.Ident);
+    }
+}
+
 struct Setup {
     Setup()
     {
-        RegisterProjectClasses();
-        // Statement families read their lines' values from compact tails.
+        RegisterProjectManagerClasses();
         RegisterStatementClasses();
         RegisterKvorClass(&FuzzItem::ClassInfo);
-        // The class names of the seeds written by the shell tests.
+        // The class names of the seeds written by the shell and statement tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestSumFamily"), TTreeFamily::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestMatrixItem"), FuzzItem::ClassInfo.Construct);
+        RegisterKvorClass(QStringLiteral("TestBalanceFamily"), FuzzBalanceFamily::ClassInfo.Construct);
+        RegisterKvorClass(QStringLiteral("TestReportFamily"), FuzzReportFamily::ClassInfo.Construct);
         InstallMessageService(&messages);
         // Documents found in a file are never written anywhere.
         ProjectFileHooks().ChooseAttachedDocumentPath = [](const QString &) { return QString(); };
+        FillCatalogue(manager);
     }
     QuietMessages messages;
     QTemporaryDir dir;
+    TProjectManager manager;
 };
 
-void ReadBack(TProject &P)
+void ReadBack(TProject &P, TProjectManager &Manager)
 {
     TMemoryStream saved;
     P.SaveToStream(saved);
     saved.SetPosition(0);
-    TProject again(nullptr);
+    TProject again(&Manager);
     again.LoadFromStream(saved);
     Check(again.GetVarNum() == P.GetVarNum() && again.GetEntName() == P.GetEntName() &&
           again.GetCount() == P.GetCount() && again.Notes() == P.Notes());
@@ -87,17 +153,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView file(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     try {
         if (mode == 0) {
-            TProject p(nullptr);
+            TProject p(&setup.manager);
             TMemoryStream stream(file);
             p.LoadFromStream(stream);
-            ReadBack(p);
+            ReadBack(p, setup.manager);
         } else if (mode == 1) {
             const QString name = setup.dir.path() + QStringLiteral("/000001.var");
             {
                 QFile f(name);
                 Check(f.open(QIODevice::WriteOnly) && f.write(file.data(), file.size()) == file.size());
             }
-            TProject p(nullptr);
+            TProject p(&setup.manager);
             p.LoadFromFile(name);
         } else {
             TVarDesc desc(nullptr);

@@ -519,7 +519,13 @@ void TKvorHostObject::LoadHeadFromStream(TStream &Stream)
             RaiseInvalidValue();
         FDuplicates = TDuplicates(duplicates);
         FSorted = ReadBoolean(Stream);
-        FShouldDelete = ReadBoolean(Stream);
+        // Children already present (made by the constructor) keep the owner
+        // they have: a stream that says otherwise is damaged, and believing
+        // it would leave them unfreed.
+        const bool shouldDelete = ReadBoolean(Stream);
+        if (shouldDelete != FShouldDelete && !FObjects.empty())
+            RaiseInvalidValue();
+        FShouldDelete = shouldDelete;
     });
 }
 

@@ -12,6 +12,7 @@
 #include "common/ScriptedMessageService.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectFiles.h"
+#include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "statements/FinOutFamilies.h"
 #include "statements/StatementClasses.h"
@@ -193,20 +194,19 @@ protected:
 inline KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(TestManager, TKvorHostObject)
 
 // A variant built the way the commands build one: description, families,
-// priority order, dates, links, evaluation, clean. The manager owns it.
+// priority order, dates, links, evaluation, clean. A project manager of its
+// own owns it, as the program's manager owns every open variant.
 class TestVariant
 {
 public:
-    explicit TestVariant(const TVariantSpec &Spec = {})
-        : Manager(std::make_unique<TestManager>()), Project(new TProject(Manager.get()))
+    explicit TestVariant(const TVariantSpec &Spec = {}) : Manager(NewManager()), Project(new TProject(Manager.get()))
     {
         TProjectCreateStruct record = MakeCreateRecord(Spec);
         Project->CreateParam(&record);
         Build();
     }
     // A variant read from a file (families it lacks are created, none dropped).
-    explicit TestVariant(const QString &FileName)
-        : Manager(std::make_unique<TestManager>()), Project(new TProject(Manager.get()))
+    explicit TestVariant(const QString &FileName) : Manager(NewManager()), Project(new TProject(Manager.get()))
     {
         Project->LoadFromFile(FileName);
         Build();
@@ -223,10 +223,15 @@ public:
         return value;
     }
 
-    std::unique_ptr<TestManager> Manager;
+    std::unique_ptr<TProjectManager> Manager;
     TProject *Project;
 
 private:
+    static std::unique_ptr<TProjectManager> NewManager()
+    {
+        RegisterProjectManagerClasses();
+        return std::make_unique<TProjectManager>();
+    }
     void Build()
     {
         KvorCreateFamilies(Project);

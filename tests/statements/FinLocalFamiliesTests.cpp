@@ -1,5 +1,7 @@
 #include "StatementFixtures.h"
 
+#include "common/ItemFixtures.h"
+
 #include "core/Exceptions.h"
 #include "core/Streams.h"
 
@@ -218,6 +220,20 @@ TEST(FinLocalBaseFamily, AVariantKeepsItsStatementValuesThroughItsStream)
     EXPECT_EQ(line(105, 1, 2110)->GetFinData(3, 1), Money(-4));
     EXPECT_EQ(again->GetFamilies(104)->GetCount(), 4) << "no line twice";
     delete again;
+}
+
+// A statement family owns the lines its constructor made; a damaged head
+// that says it owns nothing is refused instead of leaving them unfreed.
+TEST(FinLocalBaseFamily, AHeadThatDisownsTheLinesIsRefused)
+{
+    StatementWorld world;
+    StatementVariant v(world);
+    TBytes head;
+    head.Int(0).Bool(false).Bool(false).Int(104);
+    TMemoryStream stream(head.Bytes());
+    EXPECT_THROW(v.Balance()->LoadHeadFromStream(stream), EReadError);
+    EXPECT_TRUE(v.Balance()->ShouldDelete());
+    EXPECT_EQ(v.Balance()->GetCount(), 4);
 }
 
 // Not a check: writes a variant with statement families as a seed of the

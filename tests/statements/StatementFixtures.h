@@ -29,16 +29,6 @@ inline TDateTime Edition(int Index)
 inline constexpr int kEditionCount = 6;
 inline constexpr int e1996 = 0, e2000 = 1, e2004 = 2, e2007 = 3, e2011 = 4, e2013 = 5;
 
-// The program's project manager with the settings answers its variants ask
-// for (the year of 360 days, totals shown).
-class StatementProjectManager : public TProjectManager
-{
-public:
-    bool GetFinYear_360() override { return false; }
-    bool GetShowTotal(int) override { return true; }
-    bool GetShowYearTotal(int) override { return true; }
-};
-
 // A catalogue line of the input catalogue with its attributes at one edition.
 struct CatalogueLine {
     qint16 Group;
@@ -58,7 +48,7 @@ struct CatalogueLine {
 class StatementWorld
 {
 public:
-    StatementWorld() : Manager(std::make_unique<StatementProjectManager>())
+    StatementWorld() : Manager(std::make_unique<TProjectManager>())
     {
         RegisterStatementClasses();
         RegisterProjectManagerClasses();
