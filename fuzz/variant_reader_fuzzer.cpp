@@ -17,6 +17,7 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "statements/FinLocalFamilies.h"
+#include "statements/FinOutFamilies.h"
 #include "statements/StatementClasses.h"
 
 #include <QFile>
@@ -85,6 +86,9 @@ void FillCatalogue(TProjectManager &Manager)
                                   EncodeDate(2007, 1, 1), EncodeDate(2011, 2, 1), EncodeDate(2013, 1, 1)};
     for (TDateTime date : editions)
         Manager.FinCalendar()->AddDate(date, 0);
+    // The output catalogues stay empty: output families read from a file make no lines.
+    new TFinGlobalOutFactFamily(Manager.GetFamilyManager());
+    new TFinGlobalOutPlanFamily(Manager.GetFamilyManager());
     auto *catalogue = new TFinGlobalInFamily(Manager.GetFamilyManager());
     struct Line {
         qint16 Group, Ident;

@@ -256,13 +256,13 @@ quint16 TFinGlobalInpItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     }
     case 904:
-        Dst.Ref<int>("TFinGlobalInpItem.GetInfo(904)") = GetParentIdentNo();
+        Dst.StoreInteger(GetParentIdentNo(), "TFinGlobalInpItem.GetInfo(904)");
         return Code;
     case 905:
-        Dst.Ref<int>("TFinGlobalInpItem.GetInfo(905)") = XGetLevel(i);
+        Dst.StoreInteger(XGetLevel(i), "TFinGlobalInpItem.GetInfo(905)");
         return Code;
     case 906:
-        Dst.Ref<int>("TFinGlobalInpItem.GetInfo(906)") = XGetOrder(i);
+        Dst.StoreInteger(XGetOrder(i), "TFinGlobalInpItem.GetInfo(906)");
         return Code;
     default:
         return TFinGlobalBaseItem::GetInfo(Dst, Code, I, J);
@@ -472,13 +472,13 @@ quint16 TFinGlobalInMonoItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         Dst.Ref<QString>("TFinGlobalInMonoItem.GetInfo(903)") = FName;
         return Code;
     case 904:
-        Dst.Ref<int>("TFinGlobalInMonoItem.GetInfo(904)") = GetParentIdentNo();
+        Dst.StoreInteger(GetParentIdentNo(), "TFinGlobalInMonoItem.GetInfo(904)");
         return Code;
     case 905:
-        Dst.Ref<int>("TFinGlobalInMonoItem.GetInfo(905)") = FLevel;
+        Dst.StoreInteger(FLevel, "TFinGlobalInMonoItem.GetInfo(905)");
         return Code;
     case 915:
-        Dst.Ref<int>("TFinGlobalInMonoItem.GetInfo(915)") = GetParentGroupNo();
+        Dst.StoreInteger(GetParentGroupNo(), "TFinGlobalInMonoItem.GetInfo(915)");
         return Code;
     default:
         return TGlobalMonoBaseItem::GetInfo(Dst, Code, I, J);

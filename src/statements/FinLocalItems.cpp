@@ -193,10 +193,7 @@ void TFinLocalBaseItem::SetFinData(int I, int J, Currency Value)
 
 Currency TFinLocalBaseItem::ScaledValue(Currency Value, int I, int J)
 {
-    const TTypeEcoData type = GetDataType(J, I);
-    if (type == dtCost || type == dtPrice || type == dtCostOne)
-        return Value * GetCurrencyFactor(I);
-    return Value;
+    return IsScaledMoneyType(GetDataType(J, I)) ? Value * GetCurrencyFactor(I) : Value;
 }
 
 void TFinLocalBaseItem::GetLookUpData(Currency &AData, int I, int J)
@@ -871,17 +868,14 @@ quint16 TFinLocalInpItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         if (GetIdentNo() > 20000)
             if (auto *parent = dynamic_cast<TFinLocalInpItem *>(GetParent()))
                 flags = parent->XGetFlags(I);
-        Dst.Ref<int>("TFinLocalInpItem.GetInfo(191)") = flags.Contains(ffRashod) ? 2 : 1;
+        Dst.StoreInteger(flags.Contains(ffRashod) ? 2 : 1, "TFinLocalInpItem.GetInfo(191)");
         return Code;
     }
-    case 197: {
-        Currency value = GetFinData(I, J);
-        const double scale = GetScaleValue();
-        if (!XGetFlags(I).Contains(ffKoeff) && scale != 0)
-            value = value / scale;
-        Dst.Ref<Currency>("TFinLocalInpItem.GetInfo(197)") = value;
+    case 197:
+        // Coefficients are never scaled.
+        Dst.Ref<Currency>("TFinLocalInpItem.GetInfo(197)") =
+            ScaleMoneyValue(GetFinData(I, J), XGetFlags(I).Contains(ffKoeff) ? dtNone : dtCost, GetScaleValue());
         return Code;
-    }
     case 901: {
         Currency value = GetFinData(I, J);
         if (!XGetFlags(I).Contains(ffKoeff))

@@ -227,10 +227,15 @@ public:
     TProject *Project;
 
 private:
+    // Its global families hold the output catalogues, empty: the output
+    // families of the program's sets find no lines.
     static std::unique_ptr<TProjectManager> NewManager()
     {
         RegisterProjectManagerClasses();
-        return std::make_unique<TProjectManager>();
+        auto manager = std::make_unique<TProjectManager>();
+        new TFinGlobalOutFactFamily(manager->GetFamilyManager());
+        new TFinGlobalOutPlanFamily(manager->GetFamilyManager());
+        return manager;
     }
     void Build()
     {

@@ -336,6 +336,27 @@ TEST(FinLocalInpItem, CopyingBetweenPeriodsAndColumns)
     EXPECT_TRUE(line->GetModified());
 }
 
+// Joining variants (union variants) copies the entered values of the
+// periods both variants have into the destination line and marks it.
+TEST(FinLocalInpItem, JoinCopiesEnteredValuesOfCommonPeriods)
+{
+    StatementWorld world;
+    StatementVariant source(world);
+    StatementVariant dest(world, {.From = EncodeDate(2013, 1, 1), .To = EncodeDate(2015, 1, 1)});
+    source.Line(104, 0, 1110)->SetFinData(2, 1, Money(6));
+    source.Line(104, 0, 1110)->SetFinData(3, 0, Money(9));
+    TJoinStruct join;
+    join.Dest = dest.Line(104, 0, 1110);
+    source.Line(104, 0, 1110)->JoinTo(&join);
+    EXPECT_EQ(dest.Line(104, 0, 1110)->GetFinData(1, 1), Money(6)) << "1.1.2013 is period 2 there, 1 here";
+    EXPECT_EQ(dest.Line(104, 0, 1110)->GetFinData(2, 0), Money(9));
+    EXPECT_TRUE(dest.Line(104, 0, 1110)->GetModified());
+    join.Dest = dest.Line(104, 0, 1100);
+    source.Line(104, 0, 1100)->SetFinData(3, 0, Money(1));
+    source.Line(104, 0, 1100)->JoinTo(&join);
+    EXPECT_EQ(dest.Line(104, 0, 1100)->GetFinData(2, 0), Currency()) << "calculated lines are not joined";
+}
+
 // Formula 92 gives the value one year earlier. A cumulative amount (ffUseRaschet)
 // needs the date of its start; a start before period 0 has none: 0.
 TEST(FinLocalInpItem, FormulaNinetyTwoAndAStartBeforePeriodZero)
