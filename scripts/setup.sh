@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (idempotent).
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkgconf
+  cmake ninja-build g++ pkgconf ccache
   qt6-base-dev libgl-dev
   libzip-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
