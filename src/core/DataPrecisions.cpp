@@ -219,6 +219,15 @@ bool TDataPrecision::SetThousandSeparator(QChar ch)
     return true;
 }
 
+bool TDataPrecision::SetSeparators(QChar decimal, QChar thousand)
+{
+    if (decimal == thousand || !CanSeparate(decimal) || (!thousand.isNull() && !CanSeparate(thousand)))
+        return false;
+    m_cDecimalSeparator = decimal;
+    m_cThousandSeparator = thousand;
+    return true;
+}
+
 namespace {
 
 // The values in the order they are written.

@@ -96,6 +96,10 @@ public:
     // False (nothing changed) for a character that cannot separate digits.
     bool SetDecimalSeparator(QChar ch);
     bool SetThousandSeparator(QChar ch);
+    // Both at once, in whichever order lets each pass (so two separators may
+    // trade places); false, with nothing changed, when they are equal or
+    // either cannot separate digits.
+    bool SetSeparators(QChar decimal, QChar thousand);
 
     // Thousand separators when ForView; an empty text for zero unless NeedZero.
     QString GetPrecisionStringByType(Currency value, TTypeEcoData kind, bool ForView, bool NeedZero);

@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
+#include "core/ExportSettings.h"
 #include "core/Families.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
@@ -32,13 +33,6 @@ QString &BaseCaption()
 {
     static QString caption;
     return caption;
-}
-
-// The spreadsheet export kind: 0 the current window, 1 the windows the user chooses.
-int &ExcelExportKind()
-{
-    static int kind = 1;
-    return kind;
 }
 
 const QString kEnterprises = QStringLiteral("Enterprises");
@@ -101,12 +95,6 @@ TProjectManagerServices &ProjectManagerServices()
     static TProjectManagerServices none;
     TProjectManagerServices *services = InstalledServices();
     return services ? *services : none;
-}
-
-TFinExportSettings &FinExportSettings()
-{
-    static TFinExportSettings settings;
-    return settings;
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TProjectManager, TKvorHostObject)
@@ -682,15 +670,24 @@ void TProjectManager::SetFinYear_360(bool Value)
     }
 }
 
-int TProjectManager::GetExcelExportKind()
+TFinExportType TProjectManager::GetWordFinExportType()
 {
-    return ExcelExportKind();
+    return ExportSettings().WordFinExportType;
+}
+
+TFinExportType TProjectManager::GetExcelFinExportType()
+{
+    return ExportSettings().ExcelFinExportType;
+}
+
+TFinExportType TProjectManager::GetUserRepFinExportType()
+{
+    return ExportSettings().UserRepFinExportType;
 }
 
 void TProjectManager::UpdateXLExportType()
 {
-    if (TIniFile *ini = GetConfigIniFile(kSettingsIni))
-        ExcelExportKind() = ini->ReadInteger(QStringLiteral("XL_EXPORT"), QStringLiteral("Excel Export Kind"), 1);
+    ExportSettings().UpdateXLExportType();
 }
 
 void TProjectManager::ReadSettings()
@@ -716,8 +713,7 @@ void TProjectManager::ReadSettings()
         if (!ini->ReadBool(kProblemsView, QStringLiteral("FactOther"), true))
             ProblemsHiddenFamilies.Include(0);
     }
-    if (const auto &load = ProjectManagerServices().LoadHeaderFieldsSettings)
-        load(ini->FileName());
+    ExportSettings().LoadHeaderFieldsSettings(ini->FileName());
 }
 
 void TProjectManager::WriteSettings()
@@ -736,8 +732,7 @@ void TProjectManager::WriteSettings()
     ini->EraseSection(kRecentProjects);
     for (size_t i = 0; i < FRecentList.size(); ++i)
         ini->WriteInteger(kRecentProjects, QString::number(i), FRecentList[i].PrjVarNum);
-    if (const auto &save = ProjectManagerServices().SaveHeaderFieldsSettings)
-        save(ini->FileName());
+    ExportSettings().SaveHeaderFieldsSettings(ini->FileName());
 }
 
 // ---- global information ----------------------------------------------------------------------
@@ -981,6 +976,10 @@ bool TProjectManager::HandleMessage(TMessage &M)
         return true;
     case VmPrecisionChanged:
         SendToViewManagers(VmUpdateGrid, 0, 0);
+        return true;
+    // The office export settings changed the spreadsheet export kind.
+    case VmExcelExportKindChanged:
+        UpdateXLExportType();
         return true;
     default:
         return TKvorHostObject::HandleMessage(M);

@@ -77,9 +77,6 @@ struct TProjectManagerServices {
     std::function<void(TCmdTarget *ViewManager)> BindWordExportDialog;
     std::function<void()> ToggleWordExportDialog;
     std::function<void(bool OnlyViews)> UpdateWordExportDialog;
-    // The export header settings kept in a settings file.
-    std::function<void(const QString &FileName)> LoadHeaderFieldsSettings;
-    std::function<void(const QString &FileName)> SaveHeaderFieldsSettings;
 };
 
 // Installs services that the caller keeps alive; returns the previous ones.
@@ -94,16 +91,6 @@ struct TRecentProject {
     QString PrjVarName;
     QString PrjEntName;
 };
-
-// The export kinds of financial statements and the one-period flag that the
-// office export settings dialog writes; the manager answers them.
-struct TFinExportSettings {
-    TFinExportType Word = fePeriod;
-    TFinExportType Excel = fePeriod;
-    TFinExportType UserRep = fePeriod;
-    bool OnlyCurrentPeriod = false;
-};
-TFinExportSettings &FinExportSettings();
 
 class TProjectManager : public TKvorHostObject
 {
@@ -209,13 +196,14 @@ public:
     void DoSetAddOptions(const TSysCharSet &Value) override { FFlags = Value; }
     bool GetFinYear_360() override;
     void SetFinYear_360(bool Value) override;
-    TFinExportType GetWordFinExportType() override { return FinExportSettings().Word; }
-    TFinExportType GetExcelFinExportType() override { return FinExportSettings().Excel; }
-    TFinExportType GetUserRepFinExportType() override { return FinExportSettings().UserRep; }
-    // Reads the spreadsheet export kind again ([XL_EXPORT] "Excel Export Kind", default 1).
+    // The statement export kinds of the export settings.
+    TFinExportType GetWordFinExportType() override;
+    TFinExportType GetExcelFinExportType() override;
+    TFinExportType GetUserRepFinExportType() override;
+    // Reads the spreadsheet export kind of the export settings again
+    // ([XL_EXPORT] "Excel Export Kind", default 1).
     void UpdateXLExportType();
-    static int GetExcelExportKind();
-    // [Enterprises] and [ProblemsView] of Settings.ini, then the export header settings.
+    // [Enterprises] and [ProblemsView] of Settings.ini, then the export settings.
     void ReadSettings();
     void WriteSettings();
 

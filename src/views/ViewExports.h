@@ -165,8 +165,6 @@ struct TExportServices {
     std::function<IRTFExport *(bool IsGraphic, TPrimaryForm *Window)> CreateRTFExportByDialog;
     std::function<void(IRTFExport *Document)> FinishWordExport;
     std::function<void()> ReleaseExportManager;
-    // 0: the current window alone; 1: windows chosen by the user.
-    std::function<int()> GetExcelExportKind;
     std::function<bool(const std::vector<TPrimaryForm *> &Source, std::vector<TPrimaryForm *> &Chosen)>
         ChooseExcelExportList;
     std::function<void(const QStringList &Windows, int Limit)> ShowXLExceedDlg;

@@ -1,6 +1,7 @@
 #include "views/ViewMgrs.h"
 
 #include "core/AppConfig.h"
+#include "core/ExportSettings.h"
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/MessageService.h"
@@ -732,7 +733,8 @@ void TViewManager::ExportCurrentViewToMSExcel()
     CheckExcelVersion();
     TExportServices &services = ExportServices();
     std::vector<TPrimaryForm *> chosen;
-    const int kind = services.GetExcelExportKind ? services.GetExcelExportKind() : 1;
+    // 0: the current window alone; 1: windows chosen by the user.
+    const int kind = ExportSettings().ExcelExportKind;
     if (kind == 0) {
         if (TPrimaryForm *form = GetCurrentView())
             chosen.push_back(form);

@@ -8,12 +8,14 @@
 //   manager->ExportCurrentViewToMSWord();
 //   EXPECT_EQ(exports.Log, (QStringList{"dialog", "manager.create", ...}));
 
+#include "core/ExportSettings.h"
 #include "views/ViewExports.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class RecordingExportServices;
 
@@ -83,7 +85,6 @@ public:
         };
         Services.FinishWordExport = [this](IRTFExport *) { Log << QStringLiteral("finish"); };
         Services.ReleaseExportManager = [this] { Log << QStringLiteral("release"); };
-        Services.GetExcelExportKind = [this] { return ExcelExportKind; };
         Services.ChooseExcelExportList = [this](const std::vector<TPrimaryForm *> &Source,
                                                 std::vector<TPrimaryForm *> &Chosen) {
             Chosen = Source;
@@ -104,8 +105,14 @@ public:
         Services.CreateXLWaitDialog = [this] { return std::make_unique<RecordingWaitDialog>(Log); };
         Services.ExcelVersion = [this] { return ExcelVersion; };
         m_previous = InstallExportServices(&Services);
+        // The current window alone, unless a test chooses the list of windows.
+        m_previousKind = std::exchange(ExportSettings().ExcelExportKind, 0);
     }
-    ~RecordingExportServices() { InstallExportServices(m_previous); }
+    ~RecordingExportServices()
+    {
+        InstallExportServices(m_previous);
+        ExportSettings().ExcelExportKind = m_previousKind;
+    }
     RecordingExportServices(const RecordingExportServices &) = delete;
     RecordingExportServices &operator=(const RecordingExportServices &) = delete;
 
@@ -113,7 +120,6 @@ public:
     QStringList Log;
     RecordingDocument Document;
     IRTFExport *DocumentToReturn = nullptr;
-    int ExcelExportKind = 0;
     int ExcelVersion = 0;
     int ManagersAlive = 0;
     // The last record a manager was given, and the table handler it was given.
@@ -124,6 +130,7 @@ public:
 
 private:
     TExportServices *m_previous = nullptr;
+    int m_previousKind = 1;
 };
 
 inline RecordingExportManager::~RecordingExportManager()

@@ -217,6 +217,13 @@ TEST_F(DataPrecisionsTest, SeparatorsMustSeparate)
     EXPECT_FALSE(precision.SetThousandSeparator(u','));
     EXPECT_TRUE(precision.SetThousandSeparator(QChar())); // no grouping
     EXPECT_EQ(precision.GetPrecisionStringByType(C(1234.5), dtCost, true, true), QStringLiteral("1234,500"));
+
+    // Both at once may trade places; equal or unusable pairs change nothing.
+    ASSERT_TRUE(precision.SetSeparators(u'.', u','));
+    EXPECT_FALSE(precision.SetSeparators(u',', u','));
+    EXPECT_FALSE(precision.SetSeparators(u'-', u' '));
+    ASSERT_TRUE(precision.SetSeparators(u',', u'.'));
+    EXPECT_EQ(precision.GetPrecisionStringByType(C(1234.5), dtCost, true, true), QStringLiteral("1.234,500"));
 }
 
 TEST_F(DataPrecisionsTest, SettingsRoundTripThroughAnIniFile)

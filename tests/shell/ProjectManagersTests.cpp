@@ -4,6 +4,7 @@
 #include "common/ManagerFixtures.h"
 
 #include "core/AppConfig.h"
+#include "core/ExportSettings.h"
 #include "core/Families.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -748,6 +749,28 @@ TEST_F(ProjectManagerSettingsTest, UnitsAreAnsweredThroughTheFacadeAndChosenWith
     }
     SetUnitsPickerFactory(previous);
     EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(ProjectManagerSettingsTest, ExportSettingsAreReadAtInitAndWrittenAtTheEnd)
+{
+    Ini().WriteInteger(QStringLiteral("FIN_EXPORT"), QStringLiteral("Excel FinExport"), 2);
+    Ini().WriteInteger(QStringLiteral("XL_EXPORT"), QStringLiteral("Excel Export Kind"), 0);
+    {
+        TProjectManager manager;
+        manager.Init(nullptr);
+        EXPECT_EQ(manager.GetExcelFinExportType(), feDynamic);
+        EXPECT_EQ(manager.GetWordFinExportType(), feByTuning);
+        EXPECT_EQ(ExportSettings().ExcelExportKind, 0);
+        // The office export settings announce a new spreadsheet kind.
+        Ini().WriteInteger(QStringLiteral("XL_EXPORT"), QStringLiteral("Excel Export Kind"), 1);
+        manager.Perform(VmExcelExportKindChanged, 0, 0);
+        EXPECT_EQ(ExportSettings().ExcelExportKind, 1);
+        ExportSettings().SelectedFields = 5;
+    }
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("Header Fields"), QStringLiteral("Selected Fields"), 0), 5);
+    EXPECT_EQ(Ini().ReadInteger(QStringLiteral("FIN_EXPORT"), QStringLiteral("Excel FinExport"), 0), 2);
+    ExportSettings().SelectedFields = kDefaultSelectedFields;
+    ExportSettings().LoadHeaderFieldsSettings(QString());
 }
 
 } // namespace

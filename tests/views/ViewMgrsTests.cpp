@@ -315,7 +315,7 @@ TEST_F(ViewManagerTest, FailedDocumentExportIsReportedAfterTheExportStateIsClear
 TEST_F(ViewManagerTest, SpreadsheetExportSkipsTooWideWindowsReportsFailuresAndReleasesEverything)
 {
     RecordingExportServices exports;
-    exports.ExcelExportKind = 1;
+    ExportSettings().ExcelExportKind = 1;
     TViewManager *manager = Manager();
     TestViewForm *narrow = Open(manager, 2);
     TestViewForm *wide = Open(manager, 21);

@@ -1,0 +1,122 @@
+#pragma once
+// The export settings of the program, kept once for all variants: which of
+// the 24 header fields an exported table is preceded by and in which order,
+// the printing switches, the forms in which statutory statements are
+// exported, the document flags of [Word Margins] and the spreadsheet export
+// kind of [XL_EXPORT]. There is one object (ExportSettings()): the project
+// manager loads it from Settings.ini at start and stores it at the end, the
+// office export settings dialog edits it, and the export managers read it.
+//
+// Header fields are numbered 0 to 23: 0..18 describe the enterprise, 19..23
+// the variant. The orders are texts of comma-separated field numbers.
+
+#include "core/KvorObjects.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class TCustomIniFile;
+class TStringList;
+
+inline constexpr int kHeaderFieldCount = 24;
+inline constexpr int kLastEnterpriseField = 18;
+inline constexpr int kFirstProjectField = 19;
+// Fields 0, 2, 5, 6, 7, 8, 19 and 20.
+inline constexpr quint32 kDefaultSelectedFields = 0x1801E5;
+
+// Flags of FillHeaderFieldList.
+enum THeaderFieldListFlag : int {
+    hflClear = 1,        // clear the list first
+    hflEnterprise = 2,   // enterprise fields only
+    hflProject = 4,      // variant fields only
+    hflSelected = 8,     // selected fields only
+    hflShortCaptions = 16,
+};
+
+// The caption of a field in an exported document's header, and the one of
+// the spreadsheet route (the same texts); empty outside 0..23.
+QString GetHeaderFieldCaption(int FieldNo);
+QString GetHeaderFieldShortCaption(int FieldNo);
+
+class TExportSettings
+{
+public:
+    TExportSettings();
+    ~TExportSettings();
+    TExportSettings(const TExportSettings &) = delete;
+    TExportSettings &operator=(const TExportSettings &) = delete;
+
+    // ---- header fields ----
+    quint32 SelectedFields = kDefaultSelectedFields; // bit n: field n is selected
+    bool PrintHeader = true;
+    bool PrintFooter = true;
+    bool ColorPrinter = false;
+    QString EntFieldsOrder;
+    QString PrjFieldsOrder;
+
+    // ---- statutory statements ([FIN_EXPORT]) ----
+    TFinExportType WordFinExportType = feByTuning;
+    TFinExportType ExcelFinExportType = feByTuning;
+    TFinExportType UserRepFinExportType = feByTuning;
+    // In the dynamic form, only the data of the current period.
+    bool OnlyMainData = false;
+
+    // ---- documents ([Word Margins]) ----
+    bool AutoStart = true;      // open the document after the export
+    bool AutoContent = true;    // table of contents in the user report
+    bool TableNumbers = true;   // numbered tables
+
+    // ---- spreadsheets ([XL_EXPORT]) ----
+    // 0: the current window alone; 1: windows chosen by the user. The value
+    // read last by UpdateXLExportType.
+    int ExcelExportKind = 1;
+
+    // Reads the settings above from an INI file: keys that are missing or
+    // malformed take their defaults, and two orders of which either is empty
+    // or names a field outside its range both return to their defaults.
+    void LoadHeaderFieldsSettings(const QString &FileName);
+    // Writes them back and frees the header field list; does nothing when no
+    // list was loaded. Documents and spreadsheet flags are written by the
+    // office export settings dialog alone. False when the file could not be
+    // written.
+    bool SaveHeaderFieldsSettings(const QString &FileName);
+    // The fields of the "Item_" keys with their numbers as objects; null
+    // before loading and after saving.
+    const TStringList *HeaderFieldList() const { return FHeaderFieldList.get(); }
+
+    // Captions with their field numbers as objects, in the stored order.
+    void FillHeaderFieldList(TStringList &List, int Flags) const;
+    void FillEnterpriseFieldList(TStringList &Items) const;
+    void FillProjectFieldList(TStringList &Items) const;
+    // The field numbers held as objects, joined with ",", become the order.
+    void StoreEntFieldsOrder(const TStringList &Items);
+    void StorePrjFieldsOrder(const TStringList &Items);
+
+    // [Word Margins] "AutoStart", "AutoContent" and "TableNumbers" (default
+    // true) into the flags above.
+    void ReadWordMargins(const TCustomIniFile &Ini);
+    // Values outside their choices read as the default.
+    // [XL_EXPORT] "ExcelLang" (default 0): the language of the office package
+    // a spreadsheet is written for. The file writer does not depend on it; the
+    // value is kept for the files other installations share.
+    static int ReadExcelLang(const TCustomIniFile &Ini);
+    // [XL_EXPORT] "Excel Export Kind" (default 1).
+    static int ReadExcelExportKind(const TCustomIniFile &Ini);
+    // Writes the language and the kind to [XL_EXPORT], and the document flags
+    // to [Word Margins]: "AutoStart" and "AutoContent" stand there only while
+    // they are off, "TableNumbers" always. False when a write failed.
+    bool WriteOfficeExportSettings(TCustomIniFile &Ini, int ExcelLang, int ExcelExportKind) const;
+    // Reads the spreadsheet export kind of Settings.ini into ExcelExportKind.
+    void UpdateXLExportType();
+
+private:
+    std::unique_ptr<TStringList> FHeaderFieldList;
+};
+
+// The settings of the program.
+TExportSettings &ExportSettings();
+// [XL_EXPORT] "Excel Export Kind" of Settings.ini; 1 before the data folder
+// is known.
+int GetExcelExportKind();
