@@ -4,16 +4,15 @@
 #include "core/KvorItems.h"
 #include "core/MessageService.h"
 #include "views/PanelStyles.h"
+#include "views/WindowServices.h"
 
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QValidator>
@@ -91,12 +90,6 @@ void Guarded(F &&handler)
     } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));
     }
-}
-
-void CentreOnScreen(QWidget *w)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        w->move(screen->availableGeometry().center() - w->rect().center());
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 
 #include "core/MessageService.h"
 #include "views/InsertItemForms.h"
+#include "views/WindowServices.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TRenameItemForm::TRenameItemForm(QWidget *parent) : QDialog(parent)
@@ -47,8 +46,7 @@ TRenameItemForm::TRenameItemForm(QWidget *parent) : QDialog(parent)
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setFixedSize(368, 92);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     edItemNameChange();
 }
 

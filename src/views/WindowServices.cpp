@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -46,6 +48,12 @@ bool ChooseTextExportFile(QString &fileName, QWidget *parent)
     fileName = dialog->selectedFiles().constFirst();
     RememberTextExportFile(fileName);
     return true;
+}
+
+void CentreOnScreen(QWidget *w)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        w->move(screen->availableGeometry().center() - w->rect().center());
 }
 
 void SetFormRussianCharset(QWidget * /*form*/) {}

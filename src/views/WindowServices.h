@@ -20,6 +20,9 @@ std::unique_ptr<QFileDialog> CreateTextExportDialog(QWidget *parent = nullptr);
 // folder is then remembered for the next export.
 bool ChooseTextExportFile(QString &fileName, QWidget *parent = nullptr);
 
+// Centres a window on the screen's work area.
+void CentreOnScreen(QWidget *w);
+
 // Qt draws every control in Unicode, so there is no character set to put on a
 // form's controls; kept so that the forms that call it need no change.
 void SetFormRussianCharset(QWidget *form);

@@ -5,6 +5,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ui/AccountingDlgs.h"
 #include "views/PostedMessages.h"
 #include "views/ViewMgrs.h"
 #include "views/WaitCursors.h"
@@ -64,9 +65,9 @@ TProjectManagerServices MakeServices()
     services.ChooseEnterpriseForVariant = [](TProjectManager *Manager, TProjectCreateStruct &P) {
         return ChooseEnterpriseForVariant(Manager, P);
     };
-    // The variant dialogs (exchange files and their warning), the
-    // accounting-policy dialog and the document export settings are added
-    // here as they are built.
+    services.TuningAccounting = [](TCmdTarget *ViewManager) { ShowAccountingDlg(ViewManager); };
+    // The variant dialogs (exchange files and their warning) and the document
+    // export dialog are added here as they are built.
     return services;
 }
 

@@ -4,10 +4,14 @@
 #include "shell/ui/ProjectWindowServices.h"
 
 #include "common/ManagerFixtures.h"
+#include "common/ModalDrivers.h"
+#include "shell/ui/AccountingDlgs.h"
 #include "views/ViewTestSupport.h"
 #include "views/WaitCursors.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,6 +114,19 @@ TEST_F(ProjectWindowServicesTest, TheNewResumeLeavesNoHourglassBehind)
     manager->ShowNewResume(); // kind 700 has no window here: the view manager says so
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(m_messages.Count(), 1);
+}
+
+TEST_F(ProjectWindowServicesTest, TheAccountingCommandRunsTheDialogOnTheCurrentVariant)
+{
+    OpenVariant(*manager, {.Kind = etTRADE});
+    bool shown = false;
+    WhenModal<TfmAccountingDlg>([&](TfmAccountingDlg *d) {
+        shown = true;
+        EXPECT_TRUE(d->pcMain->isTabVisible(d->pcMain->indexOf(d->tsTaxes)));
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    manager->TuningAccounting();
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// Drivers of windows under test: typing text key by key, and acting on a modal
+// dialog once its event loop runs (so no test ever waits on a dialog nobody
+// closes).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Types text key by key; QTest's own typing takes Latin-1 letters only.
+inline void TypeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Clicks a check box or radio button on its indicator, at its left: a short
+// caption leaves the middle of a wide button empty, where a click does nothing.
+inline void ClickIndicator(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// Clicks the tab of a page.
+inline void ClickTab(QTabWidget *tabs, QWidget *page)
+{
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(page)).center());
+}
+
+// Runs drive on the modal dialog of class Dialog as soon as it is shown; a
+// dialog the driver leaves open is cancelled so that the test goes on.
+template <class Dialog>
+void WhenModal(std::function<void(Dialog *)> drive)
+{
+    QTimer::singleShot(0, [drive = std::move(drive)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = dynamic_cast<Dialog *>(modal);
+        if (!dialog) {
+            ADD_FAILURE() << "no modal dialog of the expected class";
+            if (modal)
+                modal->close();
+            return;
+        }
+        QApplication::setActiveWindow(dialog);
+        drive(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
