@@ -69,17 +69,18 @@ TKindColumn KindColumnOf(quint8 EntType)
     }
 }
 
-// A row of the table of variant-dependent window kinds; -1: no window.
+// A row of the table of variant-dependent window kinds, by kind of activity;
+// -1: no window.
 using TKindRow = std::array<int, 6>;
-constexpr TKindRow kGainKinds = {15, 362, 301, 15, 302, 302};
-constexpr TKindRow kCostKinds = {16, 363, 303, 16, 303, 303};
-constexpr TKindRow kFactSalaryKinds = {85, 304, 85, 85, 304, 304};
-constexpr TKindRow kPlanGainKinds = {22, 0, 321, 22, 323, 0};
-constexpr TKindRow kPlanCostKinds = {27, 324, 324, 27, 324, 324};
-constexpr TKindRow kMatResourceKinds = {23, -1, 327, 23, -1, -1};
-constexpr TKindRow kSalaryKinds = {26, 68, 26, 26, 326, 326};
-constexpr TKindRow kFactTDPKinds = {18, 370, 18, 18, 314, 314};
-constexpr TKindRow kPlanTDPKinds = {101, 120, 101, 101, 332, 0};
+constexpr TKindRow kGainKinds = {VkFactProductGain, VkFactGoodsGain, VkFactServiceGain, VkFactProductGain, VkFactOtherGain, VkFactOtherGain};
+constexpr TKindRow kCostKinds = {VkFactPromExpenses, VkFactTradeExpenses, VkFactServiceExpenses, VkFactPromExpenses, VkFactServiceExpenses, VkFactServiceExpenses};
+constexpr TKindRow kFactSalaryKinds = {VkFactSalary, VkSalaryForOther, VkFactSalary, VkFactSalary, VkSalaryForOther, VkSalaryForOther};
+constexpr TKindRow kPlanGainKinds = {VkSale, VkPrimary, VkPlanServiceGain, VkSale, VkPlanOtherGain, VkPrimary};
+constexpr TKindRow kPlanCostKinds = {VkPromExpenses, VkServExpenses, VkServExpenses, VkPromExpenses, VkServExpenses, VkServExpenses};
+constexpr TKindRow kMatResourceKinds = {VkPlanMatResources, -1, VkMatResForService, VkPlanMatResources, -1, -1};
+constexpr TKindRow kSalaryKinds = {VkPlanSalary, VkTradeSalary, VkPlanSalary, VkPlanSalary, VkPlanSalaryForOther, VkPlanSalaryForOther};
+constexpr TKindRow kFactTDPKinds = {VkFactTDP, VkFactTradeTDP, VkFactTDP, VkFactTDP, VkFactOtherTDP, VkFactOtherTDP};
+constexpr TKindRow kPlanTDPKinds = {VkPlanTDP, VkTradeTDP, VkPlanTDP, VkPlanTDP, VkOtherTDP, VkPrimary};
 
 } // namespace
 
@@ -508,7 +509,7 @@ void TProjectManager::ShowNewResume()
     if (waitCursor)
         waitCursor(true);
     try {
-        ShowView(700);
+        ShowView(VkNewResume);
     } catch (...) {
         if (waitCursor)
             waitCursor(false);
@@ -532,25 +533,25 @@ void TProjectManager::ShowByKindOfActivity(TKindCommand Command)
 void TProjectManager::ShowMoneyFlow()
 {
     TProject *project = CurrentProject();
-    ShowView(project && project->GetIsUnion() ? 239 : 102);
+    ShowView(project && project->GetIsUnion() ? VkUnionMoneyFlow : VkMoneyFlow);
 }
 
 void TProjectManager::ShowUnionTDP()
 {
     TProject *project = CurrentProject();
-    ShowView(!project || project->GetIsFact() ? 131 : 132);
+    ShowView(!project || project->GetIsFact() ? VkFactUnionTDP : VkPlanUnionTDP);
 }
 
 void TProjectManager::ShowBudgetEffectiveness()
 {
     TProject *project = CurrentProject();
-    ShowView(project && project->GetIsUnion() && project->GetIsPlan() ? 240 : 150);
+    ShowView(project && project->GetIsUnion() && project->GetIsPlan() ? VkUnionBudgetEffectiveness : VkBudgetEffectiveness);
 }
 
 void TProjectManager::ShowAnlBudgetPay()
 {
     TProject *project = CurrentProject();
-    ShowView(project && project->GetIsUnion() ? 245 : 155);
+    ShowView(project && project->GetIsUnion() ? VkUnionBudgetPay : VkAnlBudgetPay);
 }
 
 void TProjectManager::ShowAgroView(quint16 AViewType)

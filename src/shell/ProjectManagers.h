@@ -20,6 +20,7 @@
 #include "core/FinCalendars.h"
 #include "core/KvorHostObjects.h"
 #include "core/StringLists.h"
+#include "core/ViewKinds.h"
 
 #include <QString>
 
@@ -254,64 +255,64 @@ public:
     bool DoGetIsCreateNewProject() override { return false; }
 
     // ---- the window-opening commands: one window kind each ----
-    void ShowBalance() { ShowView(2); }
-    void ShowReport() { ShowView(3); }
-    void ShowFinSrcUserForm() { ShowView(13); }
-    void ShowFactProduct() { ShowView(10); }
-    void ShowFactMatResource() { ShowView(84); }
-    void ShowFactGoods() { ShowView(360); }
-    void ShowFactGoodsBuyCost() { ShowView(361); }
-    void ShowOldFunds() { ShowView(92); }
-    void ShowOldInvest() { ShowView(93); }
-    void ShowPlanProduct() { ShowView(21); }
-    void ShowPlanProductsStocks() { ShowView(30); }
-    void ShowPlanMatResStocks() { ShowView(24); }
-    void ShowPlanDepreciation() { ShowView(37); }
-    void ShowPlanNonReal() { ShowView(25); }
-    void ShowTaxes() { ShowView(32); }
-    void ShowOPFBuy() { ShowView(28); }
-    void ShowOPFSale() { ShowView(29); }
-    void ShowMaterialsSale() { ShowView(31); }
-    void ShowMeansToInvest() { ShowView(98); }
-    void ShowPlanCredReturn() { ShowView(35); }
-    void ShowPlanDebtReturn() { ShowView(40); }
-    void ShowOtherOperations() { ShowView(34); }
-    void ShowPlanUseProfit() { ShowView(94); }
-    void ShowSourcePrognosBalanceData() { ShowView(70); }
-    void ShowPrognosysBalance() { ShowView(600); }
-    void ShowPrognosysReport() { ShowView(603); }
-    void ShowPlanCostExpenses() { ShowView(100); }
-    void ShowProductionFlow() { ShowView(103); }
-    void ShowMatResFlow() { ShowView(111); }
-    void ShowInvestStruct() { ShowView(110); }
-    void ShowAnlInvestments() { ShowView(104); }
-    void ShowInvestResume() { ShowView(450); }
-    void ShowKvorpResume() { ShowView(800); }
-    void ShowShortResume() { ShowView(810); }
-    void ShowLoansReturn() { ShowView(55); }
-    void ShowLoanAgreements() { ShowView(56); }
-    void ShowLoansEx() { ShowView(213); }
-    void ShowLeasing() { ShowView(90); }
-    void ShowLeasingResult() { ShowView(214); }
-    void AnlRating() { ShowView(1014); }
-    void ShowPlanGoods() { ShowView(60); }
-    void ShowBuyCostGoods() { ShowView(61); }
-    void ShowGainGoods() { ShowView(62); }
-    void ShowTradeExpenses() { ShowView(63); }
-    void ShowTradeStorage() { ShowView(64); }
-    void ShowGoodsFlow() { ShowView(121); }
-    void ShowInputFactMoneyFlow() { ShowView(81); }
-    void ShowFactMoneyFlow() { ShowView(118); }
-    void ShowIncomeAndExpenses() { ShowView(606); }
-    void ShowPropertyForSimple() { ShowView(607); }
-    void ShowBusinessResult() { ShowView(109); }
-    void ShowAnalysEVA() { ShowView(1065); }
-    void ShowEffectivenessGUP() { ShowView(1030); }
-    void ShowEffectivenessOAO() { ShowView(1040); }
-    void ShowAnlNDSPay() { ShowView(156); }
-    void ShowUserRatings() { ShowView(410); }
-    void ShowLoansReservs() { ShowView(420); }
-    void ShowProblems() { ShowView(401); }
+    void ShowBalance() { ShowView(VkBalance); }
+    void ShowReport() { ShowView(VkReport); }
+    void ShowFinSrcUserForm() { ShowView(VkFinSrcUser); }
+    void ShowFactProduct() { ShowView(VkFactProduct); }
+    void ShowFactMatResource() { ShowView(VkFactMatResources); }
+    void ShowFactGoods() { ShowView(VkFactGoods); }
+    void ShowFactGoodsBuyCost() { ShowView(VkBuyCost); }
+    void ShowOldFunds() { ShowView(VkOldFunds); }
+    void ShowOldInvest() { ShowView(VkOldInvest); }
+    void ShowPlanProduct() { ShowView(VkPlanProduct); }
+    void ShowPlanProductsStocks() { ShowView(VkProductStorage); }
+    void ShowPlanMatResStocks() { ShowView(VkMatResStorage); }
+    void ShowPlanDepreciation() { ShowView(VkDepreciation); }
+    void ShowPlanNonReal() { ShowView(VkNonReal); }
+    void ShowTaxes() { ShowView(VkTaxes); }
+    void ShowOPFBuy() { ShowView(VkInvest); }
+    void ShowOPFSale() { ShowView(VkOPFSale); }
+    void ShowMaterialsSale() { ShowView(VkMaterialsSale); }
+    void ShowMeansToInvest() { ShowView(VkOwnMeansToInvest); }
+    void ShowPlanCredReturn() { ShowView(VkCrdReturn); }
+    void ShowPlanDebtReturn() { ShowView(VkPayDebts); }
+    void ShowOtherOperations() { ShowView(VkOtherOper); }
+    void ShowPlanUseProfit() { ShowView(VkPlanUseProfit); }
+    void ShowSourcePrognosBalanceData() { ShowView(VkPrognosMoney); }
+    void ShowPrognosysBalance() { ShowView(VkBalancePlan); }
+    void ShowPrognosysReport() { ShowView(VkPrognosReport); }
+    void ShowPlanCostExpenses() { ShowView(VkPlanCostExpenses); }
+    void ShowProductionFlow() { ShowView(VkProductionFlow); }
+    void ShowMatResFlow() { ShowView(VkMatResFlow); }
+    void ShowInvestStruct() { ShowView(VkInvestStruct); }
+    void ShowAnlInvestments() { ShowView(VkAnlInvestments); }
+    void ShowInvestResume() { ShowView(VkInvestResume); }
+    void ShowKvorpResume() { ShowView(VkKvorpResume); }
+    void ShowShortResume() { ShowView(VkShortResume); }
+    void ShowLoansReturn() { ShowView(VkLoansReturn); }
+    void ShowLoanAgreements() { ShowView(VkLoanAgreements); }
+    void ShowLoansEx() { ShowView(VkLoansResult); }
+    void ShowLeasing() { ShowView(VkLeasings); }
+    void ShowLeasingResult() { ShowView(VkLeasingResult); }
+    void AnlRating() { ShowView(VkRating); }
+    void ShowPlanGoods() { ShowView(VkPlanGoods); }
+    void ShowBuyCostGoods() { ShowView(VkBuyGoods); }
+    void ShowGainGoods() { ShowView(VkSaleGoods); }
+    void ShowTradeExpenses() { ShowView(VkTradeExpenses); }
+    void ShowTradeStorage() { ShowView(VkGoodsStorage); }
+    void ShowGoodsFlow() { ShowView(VkGoodsFlow); }
+    void ShowInputFactMoneyFlow() { ShowView(VkFactMoneyFlow); }
+    void ShowFactMoneyFlow() { ShowView(VkFactMoneyFlowAnalysis); }
+    void ShowIncomeAndExpenses() { ShowView(VkFinIncomeAndExpenses); }
+    void ShowPropertyForSimple() { ShowView(VkFinProperty); }
+    void ShowBusinessResult() { ShowView(VkBusinessResult); }
+    void ShowAnalysEVA() { ShowView(VkAnalysEVA); }
+    void ShowEffectivenessGUP() { ShowView(VkEffectivenessGUP); }
+    void ShowEffectivenessOAO() { ShowView(VkEffectivenessOAO); }
+    void ShowAnlNDSPay() { ShowView(VkAnlNDSPay); }
+    void ShowUserRatings() { ShowView(VkUserRatings); }
+    void ShowLoansReservs() { ShowView(VkLoansReserves); }
+    void ShowProblems() { ShowView(VkProblems); }
     // The hourglass is shown while the window opens and taken back after.
     void ShowNewResume();
 
@@ -331,8 +332,8 @@ public:
     void ShowBudgetEffectiveness();
     void ShowAnlBudgetPay();
     // Only for an agricultural variant whose windows do not refuse it.
-    void ShowCattleData() { ShowAgroView(341); }
-    void ShowCattlePlan() { ShowAgroView(342); }
+    void ShowCattleData() { ShowAgroView(VkCattleData); }
+    void ShowCattlePlan() { ShowAgroView(VkCattlePlan); }
 
     // ---- the window-opening commands that do nothing in this program ----
     void ShowAdd() {}
