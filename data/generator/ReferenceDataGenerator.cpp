@@ -14,6 +14,7 @@
 //
 // Usage: ReferenceDataGenerator <sources folder> <output folder>
 
+#include "TsvSources.h"
 #include "core/Cp1251.h"
 
 #include <QDir>
@@ -33,48 +34,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Failure : std::runtime_error
-{
-    explicit Failure(const QString &text) : std::runtime_error(text.toStdString()) {}
-};
-
-struct Source
-{
-    QString FileName;
-    std::vector<QStringList> Rows;
-    std::vector<int> LineNumbers;
-};
-
-Source ReadTsv(const QString &fileName, const QStringList &columns)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(u"cannot read %1"_s.arg(fileName));
-    Source source{fileName, {}, {}};
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList cells = line.split(u'\t');
-        if (i == 0) {
-            if (cells != columns)
-                throw Failure(u"%1: the header must be \"%2\""_s.arg(fileName, columns.join(u'\t')));
-            continue;
-        }
-        if (cells.size() != columns.size())
-            throw Failure(u"%1:%2: %3 columns expected"_s.arg(fileName).arg(i + 1).arg(columns.size()));
-        source.Rows.push_back(cells);
-        source.LineNumbers.push_back(i + 1);
-    }
-    return source;
-}
+using Failure = SourceError;
+using Source = TsvSource;
 
 QString Where(const Source &source, std::size_t row)
 {
-    return u"%1:%2"_s.arg(source.FileName).arg(source.LineNumbers[row]);
+    return source.Where(row);
 }
 
 // The Windows-1251 bytes of a text, padded to the column's width.
@@ -271,7 +236,7 @@ int main(int argc, char **argv)
         WriteClassifier(sources, out, u"okved.tsv"_s, u"OKVED"_s, 8, 256);
         WriteClassifier(sources, out, u"okonx.tsv"_s, u"OKONX"_s, 5, 128);
         WriteUnits(sources, out);
-    } catch (const Failure &e) {
+    } catch (const SourceError &e) {
         std::fprintf(stderr, "ReferenceDataGenerator: %s\n", e.what());
         return 1;
     }

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <cstdint>
+
+class TProject;
 class TProjectManager;
 class TStringList;
 struct TAdditionalOrgManagerInfo;
@@ -20,6 +23,23 @@ void LoadPrjManagerInfo(TProjectManager *Manager);
 // Writes the global information file back; the previous file stays whole
 // when writing fails.
 void SavePrjManagerInfo(TProjectManager *Manager);
+
+// The template a new variant of the record's kind is read from: the
+// simplified kind reads "UsnoInput.FCT"; small enterprises A + "SMPInput.FCT";
+// other fact variants "Fact" + A + "Input.FCT"; strategic plans "Strat" + A +
+// "Input.PLN", other plans "Plan" + A + "Input.PLN", where A is "Trade",
+// "Service", "Agro", "Other" or empty for every other kind.
+QString TemplateFileName(const TProjectCreateStruct &P);
+// The value of Reserved by which the exchange-file import says that it links
+// the new variant's families itself, after it has filled in its data.
+inline void *const kLinkFamiliesLater = reinterpret_cast<void *>(intptr_t(-1));
+// A new variant read from the template of its kind, with P applied while it
+// is read, linked (unless P.Reserved is kLinkFamiliesLater), clean, without a
+// number and with its view manager in a new last entry of the manager. A
+// missing Templates folder raises its error; a template that cannot be read
+// or linked is reported as "Ошибка %s при создании нового варианта" and
+// answers null, leaving no entry behind.
+TProject *CreateProjectFromTemplate(TProjectManager *Manager, const TProjectCreateStruct &P);
 
 // The titles of the kinds of activity, each with its stored activity code as
 // the entry's object.

@@ -1,0 +1,82 @@
+#include "VariantTemplates.h"
+
+#include "core/DateSerials.h"
+#include "core/KvorTypes.h"
+#include "shell/FamilySets.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+double TemplateSaveDate()
+{
+    return EncodeDate(2018, 6, 21);
+}
+
+std::vector<TemplateRow> ReadTemplateRows(const QString &SourcesFolder)
+{
+    static const std::map<QString, TCalcType> kinds = {
+        {u"etPRODUCTION"_s, etPRODUCTION}, {u"etTRADE"_s, etTRADE}, {u"etSERVICE"_s, etSERVICE},
+        {u"etAGRO"_s, etAGRO},             {u"etOTHER"_s, etOTHER}, {u"etSIMPLE"_s, etSIMPLE}};
+    static const std::map<QString, TProjectType> types = {
+        {u"ptFact"_s, ptFact}, {u"ptPlan"_s, ptPlan}, {u"ptStrategic"_s, ptStrategic}, {u"ptFactMP"_s, ptFactMP}};
+    const TsvSource src = ReadTsv(SourcesFolder + u"/templates.tsv"_s, {u"file"_s, u"fact"_s, u"activity"_s, u"type"_s});
+    std::vector<TemplateRow> rows;
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const QStringList &r = src.Rows[i];
+        TemplateRow row;
+        row.FileName = r[0];
+        if (r[1] != u"fact"_s && r[1] != u"plan"_s)
+            src.Fail(i, u"fact must be fact or plan, not \"%1\""_s.arg(r[1]));
+        row.IsFact = r[1] == u"fact"_s;
+        if (!kinds.count(r[2]))
+            src.Fail(i, u"unknown kind of activity \"%1\""_s.arg(r[2]));
+        row.ActivityCode = CalcTypeToActivityCode(kinds.at(r[2]));
+        if (!types.count(r[3]))
+            src.Fail(i, u"unknown project type \"%1\""_s.arg(r[3]));
+        row.ProjectType = types.at(r[3]);
+        TProjectCreateStruct record;
+        KvorInitProjectCreateStruct(&record);
+        record.PrjEntType = row.ActivityCode;
+        record.PrjIsFact = BoolToWordBool(row.IsFact);
+        record.PrjProjectType = TProjectType(row.ProjectType);
+        const QString expected = TemplateFileName(record);
+        if (expected != row.FileName)
+            src.Fail(i, u"a variant of this kind reads \"%1\", not \"%2\""_s.arg(expected, row.FileName));
+        for (const TemplateRow &other : rows)
+            if (other.FileName == row.FileName)
+                src.Fail(i, u"duplicate key: \"%1\" is given twice"_s.arg(row.FileName));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void WriteTemplates(TProjectManager &Manager, const std::vector<TemplateRow> &Rows, const QString &OutFolder)
+{
+    for (const TemplateRow &row : Rows) {
+        TProjectCreateStruct record;
+        KvorInitProjectCreateStruct(&record);
+        record.PrjEntType = row.ActivityCode;
+        record.PrjActivityType = row.ActivityCode;
+        record.PrjIsFact = BoolToWordBool(row.IsFact);
+        record.PrjProjectType = TProjectType(row.ProjectType);
+        record.PrjTimeType = ttYEAR;
+        record.PrjFromTime = EncodeDate(2017, 1, 1);
+        record.PrjToTime = EncodeDate(2018, 1, 1);
+        record.PrjScaleValue = 1000;
+        record.PrjScaleID = 1;
+        record.PrjCurrencyCode = 643;
+        // The variant leaves the manager's list when it is freed.
+        std::unique_ptr<TProject> project(new TProject(&Manager));
+        project->CreateParam(&record);
+        project->SetIsCreateNewProject(true);
+        project->Init(nullptr);
+        KvorCreateFamilies(project.get());
+        project->SortFamilies();
+        project->SaveToFile(OutFolder + u'/' + row.FileName);
+    }
+}

@@ -1,0 +1,23 @@
+// Entry point of the generator test program. A QCoreApplication exists for
+// the whole run; the classes of the model are registered once.
+#include "core/CoreClasses.h"
+#include "shell/FamilySets.h"
+#include "shell/ProjectManagers.h"
+#include "statements/StatementClasses.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    RegisterCoreClasses();
+    RegisterStatementClasses();
+    RegisterProjectManagerClasses();
+    InitFamilySets();
+    return RUN_ALL_TESTS();
+}
