@@ -4,6 +4,7 @@
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/StringLists.h"
+#include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ReferenceFolders.h"
@@ -79,6 +80,9 @@ TProject *CreateProjectFromTemplate(TProjectManager *Manager, const TProjectCrea
             project->SetInUse(true);
             project->SortFamilies();
             project->LoadFromFile(path);
+            // A family that is never written to files (it is computed anew
+            // whenever a variant is opened) cannot come from the template.
+            KvorCreateFamilies(project);
             // Reading leaves the families in file order until they are sorted again.
             project->SortFamilies();
             project->Init(nullptr);

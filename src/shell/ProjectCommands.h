@@ -34,7 +34,7 @@ QString TemplateFileName(const TProjectCreateStruct &P);
 // the new variant's families itself, after it has filled in its data.
 inline void *const kLinkFamiliesLater = reinterpret_cast<void *>(intptr_t(-1));
 // A new variant read from the template of its kind, with P applied while it
-// is read, linked (unless P.Reserved is kLinkFamiliesLater), clean, without a
+// is read, completed by the families of its set that files never hold, linked (unless P.Reserved is kLinkFamiliesLater), clean, without a
 // number and with its view manager in a new last entry of the manager. A
 // missing Templates folder raises its error; a template that cannot be read
 // or linked is reported as "Ошибка %s при создании нового варианта" and

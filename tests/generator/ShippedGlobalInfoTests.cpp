@@ -1,0 +1,200 @@
+// What the build generated from data/sources into the Templates folder: the
+// global information file as the program reads it, the statutory forms its
+// catalogue holds, and the same bytes from a second build.
+#include "GlobalInfoSources.h"
+#include "VariantTemplates.h"
+
+#include "core/DateSerials.h"
+#include "core/FlagLetters.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ProjectFiles.h"
+#include "shell/ProjectManagers.h"
+#include "shell/ReferenceFolders.h"
+#include "statements/FinGlobalItems.h"
+#include "statements/FinOutFamilies.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString &FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The shipped global information, loaded the way the program loads it.
+class ShippedGlobalInfo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+        LoadPrjManagerInfo(&Manager);
+        Catalogue = dynamic_cast<TFamily *>(Manager.SearchObject(kFinInputCatalogueNo, 0, 0));
+        ASSERT_NE(Catalogue, nullptr);
+    }
+    void TearDown() override { SetTemplatesFolder(QString()); }
+
+    int Edition(int Year, int Month, int Day) { return Manager.IndexOfDate(EncodeDate(Year, Month, Day)); }
+    std::vector<TFinGlobalInpItem *> Lines()
+    {
+        std::vector<TFinGlobalInpItem *> lines;
+        for (int k = 0; k < Catalogue->GetCount(); ++k)
+            if (auto *line = dynamic_cast<TFinGlobalInpItem *>(Catalogue->GetItems(k)))
+                lines.push_back(line);
+        return lines;
+    }
+    // The codes of a group's lines at an edition, in the order of the form.
+    std::vector<int> FormCodes(qint16 Group, int E)
+    {
+        std::vector<TFinGlobalInpItem *> lines;
+        for (TFinGlobalInpItem *line : Lines())
+            if (line->GetGroupNo() == Group && !line->XGetName(E).isEmpty() && line->XGetCode(E) > 0)
+                lines.push_back(line);
+        std::stable_sort(lines.begin(), lines.end(),
+                         [&](auto *a, auto *b) { return a->XGetOrder(E) < b->XGetOrder(E); });
+        std::vector<int> codes;
+        for (TFinGlobalInpItem *line : lines)
+            codes.push_back(line->XGetCode(E));
+        return codes;
+    }
+
+    TProjectManager Manager;
+    TFamily *Catalogue = nullptr;
+};
+
+TEST_F(ShippedGlobalInfo, LoadsAndSavesBackByteForByte)
+{
+    QTemporaryDir dir;
+    SetTemplatesFolder(dir.path());
+    SavePrjManagerInfo(&Manager);
+    const QByteArray shipped = ReadAll(QStringLiteral(DRAVENT_TEMPLATES_DIR "/InputGlobalInfo.MNG"));
+    ASSERT_FALSE(shipped.isEmpty());
+    EXPECT_TRUE(ReadAll(dir.filePath(u"InputGlobalInfo.MNG"_s)) == shipped);
+    EXPECT_EQ(Manager.GetRange(), 17);
+    EXPECT_NE(Manager.SearchObject(kFinOutFactCatalogueNo, 0, 0), nullptr);
+    EXPECT_NE(Manager.SearchObject(kFinOutPlanCatalogueNo, 0, 0), nullptr);
+}
+
+TEST_F(ShippedGlobalInfo, EveryArgumentNamesALineOfItsEditionAndEveryCalculatedLineHasAFormula)
+{
+    const int editions = Manager.GetRange();
+    int formulas = 0;
+    for (TFinGlobalInpItem *line : Lines()) {
+        for (int e = 0; e < editions; ++e) {
+            if (line->XGetName(e).isEmpty())
+                continue;
+            const QString where = u"%1_%2 at edition %3"_s.arg(line->GetGroupNo()).arg(line->GetIdentNo()).arg(e);
+            for (TItemIdentsList *list : {line->XGetImportList(e), line->XGetCheckList(e)}) {
+                if (!list)
+                    continue;
+                ++formulas;
+                for (int k = 0; k < list->Count(); ++k) {
+                    const TItemIdents &a = *list->Items(k);
+                    ASSERT_TRUE(a.FamilyNo == -1 || a.FamilyNo == kFinInputCatalogueNo) << qPrintable(where);
+                    auto *target = dynamic_cast<TFinGlobalInpItem *>(
+                        Catalogue->FindItemWord(qint16(a.GroupNo), qint16(a.IdentNo)));
+                    ASSERT_NE(target, nullptr) << qPrintable(where);
+                    EXPECT_FALSE(target->XGetName(e).isEmpty()) << qPrintable(where);
+                }
+            }
+            if (line->XGetFlags(e).Contains(ffCalc)) {
+                ASSERT_NE(line->XGetImportList(e), nullptr) << qPrintable(where);
+                EXPECT_GT(line->XGetImportList(e)->Count(), 0) << qPrintable(where);
+            }
+        }
+    }
+    EXPECT_GT(formulas, 0);
+}
+
+TEST_F(ShippedGlobalInfo, CodesAreUniquePerGroupAndEdition)
+{
+    for (int e = 0; e < Manager.GetRange(); ++e) {
+        std::set<std::pair<int, int>> seen;
+        for (TFinGlobalInpItem *line : Lines()) {
+            const int code = line->XGetCode(e);
+            if (line->XGetName(e).isEmpty() || code <= 0)
+                continue;
+            EXPECT_TRUE(seen.insert({line->GetGroupNo(), code}).second)
+                << "group " << line->GetGroupNo() << " code " << code << " at edition " << e;
+        }
+    }
+}
+
+// The codes of the published forms, in the order of the form.
+struct FormEdition {
+    const char *Name;
+    qint16 Group;
+    int Year, Month, Day;
+    std::vector<int> Codes;
+};
+
+const std::vector<int> kBalance2011 = {1110, 1120, 1130, 1140, 1150, 1160, 1170, 1100, 1210, 1220, 1230, 1240,
+                                       1250, 1260, 1200, 1600, 1310, 1320, 1340, 1350, 1360, 1370, 1300, 1410,
+                                       1420, 1430, 1450, 1400, 1510, 1520, 1530, 1540, 1550, 1500, 1700};
+// With the exploration assets added in section I.
+const std::vector<int> kBalance2012 = {1110, 1120, 1130, 1140, 1150, 1160, 1170, 1180, 1190, 1100, 1210, 1220,
+                                       1230, 1240, 1250, 1260, 1200, 1600, 1310, 1320, 1340, 1350, 1360, 1370,
+                                       1300, 1410, 1420, 1430, 1450, 1400, 1510, 1520, 1530, 1540, 1550, 1500,
+                                       1700};
+const std::vector<int> kIncome2011 = {2110, 2120, 2100, 2210, 2220, 2200, 2310, 2320, 2330, 2340, 2350, 2300,
+                                      2410, 2421, 2430, 2450, 2460, 2400, 2510, 2520, 2500, 2900, 2910};
+
+const FormEdition kFormEditions[] = {
+    {"BalanceFebruary2011", 0, 2011, 2, 1, kBalance2011},
+    {"BalanceAnnual2011", 0, 2012, 1, 1, kBalance2011},
+    {"BalanceFebruary2012", 0, 2012, 2, 1, kBalance2012},
+    {"Balance2013", 0, 2013, 1, 1, kBalance2012},
+    {"Balance2017", 0, 2017, 6, 30, kBalance2012},
+    {"IncomeFebruary2011", 1, 2011, 2, 1, kIncome2011},
+    {"Income2013", 1, 2013, 1, 1, kIncome2011},
+    {"Income2017", 1, 2017, 6, 30, kIncome2011},
+};
+
+class ShippedForms : public ShippedGlobalInfo, public ::testing::WithParamInterface<FormEdition>
+{
+};
+
+TEST_P(ShippedForms, CodesAreThoseOfThePublishedForm)
+{
+    const FormEdition &f = GetParam();
+    EXPECT_EQ(FormCodes(f.Group, Edition(f.Year, f.Month, f.Day)), f.Codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedGlobalInfo, ShippedForms, ::testing::ValuesIn(kFormEditions),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(ShippedTemplates, ASecondBuildWritesTheSameBytes)
+{
+    QTemporaryDir dir;
+    const auto savedToday = ProjectFileHooks().Today;
+    ProjectFileHooks().Today = &TemplateSaveDate;
+    {
+        TProjectManager manager;
+        BuildGlobalInfo(QStringLiteral(DRAVENT_SOURCES_DIR), manager);
+        SetTemplatesFolder(dir.path());
+        SavePrjManagerInfo(&manager);
+        WriteTemplates(manager, ReadTemplateRows(QStringLiteral(DRAVENT_SOURCES_DIR)), dir.path());
+    }
+    ProjectFileHooks().Today = savedToday;
+    SetTemplatesFolder(QString());
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 22);
+    for (const QString &name : files)
+        EXPECT_TRUE(ReadAll(dir.filePath(name)) == ReadAll(QStringLiteral(DRAVENT_TEMPLATES_DIR "/") + name))
+            << qPrintable(name);
+}
+
+} // namespace
