@@ -16,7 +16,8 @@
 // stay in force until a later row of the line sets them again. The argument
 // lists of input lines are read for their own edition only, so a formula row
 // is written into every edition from its first up to the line's next row of
-// the same use or the line's last edition. Output lines keep one description
+// the same use or the line's last edition; a row without arguments ends an
+// earlier formula of the line. Output lines keep one description
 // and their formulas stay in force from the edition of their row.
 //
 // The sources are checked as they are read; the first fault raises

@@ -152,7 +152,28 @@ const std::vector<int> kBalance2012 = {1110, 1120, 1130, 1140, 1150, 1160, 1170,
 const std::vector<int> kIncome2011 = {2110, 2120, 2100, 2210, 2220, 2200, 2310, 2320, 2330, 2340, 2350, 2300,
                                       2410, 2421, 2430, 2450, 2460, 2400, 2510, 2520, 2500, 2900, 2910};
 
+const std::vector<int> kBalance2004 = {110, 120, 130, 135, 140, 145, 150, 190, 210, 211, 212, 213, 214,
+                                       215, 216, 217, 220, 230, 231, 240, 241, 250, 260, 270, 290, 300,
+                                       410, 411, 420, 430, 431, 432, 470, 490, 510, 515, 520, 590, 610,
+                                       620, 621, 622, 623, 624, 625, 630, 640, 650, 660, 690, 700};
+const std::vector<int> kIncome2004 = {10,  20,  29,  30,  40,  50,  60,  70,  80,  90,  100,
+                                      120, 130, 140, 141, 142, 150, 190, 200, 201, 202};
+// From 2007 the other income and expenses are no longer split by kind.
+const std::vector<int> kIncome2007 = {10,  20,  29,  30,  40,  50,  60,  70,  80,  90,
+                                      100, 140, 141, 142, 150, 190, 200, 201, 202};
+// The forms of small enterprises.
+const std::vector<int> kSmallBalance2011 = {1150, 1170, 1210, 1250, 1230, 1600, 1300,
+                                            1410, 1450, 1510, 1520, 1550, 1700};
+const std::vector<int> kSmallIncome2011 = {2110, 2120, 2330, 2340, 2350, 2410, 2400};
+
 const FormEdition kFormEditions[] = {
+    {"Balance2004", 0, 2004, 1, 1, kBalance2004},
+    {"Balance2010", 0, 2010, 12, 31, kBalance2004},
+    {"Income2004", 1, 2004, 1, 1, kIncome2004},
+    {"Income2007", 1, 2007, 1, 1, kIncome2007},
+    {"Income2010", 1, 2011, 1, 1, kIncome2007},
+    {"SmallBalance2013", 103, 2013, 1, 1, kSmallBalance2011},
+    {"SmallIncome2013", 104, 2013, 1, 1, kSmallIncome2011},
     {"BalanceFebruary2011", 0, 2011, 2, 1, kBalance2011},
     {"BalanceAnnual2011", 0, 2012, 1, 1, kBalance2011},
     {"BalanceFebruary2012", 0, 2012, 2, 1, kBalance2012},
