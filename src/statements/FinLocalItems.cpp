@@ -483,7 +483,8 @@ Currency TFinLocalBaseItem::Calculate(int nStart, int nEnd)
 
 void TFinLocalBaseItem::CorrectAnalyze(Currency &AData, int I, int J)
 {
-    const Currency v = ScaledValue(AData, I, J);
+    Currency v = ScaledValue(AData, I, J);
+    AnnualiseForAnalysis(v, I, J);
     AData = v;
     const TAnlCalcType calcType = GetAnlCalcType();
     const TAnlBasic basis = GetAnlBasic();
@@ -493,12 +494,13 @@ void TFinLocalBaseItem::CorrectAnalyze(Currency &AData, int I, int J)
     const bool fact = GetIsFact();
     auto emptyPeriod = [&](int P) { return fact && ZeroBalanceValue(P, J) && ZeroGainValue(P, J); };
     // The look-up value carries the currency factor once, as v does.
+    const int step = std::max(1, GetLookUpStep());
     auto lookUp = [&](int P) {
         Currency value;
         GetLookUpData(value, P, J);
+        AnnualiseForAnalysis(value, P, std::max(P - step, 0));
         return value;
     };
-    const int step = std::max(1, GetLookUpStep());
     int basePeriod = I;
     Currency b;
     switch (basis) {

@@ -106,6 +106,9 @@ protected:
     int PeriodOfDate(TDateTime ADate);
     // Scales a money value of period I by the variant's currency factor.
     Currency ScaledValue(Currency Value, int I, int J);
+    // The analysis view's own correction of a value of period I whose range
+    // starts at period J, before it is compared; none here.
+    virtual void AnnualiseForAnalysis(Currency &, int, int) {}
 
 private:
     // The key of a line comes from its master: changing it is refused.

@@ -64,11 +64,31 @@ TFinLocalBalanceFactFamily::TFinLocalBalanceFactFamily(TKvorHostObject *AOwner) 
     Fill(this, kFinOutFactCatalogueNo, {qint16(GetProjectType() == ptFactMP ? 110 : 10)});
 }
 
+bool TFinLocalBalanceFactFamily::ZeroBalanceValue(int Idx, int Column)
+{
+    return GetIsFact() && TFinLocalOutFamily::ZeroBalanceValue(Idx, Column);
+}
+
+bool TFinLocalBalanceFactFamily::ZeroGainValue(int Idx, int Column)
+{
+    return GetIsFact() && TFinLocalOutFamily::ZeroGainValue(Idx, Column);
+}
+
 TFinLocalReportFactFamily::TFinLocalReportFactFamily(TKvorHostObject *AOwner) : TFinLocalOutFamily(AOwner)
 {
     FIdentNo = 109;
     FPriority = 90;
     Fill(this, kFinOutFactCatalogueNo, {qint16(GetProjectType() == ptFactMP ? 111 : 11)});
+}
+
+bool TFinLocalReportFactFamily::ZeroBalanceValue(int Idx, int Column)
+{
+    return GetIsFact() && TFinLocalOutFamily::ZeroBalanceValue(Idx, Column);
+}
+
+bool TFinLocalReportFactFamily::ZeroGainValue(int Idx, int Column)
+{
+    return GetIsFact() && TFinLocalOutFamily::ZeroGainValue(Idx, Column);
 }
 
 TKvorItem *TFinLocalReportFactFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)

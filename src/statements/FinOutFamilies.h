@@ -37,10 +37,11 @@ class TFinLocalBalanceFactFamily : public TFinLocalOutFamily
 
 public:
     explicit TFinLocalBalanceFactFamily(TKvorHostObject *AOwner);
-    // Asked directly, the output statements never count as empty; a plan
-    // variant answers these questions itself.
-    bool ZeroBalanceValue(int, int) override { return false; }
-    bool ZeroGainValue(int, int) override { return false; }
+    // A plan's output statements never count as empty (the plan variant asks
+    // these families, so they must not ask it back); a fact variant answers
+    // from its reported statements, also for the lines of these families.
+    bool ZeroBalanceValue(int Idx, int Column) override;
+    bool ZeroGainValue(int Idx, int Column) override;
 };
 
 class TFinLocalReportFactFamily : public TFinLocalOutFamily
@@ -49,8 +50,8 @@ class TFinLocalReportFactFamily : public TFinLocalOutFamily
 
 public:
     explicit TFinLocalReportFactFamily(TKvorHostObject *AOwner);
-    bool ZeroBalanceValue(int, int) override { return false; }
-    bool ZeroGainValue(int, int) override { return false; }
+    bool ZeroBalanceValue(int Idx, int Column) override;
+    bool ZeroGainValue(int Idx, int Column) override;
     // Groups 1 and 104 are the income statement's (105), group 2 the additional data's (106).
     TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo) override;
 };

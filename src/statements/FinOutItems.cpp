@@ -30,6 +30,25 @@ int YearOfDate(TDateTime Date)
     return y;
 }
 
+int MonthOfDate(TDateTime Date)
+{
+    int y, m, d;
+    DecodeDate(Date, y, m, d);
+    return m;
+}
+
+// Whole months from one date to a later one; 0 when To is not later.
+int WholeMonths(TDateTime From, TDateTime To)
+{
+    int y1, m1, d1, y2, m2, d2;
+    DecodeDate(From, y1, m1, d1);
+    DecodeDate(To, y2, m2, d2);
+    int months = (y2 - y1) * 12 + (m2 - m1);
+    if (d2 < d1)
+        --months;
+    return std::max(months, 0);
+}
+
 // Sets the integral-evaluation flag for one scope and puts the old value back.
 class TIntegralScope
 {
@@ -202,6 +221,20 @@ Currency TFinLocalOutItem::CumulativeRange(int S, int E)
         return Currency();
     if (HasFlag(ffOtherCase))
         return HasFlag(ffCalc) ? Calculate(S, E) : MatrixValue(E, 0);
+    // Averages, and values written to a file, of a fact variant whose income
+    // statement was not reported for every period: the missing periods get
+    // their share of the next reported total.
+    const bool storing = StoringMode();
+    const TFinValuesKind kind = GetPerPeriod();
+    if (GetIsFact() && !HasFlag(ffEconomy) && (kind == fvFORM2AVERAGE || kind == fvAVERAGE || storing)) {
+        const TTimeType tt = storing ? GetTimeType() : GetLookUpTimeType();
+        const int st = storing ? 1 : GetLookUpStep();
+        if (tt != ttYEAR) {
+            const int i = st == 3 && E - S < 3 ? S : E - st;
+            if (i >= 0 && ZeroGainValue(i, 0) && MonthOfDate(GetDate(S)) != 1)
+                return AverageSince(i, E);
+        }
+    }
     const TDateTime d1 = GetDate(S);
     const TDateTime d2 = GetDate(E);
     const int year1 = YearOfDate(d1);
@@ -227,6 +260,97 @@ Currency TFinLocalOutItem::CumulativeRange(int S, int E)
     if (!IsJanuaryFirst(d2))
         sum += MatrixValue(E, 0);
     return sum;
+}
+
+Currency TFinLocalOutItem::AverageSince(int I, int E)
+{
+    if (!(GetTimeType() == ttMONTH && GetLookUpTimeType() == ttQUARTER)) {
+        Currency sum;
+        for (int k = I + 1; k <= E; ++k)
+            sum += PeriodValueFromTotals(k, I);
+        return sum;
+    }
+    // Months by their place in the quarter (1, 2, 3); a missing month is
+    // taken as like the months reported after it.
+    Currency m[4];
+    int lowest = 4, highest = 0;
+    for (int k = I + 1; k <= E; ++k) {
+        int place = (MonthOfDate(GetDate(k)) - 1) % 3;
+        if (place == 0)
+            place = 3;
+        m[place] += PeriodValueFromTotals(k, I);
+        lowest = std::min(lowest, place);
+        highest = std::max(highest, place);
+    }
+    if (lowest == 1 && highest == 3) {
+        if (m[1].IsZero() && m[2].IsZero())
+            return m[3] * 3.0;
+        if (m[2].IsZero())
+            return m[1] + m[3] * 2.0;
+        if (m[1].IsZero())
+            return m[2] * 2.0 + m[3];
+        return m[1] + m[2] + m[3];
+    }
+    if (lowest == 1 && highest == 1)
+        return m[1];
+    if (lowest == 1 && highest == 2)
+        return m[1].IsZero() ? m[2] * 2.0 : m[1] + m[2];
+    return m[1] + m[2] + m[3];
+}
+
+Currency TFinLocalOutItem::PeriodValueFromTotals(int K, int B)
+{
+    Currency v = MatrixValue(K, 0);
+    if (v.IsZero() || K <= 0)
+        return v;
+    const bool work = GetIsBeginningWork();
+    int wy = 0, wm = 0, wd = 0;
+    if (work)
+        DecodeDate(GetBeginningWorkDate(), wy, wm, wd);
+    const bool quarterly = GetTimeType() == ttQUARTER;
+    int e = 0;
+    int j = K - 1;
+    for (; j >= 0; --j) {
+        int y, m, d;
+        DecodeDate(GetDate(j), y, m, d);
+        const bool workYear = work && y == wy;
+        if (workYear && quarterly && m < wm)
+            e = wm - m;
+        // The total of a year starts afresh after 1 January and at the start of work.
+        if (m == 1 || (workYear && m <= wm))
+            break;
+        if (!ZeroGainValue(j, 0)) {
+            v -= MatrixValue(j, 0);
+            break;
+        }
+    }
+    if (j >= B)
+        return v;
+    int n = K - std::max(j, -1);
+    bool monthly = false;
+    if (j < 0) {
+        // The total also covers the months of the year before the first period.
+        int y, m, d;
+        DecodeDate(GetDate(-1), y, m, d);
+        const int months = m - (work && y == wy ? wm : 1);
+        if (months > 0) {
+            if (!quarterly)
+                n += months;
+            else if (months % 3 == 0)
+                n += months / 3;
+            else {
+                n = n * 3 + months;
+                monthly = true;
+            }
+        }
+    }
+    const int divisor = e != 0 ? n * 3 - e : n;
+    if (divisor != 0) {
+        v = Currency::FromLongDouble(v.ToLongDouble() / divisor);
+        if (e != 0 || monthly)
+            v = v * 3.0;
+    }
+    return v;
 }
 
 // ---- the evaluation frame ------------------------------------------------------------------------
@@ -351,6 +475,72 @@ Currency TFinLocalOutItem::GetIntegralUnitValue(int, int T1, int T2)
     return scaled(GetPeriodData(0, std::max(T1 - step, 0), T2, this), T2);
 }
 
+Currency TFinLocalOutItem::GetMinLValue(int, int T1, int T2)
+{
+    bool any = false;
+    Currency least;
+    for (int p = T1; p <= T2; p += std::max(GetLookUpStep(), 1))
+        if (PeriodPresent(p)) {
+            const Currency v = GetLookUpValue(p);
+            if (!any || v < least)
+                least = v;
+            any = true;
+        }
+    return least;
+}
+
+Currency TFinLocalOutItem::GetMaxLValue(int, int T1, int T2)
+{
+    bool any = false;
+    Currency most;
+    for (int p = T1; p <= T2; p += std::max(GetLookUpStep(), 1))
+        if (PeriodPresent(p)) {
+            const Currency v = GetLookUpValue(p);
+            if (!any || v > most)
+                most = v;
+            any = true;
+        }
+    return most;
+}
+
+Currency TFinLocalOutItem::GetAverageLValue(int, int T1, int T2)
+{
+    const int step = std::max(GetLookUpStep(), 1);
+    Currency sum;
+    int count = 0;
+    for (int p = T1; p <= T2; p += step)
+        if (PeriodPresent(p)) {
+            Currency v = GetPeriodData(0, p - step, p, this);
+            if (!v.IsZero() && !HasFlag(ffKoeff))
+                v = v * GetCurrencyFactor(p);
+            sum += v;
+            ++count;
+        }
+    return count > 1 ? Currency::FromLongDouble(sum.ToLongDouble() / count) : sum;
+}
+
+void TFinLocalOutItem::CorrectYearValue(Currency &AData, int Idx, int Idx2)
+{
+    if (AData.IsZero())
+        return;
+    TDateTime from = GetDate(Idx2);
+    const TDateTime to = GetDate(std::min(Idx, GetRange()));
+    if (GetIsBeginningWork()) {
+        const TDateTime work = GetBeginningWorkDate();
+        if (work > from && work < to)
+            from = work;
+    }
+    const int months = WholeMonths(from, to);
+    if (months != 0)
+        AData = Currency::FromLongDouble(AData.ToLongDouble() * 12.0L / months);
+}
+
+void TFinLocalOutItem::AnnualiseForAnalysis(Currency &AData, int I, int J)
+{
+    if (GetPerPeriod() == fvAVERAGE && HasFlag(ffYearValue))
+        CorrectYearValue(AData, I, J);
+}
+
 int TFinLocalOutItem::CorrectStartIndex(int AStartIndex)
 {
     if (!HasFlag(ffYearTime))
@@ -472,6 +662,183 @@ bool TFinLocalOutItem::IsForPeriodData(int I)
             if (line->IsForPeriodData(I))
                 return true;
     return false;
+}
+
+// ---- sources of the arguments -------------------------------------------------------------------
+
+TFinLocalOutItem *TFinLocalOutItem::ArgumentLine(const TItemIdents &Arg)
+{
+    const quint16 family = FamilyNoOfFinGroup(quint16(Arg.GroupNo), GetProjectType());
+    TKvorObject *project = GetProject();
+    if (family == kNoFamilyNo || !project)
+        return nullptr;
+    return dynamic_cast<TFinLocalOutItem *>(project->SearchObject(qint16(family), qint16(Arg.GroupNo),
+                                                                  qint16(Arg.IdentNo)));
+}
+
+// The bits of the sources that Args read. With AskData set, the lines that
+// answer for themselves are asked whether they hold data at period I, and a
+// False answer ends the walk with Answer False.
+int TFinLocalOutItem::SourceBits(const TItemIdentsList *Args, bool AskData, int I, bool &Answer)
+{
+    int bits = 0;
+    if (!Args || FWalking)
+        return bits;
+    FWalking = true;
+    struct Leave {
+        bool &Flag;
+        ~Leave() { Flag = false; }
+    } leave{FWalking};
+    TKvorObject *project = GetProject();
+    for (int k = 0; k < Args->Count() && Answer; ++k) {
+        const TItemIdents *arg = Args->Items(k);
+        if (!arg || arg->IsFixedValue)
+            continue;
+        const qint32 family = arg->FamilyNo;
+        if (AskData && family == 113)
+            continue;
+        if (AskData && (family == 90 || family == 92)) {
+            TKvorObject *line = project ? project->SearchObject(qint16(family), qint16(arg->GroupNo),
+                                                               qint16(arg->IdentNo))
+                                        : nullptr;
+            if (line && !line->HasData(I))
+                Answer = false;
+            continue;
+        }
+        if (family == 90) {
+            bits |= 0x1000;
+            continue;
+        }
+        if (family >= 1 && family <= 99) {
+            bits |= 0x800;
+            continue;
+        }
+        const qint32 g = arg->GroupNo;
+        if (g >= 0 && g <= 7)
+            bits |= 1 << g;
+        else if ((g >= 10 && g <= 99) || g > 500) {
+            if (TFinLocalOutItem *line = ArgumentLine(*arg)) {
+                if (AskData)
+                    Answer = line->HasData(I);
+                else
+                    bits |= line->CheckSourceItems();
+            }
+        } else if (g >= 201 && g <= 500)
+            bits |= 0x400;
+        if (!AskData && (bits & 3) == 3)
+            break;
+    }
+    return bits;
+}
+
+int TFinLocalOutItem::CheckSourceItems()
+{
+    bool answer = true;
+    return Master() ? SourceBits(GetMasterCalcItems(GetRange()), false, GetRange(), answer) : 0;
+}
+
+bool TFinLocalOutItem::HasData(int I)
+{
+    I = std::min(I, GetRange());
+    const TItemIdentsList *args = Master() ? GetMasterCalcItems(I) : nullptr;
+    if (!args || args->Count() == 0)
+        return true;
+    bool answer = true;
+    int bits = SourceBits(args, true, I, answer);
+    if (!answer)
+        return false;
+    if (bits == 0)
+        return answer;
+    auto *project = dynamic_cast<TProject *>(GetProject());
+    auto family = [&](qint16 No) -> TKvorObject * { return project ? project->GetFamilies(No) : nullptr; };
+    if (bits < 64 && (bits & 3) == 0)
+        bits |= 1;
+    for (qint16 no : {qint16(104), qint16(105)})
+        if (bits & (no == 104 ? 1 : 2))
+            if (TKvorObject *f = family(no); f && !f->HasData(I))
+                return false;
+    if (bits <= 63)
+        return answer;
+    if (bits & 0x80) {
+        TKvorObject *f = family(128);
+        return f ? f->HasData(I) : answer;
+    }
+    if (bits & 0x40)
+        if (TKvorObject *f = family(127); f && !f->HasData(I))
+            return false;
+    if (!(bits & 0x800))
+        return answer;
+    if (TKvorObject *f = family(1); f && f->HasData(I))
+        return true;
+    TKvorObject *other = family(GetEntType() == etTRADE ? 35 : 2);
+    return other ? other->HasData(I) : false;
+}
+
+bool TFinLocalOutItem::CheckYourself()
+{
+    const TItemIdentsList *args = Master() ? GetMasterCalcItems(GetRange()) : nullptr;
+    if (!args || FWalking)
+        return true;
+    FWalking = true;
+    struct Leave {
+        bool &Flag;
+        ~Leave() { Flag = false; }
+    } leave{FWalking};
+    const TCalcType activity = GetEntType();
+    const qint16 ownFamily = GetFamilyNo();
+    TKvorObject *project = GetProject();
+    for (int k = 0; k < args->Count(); ++k) {
+        const TItemIdents *arg = args->Items(k);
+        if (!arg || arg->IsFixedValue)
+            continue;
+        const qint32 family = arg->FamilyNo;
+        const qint32 g = arg->GroupNo;
+        const qint32 ident = arg->IdentNo;
+        if (family == 1) {
+            // Cost-price rows that only production and agriculture keep, and
+            // those that a trade variant lacks.
+            if (activity != etPRODUCTION && activity != etAGRO && g == 2 && ident >= 1 && ident <= 6)
+                return false;
+            if (activity == etTRADE && ((g == 2 && ident != 7) || (g == 4 && (ident == 0 || ident == 49))))
+                return false;
+            continue;
+        }
+        const bool own = family == -1 || family == ownFamily;
+        if (!(family == kFinInputCatalogueNo || (own && (g == 0 || g == 1 || g == 99))))
+            continue;
+        if (g != 99 && ident < 20000)
+            continue;
+        const quint16 holder = FamilyNoOfFinGroup(quint16(g), GetProjectType());
+        TKvorObject *line = project && holder != kNoFamilyNo
+                                ? project->SearchObject(qint16(holder), qint16(g), qint16(ident))
+                                : nullptr;
+        if (!line)
+            return false;
+        if (g == 99 && !HasFlag(ffConstSt))
+            if (auto *user = dynamic_cast<TFinLocalOutItem *>(line); user && !user->CheckYourself())
+                return false;
+    }
+    return true;
+}
+
+// ---- data records ----------------------------------------------------------------------------------
+
+void TFinLocalOutItem::AssignData(void *P)
+{
+    auto *record = CreateStructAs<TFinItemDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(record != nullptr, "TFinLocalOutItem.AssignData");
+    if (const int period = PeriodOfDate(record->Date); period >= 0)
+        SetData(record->Values[0], period, 0);
+}
+
+void TFinLocalOutItem::AskData(void *P)
+{
+    auto *record = CreateStructAs<TFinItemDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(record != nullptr, "TFinLocalOutItem.AskData");
+    const int period = PeriodOfDate(record->Date);
+    record->Values[0] = period >= 0 ? GetPeriodData(0, period - 1, period, this) : Currency();
+    record->Values[1] = Currency();
+    record->Values[2] = Currency();
 }
 
 QString TFinLocalOutItem::SpecialName()
@@ -607,6 +974,24 @@ Currency TFinPrognosItem::GetPeriodData(int, int, int E, void *)
     Currency value;
     GetData(value, std::min(E, GetRange()), 0);
     return value;
+}
+
+void TFinPrognosItem::AssignData(void *P)
+{
+    auto *record = CreateStructAs<TFinItemDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(record != nullptr, "TFinPrognosItem.AssignData");
+    if (const int period = PeriodOfDate(record->Date); period >= 0)
+        SetData(GetInUse() ? record->Values[0] : record->Values[1], period, 0);
+}
+
+void TFinPrognosItem::AskData(void *P)
+{
+    auto *record = CreateStructAs<TFinItemDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(record != nullptr, "TFinPrognosItem.AskData");
+    const int period = PeriodOfDate(record->Date);
+    KVOR_ASSERT(period >= 0, "TFinPrognosItem.AskData");
+    GetData(record->Values[0], period, 1);
+    GetData(record->Values[1], period, 0);
 }
 
 void RegisterFinOutItemClasses()

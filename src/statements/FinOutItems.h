@@ -53,10 +53,16 @@ public:
     Currency GetLookUpValue(int I);
 
     // Statistics over the present periods of a look-up window.
-    Currency GetMinValue(int Idx, int T1, int T2);
-    Currency GetMaxValue(int Idx, int T1, int T2);
+    Currency GetMinValue(int Idx, int T1, int T2) override;
+    Currency GetMaxValue(int Idx, int T1, int T2) override;
+    Currency GetMinLValue(int Idx, int T1, int T2) override;
+    Currency GetMaxLValue(int Idx, int T1, int T2) override;
+    Currency GetAverageLValue(int Idx, int T1, int T2) override;
     // The integral value over T1..T2, with the integral-evaluation flag set for its duration.
-    Currency GetIntegralUnitValue(int Idx, int T1, int T2);
+    Currency GetIntegralUnitValue(int Idx, int T1, int T2) override;
+    // A non-zero value scaled to a whole year: times 12 over the months from
+    // the date of Idx2 (or the start of work, when later) to the date of Idx.
+    void CorrectYearValue(Currency &AData, int Idx, int Idx2);
 
     int CorrectStartIndex(int AStartIndex);
     int CorrectStopIndex(int AStopIndex);
@@ -80,6 +86,20 @@ public:
     Currency SuperCalculator(int aStart, int aEnd, const TArgDefList *DateList, int aFormula) override;
     bool IsOutItem() override { return true; }
     bool IsForPeriodData(int I) override;
+    // Whether the statements that the arguments of period I stand on hold data.
+    bool HasData(int I) override;
+    using TFinLocalBaseItem::HasData;
+    // The kinds of source the arguments of the last period read, as bits:
+    // statement groups 0..7 by their number, $400 the groups 201..500, $800
+    // the plan families 1..99, $1000 family 90.
+    int CheckSourceItems();
+    // False when an argument of the last period names a line that this kind
+    // of variant cannot hold or that no longer exists.
+    bool CheckYourself();
+    // The record's amount (first value) goes to the period of its date.
+    void AssignData(void *P) override;
+    // The value of the period of the record's date in the first value.
+    void AskData(void *P) override;
     void Init(void *P) override;
     void Evaluate(int FromIndex, int ToIndex) override;
     void CloneItemTo(TKvorItem *Dest) override;
@@ -91,18 +111,33 @@ public:
 protected:
     TFinLocalOutItem(TKvorHostObject *AOwner, int AFieldsCount) : TFinLocalBaseItem(AOwner, AFieldsCount) {}
 
+protected:
+    void AnnualiseForAnalysis(Currency &AData, int I, int J) override;
+
 private:
     friend class TFormulaFrame;
     // The value of one kind over s..E; raises EInvalidOp, EZeroDivide or
     // EOverflow for an invalid operation.
     Currency EvaluateKind(int Kind, int S, int E, const TArgDefList &Args);
     Currency CumulativeRange(int S, int E);
+    // The sum of the period values of I + 1..E, months of a quarter combined
+    // by their place when a monthly variant is looked at by quarters.
+    Currency AverageSince(int I, int E);
+    // The value of period K alone, worked back from the totals since the
+    // start of the year; spread evenly when the last reported period lies
+    // before period B.
+    Currency PeriodValueFromTotals(int K, int B);
+    int SourceBits(const TItemIdentsList *Args, bool AskData, int I, bool &Answer);
+    TFinLocalOutItem *ArgumentLine(const TItemIdents &Arg);
     bool StoringMode();
     bool GrandTotalMode();
     bool PeriodPresent(int P);
 
     int FErrCount = 0;
     std::vector<bool> FCalced;
+    // Set while the line walks its own arguments, so that lines naming each
+    // other end.
+    bool FWalking = false;
 };
 
 // The lines of the complex estimations, requested under their own class name;
@@ -135,6 +170,10 @@ public:
     Currency GetPeriodData(int Idx, int S, int E, void *Sender) override;
     void Evaluate(int, int) override {}
     void CloneItemTo(TKvorItem *) override {}
+    // The first amount when the line is in use, the second otherwise.
+    void AssignData(void *P) override;
+    // The share in the first amount, the value in the second.
+    void AskData(void *P) override;
 
 private:
     Currency Total(int I);

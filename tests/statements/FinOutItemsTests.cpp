@@ -587,3 +587,121 @@ TEST_F(FinOutItemsTest, AScoringSumOfTheTopBandsIsClassOne)
     EXPECT_EQ(OutLine(v, 151, 50, 11)->GetPeriodData(0, 1, 2, nullptr), Money(100));
     EXPECT_EQ(OutLine(v, 151, 50, 12)->GetPeriodData(0, 1, 2, nullptr), Money(1));
 }
+
+// ---- values worked back from totals -----------------------------------------------------------
+
+namespace {
+
+// A cumulative line (group 11) of the income-statement outputs; the income
+// statement of a period counts as reported when its revenue is set.
+struct TotalsVariant {
+    StatementVariant V;
+    TFinLocalOutItem *Line;
+    TotalsVariant(OutWorld &World, TTimeType Type, TDateTime From, TDateTime To)
+        : V(World, {.TimeType = Type, .From = From, .To = To, .Families = {"TFinLocalReportFactFamily"}}),
+          Line(OutLine(V, 109, 11, 2000))
+    {
+    }
+    // Stores the total since the start of the year; a non-zero total also
+    // reports the period's income statement.
+    void Report(int Period, double Total)
+    {
+        Line->SetData(Money(Total), Period, 0);
+        V.Line(105, 1, 2110)->SetFinData(Period, 0, Money(Total));
+    }
+};
+
+} // namespace
+
+TEST_F(FinOutItemsTest, AveragesSpreadATotalOverThePeriodsNotReported)
+{
+    World.Add(World.Fact, 11, 2000);
+    // Quarters of 2012: 0 = 1.1.2012, 1 = 1.4 (Q1), 2 = 1.7 (Q2), 3 = 1.10 (Q3), 4 = 1.1.2013 (Q4).
+    TotalsVariant t(World, ttQUARTER, EncodeDate(2012, 4, 1), EncodeDate(2013, 1, 1));
+    ASSERT_NE(t.Line, nullptr);
+    t.Report(1, 100);
+    t.Report(3, 400); // Q2 was not reported: Jan..Sep
+    t.Report(4, 600);
+    auto *project = t.V.Project;
+    ASSERT_EQ(project->GetPerPeriod(), fvFORM2AVERAGE); // the default of a fact variant
+    // Q2 and Q3 share the 300 since Q1.
+    EXPECT_EQ(t.Line->GetPeriodData(0, 2, 3, nullptr), Money(150));
+    EXPECT_EQ(t.Line->GetPeriodData(0, 3, 4, nullptr), Money(200)); // Q3 reported: the plain difference
+    project->SetPerPeriod(fvAVERAGE);
+    EXPECT_EQ(t.Line->GetPeriodData(0, 2, 3, nullptr), Money(150));
+    // Per period the difference of the totals stands.
+    project->SetPerPeriod(fvPERPERIOD);
+    EXPECT_EQ(t.Line->GetPeriodData(0, 2, 3, nullptr), Money(400));
+    // While the variant is written its own periods count, whatever the view.
+    project->SetStoring(true);
+    EXPECT_EQ(t.Line->GetPeriodData(0, 2, 3, nullptr), Money(150));
+    project->SetStoring(false);
+    // A range from 1 January is the total itself.
+    project->SetPerPeriod(fvAVERAGE);
+    EXPECT_EQ(t.Line->GetPeriodData(0, 0, 3, nullptr), Money(400));
+}
+
+TEST_F(FinOutItemsTest, AveragesOfATotalWhoseYearStartsBeforeTheFirstPeriod)
+{
+    World.Add(World.Fact, 11, 2000);
+    // 0 = 1.4.2012 (Q1), 1 = 1.7 (Q2), 2 = 1.10 (Q3): nothing reported before Q3.
+    TotalsVariant q(World, ttQUARTER, EncodeDate(2012, 7, 1), EncodeDate(2012, 10, 1));
+    q.Report(2, 900);
+    EXPECT_EQ(q.Line->GetPeriodData(0, 1, 2, nullptr), Money(300));
+    // Months: 0 = 1.3.2012 (February), 1 = 1.4 (March), 2 = 1.5 (April); the
+    // April total covers four months, January included.
+    TotalsVariant m(World, ttMONTH, EncodeDate(2012, 4, 1), EncodeDate(2012, 5, 1));
+    m.Report(2, 400);
+    EXPECT_EQ(m.Line->GetPeriodData(0, 1, 2, nullptr), Money(100));
+}
+
+TEST_F(FinOutItemsTest, AMonthlyVariantLookedAtByQuartersFillsMissingMonths)
+{
+    World.Add(World.Fact, 11, 2000);
+    // 1 = 1.2.2012 (January) .. 6 = 1.7.2012 (June).
+    TotalsVariant t(World, ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2012, 7, 1));
+    auto *project = t.V.Project;
+    project->SetLookUpTimeType(ttQUARTER);
+    ASSERT_EQ(project->GetLookUpStep(), 3);
+    struct Case {
+        const char *What;
+        double April, May, June; // totals since January; 0: not reported
+        double Expected;
+    };
+    // February (period 2) reported 20; March not.
+    const Case cases[] = {
+        {"June only: three times June", 0, 0, 80, 3 * 15},
+        {"April and June: April and twice June", 50, 0, 80, 15 + 2 * 30},
+        {"May and June: twice May and June", 0, 60, 80, 2 * 13.3333 + 20},
+        {"all three months", 50, 60, 80, 15 + 10 + 20},
+    };
+    for (const Case &c : cases) {
+        t.Report(2, 20);
+        t.Report(4, c.April);
+        t.Report(5, c.May);
+        t.Report(6, c.June);
+        EXPECT_EQ(t.Line->GetPeriodData(0, 3, 6, nullptr), Money(c.Expected)) << c.What;
+    }
+    // Only the first month of a quarter (April shares its 30 with March), and the first two.
+    EXPECT_EQ(t.Line->GetPeriodData(0, 3, 4, nullptr), Money(15));
+    t.Report(4, 0);
+    EXPECT_EQ(t.Line->GetPeriodData(0, 3, 5, nullptr), Money(2 * 13.3333));
+}
+
+TEST_F(FinOutItemsTest, TheOutputsOfAFactVariantSeeAClearedIncomeStatementAsEmpty)
+{
+    World.Add(World.Fact, 11, 2000);
+    StatementVariant v(World, {.Families = {"TFinLocalBalanceFactFamily", "TFinLocalReportFactFamily"}});
+    TFinLocalOutItem *line = OutLine(v, 109, 11, 2000);
+    ASSERT_NE(line, nullptr);
+    v.Line(105, 1, 2110)->SetFinData(2, 0, Money(10));
+    line->SetData(Money(10), 2, 0);
+    EXPECT_FALSE(line->ZeroGainValue(2, 0));
+    v.Line(105, 1, 2110)->ClearData(0, 2, 2);
+    // The variant, the output families and their lines all ask the income statement.
+    EXPECT_TRUE(v.Project->ZeroGainValue(2, 0));
+    for (qint16 family : {108, 109})
+        EXPECT_TRUE(v.Project->GetFamilies(family)->ZeroGainValue(2, 0)) << family;
+    EXPECT_TRUE(line->ZeroGainValue(2, 0));
+    EXPECT_EQ(line->GetPeriodData(0, 1, 2, nullptr), Currency());
+}

@@ -102,7 +102,8 @@ public:
 
 // Input families over the test catalogue: the balance sheet (104, group 0)
 // and the income statement (105, group 1). Their answer to query 936 (the
-// income statement's result lines computed) is settable.
+// income statement's result lines computed) is settable; the income
+// statement of a period is empty when its revenue and profit are zero.
 class TestBalanceFamily : public TFinLocalInFamily
 {
     KVOR_OBJECT_CLASS(TestBalanceFamily)
@@ -137,6 +138,19 @@ public:
         CreateItems(QStringLiteral("TFinLocalInpItem"), kFinInputCatalogueNo, 1);
     }
     bool ResultLinesComputed = false;
+
+    // Empty when the revenue and the profit of the period are both zero.
+    bool ZeroGainValue(int Index, int Column) override
+    {
+        Index = std::min(Index, GetRange());
+        if (Index < 0)
+            return true;
+        for (qint16 ident : {2110, 2100})
+            if (auto *line = dynamic_cast<TFinLocalInpItem *>(FindItemWord(1, ident)))
+                if (!line->GetFinData(Index, Column).IsZero())
+                    return false;
+        return true;
+    }
 
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
     {
