@@ -42,7 +42,7 @@ public:
               "10103\t0\t1900\t01.01.2004\tcalc\t1\t0_1100 0_1200 0_1300\n"
               "10103\t0\t1900\t01.02.2012\tcalc\t1\t0_1100 0_1200\n"
               "10103\t0\t1200\t01.01.2004\tcheck\t1\t0_1300\n"
-              "10103\t0\t1200\t01.02.2012\tcheck\t0\t0_1100\n"_s);
+              "10103\t0\t1200\t01.02.2012\tcheck\t0\t\n"_s);
     }
 
     void Write(const QString &Path, const QString &Text)
@@ -126,13 +126,13 @@ TEST(GlobalInfoSources, AFormulaRowReachesUpToTheNextRowOfItsUseOrTheLinesLastEd
     ASSERT_NE(total->XGetImportList(e2012), nullptr);
     EXPECT_EQ(total->XGetImportList(e2012)->Count(), 2);
     EXPECT_EQ(total->XGetCalcFormula(e2012), 1);
-    // Checks follow their own rows, apart from the calculations.
+    // Checks follow their own rows, apart from the calculations; a row
+    // without arguments ends the check.
     TFinGlobalInpItem *fixed = Line(manager, 0, 1200);
     ASSERT_NE(fixed->XGetCheckList(e2011), nullptr);
     EXPECT_EQ(fixed->XGetCheckList(e2011)->Items(0)->IdentNo, 1300);
     ASSERT_NE(fixed->XGetCheckList(e2012), nullptr);
-    EXPECT_EQ(fixed->XGetCheckList(e2012)->Items(0)->IdentNo, 1100);
-    EXPECT_EQ(fixed->XGetCheckFormula(e2012), 0);
+    EXPECT_EQ(fixed->XGetCheckList(e2012)->Count(), 0);
     EXPECT_EQ(fixed->XGetImportList(e2011), nullptr);
 }
 

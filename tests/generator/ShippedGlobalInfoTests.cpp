@@ -56,12 +56,14 @@ protected:
                 lines.push_back(line);
         return lines;
     }
-    // The codes of a group's lines at an edition, in the order of the form.
+    // The codes of a group's lines at an edition, in the order of the form;
+    // the detail lines of the extended view are not on the form.
     std::vector<int> FormCodes(qint16 Group, int E)
     {
         std::vector<TFinGlobalInpItem *> lines;
         for (TFinGlobalInpItem *line : Lines())
-            if (line->GetGroupNo() == Group && !line->XGetName(E).isEmpty() && line->XGetCode(E) > 0)
+            if (line->GetGroupNo() == Group && !line->XGetName(E).isEmpty() && line->XGetCode(E) > 0 &&
+                !line->XGetFlags(E).Contains(ffExtend2011Items))
                 lines.push_back(line);
         std::stable_sort(lines.begin(), lines.end(),
                          [&](auto *a, auto *b) { return a->XGetOrder(E) < b->XGetOrder(E); });
