@@ -5,6 +5,7 @@
 #include "VariantTemplates.h"
 
 #include "core/DateSerials.h"
+#include "core/FlagLetters.h"
 #include "core/Streams.h"
 #include "shell/ProjectManagers.h"
 #include "statements/FinGlobalItems.h"
@@ -150,6 +151,38 @@ TEST(GlobalInfoSources, TheLastEditionOfAFormulasArgumentIsChecked)
     } catch (const SourceError &e) {
         EXPECT_EQ(e.Text(), sources.Path(u"catalogue/formulas.tsv"_s) + u":2: argument 0_1300 names no line at 01.02.2012"_s);
     }
+}
+
+TEST(GlobalInfoSources, OutputLinesKeepOneDescriptionTheirConstantsAndFormulasInForce)
+{
+    Sources sources;
+    sources.Write(u"catalogue/10107/group-010.tsv"_s,
+                  u"ident\tparent\tname\tenglish\tflags\tlevel\torder\thelp\tunit\n"
+                  "100\t\tСтавка\tRate\tCк\t1\t10\t7\t\n"
+                  "200\t\tВнеоборотные активы\tNon-current assets\tC\t1\t20\t\t383\n"_s);
+    sources.Write(u"catalogue/formulas.tsv"_s,
+                  u"family\tgroup\tident\tfrom\tuse\tkind\targuments\n"
+                  "10107\t10\t100\t01.01.2004\tcalc\t58\t12,5\n"
+                  "10107\t10\t200\t01.01.2004\tcalc\t1\t10103_0_1100_0 10103_0_1200_0 10_100\n"_s);
+    TProjectManager manager;
+    BuildGlobalInfo(sources.Folder(), manager);
+    auto *family = dynamic_cast<TFamily *>(manager.SearchObject(10107, 0, 0));
+    ASSERT_NE(family, nullptr);
+    auto *rate = dynamic_cast<TFinGlobalOutItem *>(family->FindItemWord(10, 100));
+    auto *assets = dynamic_cast<TFinGlobalOutItem *>(family->FindItemWord(10, 200));
+    ASSERT_NE(rate, nullptr);
+    ASSERT_NE(assets, nullptr);
+    EXPECT_EQ(rate->XGetName(), u"Ставка"_s);
+    EXPECT_EQ(rate->GetEnglishName(), u"Rate"_s);
+    EXPECT_TRUE(rate->XGetFlags().Contains(ffConstSt));
+    EXPECT_EQ(rate->XGetHelpCtx(), 7);
+    EXPECT_EQ(rate->GetUnitCode(), -1);
+    EXPECT_EQ(assets->GetUnitCode(), 383);
+    EXPECT_EQ(rate->ConstValue(), Currency::FromDouble(12.5));
+    EXPECT_EQ(rate->XGetCalcFormula(e2012), 58);
+    ASSERT_NE(assets->XGetImportList(e2012), nullptr);
+    EXPECT_EQ(assets->XGetImportList(e2012)->Count(), 3);
+    EXPECT_EQ(assets->XGetImportList(e2000), nullptr);
 }
 
 // Each broken source ends the build with its file, line and reason.
