@@ -3,6 +3,7 @@
 #include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
+#include "shell/VariantLists.h"
 #include "statements/StatementClasses.h"
 #include "views/MessageDialogs.h"
 #include "views/WindowServices.h"
@@ -57,6 +58,9 @@ int main(int argc, char *argv[])
     TQtMessageService messages;
     InstallMessageService(&messages);
     InstallWindowServices();
+    // The organisation manager keeps the enterprise list; a first start makes
+    // it from the variant files.
+    CreatePersonListIfMissing();
 
     int exitCode = 0;
     {

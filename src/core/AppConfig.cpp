@@ -41,12 +41,6 @@ State &S()
     return state;
 }
 
-QString WithSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
 
 void CheckIndex(quint8 index)
 {
@@ -82,7 +76,7 @@ void AppConfig::InitApplicationData(const QString &dataFolder)
 {
     State &s = S();
     s.registryRoot = GetRegistryRoot(GetEditionCode());
-    s.dataFolder = WithSlash(dataFolder);
+    s.dataFolder = WithTrailingSlash(dataFolder);
     QDir().mkpath(s.dataFolder);
     for (int i = 0; i < kConfigFileCount; ++i) {
         s.iniFiles[i].reset();
@@ -184,10 +178,17 @@ void AppConfig::Finalize(int exitCode)
         name.clear();
 }
 
+QString WithTrailingSlash(QString folder)
+{
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
 QString GetUserAppDataFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return WithSlash(folder.isEmpty() ? QDir::tempPath() : folder);
+    return WithTrailingSlash(folder.isEmpty() ? QDir::tempPath() : folder);
 }
 
 QString ProgramDataFolderFor(const QString &userAppDataFolder, const QString &executablePath)
@@ -195,7 +196,7 @@ QString ProgramDataFolderFor(const QString &userAppDataFolder, const QString &ex
     QString name = QFileInfo(executablePath).completeBaseName();
     if (name.isEmpty())
         name = QString::fromLatin1(kFallbackProgramName);
-    return WithSlash(userAppDataFolder) + QString::fromLatin1(kSettingsOrganisation) + u'/' + name + u'/';
+    return WithTrailingSlash(userAppDataFolder) + QString::fromLatin1(kSettingsOrganisation) + u'/' + name + u'/';
 }
 
 QString GetProgramDataFolder()

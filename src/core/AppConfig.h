@@ -69,6 +69,8 @@ public:
     static void Finalize(int exitCode);
 };
 
+// The folder name ending in one "/".
+QString WithTrailingSlash(QString folder);
 // The user's per-user data location with a trailing "/", or the temporary
 // folder when there is none.
 QString GetUserAppDataFolder();

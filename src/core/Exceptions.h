@@ -45,6 +45,7 @@ KVOR_DECLARE_EXCEPTION(EOverflow, Exception)           // a value beyond the mon
 KVOR_DECLARE_EXCEPTION(EZeroDivide, Exception)
 KVOR_DECLARE_EXCEPTION(EInvalidOp, Exception)
 KVOR_DECLARE_EXCEPTION(EAbort, Exception)              // silent abort of a command
+KVOR_DECLARE_EXCEPTION(EDatabaseError, Exception)      // data sets and table files
 
 // Errors of the data model.
 KVOR_DECLARE_EXCEPTION(EDataObjError, Exception)

@@ -35,8 +35,6 @@
 #include <functional>
 #include <vector>
 
-KVOR_DECLARE_EXCEPTION(EDatabaseError, Exception)
-
 enum TFieldType {
     ftUnknown,
     ftString,

@@ -4,9 +4,6 @@
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -41,31 +38,6 @@ TProjectFileHooks &ProjectFileHooks()
 {
     static TProjectFileHooks hooks;
     return hooks;
-}
-
-namespace {
-
-QString &DocumentsFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
-} // namespace
-
-QString DocumentsFolder()
-{
-    QString folder = DocumentsFolderOverride();
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Documents");
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
-void SetDocumentsFolder(const QString &folder)
-{
-    DocumentsFolderOverride() = folder;
 }
 
 TDateTime TodayDate()

@@ -50,21 +50,15 @@ struct TProjectFileHooks {
     // Asks the organisation manager for the card of P->PrjEntNum and fills
     // P and the card P->Reserved points at; false when it failed.
     std::function<bool(TProjectCreateStruct *P)> RefreshEnterpriseCard;
-    // The document registered for a variant number, empty when none.
-    std::function<QString(int VarNum)> GetAttachedDocumentName;
     // The path where a document of the given plain name is to be written;
-    // empty to not write it. Without a hook: the Documents folder (see
-    // DocumentsFolder) followed by the name, when no such file exists yet.
+    // empty to not write it. Without a hook: the documents folder
+    // (GetDocumentsFolder) followed by the name, numbered when such a file
+    // exists already.
     std::function<QString(const QString &FileName)> ChooseAttachedDocumentPath;
     // The day of today; the system clock when unset.
     std::function<TDateTime()> Today;
 };
 TProjectFileHooks &ProjectFileHooks();
-
-// The folder of the attached documents, with a trailing "/"; by default
-// "Documents" beside the program. Tests and portable set-ups point it elsewhere.
-QString DocumentsFolder();
-void SetDocumentsFolder(const QString &folder);
 
 TDateTime TodayDate();
 

@@ -8,7 +8,9 @@
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
+#include "shell/AttachedDocuments.h"
 #include "shell/ProjectFiles.h"
+#include "shell/UserDataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -1102,8 +1104,7 @@ void TProject::WriteAttachedDocument(TStream &Stream)
 {
     QString name = FWordDocumentName;
     if (name.isEmpty())
-        if (const auto &hook = ProjectFileHooks().GetAttachedDocumentName)
-            name = hook(FVarNum);
+        name = GetAttachedDocumentName(FVarNum);
     QFile document(name);
     if (name.isEmpty() || !QFileInfo(name).isFile() || !document.open(QIODevice::ReadOnly) ||
         document.size() > std::numeric_limits<qint32>::max()) {
@@ -1118,9 +1119,14 @@ void TProject::WriteAttachedDocument(TStream &Stream)
 
 static QString DefaultAttachedDocumentPath(const QString &FileName)
 {
-    const QString folder = DocumentsFolder();
-    if (!QDir().mkpath(folder))
+    QString folder;
+    try {
+        folder = GetDocumentsFolder() + u'/';
+    } catch (const EFCreateError &e) {
+        // The user asked for the document: say why it is not written.
+        ShowWarning(e.Message());
         return QString();
+    }
     // An existing document is never overwritten: the new one gets a number.
     const QFileInfo info(FileName);
     QString path = folder + FileName;

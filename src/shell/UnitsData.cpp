@@ -1,103 +1,18 @@
 #include "shell/UnitsData.h"
 
+#include "shell/DataStores.h"
 #include "shell/ReferenceFolders.h"
-
-#include <QFileInfo>
-
-#include <sqlite3.h>
-
-#include <limits>
-#include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
-// One read-only query over a reference file; every SQLite result is checked
-// and turned into an EDatabaseError naming the file.
-class ReferenceQuery
-{
-public:
-    ReferenceQuery(const QString &fileName, const char *sql) : m_fileName(fileName)
+// A read-only query over a reference file.
+struct ReferenceQuery {
+    ReferenceQuery(const QString &FileName, const char *Sql)
+        : File(FileName, TDataFile::dmRead), Rows(File.Prepare(Sql))
     {
-        if (!QFileInfo(fileName).isFile())
-            Fail(u"файл не найден"_s);
-        const QByteArray path = QFile::encodeName(fileName);
-        sqlite3 *db = nullptr;
-        const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        m_db.reset(db);  // closed even when the open failed
-        if (rc != SQLITE_OK)
-            Fail();
-        sqlite3_stmt *stmt = nullptr;
-        const int prc = sqlite3_prepare_v2(m_db.get(), sql, -1, &stmt, nullptr);
-        m_stmt.reset(stmt);
-        if (prc != SQLITE_OK)
-            Fail();
     }
-    ReferenceQuery(const ReferenceQuery &) = delete;
-    ReferenceQuery &operator=(const ReferenceQuery &) = delete;
-
-    bool Step()
-    {
-        const int rc = sqlite3_step(m_stmt.get());
-        if (rc == SQLITE_ROW) {
-            ++m_record;
-            return true;
-        }
-        if (rc != SQLITE_DONE)
-            Fail();
-        return false;
-    }
-
-    bool IsNull(int column) const { return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL; }
-
-    qint32 Integer(int column, const char *name) const
-    {
-        if (sqlite3_column_type(m_stmt.get(), column) != SQLITE_INTEGER)
-            BadValue(name);
-        const sqlite3_int64 v = sqlite3_column_int64(m_stmt.get(), column);
-        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-            BadValue(name);
-        return qint32(v);
-    }
-    double Float(int column, const char *name) const
-    {
-        const int type = sqlite3_column_type(m_stmt.get(), column);
-        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
-            BadValue(name);
-        return sqlite3_column_double(m_stmt.get(), column);
-    }
-    // Text; a null reads as empty.
-    QString Text(int column, const char *name) const
-    {
-        const int type = sqlite3_column_type(m_stmt.get(), column);
-        if (type == SQLITE_NULL)
-            return QString();
-        if (type != SQLITE_TEXT)
-            BadValue(name);
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt.get(), column));
-    }
-
-private:
-    [[noreturn]] void Fail(const QString &reason = QString()) const
-    {
-        const QString why = reason.isEmpty() && m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : reason;
-        throw EDatabaseError(u"Ошибка чтения файла \"%1\": %2"_s.arg(QFileInfo(m_fileName).fileName(), why));
-    }
-    [[noreturn]] void BadValue(const char *name) const
-    {
-        Fail(u"недопустимое значение поля %1 в записи %2"_s.arg(QString::fromLatin1(name)).arg(m_record));
-    }
-
-    struct CloseDb { void operator()(sqlite3 *db) const { sqlite3_close(db); } };
-    struct Finalize { void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); } };
-
-    QString m_fileName;
-    // Declared in this order so that the statement goes before its database.
-    std::unique_ptr<sqlite3, CloseDb> m_db;
-    std::unique_ptr<sqlite3_stmt, Finalize> m_stmt;
-    int m_record = 0;
+    TDataFile File;
+    TDataStatement Rows;
 };
 
 } // namespace
@@ -118,13 +33,13 @@ void TdmOKEI::LoadUnitGroupsFromDB(TUnitList *list) const
 {
     KVOR_ASSERT(list != nullptr, "TdmOKEI.LoadUnitGroupsFromDB");
     list->Clear();
-    ReferenceQuery query(FilePath(kUnitGroupsFileName), "SELECT ID, TITLE FROM UNITSGROUP ORDER BY rowid");
+    ReferenceQuery q(FilePath(kUnitGroupsFileName), "SELECT ID, TITLE FROM UNITSGROUP ORDER BY rowid");
     list->BeginUpdate();
     struct Guard { TUnitList *l; ~Guard() { l->EndUpdate(); } } guard{list};
-    while (query.Step()) {
+    while (q.Rows.Step()) {
         auto group = std::make_unique<TCustomUnitInfo>();
-        group->IdentNo = query.Integer(0, "ID");
-        group->Title = query.Text(1, "TITLE");
+        group->IdentNo = q.Rows.Integer(0, "ID");
+        group->Title = q.Rows.Text(1, "TITLE");
         list->Add(group.get());
         group.release();
     }
@@ -134,24 +49,24 @@ void TdmOKEI::LoadUnitsFromDB(TUnitList *list) const
 {
     KVOR_ASSERT(list != nullptr, "TdmOKEI.LoadUnitsFromDB");
     list->Clear();
-    ReferenceQuery query(FilePath(kUnitsFileName),
-                         "SELECT ID, CODE, TITLE, SHORTTITLE, ID_GROUP, BASIC_ID, CALC_KOEF "
-                         "FROM UNITS ORDER BY rowid");
+    ReferenceQuery q(FilePath(kUnitsFileName),
+                     "SELECT ID, CODE, TITLE, SHORTTITLE, ID_GROUP, BASIC_ID, CALC_KOEF "
+                     "FROM UNITS ORDER BY rowid");
     list->BeginUpdate();
     struct Guard { TUnitList *l; ~Guard() { l->EndUpdate(); } } guard{list};
-    while (query.Step()) {
+    while (q.Rows.Step()) {
         auto unit = std::make_unique<TUnitInfo>();
-        unit->IdentNo = query.Integer(0, "ID");
-        unit->SetCode(query.Integer(1, "CODE"));
-        unit->Title = query.Text(2, "TITLE");
-        unit->SetShortTitle(query.Text(3, "SHORTTITLE"));
-        unit->SetGroupNo(query.Integer(4, "ID_GROUP"));
-        if (query.IsNull(5)) {
+        unit->IdentNo = q.Rows.Integer(0, "ID");
+        unit->SetCode(q.Rows.Integer(1, "CODE"));
+        unit->Title = q.Rows.Text(2, "TITLE");
+        unit->SetShortTitle(q.Rows.Text(3, "SHORTTITLE"));
+        unit->SetGroupNo(q.Rows.Integer(4, "ID_GROUP"));
+        if (q.Rows.IsNull(5)) {
             unit->SetBasicCode(-1);
             unit->SetRate(0);
         } else {
-            unit->SetBasicCode(query.Integer(5, "BASIC_ID"));
-            unit->SetRate(query.IsNull(6) ? 0.0 : query.Float(6, "CALC_KOEF"));
+            unit->SetBasicCode(q.Rows.Integer(5, "BASIC_ID"));
+            unit->SetRate(q.Rows.IsNull(6) ? 0.0 : q.Rows.Float(6, "CALC_KOEF"));
         }
         list->Add(unit.get());
         unit.release();

@@ -6,6 +6,7 @@
 #include "common/ProjectFixtures.h"
 
 #include "core/StreamFormat.h"
+#include "shell/UserDataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,10 @@ namespace {
 class ProjectFileTest : public ::testing::Test
 {
 protected:
-    ProjectFileTest() { SetDocumentsFolder(m_dir.path() + u"/Documents"_s); }
+    ProjectFileTest() { SetUserDataFolder(m_dir.path()); }
     ~ProjectFileTest() override
     {
-        SetDocumentsFolder(QString());
+        SetUserDataFolder(QString());
         ProjectFileHooks() = TProjectFileHooks();
     }
     QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
@@ -334,17 +335,18 @@ TEST_F(ProjectFileTest, DocumentNameFromTheFileIsReducedToAPlainName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
-        QTemporaryDir docs;
-        SetDocumentsFolder(docs.path());
+        QTemporaryDir root;
+        SetUserDataFolder(root.path());
+        const QString docs = root.path() + u"/Documents"_s;
         HandMadeFile block;
         block.Str(c.stored).Int(3).Bytes("abc");
         const QString var = Path(u"000099.var"_s);
         WriteAll(var, HandMadeVariant({}) + block.Result());
         m_messages.Answer(mrOk);
         TestVariant v(var);
-        EXPECT_EQ(v.Project->WordDocumentName(), docs.path() + u'/' + c.landed);
-        EXPECT_EQ(ReadAll(docs.path() + u'/' + c.landed), "abc");
-        EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(v.Project->WordDocumentName(), docs + u'/' + c.landed);
+        EXPECT_EQ(ReadAll(docs + u'/' + c.landed), "abc");
+        EXPECT_EQ(QDir(docs).entryList(QDir::Files).size(), 1);
     }
 }
 
