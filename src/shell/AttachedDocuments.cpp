@@ -10,14 +10,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The index file when it exists (the variant folder is not created for a read).
+// The index file when it holds anything (the variant folder is not created
+// for a read). An empty file is what a first write that failed leaves.
 QString ExistingIndex()
 {
     QString folder;
     if (!GetVariantsFolder(folder, false))
         return QString();
     const QString name = folder + u'/' + QString::fromLatin1(kVarInfoFileName);
-    return QFileInfo::exists(name) ? name : QString();
+    const QFileInfo info(name);
+    return info.exists() && !(info.isFile() && info.size() == 0) ? name : QString();
 }
 
 // Runs a change of the index in one transaction; a failure names the file

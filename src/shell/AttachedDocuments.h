@@ -8,8 +8,9 @@
 // Reading an index that is not there answers "no document"; an unreadable
 // index raises EDatabaseError naming the file. A write that fails raises
 // EDatabaseError with the reason followed by "\r\n Ошибка при сохранении в
-// набор данных TdxMemData!", so that the command that stored or deleted the
-// variant reports it; the index is then as it was before the write.
+// набор данных TdxMemData!" (or EFCreateError when the variant folder cannot
+// be made), so that the command that stored or deleted the variant reports
+// it; the index is then as it was before the write.
 
 #include <QString>
 

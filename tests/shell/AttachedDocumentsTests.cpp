@@ -191,6 +191,17 @@ TEST_F(DocumentIndexTest, OneEntryPerNumberAndAnEmptyPathRemovesIt)
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
+TEST_F(DocumentIndexTest, AnEmptyIndexFileHoldsNoEntries)
+{
+    // What a first write that failed leaves behind.
+    QDir().mkpath(m_dir.path() + u"/Variants"_s);
+    QFile(Index()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(GetVarInfo(1).isEmpty());
+    DeleteVarInfo(1);
+    AddVarInfo(1, u"/d.docx"_s);
+    EXPECT_EQ(GetVarInfo(1), u"/d.docx"_s);
+}
+
 TEST_F(DocumentIndexTest, AFailedSaveReachesTheCaller)
 {
     QDir().mkpath(m_dir.path() + u"/Variants"_s);
