@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ namespace {
 const QStringList kCalendarColumns = {u"date"_s};
 const QStringList kInputColumns = {u"ident"_s, u"parent"_s, u"from"_s,  u"to"_s,   u"name"_s,
                                    u"code"_s,  u"flags"_s,  u"level"_s, u"order"_s, u"help"_s};
+// Single-column lines of the input catalogue keep one description.
+const QStringList kMonoColumns = {u"ident"_s, u"parent"_s, u"name"_s, u"flags"_s, u"level"_s, u"help"_s};
 const QStringList kOutputColumns = {u"ident"_s, u"parent"_s, u"name"_s,  u"english"_s, u"flags"_s,
                                     u"level"_s, u"order"_s,  u"help"_s, u"unit"_s};
 const QStringList kFormulaColumns = {u"family"_s, u"group"_s, u"ident"_s,    u"from"_s,
@@ -86,7 +89,9 @@ public:
         }
         for (const auto &[number, family] : m_families) {
             for (const auto &[group, file] : GroupFiles(number)) {
-                if (number == kFinInputCatalogueNo)
+                if (number == kFinInputCatalogueNo && HeaderOf(file) == kMonoColumns)
+                    ReadMonoGroup(family, file, group);
+                else if (number == kFinInputCatalogueNo)
                     ReadInputGroup(file, group);
                 else
                     ReadOutputGroup(family, file, group);
@@ -150,6 +155,17 @@ private:
             if (files[i].first == files[i - 1].first)
                 throw SourceError(u"%1: group %2 has another source, %3"_s.arg(files[i].second).arg(files[i].first).arg(files[i - 1].second));
         return files;
+    }
+
+    static QStringList HeaderOf(const QString &File)
+    {
+        QFile file(File);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+            line.chop(1);
+        return line.split(u'\t');
     }
 
     TFinFlags Flags(const TsvSource &Src, std::size_t Row, int Column)
@@ -220,6 +236,31 @@ private:
         }
     }
 
+    void ReadMonoGroup(TFamily *Family, const QString &File, qint16 Group)
+    {
+        const TsvSource src = ReadTsv(File, kMonoColumns);
+        for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+            const QStringList &r = src.Rows[i];
+            if (r[0].isEmpty())
+                src.Fail(i, u"ident is empty"_s);
+            const qint16 ident = qint16(src.Integer(i, 0, 1, kMaxInt16));
+            if (Family->FindItemWord(Group, ident))
+                src.Fail(i, u"duplicate key: line %1_%2 is given twice"_s.arg(Group).arg(ident));
+            auto *item = new TFinGlobalInMonoItem(Family);
+            item->SetGroupNo(Group);
+            item->SetIdentNo(ident);
+            const qint16 parent = qint16(src.Integer(i, 1, 0, kMaxInt16));
+            item->SetParentGroupNo(parent ? Group : 0);
+            item->SetParentIdentNo(parent);
+            if (r[2].trimmed().isEmpty())
+                src.Fail(i, u"name is empty"_s);
+            item->XSetName(r[2]);
+            item->XSetFlags(Flags(src, i, 3));
+            item->XSetLevel(qint16(src.Integer(i, 4, 0, kMaxInt16)));
+            item->DoSetHelpContext(int(src.Integer(i, 5, 0, kMaxInt16)));
+        }
+    }
+
     void ReadOutputGroup(TFamily *Family, const QString &File, qint16 Group)
     {
         const TsvSource src = ReadTsv(File, kOutputColumns);
@@ -278,10 +319,10 @@ private:
             rows.push_back(f);
         }
         for (const FormulaRow &f : rows) {
-            if (f.Family == kFinInputCatalogueNo)
+            if (m_input.count({f.Group, f.Ident}) && f.Family == kFinInputCatalogueNo)
                 ApplyInputFormula(src, f, rows);
             else
-                ApplyOutputFormula(src, f);
+                ApplyMonoFormula(src, f);
         }
     }
 
@@ -311,7 +352,9 @@ private:
         }
     }
 
-    void ApplyOutputFormula(const TsvSource &Src, const FormulaRow &F)
+    // Lines of one description (output and single-column lines) read their
+    // formulas in force.
+    void ApplyMonoFormula(const TsvSource &Src, const FormulaRow &F)
     {
         auto *line = dynamic_cast<TFinGlobalBaseItem *>(m_families.at(F.Family)->FindItemWord(F.Group, F.Ident));
         KVOR_ASSERT(line != nullptr, "BuildGlobalInfo");

@@ -5,7 +5,9 @@
 //
 //   catalogue/calendar.tsv           the finance calendar: one edition date a line
 //   catalogue/10103/group-<n>.tsv    input catalogue lines of group n, one row per
-//                                    line and range of editions
+//                                    line and range of editions; or, for the
+//                                    single-column statements, one row a line
+//                                    (ident, parent, name, flags, level, help)
 //   catalogue/10107/group-<n>.tsv    output catalogue lines (fact), one row a line
 //   catalogue/10108/group-<n>.tsv    output catalogue lines (plan)
 //   catalogue/formulas.tsv           calculations and checks of the lines
@@ -17,7 +19,7 @@
 // lists of input lines are read for their own edition only, so a formula row
 // is written into every edition from its first up to the line's next row of
 // the same use or the line's last edition; a row without arguments ends an
-// earlier formula of the line. Output lines keep one description
+// earlier formula of the line. Single-column and output lines keep one description
 // and their formulas stay in force from the edition of their row.
 //
 // The sources are checked as they are read; the first fault raises

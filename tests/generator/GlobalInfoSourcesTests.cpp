@@ -185,6 +185,31 @@ TEST(GlobalInfoSources, OutputLinesKeepOneDescriptionTheirConstantsAndFormulasIn
     EXPECT_EQ(assets->XGetImportList(e2000), nullptr);
 }
 
+TEST(GlobalInfoSources, SingleColumnLinesOfTheInputCatalogueKeepOneDescription)
+{
+    Sources sources;
+    sources.Write(u"catalogue/10103/group-006.tsv"_s,
+                  u"ident\tparent\tname\tflags\tlevel\thelp\n"
+                  "1000\t\tДоходы\tC\t0\t\n"
+                  "1100\t1000\tДоходы от реализации\tE+\t1\t\n"
+                  "1200\t1000\tВнереализационные доходы\tEp\t1\t\n"_s);
+    sources.Write(u"catalogue/formulas.tsv"_s,
+                  u"family\tgroup\tident\tfrom\tuse\tkind\targuments\n"
+                  "10103\t6\t1000\t01.04.2000\tcalc\t1\t6_1100 6_1200\n"_s);
+    TProjectManager manager;
+    BuildGlobalInfo(sources.Folder(), manager);
+    auto *family = dynamic_cast<TFamily *>(manager.SearchObject(10103, 0, 0));
+    auto *total = dynamic_cast<TFinGlobalInMonoItem *>(family->FindItemWord(6, 1000));
+    auto *other = dynamic_cast<TFinGlobalInMonoItem *>(family->FindItemWord(6, 1200));
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->XGetFlags().Contains(ffPermanentUserSt));
+    EXPECT_EQ(other->GetParentIdentNo(), 1000);
+    EXPECT_EQ(other->XGetLevel(), 1);
+    ASSERT_NE(total->XGetImportList(e2012), nullptr);
+    EXPECT_EQ(total->XGetImportList(e2012)->Count(), 2);
+}
+
 // Each broken source ends the build with its file, line and reason.
 struct BrokenSource {
     const char *Name;

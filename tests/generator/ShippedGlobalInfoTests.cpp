@@ -119,6 +119,25 @@ TEST_F(ShippedGlobalInfo, EveryArgumentNamesALineOfItsEditionAndEveryCalculatedL
         }
     }
     EXPECT_GT(formulas, 0);
+
+    // The single-column lines keep one formula for every edition.
+    int monoLines = 0;
+    for (int k = 0; k < Catalogue->GetCount(); ++k) {
+        auto *line = dynamic_cast<TFinGlobalInMonoItem *>(Catalogue->GetItems(k));
+        if (!line)
+            continue;
+        ++monoLines;
+        const QString where = u"%1_%2"_s.arg(line->GetGroupNo()).arg(line->GetIdentNo());
+        TItemIdentsList *list = line->XGetImportList(editions - 1);
+        if (line->XGetFlags().Contains(ffCalc)) {
+            ASSERT_NE(list, nullptr) << qPrintable(where);
+            EXPECT_GT(list->Count(), 0) << qPrintable(where);
+        }
+        for (int a = 0; list && a < list->Count(); ++a)
+            EXPECT_NE(Catalogue->FindItemWord(qint16(list->Items(a)->GroupNo), qint16(list->Items(a)->IdentNo)), nullptr)
+                << qPrintable(where);
+    }
+    EXPECT_GT(monoLines, 0);
 }
 
 TEST_F(ShippedGlobalInfo, CodesAreUniquePerGroupAndEdition)
