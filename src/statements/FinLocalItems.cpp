@@ -492,7 +492,10 @@ void TFinLocalBaseItem::CorrectAnalyze(Currency &AData, int I, int J)
     if (calcType == atOriginal || basis == btNone || basis == btFixed || basis == btBegYear)
         return;
     const bool fact = GetIsFact();
-    auto emptyPeriod = [&](int P) { return fact && ZeroBalanceValue(P, J) && ZeroGainValue(P, J); };
+    // J is the column of an input line; a calculated line has one column and
+    // J is the start of its range.
+    const int column = IsOutItem() ? 0 : J;
+    auto emptyPeriod = [&](int P) { return fact && ZeroBalanceValue(P, column) && ZeroGainValue(P, column); };
     // The look-up value carries the currency factor once, as v does.
     const int step = std::max(1, GetLookUpStep());
     auto lookUp = [&](int P) {

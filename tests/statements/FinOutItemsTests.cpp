@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -519,26 +521,63 @@ TEST_F(FinOutItemsTest, AStrategicVariantsRatiosCoverItsReportedPeriods)
     EXPECT_EQ(ratios->GetLookUpStopIndex(), strategic.Project->GetFirstPlanDateIndex() - 1);
 }
 
-TEST_F(FinOutItemsTest, SavedVariantsReopenWithTheirOutputFamilies)
+TEST_F(FinOutItemsTest, SavedVariantsOfEveryKindReopenWithTheirOutputFamilies)
 {
-    World.Add(World.Fact, 10, 1000, 0, u"0_1150");
-    World.Add(World.Fact, 21, 1, 0, u"0_1150");
+    // Plans make forecast lines of the lines flagged for the economy.
+    for (qint16 group : {10, 11, 14, 17, 30, 50, 21, 35, 55, 56, 98, 99, 110, 111, 112, 114})
+        World.Add(World.Fact, group, 1000, 0, u"", {ffEconomy});
+    for (qint16 group : {14, 17, 30, 50, 21})
+        World.Add(World.Plan, group, 1000);
+    struct Kind {
+        const char *What;
+        bool IsFact;
+        TCalcType Activity;
+        TProjectType Type;
+    };
+    const Kind kinds[] = {
+        {"fact", true, etPRODUCTION, ptFact},         {"fact agro", true, etAGRO, ptFact},
+        {"simplified", true, etSIMPLE, ptFact},       {"small enterprise", true, etPRODUCTION, ptFactMP},
+        {"plan", false, etPRODUCTION, ptPlan},        {"plan trade", false, etTRADE, ptPlan},
+        {"plan agro", false, etAGRO, ptPlan},         {"strategic", false, etPRODUCTION, ptStrategic},
+    };
+    const std::vector<const char *> families = {
+        "TFinLocalBalanceFactFamily",          "TFinLocalReportFactFamily", "TFinLocalAgrBalanceFactFamily",
+        "TFinLocalRFBFactFamily",              "TFinLocalStructureBalanceFactFamily",
+        "TFinLocalTempFactFamily",             "TFinLocalGAAPReportFactFamily", "TFinLocalKoeffsFactFamily"};
     QTemporaryDir dir;
-    const std::vector<const char *> families = {"TFinLocalBalanceFactFamily", "TFinLocalReportFactFamily",
-                                                "TFinLocalKoeffsFactFamily", "TFinLocalGAAPReportFactFamily"};
-    for (bool isFact : {true, false}) {
-        SCOPED_TRACE(isFact ? "fact" : "plan");
-        StatementVariant v(World, {.IsFact = isFact, .ProjectType = isFact ? ptFact : ptPlan, .Families = families});
-        const QString path = dir.path() + u"/000012.var"_s;
+    const QString path = dir.path() + u"/000012.var"_s;
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.What);
+        StatementVariant v(World, {.IsFact = k.IsFact, .Kind = k.Activity, .ProjectType = k.Type,
+                                   .Families = families});
+        // The output families write no values: their lines come back from the
+        // catalogue, of the same classes.
+        std::map<qint16, int> counts;
+        for (qint16 no : {108, 109, 121, 122, 123, 151, 124}) {
+            TFamily *family = v.Project->GetFamilies(no);
+            ASSERT_NE(family, nullptr) << no;
+            counts[no] = family->GetCount();
+        }
+        EXPECT_GT(counts[124], 0);
+        EXPECT_EQ(counts[122] == 0, k.Type == ptFactMP);
         v.Project->SaveToFile(path);
-        auto *reopened = new TProject(World.Manager.get());
+        auto reopened = std::make_unique<TProject>(World.Manager.get());
         reopened->LoadFromFile(path);
-        // The GAAP outputs are not stored: the set creates them again.
+        // The GAAP outputs are not stored: the family set creates them again.
         EXPECT_EQ(reopened->GetFamilies(118), nullptr);
-        for (qint16 family : {108, 109, 124})
-            EXPECT_NE(reopened->GetFamilies(family), nullptr) << family;
-        EXPECT_NE(reopened->SearchObject(108, 10, 1000), nullptr);
-        delete reopened;
+        for (auto [no, count] : counts) {
+            TFamily *family = reopened->GetFamilies(no);
+            ASSERT_NE(family, nullptr) << no;
+            EXPECT_EQ(family->GetCount(), count) << no;
+            TFamily *before = v.Project->GetFamilies(no);
+            if (count == 0)
+                continue;
+            auto *line = dynamic_cast<TFinLocalOutItem *>(before->GetItems(0));
+            auto *again = dynamic_cast<TFinLocalOutItem *>(
+                reopened->SearchObject(no, line->GetGroupNo(), line->GetIdentNo()));
+            ASSERT_NE(again, nullptr) << no;
+            EXPECT_STREQ(again->ClassName(), line->ClassName()) << no;
+        }
     }
 }
 
@@ -704,4 +743,175 @@ TEST_F(FinOutItemsTest, TheOutputsOfAFactVariantSeeAClearedIncomeStatementAsEmpt
         EXPECT_TRUE(v.Project->GetFamilies(family)->ZeroGainValue(2, 0)) << family;
     EXPECT_TRUE(line->ZeroGainValue(2, 0));
     EXPECT_EQ(line->GetPeriodData(0, 1, 2, nullptr), Currency());
+}
+
+TEST_F(FinOutItemsTest, LookUpMinimumMaximumAndMeanSkipPeriodsWithoutStatements)
+{
+    World.Add(World.Fact, 50, 7, 0, u"0_1150");
+    StatementVariant v(World, TempSpec());
+    TFinLocalOutItem *line = OutLine(v, 151, 50, 7);
+    ASSERT_NE(line, nullptr);
+    // Period 1 holds neither a balance nor an income statement. The line
+    // reads the balance in the variant's thousands.
+    v.Line(104, 0, 1150)->SetFinData(0, 0, Money(3000));
+    v.Line(104, 0, 1150)->SetFinData(2, 0, Money(2000));
+    EXPECT_EQ(line->GetMinLValue(0, 0, 2), Money(2));
+    EXPECT_EQ(line->GetMaxLValue(0, 0, 2), Money(3));
+    EXPECT_EQ(line->GetAverageLValue(0, 0, 2), Money(2.5));
+    EXPECT_EQ(line->GetAverageLValue(0, 2, 2), Money(2)); // one period: not divided
+    EXPECT_EQ(line->GetMinLValue(0, 1, 1), Currency());      // none present
+    // Once reported, the period counts with its 0.
+    v.Line(105, 1, 2110)->SetFinData(1, 0, Money(1));
+    EXPECT_EQ(line->GetMinLValue(0, 0, 2), Currency());
+    EXPECT_EQ(line->GetAverageLValue(0, 0, 2), Money(1.6667));
+}
+
+TEST_F(FinOutItemsTest, YearValuesAreScaledToTwelveMonths)
+{
+    World.Add(World.Fact, 50, 7, 0, u"0_1150", {ffYearValue});
+    World.Add(World.Fact, 50, 8, 0, u"0_1150");
+    // Quarters: 0 = 1.1.2012, 1 = 1.4.2012, 2 = 1.7.2012.
+    StatementVariant v(World, TempSpec({.TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1),
+                                        .To = EncodeDate(2012, 7, 1)}));
+    TFinLocalOutItem *year = OutLine(v, 151, 50, 7);
+    Currency value = Money(100);
+    year->CorrectYearValue(value, 1, 0); // three months
+    EXPECT_EQ(value, Money(400));
+    value = Money(100);
+    year->CorrectYearValue(value, 9, 0); // the end lowered to the range: six months
+    EXPECT_EQ(value, Money(200));
+    value = Money(100);
+    year->CorrectYearValue(value, 1, 1); // no months: unchanged
+    EXPECT_EQ(value, Money(100));
+    // The analysis view of averages annualises lines that ask for it.
+    v.Project->SetPerPeriod(fvAVERAGE);
+    for (auto [line, expected] : {std::pair{year, 400.0}, std::pair{OutLine(v, 151, 50, 8), 100.0}}) {
+        value = Money(100);
+        line->CorrectAnalyze(value, 2, 1);
+        EXPECT_EQ(value, Money(expected)) << line->GetIdentNo();
+    }
+}
+
+TEST_F(FinOutItemsTest, SourcesOfTheArgumentsAndWhetherTheyHoldData)
+{
+    struct Case {
+        qint16 Ident;
+        const char16_t *Args;
+        int Bits;
+        bool DataAtPeriod2; // 1150 and 2110 are set at period 2 only
+    };
+    const Case cases[] = {
+        {201, u"0_1150", 0x1, true},
+        {202, u"1_2110", 0x2, true},
+        {203, u"5_10", 0x20, true},          // a small set without bits 0 and 1 asks the balance
+        {204, u"1_2_7_0", 0x800, false},     // plan families: none of them here
+        {205, u"90_1_1_0", 0x1000, true},
+        {206, u"50_201", 0x1, true},         // a calculated line adds its own sources
+        {207, u"250_1", 0x400, true},
+        {208, u"0_1150 1_2110 50_204", 0x3, false}, // the walk for bits stops at bits 0 and 1
+        {209, u"50_210", 0, true},           // lines naming each other end
+        {210, u"50_209", 0, true},
+        {211, u"", 0, true},
+    };
+    for (const Case &c : cases)
+        World.Add(World.Fact, 50, c.Ident, 1, c.Args);
+    StatementVariant v(World, TempSpec());
+    v.Line(104, 0, 1150)->SetFinData(2, 0, Money(5));
+    v.Line(105, 1, 2110)->SetFinData(2, 0, Money(5));
+    for (const Case &c : cases) {
+        TFinLocalOutItem *line = OutLine(v, 151, 50, c.Ident);
+        ASSERT_NE(line, nullptr) << c.Ident;
+        EXPECT_EQ(line->CheckSourceItems(), c.Bits) << c.Ident;
+        EXPECT_EQ(line->HasData(2), c.DataAtPeriod2) << c.Ident;
+    }
+    // Period 1 holds no statements.
+    EXPECT_FALSE(OutLine(v, 151, 50, 201)->HasData(1));
+    EXPECT_FALSE(OutLine(v, 151, 50, 206)->HasData(1));
+    EXPECT_TRUE(OutLine(v, 151, 50, 207)->HasData(1));
+}
+
+TEST_F(FinOutItemsTest, ALineChecksThatItsArgumentsCanExist)
+{
+    struct Case {
+        qint16 Ident;
+        const char16_t *Args;
+        bool Production, Service, Trade;
+    };
+    const Case cases[] = {
+        {301, u"0_1150 7", true, true, true},
+        {302, u"1_2_3_0", true, false, false},   // cost-price rows of production
+        {303, u"1_2_7_0", true, true, true},
+        {304, u"1_2_8_0", true, true, false},
+        {305, u"1_4_49_0", true, true, false},
+        {306, u"0_20005", false, false, false},  // a user line the balance lacks
+        {307, u"10103_0_20006_0", false, false, false},
+        {308, u"99_1", true, true, true},
+        {309, u"99_2", true, true, true},        // tested through its own arguments
+        {310, u"99_3", false, false, false},     // no such user indicator
+    };
+    for (const Case &c : cases)
+        World.Add(World.Fact, 50, c.Ident, 1, c.Args);
+    World.Add(World.Fact, 99, 1, 1, u"0_1150");
+    World.Add(World.Fact, 99, 2, 1, u"0_1150 99_1");
+    for (TCalcType kind : {etPRODUCTION, etSERVICE, etTRADE}) {
+        StatementVariant v(World, TempSpec({.Kind = kind, .Families = {"TFinLocalTempFactFamily",
+                                                                        "TFinLocalKoeffsFactFamily"}}));
+        for (const Case &c : cases) {
+            const bool expected = kind == etPRODUCTION ? c.Production : kind == etSERVICE ? c.Service : c.Trade;
+            EXPECT_EQ(OutLine(v, 151, 50, c.Ident)->CheckYourself(), expected) << int(kind) << " " << c.Ident;
+        }
+    }
+}
+
+TEST_F(FinOutItemsTest, DataRecordsOfCalculatedAndForecastLines)
+{
+    World.Add(World.Plan, 50, 7, 0, u"0_1150");
+    World.Add(World.Fact, 10, 1000, 0, u"", {ffEconomy});
+    World.Add(World.Fact, 10, 1200, 0, u"", {ffEconomy});
+    StatementVariant v(World, TempSpec({.IsFact = false, .ProjectType = ptPlan,
+                                        .Families = {"TFinLocalTempFactFamily", "TFinLocalBalanceFactFamily"}}));
+    TFinItemDataStruct record;
+    KvorInitFinItemDataStruct(&record);
+    record.Date = v.Project->GetDate(2);
+    record.Values[0] = Money(42);
+    record.Values[1] = Money(7);
+    record.Values[2] = Money(8);
+    // A calculated line answers its value over the period and clears the rest.
+    TFinLocalOutItem *line = OutLine(v, 151, 50, 7);
+    v.Line(104, 0, 1150)->SetFinData(2, 0, Money(9));
+    line->AskData(&record);
+    EXPECT_EQ(record.Values[0], Money(9));
+    EXPECT_EQ(record.Values[1], Currency());
+    EXPECT_EQ(record.Values[2], Currency());
+    record.Values[0] = Money(42);
+    line->AssignData(&record);
+    EXPECT_EQ(line->GetFinData(2, 0), Money(42));
+    record.Date = EncodeDate(2030, 1, 1); // outside the variant: nothing stored, 0 answered
+    line->AssignData(&record);
+    line->AskData(&record);
+    EXPECT_EQ(record.Values[0], Currency());
+    TItemDataStruct other;
+    KvorInitItemDataStruct(&other);
+    EXPECT_THROW(line->AssignData(&other), EAssertionFailed);
+
+    // A forecast line takes the first amount while in use, the second otherwise,
+    // and answers its share and its value.
+    auto *total = dynamic_cast<TFinPrognosItem *>(OutLine(v, 108, 10, 1000));
+    auto *part = dynamic_cast<TFinPrognosItem *>(OutLine(v, 108, 10, 1200));
+    ASSERT_NE(part, nullptr);
+    total->SetData(Money(200), 2, 0);
+    record.Date = v.Project->GetDate(2);
+    record.Values[0] = Money(50);
+    record.Values[1] = Money(60);
+    part->AssignData(&record);
+    EXPECT_EQ(part->GetFinData(2, 0), Money(60));
+    v.Project->SetInUse(true);
+    part->AssignData(&record);
+    v.Project->SetInUse(false);
+    EXPECT_EQ(part->GetFinData(2, 0), Money(50));
+    part->AskData(&record);
+    EXPECT_EQ(record.Values[0], Money(25000));
+    EXPECT_EQ(record.Values[1], Money(50));
+    record.Date = EncodeDate(2030, 1, 1);
+    EXPECT_THROW(part->AskData(&record), EAssertionFailed);
 }

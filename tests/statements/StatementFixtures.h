@@ -103,7 +103,8 @@ public:
 // Input families over the test catalogue: the balance sheet (104, group 0)
 // and the income statement (105, group 1). Their answer to query 936 (the
 // income statement's result lines computed) is settable; the income
-// statement of a period is empty when its revenue and profit are zero.
+// statement of a period is empty when its revenue and profit are zero, the
+// balance when its entered lines are.
 class TestBalanceFamily : public TFinLocalInFamily
 {
     KVOR_OBJECT_CLASS(TestBalanceFamily)
@@ -115,6 +116,19 @@ public:
         CreateItems(QStringLiteral("TFinLocalInpItem"), kFinInputCatalogueNo, 0);
     }
     std::vector<TMessage> Received;
+
+    // Empty when its entered lines are zero.
+    bool ZeroBalanceValue(int Index, int Column) override
+    {
+        Index = std::min(Index, GetRange());
+        if (Index < 0)
+            return true;
+        for (qint16 ident : {1110, 1150})
+            if (auto *line = dynamic_cast<TFinLocalInpItem *>(FindItemWord(0, ident)))
+                if (!line->GetFinData(Index, Column).IsZero())
+                    return false;
+        return true;
+    }
 
 protected:
     bool HandleMessage(TMessage &M) override
