@@ -174,4 +174,18 @@ TEST_F(ShippedTemplates, AMissingTemplateIsReportedAndLeavesNoEntry)
     EXPECT_EQ(Manager.GetCount(), 0);
 }
 
+TEST_F(ShippedTemplates, EveryVariantMadeFromATemplateEvaluates)
+{
+    for (const TemplateKind &k : kTemplateKinds) {
+        SCOPED_TRACE(k.File);
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+        ASSERT_NE(v, nullptr);
+        v->SetInUse(true);
+        EXPECT_NO_THROW(v->EvaluateAll());
+        v->SetInUse(false);
+        Manager.CloseAllProjects(true);
+    }
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
 } // namespace
