@@ -236,25 +236,34 @@ private:
         }
     }
 
+    // A line of one description from the first columns of its row: ident,
+    // parent ident and name.
+    template <class TLine>
+    TLine *NewMonoLine(TFamily *Family, const TsvSource &Src, std::size_t Row, qint16 Group)
+    {
+        const QStringList &r = Src.Rows[Row];
+        if (r[0].isEmpty())
+            Src.Fail(Row, u"ident is empty"_s);
+        const qint16 ident = qint16(Src.Integer(Row, 0, 1, kMaxInt16));
+        if (Family->FindItemWord(Group, ident))
+            Src.Fail(Row, u"duplicate key: line %1_%2 is given twice"_s.arg(Group).arg(ident));
+        if (r[2].trimmed().isEmpty())
+            Src.Fail(Row, u"name is empty"_s);
+        auto *item = new TLine(Family);
+        item->SetGroupNo(Group);
+        item->SetIdentNo(ident);
+        const qint16 parent = qint16(Src.Integer(Row, 1, 0, kMaxInt16));
+        item->SetParentGroupNo(parent ? Group : 0);
+        item->SetParentIdentNo(parent);
+        item->XSetName(r[2]);
+        return item;
+    }
+
     void ReadMonoGroup(TFamily *Family, const QString &File, qint16 Group)
     {
         const TsvSource src = ReadTsv(File, kMonoColumns);
         for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-            const QStringList &r = src.Rows[i];
-            if (r[0].isEmpty())
-                src.Fail(i, u"ident is empty"_s);
-            const qint16 ident = qint16(src.Integer(i, 0, 1, kMaxInt16));
-            if (Family->FindItemWord(Group, ident))
-                src.Fail(i, u"duplicate key: line %1_%2 is given twice"_s.arg(Group).arg(ident));
-            auto *item = new TFinGlobalInMonoItem(Family);
-            item->SetGroupNo(Group);
-            item->SetIdentNo(ident);
-            const qint16 parent = qint16(src.Integer(i, 1, 0, kMaxInt16));
-            item->SetParentGroupNo(parent ? Group : 0);
-            item->SetParentIdentNo(parent);
-            if (r[2].trimmed().isEmpty())
-                src.Fail(i, u"name is empty"_s);
-            item->XSetName(r[2]);
+            auto *item = NewMonoLine<TFinGlobalInMonoItem>(Family, src, i, Group);
             item->XSetFlags(Flags(src, i, 3));
             item->XSetLevel(qint16(src.Integer(i, 4, 0, kMaxInt16)));
             item->DoSetHelpContext(int(src.Integer(i, 5, 0, kMaxInt16)));
@@ -265,22 +274,8 @@ private:
     {
         const TsvSource src = ReadTsv(File, kOutputColumns);
         for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-            const QStringList &r = src.Rows[i];
-            if (r[0].isEmpty())
-                src.Fail(i, u"ident is empty"_s);
-            const qint16 ident = qint16(src.Integer(i, 0, 1, kMaxInt16));
-            if (Family->FindItemWord(Group, ident))
-                src.Fail(i, u"duplicate key: line %1_%2 is given twice"_s.arg(Group).arg(ident));
-            auto *item = new TFinGlobalOutItem(Family);
-            item->SetGroupNo(Group);
-            item->SetIdentNo(ident);
-            const qint16 parent = qint16(src.Integer(i, 1, 0, kMaxInt16));
-            item->SetParentGroupNo(parent ? Group : 0);
-            item->SetParentIdentNo(parent);
-            if (r[2].trimmed().isEmpty())
-                src.Fail(i, u"name is empty"_s);
-            item->XSetName(r[2]);
-            item->SetEnglishName(r[3]);
+            auto *item = NewMonoLine<TFinGlobalOutItem>(Family, src, i, Group);
+            item->SetEnglishName(src.Rows[i][3]);
             item->XSetFlags(Flags(src, i, 4));
             item->XSetLevel(qint16(src.Integer(i, 5, 0, kMaxInt16)));
             item->XSetOrder(qint32(src.Integer(i, 6, 0, kMaxInt32)));

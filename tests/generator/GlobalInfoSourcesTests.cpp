@@ -67,6 +67,18 @@ TFinGlobalInpItem *Line(TProjectManager &Manager, qint16 Group, qint16 Ident)
     return family ? dynamic_cast<TFinGlobalInpItem *>(family->FindItemWord(Group, Ident)) : nullptr;
 }
 
+// The message that ends a build of the sources; empty when it went through.
+QString BuildError(const Sources &S)
+{
+    TProjectManager manager;
+    try {
+        BuildGlobalInfo(S.Folder(), manager);
+    } catch (const SourceError &e) {
+        return e.Text();
+    }
+    return QString();
+}
+
 QByteArray HeadBytes(TKvorObject *Item)
 {
     TMemoryStream stream;
@@ -144,13 +156,7 @@ TEST(GlobalInfoSources, TheLastEditionOfAFormulasArgumentIsChecked)
     sources.Write(u"catalogue/formulas.tsv"_s,
                   u"family\tgroup\tident\tfrom\tuse\tkind\targuments\n"
                   "10103\t0\t1900\t01.02.2012\tcalc\t1\t0_1100 0_1300\n"_s);
-    TProjectManager manager;
-    try {
-        BuildGlobalInfo(sources.Folder(), manager);
-        FAIL() << "the build went through";
-    } catch (const SourceError &e) {
-        EXPECT_EQ(e.Text(), sources.Path(u"catalogue/formulas.tsv"_s) + u":2: argument 0_1300 names no line at 01.02.2012"_s);
-    }
+    EXPECT_EQ(BuildError(sources), sources.Path(u"catalogue/formulas.tsv"_s) + u":2: argument 0_1300 names no line at 01.02.2012"_s);
 }
 
 TEST(GlobalInfoSources, OutputLinesKeepOneDescriptionTheirConstantsAndFormulasInForce)
@@ -276,14 +282,9 @@ TEST_P(BrokenSources, EndTheBuildWithFileLineAndReason)
     const BrokenSource &c = GetParam();
     Sources sources;
     sources.Write(QString::fromUtf16(c.File), QString::fromUtf16(c.Text));
-    TProjectManager manager;
-    try {
-        BuildGlobalInfo(sources.Folder(), manager);
-        FAIL() << "the build went through";
-    } catch (const SourceError &e) {
-        const QString expected = sources.Path(QString::fromUtf16(c.File)) + QString::fromUtf16(c.Message);
-        EXPECT_TRUE(e.Text().startsWith(expected)) << qPrintable(e.Text());
-    }
+    const QString error = BuildError(sources);
+    const QString expected = sources.Path(QString::fromUtf16(c.File)) + QString::fromUtf16(c.Message);
+    EXPECT_TRUE(!error.isEmpty() && error.startsWith(expected)) << qPrintable(error);
 }
 
 INSTANTIATE_TEST_SUITE_P(GlobalInfoSources, BrokenSources, ::testing::ValuesIn(kBrokenSources),
