@@ -33,7 +33,9 @@ class TFamilyManager;
 class TProject;
 class TProjectManager;
 class TUnitsGuideDrv;
+class TVariantList;
 struct TProjectCreateStruct;
+struct TVarInfo;
 struct TUnitDef;
 
 // The commands on a variant's current window that the manager passes on.
@@ -72,6 +74,25 @@ struct TProjectManagerServices {
     std::function<void()> ProcessMessages;
     // Sends a private message to the main window.
     std::function<void(quint16 Msg, quint16 WParam, intptr_t LParam)> SendToMainWindow;
+
+    // ---- the variant dialogs ----
+    // The variant choice over Variants for the enterprise Info.EntNum, for
+    // opening or (ForOpen false) deleting; fills Info with the chosen
+    // variant, false when cancelled.
+    std::function<bool(const TVariantList &Variants, TVarInfo &Info, bool ForOpen)> ChooseVariant;
+    // The list of open variants; Selected := the entry chosen, true when confirmed.
+    std::function<bool(TProjectManager *Manager, int &Selected)> ChooseActiveProject;
+    // The save-as question: the name (PrjName) and whether the variant is
+    // saved as a new one (AsNew, also its preset); false when cancelled.
+    std::function<bool(qint32 OrgNum, qint32 VarNum, const QString &OrgName, bool ReplaceDenied, bool &AsNew,
+                       QString &PrjName)>
+        AskSaveAs;
+    // Moves the windows of a variant to the view manager of its copy: the
+    // windows that show one item of the old variant close, the others move.
+    std::function<void(TCmdTarget *FromViewManager, TCmdTarget *ToViewManager)> ReattachViews;
+    // A new name for a document whose name is taken, asked again while the
+    // chosen file exists; Path holds the proposal and receives the choice.
+    std::function<bool(QString &Path)> AskNewDocName;
 
     // ---- the document export settings ----
     // The non-modal export dialog follows the current variant and window.

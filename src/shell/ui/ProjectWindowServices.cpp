@@ -1,11 +1,14 @@
 #include "shell/ui/ProjectWindowServices.h"
 
+#include "core/Exceptions.h"
 #include "core/LibraryLoaders.h"
+#include "core/PrivateMessages.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ui/AccountingDlgs.h"
+#include "shell/ui/VariantDlgs.h"
 #include "views/PostedMessages.h"
 #include "views/ViewMgrs.h"
 #include "views/WaitCursors.h"
@@ -66,8 +69,11 @@ TProjectManagerServices MakeServices()
         return ChooseEnterpriseForVariant(Manager, P);
     };
     services.TuningAccounting = [](TCmdTarget *ViewManager) { ShowAccountingDlg(ViewManager); };
-    // The variant dialogs (exchange files and their warning) and the document
-    // export dialog are added here as they are built.
+    InstallVariantDialogs(services);
+    services.ReattachViews = [](TCmdTarget *From, TCmdTarget *To) {
+        ReattachViews(AsViewManager(From), AsViewManager(To));
+    };
+    // The document export dialog is added here when it is built.
     return services;
 }
 
@@ -78,6 +84,29 @@ TProjectManagerServices &WindowServices()
 }
 
 } // namespace
+
+void ReattachViews(TViewManager *FromVM, TViewManager *ToVM)
+{
+    KVOR_ASSERT(FromVM != nullptr && ToVM != nullptr, "ReattachViews");
+    FromVM->LockViews(true);
+    // A window that shows one item of the old variant has nothing to show in
+    // the copy. Closing one may close its detail windows too, hence twice.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<TPrimaryForm *> views = FromVM->ViewList();
+        for (TPrimaryForm *form : views)
+            if (FromVM->IndexOf(form) >= 0 && form->Perform(VmGetRootItem, 0, 0) != 0)
+                form->close();
+        QCoreApplication::processEvents();
+    }
+    const std::vector<TPrimaryForm *> views = FromVM->ViewList();
+    for (TPrimaryForm *form : views) {
+        FromVM->Detach(form);
+        ToVM->Attach(form);
+    }
+    ToVM->LockViews(false);
+    ToVM->Perform(VmUpdateCaption, 0, 0);
+    ToVM->UpdateViews();
+}
 
 TViewManager *ViewManagerOfProject(TKvorObject *AProject)
 {

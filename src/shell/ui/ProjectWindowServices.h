@@ -13,5 +13,10 @@ void InstallProjectWindowServices();
 // Takes back what InstallProjectWindowServices installed (tests, program end).
 void UninstallProjectWindowServices();
 
+// Moves the windows of a variant to the view manager of its copy: windows
+// that show one item of the old variant close, the others move over in
+// their order and rebuild their captions and rows.
+void ReattachViews(TViewManager *FromVM, TViewManager *ToVM);
+
 // The view manager of a variant open in the project manager; null when none.
 TViewManager *ViewManagerOfProject(TKvorObject *AProject);

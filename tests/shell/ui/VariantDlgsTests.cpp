@@ -1,0 +1,270 @@
+// The variant dialogs driven as a user drives them: the choice of a variant
+// of one enterprise (sorted, refused without an enterprise, turned into the
+// delete dialog), the list of open variants, the save-as question and the
+// exchange-file dialogs with their extension check and remembered folder.
+#include "shell/ui/VariantDlgs.h"
+
+#include "common/ManagerFixtures.h"
+#include "common/ModalDrivers.h"
+#include "core/AppConfig.h"
+#include "core/IniFiles.h"
+#include "shell/ProjectManagers.h"
+#include "shell/UserDataFolders.h"
+#include "shell/VariantLists.h"
+#include "stubs/StubLibraries.h"
+#include "views/ViewTestSupport.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class VariantDlgsTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        SetUserDataFolder(m_dir.path());
+        SetLibraryFolder(StubLibraryFolder("complete"));
+        SetMaxVariantNumber(-1);
+    }
+    void TearDown() override
+    {
+        SetLibraryFolder(QString());
+        SetUserDataFolder(QString());
+        SetMaxVariantNumber(-1);
+        ViewFixture::TearDown();
+    }
+    // Enterprise 3 "ООО Ромашка" is known to the organisation manager.
+    static TOrvalenStub &KnowEnterprise3()
+    {
+        TOrvalenStub &stub = OrvalenStub();
+        stub.EnterpriseCount = 1;
+        stub.Enterprises[0].nSize = sizeof(TOrgManagerData);
+        stub.Enterprises[0].iOrgID = 3;
+        stub.Enterprises[0].szOrgName.Set(u"ООО \"Ромашка\"");
+        return stub;
+    }
+    // A variant file of the folder.
+    void StoreVariant(const TVariantSpec &Spec, const QString &Name)
+    {
+        TestFamilySets sets;
+        ScriptedManagerServices services;
+        TProjectManager manager;
+        TProject *p = OpenVariant(manager, Spec, Name);
+        QString folder;
+        ASSERT_TRUE(GetVariantsFolder(folder, true));
+        p->SaveToFile(folder + u"/%1.var"_s.arg(Spec.VarNum, 6, 10, QChar(u'0')));
+    }
+    static QStringList Rows(QTreeWidget *List, int Column = 0)
+    {
+        QStringList rows;
+        for (int i = 0; i < List->topLevelItemCount(); ++i)
+            rows << List->topLevelItem(i)->text(Column);
+        return rows;
+    }
+
+    ScriptedMessageService m_messages;
+};
+
+TEST_F(VariantDlgsTest, ChoiceListsTheEnterprisesVariantsFactFirstAndOpensTheChosenOne)
+{
+    StoreVariant({.IsFact = false, .VarNum = 1}, u"б-план"_s);
+    StoreVariant({.TimeType = ttYEAR, .From = EncodeDate(2011, 1, 1), .To = EncodeDate(2013, 1, 1), .VarNum = 2},
+                 u"Я-факт"_s);
+    StoreVariant({.VarNum = 3, .EntNum = 5}, u"чужой"_s);
+    StoreVariant({.Kind = etSIMPLE, .VarNum = 4}, u"а-усно"_s);
+    KnowEnterprise3();
+    TVariantList variants;
+    ASSERT_EQ(LoadVariantList(variants), 4);
+
+    WhenModal<TVarOpenDlg>([](TVarOpenDlg *d) {
+        EXPECT_EQ(d->windowTitle(), u"Открытие варианта"_s);
+        EXPECT_EQ(d->OrgEd->text(), u"ООО \"Ромашка\""_s);
+        EXPECT_EQ(Rows(d->VarList), (QStringList{u"а-усно"_s, u"Я-факт"_s, u"б-план"_s}));
+        EXPECT_EQ(Rows(d->VarList, 1), (QStringList{u"УСНО"_s, u"Факт"_s, u"План"_s}));
+        EXPECT_EQ(d->VarList->topLevelItem(1)->text(2), u"2010 г. - 2012 г."_s);
+        // A click on the first column sorts by the name alone.
+        QHeaderView *header = d->VarList->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        EXPECT_EQ(Rows(d->VarList), (QStringList{u"а-усно"_s, u"б-план"_s, u"Я-факт"_s}));
+        // The second row with the arrow key, then Enter.
+        d->VarList->setFocus();
+        d->VarList->setCurrentItem(d->VarList->topLevelItem(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_TRUE(d->OkBtn->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    TVarOpenDlg dialog;
+    TVarInfo info;
+    info.EntNum = 3;
+    ASSERT_TRUE(dialog.Execute(variants, info, true));
+    EXPECT_EQ(info.VarNum, 1);
+    EXPECT_EQ(info.PrjName, u"б-план"_s);
+    EXPECT_EQ(info.EntName, u"ООО \"Ромашка\""_s);
+    EXPECT_TRUE(info.FileName.endsWith(u"Variants/000001.var"_s));
+}
+
+TEST_F(VariantDlgsTest, WithoutAnEnterpriseTheListIsEmptyUntilOneIsChosen)
+{
+    StoreVariant({.VarNum = 2}, u"факт"_s);
+    TOrvalenStub &stub = KnowEnterprise3();
+    stub.Choice.iOrgID = 3;
+    stub.Choice.Result = omrSelect;
+    stub.Choice.szOrgName.Set(u"ООО \"Ромашка\"");
+    TVariantList variants;
+    LoadVariantList(variants);
+
+    WhenModal<TVarOpenDlg>([&stub](TVarOpenDlg *d) {
+        EXPECT_EQ(d->VarList->topLevelItemCount(), 0);
+        EXPECT_FALSE(d->OkBtn->isEnabled());
+        EXPECT_EQ(stub.GetEnterpriseInfoCalls, 0);
+        d->OrgEllipsis->trigger();
+        EXPECT_EQ(Cp1251::Decode(QByteArrayView(stub.SeenCaption)), u"Выберите предприятие"_s);
+        EXPECT_EQ(stub.Seen.iOrgID, -1);
+        EXPECT_EQ(Rows(d->VarList), QStringList{u"факт"_s});
+        EXPECT_TRUE(d->OkBtn->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    TVarOpenDlg dialog;
+    TVarInfo info;
+    info.EntNum = -1;
+    EXPECT_FALSE(dialog.Execute(variants, info, true));
+}
+
+TEST_F(VariantDlgsTest, DeleteModeNamesItself)
+{
+    KnowEnterprise3();
+    TVariantList variants;
+    WhenModal<TVarOpenDlg>([](TVarOpenDlg *d) {
+        EXPECT_EQ(d->windowTitle(), u"Удаление варианта"_s);
+        EXPECT_EQ(d->OkBtn->text(), u"Удалить"_s);
+        EXPECT_FALSE(d->OkBtn->isEnabled());
+    });
+    TVarOpenDlg dialog;
+    TVarInfo info;
+    info.EntNum = 3;
+    EXPECT_FALSE(dialog.Execute(variants, info, false));
+}
+
+TEST_F(VariantDlgsTest, ListOfOpenVariantsStartsOnTheCurrentOne)
+{
+    TestFamilySets sets;
+    ScriptedManagerServices services;
+    TProjectManager manager;
+    OpenVariant(manager, {}, u"первый"_s);
+    OpenVariant(manager, {.IsFact = false}, u"второй"_s);
+    OpenVariant(manager, {}, u"третий"_s);
+
+    WhenModal<TPrjListDlg>([](TPrjListDlg *d) {
+        EXPECT_EQ(Rows(d->VarList), (QStringList{u"третий"_s, u"второй"_s, u"первый"_s}));
+        EXPECT_EQ(d->VarList->currentItem(), d->VarList->topLevelItem(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    TPrjListDlg current;
+    ASSERT_TRUE(current.Execute(&manager));
+    EXPECT_EQ(current.FSelected, 2);
+
+    WhenModal<TPrjListDlg>([](TPrjListDlg *d) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    TPrjListDlg other;
+    ASSERT_TRUE(other.Execute(&manager));
+    EXPECT_EQ(other.FSelected, 1);
+}
+
+TEST_F(VariantDlgsTest, SaveAsPresetsAndTheTypedName)
+{
+    struct Case {
+        qint32 VarNum;
+        bool ReplaceDenied;
+        bool AsNew;
+        bool AsNewChecked;
+        bool ReplaceEnabled;
+    } cases[] = {
+        {12, false, false, false, true},
+        {-1, false, false, true, true},
+        {12, true, false, true, false},
+        {12, false, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.VarNum << c.ReplaceDenied << c.AsNew);
+        WhenModal<TReplaceRequestDlg>([&c](TReplaceRequestDlg *d) {
+            EXPECT_EQ(d->windowTitle(), u"Сохранить вариант как ..."_s);
+            EXPECT_EQ(d->paEnterprise->text(), u"ООО \"Ромашка\""_s);
+            EXPECT_EQ(d->rbAsNew->isChecked(), c.AsNewChecked);
+            EXPECT_EQ(d->rbReplace->isEnabled(), c.ReplaceEnabled);
+            EXPECT_EQ(d->rbAsNew->font().bold(), c.AsNewChecked);
+            // An empty name cannot be confirmed.
+            QTest::keyClick(d->edProject, Qt::Key_Delete);
+            EXPECT_FALSE(d->OKBtn->isEnabled());
+            TypeText(d->edProject, u"Новый план"_s);
+            EXPECT_TRUE(d->OKBtn->isEnabled());
+            QTest::keyClick(d->edProject, Qt::Key_Return);
+        });
+        bool asNew = c.AsNew;
+        QString name = u"План 2013"_s;
+        ASSERT_TRUE(AskSaveAs(3, c.VarNum, u"ООО \"Ромашка\""_s, c.ReplaceDenied, asNew, name));
+        EXPECT_EQ(name, u"Новый план"_s);
+        EXPECT_EQ(asNew, c.AsNewChecked);
+    }
+}
+
+TEST_F(VariantDlgsTest, OpenDialogRefusesAForeignExtensionAndRemembersTheFolder)
+{
+    QDir(m_dir.path()).mkpath(u"exchange"_s);
+    const QString folder = m_dir.path() + u"/exchange"_s;
+    for (const QString &name : {u"a.txt"_s, u"b.Fct"_s, u"c.pl"_s}) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    GetConfigIniFile(1)->WriteString(u"Directories"_s, u"LastDirectory"_s, folder);
+    const auto choose = [](const QString &Name) {
+        WhenModal<QFileDialog>([Name](QFileDialog *d) {
+            EXPECT_EQ(d->windowTitle(), u"Загрузка варианта из файла"_s);
+            auto *edit = d->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            TypeText(edit, Name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    };
+    for (const QString &name : {u"a.txt"_s, u"c.pl"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        m_messages.Clear();
+        choose(name);
+        QString fileName;
+        EXPECT_FALSE(OpenVariantFileDialog(fileName, 0));
+        ASSERT_EQ(m_messages.Count(), 1);
+        EXPECT_EQ(m_messages.Last().Text, u"Некорректное имя файла"_s);
+    }
+
+    GetConfigIniFile(1)->WriteString(u"Directories"_s, u"LastDirectory"_s, m_dir.path() + u"/gone"_s);
+    m_messages.Clear();
+    WhenModal<QFileDialog>([folder](QFileDialog *d) {
+        // A remembered folder that no longer exists gives the home folder.
+        EXPECT_EQ(d->directory().absolutePath(), QDir::homePath());
+        auto *edit = d->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        edit->setFocus();
+        TypeText(edit, folder + u"/b.Fct"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QString fileName;
+    ASSERT_TRUE(OpenVariantFileDialog(fileName, 0));
+    EXPECT_EQ(m_messages.Count(), 0);
+    EXPECT_EQ(fileName, folder + u"/b.Fct"_s);
+    EXPECT_EQ(QDir::fromNativeSeparators(GetConfigIniFile(1)->ReadString(u"Directories"_s, u"LastDirectory"_s, {})),
+              folder);
+}
+
+} // namespace
