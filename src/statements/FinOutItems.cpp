@@ -875,6 +875,14 @@ quint16 TFinLocalOutItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
     switch (Code) {
     case 2: Dst.Ref<QString>("TFinLocalOutItem.GetInfo(2)") = SpecialName(); return Code;
+    case 189:
+        // The lines the formula of period I reads, appended to the caller's list.
+        if (!Dst.IsNull())
+            if (const TArgDefList *list = XGetImportList(I))
+                for (const TArgDef &arg : *list)
+                    if (!arg.IsFixedValue && arg.Item)
+                        Dst.Ref<std::vector<TKvorObject *>>("TFinLocalOutItem.GetInfo(189)").push_back(arg.Item);
+        return Code;
     case 196: Dst.Ref<int>("TFinLocalOutItem.GetInfo(196)") = GetTendency(I); return Code;
     case 197: {
         Currency value = GetPeriodData(0, J, I, this);

@@ -103,7 +103,7 @@ public:
     void Init(void *P) override;
     void Evaluate(int FromIndex, int ToIndex) override;
     void CloneItemTo(TKvorItem *Dest) override;
-    // 2 special name, 196 tendency, 197 scaled value, 901 look-up value, 902
+    // 2 special name, 189 the argument lines (a std::vector<TKvorObject *>), 196 tendency, 197 scaled value, 901 look-up value, 902
     // flags, 911..914 the recommended bounds, 923 the recommended range text.
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
     QString SpecialName();

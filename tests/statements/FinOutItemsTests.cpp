@@ -195,15 +195,65 @@ TEST_F(FinOutItemsTest, KindsReadingDatesAndLines)
     EXPECT_EQ(line->SuperCalculator(2, 3, &parts, 101), Money(11));
 }
 
+namespace {
+
+// The temporary outputs under another number, whose periods carry dates of
+// the test's choosing.
+class DatedTempFamily : public TFinLocalTempFactFamily
+{
+public:
+    explicit DatedTempFamily(TKvorHostObject *AOwner) : TFinLocalTempFactFamily(AOwner) { FIdentNo = 152; }
+    std::map<int, TDateTime> Dates;
+    TDateTime DoGetDate(int Idx) override
+    {
+        const auto it = Dates.find(Idx);
+        return it != Dates.end() ? it->second : TFinLocalTempFactFamily::DoGetDate(Idx);
+    }
+};
+
+// An argument line that records the range it is read over.
+class RangeRecordingLine : public TFinLocalBaseItem
+{
+public:
+    explicit RangeRecordingLine(TKvorHostObject *AOwner) : TFinLocalBaseItem(AOwner) {}
+    int S = 0, E = 0;
+    Currency GetPeriodData(int, int AS, int AE, void *) override
+    {
+        S = AS;
+        E = AE;
+        return Money(1);
+    }
+};
+
+} // namespace
+
+TEST_F(FinOutItemsTest, KindNumbersFromOneThousandReadFromTheBeginning)
+{
+    StatementVariant v(World, TempSpec());
+    TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
+    auto *arg = new RangeRecordingLine(v.Project->GetFamilies(151));
+    TArgDefList args;
+    args.emplace_back(arg, 0);
+    EXPECT_EQ(line->SuperCalculator(1, 2, &args, 0), Money(1));
+    EXPECT_EQ(arg->S, 1);
+    EXPECT_EQ(line->SuperCalculator(1, 2, &args, 1000), Money(1));
+    EXPECT_EQ(arg->S, -1234);
+    EXPECT_EQ(arg->E, 2);
+    delete arg;
+}
+
 TEST_F(FinOutItemsTest, Kind101SwitchesOnThe30thOfNovember2014)
 {
-    StatementVariant v(World, TempSpec({.TimeType = ttMONTH, .From = EncodeDate(2014, 11, 1),
-                                        .To = EncodeDate(2014, 12, 1)}));
-    TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
+    StatementVariant v(World, TempSpec());
+    auto *dated = new DatedTempFamily(v.Project);
+    dated->Dates = {{1, EncodeDate(2014, 11, 29)}, {2, EncodeDate(2014, 11, 30)}};
+    TFinLocalOutItem *line = nullptr;
+    for (int k = 0; k < dated->GetCount() && !line; ++k)
+        if (auto *item = dynamic_cast<TFinLocalOutItem *>(dated->GetItems(k)); item && item->GetIdentNo() == 100)
+            line = item;
     ASSERT_NE(line, nullptr);
-    // Periods 1 and 2 are dated 1.11.2014 and 1.12.2014: the switch lies between.
+    ASSERT_EQ(line->GetDate(2), EncodeDate(2014, 11, 30));
     const TArgDefList parts = Fixed({10, 2, 3, 4});
-    ASSERT_EQ(v.Project->GetDate(1), EncodeDate(2014, 11, 1));
     EXPECT_EQ(line->SuperCalculator(0, 1, &parts, 101), Money(10));
     EXPECT_EQ(line->SuperCalculator(1, 2, &parts, 101), Money(11));
 }
@@ -352,8 +402,11 @@ TEST_F(FinOutItemsTest, UserIndicatorsKeepTheirCacheUntilEvaluatedOrTheWindowCha
     const Currency second = user->GetPeriodData(0, 1, 2, nullptr);
     v.Line(104, 0, 1150)->SetFinData(2, 0, Money(11));
     EXPECT_EQ(user->GetPeriodData(0, 1, 2, nullptr), second);
+    v.Project->GetFamilies(124)->Perform(VmSecondLookUpChanged, 0, 0);
+    EXPECT_EQ(user->GetPeriodData(0, 1, 2, nullptr), Money(11));
+    v.Line(104, 0, 1150)->SetFinData(2, 0, Money(13));
     user->Evaluate(0, 2);
-    EXPECT_NE(user->GetPeriodData(0, 1, 2, nullptr), second);
+    EXPECT_EQ(user->GetPeriodData(0, 1, 2, nullptr), Money(13));
 }
 
 TEST_F(FinOutItemsTest, StatisticsTendencyAndRecommendedRange)
@@ -824,6 +877,12 @@ TEST_F(FinOutItemsTest, SourcesOfTheArgumentsAndWhetherTheyHoldData)
         EXPECT_EQ(line->CheckSourceItems(), c.Bits) << c.Ident;
         EXPECT_EQ(line->HasData(2), c.DataAtPeriod2) << c.Ident;
     }
+    // The lines a formula reads, for the caller's list; fixed values are none.
+    std::vector<TKvorObject *> lines{nullptr};
+    OutLine(v, 151, 50, 208)->GetInfo(&lines, 189, 2, 0);
+    EXPECT_EQ(lines, (std::vector<TKvorObject *>{nullptr, v.Line(104, 0, 1150), v.Line(105, 1, 2110),
+                                                 OutLine(v, 151, 50, 204)}));
+    EXPECT_EQ(OutLine(v, 151, 50, 208)->GetInfo(TInfoDst(), 189, 2, 0), 189);
     // Period 1 holds no statements.
     EXPECT_FALSE(OutLine(v, 151, 50, 201)->HasData(1));
     EXPECT_FALSE(OutLine(v, 151, 50, 206)->HasData(1));
