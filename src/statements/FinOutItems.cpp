@@ -423,32 +423,30 @@ void TFinLocalOutItem::GetLookUpData(Currency &AData, int I, int)
     AData = GetLookUpValue(I);
 }
 
-Currency TFinLocalOutItem::GetMinValue(int, int T1, int T2)
+// The least (or greatest) of Read(p) over the present periods p = From,
+// From + Step, ... up to To; 0 when none is present.
+Currency TFinLocalOutItem::Extreme(int From, int To, int Step, bool Least, const std::function<Currency(int)> &Read)
 {
     bool any = false;
-    Currency least;
-    for (int p = T1 + 1; p <= T2; ++p)
+    Currency result;
+    for (int p = From; p <= To; p += std::max(Step, 1))
         if (PeriodPresent(p)) {
-            const Currency v = GetPeriodData(0, p - 1, p, this);
-            if (!any || v < least)
-                least = v;
+            const Currency v = Read(p);
+            if (!any || (Least ? v < result : v > result))
+                result = v;
             any = true;
         }
-    return any ? least : Currency();
+    return result;
+}
+
+Currency TFinLocalOutItem::GetMinValue(int, int T1, int T2)
+{
+    return Extreme(T1 + 1, T2, 1, true, [this](int p) { return GetPeriodData(0, p - 1, p, this); });
 }
 
 Currency TFinLocalOutItem::GetMaxValue(int, int T1, int T2)
 {
-    bool any = false;
-    Currency most;
-    for (int p = T1; p <= T2; ++p)
-        if (PeriodPresent(p)) {
-            const Currency v = GetPeriodData(0, p - 1, p, this);
-            if (!any || v > most)
-                most = v;
-            any = true;
-        }
-    return any ? most : Currency();
+    return Extreme(T1, T2, 1, false, [this](int p) { return GetPeriodData(0, p - 1, p, this); });
 }
 
 Currency TFinLocalOutItem::GetIntegralUnitValue(int, int T1, int T2)
@@ -477,30 +475,12 @@ Currency TFinLocalOutItem::GetIntegralUnitValue(int, int T1, int T2)
 
 Currency TFinLocalOutItem::GetMinLValue(int, int T1, int T2)
 {
-    bool any = false;
-    Currency least;
-    for (int p = T1; p <= T2; p += std::max(GetLookUpStep(), 1))
-        if (PeriodPresent(p)) {
-            const Currency v = GetLookUpValue(p);
-            if (!any || v < least)
-                least = v;
-            any = true;
-        }
-    return least;
+    return Extreme(T1, T2, GetLookUpStep(), true, [this](int p) { return GetLookUpValue(p); });
 }
 
 Currency TFinLocalOutItem::GetMaxLValue(int, int T1, int T2)
 {
-    bool any = false;
-    Currency most;
-    for (int p = T1; p <= T2; p += std::max(GetLookUpStep(), 1))
-        if (PeriodPresent(p)) {
-            const Currency v = GetLookUpValue(p);
-            if (!any || v > most)
-                most = v;
-            any = true;
-        }
-    return most;
+    return Extreme(T1, T2, GetLookUpStep(), false, [this](int p) { return GetLookUpValue(p); });
 }
 
 Currency TFinLocalOutItem::GetAverageLValue(int, int T1, int T2)

@@ -15,6 +15,7 @@
 #include "core/Exceptions.h"
 #include "statements/FinLocalItems.h"
 
+#include <functional>
 #include <vector>
 
 // Raised by the formula kinds whose result cannot be represented ("toobig")
@@ -120,6 +121,7 @@ private:
     // EOverflow for an invalid operation.
     Currency EvaluateKind(int Kind, int S, int E, const TArgDefList &Args);
     Currency CumulativeRange(int S, int E);
+    Currency Extreme(int From, int To, int Step, bool Least, const std::function<Currency(int)> &Read);
     // The sum of the period values of I + 1..E, months of a quarter combined
     // by their place when a monthly variant is looked at by quarters.
     Currency AverageSince(int I, int E);

@@ -100,6 +100,20 @@ public:
     TFinGlobalInFamily *Catalogue = nullptr;
 };
 
+// Whether the lines (Group, Idents) of Family are zero at (Index, Column), the
+// index lowered to the range.
+inline bool LinesZero(TFamily *Family, qint16 Group, std::initializer_list<qint16> Idents, int Index, int Column)
+{
+    Index = std::min(Index, Family->GetRange());
+    if (Index < 0)
+        return true;
+    for (qint16 ident : Idents)
+        if (auto *line = dynamic_cast<TFinLocalInpItem *>(Family->FindItemWord(Group, ident)))
+            if (!line->GetFinData(Index, Column).IsZero())
+                return false;
+    return true;
+}
+
 // Input families over the test catalogue: the balance sheet (104, group 0)
 // and the income statement (105, group 1). Their answer to query 936 (the
 // income statement's result lines computed) is settable; the income
@@ -118,17 +132,7 @@ public:
     std::vector<TMessage> Received;
 
     // Empty when its entered lines are zero.
-    bool ZeroBalanceValue(int Index, int Column) override
-    {
-        Index = std::min(Index, GetRange());
-        if (Index < 0)
-            return true;
-        for (qint16 ident : {1110, 1150})
-            if (auto *line = dynamic_cast<TFinLocalInpItem *>(FindItemWord(0, ident)))
-                if (!line->GetFinData(Index, Column).IsZero())
-                    return false;
-        return true;
-    }
+    bool ZeroBalanceValue(int Index, int Column) override { return LinesZero(this, 0, {1110, 1150}, Index, Column); }
 
 protected:
     bool HandleMessage(TMessage &M) override
@@ -154,17 +158,7 @@ public:
     bool ResultLinesComputed = false;
 
     // Empty when the revenue and the profit of the period are both zero.
-    bool ZeroGainValue(int Index, int Column) override
-    {
-        Index = std::min(Index, GetRange());
-        if (Index < 0)
-            return true;
-        for (qint16 ident : {2110, 2100})
-            if (auto *line = dynamic_cast<TFinLocalInpItem *>(FindItemWord(1, ident)))
-                if (!line->GetFinData(Index, Column).IsZero())
-                    return false;
-        return true;
-    }
+    bool ZeroGainValue(int Index, int Column) override { return LinesZero(this, 1, {2110, 2100}, Index, Column); }
 
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
     {
