@@ -29,7 +29,15 @@ const std::vector<TFamilySetRow> &FamilySetTable()
     // Each family of the statements and the plan adds its row here.
     constexpr quint16 every = quint16((1u << kFamilySetCount) - 1);
     constexpr quint16 agro = In({fsFactAgro, fsPlanAgro});
+    constexpr quint16 fact = In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther, fsSimple,
+                                 fsUnionFact});
+    constexpr quint16 plan = In({fsPlanProduction, fsPlanTrade, fsPlanService, fsPlanAgro, fsPlanOther, fsUnionPlan});
     static const std::vector<TFamilySetRow> table = {
+        // The input statements: balance sheet, income statement, additional data.
+        {"TFinBalanceInputFamily", fact},
+        {"TFinPlanBalanceInputFamily", plan},
+        {"TFinReportInputFamily", every},
+        {"TFinLocalBalanceDataFamily", plan},
         // The calculated statements and the ratios.
         {"TFinLocalReportFactFamily", every},
         {"TFinLocalBalanceFactFamily", every},

@@ -165,12 +165,13 @@ class TestManager : public TKvorHostObject
     KVOR_OBJECT_CLASS(TestManager)
 
 public:
-    // The output catalogues stand for the global families of the program's
-    // manager (empty: the output families of the program's sets find no lines).
+    // The statement catalogues stand for the global families of the program's
+    // manager (empty: the statement families of the program's sets find no lines).
     TestManager() : TKvorHostObject(nullptr), Globals(std::make_unique<TestGlobalFamilies>())
     {
         new TFinGlobalOutFactFamily(Globals.get());
         new TFinGlobalOutPlanFamily(Globals.get());
+        new TFinGlobalInFamily(Globals.get());
     }
     std::vector<TMessage> Received;
     std::unique_ptr<TestGlobalFamilies> Globals;
@@ -227,14 +228,15 @@ public:
     TProject *Project;
 
 private:
-    // Its global families hold the output catalogues, empty: the output
-    // families of the program's sets find no lines.
+    // Its global families hold the statement catalogues, empty: the
+    // statement families of the program's sets find no lines.
     static std::unique_ptr<TProjectManager> NewManager()
     {
         RegisterProjectManagerClasses();
         auto manager = std::make_unique<TProjectManager>();
         new TFinGlobalOutFactFamily(manager->GetFamilyManager());
         new TFinGlobalOutPlanFamily(manager->GetFamilyManager());
+        new TFinGlobalInFamily(manager->GetFamilyManager());
         return manager;
     }
     void Build()

@@ -1,0 +1,176 @@
+#pragma once
+// Variants that hold the program's input statement families over a small
+// catalogue of the balance sheet, the income statement and the additional
+// data, built in code under the test world's project manager.
+//
+//   InputWorld world;                                  // StatementWorld + lines below
+//   InputVariant v(world, {.TimeType = ttQUARTER});
+//   v.Set(104, 0, 1110, 3, 0, 1500.0);                 // period 3, column 0
+//   v.Evaluate();
+//
+// Balance (group 0), named in every edition unless said otherwise:
+//   1110, 1150 entered; 1100 = 1110 + 1150; 1600 assets total = 1100 (from 2011)
+//   1300, 1500 entered; 1700 liabilities total = 1300 + 1500 (from 2011)
+//   3000 assets total, 7000 liabilities total (up to 2007)
+//   2390 entered, checked against 2391; 2300, 2400 entered;
+//   and the lines the conversions move (entered, no formulas).
+// Income statement (group 1): 2110, 2120 entered; 2100 = 2110 - 2120 (formula 2);
+//   100 revenue, 200 costs, 1400 profit before tax entered; 290 entered and
+//   checked against 100 - 200; 900, 1000, 1200, 1300, 1600, 1700, 1900 entered.
+
+#include "common/ItemFixtures.h"
+#include "core/CurrencyGuides.h"
+#include "core/ErrorLists.h"
+#include "core/Streams.h"
+#include "statements/FinBalanceFamilies.h"
+#include "StatementFixtures.h"
+
+#include <QStringList>
+
+class InputWorld : public StatementWorld
+{
+public:
+    InputWorld()
+    {
+        RegisterStatementClasses();
+        // Totals of the 2011 forms: assets 1600 and liabilities 1700.
+        Line(0, 1600)->LoadFlags(e1996, QStringLiteral("CA"));
+        for (int e = e1996; e < e2011; ++e)
+            Line(0, 1600)->XSetName(e, QString());
+        AddLine({0, 1300, u"Капитал", "E", 1300});
+        AddLine({0, 1500, u"Краткосрочные обязательства", "E", 1500});
+        AddLine({0, 1700, u"БАЛАНС (пассив)", "CP", 1700, e2011});
+        Formula(0, 1700, 0, 1, u"0_1300 0_1500");
+        AddLine({0, 3000, u"БАЛАНС (актив)", "CA", 300, e1996, e2007});
+        AddLine({0, 7000, u"БАЛАНС (пассив)", "CP", 700, e1996, e2007});
+        Formula(0, 3000, 0, 0, u"0_1100", e1996);
+        Formula(0, 7000, 0, 1, u"0_1300 0_1500", e1996);
+        AddLine({0, 2390, u"Дебиторская задолженность", "E", 2390});
+        AddLine({0, 2391, u"в том числе покупатели", "E", 2391});
+        Formula(0, 2390, 1, 1, u"0_2391");
+        for (qint16 ident : {1220, 1900, 2110, 2130, 2140, 2150, 2160, 2170, 2180, 2300, 2400, 2900, 3100, 3200,
+                             4400, 4500, 4600, 4650, 4700, 4750, 4800, 4900, 5900, 6200, 6300, 6500, 6600, 6700,
+                             6900})
+            AddLine({0, ident, u"Строка", "E", ident});
+        AddLine({1, 100, u"Выручка", "E", 10});
+        AddLine({1, 200, u"Себестоимость", "E", 20});
+        AddLine({1, 290, u"Валовая прибыль", "E", 29});
+        Formula(1, 290, 1, 2, u"1_100 1_200");
+        AddLine({1, 1400, u"Прибыль до налогообложения", "E", 140});
+        for (qint16 ident : {900, 1000, 1200, 1300, 1600, 1700, 1900})
+            AddLine({1, ident, u"Статья", "E", ident / 10});
+    }
+};
+
+struct InputVariantSpec {
+    bool IsFact = true;
+    TTimeType TimeType = ttYEAR;
+    // The date of period 1; period 0 lies one period before it.
+    TDateTime From = EncodeDate(2014, 1, 1);
+    TDateTime To = EncodeDate(2016, 1, 1);
+    TProjectType ProjectType = ptFact;
+    TCalcType Kind = etPRODUCTION;
+    QStringList Families = {QStringLiteral("TFinBalanceInputFamily")};
+    bool Evaluated = true;
+};
+
+// A variant under the world's manager with the named families, linked and
+// evaluated the way opening a variant does it.
+class InputVariant
+{
+public:
+    InputVariant(StatementWorld &World, const InputVariantSpec &Spec = {}) : Project(new TProject(World.Manager.get()))
+    {
+        TProjectCreateStruct record;
+        KvorInitProjectCreateStruct(&record);
+        record.PrjEntType = CalcTypeToActivityCode(Spec.Kind);
+        record.PrjEntNum = 3;
+        record.PrjVarNum = 14;
+        record.PrjEntName.Set(u"ООО \"Ромашка\"");
+        record.PrjPrjName.Set(u"Отчётность");
+        record.PrjIsFact = BoolToWordBool(Spec.IsFact);
+        record.PrjTimeType = Spec.TimeType;
+        record.PrjFromTime = Spec.From;
+        record.PrjToTime = Spec.To;
+        record.PrjActivityType = CalcTypeToActivityCode(Spec.Kind);
+        record.PrjProjectType = Spec.ProjectType;
+        record.PrjScaleValue = 1000;
+        record.PrjScaleID = 1;
+        record.PrjCurrencyCode = 643;
+        Project->CreateParam(&record);
+        Project->Init(nullptr);
+        for (const QString &name : Spec.Families)
+            Project->CreateNewKvorObject(name);
+        Project->SortFamilies();
+        Project->ParseFamilies();
+        if (Spec.Evaluated)
+            Evaluate();
+        Project->SetDirty(false);
+    }
+    ~InputVariant() { delete Project; }
+    InputVariant(const InputVariant &) = delete;
+    InputVariant &operator=(const InputVariant &) = delete;
+
+    void Evaluate()
+    {
+        Project->SetInUse(true);
+        Project->EvaluateAll();
+        Project->SetInUse(false);
+    }
+    TFinLocalInpItem *Line(qint16 Family, qint16 Group, qint16 Ident) const
+    {
+        return dynamic_cast<TFinLocalInpItem *>(Project->SearchObject(Family, Group, Ident));
+    }
+    // Stores a value in thousands (the variant's display scale) and marks the line.
+    void Set(qint16 Family, qint16 Group, qint16 Ident, int Period, int Column, double Thousands)
+    {
+        TFinLocalInpItem *line = Line(Family, Group, Ident);
+        line->SetFinData(Period, Column, Currency::FromDouble(Thousands * 1000));
+        line->SetModify();
+    }
+    TFamily *Family(qint16 Number) const { return Project->GetFamilies(Number); }
+    template <class T>
+    T *FamilyAs(qint16 Number) const
+    {
+        return dynamic_cast<T *>(Family(Number));
+    }
+
+    TProject *Project;
+};
+
+// One entry of a family's error or warning list.
+struct Problem {
+    int Code;
+    int Period;
+    int Ident;
+    QString Text;
+};
+
+inline std::vector<Problem> Problems(const TErrorList *List)
+{
+    std::vector<Problem> result;
+    if (List)
+        for (int k = 0; k < List->Count(); ++k)
+            result.push_back({List->GetErrorCode(k), List->GetDateIndices(k), List->GetIdentNos(k), List->GetStrings(k)});
+    return result;
+}
+
+inline std::vector<Problem> WithCode(const TErrorList *List, int Code)
+{
+    std::vector<Problem> result;
+    for (const Problem &p : Problems(List))
+        if (p.Code == Code)
+            result.push_back(p);
+    return result;
+}
+
+// Hides the period comparisons of the problems view for one test.
+class HiddenPeriodChecks
+{
+public:
+    explicit HiddenPeriodChecks(quint8 Bits) : m_saved(ProblemsHiddenPeriodChecks) { ProblemsHiddenPeriodChecks = Bits; }
+    ~HiddenPeriodChecks() { ProblemsHiddenPeriodChecks = m_saved; }
+
+private:
+    quint8 m_saved;
+};
