@@ -37,6 +37,11 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TFinBalanceInputFamily", fact},
         {"TFinPlanBalanceInputFamily", plan},
         {"TFinReportInputFamily", every},
+        {"TFinReportAddInputFamily", every},
+        {"TFinStocksInputFamily", fact},
+        {"TFinAddingInputFamily", fact},
+        {"TFinLocalIncomeAndExpensesInFamily", In({fsSimple})},
+        {"TFinLocalPropertyInFamily", In({fsSimple})},
         {"TFinLocalBalanceDataFamily", plan},
         // The calculated statements and the ratios.
         {"TFinLocalReportFactFamily", every},

@@ -584,6 +584,10 @@ void TFinBalanceInputFamily::Parse()
 void TFinPlanBalanceInputFamily::Parse()
 {
     TFinBalanceInputFamily::Parse();
+    FForecastLine = nullptr;
+    // A catalogue without balance lines leaves nothing to forecast.
+    if (GetCount() == 0)
+        return;
     TKvorItem *line = TFamily::FindItemWord(0, 1220);
     KVOR_ASSERT(line != nullptr, "TFinPlanBalanceInputFamily.Parse");
     // The forecast needs the fixed assets and the investments of the plan.

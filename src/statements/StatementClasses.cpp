@@ -1,8 +1,10 @@
 #include "statements/StatementClasses.h"
 
 #include "core/CoreClasses.h"
+#include "statements/FinAddFamilies.h"
 #include "statements/FinBalanceFamilies.h"
 #include "statements/FinLocalFamilies.h"
+#include "statements/FinMonoStatements.h"
 #include "statements/FinOutFamilies.h"
 #include "statements/FinReportFamilies.h"
 
@@ -13,4 +15,6 @@ void RegisterStatementClasses()
     RegisterFinOutFamilyClasses();
     RegisterFinBalanceFamilyClasses();
     RegisterFinReportFamilyClasses();
+    RegisterFinAddFamilyClasses();
+    RegisterFinMonoStatementClasses();
 }

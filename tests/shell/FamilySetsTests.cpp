@@ -121,6 +121,17 @@ TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
                 new TestSumFamily(v.Project);
             }
             const QStringList families = FamilyClasses(v.Project);
+            // The input statements of each kind.
+            QStringList statements = fact ? QStringList{u"TFinBalanceInputFamily"_s, u"TFinReportInputFamily"_s,
+                                                        u"TFinReportAddInputFamily"_s, u"TFinStocksInputFamily"_s,
+                                                        u"TFinAddingInputFamily"_s}
+                                          : QStringList{u"TFinPlanBalanceInputFamily"_s, u"TFinReportInputFamily"_s,
+                                                        u"TFinReportAddInputFamily"_s,
+                                                        u"TFinLocalBalanceDataFamily"_s};
+            if (kind == etSIMPLE)
+                statements << u"TFinLocalIncomeAndExpensesInFamily"_s << u"TFinLocalPropertyInFamily"_s;
+            for (const QString &name : statements)
+                EXPECT_TRUE(families.contains(name)) << name.toStdString();
             const QString path = dir.path() + u"/000012.var"_s;
             v.Project->SaveToFile(path);
             for (int round = 0; round < 2; ++round) {

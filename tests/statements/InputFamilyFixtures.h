@@ -17,6 +17,11 @@
 // Income statement (group 1): 2110, 2120 entered; 2100 = 2110 - 2120 (formula 2);
 //   100 revenue, 200 costs, 1400 profit before tax entered; 290 entered and
 //   checked against 100 - 200; 900, 1000, 1200, 1300, 1600, 1700, 1900 entered.
+// Additional data: (2, 8000) and (2, 8010); (4, 9480), (4, 9650), (4, 9680);
+//   the balance line (0, 6400); shares (5, 100).
+// Single-column lines (group 6, income and expenses): 1000 = 1100 + 1200,
+//   2000 = 2010 + 2020, where 1200 and 2020 are permanent user lines; group 7
+//   (property): 2400, 2440, 6200, 6280.
 
 #include "common/ItemFixtures.h"
 #include "core/CurrencyGuides.h"
@@ -59,6 +64,42 @@ public:
         AddLine({1, 1400, u"Прибыль до налогообложения", "E", 140});
         for (qint16 ident : {900, 1000, 1200, 1300, 1600, 1700, 1900})
             AddLine({1, ident, u"Статья", "E", ident / 10});
+        AddLine({2, 8000, u"Амортизация", "E", 8000});
+        AddLine({2, 8010, u"Справочно", "E", 8010});
+        AddLine({4, 9480, u"Чистая прибыль (э)", "E", 9480});
+        AddLine({4, 9650, u"Просроченная дебиторская задолженность", "E", 9650});
+        AddLine({4, 9680, u"Доходы будущих периодов (помощь)", "E", 9680});
+        AddLine({0, 6400, u"Доходы будущих периодов", "E", 6400});
+        AddLine({5, 100, u"Количество акций", "E", 100});
+        MonoLine(6, 1000, u"Доходы", "C");
+        MonoLine(6, 1100, u"Доходы от реализации", "E");
+        MonoLine(6, 1200, u"Прочие доходы", "Ep");
+        MonoLine(6, 2000, u"Расходы", "C");
+        MonoLine(6, 2010, u"Материальные расходы", "E");
+        MonoLine(6, 2020, u"Прочие расходы", "Ep");
+        MonoFormula(6, 1000, u"6_1100 6_1200");
+        MonoFormula(6, 2000, u"6_2010 6_2020");
+        MonoLine(7, 2400, u"Запасы", "E");
+        MonoLine(7, 2440, u"в том числе товары", "E");
+        MonoLine(7, 6200, u"Кредиты", "E");
+        MonoLine(7, 6280, u"в том числе краткосрочные", "E");
+    }
+
+    TFinGlobalInMonoItem *MonoLine(qint16 Group, qint16 Ident, const char16_t *Name, const char *Flags)
+    {
+        auto *line = new TFinGlobalInMonoItem(Catalogue);
+        line->SetGroupNo(Group);
+        line->SetIdentNo(Ident);
+        line->XSetName(QString::fromUtf16(Name));
+        line->LoadFlags(QString::fromLatin1(Flags));
+        line->XSetLevel(1);
+        return line;
+    }
+    // A sum (formula 1) of the arguments, from the first edition on.
+    void MonoFormula(qint16 Group, qint16 Ident, const char16_t *Args)
+    {
+        auto *line = dynamic_cast<TFinGlobalInMonoItem *>(Catalogue->FindItemWord(Group, Ident));
+        line->SetFormula(Edition(e1996), 0, QString::fromUtf16(Args), 1, QString(), QString());
     }
 };
 
@@ -103,20 +144,20 @@ public:
             Project->CreateNewKvorObject(name);
         Project->SortFamilies();
         Project->ParseFamilies();
-        if (Spec.Evaluated)
+        if (Spec.Evaluated) {
+            Project->SetInUse(true);
+            Project->EvaluateAll();
+            Project->SetInUse(false);
             Evaluate();
+        }
         Project->SetDirty(false);
     }
     ~InputVariant() { delete Project; }
     InputVariant(const InputVariant &) = delete;
     InputVariant &operator=(const InputVariant &) = delete;
 
-    void Evaluate()
-    {
-        Project->SetInUse(true);
-        Project->EvaluateAll();
-        Project->SetInUse(false);
-    }
+    // Every family over every period, as a recalculation of the variant does it.
+    void Evaluate() { Project->RecalcProject(-1, 0, Project->GetRange()); }
     TFinLocalInpItem *Line(qint16 Family, qint16 Group, qint16 Ident) const
     {
         return dynamic_cast<TFinLocalInpItem *>(Project->SearchObject(Family, Group, Ident));
