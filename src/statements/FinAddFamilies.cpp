@@ -19,10 +19,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFinAddingInputFamily, TFinLocalInFamily)
 
 namespace {
 
-const TDateTime k20000401 = EncodeDate(2000, 4, 1);
-const TDateTime k20110201 = EncodeDate(2011, 2, 1);
-const TDateTime k20141130 = EncodeDate(2014, 11, 30);
-
 // The product input family whose lines the additional report data may name.
 constexpr qint16 kProductInputFamilyNo = 60;
 
@@ -121,23 +117,7 @@ void TFinReportAddInputFamily::SaveTailToStream(TStream &Stream)
 
 void TFinReportAddInputFamily::LoadTailFromStream(TStream &Stream)
 {
-    struct TScratch {
-        TFinLocalInpItem *Line = nullptr;
-        ~TScratch()
-        {
-            if (Line) {
-                Line->SetOwner(nullptr);
-                delete Line;
-            }
-        }
-    } scratch;
-    auto scratchLine = [&] {
-        if (!scratch.Line) {
-            scratch.Line = new TFinLocalInpItem(this);
-            RemoveItemFromList(scratch.Line);
-        }
-        return scratch.Line;
-    };
+    TScratchLine scratch(this);
     const bool keyed = ReadingFormatVersion() >= 4;
     RunInUpdate([&] {
         const qint32 count = ReadInteger(Stream);
@@ -152,14 +132,11 @@ void TFinReportAddInputFamily::LoadTailFromStream(TStream &Stream)
                     line->LoadFromStream(Stream);
                     continue;
                 }
-                TFinLocalInpItem *scratchItem = scratchLine();
-                scratchItem->SetGroupNo(group);
-                scratchItem->SetIdentNo(ident);
-                scratchItem->LoadFromStream(Stream);
+                scratch.Keyed(group, ident)->LoadFromStream(Stream);
                 continue;
             }
             // The oldest files name the line inside its own head only.
-            TFinLocalInpItem *scratchItem = scratchLine();
+            TFinLocalInpItem *scratchItem = scratch.Line();
             scratchItem->LoadFromStream(Stream);
             auto *line = dynamic_cast<TFinLocalInpItem *>(
                 TFamily::FindItemWord(scratchItem->IntGroupNo(), scratchItem->IntIdentNo()));
@@ -282,13 +259,13 @@ void TFinAddingInputFamily::CheckNetProfit(int FromIndex, int ToIndex)
     for (int p = FromIndex; p <= ToIndex; ++p) {
         const TDateTime date = GetDate(p);
         const Currency value = Value0(line, p);
-        if (date < k20000401 || value.IsZero())
+        if (date < KeyDate20000401 || value.IsZero())
             continue;
         int y = 0, m = 0, d = 0;
         DecodeDate(date, y, m, d);
         const TDateTime yearStart = EncodeDate(m == 1 ? y - 1 : y, 1, 1);
         const int j = IndexOfDate(yearStart);
-        if (yearStart >= k20000401 && j > 0 && Value0(profit, j) != value)
+        if (yearStart >= KeyDate20000401 && j > 0 && Value0(profit, j) != value)
             AddWarningDescription(11801, p, 4, 9480, {DateDigits(date)});
     }
 }
@@ -306,7 +283,7 @@ void TFinAddingInputFamily::CheckOverdueReceivables(int FromIndex, int ToIndex)
     KVOR_ASSERT(l2400 != nullptr, "TFinAddingInputFamily.Evaluate");
     TFinLocalInpItem *l2300 = nullptr;
     TFinLocalInpItem *l2390 = nullptr;
-    if (GetDate(ToIndex) >= k20110201) {
+    if (GetDate(ToIndex) >= KeyDate20110201) {
         l2300 = balanceLine(2300);
         l2390 = balanceLine(2390);
         KVOR_ASSERT(l2300 != nullptr && l2390 != nullptr, "TFinAddingInputFamily.Evaluate");
@@ -319,10 +296,10 @@ void TFinAddingInputFamily::CheckOverdueReceivables(int FromIndex, int ToIndex)
     for (int p = FromIndex; p <= ToIndex; ++p) {
         const TDateTime date = GetDate(p);
         const Currency overdue = Value0(line, p);
-        if (date < k20000401 || overdue.IsZero())
+        if (date < KeyDate20000401 || overdue.IsZero())
             continue;
         const Currency receivables = Value0(l2400, p);
-        if (date >= k20110201 && receivables.IsZero() && l2300 && Value0(l2300, p).IsZero()) {
+        if (date >= KeyDate20110201 && receivables.IsZero() && l2300 && Value0(l2300, p).IsZero()) {
             // Receivables not split by term: the total of line 2390 bounds them.
             const Currency total = Value0(l2390, p);
             if (!total.IsZero() && total < overdue)
@@ -336,7 +313,7 @@ void TFinAddingInputFamily::CheckOverdueReceivables(int FromIndex, int ToIndex)
 
 void TFinAddingInputFamily::CheckDeferredIncome(int FromIndex, int ToIndex)
 {
-    if (GetDate(ToIndex) <= k20141130)
+    if (GetDate(ToIndex) <= KeyDate20141130)
         return;
     TKvorItem *line = TFamily::FindItemWord(4, 9680);
     TKvorObject *project = GetProject();
@@ -346,7 +323,7 @@ void TFinAddingInputFamily::CheckDeferredIncome(int FromIndex, int ToIndex)
     balance->ClearErrorsIn(0, 6400, FromIndex, ToIndex);
     for (int p = FromIndex; p <= ToIndex; ++p) {
         const Currency value = Value0(line, p);
-        if (GetDate(p) <= k20141130 || value.IsZero())
+        if (GetDate(p) <= KeyDate20141130 || value.IsZero())
             continue;
         if (Value0(deferred, p) < value)
             balance->AddErrorDescription(11811, p, 0, 6400, {KvorDateToStr(GetDate(p))});

@@ -1,5 +1,6 @@
 #include "statements/FinBalanceFamilies.h"
 
+#include "core/CurrencyGuides.h"
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
@@ -10,7 +11,6 @@
 #include "statements/FinOutFamilies.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
@@ -18,37 +18,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFinBalanceInputFamily, TFinLocalInFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinPlanBalanceInputFamily, TFinBalanceInputFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalBalanceDataFamily, TFinLocalBaseFamily)
 
-namespace {
-
-const TDateTime k20000401 = EncodeDate(2000, 4, 1);
-const TDateTime k20040101 = EncodeDate(2004, 1, 1);
-const TDateTime k20110201 = EncodeDate(2011, 2, 1);
-
-bool OneOf(int Value, std::initializer_list<int> Values)
-{
-    return std::find(Values.begin(), Values.end(), Value) != Values.end();
-}
-
-// Frees a line that belongs to nobody's list.
-struct TScratchLine {
-    TFinLocalInpItem *Line = nullptr;
-    ~TScratchLine()
-    {
-        if (Line) {
-            Line->SetOwner(nullptr);
-            delete Line;
-        }
-    }
-};
-
-// Sets a flag for the lifetime of the guard.
-struct TFlagGuard {
-    bool &Flag;
-    explicit TFlagGuard(bool &F) : Flag(F) { Flag = true; }
-    ~TFlagGuard() { Flag = false; }
-};
-
-} // namespace
 
 // ---- TFinBalanceInputFamily ---------------------------------------------------------------
 
@@ -65,7 +34,7 @@ quint16 TFinBalanceInputFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J
 {
     if (Code == 661) {
         Dst.Ref<bool>("TFinBalanceInputFamily.GetInfo(661)") =
-            GetToTime() >= k20000401 && GetIsFact() && FBindList && FBindList->Count() > 0;
+            GetToTime() >= KeyDate20000401 && GetIsFact() && FBindList && FBindList->Count() > 0;
         return Code;
     }
     return TFinLocalInFamily::GetInfo(Dst, Code, I, J);
@@ -85,7 +54,7 @@ bool TFinBalanceInputFamily::HandleMessage(TMessage &M)
         TKvorObject *catalogue = project ? project->SearchObject(kFinInputCatalogueNo, 0, 0) : nullptr;
         bool form2011 = false;
         try {
-            form2011 = catalogue && M.LParam >= 0 && catalogue->GetDate(int(M.LParam)) == k20110201;
+            form2011 = catalogue && M.LParam >= 0 && catalogue->GetDate(int(M.LParam)) == KeyDate20110201;
         } catch (const Exception &) {
         }
         if (form2011 && FConvertDataIdx != 35)
@@ -154,8 +123,23 @@ void TFinBalanceInputFamily::Evaluate(int FromIndex, int ToIndex)
         EvaluatePlan();
 }
 
-void TFinBalanceInputFamily::CheckTotals(int Period, int Column, Currency Assets, Currency Liabilities,
-                                         const QString &ColumnCaption)
+void TFinBalanceInputFamily::CheckTotals(int Period, TFinLocalInpItem *AssetsLine, TFinLocalInpItem *LiabilitiesLine)
+{
+    const TDateTime date = GetDate(Period);
+    const bool form2011 = date >= KeyDate20110201;
+    for (int c = 0; c < (form2011 ? 3 : 2); ++c) {
+        QString caption;
+        if (c == 1)
+            caption = form2011 ? YearEndCaption(1, true, date) : u"(на начало года) "_s;
+        else if (c == 2)
+            caption = YearEndCaption(2, true, date);
+        CheckColumnTotals(Period, DisplayAmount(this, AssetsLine->GetFinData(Period, c)),
+                          DisplayAmount(this, LiabilitiesLine->GetFinData(Period, c)), caption);
+    }
+}
+
+void TFinBalanceInputFamily::CheckColumnTotals(int Period, Currency Assets, Currency Liabilities,
+                                               const QString &ColumnCaption)
 {
     const Currency tolerance = Currency::FromRaw(10);
     const QString currency = ScaledCurrencyText(this);
@@ -188,19 +172,8 @@ void TFinBalanceInputFamily::EvaluateFact(int FromIndex, int ToIndex)
     TFinLocalInpItem *liabilities = nullptr;
     FindTotals(assets, liabilities);
     KVOR_ASSERT(assets != nullptr && liabilities != nullptr, "TFinBalanceInputFamily.Evaluate");
-    for (int p = FromIndex; p <= ToIndex; ++p) {
-        const TDateTime date = GetDate(p);
-        const bool form2011 = date >= k20110201;
-        for (int c = 0; c < (form2011 ? 3 : 2); ++c) {
-            QString caption;
-            if (c == 1)
-                caption = form2011 ? YearEndCaption(1, true, date) : u"(на начало года) "_s;
-            else if (c == 2)
-                caption = YearEndCaption(2, true, date);
-            CheckTotals(p, c, DisplayAmount(this, assets->GetFinData(p, c)),
-                        DisplayAmount(this, liabilities->GetFinData(p, c)), caption);
-        }
-    }
+    for (int p = FromIndex; p <= ToIndex; ++p)
+        CheckTotals(p, assets, liabilities);
 }
 
 void TFinBalanceInputFamily::EvaluatePlan()
@@ -214,17 +187,7 @@ void TFinBalanceInputFamily::EvaluatePlan()
     TFinLocalInpItem *liabilities = nullptr;
     FindTotals(assets, liabilities);
     KVOR_ASSERT(assets != nullptr && liabilities != nullptr, "TFinBalanceInputFamily.Evaluate");
-    const TDateTime date = GetDate(0);
-    const bool form2011 = date >= k20110201;
-    for (int c = 0; c < (form2011 ? 3 : 2); ++c) {
-        QString caption;
-        if (c == 1)
-            caption = form2011 ? YearEndCaption(1, true, date) : u"(на начало года) "_s;
-        else if (c == 2)
-            caption = YearEndCaption(2, true, date);
-        CheckTotals(0, c, DisplayAmount(this, assets->GetFinData(0, c)),
-                    DisplayAmount(this, liabilities->GetFinData(0, c)), caption);
-    }
+    CheckTotals(0, assets, liabilities);
     // A new enterprise has no fixed assets in its opening balance yet.
     if (GetIsNewInvestPrj())
         for (qint16 ident : {qint16(2140), qint16(2130)})
@@ -244,7 +207,7 @@ void TFinBalanceInputFamily::CheckItem(TFinLocalInpItem *Line, int Period)
     if (!LineNamedAt(Line, r))
         return;
     QString caption = Line->XGet_Name(r).trimmed();
-    if (GetProjectType() != ptFactMP && OneOf(ident, {2310, 2410, 5100, 6100}))
+    if (GetProjectType() != ptFactMP && IsOneOf(ident, {2310, 2410, 5100, 6100}))
         caption += u" (%1)"_s.arg(Line->XGetCode(r));
     const QString dateText = GetIsFact() ? KvorDateToStr(GetDate(r)) : QString();
     CheckNegatives(Line, r, caption, dateText);
@@ -260,10 +223,10 @@ void TFinBalanceInputFamily::CheckNegatives(TFinLocalInpItem *Line, int r, const
     const TFinFlags flags = Line->XGetFlags(r);
     const qint16 group = Line->GetGroupNo();
     const qint16 ident = Line->GetIdentNo();
-    if (date < k20000401 || flags.Contains(ffHide) || flags.Contains(ffCalc) ||
-        (ident == 4700 && date >= k20040101) || (group == 103 && ident == 4100))
+    if (date < KeyDate20000401 || flags.Contains(ffHide) || flags.Contains(ffCalc) ||
+        (ident == 4700 && date >= KeyDate20040101) || (group == 103 && ident == 4100))
         return;
-    const bool form2011 = date >= k20110201;
+    const bool form2011 = date >= KeyDate20110201;
     const qint32 code = Line->XGetCode(r);
     const bool namesCode = !flags.Contains(ffNoCode) && BalanceGroup() != 103 && code < 10001;
     const bool fact = GetIsFact();
@@ -296,18 +259,18 @@ void TFinBalanceInputFamily::CheckYearBegin(TFinLocalInpItem *Line, int r, const
     const TDateTime date = GetDate(r);
     const TFinFlags flags = Line->XGetFlags(r);
     const qint16 ident = Line->GetIdentNo();
-    if (date < k20040101 || !flags.Contains(ffEdit) || flags.Contains(ffHide) || flags.Contains(ffNonSt2004Items) ||
-        ident > 7000 || OneOf(ident, {1900, 2900, 3000, 4900, 5900, 6900, 7000}))
+    if (date < KeyDate20040101 || !flags.Contains(ffEdit) || flags.Contains(ffHide) || flags.Contains(ffNonSt2004Items) ||
+        ident > 7000 || IsOneOf(ident, {1900, 2900, 3000, 4900, 5900, 6900, 7000}))
         return;
     const TDateTime yearStart = EncodeDate(YearOfDayBefore(date), 1, 1);
     auto *master = dynamic_cast<TFinGlobalInpItem *>(Line->GetMaster());
-    if (GetRange() >= 1 && GetDate(1) <= yearStart && yearStart >= k20040101 && master &&
+    if (GetRange() >= 1 && GetDate(1) <= yearStart && yearStart >= KeyDate20040101 && master &&
         master->EditionOf(yearStart) == Line->IndexToDate(r)) {
         const int o = IndexOfDate(yearStart);
         KVOR_ASSERT(o >= 1 && o <= GetRange() - 1, "TFinBalanceInputFamily.CheckItem");
         if (Line->GetFinData(o, 0) != Line->GetFinData(r, 1) && !ZeroBalanceValue(o, 0) && !ZeroBalanceValue(r, 1)) {
             const QString columnText =
-                date >= k20110201 ? YearEndCaption(1, false, date) : u"на начало года"_s;
+                date >= KeyDate20110201 ? YearEndCaption(1, false, date) : u"на начало года"_s;
             AddWarningDescription(21001, r, Line->GetGroupNo(), ident,
                                   {Caption, DateText, columnText, KvorDateToStr(yearStart)});
         }
@@ -330,8 +293,8 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
     if (flags.Contains(ffCalc) || !checks || checks->empty())
         return;
     const TDateTime date = GetDate(r);
-    const bool form2011 = date >= k20110201;
-    const bool form2004 = date >= k20040101;
+    const bool form2011 = date >= KeyDate20110201;
+    const bool form2004 = date >= KeyDate20040101;
     Currency amount[3] = {DisplayAmount(this, Line->Check(r, 0)), DisplayAmount(this, Line->Check(r, 1)),
                           form2011 ? DisplayAmount(this, Line->Check(r, 2)) : Currency()};
     auto allZero = [&] { return amount[0].IsZero() && amount[1].IsZero() && amount[2].IsZero(); };
@@ -350,10 +313,10 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
                 codes << QString::number(part->XGetCode(r));
         components = u"(%1) "_s.arg(codes.join(u", "_s));
     } else if (!form2011) {
-        reportExcess = !OneOf(code, {110, 120, 135}) && (view != balStdOnly || code == 210);
-    } else if (OneOf(ident, {1400, 2300, 2400, 2500, 2600, 4300})) {
+        reportExcess = !IsOneOf(code, {110, 120, 135}) && (view != balStdOnly || code == 210);
+    } else if (IsOneOf(ident, {1400, 2300, 2400, 2500, 2600, 4300})) {
         reportExcess = view == balFull2011;
-    } else if (OneOf(ident, {2100, 2390, 5100, 6100, 6200})) {
+    } else if (IsOneOf(ident, {2100, 2390, 5100, 6100, 6200})) {
         reportExcess = view != balStdOnly;
     }
     if (!reportExcess) {
@@ -416,7 +379,7 @@ void TFinBalanceInputFamily::LoadTailFromStream(TStream &Stream)
     FBindList = std::make_unique<TFinBindList>();
     FBindList->SetDataSize((GetRange() + 1) * columns * 8);
     const bool withValues = TailHasValues(this);
-    TScratchLine scratch;
+    TScratchLine scratch(this);
     RunInUpdate([&] {
         const qint32 count = ReadInteger(Stream);
         if (count > 0) {
@@ -437,13 +400,7 @@ void TFinBalanceInputFamily::LoadTailFromStream(TStream &Stream)
                 if (line) {
                     line->LoadFromStream(Stream);
                 } else if (ident < kFirstUserLineIdent) {
-                    if (!scratch.Line) {
-                        scratch.Line = new TFinLocalInpItem(this);
-                        RemoveItemFromList(scratch.Line);
-                    }
-                    scratch.Line->SetGroupNo(qint16(group));
-                    scratch.Line->SetIdentNo(qint16(ident));
-                    scratch.Line->LoadFromStream(Stream);
+                    scratch.Keyed(qint16(group), qint16(ident))->LoadFromStream(Stream);
                 } else {
                     ReadBindRecord(Stream, *FBindList, group, ident, withValues);
                 }
@@ -453,11 +410,11 @@ void TFinBalanceInputFamily::LoadTailFromStream(TStream &Stream)
         BindUserLines(this, *FBindList, BalanceGroup(), columns);
     });
     int start = 0, stop = 0;
-    if (version < 6 && ConversionBounds(this, k20000401, false, start, stop))
+    if (version < 6 && ConversionBounds(this, KeyDate20000401, false, start, stop))
         ConvertToForm2000(start, stop);
-    if (version < 17 && ConversionBounds(this, k20040101, false, start, stop))
+    if (version < 17 && ConversionBounds(this, KeyDate20040101, false, start, stop))
         ConvertToForm2004(start, stop);
-    if (version < 31 && ConversionBounds(this, k20110201, true, start, stop))
+    if (version < 31 && ConversionBounds(this, KeyDate20110201, true, start, stop))
         ConvertToForm2011(start, stop);
 }
 
@@ -567,7 +524,7 @@ void TFinBalanceInputFamily::Parse()
     TFinLocalInFamily::Parse();
     if (FConvertDataIdx != 35)
         return;
-    const TDateTime form = k20110201;
+    const TDateTime form = KeyDate20110201;
     if (GetDate(GetRange()) < form) {
         FConvertDataIdx = 0;
         return;

@@ -66,8 +66,9 @@ private:
     void CheckNegatives(TFinLocalInpItem *Line, int r, const QString &Caption, const QString &DateText);
     void CheckYearBegin(TFinLocalInpItem *Line, int r, const QString &Caption, const QString &DateText);
     void CheckComponents(TFinLocalInpItem *Line, int r, const QString &Caption, const QString &DateText);
-    // Assets against liabilities in one column; fact or plan codes.
-    void CheckTotals(int Period, int Column, Currency Assets, Currency Liabilities, const QString &ColumnCaption);
+    // Assets against liabilities in every column of the period; fact or plan codes.
+    void CheckTotals(int Period, TFinLocalInpItem *AssetsLine, TFinLocalInpItem *LiabilitiesLine);
+    void CheckColumnTotals(int Period, Currency Assets, Currency Liabilities, const QString &ColumnCaption);
     TFinLocalInpItem *RequireLine(qint16 Ident);
 
     bool FCheckItemTempFlag1 = false;

@@ -11,12 +11,29 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <initializer_list>
+
 class TErrorList;
 class TFamily;
 class TFinBindList;
 class TFinLocalBaseFamily;
 class TFinLocalInpItem;
 class TStream;
+
+inline bool IsOneOf(int Value, std::initializer_list<int> Values)
+{
+    return std::find(Values.begin(), Values.end(), Value) != Values.end();
+}
+
+// Sets a flag for the lifetime of the guard (a nested check runs once).
+struct TFlagGuard {
+    bool &Flag;
+    explicit TFlagGuard(bool &F) : Flag(F) { Flag = true; }
+    ~TFlagGuard() { Flag = false; }
+    TFlagGuard(const TFlagGuard &) = delete;
+    TFlagGuard &operator=(const TFlagGuard &) = delete;
+};
 
 // A money value in the display scale (divided by the variant's scale),
 // rounded to the fixed-point unit: what the checks compare and report.

@@ -177,18 +177,7 @@ void TFinLocalBaseFamily::LoadTailFromStream(TStream &Stream)
 {
     if (!NeedSaveDisk())
         return;
-    // Values of lines the catalogue no longer has are read into a line of
-    // nobody's and dropped with it.
-    struct TScratch {
-        TFinLocalInpItem *Line = nullptr;
-        ~TScratch()
-        {
-            if (Line) {
-                Line->SetOwner(nullptr);
-                delete Line;
-            }
-        }
-    } scratch;
+    TScratchLine scratch(this);
     RunInUpdate([&] {
         const qint32 count = ReadInteger(Stream);
         if (count <= 0)
@@ -202,17 +191,35 @@ void TFinLocalBaseFamily::LoadTailFromStream(TStream &Stream)
                 line->LoadFromStream(Stream);
                 continue;
             }
-            if (!scratch.Line) {
-                scratch.Line = new TFinLocalInpItem(this);
-                RemoveItemFromList(scratch.Line);
-            }
-            // The key tells which head form the line was written in.
-            scratch.Line->SetGroupNo(group);
-            scratch.Line->SetIdentNo(ident);
-            scratch.Line->LoadFromStream(Stream);
+            scratch.Keyed(group, ident)->LoadFromStream(Stream);
         }
         ReadListEnd(Stream);
     });
+}
+
+TScratchLine::~TScratchLine()
+{
+    if (FLine) {
+        FLine->SetOwner(nullptr);
+        delete FLine;
+    }
+}
+
+TFinLocalInpItem *TScratchLine::Line()
+{
+    if (!FLine) {
+        FLine = new TFinLocalInpItem(FFamily);
+        FFamily->RemoveItemFromList(FLine);
+    }
+    return FLine;
+}
+
+TFinLocalInpItem *TScratchLine::Keyed(qint16 Group, qint16 Ident)
+{
+    TFinLocalInpItem *line = Line();
+    line->SetGroupNo(Group);
+    line->SetIdentNo(Ident);
+    return line;
 }
 
 // ---- TFinLocalInFamily --------------------------------------------------------------------

@@ -122,6 +122,25 @@ public:
     void Evaluate(int FromIndex, int ToIndex) override;
 };
 
+// A line of nobody's list, made on first use: the values of lines the
+// catalogue lacks are read into it and dropped with it.
+class TScratchLine
+{
+public:
+    explicit TScratchLine(TFinLocalBaseFamily *Family) : FFamily(Family) {}
+    ~TScratchLine();
+    TScratchLine(const TScratchLine &) = delete;
+    TScratchLine &operator=(const TScratchLine &) = delete;
+
+    TFinLocalInpItem *Line();
+    // The line keyed (Group, Ident), which tells the head form the entry was written in.
+    TFinLocalInpItem *Keyed(qint16 Group, qint16 Ident);
+
+private:
+    TFinLocalBaseFamily *FFamily;
+    TFinLocalInpItem *FLine = nullptr;
+};
+
 // ---- pair map ---------------------------------------------------------------------------
 
 // The pair (SrcGroupNo, SrcIdentNo) maps to (DstGroupNo, DstIdentNo).

@@ -1,6 +1,7 @@
 #include "statements/FinReportFamilies.h"
 
 #include "core/AppConfig.h"
+#include "core/CurrencyGuides.h"
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
@@ -12,24 +13,12 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <initializer_list>
 
 using namespace Qt::StringLiterals;
 
 KVOR_DEFINE_OBJECT_CLASS(TFinReportInputFamily, TFinLocalInFamily)
 
 namespace {
-
-const TDateTime k19970201 = EncodeDate(1997, 2, 1);
-const TDateTime k20000401 = EncodeDate(2000, 4, 1);
-const TDateTime k20040101 = EncodeDate(2004, 1, 1);
-const TDateTime k20070101 = EncodeDate(2007, 1, 1);
-const TDateTime k20110201 = EncodeDate(2011, 2, 1);
-
-bool OneOf(int Value, std::initializer_list<int> Values)
-{
-    return std::find(Values.begin(), Values.end(), Value) != Values.end();
-}
 
 // The user lines of the oldest files: 110..180 under 100, 210..280 under 200.
 bool IsOldestUserIdent(qint32 Ident)
@@ -41,12 +30,6 @@ QString Quoted(TFinLocalInpItem *Line, int Period)
 {
     return u"\""_s + Line->XGet_Name(Period).trimmed() + u"\""_s;
 }
-
-struct TFlagGuard {
-    bool &Flag;
-    explicit TFlagGuard(bool &F) : Flag(F) { Flag = true; }
-    ~TFlagGuard() { Flag = false; }
-};
 
 } // namespace
 
@@ -78,10 +61,10 @@ quint16 TFinReportInputFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     case 662:
         Dst.Ref<bool>("TFinReportInputFamily.GetInfo(662)") =
-            GetToTime() >= k20000401 && GetIsFact() && FBindList && FBindList->Count() > 0;
+            GetToTime() >= KeyDate20000401 && GetIsFact() && FBindList && FBindList->Count() > 0;
         return Code;
     case 936:
-        Dst.Ref<bool>("TFinReportInputFamily.GetInfo(936)") = GetDate(I) >= k20040101 && FTotal2004AutoCalc;
+        Dst.Ref<bool>("TFinReportInputFamily.GetInfo(936)") = GetDate(I) >= KeyDate20040101 && FTotal2004AutoCalc;
         return Code;
     default:
         return TFinLocalInFamily::GetInfo(Dst, Code, I, J);
@@ -135,7 +118,7 @@ void TFinReportInputFamily::Evaluate(int FromIndex, int ToIndex)
 {
     TFinLocalInFamily::Evaluate(FromIndex, ToIndex);
     if (!GetIsFact()) {
-        if (FromIndex != 0 || GetDate(0) < k20040101)
+        if (FromIndex != 0 || GetDate(0) < KeyDate20040101)
             return;
         const qint16 totals[] = {290, 500, 1400, 1900};
         for (qint16 ident : totals)
@@ -148,7 +131,7 @@ void TFinReportInputFamily::Evaluate(int FromIndex, int ToIndex)
     }
     for (int p = std::max(0, FromIndex); p <= std::min(ToIndex, GetRange()); ++p) {
         const TDateTime date = GetDate(p);
-        if (date < k19970201 || date == k20000401)
+        if (date < KeyDate19970201 || date == KeyDate20000401)
             continue;
         ClearWarningsIn(-1, -1, p, p);
         if (!DataExist(p))
@@ -177,7 +160,7 @@ void TFinReportInputFamily::CheckTotalLine(TFinLocalInpItem *Line, int Period)
     case 500: code = 12225; break;
     case 1400: code = 12231; break;
     case 1900:
-        code = GetDate(r) < k20110201 ? 12235 : Line->GetGroupNo() == 104 ? 12291 : 12265;
+        code = GetDate(r) < KeyDate20110201 ? 12235 : Line->GetGroupNo() == 104 ? 12291 : 12265;
         break;
     default: return;
     }
@@ -209,7 +192,7 @@ void TFinReportInputFamily::CheckItem(TFinLocalInpItem *Line, int Period)
     if (!flags.Contains(ffEdit) || flags.Contains(ffFourValues) || ident == 1440)
         return;
     const TDateTime date = GetDate(r);
-    if (date >= k20040101 && OneOf(ident, {290, 500, 1400, 1900})) {
+    if (date >= KeyDate20040101 && IsOneOf(ident, {290, 500, 1400, 1900})) {
         CheckTotalLine(Line, r);
         return;
     }
@@ -219,7 +202,7 @@ void TFinReportInputFamily::CheckItem(TFinLocalInpItem *Line, int Period)
         const int p = r - n;
         if (n > 0 && p >= 0) {
             const TDateTime before = GetDate(p);
-            if (before >= k20040101 && !(date >= k20070101 && before < k20070101) &&
+            if (before >= KeyDate20040101 && !(date >= KeyDate20070101 && before < KeyDate20070101) &&
                 Line->GetFinData(r, 1) != Line->GetFinData(p, 0) && !ZeroGainValue(p, 0) && !ZeroGainValue(r, 1))
                 AddWarningDescription(21011, r, group, ident,
                                       {Line->XGet_Name(r).trimmed(), dateText, KvorDateToStr(before)});
@@ -230,7 +213,7 @@ void TFinReportInputFamily::CheckItem(TFinLocalInpItem *Line, int Period)
             CheckItem(Line, r + n);
         }
     }
-    if (r > 0 && (date <= k20000401 || !OneOf(ident, {290, 1600, 2050})) &&
+    if (r > 0 && (date <= KeyDate20000401 || !IsOneOf(ident, {290, 1600, 2050})) &&
         !IsFirstReportingDate(GetTimeType(), date)) {
         const Currency tolerance = Currency::FromRaw(-10);
         for (int c = 0; c < 2; ++c)
@@ -266,16 +249,7 @@ void TFinReportInputFamily::LoadTailFromStream(TStream &Stream)
     FBindList = std::make_unique<TFinBindList>();
     FBindList->SetDataSize((GetRange() + 1) * columns * 8);
     const bool withValues = TailHasValues(this);
-    struct TScratch {
-        TFinLocalInpItem *Line = nullptr;
-        ~TScratch()
-        {
-            if (Line) {
-                Line->SetOwner(nullptr);
-                delete Line;
-            }
-        }
-    } scratch;
+    TScratchLine scratch(this);
     TKvorObject *project = GetProject();
     RunInUpdate([&] {
         const qint32 count = ReadInteger(Stream);
@@ -298,14 +272,9 @@ void TFinReportInputFamily::LoadTailFromStream(TStream &Stream)
                     line->LoadFromStream(Stream);
                     continue;
                 }
-                if (!scratch.Line) {
-                    scratch.Line = new TFinLocalInpItem(this);
-                    RemoveItemFromList(scratch.Line);
-                }
-                scratch.Line->ClearAllData(0, GetRange());
-                scratch.Line->SetGroupNo(qint16(group));
-                scratch.Line->SetIdentNo(qint16(ident));
-                scratch.Line->LoadFromStream(Stream);
+                TFinLocalInpItem *read = scratch.Keyed(qint16(group), qint16(ident));
+                read->ClearAllData(0, GetRange());
+                read->LoadFromStream(Stream);
                 if (!IsOldestUserIdent(ident))
                     continue;
                 PFinBindRecord record = FBindList->AddItem();
@@ -324,7 +293,7 @@ void TFinReportInputFamily::LoadTailFromStream(TStream &Stream)
                 const int periods = GetRange() + 1;
                 for (int j = 0; j < columns; ++j)
                     for (int p = 0; p < periods; ++p)
-                        qToLittleEndian(scratch.Line->GetFinData(p, j).Raw(),
+                        qToLittleEndian(read->GetFinData(p, j).Raw(),
                                         block.data() + (qsizetype(j) * periods + p) * 8);
             }
             ReadListEnd(Stream);
@@ -335,9 +304,9 @@ void TFinReportInputFamily::LoadTailFromStream(TStream &Stream)
         BindUserLines(this, *FBindList, g, columns);
     });
     int start = 0, stop = 0;
-    if (version < 6 && ConversionBounds(this, k20000401, false, start, stop))
+    if (version < 6 && ConversionBounds(this, KeyDate20000401, false, start, stop))
         ConvertToForm2000(start, stop);
-    if (version < 24 && ConversionBounds(this, k20070101, false, start, stop))
+    if (version < 24 && ConversionBounds(this, KeyDate20070101, false, start, stop))
         ConvertToForm2007(start, stop);
 }
 

@@ -2,6 +2,8 @@
 
 #include "statements/FinAddFamilies.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -168,6 +170,43 @@ TEST(FinStocksInputFamily, HoldsTheLinesOfTheSharesGroup)
     ASSERT_NE(shares, nullptr);
     EXPECT_EQ(shares->GetCount(), 1);
     EXPECT_NE(shares->FindItemWord(5, 100), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Not a check: writes variants holding the input statement families of each
+// kind as seeds of the variant reader's fuzzer (set DRAVENT_SEED_DIR and run
+// with --gtest_also_run_disabled_tests). The first byte of a seed picks the reader.
+TEST(InputStatementFamilies, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    InputWorld world;
+    const std::pair<const char *, InputVariantSpec> kinds[] = {
+        {"fact", Fact(ttQUARTER, EncodeDate(2014, 4, 1), EncodeDate(2015, 1, 1))},
+        {"plan",
+         {.IsFact = false,
+          .ProjectType = ptPlan,
+          .Families = {u"TFinPlanBalanceInputFamily"_s, u"TFinReportInputFamily"_s, u"TFinReportAddInputFamily"_s,
+                       u"TFinLocalBalanceDataFamily"_s}}},
+        {"simple",
+         {.Kind = etSIMPLE, .Families = {u"TFinLocalIncomeAndExpensesInFamily"_s, u"TFinLocalPropertyInFamily"_s}}},
+    };
+    for (const auto &[name, spec] : kinds) {
+        InputVariant v(world, spec);
+        for (int k = 0; k < v.Project->GetCount(); ++k)
+            if (auto *family = dynamic_cast<TFamily *>(v.Project->GetItems(k)))
+                for (int n = 0; n < family->GetCount(); ++n)
+                    if (auto *line = dynamic_cast<TKvorItem *>(family->GetItems(n)))
+                        line->SetData(Currency::FromInt(n + 1), 1, 0);
+        TMemoryStream stream;
+        v.Project->SaveToStream(stream);
+        QFile file(dir + u"/input_statements_%1.bin"_s.arg(QLatin1StringView(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1, '\0') + stream.Bytes());
+    }
 }
 
 } // namespace

@@ -5,9 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A line of the fixed-assets (25) or investment (26) family: one value per
+// data kind, the same in every period (in thousands).
+class PlanSourceLine : public TKvorItem
+{
+    KVOR_OBJECT_CLASS(PlanSourceLine)
+
+public:
+    explicit PlanSourceLine(TKvorHostObject *AOwner, qint16 Group = 0, qint16 Ident = 0) : TKvorItem(AOwner, 1)
+    {
+        FGroupNo = Group;
+        FIdentNo = Ident;
+    }
+    std::map<int, double> Kinds;
+    void GetData(Currency &AData, int, int J) override { AData = Currency::FromDouble(Kinds[J] * 1000); }
+};
+KVOR_DEFINE_OBJECT_CLASS(PlanSourceLine, TKvorItem)
 
 // Yearly: period 1 is dated 1.1.2014 (the balance at 31.12.2013).
 TEST(FinBalanceInputFamily, AssetsAndLiabilitiesMayDifferByATenthOfAThousandthOfTheDisplayUnit)
@@ -248,6 +267,40 @@ TEST(FinBalanceInputFamily, ARecordOfTheFormerEditionAtA2011DateConvertsAtTheNex
     balance->Parse();
     EXPECT_FALSE(balance->Form2011Pending());
     EXPECT_EQ(v.Line(104, 0, 2390)->GetFinData(1, 0), Currency::FromInt(12000));
+}
+
+TEST(FinPlanBalanceInputFamily, FixedAssetsAreForecastOnlyWhenThePlanHoldsFixedAssetsAndInvestments)
+{
+    InputWorld world;
+    InputVariant v(world, {.IsFact = false, .ProjectType = ptPlan, .Families = {u"TFinPlanBalanceInputFamily"_s}});
+    auto *balance = v.FamilyAs<TFinPlanBalanceInputFamily>(104);
+    EXPECT_FALSE(balance->Forecasting());
+    v.Set(104, 0, 1220, 0, 0, 500);
+    auto *funds = new TTreeFamily(v.Project);
+    funds->SetIdentNo(25);
+    auto *assets = new PlanSourceLine(funds, 0x2000, 0);
+    assets->Kinds = {{0, 100}, {6, 5}, {7, 2}};
+    (new PlanSourceLine(funds, 0x2000, 900))->Kinds = {{0, 30}};
+    auto *investments = new TTreeFamily(v.Project);
+    investments->SetIdentNo(26);
+    auto *root = new PlanSourceLine(investments, 0x1000, 0);
+    auto *counted = new PlanSourceLine(investments, 0x1000, 1);
+    counted->Kinds = {{13, 20}};
+    counted->SetFlags(0x40000, true);
+    counted->SetParent(root);
+    auto *other = new PlanSourceLine(investments, 0x1000, 2);
+    other->Kinds = {{13, 1000}};
+    other->SetParent(root);
+    ASSERT_EQ(root->GetCount(), 2);
+    balance->Parse();
+    ASSERT_TRUE(balance->Forecasting());
+    balance->Evaluate(0, v.Project->GetRange());
+    // Each year: less the fixed assets net of wear (70), plus investments
+    // (20), less the cost of sales (5), plus the residual value (2).
+    auto value = [&](int P) { return v.Line(104, 0, 1220)->GetFinData(P, 0).ToDouble() / 1000; };
+    EXPECT_EQ(value(0), 500);
+    EXPECT_EQ(value(1), 447);
+    EXPECT_EQ(value(2), 394);
 }
 
 TEST(FinBalanceInputFamily, ALineThatTheConversionNamesMustExist)

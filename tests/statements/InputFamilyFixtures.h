@@ -23,7 +23,7 @@
 //   2000 = 2010 + 2020, where 1200 and 2020 are permanent user lines; group 7
 //   (property): 2400, 2440, 6200, 6280.
 
-#include "common/ItemFixtures.h"
+#include "common/ProjectFixtures.h"
 #include "core/CurrencyGuides.h"
 #include "core/ErrorLists.h"
 #include "core/Streams.h"
@@ -122,22 +122,10 @@ class InputVariant
 public:
     InputVariant(StatementWorld &World, const InputVariantSpec &Spec = {}) : Project(new TProject(World.Manager.get()))
     {
-        TProjectCreateStruct record;
-        KvorInitProjectCreateStruct(&record);
-        record.PrjEntType = CalcTypeToActivityCode(Spec.Kind);
-        record.PrjEntNum = 3;
-        record.PrjVarNum = 14;
-        record.PrjEntName.Set(u"ООО \"Ромашка\"");
-        record.PrjPrjName.Set(u"Отчётность");
-        record.PrjIsFact = BoolToWordBool(Spec.IsFact);
-        record.PrjTimeType = Spec.TimeType;
-        record.PrjFromTime = Spec.From;
-        record.PrjToTime = Spec.To;
-        record.PrjActivityType = CalcTypeToActivityCode(Spec.Kind);
+        TProjectCreateStruct record = MakeCreateRecord(
+            {.IsFact = Spec.IsFact, .Kind = Spec.Kind, .TimeType = Spec.TimeType, .From = Spec.From, .To = Spec.To,
+             .VarNum = 14});
         record.PrjProjectType = Spec.ProjectType;
-        record.PrjScaleValue = 1000;
-        record.PrjScaleID = 1;
-        record.PrjCurrencyCode = 643;
         Project->CreateParam(&record);
         Project->Init(nullptr);
         for (const QString &name : Spec.Families)
