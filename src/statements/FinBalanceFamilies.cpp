@@ -10,6 +10,8 @@
 #include "statements/FinInputChecks.h"
 #include "statements/FinOutFamilies.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +76,11 @@ TFinLocalInpItem *TFinBalanceInputFamily::RequireLine(qint16 Ident)
 
 void TFinBalanceInputFamily::FindTotals(TFinLocalInpItem *&Assets, TFinLocalInpItem *&Liabilities)
 {
+    if (FTotalsKnown) {
+        Assets = FAssetsTotal;
+        Liabilities = FLiabilitiesTotal;
+        return;
+    }
     Assets = Liabilities = nullptr;
     const int at = GetIsFact() ? GetRange() : 0;
     for (int k = 0; k < GetCount(); ++k) {
@@ -161,32 +168,64 @@ void TFinBalanceInputFamily::CheckColumnTotals(int Period, Currency Assets, Curr
 
 void TFinBalanceInputFamily::EvaluateFact(int FromIndex, int ToIndex)
 {
-    ClearErrorsIn(0, 0, FromIndex, ToIndex);
-    ClearWarningsIn(-1, -1, FromIndex, ToIndex);
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k)))
-            for (int p = FromIndex; p <= ToIndex; ++p)
-                if (LineNamedAt(line, p))
-                    CheckItem(line, p);
     TFinLocalInpItem *assets = nullptr;
     TFinLocalInpItem *liabilities = nullptr;
     FindTotals(assets, liabilities);
     KVOR_ASSERT(assets != nullptr && liabilities != nullptr, "TFinBalanceInputFamily.Evaluate");
+    // The totals and the entries to remove are found once for the whole
+    // range: line by line, each check would walk both lists again.
+    const TEvaluationState state(*this, assets, liabilities);
+    ClearErrorsIn(0, 0, FromIndex, ToIndex);
+    ClearWarningsIn(-1, -1, FromIndex, ToIndex);
+    std::vector<std::pair<TFinLocalInpItem *, int>> checks;
+    QSet<quint64> cleared;
+    auto key = [](TFinLocalInpItem *Line, int Period) {
+        return CheckKey(Line->GetGroupNo(), Line->GetIdentNo(), Period);
+    };
+    const int perYear = PeriodsPerYear(GetTimeType());
+    for (int k = 0; k < GetCount(); ++k)
+        if (auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k)))
+            for (int p = FromIndex; p <= ToIndex; ++p) {
+                if (!LineNamedAt(line, p))
+                    continue;
+                checks.emplace_back(line, p);
+                cleared.insert(key(line, p));
+                if (IsFirstOfJanuary(GetDate(p)) && ComparesYearBegin(line, p))
+                    for (int q = p + 1; q <= std::min(GetRange(), p + perYear); ++q)
+                        cleared.insert(key(line, q));
+            }
+    for (TErrorList *list : {ErrorList(), WarningList()})
+        if (list)
+            for (int i = list->Count() - 1; i >= 0; --i) {
+                const TErrorItem &e = list->Items(i);
+                if (e.FDate >= 0 && cleared.contains(CheckKey(e.FGroupNo, e.FIdentNo, e.FDate)))
+                    list->Delete(i);
+            }
+    {
+        TFlagGuard batch(FChecksCleared);
+        struct TForget {
+            QSet<quint64> &Checked;
+            ~TForget() { Checked.clear(); }
+        } forget{FChecked};
+        for (const auto &[line, p] : checks)
+            CheckItem(line, p);
+    }
     for (int p = FromIndex; p <= ToIndex; ++p)
         CheckTotals(p, assets, liabilities);
 }
 
 void TFinBalanceInputFamily::EvaluatePlan()
 {
+    TFinLocalInpItem *assets = nullptr;
+    TFinLocalInpItem *liabilities = nullptr;
+    FindTotals(assets, liabilities);
+    KVOR_ASSERT(assets != nullptr && liabilities != nullptr, "TFinBalanceInputFamily.Evaluate");
+    const TEvaluationState state(*this, assets, liabilities);
     ClearErrors();
     ClearWarnings();
     for (int k = 0; k < GetCount(); ++k)
         if (auto *line = dynamic_cast<TFinLocalInpItem *>(GetItems(k)); line && LineNamedAt(line, 0))
             CheckItem(line, 0);
-    TFinLocalInpItem *assets = nullptr;
-    TFinLocalInpItem *liabilities = nullptr;
-    FindTotals(assets, liabilities);
-    KVOR_ASSERT(assets != nullptr && liabilities != nullptr, "TFinBalanceInputFamily.Evaluate");
     CheckTotals(0, assets, liabilities);
     // A new enterprise has no fixed assets in its opening balance yet.
     if (GetIsNewInvestPrj())
@@ -202,8 +241,15 @@ void TFinBalanceInputFamily::CheckItem(TFinLocalInpItem *Line, int Period)
     const int r = Period;
     const qint16 group = Line->GetGroupNo();
     const qint16 ident = Line->GetIdentNo();
-    ClearErrorsIn(group, ident, r, r);
-    ClearWarningsIn(group, ident, r, r);
+    // Within an evaluation the entries were removed beforehand; a period
+    // checked a second time (the following year of a 1 January) is cleared again.
+    const quint64 checked = CheckKey(group, ident, r);
+    if (!FChecksCleared || FChecked.contains(checked)) {
+        ClearErrorsIn(group, ident, r, r);
+        ClearWarningsIn(group, ident, r, r);
+    }
+    if (FChecksCleared)
+        FChecked.insert(checked);
     if (!LineNamedAt(Line, r))
         return;
     QString caption = Line->XGet_Name(r).trimmed();
@@ -253,15 +299,22 @@ void TFinBalanceInputFamily::CheckNegatives(TFinLocalInpItem *Line, int r, const
     }
 }
 
+bool TFinBalanceInputFamily::ComparesYearBegin(TFinLocalInpItem *Line, int r)
+{
+    const TFinFlags flags = Line->XGetFlags(r);
+    const qint16 ident = Line->GetIdentNo();
+    return GetDate(r) >= KeyDate20040101 && flags.Contains(ffEdit) && !flags.Contains(ffHide) &&
+           !flags.Contains(ffNonSt2004Items) && ident <= 7000 &&
+           !IsOneOf(ident, {1900, 2900, 3000, 4900, 5900, 6900, 7000});
+}
+
 void TFinBalanceInputFamily::CheckYearBegin(TFinLocalInpItem *Line, int r, const QString &Caption,
                                             const QString &DateText)
 {
-    const TDateTime date = GetDate(r);
-    const TFinFlags flags = Line->XGetFlags(r);
-    const qint16 ident = Line->GetIdentNo();
-    if (date < KeyDate20040101 || !flags.Contains(ffEdit) || flags.Contains(ffHide) || flags.Contains(ffNonSt2004Items) ||
-        ident > 7000 || IsOneOf(ident, {1900, 2900, 3000, 4900, 5900, 6900, 7000}))
+    if (!ComparesYearBegin(Line, r))
         return;
+    const TDateTime date = GetDate(r);
+    const qint16 ident = Line->GetIdentNo();
     const TDateTime yearStart = EncodeDate(YearOfDayBefore(date), 1, 1);
     auto *master = dynamic_cast<TFinGlobalInpItem *>(Line->GetMaster());
     if (GetRange() >= 1 && GetDate(1) <= yearStart && yearStart >= KeyDate20040101 && master &&

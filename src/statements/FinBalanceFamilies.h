@@ -14,6 +14,8 @@
 
 #include "statements/FinLocalFamilies.h"
 
+#include <QSet>
+
 #include <memory>
 
 class TFinBalanceInputFamily : public TFinLocalInFamily
@@ -65,11 +67,39 @@ private:
     void EvaluatePlan();
     void CheckNegatives(TFinLocalInpItem *Line, int r, const QString &Caption, const QString &DateText);
     void CheckYearBegin(TFinLocalInpItem *Line, int r, const QString &Caption, const QString &DateText);
+    // Whether the line's year-begin value is compared at period r (and, at
+    // a 1 January period, the following year checked again).
+    bool ComparesYearBegin(TFinLocalInpItem *Line, int r);
     void CheckComponents(TFinLocalInpItem *Line, int r, const QString &Caption, const QString &DateText);
     // Assets against liabilities in every column of the period; fact or plan codes.
     void CheckTotals(int Period, TFinLocalInpItem *AssetsLine, TFinLocalInpItem *LiabilitiesLine);
     void CheckColumnTotals(int Period, Currency Assets, Currency Liabilities, const QString &ColumnCaption);
     TFinLocalInpItem *RequireLine(qint16 Ident);
+
+    // Known while the family evaluates: the totals, and that the entries the
+    // checks replace were removed beforehand.
+    struct TEvaluationState {
+        TFinBalanceInputFamily &Family;
+        TEvaluationState(TFinBalanceInputFamily &F, TFinLocalInpItem *Assets, TFinLocalInpItem *Liabilities)
+            : Family(F)
+        {
+            Family.FAssetsTotal = Assets;
+            Family.FLiabilitiesTotal = Liabilities;
+            Family.FTotalsKnown = true;
+        }
+        ~TEvaluationState() { Family.FTotalsKnown = false; }
+        TEvaluationState(const TEvaluationState &) = delete;
+        TEvaluationState &operator=(const TEvaluationState &) = delete;
+    };
+    TFinLocalInpItem *FAssetsTotal = nullptr;
+    TFinLocalInpItem *FLiabilitiesTotal = nullptr;
+    bool FTotalsKnown = false;
+    bool FChecksCleared = false;
+    QSet<quint64> FChecked;
+    static quint64 CheckKey(int Group, int Ident, int Period)
+    {
+        return (quint64(quint16(Group)) << 48) | (quint64(quint16(Ident)) << 32) | quint32(Period);
+    }
 
     bool FCheckItemTempFlag1 = false;
     qint32 FConvertDataIdx = 0;

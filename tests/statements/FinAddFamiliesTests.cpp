@@ -189,8 +189,7 @@ TEST(InputStatementFamilies, DISABLED_WriteFuzzSeeds)
         {"plan",
          {.IsFact = false,
           .ProjectType = ptPlan,
-          .Families = {u"TFinPlanBalanceInputFamily"_s, u"TFinReportInputFamily"_s, u"TFinReportAddInputFamily"_s,
-                       u"TFinLocalBalanceDataFamily"_s}}},
+          .Families = {u"TFinPlanBalanceInputFamily"_s, u"TFinReportInputFamily"_s, u"TFinReportAddInputFamily"_s}}},
         {"simple",
          {.Kind = etSIMPLE, .Families = {u"TFinLocalIncomeAndExpensesInFamily"_s, u"TFinLocalPropertyInFamily"_s}}},
     };

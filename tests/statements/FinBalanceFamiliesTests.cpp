@@ -148,6 +148,38 @@ TEST(FinBalanceInputFamily, AFirstOfJanuaryPeriodRechecksTheFollowingYearOnly)
     EXPECT_EQ(periods, (std::vector<int>{j + 1, j + 2, j + 3, j + 4}));
 }
 
+// An edit evaluates the balance over the edited period only; what it finds
+// must be what a full evaluation finds, once each.
+TEST(FinBalanceInputFamily, EvaluatingOnePeriodLeavesTheFindingsOfAFullEvaluation)
+{
+    InputWorld world;
+    InputVariant v(world, {.TimeType = ttQUARTER, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2015, 1, 1)});
+    for (int p = 1; p <= v.Project->GetRange(); ++p) {
+        v.Set(104, 0, 1110, p, 0, 100 + p);
+        v.Set(104, 0, 1110, p, 1, 90);
+        v.Set(104, 0, 1150, p, 0, p % 3 == 0 ? -1 : 1);
+    }
+    v.Evaluate();
+    TFamily *balance = v.Family(104);
+    auto findings = [&] {
+        QStringList all;
+        for (const TErrorList *list : {balance->ErrorList(), balance->WarningList()})
+            for (const Problem &p : Problems(list))
+                all << u"%1 %2 %3 %4"_s.arg(p.Code).arg(p.Period).arg(p.Ident).arg(p.Text);
+        all.sort();
+        return all;
+    };
+    const QStringList full = findings();
+    ASSERT_GT(full.size(), 20);
+    EXPECT_EQ(QStringList(full).removeDuplicates(), 0);
+    const int january = v.Project->IndexOfDate(EncodeDate(2014, 1, 1));
+    for (int p : {january, january + 1}) {
+        v.Line(104, 0, 1110)->SetModify();
+        balance->Evaluate(p, p);
+        EXPECT_EQ(findings(), full) << p;
+    }
+}
+
 TEST(FinBalanceInputFamily, AnExcessOfLine2390EqualToItsOwnValueIsOnlyAWarning)
 {
     InputWorld world;
