@@ -90,6 +90,42 @@ QString TFinLocalOutItem::XName() const
     return master ? master->XGetName() : QString();
 }
 
+QString TFinLocalOutItem::XAlias() const
+{
+    const QString name = XName();
+    qsizetype k = 0;
+    while (k < name.size() && (name[k].isDigit() || name[k] == u'.' || name[k] == u' '))
+        ++k;
+    return name.mid(k);
+}
+
+QString TFinLocalOutItem::EnglishName() const
+{
+    auto *master = OutMaster();
+    return master ? master->GetEnglishName() : QString();
+}
+
+TCalcTypeMode TFinLocalOutItem::DoGetCalcTypeMode()
+{
+    const TFinFlags flags = GetXFlags();
+    for (TFinFlagsSet f : {ffSaleOnly, ffIndustryOnly, ffUslugiOnly, ffOthersOnly, ffAgroOnly, ffUSNOUserPok})
+        if (flags.Contains(f))
+            return ictOneCalc;
+    const qint16 group = GetGroupNo();
+    return group == 55 || group == 56 ? ictOneCalc : ictAllCalcs;
+}
+
+TPlanFactModes TFinLocalOutItem::DoGetPlanFactMode()
+{
+    TPlanFactModes modes;
+    const TFinItemScope scope = OutMaster() ? OutMaster()->GetItemScope() : fisNotDefined;
+    if (scope != fisPlanOnly)
+        modes.Include(pfFact);
+    if (scope != fisFactOnly)
+        modes.Include(pfPlan);
+    return modes;
+}
+
 qint16 TFinLocalOutItem::XLevel() const
 {
     auto *master = OutMaster();
@@ -519,6 +555,20 @@ void TFinLocalOutItem::AnnualiseForAnalysis(Currency &AData, int I, int J)
 {
     if (GetPerPeriod() == fvAVERAGE && HasFlag(ffYearValue))
         CorrectYearValue(AData, I, J);
+}
+
+Currency TFinLocalOutItem::GetDataPerPeriod(int I, int)
+{
+    const int a = CorrectStartIndex(GetLookUpStartIndex());
+    const int b = CorrectStopIndex(GetLookUpStopIndex());
+    if (I == 2 && a == b)
+        I = 1;
+    switch (I) {
+    case 1: return GetPeriodData(0, 0, a, this);
+    case 2: return GetPeriodData(0, a, b, this);
+    case 3: return GetPeriodData(0, a, b, this) - GetPeriodData(0, 0, a, this);
+    default: return Currency();
+    }
 }
 
 int TFinLocalOutItem::CorrectStartIndex(int AStartIndex)

@@ -36,6 +36,9 @@ public:
     TFinFlags GetXFlags() const;
     Currency GetConstValue() const;
     QString XName() const;
+    // The name without its leading numbering (digits, points and blanks).
+    QString XAlias() const;
+    QString EnglishName() const;
     qint16 XLevel() const;
     bool HasFlag(TFinFlagsSet Flag) const { return GetXFlags().Contains(Flag); }
 
@@ -65,6 +68,10 @@ public:
     // the date of Idx2 (or the start of work, when later) to the date of Idx.
     void CorrectYearValue(Currency &AData, int Idx, int Idx2);
 
+    // Over the look-up window a..b: 1 the value over 0..a, 2 the value over
+    // a..b (over 0..a when a = b), 3 the second less the first; 0 otherwise.
+    Currency GetDataPerPeriod(int I, int J);
+
     int CorrectStartIndex(int AStartIndex);
     int CorrectStopIndex(int AStopIndex);
     int GetLocalStep();
@@ -86,6 +93,10 @@ public:
     void GetLookUpData(Currency &AData, int I, int J) override;
     Currency SuperCalculator(int aStart, int aEnd, const TArgDefList *DateList, int aFormula) override;
     bool IsOutItem() override { return true; }
+    // Lines of one kind of activity are computed for that kind alone.
+    TCalcTypeMode DoGetCalcTypeMode() override;
+    // The kinds of variant the catalogue line serves.
+    TPlanFactModes DoGetPlanFactMode() override;
     bool IsForPeriodData(int I) override;
     // Whether the statements that the arguments of period I stand on hold data.
     bool HasData(int I) override;

@@ -974,3 +974,42 @@ TEST_F(FinOutItemsTest, DataRecordsOfCalculatedAndForecastLines)
     record.Date = EncodeDate(2030, 1, 1);
     EXPECT_THROW(part->AskData(&record), EAssertionFailed);
 }
+
+TEST_F(FinOutItemsTest, KindOfCalculationVariantsServedAliasAndValuesOverTheWindow)
+{
+    World.Add(World.Fact, 50, 1, 0, u"0_1150", {ffSaleOnly});
+    World.Add(World.Fact, 50, 2, 0, u"0_1150");
+    World.Add(World.Fact, 55, 3);
+    World.Add(World.Fact, 99, 4, 0, u"", {ffCalc});                  // a fact user indicator
+    World.Add(World.Fact, 99, 5, 0, u"", {ffCalc, ffPlanUserPok});   // a plan one
+    World.Add(World.Fact, 99, 6);
+    World.Add(World.Fact, 50, 7, 0, u"1_2110")->XSetName(u"1.2. Выручка"_s);
+    StatementVariant v(World, {.Kind = etTRADE, .Families = {"TFinLocalTempFactFamily", "TFinLocalKoeffsFactFamily"}});
+    StatementVariant simple(World, {.Kind = etSIMPLE, .Families = {"TFinLocalKoeffsFactFamily"}});
+    EXPECT_EQ(OutLine(v, 151, 50, 1)->GetCalcTypeMode(), ictOneCalc);
+    EXPECT_EQ(OutLine(v, 151, 50, 2)->GetCalcTypeMode(), ictAllCalcs);
+    EXPECT_EQ(OutLine(simple, 124, 55, 3)->GetCalcTypeMode(), ictOneCalc);
+    auto modes = [](TFinLocalOutItem *Line) {
+        const TPlanFactModes m = Line->GetPlanFactMode();
+        return std::pair{m.Contains(pfFact), m.Contains(pfPlan)};
+    };
+    EXPECT_EQ(modes(OutLine(v, 124, 99, 4)), std::pair(true, false));
+    EXPECT_EQ(modes(OutLine(v, 124, 99, 6)), std::pair(true, true));
+    auto *plan = new TFinLocalOutItem(v.Project->GetFamilies(124));
+    plan->SetMaster(World.Fact->FindItemWord(99, 5));
+    EXPECT_EQ(modes(plan), std::pair(false, true));
+    delete plan;
+
+    TFinLocalOutItem *revenue = OutLine(v, 151, 50, 7);
+    EXPECT_EQ(revenue->XAlias(), u"Выручка"_s);
+    // The window a..b: over 0..a, over a..b and their difference.
+    const int a = v.Project->GetLookUpStartIndex();
+    const int b = std::min(v.Project->GetLookUpStopIndex(), v.Project->GetRange());
+    ASSERT_LT(a, b);
+    v.Line(105, 1, 2110)->SetFinData(a, 0, Money(4000));
+    v.Line(105, 1, 2110)->SetFinData(b, 0, Money(10000));
+    EXPECT_EQ(revenue->GetDataPerPeriod(1, 0), Money(4000));
+    EXPECT_EQ(revenue->GetDataPerPeriod(2, 0), Money(10000));
+    EXPECT_EQ(revenue->GetDataPerPeriod(3, 0), Money(6000));
+    EXPECT_EQ(revenue->GetDataPerPeriod(4, 0), Currency());
+}
