@@ -173,7 +173,8 @@ bool TFinReportAddInputFamily::HandleMessage(TMessage &M)
 
 void TFinReportAddInputFamily::Evaluate(int FromIndex, int /*ToIndex*/)
 {
-    if (GetInUse()) {
+    // A catalogue without these lines leaves nothing to mark.
+    if (GetInUse() && GetCount() > 0) {
         auto *union8000 = dynamic_cast<TFinLocalBaseItem *>(TFamily::FindItemWord(2, 8000));
         KVOR_ASSERT(union8000 != nullptr, "TFinReportAddInputFamily.Evaluate");
         union8000->SetModify();

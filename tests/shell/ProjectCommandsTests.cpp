@@ -183,6 +183,8 @@ TEST_F(ShippedTemplates, EveryVariantMadeFromATemplateEvaluates)
         v->SetInUse(true);
         EXPECT_NO_THROW(v->EvaluateAll());
         v->SetInUse(false);
+        // A recalculation evaluates every family, checks of the statements included.
+        EXPECT_NO_THROW(v->RecalcProject(-1, 0, v->GetRange()));
         Manager.CloseAllProjects(true);
     }
     EXPECT_EQ(Messages.Count(), 0);

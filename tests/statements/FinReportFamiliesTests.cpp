@@ -244,3 +244,32 @@ TEST(FinReportInputFamily, TheConversionsOf2000And2007MoveTheirLines)
 }
 
 } // namespace
+
+namespace {
+
+// A union takes the income statement into its own; the user lines of an
+// older file are bound once and the binding list goes with the join.
+TEST(FinReportInputFamily, AJoinIntoATargetCopiesTheValuesAndFreesTheBindingList)
+{
+    InputWorld world;
+    InputVariant source(world, Report(ttYEAR, EncodeDate(2014, 1, 1), EncodeDate(2016, 1, 1)));
+    InputVariant target(world, Report(ttYEAR, EncodeDate(2014, 1, 1), EncodeDate(2016, 1, 1)));
+    auto *report = source.FamilyAs<TFinReportInputFamily>(105);
+    {
+        TMemoryStream empty(TBytes().Int(0).Bytes());
+        report->LoadTailFromStream(empty);
+    }
+    ASSERT_NE(report->BindList(), nullptr);
+    source.Set(105, 1, 200, 2, 0, 12);
+    TJoinStruct join;
+    join.Dest = target.Family(105);
+    report->JoinTo(&join);
+    EXPECT_EQ(report->BindList(), nullptr);
+    EXPECT_EQ(target.Line(105, 1, 200)->GetFinData(2, 0), Currency::FromInt(12000));
+    // Another class of family is refused before anything changes.
+    InputVariant balance(world);
+    join.Dest = balance.Family(104);
+    EXPECT_THROW(report->JoinTo(&join), EDataObjError);
+}
+
+} // namespace
