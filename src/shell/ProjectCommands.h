@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
+class TFamily;
 class TProject;
 class TProjectManager;
 class TStringList;
 struct TAdditionalOrgManagerInfo;
+struct TEcoItemCreateStruct;
 struct TProjectCreateStruct;
 
 // "InputGlobalInfo.MNG" in the folder of the reference files.
@@ -44,3 +47,90 @@ TProject *CreateProjectFromTemplate(TProjectManager *Manager, const TProjectCrea
 // The titles of the kinds of activity, each with its stored activity code as
 // the entry's object.
 void FillActivityList(TStringList &List);
+
+// ---- the variant commands ----------------------------------------------------------------
+//
+// Each runs on the main thread over the project manager; the commands that
+// change the list of open variants do so inside one update bracket, so that
+// the main window refreshes once. Dialogs come from the manager's services
+// (a missing one answers as cancelled).
+
+// A new variant defined in the variant wizard, read from its template; it
+// becomes current with its first window. Null when cancelled or failed.
+TProject *NewProject(TProjectManager *Manager);
+// A variant file of the current enterprise chosen in the variant dialog,
+// opened, completed, linked, evaluated and shown. N is not used. Null when
+// cancelled or failed (the message shown, nothing left open).
+TProject *OpenProject(TProjectManager *Manager, qint32 N = qint32(0x80000000u));
+// The characteristics of the current variant changed in the wizard: in
+// place when the change allows it (keeping the number), else as an unsaved
+// copy that takes over the windows while the variant it came from closes.
+// Answers the copy; null otherwise.
+TProject *CorrectProject(TProjectManager *Manager);
+// Whether a change of the variant wizard can be applied to the variant itself.
+bool CanCorrectInPlace(const TProjectCreateStruct &Old, const TProjectCreateStruct &New);
+// The list of open variants; the chosen one becomes current.
+void SelectActiveProject(TProjectManager *Manager);
+// A variant file chosen (and confirmed) in the delete dialog is deleted with
+// its document entry; every open entry of that number closes without asking.
+void DeleteProject(TProjectManager *Manager);
+
+// Asks, for a variant copied by a change of characteristics, whether it
+// replaces its origin or is saved as a new variant, and takes over the name
+// typed there. True at once for no variant and for one that is no copy.
+bool AskStoreSecondary(TProject *V);
+// Writes V into the variant folder under its number. A variant without a
+// number claims the next free one by creating its file exclusively (another
+// program may take numbers at the same time), then saves over the claim;
+// a failed save deletes the claim and leaves V without a number. Tells the
+// user the outcome; true when the variant file was written.
+bool StoreProject(TProject *V);
+void SaveCurrentProject(TProjectManager *Manager);
+void SaveCurrentProjectAs(TProjectManager *Manager);
+// Stores every open variant in list order, without the copy's question.
+void SaveAllProjects(TProjectManager *Manager);
+
+// The enterprise manager on the current enterprise. When the user deleted
+// enterprises there, their variant files go and their open variants close.
+bool ManageEnterprises(TProjectManager *Manager);
+
+// The arguments of the counterparty directory of an enterprise.
+struct TSelectCustomers {
+    qint32 OrgId = -1;
+    QString OrgName;
+    qint32 PrjId = -1;
+    quint8 CalcType = 0;
+    void *PartnerList = nullptr;
+    void *ItemInfo = nullptr;
+    bool ReadOnly = false;
+};
+// The counterparty directory as the customers library provides it; true
+// when the directory changed.
+struct TCustomersHooks {
+    std::function<bool(TSelectCustomers &Rec, bool ReadOnly)> CallChoiceCustomers;
+};
+TCustomersHooks &CustomersHooks();
+// The counterparty directory of V's enterprise (of none without V); after a
+// change V's partners and windows refresh.
+void ManageCustomers(TProject *V);
+
+// Where a document carried by a variant file is to be written: the
+// documents folder and FileName, or a name the user chooses when that file
+// exists; empty when the user cancelled or the folder cannot be had.
+QString ChooseAttachedDocumentPath(const QString &FileName);
+
+// ---- standard items of families ----------------------------------------------------------
+
+// Creates one child of class ClassName per record Table[0..High], each
+// initialised from its record.
+void CreateEcoItemsFromTable(TFamily *Family, const QString &ClassName, const TEcoItemCreateStruct *Table, int High);
+// Copies the items of the global family of the same number (number + 10000)
+// into Family as children of class ClassName; nothing for an empty name.
+void CreateItemsFromGlobalFamily(TFamily *Family, const QString &ClassName);
+// The standard rows of the operation family: command 11 the operating
+// income and expenses, command 14 the exchange differences; others nothing.
+void CreateOperationEcoItems(TFamily *Family, int Command);
+
+// Puts the save command behind the variant's own save question
+// (ProjectHooks().SaveProject); the program calls it once at start-up.
+void InstallProjectCommandHooks();

@@ -50,11 +50,6 @@ struct TProjectFileHooks {
     // Asks the organisation manager for the card of P->PrjEntNum and fills
     // P and the card P->Reserved points at; false when it failed.
     std::function<bool(TProjectCreateStruct *P)> RefreshEnterpriseCard;
-    // The path where a document of the given plain name is to be written;
-    // empty to not write it. Without a hook: the documents folder
-    // (GetDocumentsFolder) followed by the name, numbered when such a file
-    // exists already.
-    std::function<QString(const QString &FileName)> ChooseAttachedDocumentPath;
     // The day of today; the system clock when unset.
     std::function<TDateTime()> Today;
 };

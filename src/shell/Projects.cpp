@@ -9,6 +9,7 @@
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "shell/AttachedDocuments.h"
+#include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
 #include "shell/UserDataFolders.h"
 
@@ -1117,26 +1118,6 @@ void TProject::WriteAttachedDocument(TStream &Stream)
     Stream.WriteBuffer(bytes.constData(), bytes.size());
 }
 
-static QString DefaultAttachedDocumentPath(const QString &FileName)
-{
-    QString folder;
-    try {
-        folder = GetDocumentsFolder() + u'/';
-    } catch (const EFCreateError &e) {
-        // The user asked for the document: say why it is not written.
-        ShowWarning(e.Message());
-        return QString();
-    }
-    // An existing document is never overwritten: the new one gets a number.
-    const QFileInfo info(FileName);
-    QString path = folder + FileName;
-    for (int n = 1; QFileInfo::exists(path); ++n) {
-        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-        path = folder + QStringLiteral("%1 (%2)%3").arg(info.completeBaseName()).arg(n).arg(suffix);
-    }
-    return path;
-}
-
 void TProject::ReadAttachedDocument(TStream &Stream)
 {
     if (Stream.Remaining() <= 0)
@@ -1154,8 +1135,7 @@ void TProject::ReadAttachedDocument(TStream &Stream)
     if (ConfirmOkCancelFmt(QStringLiteral("К варианту прикреплен файл \"%s\". Сохранить его на диск?"), {name}) !=
         mrOk)
         return;
-    const auto &choose = ProjectFileHooks().ChooseAttachedDocumentPath;
-    const QString path = choose ? choose(name) : DefaultAttachedDocumentPath(name);
+    const QString path = ChooseAttachedDocumentPath(name);
     if (path.isEmpty())
         return;
     QByteArray bytes(size, Qt::Uninitialized);

@@ -56,10 +56,10 @@ private:
 
 // The description head in the layout of version v (a monthly production
 // variant of 2012).
-inline void DescriptionHead(HandMadeFile &f, qint32 v, bool IsFact = true)
+inline void DescriptionHead(HandMadeFile &f, qint32 v, bool IsFact = true, TCalcType Kind = etPRODUCTION)
 {
     f.Int(0).Bool(false).Bool(true);
-    f.Int(1).Int(3).Int(12).Str(u"ООО \"Старое\""_s).Str(u"Отчёт"_s).Bool(IsFact);
+    f.Int(Kind).Int(3).Int(12).Str(u"ООО \"Старое\""_s).Str(u"Отчёт"_s).Bool(IsFact);
     f.Int(ttMONTH).Float(EncodeDate(2012, 2, 1)).Float(EncodeDate(2013, 1, 1));
     if (v < 15) {
         f.Bool(false);
@@ -111,6 +111,7 @@ struct TFileSpec {
     QByteArray CardBytes = {}; // empty: the card of the version
     QString Notes = u"заметки"_s;
     bool IsFact = true;
+    TCalcType Kind = etPRODUCTION;
 };
 
 inline QByteArray HandMadeVariant(const TFileSpec &Spec)
@@ -123,7 +124,7 @@ inline QByteArray HandMadeVariant(const TFileSpec &Spec)
         f.Int(Spec.Product);
     if (v >= 10)
         f.RawDate(Spec.Saved != 0 ? Spec.Saved : TodayDate());
-    DescriptionHead(f, v, Spec.IsFact);
+    DescriptionHead(f, v, Spec.IsFact, Spec.Kind);
     if (v >= 21)
         f.Bytes(!Spec.CardBytes.isEmpty() ? Spec.CardBytes : v >= 25 ? Card(1416, 1416) : Card(1336, 1336));
     if (v < 9)

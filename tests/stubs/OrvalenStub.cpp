@@ -61,6 +61,8 @@ qint32 OrgsManager(TOrgManagerData *O)
     Record(O);
     if (s.Raise[0])
         throw Exception(QString::fromUtf8(s.Raise));
+    if (s.DuringDialog)
+        s.DuringDialog();
     O->iOrgID = s.Choice.iOrgID;
     CopyCard(*O, s.Choice);
     O->Result = s.Choice.Result;

@@ -36,6 +36,8 @@ struct TOrvalenStub {
     // ... else writes iOrgID, the card fields, Result and szFlags of Choice
     // (and ChoiceCard into the extended card) and answers OrgsManagerAnswer.
     qint32 OrgsManagerAnswer = 1;
+    // Runs while the dialog is "open", as the user's own work there would.
+    void (*DuringDialog)() = nullptr;
     TOrgManagerData Choice{};
     TAdditionalOrgManagerInfo ChoiceCard{};
 
@@ -60,6 +62,8 @@ struct TTholmirStub {
     // after writing NewName (when not empty) into PrjPrjName.
     bool Cancel = false;
     char NewName[41]{};
+    // When not 0, the last period's date the user set.
+    TDateTime NewToTime = 0;
     bool Raise = false;
 };
 

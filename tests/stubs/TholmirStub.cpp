@@ -45,6 +45,8 @@ qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
         return kWizardCancelled;
     if (s.NewName[0])
         std::memcpy(P->PrjPrjName.Data, s.NewName, sizeof s.NewName);
+    if (s.NewToTime != 0)
+        P->PrjToTime = s.NewToTime;
     return Mode == kWizardNewVariant ? kWizardDefinedNew : kWizardChanged;
 }
 

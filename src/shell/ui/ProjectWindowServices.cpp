@@ -4,6 +4,7 @@
 #include "core/LibraryLoaders.h"
 #include "core/PrivateMessages.h"
 #include "shell/OrgManagerBinders.h"
+#include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -121,6 +122,7 @@ void InstallProjectWindowServices()
 {
     SetProjectManagerServices(&WindowServices());
     ProjectHooks().WaitCursor = &SetNestedWaitCursor;
+    InstallProjectCommandHooks();
     ProjectHooks().Recalculated = [](TProject *AProject) {
         if (TViewManager *viewManager = ViewManagerOfProject(AProject))
             viewManager->ProjectRecalculated();
@@ -136,6 +138,7 @@ void UninstallProjectWindowServices()
     if (&ProjectManagerServices() == &WindowServices())
         SetProjectManagerServices(nullptr);
     ProjectHooks().WaitCursor = nullptr;
+    ProjectHooks().SaveProject = nullptr;
     ProjectHooks().Recalculated = nullptr;
     ProjectFileHooks().RefreshEnterpriseCard = nullptr;
     SetLibraryParentWindowSource(nullptr);
