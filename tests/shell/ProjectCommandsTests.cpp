@@ -3,11 +3,15 @@
 #include "common/ManagerFixtures.h"
 #include "common/ScriptedMessageService.h"
 
+#include "core/ErrorLists.h"
+#include "core/FlagLetters.h"
+
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ReferenceFolders.h"
+#include "statements/FinLocalItems.h"
 
 #include <QTemporaryDir>
 
@@ -172,6 +176,79 @@ TEST_F(ShippedTemplates, AMissingTemplateIsReportedAndLeavesNoEntry)
     EXPECT_TRUE(Messages.Last().Text.endsWith(u" при создании нового варианта"_s));
     EXPECT_EQ(Messages.Last().Kind, mdtError);
     EXPECT_EQ(Manager.GetCount(), 0);
+}
+
+// A statement variant made from the shipped production fact template: its
+// balance sheet lists the lines of the form, and its checks run over the
+// shipped formulas.
+std::vector<std::pair<int, QString>> ProblemsAt(const TErrorList *List, int Period, int Code)
+{
+    std::vector<std::pair<int, QString>> found;
+    for (int k = 0; List && k < List->Count(); ++k)
+        if (List->GetDateIndices(k) == Period && List->GetErrorCode(k) == Code)
+            found.emplace_back(List->GetIdentNos(k), List->GetStrings(k));
+    return found;
+}
+
+TEST_F(ShippedTemplates, AQuarterlyFactVariantListsTheBalanceSheetOfTheFormAndChecksItsTotals)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[6]));
+    ASSERT_NE(v, nullptr);
+    const int r = v->IndexOfDate(EncodeDate(2013, 1, 1));
+    ASSERT_TRUE(r > 0 && r <= v->GetRange());
+    TFamily *balance = v->GetFamilies(104);
+    TFamily *report = v->GetFamilies(105);
+    ASSERT_NE(balance, nullptr);
+    ASSERT_NE(report, nullptr);
+
+    // The lines of the form at the end of 2012, as the family holds them;
+    // the detail lines of the extended view carry codes of their own.
+    std::vector<int> codes;
+    for (int k = 0; k < balance->GetCount(); ++k) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(balance->GetItems(k));
+        if (line && !line->XGet_Name(r).isEmpty() && line->XGetCode(r) > 0 &&
+            !line->XGetFlags(r).Contains(ffExtend2011Items))
+            codes.push_back(line->XGetCode(r));
+    }
+    const std::vector<int> form = {1110, 1120, 1130, 1140, 1150, 1160, 1170, 1180, 1190, 1100, 1210, 1220, 1230,
+                                   1240, 1250, 1260, 1200, 1600, 1310, 1320, 1340, 1350, 1360, 1370, 1300, 1410,
+                                   1420, 1430, 1450, 1400, 1510, 1520, 1530, 1540, 1550, 1500, 1700};
+    EXPECT_EQ(codes, form);
+
+    const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, double Thousands) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));
+        ASSERT_NE(line, nullptr) << Ident;
+        line->SetFinData(r, 0, Currency::FromDouble(Thousands * 1000));
+        line->SetModify();
+    };
+    const auto evaluate = [&] { v->RecalcProject(-1, 0, v->GetRange()); };
+
+    // Fixed assets and capital of the same amount balance.
+    set(104, 0, 1220, 100);
+    set(104, 0, 4100, 100);
+    set(105, 1, 100, 1000);
+    set(105, 1, 200, 600);
+    set(105, 1, 290, 400);
+    evaluate();
+    EXPECT_TRUE(ProblemsAt(balance->ErrorList(), r, 12151).empty());
+    EXPECT_TRUE(ProblemsAt(balance->ErrorList(), r, 12153).empty());
+    EXPECT_TRUE(ProblemsAt(report->WarningList(), r, 12221).empty());
+
+    // More capital than assets; a gross profit that is not revenue less cost.
+    set(104, 0, 4100, 150);
+    set(105, 1, 290, 500);
+    evaluate();
+    const auto unbalanced = ProblemsAt(balance->ErrorList(), r, 12153);
+    ASSERT_EQ(unbalanced.size(), 1u);
+    EXPECT_TRUE(unbalanced[0].second.startsWith(u"Баланс (ф.№1) на 31.12.2012 не сходится. Пассив больше актива на 50"_s))
+        << qPrintable(unbalanced[0].second);
+    const auto grossProfit = ProblemsAt(report->WarningList(), r, 12221);
+    ASSERT_EQ(grossProfit.size(), 1u);
+    EXPECT_EQ(grossProfit[0].first, 290);
+    EXPECT_EQ(grossProfit[0].second,
+              u"Проверьте заполнение данных по статье \"Валовая прибыль (убыток)\" на 31.12.2012 (см. \"Отчет (форма №2), "
+              "за отчетный период\"). Возможно, допущена ошибка (валовая прибыль не равна разности между выручкой и "
+              "себестоимостью)."_s);
 }
 
 TEST_F(ShippedTemplates, EveryVariantMadeFromATemplateEvaluates)
