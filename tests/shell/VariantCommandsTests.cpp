@@ -598,3 +598,26 @@ TEST_F(VariantCommandsTest, StandardItemsFromATableAndFromTheGlobalFamily)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VariantCommandsTest, TheChosenOpenVariantBecomesCurrent)
+{
+    TProject *first = OpenVariant(Manager, {.VarNum = 1}, u"первый"_s);
+    OpenVariant(Manager, {.VarNum = 2}, u"второй"_s);
+    int answer = -1;
+    bool confirm = false;
+    Services.Services.ChooseActiveProject = [&](TProjectManager *, int &Selected) {
+        Selected = answer;
+        return confirm;
+    };
+    answer = 0;
+    SelectActiveProject(&Manager); // cancelled
+    EXPECT_TRUE(ViewManagerOf(Manager, first)->Of(VMMakeFirst).empty());
+    confirm = true;
+    SelectActiveProject(&Manager);
+    // Its view manager brings a window of it forward, which makes it current.
+    EXPECT_EQ(ViewManagerOf(Manager, first)->Of(VMMakeFirst).size(), 1u);
+}
+
+} // namespace

@@ -62,6 +62,9 @@ struct TTholmirStub {
     // after writing NewName (when not empty) into PrjPrjName.
     bool Cancel = false;
     char NewName[41]{};
+    // When set, the variant the user defines: the whole record is replaced.
+    bool Fill = false;
+    TProjectCreateStruct Filled{};
     // When not 0, the last period's date the user set.
     TDateTime NewToTime = 0;
     bool Raise = false;

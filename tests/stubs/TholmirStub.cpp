@@ -43,6 +43,8 @@ qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
         throw Exception(QStringLiteral("Мастер остановлен"));
     if (s.Cancel || Mode > kWizardChangeVariant)
         return kWizardCancelled;
+    if (s.Fill)
+        *P = s.Filled;
     if (s.NewName[0])
         std::memcpy(P->PrjPrjName.Data, s.NewName, sizeof s.NewName);
     if (s.NewToTime != 0)
