@@ -55,6 +55,35 @@ QPushButton *HelpButton(QWidget *Dialog, const QString &Caption, int Context)
     return button;
 }
 
+// The bottom row of the dialogs: the confirming button (the default), "Отмена"
+// and "&Помощь" with its help context (also on F1); the row goes to the
+// layout's end and the buttons close the dialog.
+struct TButtonRow {
+    QPushButton *Ok;
+    QPushButton *Cancel;
+    QPushButton *Help;
+    QHBoxLayout *Layout;
+};
+
+TButtonRow AddButtonRow(QDialog *Dialog, QVBoxLayout *Layout, const QString &OkCaption, int HelpContext)
+{
+    TButtonRow row;
+    row.Layout = new QHBoxLayout;
+    row.Ok = new QPushButton(OkCaption, Dialog);
+    row.Ok->setDefault(true);
+    row.Cancel = new QPushButton(u"Отмена"_s, Dialog);
+    row.Cancel->setAutoDefault(false);
+    row.Help = HelpButton(Dialog, u"&Помощь"_s, HelpContext);
+    row.Layout->addStretch(1);
+    row.Layout->addWidget(row.Ok);
+    row.Layout->addWidget(row.Cancel);
+    row.Layout->addWidget(row.Help);
+    Layout->addLayout(row.Layout);
+    QObject::connect(row.Ok, &QPushButton::clicked, Dialog, &QDialog::accept);
+    QObject::connect(row.Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+    return row;
+}
+
 QTreeWidget *ReportList(QWidget *Parent, const QStringList &Columns)
 {
     auto *list = new QTreeWidget(Parent);
@@ -85,6 +114,16 @@ public:
         return byName < 0;
     }
 };
+
+// A text panel sunk into its box, as the dialogs show enterprise data.
+QLabel *SunkenPanel(QWidget *Parent)
+{
+    auto *label = new QLabel(Parent);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
 
 QString TrimmedPanelText(const QString &Text)
 {
@@ -121,22 +160,14 @@ TVarChoiceDlg::TVarChoiceDlg(QWidget *parent) : QDialog(parent)
     varLayout->addWidget(VarList);
     layout->addWidget(varBox, 1);
 
-    auto *buttons = new QHBoxLayout;
-    OkBtn = new QPushButton(u"&Открыть"_s, this);
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"Отмена"_s, this);
-    CancelBtn->setAutoDefault(false);
-    buHelp = HelpButton(this, u"&Помощь"_s, kVarChoiceHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(buHelp);
-    layout->addLayout(buttons);
+    const TButtonRow row = AddButtonRow(this, layout, u"&Открыть"_s, kVarChoiceHelp);
+    OkBtn = row.Ok;
+    CancelBtn = row.Cancel;
+    buHelp = row.Help;
+    FButtons = row.Layout;
     setMinimumHeight(244);
     resize(600, 360);
 
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(VarList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateOkBtn(); });
     connect(VarList, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (OkBtn->isEnabled())
@@ -259,8 +290,7 @@ TVarOpenDlg::TVarOpenDlg(QWidget *parent) : TVarChoiceDlg(parent)
     InfoBtn = new QPushButton(u"Информация"_s, this);
     InfoBtn->setAutoDefault(false);
     InfoBtn->setVisible(bool(ShowVarInfo()));
-    if (auto *buttons = qobject_cast<QHBoxLayout *>(layout()->itemAt(layout()->count() - 1)->layout()))
-        buttons->insertWidget(1, InfoBtn);
+    FButtons->insertWidget(1, InfoBtn);
     connect(InfoBtn, &QPushButton::clicked, this, [this] {
         if (TVarDesc *desc = SelectedDesc(); desc && ShowVarInfo())
             ShowVarInfo()(desc);
@@ -306,20 +336,11 @@ TPrjListDlg::TPrjListDlg(QWidget *parent) : QDialog(parent)
     legend->addStretch(1);
     layout->addLayout(legend);
 
-    auto *buttons = new QHBoxLayout;
-    OkBtn = new QPushButton(u"OK"_s, this);
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"Отмена"_s, this);
-    CancelBtn->setAutoDefault(false);
-    btHelp = HelpButton(this, u"&Помощь"_s, kPrjListHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(btHelp);
-    layout->addLayout(buttons);
+    const TButtonRow row = AddButtonRow(this, layout, u"OK"_s, kPrjListHelp);
+    OkBtn = row.Ok;
+    CancelBtn = row.Cancel;
+    btHelp = row.Help;
 
-    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(VarList, &QTreeWidget::itemSelectionChanged, this,
             [this] { OkBtn->setEnabled(!VarList->selectedItems().isEmpty()); });
     connect(VarList, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -364,9 +385,7 @@ TReplaceRequestDlg::TReplaceRequestDlg(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     auto *orgBox = new QGroupBox(u" Предприятие "_s, this);
     auto *orgLayout = new QVBoxLayout(orgBox);
-    paEnterprise = new QLabel(orgBox);
-    paEnterprise->setFrameShape(QFrame::Panel);
-    paEnterprise->setFrameShadow(QFrame::Sunken);
+    paEnterprise = SunkenPanel(orgBox);
     orgLayout->addWidget(paEnterprise);
     layout->addWidget(orgBox);
 
@@ -382,20 +401,11 @@ TReplaceRequestDlg::TReplaceRequestDlg(QWidget *parent) : QDialog(parent)
     prjLayout->addWidget(rbReplace);
     layout->addWidget(prjBox);
 
-    auto *buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(u"OK"_s, this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(u"Отмена"_s, this);
-    CancelBtn->setAutoDefault(false);
-    HelpBtn = HelpButton(this, u"&Помощь"_s, kReplaceRequestHelp);
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
-    layout->addLayout(buttons);
+    const TButtonRow row = AddButtonRow(this, layout, u"OK"_s, kReplaceRequestHelp);
+    OKBtn = row.Ok;
+    CancelBtn = row.Cancel;
+    HelpBtn = row.Help;
 
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(edProject, &QLineEdit::textChanged, this, [this] { UpdateState(); });
     connect(rbAsNew, &QRadioButton::toggled, this, [this] { UpdateState(); });
 }
@@ -458,13 +468,7 @@ TPrjWarningDlg::TPrjWarningDlg(QWidget *parent) : QDialog(parent)
     top->addWidget(icon, 0, Qt::AlignTop);
     auto *box = new QGroupBox(u" Исходное предприятие "_s, this);
     auto *grid = new QGridLayout(box);
-    const auto panel = [box] {
-        auto *label = new QLabel(box);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return label;
-    };
+    const auto panel = [box] { return SunkenPanel(box); };
     OrgName = panel();
     grid->addWidget(OrgName, 0, 0, 1, 2);
     paOKVEDCode = panel();

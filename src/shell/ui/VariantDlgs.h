@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,8 @@ public:
 
 protected:
     virtual void UpdateOkBtn();
+    // The row of the dialog's buttons.
+    QHBoxLayout *FButtons = nullptr;
 
 private:
     void AskEnterpriseCard();

@@ -9,6 +9,7 @@
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
 #include "shell/ProjectManagers.h"
+#include "shell/AttachedDocuments.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
 #include "stubs/StubLibraries.h"
@@ -265,6 +266,59 @@ TEST_F(VariantDlgsTest, OpenDialogRefusesAForeignExtensionAndRemembersTheFolder)
     EXPECT_EQ(fileName, folder + u"/b.Fct"_s);
     EXPECT_EQ(QDir::fromNativeSeparators(GetConfigIniFile(1)->ReadString(u"Directories"_s, u"LastDirectory"_s, {})),
               folder);
+}
+
+TEST_F(VariantDlgsTest, ExchangeWarningShowsTheCardOfTheVariant)
+{
+    TestFamilySets sets;
+    ScriptedManagerServices services;
+    TProjectManager manager;
+    TProject *p = OpenVariant(manager, {}, u"из файла"_s);
+    p->SetCodeOKPO(u"12345678"_s);
+    p->SetOKVEDCode(u"15.1"_s);
+    WhenModal<TPrjWarningDlg>([](TPrjWarningDlg *d) {
+        EXPECT_EQ(d->windowTitle(), u"Внимание !"_s);
+        EXPECT_EQ(d->OrgName->text(), u" ООО \"Ромашка\""_s);
+        EXPECT_EQ(d->paOKVEDCode->text(), u" 15.1"_s);
+        EXPECT_EQ(d->paOKPO->text(), u" 12345678"_s);
+        EXPECT_TRUE(d->lbInfo->text().startsWith(u"Вариант, загруженный из файла, необходимо отождествить"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    TPrjWarningDlg dialog;
+    EXPECT_TRUE(dialog.Execute(p));
+}
+
+TEST_F(VariantDlgsTest, ANewDocumentNameIsAskedAgainWhileItIsTaken)
+{
+    const QString folder = GetDocumentsFolder();
+    for (const QString &name : {u"Смета.docx"_s, u"Смета 2.docx"_s}) {
+        QFile file(folder + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TProjectManagerServices services;
+    InstallVariantDialogs(services);
+    const auto type = [](const QString &Name, std::function<void()> Then) {
+        WhenModal<QFileDialog>([Name, Then](QFileDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->clear();
+            TypeText(edit, Name);
+            if (Then)
+                Then();
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    };
+    // The taken name first, then a free one with a character no file name may hold.
+    type(u"Смета 2.docx"_s, [&type] { type(u"Смета: 3.docx"_s, nullptr); });
+    QString path = folder + u"/Смета.docx"_s;
+    ASSERT_TRUE(services.AskNewDocName(path));
+    EXPECT_EQ(path, folder + u"/Смета  3.docx"_s);
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.Last().Text, u" Файл с таким именем уже существует!\r\n Необходимо изменить имя файла!"_s);
+
+    WhenModal<QFileDialog>([](QFileDialog *d) { d->reject(); });
+    EXPECT_FALSE(services.AskNewDocName(path));
 }
 
 } // namespace
