@@ -595,6 +595,20 @@ TEST_F(VariantCommandsTest, StandardItemsFromATableAndFromTheGlobalFamily)
 
     CreateItemsFromGlobalFamily(family, QString());
     EXPECT_EQ(family->GetCount(), 2);
+
+    // The global family of the same number gives its items, in order.
+    auto *global = new TestTreeFamily(Manager.GetFamilyManager(), 10050);
+    for (const char16_t *name : {u"Первая", u"Вторая"}) {
+        auto *item = new RecordedEcoItem(global);
+        item->Name = QString::fromUtf16(name);
+        item->Group = 1;
+        item->Ident = qint16(global->GetCount());
+    }
+    CreateItemsFromGlobalFamily(family, u"RecordedEcoItem"_s);
+    ASSERT_EQ(family->GetCount(), 4);
+    EXPECT_EQ(dynamic_cast<RecordedEcoItem *>(family->GetItems(2))->Name, u"Первая"_s);
+    EXPECT_EQ(dynamic_cast<RecordedEcoItem *>(family->GetItems(3))->Name, u"Вторая"_s);
+    EXPECT_EQ(dynamic_cast<RecordedEcoItem *>(family->GetItems(3))->Ident, 2);
 }
 
 } // namespace
