@@ -349,8 +349,15 @@ TEST_F(VariantCommandsTest, OpeningAVariantFileMakesItCurrentWithItsFirstWindow)
     Manager.SetCurrentEnterprise(4);
     ChosenNumber = 7;
     Services.Log.clear();
+    // The organisation manager knows the enterprise under a new name now.
+    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P) {
+        P->PrjEntName.Set(u"АО \"Ромашка\"");
+        return P->PrjEntNum == 4;
+    };
     TProject *p = OpenProject(&Manager);
+    ProjectFileHooks().RefreshEnterpriseCard = nullptr;
     ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetEntName(), u"АО \"Ромашка\""_s);
     EXPECT_EQ(Manager.GetCount(), 1);
     EXPECT_EQ(Manager.CurrentProject(), p);
     EXPECT_EQ(p->GetVarNum(), 7);
