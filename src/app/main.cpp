@@ -5,6 +5,7 @@
 #include "core/Editions.h"
 #include "shell/VariantLists.h"
 #include "statements/StatementClasses.h"
+#include "statements/ui/StatementViews.h"
 #include "views/MessageDialogs.h"
 #include "views/WindowServices.h"
 
@@ -51,6 +52,7 @@ int main(int argc, char *argv[])
 
     RegisterCoreClasses();
     RegisterStatementClasses();
+    RegisterStatementViews();
     AppConfig::InitApplicationData();
     StampProgramVersion();
 

@@ -1,0 +1,222 @@
+#include "statements/ui/BalanceForms.h"
+
+#include "core/DateSerials.h"
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/FormatStrings.h"
+#include "core/MessageService.h"
+#include "core/PeriodCaptions.h"
+#include "core/PrivateMessages.h"
+#include "statements/FinLocalItems.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+const TDateTime kForms2000 = EncodeDate(2000, 4, 1);
+const TDateTime kForms2011 = EncodeDate(2011, 2, 1);
+
+} // namespace
+
+TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
+    : TFinInputForm(AViewLink, AViewType, QStringLiteral("Баланс (форма №1)"))
+{
+    SetFamilyNo(104);
+    auto *buttons = new QHBoxLayout(pnButtons);
+    buttons->setContentsMargins(4, 0, 0, 0);
+    buttons->setSpacing(0);
+    const struct {
+        QToolButton **Button;
+        const char16_t *Text;
+        const char16_t *Hint;
+    } sections[] = {
+        {&buA1, u"I", u"Переход к I разделу"},    {&buA2, u"II", u"Переход ко II разделу"},
+        {&buA3, u"III", u"Переход к III разделу"}, {&buP1, u"IV", u"Переход к IV разделу"},
+        {&buP2, u"V", u"Переход к V разделу"},    {&buP3, u"VI", u"Переход к VI разделу"},
+    };
+    int n = 0;
+    for (const auto &s : sections) {
+        const int section = ++n;
+        auto *b = new QToolButton(pnButtons);
+        b->setText(QString::fromUtf16(s.Text));
+        b->setToolTip(QString::fromUtf16(s.Hint));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, section] { RunCommand([=, this] { ScrollToSection(section); }); });
+        buttons->addWidget(b);
+        *s.Button = b;
+    }
+    buttons->addStretch(1);
+    // Alt+1 .. Alt+8: the sections and the two totals, from the keyboard.
+    for (int k = 1; k <= 8; ++k) {
+        auto *action = new QAction(this);
+        action->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + k)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, k] { RunCommand([=, this] { ScrollToSection(k); }); });
+        addAction(action);
+    }
+    StatusPanel = new QLabel(StatusBar());
+    StatusPanel->setFixedWidth(200);
+    StatusPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StatusBar()->addPermanentWidget(StatusPanel);
+    StatusBar()->show();
+    OnValidateReflectorData = [](TReflector *R, Currency X, bool &IsValid) {
+        auto *r = dynamic_cast<TFinInputReflector *>(R);
+        TFinLocalInpItem *line = r ? r->Line() : nullptr;
+        if (line && X < Currency() && line->XGetFlags(r->InputForm()->CurrentPeriod()).Contains(ffPlusOrZero)) {
+            IsValid = false;
+            ShowError(QStringLiteral("Значение по данной строке не может быть отрицательным!"));
+        }
+    };
+}
+
+void TBalanceForm::FormCreate()
+{
+    TFinInputForm::FormCreate();
+    if (Project() && Project()->GetIsPlan()) {
+        SetStoredCaption(QStringLiteral("Исходный баланс"));
+        UpdateCaption();
+    }
+    RedrawStatusPanel();
+}
+
+void TBalanceForm::InitColCount()
+{
+    if (!Project())
+        return;
+    FSubColsCount = CurrentDate() >= kForms2011 ? 3 : 2;
+    TFinInputForm::InitColCount();
+}
+
+int TBalanceForm::GetSubColumn(int ACol)
+{
+    if (CurrentDate() >= kForms2011)
+        return (ACol - grItems->FixedCols()) % std::max(1, FSubColsCount);
+    return TFinInputForm::GetSubColumn(ACol);
+}
+
+int TBalanceForm::GetRecalcStopIndex(int AFrom)
+{
+    TKvorHostObject *project = Project();
+    return project && project->GetIsPlan() ? project->GetRange() : AFrom;
+}
+
+void TBalanceForm::GetPeriodColCaption(int AIdx, int AColumn, QString &S)
+{
+    const TDateTime date = PeriodDate(AIdx);
+    if (date < kForms2011) {
+        S = AColumn == 0 ? QStringLiteral("На конец периода")
+                         : AColumn == 1 ? QStringLiteral("На начало года") : QString();
+        return;
+    }
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    // The year begin of a date in January is the one of the previous year.
+    const int yearBegin = m == 1 && d >= 1 && date == EncodeDate(y, 1, 1) ? y - 1 : y;
+    TDateTime shown = date;
+    if (AColumn == 1)
+        shown = EncodeDate(yearBegin, 1, 1);
+    else if (AColumn == 2)
+        shown = EncodeDate(yearBegin - 1, 1, 1);
+    DecodeDate(shown - 1, y, m, d);
+    S = QStringLiteral("На %1 %2\r%3 г.").arg(d).arg(MonthNamesGenitive[m].toString()).arg(y);
+}
+
+void TBalanceForm::RedrawStatusPanel()
+{
+    TKvorHostObject *project = Project();
+    if (!StatusPanel || !project || StateSet({vsCLOSING, vsRELINKING}) || UserReportMode()
+        || FCurrentPeriod > Range())
+        return;
+    auto *family = dynamic_cast<TFamily *>(project->SearchObject(FamilyNo(), 0, 0));
+    KVOR_ASSERT(family, "TBalanceForm.RedrawStatusPanel");
+    TFinLocalInpItem *assets = nullptr;
+    TFinLocalInpItem *liabilities = nullptr;
+    for (int i = 0; TKvorItem *item = family->GetChildren(i); ++i) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(item);
+        if (!line || line->XGet_Name(FCurrentPeriod).isEmpty())
+            continue;
+        const TFinFlags flags = line->XGetFlags(FCurrentPeriod);
+        if (!flags.Contains(ffActiv) && !flags.Contains(ffPassiv))
+            continue;
+        if (!assets)
+            assets = line;
+        liabilities = line;
+    }
+    KVOR_ASSERT(assets && liabilities, "TBalanceForm.RedrawStatusPanel");
+    const int column = std::max(0, GetSubColumn(grItems->Col()));
+    const double scale = project->DoGetScaleValue();
+    auto scaled = [&](TFinLocalInpItem *Line) {
+        return Currency::FromLongDouble(static_cast<long double>(Line->GetFinData(FCurrentPeriod, column).Raw())
+                                        / 10000.0L / (scale != 0 ? scale : 1.0));
+    };
+    const Currency a = scaled(assets);
+    const Currency p = scaled(liabilities);
+    QString text = Format(QStringLiteral("А: %.4n П: %.4n"), {a, p});
+    if (a != p)
+        text += p > a ? Format(QStringLiteral("  П > А на %.4n"), {p - a})
+                      : Format(QStringLiteral("  А > П на %.4n"), {a - p});
+    StatusPanel->setText(text + QStringLiteral("     "));
+}
+
+void TBalanceForm::ScrollToSection(int N)
+{
+    static const qint16 heads[] = {1900, 2900, 3900, 4900, 5900, 6900, 3990, 6990};
+    qint16 ident = 0;
+    if (CurrentDate() >= kForms2000) {
+        // From the 2000 forms on there are five sections; the two totals are
+        // the assets and the liabilities totals of the form.
+        if (N == 7 || N == 8)
+            ident = N == 7 ? 3000 : 7000;
+        else if (N >= 1 && N <= 5)
+            ident = heads[N > 2 ? N : N - 1];
+    } else if (N >= 1 && N <= 8) {
+        ident = heads[N - 1];
+    }
+    if (!ident)
+        return;
+    TKvorHostObject *project = Project();
+    auto *family = project ? dynamic_cast<TFamily *>(project->SearchObject(FamilyNo(), 0, 0)) : nullptr;
+    KVOR_ASSERT(family, "TBalanceForm.ScrollToSection");
+    TKvorItem *line = family->FindItemWord(0, ident);
+    TReflector *row = line ? FindItemReflector(line) : nullptr;
+    if (N == 7 || N == 8) {
+        // A total the form does not show leaves the cursor where it is.
+        if (!row)
+            return;
+    } else {
+        KVOR_ASSERT(row, "TBalanceForm.ScrollToSection");
+    }
+    grItems->SetRow(grItems->FixedRows() + IndexOfReflector(row));
+}
+
+void TBalanceForm::InitFooter()
+{
+    TFinInputForm::InitFooter();
+    if (!buA1 || !Project() || FCurrentPeriod > Range())
+        return;
+    int y, m, d;
+    DecodeDate(CurrentDate(), y, m, d);
+    const bool hidden = y < 1997 || Project()->GetProjectType() == ptFactMP;
+    for (QToolButton *b : {buA1, buA2, buA3, buP1, buP2})
+        b->setVisible(!hidden);
+    buP3->setVisible(!hidden && CurrentDate() < kForms2000);
+}
+
+void TBalanceForm::PeriodChanged()
+{
+    RedrawStatusPanel();
+}
+
+bool TBalanceForm::HandleMessage(TMessage &M)
+{
+    const bool handled = TFinInputForm::HandleMessage(M);
+    if (M.Msg == VmUpdateGrid)
+        RedrawStatusPanel();
+    return handled;
+}

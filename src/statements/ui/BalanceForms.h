@@ -1,0 +1,44 @@
+#pragma once
+// The balance sheet window (form No. 1): the balance input family of a
+// variant with two value columns per period (reporting date and year begin),
+// three from the 2011 forms on, a running check of assets against
+// liabilities in the status bar and buttons that jump to the sections.
+
+#include "statements/ui/FinInputForms.h"
+
+class QLabel;
+
+class TBalanceForm : public TFinInputForm
+{
+    Q_OBJECT
+
+public:
+    TBalanceForm(TViewLink *AViewLink, quint16 AViewType);
+    const char *ClassName() const override { return "TBalanceForm"; }
+
+    // ---- components ----
+    QToolButton *buA1 = nullptr;
+    QToolButton *buA2 = nullptr;
+    QToolButton *buA3 = nullptr;
+    QToolButton *buP1 = nullptr;
+    QToolButton *buP2 = nullptr;
+    QToolButton *buP3 = nullptr;
+    // The assets/liabilities check of the status bar.
+    QLabel *StatusPanel = nullptr;
+
+    // The current row moves to the line that heads section N (1..6; 7 and 8
+    // the assets and liabilities totals).
+    void ScrollToSection(int N);
+    void RedrawStatusPanel();
+
+    void InitColCount() override;
+    int GetSubColumn(int ACol) override;
+    int GetRecalcStopIndex(int AFrom) override;
+    void GetPeriodColCaption(int AIdx, int AColumn, QString &S) override;
+    void InitFooter() override;
+
+protected:
+    void FormCreate() override;
+    bool HandleMessage(TMessage &M) override;
+    void PeriodChanged() override;
+};

@@ -1,0 +1,578 @@
+#include "statements/ui/FinInputForms.h"
+
+#include "core/DateSerials.h"
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/PrivateMessages.h"
+#include "core/TextHelpers.h"
+#include "statements/FinLocalItems.h"
+#include "views/QivNavigators.h"
+#include "views/ViewColors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr TColor kBlue = 0xFF0000;
+constexpr TColor kNavy = 0x800000;
+constexpr TColor kDarkGreen = 0x245E31;
+
+bool IsLine(TKvorItem *Item, qint16 Group, qint16 Ident)
+{
+    return Item && Item->GetGroupNo() == Group && Item->GetIdentNo() == Ident;
+}
+
+TFamily *RequireFamily(TPrimaryForm *Form, const char *Place)
+{
+    TKvorHostObject *project = Form->Project();
+    auto *family = project ? dynamic_cast<TFamily *>(project->SearchObject(Form->FamilyNo(), 0, 0)) : nullptr;
+    if (!family)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QString::fromUtf8(Place)));
+    return family;
+}
+
+} // namespace
+
+// ---- TFinInputReflector ----------------------------------------------------------------
+
+TFinInputReflector::TFinInputReflector(TFinLocalInpItem *ALine, TFinInputForm *AForm) : TReflector(ALine, AForm) {}
+
+TFinLocalInpItem *TFinInputReflector::Line()
+{
+    return dynamic_cast<TFinLocalInpItem *>(GetItem());
+}
+
+TFinInputForm *TFinInputReflector::InputForm() const
+{
+    return dynamic_cast<TFinInputForm *>(Form());
+}
+
+int TFinInputReflector::Period()
+{
+    TFinInputForm *form = InputForm();
+    return form ? form->CurrentPeriod() : 1;
+}
+
+qint32 TFinInputReflector::XOrder()
+{
+    TFinLocalInpItem *line = Line();
+    return line ? line->XGetOrder(Period()) : 0;
+}
+
+QString TFinInputReflector::GetName()
+{
+    if (!Alias().isEmpty())
+        return Alias();
+    TFinLocalInpItem *line = Line();
+    return line ? line->XGet_Name(Period()) : QString();
+}
+
+void TFinInputReflector::SetData(Currency AData, int I, int J)
+{
+    TFinLocalInpItem *line = Line();
+    KVOR_ASSERT(line, "TFinInputReflector.SetData");
+    const TFinFlags flags = line->XGetFlags(Period());
+    if (!flags.Contains(ffNotMoney) && !flags.Contains(ffKoeff)) {
+        // The window shows money in the variant's display scale; the line keeps it whole.
+        const long double stored = static_cast<long double>(AData.Raw()) * GetScaleValue();
+        AData = Currency::FromRaw(static_cast<qint64>(std::llround(stored)));
+    }
+    line->SetData(AData, I, J);
+    line->SetModify();
+}
+
+TTypeEcoData TFinInputReflector::DataType(int)
+{
+    TFinLocalInpItem *line = Line();
+    if (!line)
+        return dtNone;
+    const TFinFlags flags = line->XGetFlags(Period());
+    if (flags.Contains(ffKoeff))
+        return dtIndex;
+    if (flags.Contains(ffInteger) && flags.Contains(ffNotMoney))
+        return dtInteger;
+    if (flags.Contains(ffNotMoney))
+        return dtNat;
+    return dtCost;
+}
+
+bool TFinInputReflector::GetCanEdit(int I, int J)
+{
+    TFinLocalInpItem *line = Line();
+    return line && J >= 0 && line->XGetFlags(I).Contains(ffEdit);
+}
+
+int TFinInputReflector::GetLevel()
+{
+    TFinLocalInpItem *line = Line();
+    if (!line)
+        return 0;
+    const qint16 group = line->GetGroupNo();
+    return line->XGetLevel(Period()) - ((group == 1 || group == 104) ? 2 : 3);
+}
+
+TColor TFinInputReflector::GetColors(int, int)
+{
+    TFinLocalInpItem *line = Line();
+    if (!line)
+        return 0;
+    const int p = Period();
+    const TFinFlags flags = line->XGetFlags(p);
+    if (flags.Contains(ffCalc) && line->GetChildrenCount() == 0 && !IsLine(line, 2, 8000) && !IsLine(line, 1, 2080))
+        return kBlue;
+    TFinInputForm *form = InputForm();
+    if (form && form->CurrentDate() >= EncodeDate(2000, 4, 1)
+        && (IsLine(line, 1, 500) || IsLine(line, 1, 1400) || IsLine(line, 1, 1900) || IsLine(line, 104, 1900)))
+        return kBlue;
+    const int level = line->XGetLevel(p);
+    if (level == 2 && !flags.Contains(ffEdit) && !IsLine(line, 1, 2080))
+        return kNavy;
+    if (level == 1 && line->GetGroupNo() == 103)
+        return kNavy;
+    if (flags.Contains(ffNonSt2004Items) || flags.Contains(ffExtend2011Items))
+        return kDarkGreen;
+    return 0;
+}
+
+TFontStyles TFinInputReflector::GetStyles(int, int)
+{
+    TFontStyles styles;
+    TFinLocalInpItem *line = Line();
+    if (!line)
+        return styles;
+    const int p = Period();
+    const TFinFlags flags = line->XGetFlags(p);
+    const qint16 group = line->GetGroupNo();
+    const bool calcLeaf = flags.Contains(ffCalc) && line->GetChildrenCount() == 0;
+    if (line->XGetLevel(p) == 2 && !flags.Contains(ffEdit) && !calcLeaf
+        && (group == 0 || group == 1 || group == 103 || group == 104))
+        styles.Include(fsBold);
+    return styles;
+}
+
+QString TFinInputReflector::FormatData(Currency C, int I, int J)
+{
+    QString text = TReflector::FormatData(C, I, J);
+    TFinInputForm *form = InputForm();
+    TFinLocalInpItem *line = Line();
+    if (!form || !line || text.isEmpty() || form->CurrentDate() < EncodeDate(1996, 7, 1))
+        return text;
+    TFinLocalInpItem *flagged = line;
+    if (line->GetIdentNo() > 20000)
+        if (auto *parent = dynamic_cast<TFinLocalInpItem *>(line->GetParent()))
+            flagged = parent;
+    const bool negative = C < Currency();
+    if (negative)
+        text.remove(text.indexOf(u'-'), 1);
+    // Expenses are written in brackets; a negative expense is written plainly.
+    if (flagged->XGetFlags(Period()).Contains(ffRashod) ? !negative : negative)
+        text = u'(' + text + u')';
+    return text;
+}
+
+bool TFinInputReflector::CanBeExpanded()
+{
+    TFinLocalInpItem *line = Line();
+    TFinInputForm *form = InputForm();
+    if (!line || !form || !line->CanBeExpanded() || form->CurrentDate() < EncodeDate(2000, 4, 1))
+        return false;
+    return !(form->CurrentDate() >= EncodeDate(2011, 2, 1) && form->Project()
+             && form->Project()->GetBalanceViewType() != balStdOnly && IsLine(line, 0, 1500));
+}
+
+QString TFinInputReflector::CodeText()
+{
+    TFinLocalInpItem *line = Line();
+    if (!line)
+        return QString();
+    const int p = Period();
+    if (line->GetIdentNo() <= 20000)
+        return line->CodeText(p);
+    auto *parent = dynamic_cast<TFinLocalInpItem *>(line->GetParent());
+    if (!parent)
+        return QString();
+    const qint32 parentCode = parent->XGetCode(p);
+    TFinInputForm *form = InputForm();
+    if (form && form->CurrentDate() >= EncodeDate(2011, 2, 1) && parent->GetGroupNo() == 0 && parentCode > 10000)
+        return QString();
+    int position = 0;
+    for (int k = 0; k < parent->GetChildrenCount(); ++k)
+        if (parent->GetChildren(k) == line)
+            position = k + 1;
+    QString text = QStringLiteral("%1.%2").arg(parentCode).arg(position);
+    if (parentCode < 100)
+        text.prepend(u'0');
+    return text;
+}
+
+void TFinInputReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, int J)
+{
+    if (I != -2) {
+        if (Canvas) {
+            QFont font = Canvas->font();
+            font.setBold(GetStyles(I, J).Contains(fsBold));
+            Canvas->setFont(font);
+        }
+        TReflector::Paint(Canvas, Rect, I, J);
+        return;
+    }
+    if (!Canvas)
+        return;
+    Canvas->setPen(ColorToQColor(GetColors(I, J)));
+    Canvas->drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, CodeText());
+}
+
+// ---- TFinInputForm ---------------------------------------------------------------------
+
+TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TIOGridForm(AViewLink, AViewType, DesignCaption)
+{
+    auto *edit = new QFrame(paToolBar);
+    auto *editLayout = new QHBoxLayout(edit);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    editLayout->setSpacing(0);
+    buEditZ = new QToolButton(edit);
+    buEditZ->setToolTip(QStringLiteral("Режим ввода данных по периоду"));
+    buEditZ->setText(QStringLiteral("Z"));
+    buEditDown = new QToolButton(edit);
+    buEditDown->setToolTip(QStringLiteral("Режим ввода данных по колонке"));
+    buEditDown->setText(QStringLiteral("↓"));
+    for (QToolButton *b : {buEditZ, buEditDown}) {
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        editLayout->addWidget(b);
+    }
+    buEditDown->setChecked(true);
+    // The two modes exclude each other, but both may be up.
+    connect(buEditZ, &QToolButton::toggled, this, [this](bool On) {
+        if (On)
+            buEditDown->setChecked(false);
+    });
+    connect(buEditDown, &QToolButton::toggled, this, [this](bool On) {
+        if (On)
+            buEditZ->setChecked(false);
+    });
+    paToolBar->layout()->addWidget(edit);
+
+    Navigator->SetDatePanelWidth(120);
+    Navigator->OnUserChange = [this](QObject *) { RunCommand([this] { NavigatorChanged(); }); };
+    grItems->OnEditCell = [this](TQivCustomGrid *S, int C, int R, bool &V) { grItemsEditCell(S, C, R, V); };
+    grItems->OnSelectionChanged = [](TQivCustomGrid *, int, int) {};
+    grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
+    grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
+    grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
+    grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+}
+
+TFinInputForm::~TFinInputForm()
+{
+    if (grItems)
+        grItems->OnEditCell = nullptr;
+    OnUpdate = nullptr;
+}
+
+void TFinInputForm::FormCreate()
+{
+    TIOGridForm::FormCreate();
+    SetExpandable(true);
+    BuildPeriodList();
+    InitColCount();
+}
+
+void TFinInputForm::AfterConstruction()
+{
+    TIOGridForm::AfterConstruction();
+}
+
+TDateTime TFinInputForm::CurrentDate()
+{
+    return InternalGetDates(FCurrentPeriod);
+}
+
+bool TFinInputForm::IsFactOrStrategic()
+{
+    TKvorHostObject *project = Project();
+    return project && (project->GetIsFact() || project->GetProjectType() == ptStrategic);
+}
+
+TFinLocalInpItem *TFinInputForm::RowLine(int ARow)
+{
+    TReflector *r = RowReflector(ARow);
+    return r ? dynamic_cast<TFinLocalInpItem *>(r->GetItem()) : nullptr;
+}
+
+// ---- periods and columns ----------------------------------------------------------------
+
+int TFinInputForm::DoGetLookUpStartIndex()
+{
+    if (!IsFactOrStrategic())
+        return 0;
+    if (UserReportMode())
+        return TIOGridForm::DoGetLookUpStartIndex();
+    return 1;
+}
+
+int TFinInputForm::DoGetLookUpStopIndex()
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project, "TFinInputForm.DoGetLookUpStopIndex");
+    if (project->GetIsFact())
+        return UserReportMode() ? TIOGridForm::DoGetLookUpStopIndex() : project->GetRange();
+    if (project->GetProjectType() == ptStrategic)
+        return project->GetFirstPlanDateIndex() - 1;
+    return 0;
+}
+
+int TFinInputForm::DoGetRange()
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project, "TFinInputForm.DoGetRange");
+    if (project->GetIsFact())
+        return UserReportMode() ? TIOGridForm::DoGetRange() : project->GetRange();
+    if (project->GetProjectType() == ptStrategic)
+        return project->GetFirstPlanDateIndex() - 1;
+    return 1;
+}
+
+void TFinInputForm::BuildPeriodList()
+{
+    const int start = LookUpStartIndex();
+    const int stop = LookUpStopIndex();
+    QList<TNavNamedDate> dates;
+    if (start >= 0)
+        for (int p = start; p <= stop; p += std::max(1, LookUpStep()))
+            dates.append({p, QStringLiteral("  ") + KvorDateToStr(PeriodDate(p))});
+    if (!dates.isEmpty())
+        Navigator->InitDates(dates);
+    Navigator->SetDatePanelVisible(!dates.isEmpty() && IsFactOrStrategic());
+    Navigator->setVisible(IsFactOrStrategic());
+    if (!dates.isEmpty())
+        Navigator->SetLookupDateValue(FCurrentPeriod);
+}
+
+void TFinInputForm::InitColCount()
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return;
+    grItems->SetFixedCols(project->GetProjectType() == ptFactMP ? 1 : 2);
+    grItems->SetHeaderPeriod(1);
+    grItems->SetColCount(grItems->FixedCols() + std::max(1, FSubColsCount));
+    grItems->SetFixedRows(1);
+}
+
+int TFinInputForm::GetSubColumn(int ACol)
+{
+    const int r = (ACol - grItems->FixedCols()) % std::max(1, FSubColsCount);
+    if (r == 0)
+        return 1;
+    return r == 1 ? 0 : -1;
+}
+
+int TFinInputForm::GetDateIndex(int ACol)
+{
+    if (!IsFactOrStrategic())
+        return 0;
+    return (ACol - grItems->FixedCols()) / std::max(1, FSubColsCount) + FCurrentPeriod;
+}
+
+void TFinInputForm::InitGrid()
+{
+    TIOGridForm::InitGrid();
+    grItems->SetHeaderHeight(0);
+    const int h = QFontMetrics(grItems->font()).height();
+    grItems->SetRowHeights(0, 2 * h + 4);
+    if (grItems->FixedCols() > 1)
+        grItems->SetColWidths(1, grItems->DefaultColWidth() / 2);
+}
+
+void TFinInputForm::GetColCaption(int ACol, QString &S)
+{
+    if (ACol == 0)
+        S = QStringLiteral("Наименование показателя");
+    else if (ACol < grItems->FixedCols())
+        S = QStringLiteral("Код");
+    else
+        GetPeriodColCaption(GetDateIndex(ACol), GetSubColumn(ACol), S);
+}
+
+void TFinInputForm::DrawFixedRow(int ACol, int, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas)
+        return;
+    QString text;
+    GetColCaption(ACol, text);
+    text.replace(u'\r', u'\n');
+    canvas->setPen(Qt::black);
+    canvas->drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
+void TFinInputForm::NavigatorChanged()
+{
+    if (grItems->EditorMode())
+        grItems->SetEditorMode(false);
+    ChangePeriod(Navigator->Current().LookupValue);
+}
+
+void TFinInputForm::ChangePeriod(int NewPeriod)
+{
+    if (NewPeriod < LookUpStartIndex() || NewPeriod > LookUpStopIndex())
+        return;
+    const bool changed = NewPeriod != FCurrentPeriod;
+    FCurrentPeriod = NewPeriod;
+    if (Navigator->Current().LookupValue != NewPeriod)
+        Navigator->SetLookupDateValue(NewPeriod);
+    // The layout (lines, codes, columns) is the one of the form in force at the new date.
+    InitColCount();
+    InitView();
+    grItems->viewport()->update();
+    if (isVisible() && isEnabled())
+        grItems->setFocus();
+    if (changed)
+        PostToMainForm(VmPeriodChanged, true, 0, 0);
+    PeriodChanged();
+}
+
+// ---- rows -------------------------------------------------------------------------------
+
+int TFinInputForm::AddReflector(TReflector *R)
+{
+    auto *added = dynamic_cast<TFinInputReflector *>(R);
+    if (!added)
+        return TIOGridForm::AddReflector(R);
+    const qint32 order = added->XOrder();
+    for (int k = 0; k < ReflexCount(); ++k) {
+        auto *r = dynamic_cast<TFinInputReflector *>(Reflectors(k));
+        if (r && r->XOrder() > order && r->GetIdentNo() < 20000) {
+            InsertReflector(k, R);
+            return k;
+        }
+    }
+    return TIOGridForm::AddReflector(R);
+}
+
+void TFinInputForm::AddLineRows(TFinLocalInpItem *Line)
+{
+    auto *reflector = new TFinInputReflector(Line, this);
+    const int at = AddReflector(reflector);
+    if (!reflector->CanBeExpanded() || !Line->GetExpandedIn(ViewType()))
+        return;
+    TFamily *family = RequireFamily(this, "TFinInputForm.UpdateItemList");
+    int k = at;
+    for (int c = 0; c < Line->GetChildrenCount(); ++c) {
+        TKvorItem *child = Line->GetChildren(c);
+        auto *line = child ? dynamic_cast<TFinLocalInpItem *>(
+                                 family->FindItemWord(child->GetGroupNo(), child->GetIdentNo()))
+                           : nullptr;
+        if (line)
+            InsertReflector(++k, new TFinInputReflector(line, this));
+    }
+}
+
+void TFinInputForm::UpdateItemList()
+{
+    TFamily *family = RequireFamily(this, "TFinInputForm.UpdateItemList");
+    TKvorHostObject *project = Project();
+    const TBalanceViewType viewType = project->GetBalanceViewType();
+    const int p = FCurrentPeriod;
+    BeginUpdate();
+    try {
+        ClearReflectors();
+        for (int i = 0; TKvorItem *item = family->GetChildren(i); ++i) {
+            auto *line = dynamic_cast<TFinLocalInpItem *>(item);
+            if (!line || line->GetParent())
+                continue;
+            if (line->XGet_Name(p).isEmpty())
+                continue;
+            const TFinFlags flags = line->XGetFlags(p);
+            if (flags.Contains(ffMainName) || flags.Contains(ffNameTable) || flags.Contains(ffHide)
+                || line->GetIdentNo() > 20000 || flags.Contains(ffPermanentUserSt))
+                continue;
+            if (flags.Contains(ffNonSt2004Items) && viewType == balStdOnly)
+                continue;
+            if (flags.Contains(ffExtend2011Items) && viewType != balFull2011) {
+                static const QList<qint16> kept = {1205, 1210, 1220, 2310, 2320, 2330, 2340,
+                                                   2350, 2410, 2420, 2430, 2440, 2450, 2460};
+                if (project->GetIsFact() || viewType != balFull || line->GetGroupNo() != 0
+                    || !kept.contains(line->GetIdentNo()))
+                    continue;
+            }
+            if (project->GetProjectType() == ptStrategic && IsLine(line, 201, 500))
+                continue;
+            AddLineRows(line);
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+// ---- editing ----------------------------------------------------------------------------
+
+bool TFinInputForm::CanEditReflector(int ACol, int ARow)
+{
+    TReflector *r = RowReflector(ARow);
+    return r && r->GetCanEdit(GetDateIndex(ACol), GetSubColumn(ACol));
+}
+
+void TFinInputForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)
+{
+    CanEdit = CanEditReflector(ACol, ARow);
+    TKvorHostObject *project = Project();
+    if (CanEdit && project && project->GetProjectType() == ptStrategic) {
+        // A strategic variant takes the statement of the period just before the plan only.
+        const int first = project->GetFirstPlanDateIndex();
+        TFinLocalInpItem *line = RowLine(ARow);
+        CanEdit = first == FCurrentPeriod + 1
+                  || (line && line->GetGroupNo() == 201 && first == FCurrentPeriod + 2);
+    }
+}
+
+void TFinInputForm::GoToEditCell(int ACol, int ARow)
+{
+    const bool byPeriod = buEditZ->isChecked();
+    if (!byPeriod && !buEditDown->isChecked())
+        return;
+    int c = ACol;
+    int r = ARow;
+    const int rowCount = grItems->RowCount();
+    bool found = false;
+    do {
+        if (byPeriod)
+            ++c;
+        if (!byPeriod || FCurrentPeriod < GetDateIndex(c)) {
+            ++r;
+            if (byPeriod)
+                c -= FSubColsCount;
+        }
+        if (r < rowCount) {
+            bool can = false;
+            grItemsEditCell(grItems, c, r, can);
+            found = can;
+        }
+    } while (!found && r < rowCount - 1);
+    if (found) {
+        grItems->SetRow(r);
+        grItems->SetCol(c);
+    }
+}
+
+intptr_t TFinInputForm::ItemChanged(TReflector *R, int AStart, int AStop)
+{
+    TKvorHostObject *project = Project();
+    if (project) {
+        if (TKvorObject *family = project->SearchObject(FamilyNo(), 0, 0))
+            family->Evaluate(AStart, AStop);
+        if (FamilyNo() == 104 && project->GetIsPlan())
+            if (TKvorObject *family = project->SearchObject(32, 0, 0))
+                family->Evaluate(AStart, AStop);
+    }
+    return TIOGridForm::ItemChanged(R, AStart, AStop);
+}

@@ -1,0 +1,14 @@
+#include "statements/ui/StatementViews.h"
+
+#include "core/ViewKinds.h"
+#include "statements/ui/BalanceForms.h"
+#include "views/ViewRegistry.h"
+
+void RegisterStatementViews()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterView(QStringLiteral("TBalanceForm"), &CreateViewInstance<TBalanceForm>, VkBalance);
+}

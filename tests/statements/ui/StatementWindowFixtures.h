@@ -1,0 +1,91 @@
+#pragma once
+// The statement windows on a small variant: the input catalogue of the
+// statement tests (statements/InputFamilyFixtures.h), a fact variant with the
+// balance input family at the display scale 1000, owned by a view manager as
+// the project manager hands it over, with windows opened through it.
+
+#include "statements/InputFamilyFixtures.h"
+#include "statements/ui/BalanceForms.h"
+#include "statements/ui/StatementViews.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewTestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+class StatementWindowTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The statement windows first: the test windows of the view tests
+        // also claim kind 2 and the first registration of a kind is used.
+        RegisterStatementViews();
+        ViewFixture::SetUp();
+        m_world = std::make_unique<InputWorld>();
+    }
+    void TearDown() override
+    {
+        CloseVariant();
+        m_world.reset();
+        ViewFixture::TearDown();
+    }
+    void OpenVariant(const InputVariantSpec &Spec)
+    {
+        CloseVariant();
+        m_variant = std::make_unique<InputVariant>(*m_world, Spec);
+        m_manager.reset(CreateViewManager(m_variant->Project));
+    }
+    void CloseVariant()
+    {
+        Flush();
+        // The view manager frees the variant.
+        m_manager.reset();
+        if (m_variant)
+            m_variant->Project = nullptr;
+        m_variant.reset();
+        Flush();
+    }
+    TBalanceForm *OpenBalance()
+    {
+        auto *form = dynamic_cast<TBalanceForm *>(FormFromParam(m_manager->Perform(VmOpenView, 2, 0)));
+        if (form)
+            form->grItems->resize(900, 600);
+        return form;
+    }
+    // The grid row of the line (0, Ident); -1 when the window does not show it.
+    static int RowOf(TFinInputForm *Form, qint16 Ident)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == 0)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    // The text the cell (ACol, ARow) shows.
+    static QString Shown(TFinInputForm *Form, int ACol, int ARow)
+    {
+        QString text;
+        if (TReflector *r = Form->RowReflector(ARow))
+            r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
+        return text;
+    }
+    static QStringList ColumnCaptions(TFinInputForm *Form)
+    {
+        QStringList captions;
+        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c) {
+            QString s;
+            Form->GetColCaption(c, s);
+            captions << s;
+        }
+        return captions;
+    }
+    double Thousands(qint16 Ident, int Period, int Column)
+    {
+        return m_variant->Line(104, 0, Ident)->GetFinData(Period, Column).ToDouble() / 1000.0;
+    }
+
+    std::unique_ptr<InputWorld> m_world;
+    std::unique_ptr<InputVariant> m_variant;
+    std::unique_ptr<TViewManager> m_manager;
+};
