@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -152,6 +153,34 @@ TEST_F(ShippedGlobalInfo, CodesAreUniquePerGroupAndEdition)
                 << "group " << line->GetGroupNo() << " code " << code << " at edition " << e;
         }
     }
+}
+
+// The additional data to the balance sheet and to the income statement:
+// both windows and the cross-checks of their family look these lines up by
+// ident, so each must be an input line at the editions of 2011.
+TEST_F(ShippedGlobalInfo, AdditionalDataLinesAreInputLinesAtThe2011Editions)
+{
+    const qint16 idents[] = {9100, 9600, 9650, 9200, 9300, 9680, 9460, 9470, 9480, 9700, 9800, 9900};
+    for (const auto &[y, m, d] : {std::tuple{2011, 1, 1}, std::tuple{2011, 2, 1}}) {
+        const int e = Edition(y, m, d);
+        ASSERT_GE(e, 0);
+        for (qint16 ident : idents) {
+            auto *line = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(4, ident));
+            ASSERT_NE(line, nullptr) << ident;
+            EXPECT_FALSE(line->XGetName(e).trimmed().isEmpty()) << ident << " at edition " << e;
+            EXPECT_TRUE(line->XGetFlags(e).Contains(ffEdit)) << ident << " at edition " << e;
+            EXPECT_FALSE(line->XGetFlags(e).Contains(ffCalc)) << ident << " at edition " << e;
+        }
+    }
+    // Warning 11801 names the net profit line by the name the user sees.
+    auto *netProfit = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(4, 9480));
+    ASSERT_NE(netProfit, nullptr);
+    EXPECT_EQ(netProfit->XGetName(Edition(2013, 1, 1)), u"Чистая прибыль по итогам завершенного финансового года (э)"_s);
+    // The balance window shows its lines in this order.
+    std::vector<int> orders;
+    for (qint16 ident : {9100, 9600, 9650, 9200, 9300, 9680})
+        orders.push_back(dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(4, ident))->XGetOrder(Edition(2015, 1, 1)));
+    EXPECT_TRUE(std::is_sorted(orders.begin(), orders.end()));
 }
 
 // The codes of the published forms, in the order of the form.

@@ -251,6 +251,70 @@ TEST_F(ShippedTemplates, AQuarterlyFactVariantListsTheBalanceSheetOfTheFormAndCh
               "себестоимостью)."_s);
 }
 
+TEST_F(ShippedTemplates, AFactVariantCrossChecksItsAdditionalDataAgainstTheStatements)
+{
+    TProjectCreateStruct record = NewVariantRecord(kTemplateKinds[6]);
+    record.PrjFromTime = EncodeDate(2014, 1, 1);
+    record.PrjToTime = EncodeDate(2015, 4, 1);
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr);
+    TFamily *additional = v->GetFamilies(111);
+    TFamily *balance = v->GetFamilies(104);
+    ASSERT_NE(additional, nullptr);
+    ASSERT_NE(balance, nullptr);
+    // Both additional-data windows find every line they list.
+    for (qint16 ident : {9100, 9600, 9650, 9200, 9300, 9680, 9460, 9470, 9480, 9700, 9800, 9900})
+        EXPECT_NE(dynamic_cast<TFinLocalInpItem *>(additional->FindItemWord(4, ident)), nullptr) << ident;
+
+    const int yearEnd = v->IndexOfDate(EncodeDate(2015, 1, 1));
+    const int r = v->IndexOfDate(EncodeDate(2015, 4, 1));
+    ASSERT_TRUE(yearEnd > 0 && r == yearEnd + 1 && r <= v->GetRange());
+    const auto line = [&](qint16 Family, qint16 Group, qint16 Ident) {
+        return dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));
+    };
+    const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, int Period, double Thousands) {
+        TFinLocalInpItem *l = line(Family, Group, Ident);
+        ASSERT_NE(l, nullptr) << Ident;
+        l->SetFinData(Period, 0, Currency::FromDouble(Thousands * 1000));
+        l->SetModify();
+    };
+    const auto evaluate = [&] { v->RecalcProject(-1, 0, v->GetRange()); };
+
+    // The year's net profit in the income statement (its totals are entered
+    // in a new variant), and a different one in the additional data of the
+    // next quarter.
+    set(105, 1, 1900, yearEnd, 400);
+    set(111, 4, 9480, r, 401);
+    // Overdue receivables above the receivables, which are not split by term.
+    set(104, 0, 2390, r, 30);
+    set(111, 4, 9650, r, 50);
+    // Deferred income from state aid above all deferred income.
+    set(104, 0, 6400, r, 10);
+    set(111, 4, 9680, r, 20);
+    evaluate();
+
+    const auto profit = ProblemsAt(additional->WarningList(), r, 11801);
+    ASSERT_EQ(profit.size(), 1u);
+    EXPECT_EQ(profit[0].first, 9480);
+    EXPECT_TRUE(profit[0].second.contains(u"на 01.04.2015"_s)) << qPrintable(profit[0].second);
+    const auto overdue = ProblemsAt(additional->ErrorList(), r, 12081);
+    ASSERT_EQ(overdue.size(), 1u);
+    EXPECT_EQ(overdue[0].first, 9650);
+    EXPECT_TRUE(overdue[0].second.contains(u"по строке 1230 \"Дебиторская задолженность\""_s)) << qPrintable(overdue[0].second);
+    const auto deferred = ProblemsAt(balance->ErrorList(), r, 11811);
+    ASSERT_EQ(deferred.size(), 1u);
+    EXPECT_EQ(deferred[0].first, 6400);
+
+    // Corrected, every check is satisfied.
+    set(111, 4, 9480, r, 400);
+    set(104, 0, 2390, r, 50);
+    set(104, 0, 6400, r, 20);
+    evaluate();
+    EXPECT_TRUE(ProblemsAt(additional->WarningList(), r, 11801).empty());
+    EXPECT_TRUE(ProblemsAt(additional->ErrorList(), r, 12081).empty());
+    EXPECT_TRUE(ProblemsAt(balance->ErrorList(), r, 11811).empty());
+}
+
 TEST_F(ShippedTemplates, EveryVariantMadeFromATemplateEvaluates)
 {
     for (const TemplateKind &k : kTemplateKinds) {
