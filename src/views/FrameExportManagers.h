@@ -12,7 +12,7 @@
 // a window's own managers tune.
 
 #include "views/ExportReflectors.h"
-#include "views/ExportSheets.h"
+#include "core/ExportSheets.h"
 #include "views/ViewExports.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 // with the table. Two small descendants: the grid with rename, insert and
 // delete commands, and the grid with one column per period.
 
-#include "views/ExportSheets.h"
+#include "core/ExportSheets.h"
 #include "views/IOEcoForms.h"
 
 #include <QStringList>

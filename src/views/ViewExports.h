@@ -8,6 +8,7 @@
 // export ends before it starts.
 
 #include "core/DateSerials.h"
+#include "core/ExportSheets.h"
 #include "core/KvorObjects.h"
 
 #include <QString>
@@ -29,8 +30,6 @@ inline constexpr quint32 kExportFlagTitleInTOC = 8;
 
 using TExportFillEvent = std::function<void(TExportMaster *Sender)>;
 using TExportNamesEvent = std::function<QStringList(TExportMaster *Sender)>;
-
-class TCustomExcelExporter;
 
 // The export description record. Text fields keep the length limits of the
 // record (the limits are applied by the filler, see LimitExportText).
@@ -107,13 +106,6 @@ public:
 
 protected:
     virtual ~IRTFExport() = default;
-};
-
-// The spreadsheet exporter (a workbook being written); opaque here.
-class TCustomExcelExporter
-{
-public:
-    virtual ~TCustomExcelExporter() = default;
 };
 
 using TBeforeFillTableEvent = std::function<void(class TExportManager *Sender, IRTFTable *Table)>;

@@ -4,7 +4,7 @@
 // widths and the rectangles they were asked to fit. A test can mark cells as
 // missing and give the content widths the sheet reports.
 
-#include "views/ExportSheets.h"
+#include "core/ExportSheets.h"
 
 #include <QStringList>
 

@@ -2,12 +2,10 @@
 // What export managers of the windows use of a spreadsheet: the workbook
 // exporter that hands out sheets, a sheet with its column widths and a cell
 // with its text and alignment. The spreadsheet back ends of the export code
-// implement these; tests use recording ones.
+// implement these headless; tests use recording ones.
 //
 // Rows and columns are 1-based sheet coordinates and plain int everywhere: an
 // XLSX sheet has 16,384 columns, more than any byte-sized index can hold.
-
-#include "views/ViewExports.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,6 +62,15 @@ public:
     // The sheet's tab name.
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString &Value) = 0;
+};
+
+// The spreadsheet exporter (a workbook being written). Windows hand it to
+// their export managers opaquely; the spreadsheet back ends derive from
+// TSheetExporter.
+class TCustomExcelExporter
+{
+public:
+    virtual ~TCustomExcelExporter() = default;
 };
 
 // A spreadsheet exporter that gives out sheets: the workbook of an export.

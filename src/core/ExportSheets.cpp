@@ -1,4 +1,4 @@
-#include "views/ExportSheets.h"
+#include "core/ExportSheets.h"
 
 #include <QSet>
 
