@@ -469,7 +469,13 @@ struct TNormDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TNormDataStruct, 3
 struct TSimpleItemCreateStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TSimpleItemCreateStruct, 18) };
 struct TLoanItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TLoanItemDataStruct, 64) };
 struct TGoodsItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TGoodsItemDataStruct, 128) };
-struct TCurrencyInfoStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TCurrencyInfoStruct, 90) };
+// The names of a variant's currency, unscaled and scaled ("тыс. руб."), as
+// the variant information window shows them.
+struct TCurrencyInfoStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TCurrencyInfoStruct, 90)
+    QString CurrencyName;
+    QString ScaledCurrencyName;
+};
 // The values of one period of a statement line.
 struct TFinItemDataStruct : TKvorCreateStruct {
     KVOR_RECORD_KIND(TFinItemDataStruct, 54)

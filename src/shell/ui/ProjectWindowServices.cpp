@@ -3,18 +3,22 @@
 #include "core/Exceptions.h"
 #include "core/LibraryLoaders.h"
 #include "core/PrivateMessages.h"
+#include "shell/CommentServers.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ui/AccountingDlgs.h"
+#include "shell/ui/ProjectInfoForms.h"
 #include "shell/ui/VariantDlgs.h"
 #include "views/PostedMessages.h"
 #include "views/ViewMgrs.h"
 #include "views/WaitCursors.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -131,6 +135,9 @@ void InstallProjectWindowServices()
     ProjectFileHooks().RefreshEnterpriseCard = &RefreshEnterpriseCard;
     // The libraries' dialogs open over the main window of the moment.
     SetLibraryParentWindowSource([] { return MainForm(); });
+    // Attached documents open in the desktop's application for their kind.
+    DocumentOpener() = [](const QString &Path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Path)); };
+    TVarOpenDlg::ShowVarInfo() = &ShowVarInfo;
 }
 
 void UninstallProjectWindowServices()
@@ -142,4 +149,6 @@ void UninstallProjectWindowServices()
     ProjectHooks().Recalculated = nullptr;
     ProjectFileHooks().RefreshEnterpriseCard = nullptr;
     SetLibraryParentWindowSource(nullptr);
+    DocumentOpener() = nullptr;
+    TVarOpenDlg::ShowVarInfo() = nullptr;
 }

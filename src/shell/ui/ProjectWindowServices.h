@@ -3,8 +3,10 @@
 // view managers made by the view framework, the commands the manager passes
 // to them, the hourglass the variant asks for, the refresh of a variant's
 // windows after it was recalculated, and the organisation manager's enterprise
-// choice and card, with the libraries' dialogs over the main window. The main
-// window installs them once at start-up, before the first variant opens.
+// choice and card, with the libraries' dialogs over the main window, the
+// opener of attached documents and the information window of a stored
+// variant in the variant choice. The main window installs them once at
+// start-up, before the first variant opens.
 
 class TKvorObject;
 class TViewManager;
