@@ -16,6 +16,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/UserDataFolders.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinOutFamilies.h"
 #include "statements/StatementClasses.h"
@@ -126,8 +127,9 @@ struct Setup {
         RegisterKvorClass(QStringLiteral("TestBalanceFamily"), FuzzBalanceFamily::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestReportFamily"), FuzzReportFamily::ClassInfo.Construct);
         InstallMessageService(&messages);
-        // Documents found in a file are never written anywhere.
-        ProjectFileHooks().ChooseAttachedDocumentPath = [](const QString &) { return QString(); };
+        // The user's data folders (documents found in a file land there) are
+        // a temporary folder of this run, never the user's own.
+        SetUserDataFolder(dir.path());
         FillCatalogue(manager);
     }
     QuietMessages messages;
