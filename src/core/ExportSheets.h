@@ -7,22 +7,14 @@
 // Rows and columns are 1-based sheet coordinates and plain int everywhere: an
 // XLSX sheet has 16,384 columns, more than any byte-sized index can hold.
 
+#include "core/SheetHelpers.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
 enum TxlHorzAlignment : quint8 { xlhaDefault, xlhaLeft, xlhaRight, xlhaJustified, xlhaCentered };
-
-// An inclusive rectangle of sheet cells.
-struct TxlCellRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = -1;
-    int Bottom = -1;
-    bool Inverted() const { return Right < Left || Bottom < Top; }
-    bool operator==(const TxlCellRect &) const = default;
-};
 
 // A cell of a sheet; the sheet owns it.
 class IxlCellObject
