@@ -380,13 +380,28 @@ private:
     // variant's own families, which no catalogue holds.
     TKvorItem *ArgumentLine(const TsvSource &Src, const FormulaRow &F, const TItemIdents &A)
     {
-        const qint16 family = A.FamilyNo == -1 ? F.Family : qint16(A.FamilyNo);
+        qint16 family = A.FamilyNo == -1 ? F.Family : qint16(A.FamilyNo);
+        // A calculated statement names the entered statements by group alone
+        // (the variant finds the family of the group), so that the line
+        // follows the changes of the lines it reads.
+        if (A.FamilyNo == -1 && family != kFinInputCatalogueNo && !HasGroup(family, qint16(A.GroupNo)) &&
+            HasGroup(kFinInputCatalogueNo, qint16(A.GroupNo)))
+            family = kFinInputCatalogueNo;
         if (!m_families.count(family))
             return nullptr;
         TKvorItem *line = m_families.at(family)->FindItemWord(qint16(A.GroupNo), qint16(A.IdentNo));
         if (!line)
             Src.Fail(F.Row, u"argument %1_%2 names no line of family %3"_s.arg(A.GroupNo).arg(A.IdentNo).arg(family));
         return line;
+    }
+
+    bool HasGroup(qint16 Family, qint16 Group)
+    {
+        TFamily *family = m_families.at(Family);
+        for (int k = 0; k < family->GetCount(); ++k)
+            if (TKvorItem *line = dynamic_cast<TKvorItem *>(family->GetItems(k)); line && line->GetGroupNo() == Group)
+                return true;
+        return false;
     }
 
     QString m_folder;

@@ -169,7 +169,7 @@ TEST(GlobalInfoSources, OutputLinesKeepOneDescriptionTheirConstantsAndFormulasIn
     sources.Write(u"catalogue/formulas.tsv"_s,
                   u"family\tgroup\tident\tfrom\tuse\tkind\targuments\n"
                   "10107\t10\t100\t01.01.2004\tcalc\t58\t12,5\n"
-                  "10107\t10\t200\t01.01.2004\tcalc\t1\t10103_0_1100_0 10103_0_1200_0 10_100\n"_s);
+                  "10107\t10\t200\t01.01.2004\tcalc\t1\t10103_0_1100_0 0_1200 10_100\n"_s);
     TProjectManager manager;
     BuildGlobalInfo(sources.Folder(), manager);
     auto *family = dynamic_cast<TFamily *>(manager.SearchObject(10107, 0, 0));
@@ -189,6 +189,13 @@ TEST(GlobalInfoSources, OutputLinesKeepOneDescriptionTheirConstantsAndFormulasIn
     ASSERT_NE(assets->XGetImportList(e2012), nullptr);
     EXPECT_EQ(assets->XGetImportList(e2012)->Count(), 3);
     EXPECT_EQ(assets->XGetImportList(e2000), nullptr);
+
+    // A group the output catalogue does not hold is one of the entered
+    // statements, whose lines must exist.
+    sources.Write(u"catalogue/formulas.tsv"_s,
+                  u"family\tgroup\tident\tfrom\tuse\tkind\targuments\n"
+                  "10107\t10\t200\t01.01.2004\tcalc\t1\t0_1250\n"_s);
+    EXPECT_EQ(BuildError(sources), sources.Path(u"catalogue/formulas.tsv"_s) + u":2: argument 0_1250 names no line of family 10103"_s);
 }
 
 TEST(GlobalInfoSources, SingleColumnLinesOfTheInputCatalogueKeepOneDescription)

@@ -12,6 +12,7 @@
 #include "shell/Projects.h"
 #include "shell/ReferenceFolders.h"
 #include "statements/FinLocalItems.h"
+#include "statements/FinOutItems.h"
 
 #include <QTemporaryDir>
 
@@ -313,6 +314,47 @@ TEST_F(ShippedTemplates, AFactVariantCrossChecksItsAdditionalDataAgainstTheState
     EXPECT_TRUE(ProblemsAt(additional->WarningList(), r, 11801).empty());
     EXPECT_TRUE(ProblemsAt(additional->ErrorList(), r, 12081).empty());
     EXPECT_TRUE(ProblemsAt(balance->ErrorList(), r, 11811).empty());
+}
+
+TEST_F(ShippedTemplates, TheCalculatedStatementsOfAFactVariantTakeTheTotalsOfTheEnteredOnes)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[6]));
+    ASSERT_NE(v, nullptr);
+    const int r = v->IndexOfDate(EncodeDate(2013, 1, 1));
+    ASSERT_TRUE(r > 0 && r <= v->GetRange());
+    const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, double Thousands) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));
+        ASSERT_NE(line, nullptr) << Ident;
+        line->SetFinData(r, 0, Currency::FromDouble(Thousands * 1000));
+        line->SetModify();
+    };
+    set(104, 0, 1220, 100);
+    set(104, 0, 2390, 40);
+    set(104, 0, 4100, 90);
+    set(104, 0, 5100, 30);
+    set(104, 0, 6100, 20);
+    set(105, 1, 100, 1000);
+    set(105, 1, 200, 600);
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    const auto output = [&](qint16 Family, qint16 Group, qint16 Ident) {
+        auto *line = dynamic_cast<TFinLocalOutItem *>(v->SearchObject(Family, Group, Ident));
+        EXPECT_NE(line, nullptr) << Ident;
+        return line ? line->DynaData(0, r).ToDouble() / 1000 : -1.0;
+    };
+    // The balance by sections, as the forecast balance window jumps to them.
+    const std::pair<qint16, double> balance[] = {{1900, 100}, {2800, 40}, {2960, 140}, {4870, 90},
+                                                 {5900, 30},  {6800, 20}, {7000, 140}};
+    for (const auto &[ident, thousands] : balance)
+        EXPECT_EQ(output(108, 10, ident), thousands) << ident;
+    // The income statement over the year that ends at the reporting date.
+    const auto overYear = [&](qint16 Ident) {
+        auto *line = dynamic_cast<TFinLocalOutItem *>(v->SearchObject(109, 11, Ident));
+        EXPECT_NE(line, nullptr) << Ident;
+        return line ? line->GetPeriodData(0, r - 4, r, nullptr).ToDouble() / 1000 : -1.0;
+    };
+    EXPECT_EQ(overYear(100), 1000);
+    EXPECT_EQ(overYear(200), 600);
 }
 
 TEST_F(ShippedTemplates, EveryVariantMadeFromATemplateEvaluates)
