@@ -284,6 +284,7 @@ struct FillCase {
     const char16_t *ecxn;     // null: the row is hidden
     const char16_t *first;
     const char16_t *last;
+    const char16_t *begWork = nullptr;  // null: the row is hidden
 };
 
 TEST_F(InfoWindowTest, DescriptionTexts)
@@ -299,6 +300,8 @@ TEST_F(InfoWindowTest, DescriptionTexts)
          u" 2010 г.", u" 2012 г."},
         {"quarterly from August", false, etTRADE, "", ttQUARTER, EncodeDate(2012, 8, 1), EncodeDate(2013, 1, 1),
          nullptr, u" 2-го квартала 2012 г.", u" 4-й квартал 2012 г."},
+        {"new plan with liquidation", false, etSERVICE, "jl", ttMONTH, EncodeDate(2012, 2, 1),
+         EncodeDate(2013, 1, 1), nullptr, u" Января 2012 г.", u" Декабрь 2012 г.", u" Март 2012 г."},
     };
     for (const FillCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +310,7 @@ TEST_F(InfoWindowTest, DescriptionTexts)
         KvorInitProjectCreateStruct(&record);
         v.Project->AskParam(&record);
         record.PrjFlags.Set(QString::fromLatin1(c.flags));
+        record.PrjBegWorkDate = EncodeDate(2012, 3, 15);
         v.Project->CreateParam(&record);
         auto check = [&](TfmPlanInfo *w) {
             EXPECT_EQ(w->paEntName->text(), u" ООО \"Ромашка\"");
@@ -317,10 +321,13 @@ TEST_F(InfoWindowTest, DescriptionTexts)
                 EXPECT_EQ(w->paECXN->text(), QStringView(c.ecxn));
             EXPECT_EQ(w->paFrom->text(), QStringView(c.first));
             EXPECT_EQ(w->paTo->text(), QStringView(c.last));
-            EXPECT_FALSE(w->paBegWork->isVisible());
+            EXPECT_EQ(w->paBegWork->isVisible(), c.begWork != nullptr);
+            if (c.begWork)
+                EXPECT_EQ(w->paBegWork->text(), QStringView(c.begWork));
             EXPECT_EQ(w->pnPlan->isVisible(), !c.isFact);
             if (!c.isFact)
-                EXPECT_EQ(w->paLiquidation->text(), u" не предусмотрена");
+                EXPECT_EQ(w->paLiquidation->text(),
+                          QString::fromLatin1(c.flags).contains(u'l') ? u" предусмотрена" : u" не предусмотрена");
         };
         if (c.isFact)
             WhenModal<TfmFactInfo>([&](TfmFactInfo *w) { check(w); });
@@ -328,6 +335,22 @@ TEST_F(InfoWindowTest, DescriptionTexts)
             WhenModal<TfmPlanInfo>([&](TfmPlanInfo *w) { check(w); });
         ShowProjectInfo(v.Project);
     }
+}
+
+TEST_F(InfoWindowTest, TheInformationCommandShowsTheCurrentVariant)
+{
+    TestVariant v({.IsFact = false});
+    bool shown = false;
+    WhenModal<TfmPlanInfo>([&](TfmPlanInfo *w) {
+        shown = true;
+        EXPECT_EQ(w->windowTitle(), u"Информация о плановом варианте");
+        EXPECT_EQ(w->paVarName->text(), u" Отчёт 2012");
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ShowCurrentProjectInfo(v.Manager.get());
+    EXPECT_TRUE(shown);
+    // Without a manager there is nothing to show.
+    ShowCurrentProjectInfo(nullptr);
 }
 
 // The variant choice's information: the stored variant's description,

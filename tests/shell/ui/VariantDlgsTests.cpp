@@ -12,6 +12,8 @@
 #include "shell/AttachedDocuments.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
+#include "shell/ui/ProjectInfoForms.h"
+#include "shell/ui/ProjectWindowServices.h"
 #include "stubs/StubLibraries.h"
 #include "views/ViewTestSupport.h"
 
@@ -113,6 +115,40 @@ TEST_F(VariantDlgsTest, ChoiceListsTheEnterprisesVariantsFactFirstAndOpensTheCho
     EXPECT_EQ(info.PrjName, u"б-план"_s);
     EXPECT_EQ(info.EntName, u"ООО \"Ромашка\""_s);
     EXPECT_TRUE(info.FileName.endsWith(u"Variants/000001.var"_s));
+}
+
+// The program's "Информация" shows the chosen stored variant read-only,
+// with the document its index names.
+TEST_F(VariantDlgsTest, InformationShowsTheChosenStoredVariantReadOnly)
+{
+    StoreVariant({.VarNum = 2}, u"факт"_s);
+    AddVarInfo(2, m_dir.path() + u"/Пояснения.docx"_s);
+    KnowEnterprise3();
+    TVariantList variants;
+    ASSERT_EQ(LoadVariantList(variants), 1);
+    InstallProjectWindowServices();
+    bool shown = false;
+    WhenModal<TVarOpenDlg>([&](TVarOpenDlg *d) {
+        ASSERT_TRUE(d->InfoBtn->isVisible());
+        d->VarList->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_TRUE(d->InfoBtn->isEnabled());
+        WhenModal<TfmFactInfo>([&](TfmFactInfo *w) {
+            shown = true;
+            EXPECT_EQ(w->paVarName->text(), u" факт"_s);
+            EXPECT_FALSE(w->OKBtn->isVisible());
+            EXPECT_EQ(w->WordDocName(), m_dir.path() + u"/Пояснения.docx"_s);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QTest::mouseClick(d->InfoBtn, Qt::LeftButton);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    TVarOpenDlg dialog;
+    TVarInfo info;
+    info.EntNum = 3;
+    EXPECT_FALSE(dialog.Execute(variants, info, true));
+    UninstallProjectWindowServices();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(VariantDlgsTest, WithoutAnEnterpriseTheListIsEmptyUntilOneIsChosen)
