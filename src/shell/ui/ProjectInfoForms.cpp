@@ -543,17 +543,33 @@ bool ShowFactInfo(const TProjectCreateStruct *P, TAddProjectInfo *Info)
     return window.Execute(*P, *Info);
 }
 
+namespace {
+
+// The description of a variant as the windows show it: its record with the
+// periods moved back and Reserved pointing at Currency.
+void DescribeVariant(TKvorObject *Description, TProjectCreateStruct &Record, TCurrencyInfoStruct &Currency)
+{
+    KvorInitProjectCreateStruct(&Record);
+    Description->AskParam(&Record);
+    FillCurrency(Record, Currency);
+    Record.Reserved = &Currency;
+    MovePeriodsBack(Record);
+}
+
+bool ShowInfoOfKind(const TProjectCreateStruct &Record, TAddProjectInfo &Info)
+{
+    return WordBoolToBool(Record.PrjIsFact) ? ShowFactInfo(&Record, &Info) : ShowPlanInfo(&Record, &Info);
+}
+
+} // namespace
+
 void ShowProjectInfo(TProject *AProject)
 {
     if (!AProject)
         return;
     TProjectCreateStruct record;
-    KvorInitProjectCreateStruct(&record);
-    AProject->AskParam(&record);
     TCurrencyInfoStruct currency;
-    FillCurrency(record, currency);
-    record.Reserved = &currency;
-    MovePeriodsBack(record);
+    DescribeVariant(AProject, record, currency);
 
     TAddProjectInfo info;
     info.Notes = AProject->Notes();
@@ -562,8 +578,7 @@ void ShowProjectInfo(TProject *AProject)
     info.WordDocName = AProject->WordDocumentName();
     const TAddProjectInfo before = info;
 
-    const bool accepted = WordBoolToBool(record.PrjIsFact) ? ShowFactInfo(&record, &info)
-                                                           : ShowPlanInfo(&record, &info);
+    const bool accepted = ShowInfoOfKind(record, info);
     bool changed = false;
     if (accepted && info.Notes != before.Notes) {
         AProject->SetInfo(&info.Notes, 606, 0, 0);
@@ -584,18 +599,11 @@ void ShowVarInfo(TVarDesc *Desc)
     if (!Desc)
         return;
     TProjectCreateStruct record;
-    KvorInitProjectCreateStruct(&record);
-    Desc->AskParam(&record);
-    record.PrjReadOnly = BoolToWordBool(true);
     TCurrencyInfoStruct currency;
-    FillCurrency(record, currency);
-    record.Reserved = &currency;
-    MovePeriodsBack(record);
+    DescribeVariant(Desc, record, currency);
+    record.PrjReadOnly = BoolToWordBool(true);
     TAddProjectInfo info;
-    if (WordBoolToBool(record.PrjIsFact))
-        ShowFactInfo(&record, &info);
-    else
-        ShowPlanInfo(&record, &info);
+    ShowInfoOfKind(record, info);
 }
 
 void ShowCurrentProjectInfo(TProjectManager *Manager)
