@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TExportMaster;
@@ -153,6 +154,12 @@ struct TExportServices {
     // The manager of a window's export, owned by the caller.
     std::function<std::unique_ptr<TExportManager>(TKvorObject *Owner)> CreateExportManager;
     std::function<std::unique_ptr<TTextExportManager>(const QString &FileName)> CreateTextExportManager;
+    // The statutory form of a statement window by its manager's class name
+    // ("TFactBalanceExportManager_2011Y", ...), with the export date and,
+    // for the managers that take it, the window's user-report mode.
+    std::function<std::unique_ptr<TExportManager>(const QString &ManagerName, TKvorObject *Owner, TDateTime ExportDate,
+                                                  std::optional<bool> UserReportMode)>
+        CreateStatementExportManager;
     // Asks for the target file; null when the user cancels.
     std::function<IRTFExport *(bool IsGraphic, TPrimaryForm *Window)> CreateRTFExportByDialog;
     std::function<void(IRTFExport *Document)> FinishWordExport;

@@ -9,6 +9,7 @@
 //   EXPECT_EQ(exports.Log, (QStringList{"dialog", "manager.create", ...}));
 
 #include "core/ExportSettings.h"
+#include "core/TextHelpers.h"
 #include "views/ViewExports.h"
 
 #include <QStringList>
@@ -76,6 +77,16 @@ public:
     {
         Services.CreateExportManager = [this](TKvorObject *) -> std::unique_ptr<TExportManager> {
             Log << QStringLiteral("manager.create");
+            ++ManagersAlive;
+            return std::make_unique<RecordingExportManager>(*this);
+        };
+        Services.CreateStatementExportManager = [this](const QString &Name, TKvorObject *, TDateTime Date,
+                                                       std::optional<bool> UserReportMode)
+            -> std::unique_ptr<TExportManager> {
+            QString entry = QStringLiteral("statement.create %1 %2").arg(Name, KvorDateToStr(Date + 1));
+            if (UserReportMode)
+                entry += QStringLiteral(" report=%1").arg(*UserReportMode);
+            Log << entry;
             ++ManagersAlive;
             return std::make_unique<RecordingExportManager>(*this);
         };

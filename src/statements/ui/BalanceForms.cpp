@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
+#include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
 
 #include <QAction>
@@ -60,6 +61,8 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
         connect(action, &QAction::triggered, this, [this, k] { RunCommand([=, this] { ScrollToSection(k); }); });
         addAction(action);
     }
+    miCopyBeginYear = AddMenuAction(QStringLiteral("Копирование данных на начало года"), QKeySequence(),
+                                    [this] { miCopyBeginYearClick(); });
     StatusPanel = new QLabel(StatusBar());
     StatusPanel->setFixedWidth(200);
     StatusPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -206,6 +209,69 @@ void TBalanceForm::InitFooter()
     for (QToolButton *b : {buA1, buA2, buA3, buP1, buP2})
         b->setVisible(!hidden);
     buP3->setVisible(!hidden && CurrentDate() < kForms2000);
+}
+
+std::unique_ptr<TExportManager> TBalanceForm::CreateExportManager(TKvorObject *AOwner)
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return nullptr;
+    const TDateTime date = CurrentDate();
+    QString name;
+    bool takesReportMode = true;
+    if (project->GetProjectType() == ptFactMP) {
+        name = QStringLiteral("TFinSMPBalanceExportManager");
+    } else if (date < kForms2000) {
+        name = QStringLiteral("TFinAncientExportManager");
+        takesReportMode = false;
+    } else if (date < EncodeDate(2004, 1, 1)) {
+        name = QStringLiteral("TFactBalanceExportManager");
+        takesReportMode = false;
+    } else if (date < kForms2011) {
+        name = QStringLiteral("TFactBalanceExportManager_2004");
+    } else if (date < EncodeDate(2012, 1, 1)) {
+        name = QStringLiteral("TFactBalanceExportManager_2011");
+    } else if (date < EncodeDate(2012, 2, 1)) {
+        name = QStringLiteral("TFactBalanceExportManager_2011Y");
+    } else {
+        name = QStringLiteral("TFactBalanceExportManager_2012");
+    }
+    auto &create = ExportServices().CreateStatementExportManager;
+    if (!create)
+        return nullptr;
+    return create(name, AOwner, date, takesReportMode ? std::optional<bool>(UserReportMode()) : std::nullopt);
+}
+
+void TBalanceForm::PopupMenuPopup()
+{
+    TFinInputForm::PopupMenuPopup();
+    int y, m, d;
+    DecodeDate(CurrentDate(), y, m, d);
+    const int column = GetSubColumn(grItems->Col());
+    const bool yearEnd = m == 1 && d == 1;
+    miCopyBeginYear->setVisible(Project() && Project()->GetIsFact()
+                                && ((column == 0 && yearEnd) || (column == 1 && m != 1)));
+    miCopyBeginYear->setEnabled(!IsReadOnly());
+}
+
+void TBalanceForm::miCopyBeginYearClick()
+{
+    if (FCurrentPeriod >= Range())
+        return;
+    int y, m, d;
+    DecodeDate(CurrentDate(), y, m, d);
+    // Up to the period dated 1 January of the next year.
+    int last = FCurrentPeriod;
+    for (int p = FCurrentPeriod + 1; p <= Range(); ++p) {
+        int py, pm, pd;
+        DecodeDate(PeriodDate(p), py, pm, pd);
+        if (!(py == y || (py == y + 1 && pm == 1)))
+            break;
+        last = p;
+    }
+    StatementFamily(this, "TBalanceForm.miCopyBeginYearClick")->CopyColToCol(m == 1 ? 0 : 1, 1, FCurrentPeriod, last);
+    RecalcFrom(FCurrentPeriod + 1, GetRecalcStopIndex(last));
+    grItems->viewport()->update();
 }
 
 void TBalanceForm::PeriodChanged()

@@ -6,6 +6,7 @@
 
 #include "statements/ui/FinInputForms.h"
 
+class QAction;
 class QLabel;
 
 class TBalanceForm : public TFinInputForm
@@ -23,6 +24,8 @@ public:
     QToolButton *buP1 = nullptr;
     QToolButton *buP2 = nullptr;
     QToolButton *buP3 = nullptr;
+    // "Копирование данных на начало года".
+    QAction *miCopyBeginYear = nullptr;
     // The assets/liabilities check of the status bar.
     QLabel *StatusPanel = nullptr;
 
@@ -36,6 +39,11 @@ public:
     int GetRecalcStopIndex(int AFrom) override;
     void GetPeriodColCaption(int AIdx, int AColumn, QString &S) override;
     void InitFooter() override;
+    void PopupMenuPopup() override;
+    // Copies the year-begin column into the periods up to the next 1 January.
+    void miCopyBeginYearClick();
+    // The statutory form in force at the current date.
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
 
 protected:
     void FormCreate() override;

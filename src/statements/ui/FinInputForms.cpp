@@ -3,14 +3,21 @@
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
+#include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
 #include "views/QivNavigators.h"
 #include "views/ViewColors.h"
 
+#include <QAction>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cmath>
@@ -36,6 +43,14 @@ TFamily *RequireFamily(TPrimaryForm *Form, const char *Place)
 }
 
 } // namespace
+
+TFinLocalBaseFamily *StatementFamily(TPrimaryForm *Form, const char *Place)
+{
+    auto *family = dynamic_cast<TFinLocalBaseFamily *>(RequireFamily(Form, Place));
+    if (!family)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QString::fromUtf8(Place)));
+    return family;
+}
 
 // ---- TFinInputReflector ----------------------------------------------------------------
 
@@ -267,18 +282,57 @@ TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
     grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+    // The grid takes the width of the area around it.
+    sbBackround->viewport()->installEventFilter(this);
+
+    PopupMenu->addSeparator();
+    miRename = AddMenuAction(QStringLiteral("Переименование ..."), QKeySequence(Qt::CTRL | Qt::Key_E), [] {});
+    miAdd = AddMenuAction(QStringLiteral("Добавление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Insert), [] {});
+    miDel = AddMenuAction(QStringLiteral("Удаление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Delete), [] {});
+    for (QAction *a : {miRename, miAdd, miDel})
+        a->setEnabled(false);
+    PopupMenu->addSeparator();
+    miCopyStr = AddMenuAction(QStringLiteral("Копирование данных по строке"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                              [this] { miCopyStrClick(); });
+    miDelStr = AddMenuAction(QStringLiteral("Удаление данных по строке"), QKeySequence(), [this] { miDelStrClick(); });
+    miCopyPeriod = AddMenuAction(QStringLiteral("Копирование по периоду"), QKeySequence(),
+                                 [this] { miCopyPeriodClick(); });
+    miDelPeriod = AddMenuAction(QStringLiteral("Удаление по периоду"), QKeySequence(), [this] { miDelPeriodClick(); });
+    miCopyTo = AddMenuAction(QStringLiteral("Копирование в указанный период ..."), QKeySequence(), [] {});
+    PopupMenu->addSeparator();
+}
+
+QAction *TFinInputForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
+                                      const std::function<void()> &Handler)
+{
+    auto *action = new QAction(Caption, this);
+    action->setShortcut(Key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, Handler] { RunCommand(Handler); });
+    PopupMenu->addAction(action);
+    addAction(action);
+    return action;
 }
 
 TFinInputForm::~TFinInputForm()
 {
-    if (grItems)
+    if (grItems) {
+        sbBackround->viewport()->removeEventFilter(this);
         grItems->OnEditCell = nullptr;
+    }
     OnUpdate = nullptr;
 }
 
 void TFinInputForm::FormCreate()
 {
     TIOGridForm::FormCreate();
+    // Outside fact variants the statement is one opening statement: no line
+    // or data commands.
+    if (Project() && !Project()->GetIsFact())
+        for (QAction *a : {miRename, miAdd, miDel, miCopyStr, miDelStr, miCopyPeriod, miDelPeriod, miCopyTo})
+            a->setVisible(false);
+    // A value column holds a money amount in the billions with three decimals.
+    SetTestString(QStringLiteral("000 000 000,000"));
     SetExpandable(true);
     BuildPeriodList();
     InitColCount();
@@ -387,8 +441,53 @@ void TFinInputForm::InitGrid()
     grItems->SetHeaderHeight(0);
     const int h = QFontMetrics(grItems->font()).height();
     grItems->SetRowHeights(0, 2 * h + 4);
-    if (grItems->FixedCols() > 1)
-        grItems->SetColWidths(1, grItems->DefaultColWidth() / 2);
+    CalcColWidths();
+}
+
+bool TFinInputForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (sbBackround && Watched == sbBackround->viewport() && Event->type() == QEvent::Resize && Project() && !StateSet({vsCLOSING}))
+        CalcColWidths();
+    return TIOGridForm::eventFilter(Watched, Event);
+}
+
+void TFinInputForm::CalcColWidths()
+{
+    const int fixed = grItems->FixedCols();
+    const bool hasCode = fixed > 1;
+    const int C = sbBackround->viewport()->width()
+                  - (grItems->verticalScrollBar()->isVisible() ? grItems->verticalScrollBar()->width() : 0);
+    const int I = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
+    const int L = grItems->GridLineWidth();
+    const int D = std::max(1, grItems->DefaultColWidth());
+    const int n = grItems->ColCount() - fixed;
+    if (n <= 0 || C <= 0)
+        return;
+    const int W = C - I - 1;
+    const int count = grItems->ColCount();
+    if (W + (count - 1) * L < n * D + (n - 1) * L) {
+        // Not even the values fit: they share the width, names and codes are hidden.
+        for (int c = fixed; c < count; ++c)
+            grItems->SetColWidths(c, (W + (count - 1) * L) / n);
+        grItems->SetColWidths(0, 0);
+        if (hasCode)
+            grItems->SetColWidths(1, 0);
+        return;
+    }
+    for (int c = fixed; c < count; ++c)
+        grItems->SetColWidths(c, D);
+    const int S = n * (D + L);
+    if (W < S + L + 80) {
+        const int code = hasCode ? (W - S - L) / 2 : 0;
+        if (hasCode)
+            grItems->SetColWidths(1, code);
+        grItems->SetColWidths(0, W - code - S - L);
+        return;
+    }
+    const int code = hasCode ? D / 2 : 0;
+    if (hasCode)
+        grItems->SetColWidths(1, code);
+    grItems->SetColWidths(0, C - I - S - code - L - 1);
 }
 
 void TFinInputForm::GetColCaption(int ACol, QString &S)
@@ -575,4 +674,75 @@ intptr_t TFinInputForm::ItemChanged(TReflector *R, int AStart, int AStop)
                 family->Evaluate(AStart, AStop);
     }
     return TIOGridForm::ItemChanged(R, AStart, AStop);
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+void TFinInputForm::PopupMenuPopup()
+{
+    TIOGridForm::PopupMenuPopup();
+    // Lines of the user's own are not offered in this program.
+    for (QAction *a : {miRename, miAdd, miDel})
+        a->setEnabled(false);
+}
+
+void TFinInputForm::ApplyReadOnly()
+{
+    TIOGridForm::ApplyReadOnly();
+    TKvorHostObject *project = Project();
+    if (project && project->GetIsOldInvestPrj() && project->GetHasBasicPlanPrj())
+        SetReadOnly(true);
+    const bool writable = !IsReadOnly();
+    for (QAction *a : {miDelStr, miCopyStr, miCopyPeriod, miDelPeriod})
+        if (a)
+            a->setEnabled(writable);
+}
+
+void TFinInputForm::RecalcFrom(int AStart, int AStop)
+{
+    if (ViewLink())
+        ViewLink()->RecalcProject(AskFamilyNo(nullptr), AStart, AStop);
+}
+
+void TFinInputForm::miCopyStrClick()
+{
+    TReflector *r = RowReflector(grItems->Row());
+    auto *line = r ? dynamic_cast<TFinLocalInpItem *>(r->GetItem()) : nullptr;
+    if (FCurrentPeriod >= Range() || !line)
+        return;
+    line->CopyData(GetDataColumn(r, grItems->Col()), FCurrentPeriod, Range());
+    line->SetModify();
+    RecalcFrom(FCurrentPeriod + 1, GetRecalcStopIndex(Range()));
+}
+
+void TFinInputForm::miDelStrClick()
+{
+    TReflector *r = RowReflector(grItems->Row());
+    auto *line = r ? dynamic_cast<TFinLocalInpItem *>(r->GetItem()) : nullptr;
+    if (!line || ConfirmYesNo(QStringLiteral("Удалить данные по текущей строке?")) != mrYes)
+        return;
+    line->ClearData(GetDataColumn(r, grItems->Col()), FCurrentPeriod, Range());
+    line->SetModify();
+    RecalcFrom(FCurrentPeriod, GetRecalcStopIndex(Range()));
+    grItems->viewport()->update();
+}
+
+void TFinInputForm::miCopyPeriodClick()
+{
+    if (FCurrentPeriod >= Range())
+        return;
+    TFinLocalBaseFamily *family = StatementFamily(this, "TFinInputForm.miCopyPeriodClick");
+    family->CopyData(GetSubColumn(grItems->Col()), FCurrentPeriod, FCurrentPeriod + 1);
+    RecalcFrom(FCurrentPeriod + 1, GetRecalcStopIndex(FCurrentPeriod + 1));
+    grItems->viewport()->update();
+}
+
+void TFinInputForm::miDelPeriodClick()
+{
+    if (ConfirmYesNo(QStringLiteral("Удалить данные по текущему периоду?")) != mrYes)
+        return;
+    TFinLocalBaseFamily *family = StatementFamily(this, "TFinInputForm.miDelPeriodClick");
+    family->ClearData(GetSubColumn(grItems->Col()), FCurrentPeriod, FCurrentPeriod);
+    RecalcFrom(FCurrentPeriod, GetRecalcStopIndex(FCurrentPeriod));
+    grItems->viewport()->update();
 }

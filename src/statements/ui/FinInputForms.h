@@ -12,11 +12,18 @@
 #include "views/IOGridForms.h"
 #include "views/Reflectors.h"
 
+#include <functional>
 #include <vector>
 
+class QAction;
+class QKeySequence;
 class QToolButton;
 class TFinInputForm;
+class TFinLocalBaseFamily;
 class TFinLocalInpItem;
+
+// The statement family of a window; an assertion failure naming Place without one.
+TFinLocalBaseFamily *StatementFamily(TPrimaryForm *Form, const char *Place);
 
 // One row of a statement window: a statement line read at the window's
 // current period.
@@ -64,6 +71,16 @@ public:
     QToolButton *buEditZ = nullptr;
     // Input by column: the cursor walks down the column (down at start).
     QToolButton *buEditDown = nullptr;
+    // The window's menu: the user-line commands (never enabled in this
+    // program), then the data commands of the row and of the period.
+    QAction *miRename = nullptr;
+    QAction *miAdd = nullptr;
+    QAction *miDel = nullptr;
+    QAction *miCopyStr = nullptr;
+    QAction *miDelStr = nullptr;
+    QAction *miCopyPeriod = nullptr;
+    QAction *miDelPeriod = nullptr;
+    QAction *miCopyTo = nullptr;
 
     int CurrentPeriod() const { return FCurrentPeriod; }
     int SubColsCount() const { return FSubColsCount; }
@@ -81,6 +98,8 @@ public:
     virtual void GetPeriodColCaption(int, int, QString &S) { S.clear(); }
     virtual bool CanEditReflector(int ACol, int ARow);
     virtual int GetDataColumn(TReflector *, int ACol) { return GetSubColumn(ACol); }
+    // Shares the grid's width between the name, the code and the value columns.
+    virtual void CalcColWidths();
 
     // ---- inherited operations answered here ----
     void InitColCount() override;
@@ -95,10 +114,26 @@ public:
     int DoGetRange() override;
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedColText(int, int, const QRect &) override {}
+    void PopupMenuPopup() override;
+    void ApplyReadOnly() override;
+
+    // ---- commands ----
+    // Copies the value of the current row's column to every later period.
+    void miCopyStrClick();
+    void miDelStrClick();
+    // Copies the column of every line to the next period.
+    void miCopyPeriodClick();
+    void miDelPeriodClick();
 
 protected:
     void FormCreate() override;
+    // The columns are shared out again whenever the grid changes its size.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     bool IsFactOrStrategic();
+    QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
+    // Recalculates the variant from the window's family over the periods and
+    // refreshes every window of the variant.
+    void RecalcFrom(int AStart, int AStop);
     // Rebuilds the rows from the family at the current period.
     virtual void UpdateItemList();
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit);

@@ -146,3 +146,144 @@ TEST_F(StatementWindowTest, SectionButtonsLeadToTheHeadsOfTheSectionsOfTheFormIn
 }
 
 } // namespace
+
+namespace {
+
+// Opens the window's menu with Alt+F10 and clicks the item.
+void ChooseMenuItem(TFinInputForm *Form, QAction *Item)
+{
+    Form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(Form->grItems), Qt::Key_F10, Qt::AltModifier);
+    ASSERT_TRUE(Form->PopupMenu->isVisible());
+    ASSERT_TRUE(Item->isVisible());
+    QTest::mouseClick(Form->PopupMenu, Qt::LeftButton, {}, Form->PopupMenu->actionGeometry(Item).center());
+}
+
+TEST_F(StatementWindowTest, CodesAndValuesAreWrittenAsTheStatutoryFormWritesThem)
+{
+    m_world->AddLine({0, 1230, u"Расходы будущих периодов", "E-", 20});
+    m_world->AddLine({0, 1240, u"Отложенные налоги", "E", 12345});
+    OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    m_variant->Set(104, 0, 1230, 1, 0, 500.0);
+    m_variant->Set(104, 0, 1240, 1, 0, -500.0);
+    m_variant->Set(104, 0, 1150, 1, 0, -500.0);
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    auto code = [&](qint16 Ident) {
+        return dynamic_cast<TFinInputReflector *>(form->RowReflector(RowOf(form, Ident)))->CodeText();
+    };
+    EXPECT_EQ(code(1230), u"020"_s);
+    EXPECT_EQ(code(1240), u"1234.5"_s);
+    EXPECT_EQ(code(1150), u"1150"_s);
+    const int col = form->grItems->FixedCols();
+    // An expense line brackets what it spends and writes a refund plainly.
+    EXPECT_EQ(Shown(form, col, RowOf(form, 1230)), u"(500,000)"_s);
+    EXPECT_EQ(Shown(form, col, RowOf(form, 1240)), u"(500,000)"_s);
+    EXPECT_EQ(Shown(form, col, RowOf(form, 1150)), u"(500,000)"_s);
+    m_variant->Set(104, 0, 1230, 1, 0, -500.0);
+    EXPECT_EQ(Shown(form, col, RowOf(form, 1230)), u"500,000"_s);
+}
+
+TEST_F(StatementWindowTest, CopyingARowFillsTheLaterPeriodsButDoesNothingAtTheLastPeriod)
+{
+    OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    const int range = m_variant->Project->GetRange();
+    ASSERT_GE(range, 2);
+    m_variant->Set(104, 0, 1150, 1, 0, 40.0);
+    m_variant->Set(104, 0, 1150, range, 0, 9.0);
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+
+    // At the last period: nothing to copy to.
+    form->ChangePeriod(range);
+    grid->SetRow(RowOf(form, 1150));
+    grid->SetCol(grid->FixedCols());
+    grid->setFocus();
+    m_variant->Project->SetDirty(false);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Thousands(1150, range, 0), 9.0);
+    EXPECT_FALSE(m_variant->Project->GetDirty());
+
+    // From period 1 every later period takes the value; the totals follow.
+    form->ChangePeriod(1);
+    grid->SetRow(RowOf(form, 1150));
+    grid->SetCol(grid->FixedCols());
+    QTest::keyClick(FocusedIn(grid), Qt::Key_K, Qt::ControlModifier);
+    for (int p = 2; p <= range; ++p) {
+        EXPECT_DOUBLE_EQ(Thousands(1150, p, 0), 40.0) << p;
+        EXPECT_DOUBLE_EQ(Thousands(1100, p, 0), 40.0) << p;
+    }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(StatementWindowTest, TheYearBeginCopyRunsToTheNextFirstOfJanuary)
+{
+    // Quarters from 1.1.2012: the periods dated 1.4, 1.7, 1.10.2012 and 1.1.2013 take it.
+    OpenVariant({.TimeType = ttQUARTER, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2013, 7, 1)});
+    m_variant->Set(104, 0, 1150, 1, 0, 70.0);
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    grid->SetRow(RowOf(form, 1150));
+    grid->SetCol(grid->FixedCols());
+    ChooseMenuItem(form, form->miCopyBeginYear);
+
+    for (int p = 2; p <= 5; ++p)
+        EXPECT_DOUBLE_EQ(Thousands(1150, p, 1), 70.0) << p;
+    EXPECT_DOUBLE_EQ(Thousands(1150, 6, 1), 0.0);
+    EXPECT_DOUBLE_EQ(Thousands(1100, 3, 1), 70.0);
+
+    // On the year-begin column of a period inside the year the item is not offered.
+    grid->SetCol(grid->FixedCols());
+    form->ChangePeriod(2);
+    grid->SetCol(grid->FixedCols());
+    grid->setFocus();
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
+    EXPECT_FALSE(form->miCopyBeginYear->isVisible());
+    form->PopupMenu->close();
+}
+
+TEST_F(StatementWindowTest, TheBalanceExportsThroughTheStatutoryFormOfItsDate)
+{
+    struct Case {
+        TDateTime From;
+        QString Entry;
+    };
+    const Case cases[] = {
+        {EncodeDate(2012, 1, 1), u"statement.create TFactBalanceExportManager_2011Y 01.01.2012 report=0"_s},
+        {EncodeDate(2013, 1, 1), u"statement.create TFactBalanceExportManager_2012 01.01.2013 report=0"_s},
+        {EncodeDate(2011, 1, 1), u"statement.create TFactBalanceExportManager_2004 01.01.2011 report=0"_s},
+        {EncodeDate(2003, 1, 1), u"statement.create TFactBalanceExportManager 01.01.2003"_s},
+        {EncodeDate(1999, 1, 1), u"statement.create TFinAncientExportManager 01.01.1999"_s},
+    };
+    for (const Case &c : cases) {
+        OpenVariant({.From = c.From, .To = c.From + 800});
+        TBalanceForm *form = OpenBalance();
+        ASSERT_NE(form, nullptr);
+        RecordingExportServices exports;
+        EXPECT_TRUE(form->ExportToWord(&exports.Document));
+        ASSERT_FALSE(exports.Log.isEmpty());
+        EXPECT_EQ(exports.Log.first(), c.Entry);
+    }
+}
+
+TEST_F(StatementWindowTest, AScreenshotOfTheBalanceWindowWithData)
+{
+    OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    m_variant->Set(104, 0, 1110, 1, 0, 1234.567);
+    m_variant->Set(104, 0, 1150, 1, 0, 800.0);
+    m_variant->Set(104, 0, 1110, 1, 1, 1000.0);
+    m_variant->Set(104, 0, 1300, 1, 0, 1500.0);
+    m_variant->Set(104, 0, 1500, 1, 0, 534.567);
+    m_variant->Evaluate();
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    form->showMaximized();
+    Flush();
+    const QImage shot = form->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QStringLiteral(DRAVENT_SCREENSHOT_DIR "/balance-window.png")));
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // balance input family at the display scale 1000, owned by a view manager as
 // the project manager hands it over, with windows opened through it.
 
+#include "common/RecordingExports.h"
 #include "statements/InputFamilyFixtures.h"
 #include "statements/ui/BalanceForms.h"
 #include "statements/ui/StatementViews.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 
 class StatementWindowTest : public ViewFixture
