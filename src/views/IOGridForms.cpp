@@ -9,6 +9,7 @@
 #include "views/Reflectors.h"
 #include "views/ViewColors.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -53,6 +54,18 @@ void TIOGridForm::FormCreate()
 {
     TPrimaryGridForm::FormCreate();
     ApplyReadOnly();
+}
+
+QAction *TIOGridForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
+                                    const std::function<void()> &Handler)
+{
+    auto *action = new QAction(Caption, this);
+    action->setShortcut(Key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, Handler] { RunCommand(Handler); });
+    PopupMenu->addAction(action);
+    addAction(action);
+    return action;
 }
 
 bool TIOGridForm::ColumnarInput()

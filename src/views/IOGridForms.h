@@ -10,6 +10,8 @@
 #include "views/ItemEntryRoutines.h"
 #include "views/PrimaryGridForms.h"
 
+class QAction;
+class QKeySequence;
 class TKvorItem;
 
 // Where the cursor goes after a committed edit.
@@ -69,6 +71,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // A menu command of the window, also reachable by its shortcut.
+    QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
     // Alt+F10 opens the window's menu at the grid's top-left corner.
     void FormKeyDown(QKeyEvent *Event) override;
     // Whether the grid's OnEditCell handler (none: every cell) accepts a cell.

@@ -107,18 +107,6 @@ void TIOPlanEcoForm::FormCreate()
     OnGetXLCaption = [this](TPrimaryForm *, QString &Value) { Value = BuildSheetName(); };
 }
 
-QAction *TIOPlanEcoForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
-                                       const std::function<void()> &Handler)
-{
-    auto *action = new QAction(Caption, this);
-    action->setShortcut(Key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(action, &QAction::triggered, this, [this, Handler] { RunCommand(Handler); });
-    PopupMenu->addAction(action);
-    addAction(action);
-    return action;
-}
-
 QAction *TIOPlanEcoForm::AddMenuSeparator()
 {
     return PopupMenu->addSeparator();

@@ -87,8 +87,6 @@ public:
 
 protected:
     void FormCreate() override;
-    // A menu command of the window, also reachable by its shortcut.
-    QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
     QAction *AddMenuSeparator();
     // Exports the root row above the table or in its footer.
     void ExportRootRow(TExportMaster *Master);

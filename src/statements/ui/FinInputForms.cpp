@@ -302,17 +302,6 @@ TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     PopupMenu->addSeparator();
 }
 
-QAction *TFinInputForm::AddMenuAction(const QString &Caption, const QKeySequence &Key,
-                                      const std::function<void()> &Handler)
-{
-    auto *action = new QAction(Caption, this);
-    action->setShortcut(Key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(action, &QAction::triggered, this, [this, Handler] { RunCommand(Handler); });
-    PopupMenu->addAction(action);
-    addAction(action);
-    return action;
-}
 
 TFinInputForm::~TFinInputForm()
 {

@@ -130,7 +130,6 @@ protected:
     // The columns are shared out again whenever the grid changes its size.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     bool IsFactOrStrategic();
-    QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
     // Recalculates the variant from the window's family over the periods and
     // refreshes every window of the variant.
     void RecalcFrom(int AStart, int AStop);
