@@ -287,3 +287,22 @@ TEST_F(StatementWindowTest, AScreenshotOfTheBalanceWindowWithData)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StatementWindowTest, APlanShowsItsOpeningBalanceAndRecalculatesEveryPlanPeriodAfterAnEntry)
+{
+    OpenVariant({.IsFact = false, .ProjectType = ptPlan});
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StoredCaption(), u"Исходный баланс"_s);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), 0);
+    EXPECT_EQ(form->GetRecalcStopIndex(0), m_variant->Project->GetRange());
+    EXPECT_FALSE(form->miCopyStr->isVisible());
+
+    TypeInCell(form->grItems, form->grItems->FixedCols(), RowOf(form, 1150), u"25"_s);
+    EXPECT_DOUBLE_EQ(Thousands(1150, 0, 0), 25.0);
+    EXPECT_DOUBLE_EQ(Thousands(1100, 0, 0), 25.0);
+}
+
+} // namespace
