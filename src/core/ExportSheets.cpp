@@ -26,6 +26,21 @@ QString ValidSheetName(const QString &AName, const QStringList &Taken)
     }
 }
 
+QString TCustomSheet::LocalizeFormatString(const QString &Format) const
+{
+    QStringList sections = Format.split(u';');
+    for (QString &section : sections) {
+        qsizetype first = 0;
+        qsizetype last = section.size();
+        while (first < last && section[first].unicode() <= u' ')
+            ++first;
+        while (last > first && section[last - 1].unicode() <= u' ')
+            --last;
+        section = section.mid(first, last - first);
+    }
+    return sections.join(u';');
+}
+
 QString TSheetExporter::NameSheet(TCustomSheet *Sheet, const QString &Name)
 {
     if (!Sheet)

@@ -54,6 +54,11 @@ public:
     // The sheet's tab name.
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString &Value) = 0;
+    // A number format as this sheet accepts it; every back end passes a format
+    // through here before applying it. The base trims the blanks and control
+    // characters around each ";" section (empty sections stay) and changes no
+    // separator: formats are built with the sheet's own separators already.
+    virtual QString LocalizeFormatString(const QString &Format) const;
 };
 
 // The spreadsheet exporter (a workbook being written). Windows hand it to

@@ -91,3 +91,23 @@ TEST(ExportSheets, PagesWhoseNamesAreCutAlikeGetDistinctSheets)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExportSheets, LocalizeFormatStringTrimsEachSectionOnly)
+{
+    RecordingSheetExporter workbook;
+    const TCustomSheet *sheet = workbook.MakeNewSheet();
+    const QString nbsp(QChar(0x00A0));
+    const std::pair<QString, QString> cases[] = {
+        {u"  # ##0,00 ; (# ##0,00) "_s, u"# ##0,00;(# ##0,00)"_s},
+        {u"0.00;;\t0 "_s, u"0.00;;0"_s},                       // empty sections stay
+        {u"#,##0; "_s + nbsp + u"0"_s + nbsp, u"#,##0;"_s + nbsp + u"0"_s + nbsp},   // no-break spaces stay
+        {u" General "_s, u"General"_s},
+        {QString(), QString()},
+    };
+    for (const auto &[format, localized] : cases)
+        EXPECT_EQ(sheet->LocalizeFormatString(format), localized) << format.toStdString();
+}
+
+} // namespace
