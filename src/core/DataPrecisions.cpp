@@ -2,6 +2,7 @@
 
 #include "core/Editions.h"
 #include "core/PrivateMessages.h"
+#include "core/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,18 +13,6 @@
 namespace {
 
 constexpr char kPrecisionGroup[] = "Precision";
-
-// Trim as the program's texts are trimmed: control characters and blanks
-// only, so that a no-break space inside a value's text stays.
-QString TrimBlanks(const QString &text)
-{
-    qsizetype first = 0, last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 
 // A character that can stand between digits without being read as part of a
 // number.

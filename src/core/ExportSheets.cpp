@@ -1,5 +1,7 @@
 #include "core/ExportSheets.h"
 
+#include "core/TextHelpers.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -29,15 +31,8 @@ QString ValidSheetName(const QString &AName, const QStringList &Taken)
 QString TCustomSheet::LocalizeFormatString(const QString &Format) const
 {
     QStringList sections = Format.split(u';');
-    for (QString &section : sections) {
-        qsizetype first = 0;
-        qsizetype last = section.size();
-        while (first < last && section[first].unicode() <= u' ')
-            ++first;
-        while (last > first && section[last - 1].unicode() <= u' ')
-            --last;
-        section = section.mid(first, last - first);
-    }
+    for (QString &section : sections)
+        section = TrimBlanks(section);
     return sections.join(u';');
 }
 

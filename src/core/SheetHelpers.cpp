@@ -1,5 +1,7 @@
 #include "core/SheetHelpers.h"
 
+#include "core/TextHelpers.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -63,22 +65,16 @@ bool IsBlank(QChar c)
     return c == u' ' || c == QChar(0x00A0);
 }
 
-// Control characters and the blank; a no-break space at either end stays.
-bool IsTrimmed(QChar c)
-{
-    return c.unicode() <= u' ';
-}
-
 int NumberAfter(QStringView Text, QChar Letter)
 {
     qsizetype i = Text.indexOf(Letter);
     if (i < 0)
         return 0;
     ++i;
-    while (i < Text.size() && !(Text[i] >= u'0' && Text[i] <= u'9'))
+    while (i < Text.size() && !IsDigitChar(Text[i]))
         ++i;
     qsizetype end = i;
-    while (end < Text.size() && Text[end] >= u'0' && Text[end] <= u'9')
+    while (end < Text.size() && IsDigitChar(Text[end]))
         ++end;
     bool ok = false;
     const int value = Text.mid(i, end - i).toInt(&ok);
@@ -88,17 +84,12 @@ int NumberAfter(QStringView Text, QChar Letter)
 
 QString CollapseBlanks(QStringView Text)
 {
-    qsizetype first = 0;
-    qsizetype last = Text.size();
-    while (first < last && IsTrimmed(Text[first]))
-        ++first;
-    while (last > first && IsTrimmed(Text[last - 1]))
-        --last;
+    const QString trimmed = TrimBlanks(Text);
     QString result;
-    result.reserve(last - first);
-    for (qsizetype i = first; i < last; ++i)
-        if (!(IsBlank(Text[i]) && i > first && IsBlank(Text[i - 1])))
-            result.append(Text[i]);
+    result.reserve(trimmed.size());
+    for (qsizetype i = 0; i < trimmed.size(); ++i)
+        if (!(IsBlank(trimmed[i]) && i > 0 && IsBlank(trimmed[i - 1])))
+            result.append(trimmed[i]);
     return result;
 }
 

@@ -24,6 +24,16 @@ quint8 WideCharToAnsi(QChar ch)
     return quint8(Cp1251::EncodeChar(ch));
 }
 
+QString TrimBlanks(QStringView text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && text.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && text.at(last - 1).unicode() <= 32)
+        --last;
+    return text.mid(first, last - first).toString();
+}
+
 bool IsDigitChar(QChar ch)
 {
     return ch.unicode() >= u'0' && ch.unicode() <= u'9';

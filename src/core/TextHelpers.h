@@ -26,6 +26,9 @@ bool IsDigitChar(QChar ch);      // "0" to "9" only
 bool IsCyrillicChar(QChar ch);   // ANSI byte 192 or more: "А" to "я" (not Ё, ё)
 bool IsLatinLetter(QChar ch);
 bool IsLetterChar(QChar ch);
+// A text trimmed as the program trims texts: control characters and blanks
+// only, so that a no-break space at either end stays.
+QString TrimBlanks(QStringView text);
 
 // Compares two texts without regard to case by the Russian collation, the
 // same on every computer: Cyrillic letters in the order of the alphabet with
