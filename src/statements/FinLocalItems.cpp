@@ -17,6 +17,24 @@
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalBaseItem, TDataItem)
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalInpItem, TFinLocalBaseItem)
 
+TTypeEcoData DataTypeOfFlags(const TFinFlags &Flags, bool MoneyByDefault)
+{
+    TTypeEcoData type = dtNone;
+    if (Flags.Contains(ffCalc) || Flags.Contains(ffEdit) || MoneyByDefault)
+        type = dtCost;
+    if (Flags.Contains(ffKoeff))
+        type = dtIndex;
+    if (Flags.Contains(ffNotMoney) || Flags.Contains(ffQuantity))
+        type = dtNat;
+    if (Flags.Contains(ffAlwaysPercent))
+        type = dtPercent;
+    if (Flags.Contains(ffDays))
+        type = dtDays;
+    if (Flags.Contains(ffInteger))
+        type = dtInteger;
+    return type;
+}
+
 namespace {
 
 const TArgDefListPtr &EmptyArguments()

@@ -31,6 +31,11 @@ class TFinLocalBaseItem;
 using TArgDefList = std::vector<TArgDef>;
 using TArgDefListPtr = std::shared_ptr<const TArgDefList>;
 
+// The kind of value a line's flags make of it (indexes, natural units,
+// percentages, days, whole numbers); money when it is calculated, entered or
+// MoneyByDefault, else none.
+TTypeEcoData DataTypeOfFlags(const TFinFlags &Flags, bool MoneyByDefault);
+
 class TFinLocalBaseItem : public TDataItem
 {
     KVOR_OBJECT_CLASS(TFinLocalBaseItem)

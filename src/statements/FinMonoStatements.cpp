@@ -130,21 +130,7 @@ void TFinLocalInpMonoItem::SetFinData(int I, int J, Currency Value)
 
 TTypeEcoData TFinLocalInpMonoItem::GetDataType(int, int)
 {
-    const TFinFlags flags = GetXFlags();
-    TTypeEcoData type = dtNone;
-    if (flags.Contains(ffCalc) || flags.Contains(ffEdit))
-        type = dtCost;
-    if (flags.Contains(ffKoeff))
-        type = dtIndex;
-    if (flags.Contains(ffNotMoney) || flags.Contains(ffQuantity))
-        type = dtNat;
-    if (flags.Contains(ffAlwaysPercent))
-        type = dtPercent;
-    if (flags.Contains(ffDays))
-        type = dtDays;
-    if (flags.Contains(ffInteger))
-        type = dtInteger;
-    return type;
+    return DataTypeOfFlags(GetXFlags(), false);
 }
 
 QString TFinLocalInpMonoItem::GetUnitShortTitle()

@@ -188,22 +188,9 @@ void TFinLocalOutItem::SetData(Currency AData, int I, int)
 
 TTypeEcoData TFinLocalOutItem::GetDataType(int, int)
 {
-    const TFinFlags flags = GetXFlags();
-    TTypeEcoData type = dtNone;
+    // The calculated statements (groups 10 and 11) hold money.
     const qint16 group = GetGroupNo();
-    if (flags.Contains(ffCalc) || flags.Contains(ffEdit) || group == 10 || group == 11)
-        type = dtCost;
-    if (flags.Contains(ffKoeff))
-        type = dtIndex;
-    if (flags.Contains(ffNotMoney) || flags.Contains(ffQuantity))
-        type = dtNat;
-    if (flags.Contains(ffAlwaysPercent))
-        type = dtPercent;
-    if (flags.Contains(ffDays))
-        type = dtDays;
-    if (flags.Contains(ffInteger))
-        type = dtInteger;
-    return type;
+    return DataTypeOfFlags(GetXFlags(), group == 10 || group == 11);
 }
 
 Currency TFinLocalOutItem::GetPeriodData(int, int S, int E, void *)
