@@ -7,6 +7,7 @@
 #include "ViewTestSupport.h"
 
 #include "views/PrimaryGridForms.h"
+#include "views/QivInplaceEdit.h"
 
 #include <QHash>
 #include <QTest>
@@ -34,6 +35,20 @@ inline void TypeInCell(TQivCustomGrid *Grid, int ACol, int ARow, const QString &
     for (QChar ch : Text)
         QTest::keyClick(FocusedIn(Grid), ch.toLatin1());
     QTest::keyClick(FocusedIn(Grid), Cancel ? Qt::Key_Escape : Qt::Key_Return);
+}
+
+// The text the grid's editor offers for cell (ACol, ARow), as a user sees it:
+// the cell becomes current, F2 opens the editor, Escape closes it unchanged.
+inline QString EditorTextIn(TQivCustomGrid *Grid, int ACol, int ARow)
+{
+    Grid->SetRow(ARow);
+    Grid->SetCol(ACol);
+    Grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(Grid), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(FocusedIn(Grid));
+    const QString text = editor ? editor->text() : QString();
+    QTest::keyClick(FocusedIn(Grid), Qt::Key_Escape);
+    return text;
 }
 
 // A row that can be edited: values go into the item's matrix; sub-columns

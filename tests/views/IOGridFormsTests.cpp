@@ -88,8 +88,7 @@ TEST_F(IOGridFormTest, ACommittedValueGoesThroughTheReflectorAndIsAnnouncedOnce)
     EXPECT_EQ(form->grItems->Col(), fixedCols + 3);
 
     // The editor offers the stored value.
-    QString text;
-    form->grItems->OnGetEditText(form->grItems, fixedCols + 2, form->grItems->FixedRows(), text);
+    const QString text = EditorTextIn(form->grItems, fixedCols + 2, form->grItems->FixedRows());
     EXPECT_EQ(text, form->Row(0)->FormatDataForEditor(stored, 3, 0));
 }
 

@@ -157,8 +157,7 @@ TEST_F(IOMultiForm, ARefusedValueIsReportedAndTheOldOneReturns)
     EXPECT_EQ(m_messages.Count(), 2);
     EXPECT_EQ(form->Changes.size(), 1u);
 
-    QString text;
-    grid->OnGetEditText(grid, col, 2, text);
+    const QString text = EditorTextIn(grid, col, 2);
     Currency old;
     m_rows[1]->GetData(old, 2, 0);
     EXPECT_EQ(text, form->Reflectors(1)->FormatDataForEditor(old, 2, 0));

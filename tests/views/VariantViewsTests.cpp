@@ -204,9 +204,8 @@ TEST_F(VariantViewTest, TypingIntoACellStoresTheValueEvaluatesTheSectionAndRefre
     EXPECT_TRUE(Project()->GetDirty());
     EXPECT_GT(other->GridRefreshes, otherBefore);
     EXPECT_GE(form->GridRefreshes + other->GridRefreshes, before + 2);
-    QString shown;
-    other->grItems->OnGetEditText(other->grItems, other->grItems->FixedCols() + 3 + 1, other->grItems->FixedRows() + 1,
-                                  shown);
+    const QString shown =
+        EditorTextIn(other->grItems, other->grItems->FixedCols() + 3 + 1, other->grItems->FixedRows() + 1);
     EXPECT_EQ(shown, u"7,0"_s);
     EXPECT_EQ(m_messages.Count(), 0);
 }

@@ -27,8 +27,7 @@ TEST_F(StatementWindowTest, TypingAValueStoresItAtTheScaleEvaluatesTheBalanceAnd
     const int row1110 = RowOf(form, 1110);
     ASSERT_GE(row1110, 0);
     EXPECT_EQ(Shown(form, grid->FixedCols(), row1110), u"1\u00A0234,567"_s);
-    QString edited;
-    grid->OnGetEditText(grid, grid->FixedCols(), row1110, edited);
+    const QString edited = EditorTextIn(grid, grid->FixedCols(), row1110);
     EXPECT_EQ(edited, u"1234,567"_s);
 
     // Double click the reporting-date value of 1150, type 1 235, Enter.
