@@ -103,7 +103,7 @@ inline QByteArray Card(quint32 OwnSize, qint64 Bytes)
     return QByteArray(reinterpret_cast<const char *>(&card), Bytes);
 }
 
-struct TFileSpec {
+struct TFileRecipe {
     qint32 Version = 36;
     bool Magic = true;
     qint32 Product = 7;
@@ -114,19 +114,19 @@ struct TFileSpec {
     TCalcType Kind = etPRODUCTION;
 };
 
-inline QByteArray HandMadeVariant(const TFileSpec &Spec)
+inline QByteArray HandMadeVariant(const TFileRecipe &Recipe)
 {
-    const qint32 v = Spec.Version;
+    const qint32 v = Recipe.Version;
     HandMadeFile f;
-    if (Spec.Magic)
+    if (Recipe.Magic)
         f.Magic(v);
     if (v >= 19)
-        f.Int(Spec.Product);
+        f.Int(Recipe.Product);
     if (v >= 10)
-        f.RawDate(Spec.Saved != 0 ? Spec.Saved : TodayDate());
-    DescriptionHead(f, v, Spec.IsFact, Spec.Kind);
+        f.RawDate(Recipe.Saved != 0 ? Recipe.Saved : TodayDate());
+    DescriptionHead(f, v, Recipe.IsFact, Recipe.Kind);
     if (v >= 21)
-        f.Bytes(!Spec.CardBytes.isEmpty() ? Spec.CardBytes : v >= 25 ? Card(1416, 1416) : Card(1336, 1336));
+        f.Bytes(!Recipe.CardBytes.isEmpty() ? Recipe.CardBytes : v >= 25 ? Card(1416, 1416) : Card(1336, 1336));
     if (v < 9)
         f.Int(0x80000000);
     else if (v <= 32)
@@ -134,7 +134,7 @@ inline QByteArray HandMadeVariant(const TFileSpec &Spec)
     if (v >= 10)
         f.Float(EncodeDate(2012, 2, 1));
     if (v >= 18)
-        f.Str(Spec.Notes);
+        f.Str(Recipe.Notes);
     if (v >= 15)
         f.Int(0);
     f.Int(0); // no families

@@ -100,10 +100,10 @@ private:
 
 // A variant opened the way the commands open one: built, linked, evaluated,
 // clean, with its view manager in its entry.
-inline TProject *OpenVariant(TProjectManager &Manager, const TVariantSpec &Spec = {}, const QString &Name = QString())
+inline TProject *OpenVariant(TProjectManager &Manager, const TVariantRecipe &Recipe = {}, const QString &Name = QString())
 {
     auto *project = new TProject(&Manager);
-    TProjectCreateStruct record = MakeCreateRecord(Spec);
+    TProjectCreateStruct record = MakeCreateRecord(Recipe);
     if (!Name.isEmpty())
         record.PrjPrjName.Set(Name);
     project->CreateParam(&record);

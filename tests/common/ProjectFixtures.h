@@ -118,7 +118,7 @@ private:
     QStringList m_saved[kFamilySetCount];
 };
 
-struct TVariantSpec {
+struct TVariantRecipe {
     bool IsFact = true;
     TCalcType Kind = etPRODUCTION;
     TTimeType TimeType = ttMONTH;
@@ -128,21 +128,21 @@ struct TVariantSpec {
     int EntNum = 3;
 };
 
-inline TProjectCreateStruct MakeCreateRecord(const TVariantSpec &Spec)
+inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
 {
     TProjectCreateStruct record;
     KvorInitProjectCreateStruct(&record);
-    record.PrjEntType = CalcTypeToActivityCode(Spec.Kind);
-    record.PrjEntNum = Spec.EntNum;
-    record.PrjVarNum = Spec.VarNum;
+    record.PrjEntType = CalcTypeToActivityCode(Recipe.Kind);
+    record.PrjEntNum = Recipe.EntNum;
+    record.PrjVarNum = Recipe.VarNum;
     record.PrjEntName.Set(u"ООО \"Ромашка\"");
     record.PrjPrjName.Set(u"Отчёт 2012");
-    record.PrjIsFact = BoolToWordBool(Spec.IsFact);
-    record.PrjTimeType = Spec.TimeType;
-    record.PrjFromTime = Spec.From;
-    record.PrjToTime = Spec.To;
-    record.PrjActivityType = CalcTypeToActivityCode(Spec.Kind);
-    record.PrjProjectType = Spec.IsFact ? ptFact : ptPlan;
+    record.PrjIsFact = BoolToWordBool(Recipe.IsFact);
+    record.PrjTimeType = Recipe.TimeType;
+    record.PrjFromTime = Recipe.From;
+    record.PrjToTime = Recipe.To;
+    record.PrjActivityType = CalcTypeToActivityCode(Recipe.Kind);
+    record.PrjProjectType = Recipe.IsFact ? ptFact : ptPlan;
     record.PrjScaleValue = 1000;
     record.PrjScaleID = 1;
     record.PrjCurrencyCode = 643;
@@ -200,9 +200,9 @@ inline KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(TestManager, TKvorHostObject)
 class TestVariant
 {
 public:
-    explicit TestVariant(const TVariantSpec &Spec = {}) : Manager(NewManager()), Project(new TProject(Manager.get()))
+    explicit TestVariant(const TVariantRecipe &Recipe = {}) : Manager(NewManager()), Project(new TProject(Manager.get()))
     {
-        TProjectCreateStruct record = MakeCreateRecord(Spec);
+        TProjectCreateStruct record = MakeCreateRecord(Recipe);
         Project->CreateParam(&record);
         Build();
     }

@@ -149,7 +149,7 @@ TEST(FamilySetsTest, ListOfAVariantByKind)
 {
     TestFamilySets sets;
     struct Case {
-        TVariantSpec recipe;
+        TVariantRecipe recipe;
         TFamilySetKind creation;
         TFamilySetKind drop;
     } cases[] = {

@@ -116,7 +116,7 @@ TEST_F(ProjectFileTest, CardIsKeptWhenTheOrganisationManagerCannotRefreshIt)
     qToLittleEndian<quint32>(1416, widened.data() + 4);
     struct Case {
         const char *name;
-        TFileSpec recipe;
+        TFileRecipe recipe;
         QByteArray card;
     } cases[] = {
         {"version 36", {}, Card(1416, 1416)},
@@ -194,7 +194,7 @@ TEST_F(ProjectFileTest, HeadChecksOfBothReaders)
     const QString mismatch = HeadMismatchMessage();
     struct Case {
         const char *name;
-        TFileSpec recipe;
+        TFileRecipe recipe;
         QString variantError; // empty: accepted
         QString headError;
     } cases[] = {

@@ -208,7 +208,7 @@ TEST_F(ProjectTest, CloseQuestion)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TVariantSpec recipe;
+        TVariantRecipe recipe;
         TestVariant v(recipe);
         TProject &p = *v.Project;
         if (c.readOnly)

@@ -159,11 +159,11 @@ protected:
         return m_dir.path() + u"/Variants/%1.var"_s.arg(Number, 6, 10, QChar(u'0'));
     }
     // A variant file of the folder, written by another manager.
-    void StoreFile(const TVariantSpec &Spec, const QString &Name)
+    void StoreFile(const TVariantRecipe &Recipe, const QString &Name)
     {
         ScriptedManagerServices other;
         TProjectManager manager;
-        OpenVariant(manager, Spec, Name)->SaveToFile(VariantPath(Spec.VarNum));
+        OpenVariant(manager, Recipe, Name)->SaveToFile(VariantPath(Recipe.VarNum));
     }
     // Texts of the messages shown so far.
     QStringList Texts() const

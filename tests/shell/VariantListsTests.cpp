@@ -38,10 +38,10 @@ protected:
                const QString &OKPO = u"12345678"_s, const QString &OKVED = QString())
     {
         QDir().mkpath(Variants());
-        TVariantSpec spec;
-        spec.VarNum = VarNum;
-        spec.EntNum = EntNum;
-        TestVariant v(spec);
+        TVariantRecipe recipe;
+        recipe.VarNum = VarNum;
+        recipe.EntNum = EntNum;
+        TestVariant v(recipe);
         v.Project->SetEntName(EntName);
         v.Project->SetCodeOKPO(OKPO);
         v.Project->SetOKVEDCode(OKVED);

@@ -14,7 +14,7 @@ const QStringList kFactStatements = {u"TFinBalanceInputFamily"_s, u"TFinReportIn
                                      u"TFinReportAddInputFamily"_s, u"TFinStocksInputFamily"_s,
                                      u"TFinAddingInputFamily"_s};
 
-InputVariantSpec Fact(TTimeType TimeType, TDateTime From, TDateTime To)
+InputVariantRecipe Fact(TTimeType TimeType, TDateTime From, TDateTime To)
 {
     return {.TimeType = TimeType, .From = From, .To = To, .Families = kFactStatements};
 }
@@ -184,7 +184,7 @@ TEST(InputStatementFamilies, DISABLED_WriteFuzzSeeds)
     const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
     ASSERT_FALSE(dir.isEmpty());
     InputWorld world;
-    const std::pair<const char *, InputVariantSpec> kinds[] = {
+    const std::pair<const char *, InputVariantRecipe> kinds[] = {
         {"fact", Fact(ttQUARTER, EncodeDate(2014, 4, 1), EncodeDate(2015, 1, 1))},
         {"plan",
          {.IsFact = false,
@@ -193,8 +193,8 @@ TEST(InputStatementFamilies, DISABLED_WriteFuzzSeeds)
         {"simple",
          {.Kind = etSIMPLE, .Families = {u"TFinLocalIncomeAndExpensesInFamily"_s, u"TFinLocalPropertyInFamily"_s}}},
     };
-    for (const auto &[name, spec] : kinds) {
-        InputVariant v(world, spec);
+    for (const auto &[name, recipe] : kinds) {
+        InputVariant v(world, recipe);
         for (int k = 0; k < v.Project->GetCount(); ++k)
             if (auto *family = dynamic_cast<TFamily *>(v.Project->GetItems(k)))
                 for (int n = 0; n < family->GetCount(); ++n)

@@ -179,9 +179,9 @@ TEST(FinLocalBaseFamily, CloneItemsCreatesMissingUserLines)
 {
     StatementWorld world;
     // User lines are named in the forms of 2000 and 2004: a variant of 2004..2005.
-    const StatementVariantSpec spec{.From = EncodeDate(2005, 1, 1), .To = EncodeDate(2006, 1, 1)};
-    StatementVariant source(world, spec);
-    StatementVariant dest(world, spec);
+    const StatementVariantRecipe recipe{.From = EncodeDate(2005, 1, 1), .To = EncodeDate(2006, 1, 1)};
+    StatementVariant source(world, recipe);
+    StatementVariant dest(world, recipe);
     TFinGlobalInpItem *master = GetNewGlobalUserInpItem(world.Line(0, 1150), QStringLiteral("Здания"));
     auto *user = dynamic_cast<TFinLocalInpItem *>(source.Balance()->CreateNewKvorObject(QStringLiteral("TFinLocalInpItem")));
     user->SetMaster(master);

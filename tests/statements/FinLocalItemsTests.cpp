@@ -150,11 +150,11 @@ TEST(FinLocalBaseItem, FactVariantsOfMixedActivityDropProductDataArguments)
     world.Formula(1, 2300, 0, 1, u"150_10 1_2110");
     world.Formula(33, 10, 0, 1, u"150_10 1_2110");
     auto argumentCount = [&](TCalcType Kind, bool IsFact, qint16 Group, qint16 Ident) {
-        StatementVariantSpec spec;
-        spec.Kind = Kind;
-        spec.IsFact = IsFact;
-        spec.ProjectType = IsFact ? ptFact : ptPlan;
-        StatementVariant v(world, spec);
+        StatementVariantRecipe recipe;
+        recipe.Kind = Kind;
+        recipe.IsFact = IsFact;
+        recipe.ProjectType = IsFact ? ptFact : ptPlan;
+        StatementVariant v(world, recipe);
         auto *family = new AnyGroupFamily(v.Project);
         family->Parse();
         auto *line = dynamic_cast<TFinLocalBaseItem *>(family->FindItemWord(Group, Ident));

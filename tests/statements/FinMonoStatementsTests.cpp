@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-InputVariantSpec Simple(TTimeType TimeType = ttYEAR, TDateTime From = EncodeDate(2014, 1, 1),
+InputVariantRecipe Simple(TTimeType TimeType = ttYEAR, TDateTime From = EncodeDate(2014, 1, 1),
                         TDateTime To = EncodeDate(2016, 1, 1))
 {
     return {.TimeType = TimeType,

@@ -49,10 +49,10 @@ public:
 
 // A yearly fact variant of 2012..2014 (periods 0..2) with the temporary
 // structure family (151, groups 50 and 51).
-StatementVariantSpec TempSpec(StatementVariantSpec Spec = {})
+StatementVariantRecipe TempRecipe(StatementVariantRecipe Recipe = {})
 {
-    Spec.Families.push_back("TFinLocalTempFactFamily");
-    return Spec;
+    Recipe.Families.push_back("TFinLocalTempFactFamily");
+    return Recipe;
 }
 
 TFinLocalOutItem *OutLine(StatementVariant &V, qint16 Family, qint16 Group, qint16 Ident)
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(FinOutItemsTest, FormulaKindsOverFixedArguments)
 {
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
     ASSERT_NE(line, nullptr);
     // Period 2 (dated 1.1.2014) from period 1; the balance of period 2 is not
@@ -159,7 +159,7 @@ TEST_F(FinOutItemsTest, FormulaKindsOverFixedArguments)
 
 TEST_F(FinOutItemsTest, RealResultsRoundToFourDecimalsTiesToEven)
 {
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
     // 0.00025 and 0.00035 sit exactly between two fixed-point units.
     const TArgDefList a = Fixed({0.0005, 2});
@@ -176,7 +176,7 @@ TEST_F(FinOutItemsTest, KindsReadingDatesAndLines)
     World.Add(World.Fact, 50, 101, 31, u"50_4000 1");
     World.Add(World.Fact, 50, 102, 31, u"50_5000 1");
     World.Add(World.Fact, 50, 103, 31, u"7 1"); // a fixed value where a line is read
-    StatementVariant v(World, TempSpec({.TimeType = ttQUARTER, .From = EncodeDate(2014, 7, 1),
+    StatementVariant v(World, TempRecipe({.TimeType = ttQUARTER, .From = EncodeDate(2014, 7, 1),
                                         .To = EncodeDate(2015, 4, 1)}));
     // Period dates: 1 = 1.7.2014, 2 = 1.10.2014, 3 = 1.1.2015, 4 = 1.4.2015.
     EXPECT_EQ(OutLine(v, 151, 50, 101)->GetPeriodData(0, 0, 1, nullptr), Money(5));
@@ -229,7 +229,7 @@ public:
 
 TEST_F(FinOutItemsTest, KindNumbersFromOneThousandReadFromTheBeginning)
 {
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
     auto *arg = new RangeRecordingLine(v.Project->GetFamilies(151));
     TArgDefList args;
@@ -244,7 +244,7 @@ TEST_F(FinOutItemsTest, KindNumbersFromOneThousandReadFromTheBeginning)
 
 TEST_F(FinOutItemsTest, Kind101SwitchesOnThe30thOfNovember2014)
 {
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     auto *dated = new DatedTempFamily(v.Project);
     dated->Dates = {{1, EncodeDate(2014, 11, 29)}, {2, EncodeDate(2014, 11, 30)}};
     TFinLocalOutItem *line = nullptr;
@@ -260,7 +260,7 @@ TEST_F(FinOutItemsTest, Kind101SwitchesOnThe30thOfNovember2014)
 
 TEST_F(FinOutItemsTest, InvalidOperationsGiveZeroAndOneMessagePerStreak)
 {
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
     auto *bad = new ThrowingLine(v.Project->GetFamilies(151));
     TArgDefList viaLine;
@@ -321,7 +321,7 @@ TEST_F(FinOutItemsTest, TooBigAndWrongArgPassOnButTheLookUpReadSwallowsThem)
     World.Add(World.Fact, 50, 200, 17, u"900000000 900000000");
     World.Add(World.Fact, 50, 300, 62, u"M8 0.5");
     World.Add(World.Fact, 50, 400, 99, u"2", {ffKoeff});
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *product = OutLine(v, 151, 50, 200);
     TFinLocalOutItem *logarithm = OutLine(v, 151, 50, 300);
     EXPECT_THROW(product->GetPeriodData(0, 1, 2, nullptr), EFormulaTooBig);
@@ -339,7 +339,7 @@ TEST_F(FinOutItemsTest, Kind30PutsTheVariantsModesBackOnEveryPath)
 {
     World.Add(World.Fact, 50, 5000, 30, u"0.5");
     World.Add(World.Fact, 50, 1000, 30, u"50_5000");
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     auto *project = v.Project;
     project->SetPerPeriod(fvALLWAYSGRANDTOTAL);
     EXPECT_EQ(OutLine(v, 151, 50, 5000)->GetPeriodData(0, 1, 2, nullptr), Money(1));
@@ -413,7 +413,7 @@ TEST_F(FinOutItemsTest, StatisticsTendencyAndRecommendedRange)
 {
     World.Add(World.Plan, 50, 7, 0, u"0_1150");
     World.Add(World.Plan, 50, 8, 0, u"0_1150", {ffCalc, ffPercent});
-    StatementVariant v(World, TempSpec({.IsFact = false, .ProjectType = ptPlan}));
+    StatementVariant v(World, TempRecipe({.IsFact = false, .ProjectType = ptPlan}));
     TFinLocalOutItem *line = OutLine(v, 151, 50, 7);
     ASSERT_NE(line, nullptr);
     // Values by period 0, 1, 2: 3000, 1000, 2000.
@@ -452,7 +452,7 @@ TEST_F(FinOutItemsTest, StatisticsTendencyAndRecommendedRange)
 
 TEST_F(FinOutItemsTest, IntegralValueSetsTheFlagOnlyForItsDuration)
 {
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 100);
     IntegralCalcInProgress = false;
     line->GetIntegralUnitValue(0, 1, 2);
@@ -650,7 +650,7 @@ TEST(FinOutFamilySetsTest, TheProgramsSetsListTheOutputFamiliesInEveryKind)
 TEST_F(FinOutItemsTest, RelativeDifferenceAgainstABaseOfZero)
 {
     World.Add(World.Fact, 50, 9, 0, u"0_1150");
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 9);
     ASSERT_NE(line, nullptr);
     // Both periods hold a balance; the line is 0 at period 1 and 5 at period 2.
@@ -674,7 +674,7 @@ TEST_F(FinOutItemsTest, AScoringSumOfTheTopBandsIsClassOne)
 {
     World.Add(World.Fact, 50, 11, 42, u"0.5 1.5 2.0 0.5 0.6 1.0");
     World.Add(World.Fact, 50, 12, 43, u"50_11");
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     v.Line(104, 0, 1150)->SetFinData(2, 0, Money(10));
     EXPECT_EQ(OutLine(v, 151, 50, 11)->GetPeriodData(0, 1, 2, nullptr), Money(100));
     EXPECT_EQ(OutLine(v, 151, 50, 12)->GetPeriodData(0, 1, 2, nullptr), Money(1));
@@ -801,7 +801,7 @@ TEST_F(FinOutItemsTest, TheOutputsOfAFactVariantSeeAClearedIncomeStatementAsEmpt
 TEST_F(FinOutItemsTest, LookUpMinimumMaximumAndMeanSkipPeriodsWithoutStatements)
 {
     World.Add(World.Fact, 50, 7, 0, u"0_1150");
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     TFinLocalOutItem *line = OutLine(v, 151, 50, 7);
     ASSERT_NE(line, nullptr);
     // Period 1 holds neither a balance nor an income statement. The line
@@ -824,7 +824,7 @@ TEST_F(FinOutItemsTest, YearValuesAreScaledToTwelveMonths)
     World.Add(World.Fact, 50, 7, 0, u"0_1150", {ffYearValue});
     World.Add(World.Fact, 50, 8, 0, u"0_1150");
     // Quarters: 0 = 1.1.2012, 1 = 1.4.2012, 2 = 1.7.2012.
-    StatementVariant v(World, TempSpec({.TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1),
+    StatementVariant v(World, TempRecipe({.TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1),
                                         .To = EncodeDate(2012, 7, 1)}));
     TFinLocalOutItem *year = OutLine(v, 151, 50, 7);
     Currency value = Money(100);
@@ -868,7 +868,7 @@ TEST_F(FinOutItemsTest, SourcesOfTheArgumentsAndWhetherTheyHoldData)
     };
     for (const Case &c : cases)
         World.Add(World.Fact, 50, c.Ident, 1, c.Args);
-    StatementVariant v(World, TempSpec());
+    StatementVariant v(World, TempRecipe());
     v.Line(104, 0, 1150)->SetFinData(2, 0, Money(5));
     v.Line(105, 1, 2110)->SetFinData(2, 0, Money(5));
     for (const Case &c : cases) {
@@ -913,7 +913,7 @@ TEST_F(FinOutItemsTest, ALineChecksThatItsArgumentsCanExist)
     World.Add(World.Fact, 99, 1, 1, u"0_1150");
     World.Add(World.Fact, 99, 2, 1, u"0_1150 99_1");
     for (TCalcType kind : {etPRODUCTION, etSERVICE, etTRADE}) {
-        StatementVariant v(World, TempSpec({.Kind = kind, .Families = {"TFinLocalTempFactFamily",
+        StatementVariant v(World, TempRecipe({.Kind = kind, .Families = {"TFinLocalTempFactFamily",
                                                                         "TFinLocalKoeffsFactFamily"}}));
         for (const Case &c : cases) {
             const bool expected = kind == etPRODUCTION ? c.Production : kind == etSERVICE ? c.Service : c.Trade;
@@ -927,7 +927,7 @@ TEST_F(FinOutItemsTest, DataRecordsOfCalculatedAndForecastLines)
     World.Add(World.Plan, 50, 7, 0, u"0_1150");
     World.Add(World.Fact, 10, 1000, 0, u"", {ffEconomy});
     World.Add(World.Fact, 10, 1200, 0, u"", {ffEconomy});
-    StatementVariant v(World, TempSpec({.IsFact = false, .ProjectType = ptPlan,
+    StatementVariant v(World, TempRecipe({.IsFact = false, .ProjectType = ptPlan,
                                         .Families = {"TFinLocalTempFactFamily", "TFinLocalBalanceFactFamily"}}));
     TFinItemDataStruct record;
     KvorInitFinItemDataStruct(&record);

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-InputVariantSpec Report(TTimeType TimeType, TDateTime From, TDateTime To)
+InputVariantRecipe Report(TTimeType TimeType, TDateTime From, TDateTime To)
 {
     return {.TimeType = TimeType, .From = From, .To = To, .Families = {u"TFinReportInputFamily"_s}};
 }

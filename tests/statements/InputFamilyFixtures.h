@@ -103,7 +103,7 @@ public:
     }
 };
 
-struct InputVariantSpec {
+struct InputVariantRecipe {
     bool IsFact = true;
     TTimeType TimeType = ttYEAR;
     // The date of period 1; period 0 lies one period before it.
@@ -120,19 +120,19 @@ struct InputVariantSpec {
 class InputVariant
 {
 public:
-    InputVariant(StatementWorld &World, const InputVariantSpec &Spec = {}) : Project(new TProject(World.Manager.get()))
+    InputVariant(StatementWorld &World, const InputVariantRecipe &Recipe = {}) : Project(new TProject(World.Manager.get()))
     {
         TProjectCreateStruct record = MakeCreateRecord(
-            {.IsFact = Spec.IsFact, .Kind = Spec.Kind, .TimeType = Spec.TimeType, .From = Spec.From, .To = Spec.To,
+            {.IsFact = Recipe.IsFact, .Kind = Recipe.Kind, .TimeType = Recipe.TimeType, .From = Recipe.From, .To = Recipe.To,
              .VarNum = 14});
-        record.PrjProjectType = Spec.ProjectType;
+        record.PrjProjectType = Recipe.ProjectType;
         Project->CreateParam(&record);
         Project->Init(nullptr);
-        for (const QString &name : Spec.Families)
+        for (const QString &name : Recipe.Families)
             Project->CreateNewKvorObject(name);
         Project->SortFamilies();
         Project->ParseFamilies();
-        if (Spec.Evaluated) {
+        if (Recipe.Evaluated) {
             Project->SetInUse(true);
             Project->EvaluateAll();
             Project->SetInUse(false);

@@ -180,7 +180,7 @@ inline void RegisterStatementFixtureClasses()
     RegisterKvorClass(&TestReportFamily::ClassInfo);
 }
 
-struct StatementVariantSpec {
+struct StatementVariantRecipe {
     bool IsFact = true;
     TCalcType Kind = etPRODUCTION;
     TTimeType TimeType = ttYEAR;
@@ -196,23 +196,23 @@ struct StatementVariantSpec {
 class StatementVariant
 {
 public:
-    explicit StatementVariant(StatementWorld &World, const StatementVariantSpec &Spec = {})
+    explicit StatementVariant(StatementWorld &World, const StatementVariantRecipe &Recipe = {})
         : Project(new TProject(World.Manager.get()))
     {
         RegisterStatementFixtureClasses();
         TProjectCreateStruct record;
         KvorInitProjectCreateStruct(&record);
-        record.PrjEntType = CalcTypeToActivityCode(Spec.Kind);
+        record.PrjEntType = CalcTypeToActivityCode(Recipe.Kind);
         record.PrjEntNum = 3;
         record.PrjVarNum = 12;
         record.PrjEntName.Set(u"ООО \"Ромашка\"");
         record.PrjPrjName.Set(u"Отчётность");
-        record.PrjIsFact = BoolToWordBool(Spec.IsFact);
-        record.PrjTimeType = Spec.TimeType;
-        record.PrjFromTime = Spec.From;
-        record.PrjToTime = Spec.To;
-        record.PrjActivityType = CalcTypeToActivityCode(Spec.Kind);
-        record.PrjProjectType = Spec.ProjectType;
+        record.PrjIsFact = BoolToWordBool(Recipe.IsFact);
+        record.PrjTimeType = Recipe.TimeType;
+        record.PrjFromTime = Recipe.From;
+        record.PrjToTime = Recipe.To;
+        record.PrjActivityType = CalcTypeToActivityCode(Recipe.Kind);
+        record.PrjProjectType = Recipe.ProjectType;
         record.PrjScaleValue = 1000;
         record.PrjScaleID = 1;
         record.PrjCurrencyCode = 643;
@@ -221,7 +221,7 @@ public:
         Project->Init(nullptr);
         new TestBalanceFamily(Project);
         new TestReportFamily(Project);
-        for (const char *name : Spec.Families)
+        for (const char *name : Recipe.Families)
             Project->CreateNewKvorObject(QString::fromLatin1(name));
         Project->SortFamilies();
         Project->ParseFamilies();

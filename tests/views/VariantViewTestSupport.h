@@ -137,7 +137,7 @@ protected:
         RegisterKvorClass(&TestFactorFamily::ClassInfo);
         RegisterSectionViews();
         m_sets = std::make_unique<TestFamilySets>();
-        m_variant = std::make_unique<TestVariant>(TVariantSpec{.IsFact = false});
+        m_variant = std::make_unique<TestVariant>(TVariantRecipe{.IsFact = false});
         m_manager.reset(CreateViewManager(m_variant->Project));
         SetPlanEcoReflectorMaker(
             [](TKvorItem *AItem, TPrimaryForm *AForm) { return new TestPlanEcoReflector(AItem, AForm); });

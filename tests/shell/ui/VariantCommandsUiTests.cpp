@@ -60,11 +60,11 @@ protected:
         ViewFixture::TearDown();
     }
     // A variant written as a template (no enterprise card) or as a variant file.
-    static void Write(const TVariantSpec &Spec, const QString &Name, const QString &Path, bool AsTemplate)
+    static void Write(const TVariantRecipe &Recipe, const QString &Name, const QString &Path, bool AsTemplate)
     {
         ScriptedManagerServices other;
         TProjectManager scratch;
-        TProject *p = OpenVariant(scratch, Spec, Name);
+        TProject *p = OpenVariant(scratch, Recipe, Name);
         p->SetIsCreateNewProject(AsTemplate);
         p->SaveToFile(Path);
         p->SetIsCreateNewProject(false);

@@ -57,15 +57,15 @@ protected:
         return stub;
     }
     // A variant file of the folder.
-    void StoreVariant(const TVariantSpec &Spec, const QString &Name)
+    void StoreVariant(const TVariantRecipe &Recipe, const QString &Name)
     {
         TestFamilySets sets;
         ScriptedManagerServices services;
         TProjectManager manager;
-        TProject *p = OpenVariant(manager, Spec, Name);
+        TProject *p = OpenVariant(manager, Recipe, Name);
         QString folder;
         ASSERT_TRUE(GetVariantsFolder(folder, true));
-        p->SaveToFile(folder + u"/%1.var"_s.arg(Spec.VarNum, 6, 10, QChar(u'0')));
+        p->SaveToFile(folder + u"/%1.var"_s.arg(Recipe.VarNum, 6, 10, QChar(u'0')));
     }
     static QStringList Rows(QTreeWidget *List, int Column = 0)
     {

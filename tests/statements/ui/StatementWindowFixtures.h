@@ -33,10 +33,10 @@ protected:
         m_world.reset();
         ViewFixture::TearDown();
     }
-    void OpenVariant(const InputVariantSpec &Spec)
+    void OpenVariant(const InputVariantRecipe &Recipe)
     {
         CloseVariant();
-        m_variant = std::make_unique<InputVariant>(*m_world, Spec);
+        m_variant = std::make_unique<InputVariant>(*m_world, Recipe);
         m_manager.reset(CreateViewManager(m_variant->Project));
     }
     void CloseVariant()
