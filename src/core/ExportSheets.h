@@ -59,6 +59,12 @@ public:
     // characters around each ";" section (empty sections stay) and changes no
     // separator: formats are built with the sheet's own separators already.
     virtual QString LocalizeFormatString(const QString &Format) const;
+
+    // A text made usable as a sheet name: blanks, the characters a name may
+    // not hold and the usual punctuation become "_", with no "_" first, doubled
+    // or last; no apostrophe at either end, no trailing character that is
+    // neither a letter nor a digit, at most 31 characters. May be empty.
+    static QString NormalizedCaption(const QString &S);
 };
 
 // The spreadsheet exporter (a workbook being written). Windows hand it to
@@ -96,10 +102,14 @@ private:
     std::vector<TCustomSheet *> FNamedSheets;
 };
 
-// A sheet name a workbook accepts: none of []:*?/\ (each becomes a blank),
-// at most 31 characters, not empty, and not one of Taken (compared without
-// regard to case; a clash gets a number in brackets).
-QString ValidSheetName(const QString &AName, const QStringList &Taken = QStringList());
+// The longest sheet name a workbook accepts.
+inline constexpr int kMaxSheetNameLength = 31;
+
+// The name a sheet of a workbook gets: the normalised caption, "Лист<n>" when
+// nothing of it is left (n the sheet's position in the workbook), and on a
+// clash with one of Taken (compared without regard to case) "_2", "_3", ...
+// within the 31 characters.
+QString ValidSheetName(const QString &AName, const QStringList &Taken = QStringList(), int Position = 1);
 
 // The largest width a sheet column can take.
 inline constexpr int kMaxSheetColWidth = 0xFFFF;

@@ -273,7 +273,7 @@ QString TIOPlanEcoForm::BuildSheetName()
             prefix = prefix.left(std::max(0, room));
         s = prefix + QStringLiteral(" ") + shortName;
     }
-    return ValidSheetName(s);
+    return s;
 }
 
 // ---- the insertable grid ------------------------------------------------------------------------

@@ -21,12 +21,16 @@ TEST(ExportSheets, NameSheetKeepsTheNamesOfAWorkbookDistinct)
     // In naming order, each against the names given before it.
     const Case cases[] = {
         {u"Реализация"_s, u"Реализация"_s},
-        {u"РЕАЛИЗАЦИЯ"_s, u"РЕАЛИЗАЦИЯ (2)"_s},   // no regard to case
-        {u"Реализация"_s, u"Реализация (3)"_s},
-        {u"Доходы: [план]"_s, u"Доходы   план"_s},
+        {u"РЕАЛИЗАЦИЯ"_s, u"РЕАЛИЗАЦИЯ_2"_s},   // no regard to case
+        {u"Реализация"_s, u"Реализация_3"_s},
+        {u"Итоги: 2011/2012 гг."_s, u"Итоги_2011_2012_гг"_s},
+        {u"[Баланс]"_s, u"Баланс"_s},
+        {u"'Доходы' [план]"_s, u"Доходы'_план"_s},
         {long40, QString(31, u'я')},
-        {long40, QString(27, u'я') + u" (2)"_s},   // the suffix stays within 31
-        {QString(), u"Лист"_s},
+        {long40, QString(29, u'я') + u"_2"_s},   // the suffix stays within 31
+        {QString(), u"Лист9"_s},                  // the sheet's position
+        {u"  "_s, u"Лист10"_s},
+        {u"Лист9"_s, u"Лист9_2"_s},
     };
     for (const Case &c : cases) {
         TCustomSheet *sheet = workbook.MakeNewSheet();
@@ -65,8 +69,8 @@ TEST(ExportSheets, TwoWindowsWithOneCaptionGetDistinctSheets)
         manager.ExportToExcel();
     }
     ASSERT_EQ(workbook.Sheets.size(), 2u);
-    EXPECT_EQ(workbook.SheetAt(0)->Caption(), u"Планирование реализации"_s);
-    EXPECT_EQ(workbook.SheetAt(1)->Caption(), u"Планирование реализации (2)"_s);
+    EXPECT_EQ(workbook.SheetAt(0)->Caption(), u"Планирование_реализации"_s);
+    EXPECT_EQ(workbook.SheetAt(1)->Caption(), u"Планирование_реализации_2"_s);
 }
 
 TEST(ExportSheets, PagesWhoseNamesAreCutAlikeGetDistinctSheets)
@@ -86,8 +90,8 @@ TEST(ExportSheets, PagesWhoseNamesAreCutAlikeGetDistinctSheets)
     ASSERT_EQ(workbook.Sheets.size(), 2u);
     const QString first = workbook.SheetAt(0)->Caption();
     const QString second = workbook.SheetAt(1)->Caption();
-    EXPECT_EQ(first, u"Планирование расходов на ресурс"_s);
-    EXPECT_EQ(second, u"Планирование расходов на ре (2)"_s);
+    EXPECT_EQ(first, u"Планирование_расходов_на_ресурс"_s);
+    EXPECT_EQ(second, u"Планирование_расходов_на_ресу_2"_s);
 }
 
 } // namespace

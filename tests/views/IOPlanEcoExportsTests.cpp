@@ -58,7 +58,7 @@ TEST_F(PlanExport, TwoWindowsWithOneCaptionGoOnDistinctSheetsOfOneWorkbook)
     EXPECT_TRUE(second->ExportToExcel(&workbook));
     ASSERT_EQ(workbook.Sheets.size(), 2u);
     EXPECT_EQ(workbook.SheetAt(0)->Caption(), u"Реализация"_s);
-    EXPECT_EQ(workbook.SheetAt(1)->Caption(), u"Реализация (2)"_s);
+    EXPECT_EQ(workbook.SheetAt(1)->Caption(), u"Реализация_2"_s);
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST(MultiExportManagers, EveryPageGoesOnASheetOfItsOwnFromTheRowAfterStart)
         ASSERT_EQ(exporter.Sheets.size(), 3u);
         for (int i = 0; i < 3; ++i) {
             const RecordingSheet *sheet = exporter.SheetAt(size_t(i));
-            EXPECT_EQ(sheet->Tab, u"Ресурсы ("_s + tabs[i] + u")"_s);
+            EXPECT_EQ(sheet->Tab, u"Ресурсы_("_s + tabs[i]);
             // From row 1: title lines at 2, 3, 4 and 6, the header at 8, rows from 9.
             EXPECT_EQ(sheet->Text(2, 1), u"Предприятие: ООО Ромашка"_s);
             EXPECT_EQ(sheet->Text(6, 1), u"Таблица: "_s + tabs[i]);

@@ -187,7 +187,9 @@ TEST_F(MultiGridFormTest, ASpreadsheetExportWritesASheetPerPageAndKeepsTheActive
         SCOPED_TRACE(page);
         const RecordingSheet *sheet = exporter.SheetAt(size_t(page));
         const auto &shape = TestMultiGridForm::Shapes[page];
-        EXPECT_EQ(sheet->Tab, u"%1 (%2)"_s.arg(m_form->XLCaption(), QString::fromUtf8(shape.Tab).trimmed()));
+        EXPECT_EQ(sheet->Tab, TCustomSheet::NormalizedCaption(
+                                  u"%1 (%2)"_s.arg(m_form->XLCaption(), QString::fromUtf8(shape.Tab).trimmed())));
+        EXPECT_TRUE(sheet->Tab.endsWith(u"_("_s + QString::fromUtf8(shape.Tab).trimmed()));
         EXPECT_TRUE(sheet->Text(2, 1).startsWith(u"Предприятие: "_s));
         EXPECT_TRUE(sheet->Text(3, 1).startsWith(u"Вариант: "_s));
         EXPECT_TRUE(sheet->Text(4, 1).startsWith(u"Денежная единица: "_s));
