@@ -68,14 +68,7 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
     StatusPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusBar()->addPermanentWidget(StatusPanel);
     StatusBar()->show();
-    OnValidateReflectorData = [](TReflector *R, Currency X, bool &IsValid) {
-        auto *r = dynamic_cast<TFinInputReflector *>(R);
-        TFinLocalInpItem *line = r ? r->Line() : nullptr;
-        if (line && X < Currency() && line->XGetFlags(r->InputForm()->CurrentPeriod()).Contains(ffPlusOrZero)) {
-            IsValid = false;
-            ShowError(QStringLiteral("Значение по данной строке не может быть отрицательным!"));
-        }
-    };
+    InstallPlusOrZeroValidation();
 }
 
 void TBalanceForm::FormCreate()
@@ -216,6 +209,8 @@ std::unique_ptr<TExportManager> TBalanceForm::CreateExportManager(TKvorObject *A
     TKvorHostObject *project = Project();
     if (!project)
         return nullptr;
+    if (ShowPeriods())
+        return TFinInputForm::CreateExportManager(AOwner);
     const TDateTime date = CurrentDate();
     QString name;
     bool takesReportMode = true;

@@ -276,7 +276,7 @@ TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     Navigator->SetDatePanelWidth(120);
     Navigator->OnUserChange = [this](QObject *) { RunCommand([this] { NavigatorChanged(); }); };
     grItems->OnEditCell = [this](TQivCustomGrid *S, int C, int R, bool &V) { grItemsEditCell(S, C, R, V); };
-    grItems->OnSelectionChanged = [](TQivCustomGrid *, int, int) {};
+    grItems->OnSelectionChanged = [this](TQivCustomGrid *, int ACol, int) { SelectedColumnChanged(ACol); };
     grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
     grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
     grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
@@ -323,6 +323,7 @@ void TFinInputForm::FormCreate()
     // A value column holds a money amount in the billions with three decimals.
     SetTestString(QStringLiteral("000 000 000,000"));
     SetExpandable(true);
+    FShowPeriods = IsFinByDynamic();
     BuildPeriodList();
     InitColCount();
 }
@@ -351,8 +352,38 @@ TFinLocalInpItem *TFinInputForm::RowLine(int ARow)
 
 // ---- periods and columns ----------------------------------------------------------------
 
+bool TFinInputForm::GetIsFinByDynamic()
+{
+    TKvorHostObject *project = Project();
+    if (!project || !project->GetIsFact())
+        return false;
+    if (UserReportMode())
+        return project->GetUserRepFinExportType() == feDynamic;
+    return project->GetFinByDynamic();
+}
+
+bool TFinInputForm::ShowPeriods()
+{
+    TKvorHostObject *project = Project();
+    const TExportMode mode = ExportMode();
+    if (project && ((mode == emWord && project->GetWordFinExportType() == fePeriod)
+                    || (mode == emExcel && project->GetExcelFinExportType() == fePeriod)))
+        return false;
+    return FShowPeriods;
+}
+
+void TFinInputForm::SetShowPeriods(bool Value)
+{
+    if (Value == FShowPeriods)
+        return;
+    FShowPeriods = Value;
+    InitGrid();
+}
+
 int TFinInputForm::DoGetLookUpStartIndex()
 {
+    if (FShowPeriods && FCurrentFinPeriod.FPIdx >= 0)
+        return FCurrentFinPeriod.FPstart;
     if (!IsFactOrStrategic())
         return 0;
     if (UserReportMode())
@@ -362,10 +393,13 @@ int TFinInputForm::DoGetLookUpStartIndex()
 
 int TFinInputForm::DoGetLookUpStopIndex()
 {
+    if (FShowPeriods && FCurrentFinPeriod.FPIdx >= 0)
+        return FCurrentFinPeriod.FPend;
     TKvorHostObject *project = Project();
     KVOR_ASSERT(project, "TFinInputForm.DoGetLookUpStopIndex");
     if (project->GetIsFact())
-        return UserReportMode() ? TIOGridForm::DoGetLookUpStopIndex() : project->GetRange();
+        return UserReportMode() ? std::min(TIOGridForm::DoGetLookUpStopIndex(), project->GetRange())
+                                : project->GetRange();
     if (project->GetProjectType() == ptStrategic)
         return project->GetFirstPlanDateIndex() - 1;
     return 0;
@@ -384,18 +418,44 @@ int TFinInputForm::DoGetRange()
 
 void TFinInputForm::BuildPeriodList()
 {
-    const int start = LookUpStartIndex();
-    const int stop = LookUpStopIndex();
+    FPeriodList.clear();
+    FCurrentFinPeriod = TFinPeriod();
+    FFirstPeriod = LookUpStartIndex();
+    FLastPeriod = LookUpStopIndex();
     QList<TNavNamedDate> dates;
-    if (start >= 0)
-        for (int p = start; p <= stop; p += std::max(1, LookUpStep()))
-            dates.append({p, QStringLiteral("  ") + KvorDateToStr(PeriodDate(p))});
+    TKvorHostObject *project = Project();
+    if (FFirstPeriod >= 0 && project) {
+        TFinPeriod collected;
+        for (int p = FFirstPeriod; p <= FLastPeriod; p += std::max(1, LookUpStep())) {
+            const TDateTime date = PeriodDate(p);
+            dates.append({p, QStringLiteral("  ") + KvorDateToStr(date)});
+            const int index = project->IndexOfFinanceDate(date);
+            if (p == FFirstPeriod || index != collected.FPIdx) {
+                if (p != FFirstPeriod)
+                    FPeriodList.push_back(collected);
+                collected = {index, p, p};
+            }
+            collected.FPend = p;
+        }
+        if (!dates.isEmpty())
+            FPeriodList.push_back(collected);
+    }
     if (!dates.isEmpty())
         Navigator->InitDates(dates);
     Navigator->SetDatePanelVisible(!dates.isEmpty() && IsFactOrStrategic());
     Navigator->setVisible(IsFactOrStrategic());
+    if (!FPeriodList.empty())
+        FCurrentFinPeriod = FinPeriodOf(FCurrentPeriod);
     if (!dates.isEmpty())
         Navigator->SetLookupDateValue(FCurrentPeriod);
+}
+
+TFinPeriod TFinInputForm::FinPeriodOf(int APeriod)
+{
+    for (const TFinPeriod &f : FPeriodList)
+        if (APeriod >= f.FPstart && APeriod <= f.FPend)
+            return f;
+    return TFinPeriod();
 }
 
 void TFinInputForm::InitColCount()
@@ -404,8 +464,10 @@ void TFinInputForm::InitColCount()
     if (!project)
         return;
     grItems->SetFixedCols(project->GetProjectType() == ptFactMP ? 1 : 2);
-    grItems->SetHeaderPeriod(1);
-    grItems->SetColCount(grItems->FixedCols() + std::max(1, FSubColsCount));
+    const int sub = std::max(1, FSubColsCount);
+    const int periods = IsFinByDynamic() ? LookUpStopIndex() - LookUpStartIndex() + 1 : 1;
+    grItems->SetHeaderPeriod(FShowPeriods ? sub : 1);
+    grItems->SetColCount(grItems->FixedCols() + std::max(1, periods) * sub);
     grItems->SetFixedRows(1);
 }
 
@@ -421,21 +483,60 @@ int TFinInputForm::GetDateIndex(int ACol)
 {
     if (!IsFactOrStrategic())
         return 0;
+    if (FShowPeriods)
+        return TIOGridForm::GetDateIndex(ACol);
     return (ACol - grItems->FixedCols()) / std::max(1, FSubColsCount) + FCurrentPeriod;
 }
 
 void TFinInputForm::InitGrid()
 {
+    const int h = QFontMetrics(grItems->font()).height();
+    if (FShowPeriods) {
+        // Every period is a block of columns headed by its date.
+        grItems->SetHeaderHeight(2 * h);
+        grItems->SetHeaderPeriod(std::max(1, FSubColsCount));
+        TIOGridForm::InitGrid();
+        grItems->SetRowHeights(0, 2 * h + 4);
+        if (grItems->FixedCols() == 2)
+            grItems->SetColWidths(1, grItems->DefaultColWidth() / 2);
+        return;
+    }
     TIOGridForm::InitGrid();
     grItems->SetHeaderHeight(0);
-    const int h = QFontMetrics(grItems->font()).height();
+    grItems->SetHeaderPeriod(1);
     grItems->SetRowHeights(0, 2 * h + 4);
     CalcColWidths();
 }
 
+int TFinInputForm::GetVisibleSubColCount()
+{
+    if (FShowPeriods || ExportMode() == emExcel)
+        return TIOGridForm::GetVisibleSubColCount();
+    return FSubColsCount;
+}
+
+void TFinInputForm::Reinit()
+{
+    const int kept = FCurrentPeriod;
+    ClearReflectors();
+    FShowPeriods = IsFinByDynamic();
+    BuildPeriodList();
+    FCurrentPeriod = std::min(kept, Range());
+    FCurrentFinPeriod = FinPeriodOf(FCurrentPeriod);
+    InitColCount();
+    InitView();
+    if (FCurrentPeriod != 1) {
+        Navigator->SetLookupDateValue(FCurrentPeriod);
+        if (!FShowPeriods)
+            grItems->SetCol(grItems->FixedCols());
+    }
+    ApplyReadOnly();
+}
+
 bool TFinInputForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (sbBackround && Watched == sbBackround->viewport() && Event->type() == QEvent::Resize && Project() && !StateSet({vsCLOSING}))
+    if (sbBackround && Watched == sbBackround->viewport() && Event->type() == QEvent::Resize && Project()
+        && !StateSet({vsCLOSING}) && !IsFinByDynamic())
         CalcColWidths();
     return TIOGridForm::eventFilter(Watched, Event);
 }
@@ -510,21 +611,65 @@ void TFinInputForm::NavigatorChanged()
 
 void TFinInputForm::ChangePeriod(int NewPeriod)
 {
-    if (NewPeriod < LookUpStartIndex() || NewPeriod > LookUpStopIndex())
+    if (NewPeriod < FFirstPeriod || NewPeriod > FLastPeriod)
         return;
     const bool changed = NewPeriod != FCurrentPeriod;
     FCurrentPeriod = NewPeriod;
     if (Navigator->Current().LookupValue != NewPeriod)
         Navigator->SetLookupDateValue(NewPeriod);
     // The layout (lines, codes, columns) is the one of the form in force at the new date.
+    FCurrentFinPeriod = FinPeriodOf(NewPeriod);
     InitColCount();
     InitView();
+    if (FShowPeriods && changed)
+        grItems->SetCol((FCurrentPeriod - LookUpStartIndex()) * std::max(1, grItems->HeaderPeriod())
+                        + grItems->FixedCols());
     grItems->viewport()->update();
     if (isVisible() && isEnabled())
         grItems->setFocus();
     if (changed)
         PostToMainForm(VmPeriodChanged, true, 0, 0);
     PeriodChanged();
+}
+
+void TFinInputForm::GoToPeriod(int nPeriod)
+{
+    ChangePeriod(nPeriod);
+}
+
+void TFinInputForm::SelectedColumnChanged(int ACol)
+{
+    if (!FShowPeriods || StateSet({vsCLOSING}) || ACol < grItems->FixedCols())
+        return;
+    const int period = LookUpStartIndex() + (ACol - grItems->FixedCols()) / std::max(1, grItems->HeaderPeriod());
+    if (period == Navigator->Current().LookupValue)
+        return;
+    const int col = ACol;
+    ChangePeriod(period);
+    grItems->SetCol(col);
+}
+
+bool TFinInputForm::ExportToWord(IRTFExport *Document)
+{
+    TKvorHostObject *project = Project();
+    if (!project || !project->GetIsFact() || !UserReportMode())
+        return TIOGridForm::ExportToWord(Document);
+    bool written = false;
+    // None before the first period: the first period is always written, also
+    // when it lies in the first interval of the finance calendar.
+    int lastFinPeriod = -1;
+    bool first = true;
+    for (int p = project->DoGetLookUpStartIndex(); p <= project->DoGetLookUpStopIndex(); ++p) {
+        GoToPeriod(p);
+        if (ShowPeriods()) {
+            if (!first && FCurrentFinPeriod.FPIdx == lastFinPeriod)
+                continue;
+            lastFinPeriod = FCurrentFinPeriod.FPIdx;
+        }
+        first = false;
+        written = TIOGridForm::ExportToWord(Document) || written;
+    }
+    return written;
 }
 
 // ---- rows -------------------------------------------------------------------------------
@@ -545,9 +690,26 @@ int TFinInputForm::AddReflector(TReflector *R)
     return TIOGridForm::AddReflector(R);
 }
 
+void TFinInputForm::InstallPlusOrZeroValidation()
+{
+    OnValidateReflectorData = [](TReflector *R, Currency X, bool &IsValid) {
+        auto *r = dynamic_cast<TFinInputReflector *>(R);
+        TFinLocalInpItem *line = r ? r->Line() : nullptr;
+        if (line && X < Currency() && line->XGetFlags(r->InputForm()->CurrentPeriod()).Contains(ffPlusOrZero)) {
+            IsValid = false;
+            ShowError(QStringLiteral("Значение по данной строке не может быть отрицательным!"));
+        }
+    };
+}
+
+TFinInputReflector *TFinInputForm::NewRowReflector(TFinLocalInpItem *ALine)
+{
+    return new TFinInputReflector(ALine, this);
+}
+
 void TFinInputForm::AddLineRows(TFinLocalInpItem *Line)
 {
-    auto *reflector = new TFinInputReflector(Line, this);
+    TFinInputReflector *reflector = NewRowReflector(Line);
     const int at = AddReflector(reflector);
     if (!reflector->CanBeExpanded() || !Line->GetExpandedIn(ViewType()))
         return;
@@ -559,7 +721,7 @@ void TFinInputForm::AddLineRows(TFinLocalInpItem *Line)
                                  family->FindItemWord(child->GetGroupNo(), child->GetIdentNo()))
                            : nullptr;
         if (line)
-            InsertReflector(++k, new TFinInputReflector(line, this));
+            InsertReflector(++k, NewRowReflector(line));
     }
 }
 

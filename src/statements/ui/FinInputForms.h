@@ -56,6 +56,15 @@ private:
     int Period();
 };
 
+// A financial period of the window's look-up window: an interval of the
+// finance calendar (one edition of the statutory forms) and the first and
+// last period of the window that lie in it.
+struct TFinPeriod {
+    int FPIdx = -1;
+    int FPstart = 0;
+    int FPend = 0;
+};
+
 class TFinInputForm : public TIOGridForm
 {
     Q_OBJECT
@@ -90,6 +99,12 @@ public:
     TDateTime PeriodDate(int Index) { return InternalGetDates(Index); }
     // Moves to another period as the navigator does.
     void ChangePeriod(int NewPeriod);
+    const TFinPeriod &CurrentFinPeriod() const { return FCurrentFinPeriod; }
+    const std::vector<TFinPeriod> &PeriodList() const { return FPeriodList; }
+    // Dynamic display: every period of the current financial period as columns.
+    bool ShowPeriods();
+    void SetShowPeriods(bool Value);
+    bool IsFinByDynamic() { return GetIsFinByDynamic(); }
     // The statement line of a grid row; null without one.
     TFinLocalInpItem *RowLine(int ARow);
 
@@ -98,6 +113,7 @@ public:
     virtual void GetPeriodColCaption(int, int, QString &S) { S.clear(); }
     virtual bool CanEditReflector(int ACol, int ARow);
     virtual int GetDataColumn(TReflector *, int ACol) { return GetSubColumn(ACol); }
+    virtual bool GetIsFinByDynamic();
     // Shares the grid's width between the name, the code and the value columns.
     virtual void CalcColWidths();
 
@@ -107,6 +123,12 @@ public:
     int GetDateIndex(int ACol) override;
     void InitGrid() override;
     void GoToEditCell(int ACol, int ARow) override;
+    void GoToPeriod(int nPeriod) override;
+    int GetVisibleSubColCount() override;
+    void Reinit() override;
+    // In user-report mode each period (in dynamic display each financial
+    // period) of the variant is written once.
+    bool ExportToWord(IRTFExport *Document) override;
     intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override;
     int AddReflector(TReflector *R) override;
     int DoGetLookUpStartIndex() override;
@@ -137,12 +159,28 @@ protected:
     virtual void UpdateItemList();
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit);
     virtual void PeriodChanged() {}
+    // A negative value on a line that takes only positive values is refused
+    // with a message; the old value stays.
+    void InstallPlusOrZeroValidation();
+    // The row of a line; the windows whose rows read a line differently make their own.
+    virtual TFinInputReflector *NewRowReflector(TFinLocalInpItem *ALine);
+    // Adds the line's row and, when the line is expanded in this window, the
+    // rows of its children below it.
+    void AddLineRows(TFinLocalInpItem *Line);
 
     int FCurrentPeriod = 1;
     int FSubColsCount = 1;
+    TFinPeriod FCurrentFinPeriod;
+    std::vector<TFinPeriod> FPeriodList;
+    int FFirstPeriod = 0;
+    int FLastPeriod = 0;
+    bool FShowPeriods = false;
 
 private:
     void BuildPeriodList();
+    // The financial period of the list that holds the period; none (FPIdx -1) outside it.
+    TFinPeriod FinPeriodOf(int APeriod);
     void NavigatorChanged();
-    void AddLineRows(TFinLocalInpItem *Line);
+    // In dynamic display the navigator follows the selected column.
+    void SelectedColumnChanged(int ACol);
 };

@@ -2,6 +2,7 @@
 
 #include "core/ViewKinds.h"
 #include "statements/ui/BalanceForms.h"
+#include "statements/ui/ReportForms.h"
 #include "views/ViewRegistry.h"
 
 void RegisterStatementViews()
@@ -11,4 +12,5 @@ void RegisterStatementViews()
         return;
     done = true;
     RegisterView(QStringLiteral("TBalanceForm"), &CreateViewInstance<TBalanceForm>, VkBalance);
+    RegisterView(QStringLiteral("TReportForm"), &CreateViewInstance<TReportForm>, VkReport);
 }

@@ -7,6 +7,7 @@
 #include "common/RecordingExports.h"
 #include "statements/InputFamilyFixtures.h"
 #include "statements/ui/BalanceForms.h"
+#include "statements/ui/ReportForms.h"
 #include "statements/ui/StatementViews.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
@@ -56,13 +57,28 @@ protected:
             form->grItems->resize(900, 600);
         return form;
     }
-    // The grid row of the line (0, Ident); -1 when the window does not show it.
-    static int RowOf(TFinInputForm *Form, qint16 Ident)
+    TReportForm *OpenReport()
+    {
+        auto *form = dynamic_cast<TReportForm *>(FormFromParam(m_manager->Perform(VmOpenView, 3, 0)));
+        if (form)
+            form->grItems->resize(900, 600);
+        return form;
+    }
+    // The grid row of the line (Group, Ident); -1 when the window does not show it.
+    static int RowOf(TFinInputForm *Form, qint16 Ident, qint16 Group = 0)
     {
         for (int k = 0; k < Form->ReflexCount(); ++k)
-            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == 0)
+            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == Group)
                 return Form->grItems->FixedRows() + k;
         return -1;
+    }
+    // The identifiers of the window's rows, in order.
+    static std::vector<int> RowIdents(TFinInputForm *Form)
+    {
+        std::vector<int> idents;
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            idents.push_back(Form->Reflectors(k)->GetIdentNo());
+        return idents;
     }
     // The text the cell (ACol, ARow) shows.
     static QString Shown(TFinInputForm *Form, int ACol, int ARow)
@@ -82,9 +98,9 @@ protected:
         }
         return captions;
     }
-    double Thousands(qint16 Ident, int Period, int Column)
+    double Thousands(qint16 Ident, int Period, int Column, qint16 Family = 104, qint16 Group = 0)
     {
-        return m_variant->Line(104, 0, Ident)->GetFinData(Period, Column).ToDouble() / 1000.0;
+        return m_variant->Line(Family, Group, Ident)->GetFinData(Period, Column).ToDouble() / 1000.0;
     }
 
     std::unique_ptr<InputWorld> m_world;
