@@ -9,6 +9,7 @@
 #include "core/PrivateMessages.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
+#include "statements/ui/StatementLineDlgs.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -266,6 +267,36 @@ void TBalanceForm::miCopyBeginYearClick()
     }
     StatementFamily(this, "TBalanceForm.miCopyBeginYearClick")->CopyColToCol(m == 1 ? 0 : 1, 1, FCurrentPeriod, last);
     RecalcFrom(FCurrentPeriod + 1, GetRecalcStopIndex(last));
+    grItems->viewport()->update();
+}
+
+void TBalanceForm::miCopyToClick()
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return;
+    const int range = project->GetRange();
+    std::vector<QStringList> captions;
+    for (int p = 1; p <= range; ++p) {
+        QStringList columns;
+        const int count = PeriodDate(p) >= kForms2011 ? 3 : 2;
+        for (int c = 0; c < count; ++c) {
+            QString s;
+            GetPeriodColCaption(p, c, s);
+            columns << s;
+        }
+        captions.push_back(columns);
+    }
+    int period = FCurrentPeriod;
+    const int source = GetSubColumn(grItems->Col());
+    int column = source;
+    if (!TExpDestDlg::Execute(project, 1, range, captions, period, column))
+        return;
+    TFinLocalBaseFamily *family = StatementFamily(this, "TBalanceForm.miCopyToClick");
+    if (ViewLink())
+        ViewLink()->RecalcProject(FamilyNo(), period, period);
+    family->CopyAnyColToAnyCol(source, column, FCurrentPeriod, period);
+    RecalcFrom(period, range);
     grItems->viewport()->update();
 }
 

@@ -42,6 +42,7 @@ public:
     void PopupMenuPopup() override;
     // Copies the year-begin column into the periods up to the next 1 January.
     void miCopyBeginYearClick();
+    void miCopyToClick() override;
     // The statutory form in force at the current date.
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
 

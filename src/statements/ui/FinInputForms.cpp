@@ -3,11 +3,15 @@
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/FormatStrings.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "statements/FinLocalFamilies.h"
+#include "statements/FinGlobalItems.h"
 #include "statements/FinLocalItems.h"
+#include "statements/ui/StatementLineDlgs.h"
+#include "views/RenameItemForms.h"
 #include "views/QivNavigators.h"
 #include "views/ViewColors.h"
 
@@ -286,9 +290,12 @@ TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     sbBackround->viewport()->installEventFilter(this);
 
     PopupMenu->addSeparator();
-    miRename = AddMenuAction(QStringLiteral("Переименование ..."), QKeySequence(Qt::CTRL | Qt::Key_E), [] {});
-    miAdd = AddMenuAction(QStringLiteral("Добавление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Insert), [] {});
-    miDel = AddMenuAction(QStringLiteral("Удаление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Delete), [] {});
+    miRename = AddMenuAction(QStringLiteral("Переименование ..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                             [this] { miRenameClick(); });
+    miAdd = AddMenuAction(QStringLiteral("Добавление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                          [this] { miAddClick(); });
+    miDel = AddMenuAction(QStringLiteral("Удаление статьи ..."), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                          [this] { miDelClick(); });
     for (QAction *a : {miRename, miAdd, miDel})
         a->setEnabled(false);
     PopupMenu->addSeparator();
@@ -298,7 +305,8 @@ TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     miCopyPeriod = AddMenuAction(QStringLiteral("Копирование по периоду"), QKeySequence(),
                                  [this] { miCopyPeriodClick(); });
     miDelPeriod = AddMenuAction(QStringLiteral("Удаление по периоду"), QKeySequence(), [this] { miDelPeriodClick(); });
-    miCopyTo = AddMenuAction(QStringLiteral("Копирование в указанный период ..."), QKeySequence(), [] {});
+    miCopyTo = AddMenuAction(QStringLiteral("Копирование в указанный период ..."), QKeySequence(),
+                             [this] { miCopyToClick(); });
     PopupMenu->addSeparator();
 }
 
@@ -896,4 +904,138 @@ void TFinInputForm::miDelPeriodClick()
     family->ClearData(GetSubColumn(grItems->Col()), FCurrentPeriod, FCurrentPeriod);
     RecalcFrom(FCurrentPeriod, GetRecalcStopIndex(FCurrentPeriod));
     grItems->viewport()->update();
+}
+
+// ---- the user's own lines ---------------------------------------------------------------
+
+namespace {
+
+// The other of the income statement's lines 100 and 200 for one of them; null otherwise.
+TFinLocalInpItem *MirrorOf(TFamily *Family, TKvorItem *Parent)
+{
+    if (!Parent || Parent->GetGroupNo() != 1 || (Parent->GetIdentNo() != 100 && Parent->GetIdentNo() != 200))
+        return nullptr;
+    return dynamic_cast<TFinLocalInpItem *>(Family->FindItemWord(1, Parent->GetIdentNo() == 100 ? 200 : 100));
+}
+
+// A new line of the family for a catalogue line, placed under Parent before
+// the first child that comes later in the form.
+TFinLocalInpItem *CreateUserLine(TFamily *Family, TFinGlobalInpItem *Catalogue, TFinLocalInpItem *Parent, int Period)
+{
+    auto *line = dynamic_cast<TFinLocalInpItem *>(Family->CreateNewKvorObject(QStringLiteral("TFinLocalInpItem")));
+    KVOR_ASSERT(line, "TFinInputForm.miAddClick");
+    line->SetMaster(Catalogue);
+    line->SetParent(Parent);
+    const qint32 order = line->XGetOrder(Period);
+    const int from = Parent->IndexOf(line);
+    for (int k = 0; k < Parent->GetChildrenCount(); ++k) {
+        auto *child = dynamic_cast<TFinLocalInpItem *>(Parent->GetChildren(k));
+        if (child && child != line && child->XGetOrder(Period) > order) {
+            Parent->Move(from, k);
+            break;
+        }
+    }
+    return line;
+}
+
+// The child at the same place under the other of the lines 100 and 200.
+TKvorItem *MirroredChild(TFamily *Family, TFinLocalInpItem *Line)
+{
+    auto *parent = dynamic_cast<TFinLocalInpItem *>(Line->GetParent());
+    TFinLocalInpItem *mirror = MirrorOf(Family, parent);
+    if (!mirror)
+        return nullptr;
+    int position = -1;
+    for (int k = 0; k < parent->GetChildrenCount(); ++k)
+        if (parent->GetChildren(k) == Line)
+            position = k;
+    return position >= 0 && position < mirror->GetChildrenCount() ? mirror->GetChildren(position) : nullptr;
+}
+
+} // namespace
+
+void TFinInputForm::miAddClick()
+{
+    TKvorHostObject *project = Project();
+    TFinLocalInpItem *row = RowLine(grItems->Row());
+    if (!project || !row || Range() < FCurrentPeriod)
+        return;
+    TFinLocalInpItem *parent = row;
+    if (row->GetIdentNo() > 20000 || row->XGetFlags(FCurrentPeriod).Contains(ffPermanentUserSt))
+        parent = dynamic_cast<TFinLocalInpItem *>(row->GetParent());
+    if (!parent)
+        return;
+    TFinGlobalInpItem *second = nullptr;
+    TFinGlobalInpItem *added = TAddUserStDlg::ExecuteAddUserSt(parent, FCurrentPeriod, second);
+    if (!added)
+        return;
+    const int last = added->EditionCount() - 1;
+    for (int k = 0; k < parent->GetChildrenCount(); ++k)
+        if (auto *child = dynamic_cast<TFinLocalInpItem *>(parent->GetChildren(k)))
+            if (child->InpMaster() && child->InpMaster()->XGetName(last) == added->XGetName(last))
+                return;
+    TFamily *family = StatementFamily(this, "TFinInputForm.miAddClick");
+    if (second) {
+        auto *other = dynamic_cast<TFinLocalInpItem *>(
+            family->FindItemWord(1, parent->GetGroupNo() == 1 && parent->GetIdentNo() == 100 ? 200 : 100));
+        KVOR_ASSERT(other, "TFinInputForm.miAddClick");
+        CreateUserLine(family, second, other, FCurrentPeriod);
+    }
+    TFinLocalInpItem *line = CreateUserLine(family, added, parent, FCurrentPeriod);
+    project->SetDirty(true);
+    if (ViewLink())
+        ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    if (!parent->GetExpandedIn(ViewType()))
+        if (TReflector *r = FindItemReflector(parent))
+            GridChangeItemState(grItems, grItems->FixedRows() + IndexOfReflector(r));
+    if (TReflector *r = FindItemReflector(line))
+        grItems->SetRow(grItems->FixedRows() + IndexOfReflector(r));
+}
+
+void TFinInputForm::miRenameClick()
+{
+    TFinLocalInpItem *line = RowLine(grItems->Row());
+    TFinGlobalInpItem *catalogue = line ? line->InpMaster() : nullptr;
+    if (!catalogue)
+        return;
+    QString name = line->XGet_Name(FCurrentPeriod);
+    TRenameItemForm dialog(this);
+    if (!dialog.Execute(name))
+        return;
+    // The name of every edition since the 2000 forms.
+    const TDateTime editions[] = {EncodeDate(2000, 4, 1), EncodeDate(2004, 1, 1), EncodeDate(2007, 1, 1),
+                                  EncodeDate(2011, 2, 1), EncodeDate(2012, 1, 1), EncodeDate(2012, 2, 1)};
+    auto rename = [&](TFinGlobalInpItem *Target) {
+        for (TDateTime date : editions)
+            if (const int e = Target->EditionOf(date); e >= 0)
+                Target->XSetName(e, name);
+    };
+    rename(catalogue);
+    TFamily *family = StatementFamily(this, "TFinInputForm.miRenameClick");
+    if (auto *mirrored = dynamic_cast<TFinLocalInpItem *>(MirroredChild(family, line)))
+        if (mirrored->InpMaster())
+            rename(mirrored->InpMaster());
+    if (ViewLink())
+        ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+}
+
+void TFinInputForm::miDelClick()
+{
+    TFinLocalInpItem *line = RowLine(grItems->Row());
+    TKvorHostObject *project = Project();
+    if (!line || !project)
+        return;
+    if (ConfirmYesNo(Format(QStringLiteral("Удалить статью \"%s\" ?"), {line->XGet_Name(FCurrentPeriod)})) != mrYes)
+        return;
+    TFamily *family = StatementFamily(this, "TFinInputForm.miDelClick");
+    // The family lets go of a line before it is freed.
+    for (TKvorItem *freed : {MirroredChild(family, line), static_cast<TKvorItem *>(line)})
+        if (freed) {
+            family->Remove(freed);
+            delete freed;
+        }
+    project->SetDirty(true);
+    RecalcFrom(FCurrentPeriod, GetRecalcStopIndex(FCurrentPeriod));
+    if (ViewLink())
+        ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
 }

@@ -146,6 +146,14 @@ public:
     // Copies the column of every line to the next period.
     void miCopyPeriodClick();
     void miDelPeriodClick();
+    // The user's own lines under a statement line. The menu never offers them
+    // in this program; they stay for the files of other editions.
+    void miAddClick();
+    void miRenameClick();
+    void miDelClick();
+    // Copies a column to a period and column the user chooses; the windows
+    // that offer it answer it.
+    virtual void miCopyToClick() {}
 
 protected:
     void FormCreate() override;

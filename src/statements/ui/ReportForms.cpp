@@ -7,6 +7,7 @@
 #include "core/ViewKinds.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
+#include "statements/ui/StatementLineDlgs.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -458,6 +459,40 @@ void TReportForm::buDopDataClick()
         ViewLink()->Perform(VmOpenView, VkReportDop, reinterpret_cast<intptr_t>(project));
         return;
     }
+    if (TfmDopData::ExecuteDopData(project))
+        ViewLink()->RecalcProject(105, 0, project->GetRange());
+}
+
+void TReportForm::miCopyToClick()
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return;
+    int y, m, d;
+    DecodeDate(project->DoGetFromTime(), y, m, d);
+    const TTimeType timeType = project->GetTimeType();
+    // Period 0 is offered when the variant begins inside the year.
+    const int first = (timeType == ttMONTH && m != 2) || (timeType == ttQUARTER && m != 4) ? 0 : 1;
+    const int range = project->GetRange();
+    std::vector<QStringList> captions;
+    for (int p = first; p <= range; ++p) {
+        QStringList columns;
+        for (int c = 0; c < 2; ++c) {
+            QString s;
+            GetPeriodColCaption(p, c, s);
+            columns << s;
+        }
+        captions.push_back(columns);
+    }
+    int period = FCurrentPeriod;
+    const int source = GetSubColumn(grItems->Col());
+    int column = source;
+    if (!TExpDestDlg::Execute(project, first, range, captions, period, column))
+        return;
+    StatementFamily(this, "TReportForm.miCopyToClick")
+        ->CopyAnyColToAnyCol(source, column, FCurrentPeriod, period);
+    RecalcFrom(period, range);
+    grItems->viewport()->update();
 }
 
 // ---- export -----------------------------------------------------------------------------

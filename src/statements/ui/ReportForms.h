@@ -81,6 +81,7 @@ public:
     // ---- commands ----
     // The additional report data: its window in a fact variant, its dialog in a plan.
     void buDopDataClick();
+    void miCopyToClick() override;
 
 protected:
     void FormCreate() override;

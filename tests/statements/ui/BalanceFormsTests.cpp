@@ -148,16 +148,6 @@ TEST_F(StatementWindowTest, SectionButtonsLeadToTheHeadsOfTheSectionsOfTheFormIn
 
 namespace {
 
-// Opens the window's menu with Alt+F10 and clicks the item.
-void ChooseMenuItem(TFinInputForm *Form, QAction *Item)
-{
-    Form->grItems->setFocus();
-    QTest::keyClick(FocusedIn(Form->grItems), Qt::Key_F10, Qt::AltModifier);
-    ASSERT_TRUE(Form->PopupMenu->isVisible());
-    ASSERT_TRUE(Item->isVisible());
-    QTest::mouseClick(Form->PopupMenu, Qt::LeftButton, {}, Form->PopupMenu->actionGeometry(Item).center());
-}
-
 TEST_F(StatementWindowTest, CodesAndValuesAreWrittenAsTheStatutoryFormWritesThem)
 {
     m_world->AddLine({0, 1230, u"Расходы будущих периодов", "E-", 20});

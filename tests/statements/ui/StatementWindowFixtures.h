@@ -17,6 +17,16 @@
 #include <QMenu>
 #include <QTest>
 
+// Opens the window's menu with Alt+F10 and clicks the item.
+inline void ChooseMenuItem(TFinInputForm *Form, QAction *Item)
+{
+    Form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(Form->grItems), Qt::Key_F10, Qt::AltModifier);
+    ASSERT_TRUE(Form->PopupMenu->isVisible());
+    ASSERT_TRUE(Item->isVisible());
+    QTest::mouseClick(Form->PopupMenu, Qt::LeftButton, {}, Form->PopupMenu->actionGeometry(Item).center());
+}
+
 class StatementWindowTest : public ViewFixture
 {
 protected:
