@@ -6,6 +6,27 @@ namespace {
 quint16 g_versionNumber = 0;
 qint32 g_releaseDate = 0;
 std::shared_ptr<IProgramVersion> g_programVersion;
+
+QString &TitleRef()
+{
+    static QString title;
+    return title;
+}
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    TitleRef() = title;
+}
+
+const QString &ApplicationTitle()
+{
+    return TitleRef();
+}
+
+QString ApplicationCaption()
+{
+    return TitleRef().section(u',', 0, 0);
 }
 
 quint8 GetEditionCode()

@@ -55,6 +55,14 @@ quint16 ProgramVersionNumber();
 qint32 ProgramReleaseDate();
 void StampProgramVersion();
 
+// The application title: the program's product title, which the main window
+// shows up to its first comma. Set once at start; empty until then.
+void SetApplicationTitle(const QString &title);
+const QString &ApplicationTitle();
+// The title up to its first comma: the caption of the main window while no
+// variant is open and of the message boxes titled with the program's name.
+QString ApplicationCaption();
+
 // The program version object through which other parts ask for the program's
 // caption, version and release date. The shell implements it.
 class IProgramVersion

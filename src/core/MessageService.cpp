@@ -1,5 +1,7 @@
 #include "core/MessageService.h"
 
+#include "core/Editions.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -110,6 +112,9 @@ QString MsgDlgKindCaption(TMsgDlgKind kind)
     case mdtConfirmation:
         return CaptionConfirmation();
     default:
+        // The program's own name, not the process name the data folder is named after.
+        if (!ApplicationTitle().isEmpty())
+            return ApplicationCaption();
         return QCoreApplication::applicationName();
     }
 }

@@ -24,18 +24,18 @@
 
 namespace {
 
-const QString &NotYetText()
-{
-    static const QString text = QStringLiteral("Данный пункт меню еще не реализован");
-    return text;
-}
-
 bool IsUnstoredKind(quint16 Kind)
 {
     return Kind == VkInvestResume || Kind == VkKvorpResume || Kind == VkShortResume;
 }
 
 } // namespace
+
+const QString &NotImplementedMenuText()
+{
+    static const QString text = QStringLiteral("Данный пункт меню еще не реализован");
+    return text;
+}
 
 QString ActivityIniName(int EntType)
 {
@@ -339,7 +339,7 @@ TPrimaryForm *TViewManager::CreateAnyView(quint16 Descriptor)
     try {
         viewClass = GetViewClass(Descriptor);
     } catch (const EViewRegistrationError &) {
-        ShowInfo(NotYetText());
+        ShowInfo(NotImplementedMenuText());
         return nullptr;
     }
     TPrimaryForm *form = nullptr;
@@ -403,7 +403,7 @@ TPrimaryForm *TViewManager::CreateGraphicView()
                     chart = GetViewClass(VkChart).Create(this, VkChart);
                     ShowCreatedView(chart);
                 } catch (const EViewRegistrationError &) {
-                    ShowInfo(NotYetText());
+                    ShowInfo(NotImplementedMenuText());
                 }
             }
         } catch (...) {

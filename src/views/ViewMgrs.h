@@ -119,6 +119,9 @@ private:
 // A view manager for a variant; null when it could not be made.
 TViewManager *CreateViewManager(TKvorHostObject *AProject);
 
+// What a command that this program does not have tells the user.
+const QString &NotImplementedMenuText();
+
 // The "Activity" text of a kind of activity (taken modulo 128).
 QString ActivityIniName(int EntType);
 // "Fact" or "Plan", with "_Union" for a union variant.

@@ -5,6 +5,7 @@
 #include "core/IniFiles.h"
 #include "core/MessageService.h"
 #include "shell/UnitsDictionaries.h"
+#include "views/PostedMessages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,20 +25,19 @@ namespace {
 constexpr int kUnitRole = Qt::UserRole;
 constexpr int kRadioRole = Qt::UserRole + 1;
 
-// The program's windows choose units through this picker.
-const bool kPickerRegistered = [] {
-    SetUnitsPickerFactory([](const TUnitsDictionary &dictionary) -> std::unique_ptr<IUnitsPicker> {
-        return std::make_unique<TfmOKEI>(dictionary);
-    });
-    return true;
-}();
-
 TIniFile *SettingsIni()
 {
     return GetConfigFileName(kSettingsIni).isEmpty() ? nullptr : GetConfigIniFile(kSettingsIni);
 }
 
 } // namespace
+
+void InstallUnitsPicker()
+{
+    SetUnitsPickerFactory([](const TUnitsDictionary &dictionary) -> std::unique_ptr<IUnitsPicker> {
+        return std::make_unique<TfmOKEI>(dictionary, MainForm());
+    });
+}
 
 TfmOKEI::TfmOKEI(const TUnitsDictionary &dictionary, QWidget *parent)
     : QDialog(parent), FDictionary(dictionary)

@@ -75,3 +75,7 @@ private:
     TUnitsSearchSettings FSearch;
     bool FSyncing = false;
 };
+
+// The program's windows choose units through this picker, over the main
+// window; the program installs it once at start.
+void InstallUnitsPicker();

@@ -1,0 +1,163 @@
+#include "shell/ui/ProgramStartUps.h"
+
+#include "core/AppConfig.h"
+#include "core/CoreClasses.h"
+#include "core/DataPrecisions.h"
+#include "core/Editions.h"
+#include "core/Exceptions.h"
+#include "core/MessageService.h"
+#include "shell/FamilySets.h"
+#include "shell/ProgramVersions.h"
+#include "shell/ProjectManagers.h"
+#include "shell/UnitsGuideDrvs.h"
+#include "shell/VariantLists.h"
+#include "shell/ui/LogoForms.h"
+#include "shell/ui/MainActions.h"
+#include "shell/ui/MainForms.h"
+#include "shell/ui/ProjectWindowServices.h"
+#include "shell/ui/UnitsPickers.h"
+#include "statements/StatementClasses.h"
+#include "statements/ui/StatementViews.h"
+#include "views/MessageDialogs.h"
+#include "views/PanelStyles.h"
+#include "views/ReflexForms.h"
+#include "views/ViewRegistry.h"
+#include "views/WindowServices.h"
+
+#include <QApplication>
+
+namespace {
+
+// A failure while an object itself is made: start-up cannot go on.
+KVOR_DECLARE_EXCEPTION(EStartUpError, Exception)
+
+} // namespace
+
+QString ProgramProductTitle()
+{
+    return QStringLiteral("Дравент, финансовый анализ и бизнес-планирование");
+}
+
+void InitProgramUnits()
+{
+    RegisterCoreClasses();
+    RegisterProjectManagerClasses();
+    RegisterStatementClasses();
+    InitFamilySets();
+    RegisterPrimaryFormView();
+    RegisterStatementViews();
+    InstallExpandHook();
+    RegisterStandardExpandRules();
+    InstallProgramVersion();
+}
+
+TProgramStartUp::TProgramStartUp(TStartUpOptions Options) : FOptions(std::move(Options)) {}
+
+TProgramStartUp::~TProgramStartUp()
+{
+    if (FStarted && !FFinished)
+        Finish(0);
+}
+
+void TProgramStartUp::Create(const QString &Name, const std::function<void()> &Make)
+{
+    try {
+        if (FOptions.BeforeCreate)
+            FOptions.BeforeCreate(Name);
+        Make();
+    } catch (const Exception &e) {
+        throw EStartUpError(e.Message());
+    } catch (const std::exception &e) {
+        throw EStartUpError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool TProgramStartUp::Start()
+{
+    FStarted = true;
+    InitProgramUnits();
+    SetApplicationTitle(ProgramProductTitle());
+    // The application keeps its own name: the data folder is named after it.
+    QApplication::setApplicationDisplayName(ApplicationCaption());
+    if (FOptions.DataFolder.isEmpty())
+        AppConfig::InitApplicationData();
+    else
+        AppConfig::InitApplicationData(FOptions.DataFolder);
+    StampProgramVersion();
+    InitStyleServicesEnabled();
+    InstallWindowServices();
+
+    std::unique_ptr<TLogoBox> splash;
+    if (FOptions.ShowSplash) {
+        splash = std::make_unique<TLogoBox>();
+        splash->show();
+        splash->repaint();
+    }
+    bool started = true;
+    try {
+        Create(QStringLiteral("dmOKEI"), [] { InstallUnitsPicker(); });
+        Create(QStringLiteral("MainDataModule"), [this] {
+            FMain = std::make_unique<TMainDataModule>();
+            // What the program puts behind the project manager and the variants.
+            RunGuarded([] { InstallProjectWindowServices(); });
+            // The organisation manager keeps the enterprise list; a first
+            // start makes it from the variant files.
+            RunGuarded([] { CreatePersonListIfMissing(); });
+        });
+        Create(QStringLiteral("dmPlanActions"), [this] { FPlan = std::make_unique<TdmPlanActions>(); });
+        Create(QStringLiteral("MainPlanForm"), [this] {
+            FForm = new TMainPlanForm(FMain.get(), FPlan.get());
+            FForm->FormCreate();
+            FForm->show();
+        });
+        // Pictures and classifier tables are read where they are used.
+        Create(QStringLiteral("dmGraphImage"), [] {});
+        Create(QStringLiteral("dmImage"), [] {});
+        Create(QStringLiteral("dmInput"), [] {});
+    } catch (const EStartUpError &e) {
+        // Kept for the diagnostic report that the user gets at exit.
+        AppConfig::DiagLogOneLine(QStringLiteral("StartUp"), QStringLiteral("Error"), e.Message());
+        splash.reset();
+        ShowError(e.Message());
+        started = false;
+    }
+    return started;
+}
+
+int TProgramStartUp::Finish(int ExitCode)
+{
+    if (FFinished)
+        return ExitCode;
+    FFinished = true;
+    // The variants close while their windows still have their frame.
+    if (TProjectManager *manager = GetProjectManager())
+        RunGuarded([manager] { manager->CloseAllProjects(true); });
+    delete FForm;
+    FForm = nullptr;
+    // Number precision is kept at every end of the program, changed or not.
+    DataPrecision().SaveToRegistry();
+    UninstallProjectWindowServices();
+    FreeProjectManager();
+    FPlan.reset();
+    FMain.reset();
+    SetUnitsPickerFactory(nullptr);
+    UninstallProgramVersion();
+    AppConfig::Finalize(ExitCode);
+    return ExitCode;
+}
+
+int RunProgram(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // Messages of the model are shown in windows from here on.
+    TQtMessageService messages;
+    InstallMessageService(&messages);
+    int exitCode = 0;
+    {
+        TProgramStartUp startUp;
+        exitCode = startUp.Start() ? QApplication::exec() : 1;
+        exitCode = startUp.Finish(exitCode);
+    }
+    InstallMessageService(nullptr);
+    return exitCode;
+}

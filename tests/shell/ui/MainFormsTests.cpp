@@ -1,0 +1,164 @@
+// The main window as the program starts it: its parts, the start-up that
+// goes on after a failing step, the start-up that fails before the window
+// shows, and the precision toolbar.
+#include "MainWindowFixtures.h"
+
+#include "core/DataPrecisions.h"
+#include "core/IniFiles.h"
+#include "views/PostedMessages.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffersOnlyTheVariantCommands)
+{
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(m_started);
+    EXPECT_EQ(messages.Count(), 0) << (messages.Count() ? messages.Last().Text.toStdString() : "");
+    EXPECT_EQ(main->windowTitle(), u"Дравент"_s);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(AppConfig::MainFormShown());
+    EXPECT_EQ(MainForm(), main);
+    // The global information file was read.
+    EXPECT_GT(Manager()->GetRange(), 0);
+
+    EXPECT_EQ(main->ToolBar()->windowTitle(), u"Инструменты"_s);
+    EXPECT_TRUE(main->ToolBar()->isVisible());
+    EXPECT_EQ(main->PrecisionBar()->objectName(), u"PrecisionBar"_s);
+    EXPECT_EQ(main->PrecisionBar()->windowTitle(), u"Округление"_s);
+    EXPECT_FALSE(main->PrecisionBar()->isVisible());
+    EXPECT_EQ(main->StatusPanel(0)->width(), 500);
+    EXPECT_EQ(main->StatusPanel(1)->toolTip(), u"Валюта варианта"_s);
+    EXPECT_EQ(main->StatusPanel(2)->toolTip(), u"Валюта анализа"_s);
+    EXPECT_TRUE(main->StatusPanel(1)->text().isEmpty());
+    EXPECT_TRUE(main->StatusPanel(2)->text().isEmpty());
+    EXPECT_FALSE(main->TransferBar()->isVisible());
+    EXPECT_FALSE(main->ProblemsContainer()->isVisible());
+
+    QStringList topLevel;
+    for (QAction *a : main->menuBar()->actions())
+        if (a->isVisible())
+            topLevel << a->text();
+    EXPECT_EQ(topLevel, (QStringList{u"&Вариант"_s, u"&Настройки"_s, u"&Помощь"_s}));
+    EXPECT_EQ(Offered("mmiVariant"),
+              (QStringList{u"&Менеджер предприятий ..."_s, u"&Новый ..."_s, u"&Открыть ..."_s,
+                           u"С&читать из файла ..."_s, u"Импорт бухгалтерской и экономической отчетности ..."_s,
+                           u"&Удалить ..."_s, u"В&ыход"_s}));
+    EXPECT_EQ(Offered("mmiHelp"),
+              (QStringList{u"&Содержание"_s, u"Программы серии..."_s, u"Что НОВОГО"_s,
+                           u"&Как пользоваться подсказкой"_s, u"&Техническая поддержка"_s, u"&О программе ..."_s}));
+    // A hint's short part is the tool tip, its long part goes to the status bar.
+    EXPECT_EQ(Command("actNew")->toolTip(), u"Новый"_s);
+    EXPECT_EQ(Command("actNew")->statusTip(), u"Создание нового варианта анализа предприятия"_s);
+    EXPECT_EQ(Command("actNew")->shortcut(), QKeySequence(u"Ctrl+N"_s));
+}
+
+// Without its global information file the program says so once and still
+// comes up whole: menus, precision toolbar, idle update and change event.
+TEST_F(MainWindowTest, WithoutTheGlobalInformationFileTheErrorShowsOnceAndTheWindowStillWorks)
+{
+    QTemporaryDir templates;
+    SetTemplatesFolder(templates.path());
+    ASSERT_NE(Start(), nullptr);
+    EXPECT_TRUE(m_started);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.Last().Text.contains(u"InputGlobalInfo.MNG"_s)) << messages.Last().Text.toStdString();
+
+    // The precision toolbar answers its command and its edits.
+    main->Menu(u"mmiTuning"_s);
+    Command("actPrecision")->trigger();
+    EXPECT_TRUE(PrecisionBarEnabled);
+    EXPECT_TRUE(main->PrecisionBar()->isVisible());
+    Idle();
+    EXPECT_TRUE(Command("actPrecision")->isChecked());
+    QSpinBox *cost = main->PrecisionEdit(0);
+    cost->setFocus();
+    QTest::keyClick(cost, Qt::Key_Up);
+    EXPECT_EQ(DataPrecision().GetPrecisionForType(dtCost), 4);
+    // The change event still refreshes the window.
+    Manager()->BeginUpdate();
+    ToolBarVisible = false;
+    Manager()->EndUpdate();
+    EXPECT_FALSE(main->ToolBar()->isVisible());
+    EXPECT_EQ(messages.Count(), 1);
+}
+
+// ---- a start-up that fails ----------------------------------------------------------------------
+
+// Run in a process of its own (the flag of a shown main window is never
+// reset): fails at the object the environment names, prints what the user
+// was told and ends with the program's exit code.
+TEST(StartUpFailureChild, FailsAtTheNamedObject)
+{
+    const QString failAt = qEnvironmentVariable("DRAVENT_TEST_FAIL_AT");
+    if (failAt.isEmpty())
+        GTEST_SKIP() << "run by StartUpFailure only";
+    QTemporaryDir dir;
+    SetUserDataFolder(dir.path());
+    SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+    ScriptedMessageService messages;
+    TStartUpOptions options;
+    options.DataFolder = dir.path();
+    options.BeforeCreate = [failAt](const QString &Name) {
+        if (Name == failAt)
+            throw Exception(u"Ошибка чтения ресурса формы "_s + Name);
+    };
+    TProgramStartUp startUp(options);
+    const int exitCode = startUp.Start() ? 0 : 1;
+    QString clipboard;
+    TDiagnosticSinks sinks;
+    sinks.Clipboard = [&clipboard](const QString &Text) { clipboard = Text; };
+    sinks.SystemLog = [](const QString &, const QString &) {};
+    AppConfig::SetDiagnosticSinks(sinks);
+    startUp.Finish(exitCode);
+    for (const TMessageRequest &m : messages.Messages())
+        std::printf("MESSAGE %s|%s\n", qPrintable(m.Caption), qPrintable(m.Text));
+    std::printf("CLIPBOARD %s\n", clipboard.contains(u"Ошибка чтения ресурса формы"_s) ? "error" : "none");
+    std::fflush(stdout);
+    std::_Exit(exitCode);
+}
+
+TEST(StartUpFailure, EndsWithAnErrorCodeAndHandsTheDiagnosticsOverOnlyWhenTheWindowNeverShowed)
+{
+    struct Case {
+        const char *FailAt;
+        bool Diagnostics;
+    };
+    const Case cases[] = {
+        {"MainDataModule", true},
+        {"MainPlanForm", true},
+        // The window was already on screen.
+        {"dmInput", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.FailAt);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DRAVENT_TEST_FAIL_AT"_s, QString::fromLatin1(c.FailAt));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=StartUpFailureChild.*"_s});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 1) << out.toStdString();
+        // The error itself, once.
+        EXPECT_EQ(out.count(u"MESSAGE Ошибка|Ошибка чтения ресурса формы "_s + QLatin1String(c.FailAt)), 1)
+            << out.toStdString();
+        EXPECT_EQ(out.contains(u"MESSAGE Техническая диагностика|"_s), c.Diagnostics) << out.toStdString();
+        EXPECT_EQ(out.contains(u"CLIPBOARD error"_s), c.Diagnostics) << out.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// The program started as it starts for the user, offscreen: the reference
+// files the build generated, the user's data in a folder of the test's own,
+// the stand-in organisation manager and variant wizard, and the messages
+// recorded. The splash is left out (one test shows it).
+
+#include "common/ScriptedMessageService.h"
+#include "core/AppConfig.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/ReferenceFolders.h"
+#include "shell/UserDataFolders.h"
+#include "shell/VariantLists.h"
+#include "shell/ui/MainActions.h"
+#include "shell/ui/MainForms.h"
+#include "shell/ui/ProgramStartUps.h"
+#include "stubs/StubLibraries.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("data"));
+        SetUserDataFolder(m_dir.path());
+        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+        SetLibraryFolder(StubLibraryFolder("complete"));
+        SetMaxVariantNumber(-1);
+        TOrvalenStub &stub = OrvalenStub();
+        stub.EnterpriseCount = 1;
+        stub.Enterprises[0].nSize = sizeof(TOrgManagerData);
+        stub.Enterprises[0].iOrgID = 3;
+        stub.Enterprises[0].szOrgName.Set(u"ООО \"Ромашка\"");
+    }
+    void TearDown() override
+    {
+        Finish();
+        SetLibraryFolder(QString());
+        SetTemplatesFolder(QString());
+        SetUserDataFolder(QString());
+        SetMaxVariantNumber(-1);
+        PrecisionBarEnabled = false;
+        ToolBarVisible = true;
+    }
+
+    // Starts the program; the main window when it came up.
+    TMainPlanForm *Start(TStartUpOptions Options = {})
+    {
+        Options.DataFolder = DataFolder();
+        if (!Options.BeforeCreate)
+            Options.ShowSplash = false;
+        m_startUp = std::make_unique<TProgramStartUp>(std::move(Options));
+        m_started = m_startUp->Start();
+        main = m_startUp->MainWindow();
+        if (main)
+            Idle();
+        return main;
+    }
+    void Finish(int ExitCode = 0)
+    {
+        if (m_startUp)
+            m_startUp->Finish(ExitCode);
+        m_startUp.reset();
+        main = nullptr;
+    }
+    // Lets the program go idle once, as it does between two user actions.
+    void Idle()
+    {
+        QCoreApplication::processEvents();
+        if (main)
+            main->AppIdle();
+    }
+    QString DataFolder() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString SettingsFile() const { return DataFolder() + QStringLiteral("/Settings.ini"); }
+    TProjectManager *Manager() const { return GetProjectManager(); }
+    QAction *Command(const char *Name) const { return main->Command(QLatin1StringView(Name)); }
+
+    // The captions of the entries a menu offers when the user drops it down
+    // with a click on the menu bar.
+    QStringList Offered(const char *MenuName)
+    {
+        QMenu *menu = main->Menu(QLatin1StringView(MenuName));
+        QMenuBar *bar = main->menuBar();
+        const QRect place = bar->actionGeometry(menu->menuAction());
+        if (place.isEmpty()) {
+            ADD_FAILURE() << MenuName << " is not on the menu bar";
+            return {};
+        }
+        QTest::mouseClick(bar, Qt::LeftButton, {}, place.center());
+        QStringList shown;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                shown << a->text();
+        menu->hide();
+        QCoreApplication::processEvents();
+        return shown;
+    }
+    bool MenuShown(const char *MenuName) const
+    {
+        return main->Menu(QLatin1StringView(MenuName))->menuAction()->isVisible();
+    }
+
+    QTemporaryDir m_dir;
+    ScriptedMessageService messages;
+    std::unique_ptr<TProgramStartUp> m_startUp;
+    TMainPlanForm *main = nullptr;
+    bool m_started = false;
+};
