@@ -166,6 +166,7 @@ TEST_F(UnitsPickerTest, OfferedRowsFollowTheModeAndTheAllowedUnit)
 TEST_F(UnitsPickerTest, TheFacadeShowsThePickerModallyAndReturnsTheNotDefinedRow)
 {
     SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+    InstallUnitsPicker();
     TUnitsGuideDrv driver;
     TUnitDef def;
     def.Code = 168;
@@ -193,6 +194,7 @@ TEST_F(UnitsPickerTest, TheFacadeShowsThePickerModallyAndReturnsTheNotDefinedRow
             picker->btnCancel->click();
     });
     EXPECT_FALSE(driver.SelectUnitData(def, 0));
+    SetUnitsPickerFactory(nullptr);
     SetTemplatesFolder(QString());
 }
 
