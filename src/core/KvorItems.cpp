@@ -73,6 +73,29 @@ Currency ValueOf(TDataObject *Item, int I, int J)
 
 // ---- flag conversions ------------------------------------------------------------------
 
+TColor ColorToRGB(TColor Color)
+{
+    if (Color >= 0)
+        return Color;
+    // The indexes of the system colours, with their values in the classic
+    // desktop scheme (blue in the high byte).
+    switch (Color & 0xFF) {
+    case 5:  // window
+    case 14: // highlighted text
+        return 0xFFFFFF;
+    case 13: // highlight
+        return 0xD77800;
+    case 15: // button face
+        return 0xF0F0F0;
+    case 16: // button shadow
+        return 0xA0A0A0;
+    case 17: // grey text
+        return 0x6D6D6D;
+    default: // window text, button text and the rest
+        return 0;
+    }
+}
+
 quint32 EcoFlagToStd(TEcoFlag Flag)
 {
     return int(Flag) < kEcoFlagCount ? FlagTable().BitOf[Flag] : 0;
@@ -1072,7 +1095,8 @@ quint16 TKvorItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         Dst.Ref<QString>("TKvorItem.GetInfo(187)") = GetCharCode();
         return Code;
     case 191:
-        Dst.Ref<bool>("TKvorItem.GetInfo(191)") = false;
+        // No kind of values: the export rows ask for it as an integer.
+        Dst.StoreInteger(ikNONE, "TKvorItem.GetInfo(191)");
         return Code;
     case 197: {
         Currency &dst = Dst.Ref<Currency>("TKvorItem.GetInfo(197)");

@@ -35,6 +35,13 @@ using TItemStates = TFlagSet<TItemState, 3, 1>;
 using TColor = qint32;
 inline constexpr TColor clNavy = 0x800000;
 inline constexpr TColor clWindowText = TColor(0xFF000008);
+// The RGB value of a colour: system colours (top bit set) become the classic
+// desktop colour of their index; plain colours stay.
+TColor ColorToRGB(TColor Color);
+
+// Font styles of a text.
+enum TFontStyle : quint8 { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TFlagSet<TFontStyle, 4, 1>;
 
 using TEvaluateProc = std::function<void(TKvorItem *Item, int FromIndex, int ToIndex)>;
 using TGetItemDWordEvent = std::function<void(TKvorItem *Item, quint32 &Value)>;

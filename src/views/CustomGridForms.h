@@ -12,7 +12,8 @@
 // Subclasses: the single-grid window (PrimaryGridForms.h) and the
 // multi-page window. The base is never registered as a view kind.
 
-#include "views/ExportReflectors.h"
+#include "core/ExportReflectors.h"
+#include "views/Reflectors.h"
 #include "views/GridClipboards.h"
 #include "views/QivDrawGrid.h"
 #include "views/ReflexForms.h"

@@ -28,7 +28,7 @@ void TSheetExportManager::Init(const TExportInfoStruct *Info)
         CreateParam(*Info);
     KVOR_ASSERT(FHasParam, "TExportManager.Init");
     for (auto &master : FMasters)
-        master = std::make_unique<TExportMaster>(FStdCols, FPeriod, FFixedCols);
+        master = std::make_unique<TExportMaster>(&FRowsAnswers);
     const TExportFillEvent *fills[3] = {&FInfo.EIOnFillFixed, &FInfo.EIOnFillBody, &FInfo.EIOnFillFooter};
     for (int i = 0; i < 3; ++i)
         if (*fills[i])
@@ -247,6 +247,11 @@ void TSheetExportManager::XLStdColsPlugIn_1(TSheetExportManager *, TCustomSheet 
     const int width = Sheet->GetMaxColWidth(first, last);
     for (int c = first; c <= last; ++c)
         Sheet->InternalSetColWidth(c, width);
+}
+
+TDateTime TSheetExportManager::TRowsAnswers::GetDate(int Index) const
+{
+    return m.FInfo.EIProject ? m.FInfo.EIProject->GetDate(Index) : TDateTime(0);
 }
 
 // ---- TFrameExportManager ---------------------------------------------------------------

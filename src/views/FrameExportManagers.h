@@ -11,10 +11,11 @@
 // borders, print set-up) belong to the export code; these managers write what
 // a window's own managers tune.
 
-#include "views/ExportReflectors.h"
+#include "core/ExportReflectors.h"
 #include "core/ExportSheets.h"
 #include "views/ViewExports.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -116,6 +117,37 @@ protected:
 
     TExportInfoStruct FInfo;
     bool FHasParam = false;
+
+private:
+    // What the rows of the masters ask: the record's layout.
+    class TRowsAnswers final : public TExportRowsOwner
+    {
+    public:
+        explicit TRowsAnswers(const TSheetExportManager &Manager) : m(Manager) {}
+        int ColsInPeriod() const override { return m.FPeriod; }
+        int ColCount() const override { return m.FInfo.EIColCount; }
+        int FixedCols() const override { return m.FFixedCols; }
+        int PreCols() const override { return std::max(0, m.FInfo.EIPreCols); }
+        int PostCols() const override { return std::max(0, m.FInfo.EIPostCols); }
+        int StdCols() const override { return m.FStdCols; }
+        int StdSubCols() const override { return m.FPeriod; }
+        // The windows write their period columns 1 .. StdCols.
+        int GetRange() const override { return std::max(m.FInfo.EIRange, m.FStdCols); }
+        TTimeType GetTimeType() const override { return m.FInfo.EITimeType; }
+        int LookUpStartIndex() const override { return 1; }
+        int LookUpStopIndex() const override { return GetRange(); }
+        int LookUpStep() const override { return std::max(1, m.FInfo.EILookupStep); }
+        TDateTime GetDate(int Index) const override;
+        bool ShouldShowYearTotal() const override { return false; }
+        bool ShouldShowTotal() const override { return false; }
+        TKvorObject *GetProject() const override { return m.FInfo.EIProject; }
+
+    private:
+        const TSheetExportManager &m;
+    };
+    TRowsAnswers FRowsAnswers{*this};
+
+protected:
     int FFixedCols = 1;
     int FFixedRows = 0;
     int FStdCols = 0;

@@ -4,7 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/IniFiles.h"
 #include "core/KvorItems.h"
-#include "views/ExportReflectors.h"
+#include "core/ExportReflectors.h"
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/GraphicReflectors.h"
 

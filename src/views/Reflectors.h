@@ -40,9 +40,6 @@ inline constexpr quint16 kValueCellFormat = kDrawSingleLine | kDrawVCenter | kDr
 // The Qt alignment and wrapping of a set of text-drawing flags.
 int DrawFlagsToQt(quint16 Format);
 
-// Font styles of a cell.
-enum TFontStyle : quint8 { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = TFlagSet<TFontStyle, 4, 1>;
 
 class TReflector : public TReflectorLink
 {

@@ -1,18 +1,5 @@
 #include "views/ViewExports.h"
 
-void InitExportInfo(TExportInfoStruct &Info)
-{
-    Info = TExportInfoStruct();
-    Info.Size = kExportInfoSize;
-    Info.EIPeriod = 1;
-    Info.EIFixedCols = 1;
-}
-
-QString LimitExportText(const QString &Text, int MaxChars)
-{
-    return Text.left(MaxChars);
-}
-
 namespace {
 TExportServices *&InstalledServices()
 {

@@ -8,6 +8,7 @@
 // export ends before it starts.
 
 #include "core/DateSerials.h"
+#include "core/ExportInfos.h"
 #include "core/ExportSheets.h"
 #include "core/KvorObjects.h"
 
@@ -20,74 +21,7 @@
 #include <optional>
 #include <vector>
 
-class TExportMaster;
 class TPrimaryForm;
-
-// The size tag of a filled-in export description record; managers refuse a
-// record with another tag.
-inline constexpr quint32 kExportInfoSize = 1161;
-// EIFlags: the title goes into the document's table of contents.
-inline constexpr quint32 kExportFlagTitleInTOC = 8;
-
-using TExportFillEvent = std::function<void(TExportMaster *Sender)>;
-using TExportNamesEvent = std::function<QStringList(TExportMaster *Sender)>;
-
-// The export description record. Text fields keep the length limits of the
-// record (the limits are applied by the filler, see LimitExportText).
-struct TExportInfoStruct {
-    quint32 Size = 0;
-    void *EIRTF = nullptr;                 // the document target
-    TCustomExcelExporter *EIXL = nullptr;  // the spreadsheet target
-    QString EICaption;                     // 255
-    QString EIXLCaption;                   // 255
-    QString EIFirstFixedName;              // 80
-    qint32 EIEntNum = 0;
-    qint32 EIVarNum = 0;
-    QString EIEntName;                     // 255
-    QString EIPrjName;                     // 40
-    QString EICurrencyName;                // 40
-    TTimeType EITimeType = ttNONE;
-    TDateTime EIFromTime = 0;
-    TDateTime EIToTime = 0;
-    qint32 EILookupStep = 0;
-    qint16 EIFinAnalysisView = 0;          // -1 true, 0 false
-    qint16 EIIsFact = 0;                   // -1 true, 0 false
-    double EIScaleValue = 0;
-    QString EIINN;                         // 12
-    QString EIOKPO;                        // 8
-    bool EIHasHeader = false;
-    qint32 EIBodyDelta1 = 0;
-    qint32 EIBodyDelta2 = 0;
-    qint32 EIPeriod = 0;
-    qint32 EIRange = 0;
-    qint32 EIColCount = 0;
-    qint32 EIFixedCols = 0;
-    qint32 EIStdCols = 0;
-    quint32 EIFlags = 0;
-    qint32 EIFixedRows = 0;
-    qint32 EIBreakAfter = 0;
-    qint32 EICheckBreak = 0;
-    qint32 EIFormID = 0;
-    bool EILandscape = false;
-    qint32 EIColsOnPage = 0;
-    bool EIHideTitle = false;
-    bool EIUserRepMode = false;
-    qint32 EIGridCount = 0;
-    qint32 EIGridNo = 0;
-    quint32 EIStdInvisible = 0;
-    TKvorObject *EIProject = nullptr;
-    TExportFillEvent EIOnFillFixed;
-    TExportFillEvent EIOnFillBody;
-    TExportFillEvent EIOnFillFooter;
-    TExportNamesEvent EIOnGetFixedNames;
-    TExportNamesEvent EIOnGetSubNames;
-};
-
-// Clears the record, sets its size tag and the defaults (one sub-column per
-// period, one fixed column, no events).
-void InitExportInfo(TExportInfoStruct &Info);
-// A text cut to the number of characters its record field holds.
-QString LimitExportText(const QString &Text, int MaxChars);
 
 // A table of a document: only its fixed-column width is set from here.
 class IRTFTable

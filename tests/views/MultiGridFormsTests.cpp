@@ -7,6 +7,7 @@
 #include "common/RecordingExports.h"
 #include "common/RecordingSheets.h"
 #include "views/MultiGridForms.h"
+#include "common/FakeExportRowsOwner.h"
 
 #include <QTabWidget>
 
@@ -224,7 +225,8 @@ TEST_F(MultiGridFormTest, ADocumentExportUsesTheDocumentManagerForTheActivePage)
     EXPECT_EQ(exports.LastInfo.EIGridNo, 2);
     ASSERT_TRUE(exports.LastBeforeFillTable) << "the name column is narrowed";
     // The body of the record is the active page's rows.
-    TExportMaster master(12, 1, 1);
+    FakeExportRowsOwner layout = FakeExportRowsOwner::Periods(12, 1);
+    TExportMaster master(&layout);
     exports.LastInfo.EIOnFillBody(&master);
     ASSERT_EQ(master.Count(), 3);
     EXPECT_EQ(master.GetReflectors(0)->Names(0).trimmed(), m_form->Reflectors(14)->GetName());

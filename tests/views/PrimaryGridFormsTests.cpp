@@ -7,6 +7,7 @@
 #include "views/GraphicReflectors.h"
 #include "views/QivInplaceEdit.h"
 #include "views/QivNavigators.h"
+#include "common/FakeExportRowsOwner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -200,7 +201,8 @@ TEST_F(PrimaryGridFormTest, ExportWritesRowsUnderPeriodNumbersAndFillsTheRecord)
     EXPECT_EQ(info.EIFirstFixedName, u"Наименование показателя"_s);
     ASSERT_TRUE(info.EIOnFillBody);
 
-    TExportMaster master(info.EIStdCols, info.EIPeriod, info.EIFixedCols);
+    FakeExportRowsOwner layout = FakeExportRowsOwner::Periods(info.EIStdCols, info.EIPeriod, info.EIFixedCols);
+    TExportMaster master(&layout);
     info.EIOnFillBody(&master);
     ASSERT_EQ(master.Count(), 2);
     TExportReflector *child = master.GetReflectors(1);
@@ -221,7 +223,7 @@ TEST_F(PrimaryGridFormTest, ExportWritesRowsUnderPeriodNumbersAndFillsTheRecord)
     public:
         using TExportMaster::TExportMaster;
         std::unique_ptr<TExportReflector> CreateReflector() override { return nullptr; }
-    } none(12, 2, 1);
+    } none(&layout);
     EXPECT_THROW(form->ExportRows(&none), EAssertionFailed);
     EXPECT_THROW(form->ExportReflector(&none, form->Row(0)), EAssertionFailed);
     form->ExportReflector(&none, nullptr);
