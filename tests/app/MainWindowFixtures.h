@@ -4,8 +4,10 @@
 // the stand-in organisation manager and variant wizard, and the messages
 // recorded. The splash is left out (one test shows it).
 
+#include "common/ProjectFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "core/AppConfig.h"
+#include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ReferenceFolders.h"
@@ -82,6 +84,18 @@ protected:
         QCoreApplication::processEvents();
         if (main)
             main->AppIdle();
+    }
+    // A new variant of the recipe made from the template of its kind, as the
+    // new-variant command makes one: current, with its view manager.
+    TProject *NewVariant(const TVariantRecipe &Recipe, TProjectType Type = TProjectType(255))
+    {
+        TProjectCreateStruct record = MakeCreateRecord(Recipe);
+        if (Type != TProjectType(255))
+            record.PrjProjectType = Type;
+        TProject *project = nullptr;
+        Manager()->RunInUpdate([&] { project = CreateProjectFromTemplate(Manager(), record); });
+        Idle();
+        return project;
     }
     QString DataFolder() const { return m_dir.path() + QStringLiteral("/data"); }
     QString SettingsFile() const { return DataFolder() + QStringLiteral("/Settings.ini"); }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -374,7 +375,13 @@ void TMainPlanForm::CreateToolBars()
     exit->setStatusTip(QStringLiteral("Завершение работы"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     spacer(11);
-    FProblemsButton = new QToolButton(FToolBar);
+    // The container keeps the button's own state: the toolbar enables the
+    // container, the problems command enables the button.
+    auto *container = new QWidget(FToolBar);
+    auto *layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FProblemsButton = new QToolButton(container);
+    layout->addWidget(FProblemsButton);
     FProblemsButton->setObjectName(QStringLiteral("btnProblems"));
     FProblemsButton->setAutoRaise(true);
     QFont font(QStringLiteral("Arial"));
@@ -383,7 +390,7 @@ void TMainPlanForm::CreateToolBars()
     FProblemsButton->setFont(font);
     FProblemsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FProblemsButton->setDefaultAction(Command(QStringLiteral("actBtnProblems")));
-    FProblemsContainer = FToolBar->addWidget(FProblemsButton);
+    FProblemsContainer = FToolBar->addWidget(container);
     FProblemsContainer->setObjectName(QStringLiteral("dxccProblem"));
     FProblemsContainer->setVisible(false);
 
@@ -529,14 +536,11 @@ void TMainPlanForm::AppIdle()
     TProjectManager *manager = GetProjectManager();
     if (FClosing || (manager && manager->Updating()))
         return;
-    QAction *problems = FMain->Action(QStringLiteral("actBtnProblems"));
-    FMain->UpdateAction(problems);
-    FProblemsContainer->setVisible(problems->isVisible());
-    // The commands of the toolbar and of the top-level menus that show.
-    RunUpdates(FToolBar->actions());
-    for (QMenu *menu : FMenus)
-        if (menu->menuAction()->isVisible())
-            RunUpdates(menu->actions());
+    // Every command is brought in line, those of hidden menus too, so that a
+    // command's state never lags behind the current variant.
+    FMain->UpdateAll();
+    FPlan->UpdateAll();
+    FProblemsContainer->setVisible(FMain->Action(QStringLiteral("actBtnProblems"))->isVisible());
 }
 
 void TMainPlanForm::FillRecentMenu(const std::vector<TRecentProject> &List)

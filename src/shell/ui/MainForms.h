@@ -57,8 +57,7 @@ public:
     void UpdateFrame();
     void UpdateStatusBar();
     void ProjectManagerChanged();
-    // The idle update: the problems button and the commands of the visible
-    // toolbar items and top-level menus.
+    // The idle update: every command's rule, then the problems button.
     void AppIdle();
     void FillRecentMenu(const std::vector<TRecentProject> &List);
 
