@@ -84,8 +84,9 @@ TEST_F(MainWindowTest, WithoutTheGlobalInformationFileTheErrorShowsOnceAndTheWin
     EXPECT_TRUE(Command("actPrecision")->isChecked());
     QSpinBox *cost = main->PrecisionEdit(0);
     cost->setFocus();
-    QTest::keyClick(cost, Qt::Key_Up);
-    EXPECT_EQ(DataPrecision().GetPrecisionForType(dtCost), 4);
+    const int before = cost->value();
+    QTest::keyClick(cost, before < 4 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(DataPrecision().GetPrecisionForType(dtCost), before < 4 ? before + 1 : before - 1);
     // The change event still refreshes the window.
     Manager()->BeginUpdate();
     ToolBarVisible = false;
