@@ -4,6 +4,8 @@
 #include "GlobalInfoSources.h"
 #include "VariantTemplates.h"
 
+#include "common/PublishedForms.h"
+
 #include "core/DateSerials.h"
 #include "core/FlagLetters.h"
 #include "shell/ProjectCommands.h"
@@ -141,6 +143,35 @@ TEST_F(ShippedGlobalInfo, EveryArgumentNamesALineOfItsEditionAndEveryCalculatedL
     EXPECT_GT(monoLines, 0);
 }
 
+// A line evaluates the lines it reads from its own first period on and
+// leaves them evaluated; a calculated line it reads only in a later edition
+// must therefore come first in the catalogue, or its earlier periods would
+// not be calculated.
+TEST_F(ShippedGlobalInfo, ACalculatedLineComesBeforeTheLinesThatReadIt)
+{
+    const std::vector<TFinGlobalInpItem *> lines = Lines();
+    std::map<TFinGlobalInpItem *, std::size_t> position;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        position[lines[k]] = k;
+    const auto calculatedSomewhere = [&](TFinGlobalInpItem *Line) {
+        for (int e = 0; e < Manager.GetRange(); ++e)
+            if (!Line->XGetName(e).isEmpty() && Line->XGetFlags(e).Contains(ffCalc))
+                return true;
+        return false;
+    };
+    for (TFinGlobalInpItem *line : lines)
+        for (int e = 0; e < Manager.GetRange(); ++e)
+            for (TItemIdentsList *list = line->XGetImportList(e); list && !line->XGetName(e).isEmpty(); list = nullptr)
+                for (int k = 0; k < list->Count(); ++k) {
+                    auto *argument = dynamic_cast<TFinGlobalInpItem *>(
+                        Catalogue->FindItemWord(qint16(list->Items(k)->GroupNo), qint16(list->Items(k)->IdentNo)));
+                    if (argument && calculatedSomewhere(argument))
+                        EXPECT_LT(position[argument], position[line])
+                            << argument->GetGroupNo() << "_" << argument->GetIdentNo() << " is read by "
+                            << line->GetGroupNo() << "_" << line->GetIdentNo();
+                }
+}
+
 TEST_F(ShippedGlobalInfo, CodesAreUniquePerGroupAndEdition)
 {
     for (int e = 0; e < Manager.GetRange(); ++e) {
@@ -191,32 +222,17 @@ struct FormEdition {
     std::vector<int> Codes;
 };
 
-const std::vector<int> kBalance2011 = {1110, 1120, 1130, 1140, 1150, 1160, 1170, 1100, 1210, 1220, 1230, 1240,
-                                       1250, 1260, 1200, 1600, 1310, 1320, 1340, 1350, 1360, 1370, 1300, 1410,
-                                       1420, 1430, 1450, 1400, 1510, 1520, 1530, 1540, 1550, 1500, 1700};
-// With the exploration assets added in section I.
-const std::vector<int> kBalance2012 = {1110, 1120, 1130, 1140, 1150, 1160, 1170, 1180, 1190, 1100, 1210, 1220,
-                                       1230, 1240, 1250, 1260, 1200, 1600, 1310, 1320, 1340, 1350, 1360, 1370,
-                                       1300, 1410, 1420, 1430, 1450, 1400, 1510, 1520, 1530, 1540, 1550, 1500,
-                                       1700};
-const std::vector<int> kIncome2011 = {2110, 2120, 2100, 2210, 2220, 2200, 2310, 2320, 2330, 2340, 2350, 2300,
-                                      2410, 2421, 2430, 2450, 2460, 2400, 2510, 2520, 2500, 2900, 2910};
-
-const std::vector<int> kBalance2004 = {110, 120, 130, 135, 140, 145, 150, 190, 210, 211, 212, 213, 214,
-                                       215, 216, 217, 220, 230, 231, 240, 241, 250, 260, 270, 290, 300,
-                                       410, 411, 420, 430, 431, 432, 470, 490, 510, 515, 520, 590, 610,
-                                       620, 621, 622, 623, 624, 625, 630, 640, 650, 660, 690, 700};
-const std::vector<int> kIncome2004 = {10,  20,  29,  30,  40,  50,  60,  70,  80,  90,  100,
-                                      120, 130, 140, 141, 142, 150, 190, 200, 201, 202};
-// From 2007 the other income and expenses are no longer split by kind.
-const std::vector<int> kIncome2007 = {10,  20,  29,  30,  40,  50,  60,  70,  80,  90,
-                                      100, 140, 141, 142, 150, 190, 200, 201, 202};
-// The forms of small enterprises.
-const std::vector<int> kSmallBalance2011 = {1150, 1170, 1210, 1250, 1230, 1600, 1300,
-                                            1410, 1450, 1510, 1520, 1550, 1700};
-const std::vector<int> kSmallIncome2011 = {2110, 2120, 2330, 2340, 2350, 2410, 2400};
+using namespace PublishedForms;
 
 const FormEdition kFormEditions[] = {
+    {"Balance1996", 0, 1997, 1, 1, kBalance1996},
+    {"Balance1999", 0, 2000, 1, 1, kBalance1996},
+    {"Balance2000", 0, 2000, 4, 1, kBalance2000},
+    {"Balance2003", 0, 2003, 10, 1, kBalance2000},
+    {"Income1996", 1, 1997, 1, 1, kIncome1996},
+    {"Income1999", 1, 2000, 1, 1, kIncome1996},
+    {"Income2000", 1, 2000, 7, 1, kIncome2000},
+    {"Income2003", 1, 2003, 10, 1, kIncome2000},
     {"Balance2004", 0, 2004, 1, 1, kBalance2004},
     {"Balance2010", 0, 2010, 12, 31, kBalance2004},
     {"Income2004", 1, 2004, 1, 1, kIncome2004},
@@ -246,6 +262,89 @@ TEST_P(ShippedForms, CodesAreThoseOfThePublishedForm)
 
 INSTANTIATE_TEST_SUITE_P(ShippedGlobalInfo, ShippedForms, ::testing::ValuesIn(kFormEditions),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+// Lines whose name or meaning the older forms changed, and the totals the
+// balance window jumps to, each with the code and name of its printed form.
+struct NamedLine {
+    qint16 Group, Ident;
+    int Year, Month, Day;
+    int Code;
+    const char16_t *Name;
+};
+
+const NamedLine kNamedLines[] = {
+    {0, 3900, 1997, 1, 1, 390, u"Итого по разделу III"},
+    {0, 3990, 1997, 1, 1, 399, u"БАЛАНС"},
+    {0, 6990, 1999, 10, 1, 699, u"БАЛАНС"},
+    {0, 3100, 1999, 10, 1, 310, u"Непокрытые убытки прошлых лет"},
+    {0, 3200, 1999, 10, 1, 320, u"Непокрытый убыток отчетного года"},
+    {0, 2130, 1998, 1, 1, 213, u"малоценные и быстроизнашивающиеся предметы"},
+    {0, 2130, 2000, 4, 1, 213, u"затраты в незавершенном производстве (издержках обращения)"},
+    {0, 2180, 1998, 1, 1, 218, u"прочие запасы и затраты"},
+    {0, 4400, 1998, 1, 1, 440, u"Фонды накопления"},
+    {0, 4400, 2001, 1, 1, 440, u"Фонд социальной сферы"},
+    {0, 4800, 1998, 1, 1, 480, u"Нераспределенная прибыль отчетного года"},
+    {0, 4700, 2001, 1, 1, 470, u"Нераспределенная прибыль отчетного года"},
+    {0, 4650, 2001, 1, 1, 465, u"Непокрытый убыток прошлых лет"},
+    {0, 4750, 2001, 1, 1, 475, u"Непокрытый убыток отчетного года"},
+    {0, 6500, 1998, 1, 1, 650, u"Фонды потребления"},
+    {0, 6500, 2001, 1, 1, 650, u"Резервы предстоящих расходов"},
+    {0, 6700, 1998, 1, 1, 670, u"Прочие краткосрочные пассивы"},
+    {0, 3000, 2001, 1, 1, 300, u"БАЛАНС"},
+    {0, 7000, 2003, 10, 1, 700, u"БАЛАНС"},
+    {0, 6220, 2001, 1, 1, 624, u"задолженность перед персоналом организации"},
+    {0, 6220, 2005, 1, 1, 622, u"задолженность перед персоналом организации"},
+    {0, 6250, 2001, 1, 1, 628, u"прочие кредиторы"},
+    {1, 500, 1998, 1, 1, 50, u"Прибыль (убыток) от реализации"},
+    {1, 1400, 1998, 1, 1, 140, u"Прибыль (убыток) отчетного периода"},
+    {1, 1600, 1998, 1, 1, 160, u"Отвлеченные средства"},
+    {1, 1700, 1998, 1, 1, 170, u"Нераспределенная прибыль (убыток) отчетного периода"},
+    {1, 1600, 2001, 1, 1, 160, u"Прибыль (убыток) от обычной деятельности"},
+    {1, 1700, 2001, 1, 1, 170, u"Чрезвычайные доходы"},
+    {1, 1900, 2001, 1, 1, 190, u"Чистая прибыль (нераспределенная прибыль (убыток) отчетного периода)"},
+};
+
+TEST_F(ShippedGlobalInfo, TheLinesTheOlderFormsRenamedCarryTheNamesOfTheirForms)
+{
+    for (const NamedLine &n : kNamedLines) {
+        auto *line = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(n.Group, n.Ident));
+        ASSERT_NE(line, nullptr) << n.Ident;
+        const int e = Edition(n.Year, n.Month, n.Day);
+        EXPECT_EQ(line->XGetCode(e), n.Code) << n.Ident << " at edition " << e;
+        EXPECT_EQ(line->XGetName(e), QString::fromUtf16(n.Name)) << n.Ident << " at edition " << e;
+    }
+}
+
+// The balance totals moved on 1 April 2000: the section jumps of the balance
+// window find the losses section and the totals 3990 and 6990 before, the
+// totals 3000 and 7000 from then on.
+TEST_F(ShippedGlobalInfo, TheBalanceTotalsChangeOnTheFirstOfApril2000)
+{
+    const auto named = [&](qint16 Ident, int E) {
+        auto *line = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(0, Ident));
+        return line && !line->XGetName(E).isEmpty();
+    };
+    const auto totals = [&](int E) {
+        std::vector<int> idents;
+        for (TFinGlobalInpItem *line : Lines())
+            if (line->GetGroupNo() == 0 && !line->XGetName(E).isEmpty() &&
+                (line->XGetFlags(E).Contains(ffActiv) || line->XGetFlags(E).Contains(ffPassiv)))
+                idents.push_back(line->GetIdentNo());
+        return idents;
+    };
+    for (int e : {Edition(1996, 7, 1), Edition(1997, 2, 1)}) {
+        for (qint16 ident : {1900, 2900, 3900, 4900, 5900, 6900, 3990, 6990})
+            EXPECT_TRUE(named(ident, e)) << ident << " at edition " << e;
+        EXPECT_EQ(totals(e), (std::vector<int>{3990, 6990}));
+    }
+    const int e2000 = Edition(2000, 4, 1);
+    for (qint16 ident : {1900, 2900, 4900, 5900, 6900, 3000, 7000})
+        EXPECT_TRUE(named(ident, e2000)) << ident;
+    for (qint16 ident : {3900, 3990, 6990})
+        EXPECT_FALSE(named(ident, e2000)) << ident;
+    EXPECT_EQ(totals(e2000), (std::vector<int>{3000, 7000}));
+    EXPECT_EQ(totals(Edition(2004, 1, 1)), (std::vector<int>{3000, 7000}));
+}
 
 TEST(ShippedTemplates, ASecondBuildWritesTheSameBytes)
 {

@@ -1,7 +1,6 @@
 // New variants made from the shipped templates: the template each kind
 // reads, the families it brings, and what happens when there is none.
-#include "common/ManagerFixtures.h"
-#include "common/ScriptedMessageService.h"
+#include "ShippedTemplateFixtures.h"
 
 #include "core/ErrorLists.h"
 #include "core/FlagLetters.h"
@@ -23,76 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The program's family sets and the shipped global information, in a
-// manager whose view managers record.
-class ShippedTemplates : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        RegisterProjectFixtureClasses();
-        for (int k = 0; k < kFamilySetCount; ++k)
-            m_saved[k] = FamilySet(TFamilySetKind(k));
-        InitFamilySets();
-        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
-        LoadPrjManagerInfo(&Manager);
-    }
-    void TearDown() override
-    {
-        Manager.CloseAllProjects(true);
-        SetTemplatesFolder(QString());
-        for (int k = 0; k < kFamilySetCount; ++k)
-            FamilySet(TFamilySetKind(k)) = m_saved[k];
-    }
-
-    ScriptedManagerServices Services;
-    ScriptedMessageService Messages;
-    TProjectManager Manager;
-
-private:
-    QStringList m_saved[kFamilySetCount];
-};
-
-struct TemplateKind {
-    const char *File;
-    bool IsFact;
-    TCalcType Kind;
-    TProjectType Type;
-};
-
-const TemplateKind kTemplateKinds[] = {
-    {"UsnoInput.FCT", true, etSIMPLE, ptFact},
-    {"SMPInput.FCT", true, etPRODUCTION, ptFactMP},
-    {"TradeSMPInput.FCT", true, etTRADE, ptFactMP},
-    {"ServiceSMPInput.FCT", true, etSERVICE, ptFactMP},
-    {"AgroSMPInput.FCT", true, etAGRO, ptFactMP},
-    {"OtherSMPInput.FCT", true, etOTHER, ptFactMP},
-    {"FactInput.FCT", true, etPRODUCTION, ptFact},
-    {"FactTradeInput.FCT", true, etTRADE, ptFact},
-    {"FactServiceInput.FCT", true, etSERVICE, ptFact},
-    {"FactAgroInput.FCT", true, etAGRO, ptFact},
-    {"FactOtherInput.FCT", true, etOTHER, ptFact},
-    {"PlanInput.PLN", false, etPRODUCTION, ptPlan},
-    {"PlanTradeInput.PLN", false, etTRADE, ptPlan},
-    {"PlanServiceInput.PLN", false, etSERVICE, ptPlan},
-    {"PlanAgroInput.PLN", false, etAGRO, ptPlan},
-    {"PlanOtherInput.PLN", false, etOTHER, ptPlan},
-    {"StratInput.PLN", false, etPRODUCTION, ptStrategic},
-    {"StratTradeInput.PLN", false, etTRADE, ptStrategic},
-    {"StratServiceInput.PLN", false, etSERVICE, ptStrategic},
-    {"StratAgroInput.PLN", false, etAGRO, ptStrategic},
-    {"StratOtherInput.PLN", false, etOTHER, ptStrategic},
-};
-
-TProjectCreateStruct NewVariantRecord(const TemplateKind &K)
-{
-    TProjectCreateStruct record = MakeCreateRecord(
-        {.IsFact = K.IsFact, .Kind = K.Kind, .TimeType = ttQUARTER, .From = EncodeDate(2012, 1, 1),
-         .To = EncodeDate(2014, 1, 1), .VarNum = kProjectNone});
-    record.PrjProjectType = K.Type;
-    return record;
-}
 
 class EveryTemplate : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
@@ -182,15 +111,6 @@ TEST_F(ShippedTemplates, AMissingTemplateIsReportedAndLeavesNoEntry)
 // A statement variant made from the shipped production fact template: its
 // balance sheet lists the lines of the form, and its checks run over the
 // shipped formulas.
-std::vector<std::pair<int, QString>> ProblemsAt(const TErrorList *List, int Period, int Code)
-{
-    std::vector<std::pair<int, QString>> found;
-    for (int k = 0; List && k < List->Count(); ++k)
-        if (List->GetDateIndices(k) == Period && List->GetErrorCode(k) == Code)
-            found.emplace_back(List->GetIdentNos(k), List->GetStrings(k));
-    return found;
-}
-
 TEST_F(ShippedTemplates, AQuarterlyFactVariantListsTheBalanceSheetOfTheFormAndChecksItsTotals)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[6]));
@@ -202,19 +122,11 @@ TEST_F(ShippedTemplates, AQuarterlyFactVariantListsTheBalanceSheetOfTheFormAndCh
     ASSERT_NE(balance, nullptr);
     ASSERT_NE(report, nullptr);
 
-    // The lines of the form at the end of 2012, as the family holds them;
-    // the detail lines of the extended view carry codes of their own.
-    std::vector<int> codes;
-    for (int k = 0; k < balance->GetCount(); ++k) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(balance->GetItems(k));
-        if (line && !line->XGet_Name(r).isEmpty() && line->XGetCode(r) > 0 &&
-            !line->XGetFlags(r).Contains(ffExtend2011Items))
-            codes.push_back(line->XGetCode(r));
-    }
+    // The lines of the form at the end of 2012, in the order of the form.
     const std::vector<int> form = {1110, 1120, 1130, 1140, 1150, 1160, 1170, 1180, 1190, 1100, 1210, 1220, 1230,
                                    1240, 1250, 1260, 1200, 1600, 1310, 1320, 1340, 1350, 1360, 1370, 1300, 1410,
                                    1420, 1430, 1450, 1400, 1510, 1520, 1530, 1540, 1550, 1500, 1700};
-    EXPECT_EQ(codes, form);
+    EXPECT_EQ(FormCodes(balance, r), form);
 
     const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, double Thousands) {
         auto *line = dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));

@@ -1,0 +1,123 @@
+#pragma once
+// Variants made from the shipped templates over the shipped global
+// information, as the new-variant command makes them.
+//
+//   class MyTests : public ShippedTemplates {};
+//   TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[6]));
+
+#include "common/ManagerFixtures.h"
+#include "common/ScriptedMessageService.h"
+
+#include "core/ErrorLists.h"
+#include "core/FlagLetters.h"
+#include "shell/FamilySets.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/ReferenceFolders.h"
+#include "statements/FinLocalItems.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// The program's family sets and the shipped global information, in a
+// manager whose view managers record.
+class ShippedTemplates : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterProjectFixtureClasses();
+        for (int k = 0; k < kFamilySetCount; ++k)
+            m_saved[k] = FamilySet(TFamilySetKind(k));
+        InitFamilySets();
+        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+        LoadPrjManagerInfo(&Manager);
+    }
+    void TearDown() override
+    {
+        Manager.CloseAllProjects(true);
+        SetTemplatesFolder(QString());
+        for (int k = 0; k < kFamilySetCount; ++k)
+            FamilySet(TFamilySetKind(k)) = m_saved[k];
+    }
+
+    ScriptedManagerServices Services;
+    ScriptedMessageService Messages;
+    TProjectManager Manager;
+
+private:
+    QStringList m_saved[kFamilySetCount];
+};
+
+struct TemplateKind {
+    const char *File;
+    bool IsFact;
+    TCalcType Kind;
+    TProjectType Type;
+};
+
+inline const TemplateKind kTemplateKinds[] = {
+    {"UsnoInput.FCT", true, etSIMPLE, ptFact},
+    {"SMPInput.FCT", true, etPRODUCTION, ptFactMP},
+    {"TradeSMPInput.FCT", true, etTRADE, ptFactMP},
+    {"ServiceSMPInput.FCT", true, etSERVICE, ptFactMP},
+    {"AgroSMPInput.FCT", true, etAGRO, ptFactMP},
+    {"OtherSMPInput.FCT", true, etOTHER, ptFactMP},
+    {"FactInput.FCT", true, etPRODUCTION, ptFact},
+    {"FactTradeInput.FCT", true, etTRADE, ptFact},
+    {"FactServiceInput.FCT", true, etSERVICE, ptFact},
+    {"FactAgroInput.FCT", true, etAGRO, ptFact},
+    {"FactOtherInput.FCT", true, etOTHER, ptFact},
+    {"PlanInput.PLN", false, etPRODUCTION, ptPlan},
+    {"PlanTradeInput.PLN", false, etTRADE, ptPlan},
+    {"PlanServiceInput.PLN", false, etSERVICE, ptPlan},
+    {"PlanAgroInput.PLN", false, etAGRO, ptPlan},
+    {"PlanOtherInput.PLN", false, etOTHER, ptPlan},
+    {"StratInput.PLN", false, etPRODUCTION, ptStrategic},
+    {"StratTradeInput.PLN", false, etTRADE, ptStrategic},
+    {"StratServiceInput.PLN", false, etSERVICE, ptStrategic},
+    {"StratAgroInput.PLN", false, etAGRO, ptStrategic},
+    {"StratOtherInput.PLN", false, etOTHER, ptStrategic},
+};
+
+inline TProjectCreateStruct NewVariantRecord(const TemplateKind &K)
+{
+    TProjectCreateStruct record = MakeCreateRecord(
+        {.IsFact = K.IsFact, .Kind = K.Kind, .TimeType = ttQUARTER, .From = EncodeDate(2012, 1, 1),
+         .To = EncodeDate(2014, 1, 1), .VarNum = kProjectNone});
+    record.PrjProjectType = K.Type;
+    return record;
+}
+
+// The (ident, text) of the entries of a problem list at one period and code.
+inline std::vector<std::pair<int, QString>> ProblemsAt(const TErrorList *List, int Period, int Code)
+{
+    std::vector<std::pair<int, QString>> found;
+    for (int k = 0; List && k < List->Count(); ++k)
+        if (List->GetDateIndices(k) == Period && List->GetErrorCode(k) == Code)
+            found.emplace_back(List->GetIdentNos(k), List->GetStrings(k));
+    return found;
+}
+
+// The codes of a statement family's lines at a period, in the order of the
+// form (the detail lines of the extended view of 2011 left out), as the
+// statement windows list them.
+inline std::vector<int> FormCodes(TFamily *Family, int R)
+{
+    std::vector<TFinLocalInpItem *> lines;
+    for (int k = 0; k < Family->GetCount(); ++k) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(Family->GetItems(k));
+        if (line && !line->XGet_Name(R).isEmpty() && line->XGetCode(R) > 0 &&
+            !line->XGetFlags(R).Contains(ffExtend2011Items))
+            lines.push_back(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [&](auto *a, auto *b) { return a->XGetOrder(R) < b->XGetOrder(R); });
+    std::vector<int> codes;
+    for (TFinLocalInpItem *line : lines)
+        codes.push_back(line->XGetCode(R));
+    return codes;
+}
