@@ -2,7 +2,7 @@
 // Descriptions of units of measure and of their groups, and the owning list
 // that keeps them.
 
-#include "shell/TemplateLists.h"
+#include "core/TemplateLists.h"
 
 #include <QString>
 #include <QtGlobal>

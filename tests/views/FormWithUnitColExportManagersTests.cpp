@@ -136,7 +136,7 @@ TEST(FormWithUnitColExportManager, PeriodColumnPlugInsTuneOnlyThePeriodColumns)
         auto manager = Manager(2, c.Period);
         RecordingSheet sheet;
         sheet.Widths[1] = 40;
-        sheet.ContentWidths = {{1, 90}, {2, 5}, {3, 12}, {4, 25}, {5, 7}, {8, 9}, {9, 70}};
+        sheet.SetContentWidths({{1, 90}, {2, 5}, {3, 12}, {4, 25}, {5, 7}, {8, 9}, {9, 70}});
         TxlCellRect rect{1, 1, 9, 10};
         if (c.Second)
             manager->XLStdColsPlugIn_2(manager.get(), &sheet, &rect);

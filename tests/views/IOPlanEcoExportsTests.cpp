@@ -41,7 +41,7 @@ TEST_F(PlanExport, OneColumnPerPeriodGetsTheOneLineHeaderAndTheOneColumnGridComm
     info.EIStdCols = 3;
     manager->CreateParam(info);
     RecordingSheet widths;
-    widths.ContentWidths = {{1, 50}, {2, 8}, {3, 14}, {4, 9}};
+    widths.SetContentWidths({{1, 50}, {2, 8}, {3, 14}, {4, 9}});
     TxlCellRect used{1, 1, 4, 5};
     manager->OnXLFinalTuneColumns(manager.get(), &widths, &used);
     EXPECT_EQ(widths.Widths, (std::map<int, int>{{2, 14}, {3, 14}, {4, 14}}));

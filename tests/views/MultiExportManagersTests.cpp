@@ -172,7 +172,7 @@ TEST(MultiExportManagers, PeriodColumnsShareTheWidestWidthOnlyWithOneColumnPerPe
         RecordingSheet sheet;
         // Fixed columns 1 and 2, period columns from 3.
         for (int c = 3; c <= 2 + 3 * period; ++c)
-            sheet.ContentWidths[c] = 10 + c;
+            sheet.SetImprovedColWidth(c, 10 + c);
         TxlCellRect rect{1, 1, 2 + 3 * period, 9};
         page->XLStdColsPlugIn_1(page.get(), &sheet, &rect);
         for (int c = 3; c <= 2 + 3 * period; ++c)

@@ -1,4 +1,4 @@
-#include "shell/TemplateLists.h"
+#include "core/TemplateLists.h"
 
 QString ListIndexErrorText()
 {

@@ -59,8 +59,10 @@ public:
     {
         if (newCount < 0 || newCount > kMaxTemplateListSize)
             Error(ListCountErrorText(), newCount);
-        BeginUpdate();
-        struct Guard { TemplateList *l; ~Guard() { l->EndUpdate(); } } guard{this};
+        // No update of its own: each deletion announces itself, so a derived
+        // list hears of every element as it goes.
+        if (newCount > Capacity())
+            SetCapacity(newCount);
         if (newCount > Count()) {
             FList.resize(std::size_t(newCount), T{});
         } else {

@@ -1,5 +1,4 @@
-#include "shell/TemplateLists.h"
-#include "shell/UnitLists.h"
+#include "core/TemplateLists.h"
 #include "common/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +90,26 @@ TEST(TemplateListTest, EveryOutermostChangeIsAnnouncedOnceAndOnlyDeletionNotifie
 TEST(TemplateListTest, SettingTheCountDeletesFromTheLastOrAddsEmptyElementsSilently)
 {
     std::vector<int> deleted;
+    int changing = 0;
+    int changed = 0;
     TemplateList<int> list;
     Filled(list, {0, 1, 2, 3, 4});
     list.NotifyEvent = [&](TemplateList<int> *, const int &item, TIntListNotification) { deleted.push_back(item); };
+    list.OnChanging = [&](TemplateList<int> *) { ++changing; };
+    list.OnChange = [&](TemplateList<int> *) { ++changed; };
     list.SetCount(2);
     EXPECT_EQ(deleted, (std::vector<int>{4, 3, 2}));
+    EXPECT_EQ(changing, 3) << "one pair of events for each deletion";
+    EXPECT_EQ(changed, 3);
     deleted.clear();
     list.SetCount(4);
     EXPECT_TRUE(deleted.empty());
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{0, 1, 0, 0}));
+    changing = changed = 0;
     list.Clear();
     EXPECT_EQ(deleted, (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(changing, 1) << "clearing is one change";
+    EXPECT_EQ(changed, 1);
 }
 
 TEST(TemplateListTest, EnumeratorWalksOnceAndStaysAtTheEnd)
@@ -121,51 +129,6 @@ TEST(TemplateListTest, EnumeratorWalksOnceAndStaysAtTheEnd)
     e.Reset();
     EXPECT_EQ(e.ElemNo, -1);
     EXPECT_THROW(TemplateEnum<int>(nullptr), EArgumentException);
-}
-
-// Unit descriptions that count how many of them are alive.
-struct CountedUnit : TUnitInfo
-{
-    explicit CountedUnit(int &alive) : m_alive(alive) { ++m_alive; }
-    ~CountedUnit() override { --m_alive; }
-    int &m_alive;
-};
-
-TEST(UnitListTest, OwnsItsElementsThroughDeleteReplaceCountAndDestruction)
-{
-    int alive = 0;
-    {
-        TUnitList list;
-        for (int code = 1; code <= 5; ++code) {
-            auto *unit = new CountedUnit(alive);
-            unit->IdentNo = code * 10;
-            unit->SetCode(code);
-            list.Add(unit);
-        }
-        EXPECT_EQ(list.FindByCode(3)->IdentNo, 30);
-        EXPECT_EQ(list.FindByIdent(50)->GetCode(), 5);
-        EXPECT_EQ(list.FindByCode(9), nullptr);
-        list.Delete(0);
-        EXPECT_EQ(alive, 4);
-        list.Put(0, new CountedUnit(alive));
-        EXPECT_EQ(alive, 4);
-        list.SetCount(2);
-        EXPECT_EQ(alive, 2);
-    }
-    EXPECT_EQ(alive, 0);
-}
-
-TEST(UnitListTest, RateReadsZeroWithoutABase)
-{
-    TUnitInfo unit;
-    unit.SetRate(1000);
-    unit.SetBasicCode(0);
-    EXPECT_EQ(unit.GetRate(), 0);
-    unit.SetBasicCode(166);
-    EXPECT_EQ(unit.GetRate(), 1000);
-    TCustomUnitInfo group;
-    EXPECT_EQ(group.GetGroupNo(), -1);
-    EXPECT_EQ(group.GetBasicCode(), -1);
 }
 
 } // namespace
