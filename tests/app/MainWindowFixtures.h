@@ -46,6 +46,7 @@ protected:
         stub.Enterprises[0].nSize = sizeof(TOrgManagerData);
         stub.Enterprises[0].iOrgID = 3;
         stub.Enterprises[0].szOrgName.Set(u"ООО \"Ромашка\"");
+        InitAdditionalOrgManagerInfo(stub.Cards[0]);
     }
     void TearDown() override
     {

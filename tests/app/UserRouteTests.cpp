@@ -1,0 +1,212 @@
+// The whole program driven as a user drives it: a fact variant opened from
+// the menu, its balance sheet opened from its menu, a value typed into a cell
+// and stored, the other windows refreshed, the variant closed with Yes to the
+// save question; and a close of the program cancelled with a modified variant.
+#include "MainWindowFixtures.h"
+
+#include "common/ModalDrivers.h"
+#include "core/PrivateMessages.h"
+#include "shell/ui/VariantDlgs.h"
+#include "statements/FinLocalItems.h"
+#include "statements/ui/BalanceForms.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewMgrs.h"
+#include "views/ViewRegistry.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Another window of the variant: it counts the grid refreshes reaching it.
+class OtherWindow : public TPrimaryForm
+{
+public:
+    OtherWindow(TViewLink *AViewLink, quint16 AViewType) : TPrimaryForm(AViewLink, AViewType, u"Другое окно"_s) {}
+    int GridRefreshes = 0;
+
+protected:
+    bool HandleMessage(TMessage &M) override
+    {
+        if (M.Msg == VmUpdateGrid)
+            ++GridRefreshes;
+        return TPrimaryForm::HandleMessage(M);
+    }
+};
+
+class UserRouteTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            RegisterView(u"TRouteOtherWindow"_s, &CreateViewInstance<OtherWindow>, 23);
+        }
+        // The enterprise the user worked with last time.
+        QFile settings(SettingsFile());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Enterprises]\nLastEnterprise=3\n");
+        settings.close();
+        ASSERT_NE(Start(), nullptr);
+        // A fact variant stored earlier.
+        TProject *stored = NewVariant({.IsFact = true});
+        ASSERT_NE(stored, nullptr);
+        ASSERT_TRUE(StoreProject(stored));
+        QString folder;
+        ASSERT_TRUE(GetVariantsFolder(folder, false));
+        m_file = folder + u"/%1.var"_s.arg(stored->GetVarNum(), 6, 10, QChar(u'0'));
+        ASSERT_TRUE(QFileInfo::exists(m_file));
+        Manager()->CloseAllProjects(true);
+        Idle();
+        messages.Clear();
+    }
+
+    // Drops a menu down with a click on the menu bar and clicks one of its entries.
+    void Choose(const char *MenuName, const char *Command)
+    {
+        QMenu *menu = main->Menu(QLatin1StringView(MenuName));
+        QMenuBar *bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible()) << MenuName;
+        QAction *action = main->Command(QLatin1StringView(Command));
+        ASSERT_TRUE(action->isVisible() && action->isEnabled()) << Command;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        Idle();
+    }
+    // Opens the stored variant through "&Вариант" / "&Открыть ...".
+    TProject *OpenFromMenu()
+    {
+        WhenModal<TVarOpenDlg>([](TVarOpenDlg *d) {
+            d->VarList->setFocus();
+            d->VarList->setCurrentItem(d->VarList->topLevelItem(0));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        Choose("mmiVariant", "actOpen");
+        return Manager()->CurrentProject();
+    }
+    TViewManager *ViewManager(TProject *P)
+    {
+        return dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(P)));
+    }
+    static int RowOf(TFinInputForm *Form, qint16 Ident)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == 0)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    // Types a value into line 1160 of the balance window; the line, period and column typed into.
+    struct Typed {
+        TFinLocalBaseItem *Line;
+        int Period;
+        int Column;
+    };
+    Typed TypeIntoBalance(TProject *P, const QString &Text)
+    {
+        Choose("mmiData", "actBalance");
+        auto *balance = dynamic_cast<TBalanceForm *>(main->MdiArea()->activeSubWindow());
+        EXPECT_NE(balance, nullptr);
+        if (!balance)
+            return {};
+        TQivDrawGrid *grid = balance->grItems;
+        const int row = RowOf(balance, 1160);
+        EXPECT_GE(row, 0);
+        const int col = grid->FixedCols();
+        TypeInCell(grid, col, row, Text);
+        Idle();
+        return {dynamic_cast<TFinLocalBaseItem *>(P->SearchObject(104, 0, 1160)), balance->GetDateIndex(col),
+                balance->GetSubColumn(col)};
+    }
+
+    QString m_file;
+};
+
+TEST_F(UserRouteTest, AValueTypedIntoTheBalanceOfAnOpenedVariantIsStoredShownEverywhereAndSavedOnClose)
+{
+    TProject *p = OpenFromMenu();
+    ASSERT_NE(p, nullptr) << (messages.Count() ? messages.Last().Text.toStdString() : "");
+    EXPECT_EQ(main->windowTitle(), u"ООО \"Ромашка\": Отчёт 2012"_s);
+    EXPECT_TRUE(main->ProblemsContainer()->isVisible());
+    EXPECT_EQ(main->ProblemsButton()->text(), u"Нет проблем"_s);
+    TViewManager *vm = ViewManager(p);
+    ASSERT_NE(vm, nullptr);
+    auto *other = dynamic_cast<OtherWindow *>(FormFromParam(vm->Perform(VmOpenView, 23, 0)));
+    ASSERT_NE(other, nullptr);
+    Idle();
+    other->GridRefreshes = 0;
+
+    const Typed typed = TypeIntoBalance(p, u"1235"_s);
+    ASSERT_NE(typed.Line, nullptr);
+    // Stored at the variant's scale (thousands).
+    EXPECT_DOUBLE_EQ(typed.Line->GetFinData(typed.Period, typed.Column).ToDouble(), 1235000.0);
+    EXPECT_GE(other->GridRefreshes, 1);
+    EXPECT_TRUE(p->GetModified());
+    // Assets without liabilities: the balance has a problem now.
+    EXPECT_GT(p->GetProblemCount(), 0);
+    EXPECT_TRUE(main->ProblemsButton()->isEnabled());
+    EXPECT_EQ(main->ProblemsButton()->text(), u"Проблемы"_s);
+    // The window menu lists the open windows.
+    QStringList listed;
+    QMenu *windows = main->Menu(u"mmiWindows"_s);
+    emit windows->aboutToShow();
+    for (QAction *a : windows->actions())
+        if (a->isCheckable())
+            listed << a->text();
+    EXPECT_EQ(listed.size(), main->MdiArea()->subWindowList().size());
+    // The main window with the variant open, for a look by eye.
+    main->grab().save(QStringLiteral(DRAVENT_SCREENSHOT_DIR "/main_window.png"));
+
+    const QDateTime before = QFileInfo(m_file).lastModified();
+    messages.Clear();
+    messages.Answer(mrYes);
+    Choose("mmiVariant", "actClose");
+    ASSERT_GE(messages.Count(), 1);
+    EXPECT_EQ(messages.Messages().front().Text,
+              u"Вариант \"ООО \"Ромашка\": Отчёт 2012\" содержит несохраненные данные. Сохранить?"_s);
+    EXPECT_EQ(Manager()->GetCount(), 0);
+    EXPECT_EQ(main->windowTitle(), u"Дравент"_s);
+    EXPECT_FALSE(MenuShown("mmiData"));
+
+    // Opened again, the variant brings the value back.
+    EXPECT_GE(QFileInfo(m_file).lastModified(), before);
+    TProject *again = OpenFromMenu();
+    ASSERT_NE(again, nullptr);
+    auto *line = dynamic_cast<TFinLocalBaseItem *>(again->SearchObject(104, 0, 1160));
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(line->GetFinData(typed.Period, typed.Column).ToDouble(), 1235000.0);
+}
+
+TEST_F(UserRouteTest, CancelToTheSaveQuestionWhenTheProgramClosesKeepsEverythingOpen)
+{
+    TProject *p = OpenFromMenu();
+    ASSERT_NE(p, nullptr);
+    TypeIntoBalance(p, u"77"_s);
+    ASSERT_TRUE(p->GetModified());
+    const int windows = int(main->MdiArea()->subWindowList().size());
+    messages.Clear();
+    messages.Answer(mrCancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(Manager()->GetCount(), 1);
+    EXPECT_EQ(Manager()->CurrentProject(), p);
+    EXPECT_TRUE(p->GetModified());
+    EXPECT_EQ(int(main->MdiArea()->subWindowList().size()), windows);
+
+    // No: the program closes without writing.
+    const QDateTime before = QFileInfo(m_file).lastModified();
+    messages.Answer(mrNo);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(Manager()->GetCount(), 0);
+    EXPECT_EQ(QFileInfo(m_file).lastModified(), before);
+}
+
+} // namespace
