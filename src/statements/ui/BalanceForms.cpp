@@ -238,6 +238,145 @@ std::unique_ptr<TExportManager> TBalanceForm::CreateExportManager(TKvorObject *A
     return create(name, AOwner, date, takesReportMode ? std::optional<bool>(UserReportMode()) : std::nullopt);
 }
 
+std::unique_ptr<TTextExportManager> TBalanceForm::CreateTextExportManager(const QString &AFileName)
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return nullptr;
+    const TDateTime date = CurrentDate();
+    const int period = FCurrentPeriod;
+    const QString title = QStringLiteral("БУХГАЛТЕРСКИЙ БАЛАНС");
+    std::unique_ptr<TTextExportManager> manager;
+    if (date >= kForms2011) {
+        auto &create = ExportServices().CreateStatementTextExportManager;
+        if (!create)
+            return nullptr;
+        manager = create(QStringLiteral("TTextBalanceExportManager2011"), AFileName);
+        if (!manager)
+            return nullptr;
+        manager->SetProject(project);
+        manager->SetCurrentPeriod(period);
+        int y, m, d;
+        DecodeDate(date - 1, y, m, d);
+        const QString month = MonthNamesGenitive[m].toString();
+        manager->SetOnGetTitle([title] { return title; });
+        manager->SetOnGetDate([=] { return QString::asprintf("на %.2d ", d) + month + QString::asprintf(" %.4d г.", y); });
+        manager->SetOnGetFormNo([] { return 1; });
+        const bool withCode = project->GetProjectType() != ptFactMP;
+        manager->SetOnGetMainTableTitles([=](int) {
+            return QStringLiteral("Наименование|показателя;") + (withCode ? QStringLiteral("Код;") : QString())
+                   + QString::asprintf("На %.2d|", d) + month + QString::asprintf("|%.4d г.;", y)
+                   + QString::asprintf("На 31|декабря|%.4d г.;", y - 1) + QString::asprintf("На 31|декабря|%.4d г.;", y - 2);
+        });
+        manager->SetExportDate(date);
+        return manager;
+    }
+    manager = TFinInputForm::CreateTextExportManager(AFileName);
+    if (!manager)
+        return nullptr;
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    const QString month = MonthNamesGenitive[m].toString();
+    const bool dated = date >= kForms2000;
+    manager->SetOnGetTitle([title] { return title; });
+    manager->SetOnGetDate([=] {
+        return dated ? QString::asprintf("на %.2d ", d) + month + QString::asprintf(" %.4d г.", y) : QString();
+    });
+    manager->SetOnGetFormNo([] { return 1; });
+    manager->SetOnGetFormCode([] { return QStringLiteral("0710001"); });
+    manager->SetOnGetFooterTail([] {
+        return QStringLiteral("(квалификационный аттестат профессионального") + u';'
+               + QStringLiteral(" бухгалтера от \"___\" __________ г. № ______)");
+    });
+    manager->SetOnGetMainTableTitles([](int Table) {
+        const QString head = Table == 0 ? QStringLiteral("АКТИВ;") : Table == 1 ? QStringLiteral("ПАССИВ;") : QString();
+        return head + QStringLiteral("Код|стр.;На начало|отчетного|периода;На конец|отчетного|периода;");
+    });
+    const bool forms2004 = date >= EncodeDate(2004, 1, 1);
+    manager->SetBeforePrintRow([forms2004](TKvorItem *Line, int &Section) {
+        if (!Line)
+            return;
+        const qint16 ident = Line->GetIdentNo();
+        if (ident < 4000)
+            Section = forms2004 && ident == 2520 ? 1 : 0;
+        else if (ident <= 20000)
+            Section = 1;
+    });
+    const TBalanceViewType viewType = project->GetBalanceViewType();
+    manager->SetOnSkipRow([=](TKvorItem *Line) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(Line);
+        if (!line || (line->GetIdentNo() >= 9000 && line->GetIdentNo() <= 20000))
+            return true;
+        if (!forms2004)
+            return false;
+        const TFinFlags flags = line->XGetFlags(period);
+        return (flags.Contains(ffNonSt2004Items) && viewType == balStdOnly)
+               || (flags.Contains(ffExtend2011Items) && viewType != balFull2011);
+    });
+    manager->SetOnGetNeedHideCode([period](TKvorItem *Line) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(Line);
+        return line && line->XGetFlags(period).Contains(ffNoCode);
+    });
+    manager->SetExportDate(date);
+    return manager;
+}
+
+void TBalanceForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputForm::FillExportParams(Info);
+    TKvorHostObject *project = Project();
+    if (!project)
+        return;
+    const bool dynamic = ShowPeriods();
+    const int first = grItems->FixedCols() + (dynamic ? (FCurrentPeriod - 1) * FSubColsCount : 0);
+    QStringList kept;
+    for (int c = first; c < first + 3 && c < grItems->ColCount(); ++c)
+        kept << ExportCaption(c);
+    // Before the 2011 forms the columns are named by their data column.
+    QStringList byColumn;
+    for (int k = 0; k < FSubColsCount; ++k)
+        byColumn << (GetSubColumn(grItems->FixedCols() + k) == 0 ? QStringLiteral("На конец периода")
+                                                                 : QStringLiteral("На начало года"));
+    QStringList subNames;
+    if (project->GetProjectType() == ptFactMP) {
+        if (dynamic) {
+            subNames = DynamicSubNames();
+        } else {
+            subNames = kept;
+            Info.EIColCount = 4;
+            Info.EIColsOnPage = 4;
+        }
+        Info.EIFixedCols = 1;
+        Info.EIOnGetFixedNames = nullptr;
+        Info.EIBodyDelta1 = 0;
+    } else {
+        if (project->GetIsPlan())
+            Info.EICaption = QStringLiteral("Исходный баланс");
+        if (CurrentDate() >= kForms2011) {
+            if (dynamic) {
+                subNames = DynamicSubNames();
+            } else {
+                subNames = kept;
+                Info.EIColCount = 6;
+                Info.EIFixedCols = 3;
+                Info.EIColsOnPage = 6;
+                Info.EIOnGetFixedNames = [](TExportMaster *) {
+                    return QStringList{QStringLiteral("Пояснения"), QStringLiteral("Наименование показателя"),
+                                       QStringLiteral("Код")};
+                };
+            }
+            Info.EIBodyDelta1 = 0;
+        } else {
+            subNames = byColumn;
+            if (!dynamic)
+                Info.EIBodyDelta1 = -1;
+        }
+    }
+    Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
+    if ((dynamic || ExportMode() == emExcel) && GetVisibleSubColCount() == 1)
+        Info.EIBodyDelta1 = 1;
+}
+
 void TBalanceForm::PopupMenuPopup()
 {
     TFinInputForm::PopupMenuPopup();

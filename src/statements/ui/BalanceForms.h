@@ -45,6 +45,9 @@ public:
     void miCopyToClick() override;
     // The statutory form in force at the current date.
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    // The text form of the balance sheet of the current date.
+    std::unique_ptr<TTextExportManager> CreateTextExportManager(const QString &AFileName) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
 
 protected:
     void FormCreate() override;

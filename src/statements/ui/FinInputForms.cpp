@@ -12,6 +12,7 @@
 #include "statements/FinLocalItems.h"
 #include "statements/ui/StatementLineDlgs.h"
 #include "views/RenameItemForms.h"
+#include "core/ExportReflectors.h"
 #include "views/QivNavigators.h"
 #include "views/ViewColors.h"
 
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -904,6 +906,99 @@ void TFinInputForm::miDelPeriodClick()
     family->ClearData(GetSubColumn(grItems->Col()), FCurrentPeriod, FCurrentPeriod);
     RecalcFrom(FCurrentPeriod, GetRecalcStopIndex(FCurrentPeriod));
     grItems->viewport()->update();
+}
+
+// ---- export -----------------------------------------------------------------------------
+
+std::unique_ptr<TTextExportManager> TFinInputForm::CreateTextExportManager(const QString &AFileName)
+{
+    std::unique_ptr<TTextExportManager> manager = TIOGridForm::CreateTextExportManager(AFileName);
+    if (manager)
+        manager->SetCurrentPeriod(FCurrentPeriod);
+    return manager;
+}
+
+void TFinInputForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOGridForm::FillExportParams(Info);
+    const QString code = CurrentDate() >= EncodeDate(2011, 2, 1) ? QStringLiteral("Код") : QStringLiteral("Код строки");
+    Info.EIOnGetFixedNames = [code](TExportMaster *) {
+        return QStringList{QStringLiteral("Наименование показателя"), code};
+    };
+    Info.EIPeriod = FSubColsCount;
+    if (!ShowPeriods()) {
+        // One period: the current one.
+        Info.EIRange = 1;
+        Info.EIFromTime = CurrentDate();
+        Info.EIToTime = CurrentDate();
+        Info.EIStdCols = 1;
+        Info.EIFlags |= 2;
+        Info.EIStdInvisible = 0;
+    }
+    Info.EIFixedCols = grItems->FixedCols();
+}
+
+QString TFinInputForm::ExportCaption(int ACol)
+{
+    QString caption;
+    GetColCaption(ACol, caption);
+    caption.replace(u'\r', u'\n');
+    return caption;
+}
+
+QStringList TFinInputForm::DynamicSubNames()
+{
+    QStringList names;
+    for (int k = 0; k < FSubColsCount; ++k) {
+        QString caption;
+        GetPeriodColCaption(LookUpStartIndex(), k, caption);
+        names << caption;
+    }
+    return names;
+}
+
+QString TFinInputForm::ExportCode(TFinLocalInpItem *Line)
+{
+    if (!Line || Line->XGetFlags(FCurrentPeriod).Contains(ffNoCode))
+        return QString();
+    if (Line->GetIdentNo() > 20000) {
+        auto *parent = dynamic_cast<TFinLocalInpItem *>(Line->GetParent());
+        if (!parent)
+            return QString();
+        const int position = parent->IndexOf(Line) + 1;
+        return QString::asprintf("%.3d.%d", int(parent->XGetCode(FCurrentPeriod)), position);
+    }
+    if (Line->GetIdentNo() % 10 == 0 || IsLine(Line, 1, 2095) || IsLine(Line, 104, 2095))
+        return QString::asprintf(" %.3d", int(Line->XGetCode(FCurrentPeriod)));
+    return QString();
+}
+
+void TFinInputForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    KVOR_ASSERT(R, "Не задан исходный рефлектор");
+    KVOR_ASSERT(ER, "Не задан рефлектор экспорта");
+    ER->SetNames(0, R->GetName());
+    ER->SetNames(1, ExportCode(dynamic_cast<TFinLocalInpItem *>(R->GetItem())));
+    ER->SetTextColor(R->Colors(-1, 0));
+    // A dynamic window exported one period at a time writes the current period's block only.
+    const bool currentOnly = !ShowPeriods() && IsFinByDynamic();
+    int n = 0;
+    int lastDate = INT_MIN;
+    for (int c = grItems->FixedCols(); c < grItems->ColCount(); ++c) {
+        const int i = GetDateIndex(c);
+        const int j = GetSubColumn(c);
+        if (j < 0 || (currentOnly && i != FCurrentPeriod))
+            continue;
+        if (i != lastDate) {
+            ++n;
+            lastDate = i;
+        }
+        Currency value;
+        R->GetDataEx(value, i, j, nullptr, pmNormal);
+        ER->SetData(value, n, j);
+        ER->SetDataType(R->FormatDataType(j, i, pmNormal), n - 1, j);
+        ER->SetDataTextColors(n, j, R->Colors(i, j));
+    }
 }
 
 // ---- the user's own lines ---------------------------------------------------------------

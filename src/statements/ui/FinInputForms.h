@@ -129,6 +129,15 @@ public:
     // In user-report mode each period (in dynamic display each financial
     // period) of the variant is written once.
     bool ExportToWord(IRTFExport *Document) override;
+    // The window base's text manager, bound to the current period.
+    std::unique_ptr<TTextExportManager> CreateTextExportManager(const QString &AFileName) override;
+    // One period (or, in dynamic display, the financial period) of the
+    // statement, its name and code columns named by the form in force.
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
+    // The code column of an exported row: "012.3" for a user line, " 020" for
+    // a line whose identifier is a multiple of ten; empty otherwise.
+    QString ExportCode(TFinLocalInpItem *Line);
     intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override;
     int AddReflector(TReflector *R) override;
     int DoGetLookUpStartIndex() override;
@@ -170,6 +179,11 @@ protected:
     // A negative value on a line that takes only positive values is refused
     // with a message; the old value stays.
     void InstallPlusOrZeroValidation();
+    // The captions of value columns as an export writes them: line breaks as new lines.
+    QString ExportCaption(int ACol);
+    // The sub-column captions of the first period of the look-up window, for
+    // the export of the dynamic display.
+    QStringList DynamicSubNames();
     // The row of a line; the windows whose rows read a line differently make their own.
     virtual TFinInputReflector *NewRowReflector(TFinLocalInpItem *ALine);
     // Adds the line's row and, when the line is expanded in this window, the

@@ -3,6 +3,7 @@
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
 #include "statements/FinLocalFamilies.h"
@@ -525,4 +526,102 @@ std::unique_ptr<TExportManager> TReportForm::CreateExportManager(TKvorObject *AO
     if (!create)
         return nullptr;
     return create(name, AOwner, date, reportMode);
+}
+
+std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const QString &AFileName)
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return nullptr;
+    const TDateTime date = CurrentDate();
+    const int period = FCurrentPeriod;
+    std::unique_ptr<TTextExportManager> manager;
+    if (date >= kForms2011) {
+        auto &create = ExportServices().CreateStatementTextExportManager;
+        if (!create)
+            return nullptr;
+        manager = create(QStringLiteral("TTextReportExportManager2011"), AFileName);
+        if (!manager)
+            return nullptr;
+        manager->SetProject(project);
+        manager->SetCurrentPeriod(period);
+        manager->SetOnGetDate([date] { return ReportPeriodCaption(date, -1, 1); });
+        const bool withCode = !(project->GetIsFact() && project->GetProjectType() == ptFactMP);
+        manager->SetOnGetMainTableTitles([=](int) {
+            return QStringLiteral("Наименование показателя;") + (withCode ? QStringLiteral("Код;") : QString())
+                   + ReportPeriodCaption(date, 0, 1) + u';' + ReportPeriodCaption(date, 1, 1) + u';';
+        });
+    } else {
+        manager = TFinInputForm::CreateTextExportManager(AFileName);
+        if (!manager)
+            return nullptr;
+        int y, m, d;
+        DecodeDate(date, y, m, d);
+        const QString text = date >= kForms2000 ? QString::asprintf("за период с 1 января по %.2d ", d)
+                                                      + MonthNamesGenitive[m].toString()
+                                                      + QString::asprintf(" %.4d г.", y)
+                                                : QString();
+        manager->SetOnGetDate([text] { return text; });
+        manager->SetOnGetMainTableTitles([](int) {
+            return QStringLiteral("Наименование показателя;Код|стр.;За отчетный|период;За аналогич-|ный период|прошлого года;");
+        });
+    }
+    const QString title = date > EncodeDate(2011, 1, 1) ? QStringLiteral("Отчет о финансовых результатах")
+                                                         : QStringLiteral("Отчет о прибылях и убытках");
+    manager->SetOnGetTitle([title] { return title; });
+    manager->SetOnGetFormNo([] { return 2; });
+    manager->SetOnGetFormCode([] { return QStringLiteral("0710002"); });
+    manager->SetOnGetNeedHideCode([period](TKvorItem *Line) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(Line);
+        return line && line->XGetFlags(period).Contains(ffNoCode);
+    });
+    return manager;
+}
+
+void TReportForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputForm::FillExportParams(Info);
+    TKvorHostObject *project = Project();
+    if (!project)
+        return;
+    const bool dynamic = ShowPeriods();
+    const bool from2011 = CurrentDate() >= kForms2011;
+    const auto captions = [this] {
+        return QStringList{ExportCaption(grItems->FixedCols()), ExportCaption(grItems->FixedCols() + 1)};
+    };
+    QStringList subNames;
+    if (dynamic) {
+        subNames = DynamicSubNames();
+        if (GetVisibleSubColCount() == 1)
+            Info.EIBodyDelta1 = 1;
+    } else if (project->GetProjectType() == ptFactMP) {
+        Info.EIStdCols = 1;
+        Info.EIColCount = 3;
+        Info.EIFixedCols = 1;
+        Info.EIColsOnPage = 3;
+        Info.EIBodyDelta1 = 0;
+        subNames = captions();
+    } else if (from2011) {
+        Info.EIColCount = 5;
+        Info.EIFixedCols = 3;
+        Info.EIColsOnPage = 5;
+        Info.EIBodyDelta1 = 0;
+        subNames = captions();
+        Info.EIOnGetFixedNames = [](TExportMaster *) {
+            return QStringList{QStringLiteral("Пояснения"), QStringLiteral("Наименование показателя"),
+                               QStringLiteral("Код")};
+        };
+    } else {
+        if (!TabSetPanel->isHidden() && TabSet->currentIndex() >= 0)
+            Info.EICaption = LimitExportText(Info.EICaption + QStringLiteral(" - ") + TabSet->tabText(TabSet->currentIndex()), 256);
+        // The columns of the older forms are named by their place in the period.
+        const bool named1996 = CurrentDate() >= EncodeDate(1996, 7, 1);
+        for (int k = 0; k < FSubColsCount; ++k)
+            subNames << (k % 2 == 0 ? (named1996 ? QStringLiteral("За отчетный период") : QStringLiteral("Прибыль (доходы)"))
+                                    : (named1996 ? QStringLiteral("За аналогичный период") : QStringLiteral("Убытки (расходы)")));
+        Info.EIBodyDelta1 = -1;
+    }
+    Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
+    if (!dynamic && ExportMode() == emExcel && GetVisibleSubColCount() == 1 && from2011)
+        Info.EIBodyDelta1 = 1;
 }

@@ -77,6 +77,9 @@ public:
     int GetHelpContextID() override;
     // The statutory form in force at the current date.
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    // The text form of the income statement of the current date.
+    std::unique_ptr<TTextExportManager> CreateTextExportManager(const QString &AFileName) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
 
     // ---- commands ----
     // The additional report data: its window in a fact variant, its dialog in a plan.

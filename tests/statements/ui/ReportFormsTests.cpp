@@ -297,6 +297,13 @@ TEST_F(ReportWindowTest, AUserReportWritesEachFinancialPeriodOnceTheFirstInclude
         {fePeriod, EncodeDate(2000, 1, 1), EncodeDate(2002, 1, 1), 3},
     };
     AddOldTwoTableForm();
+    // The column captions of the 2000 forms.
+    for (const CatalogueLine &l : std::initializer_list<CatalogueLine>{
+             {1, 3, u"Доходы и расходы", "N2", 0, e2000, e2007},
+             {1, 4, u"За отчетный период", "H", 0, e2000, e2007},
+             {1, 5, u"За аналогичный период", "H", 0, e2000, e2007},
+         })
+        m_world->AddLine(l);
     const TFinExportType saved = ExportSettings().UserRepFinExportType;
     for (const Case &c : cases) {
         ExportSettings().UserRepFinExportType = c.Type;
