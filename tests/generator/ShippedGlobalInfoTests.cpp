@@ -172,6 +172,38 @@ TEST_F(ShippedGlobalInfo, ACalculatedLineComesBeforeTheLinesThatReadIt)
                 }
 }
 
+// The calculated lines of the plan catalogue name the calculated balance and
+// income statement by family; each such argument names a line of the fact
+// catalogue's group that the family holds.
+TEST_F(ShippedGlobalInfo, ArgumentsByFamilyNameLinesOfTheFactCatalogue)
+{
+    auto *fact = dynamic_cast<TFamily *>(Manager.SearchObject(kFinOutFactCatalogueNo, 0, 0));
+    ASSERT_NE(fact, nullptr);
+    const std::map<int, int> groupOfFamily = {{108, 10}, {109, 11}};
+    int named = 0;
+    for (qint16 number : {kFinOutFactCatalogueNo, kFinOutPlanCatalogueNo}) {
+        auto *catalogue = dynamic_cast<TFamily *>(Manager.SearchObject(number, 0, 0));
+        ASSERT_NE(catalogue, nullptr);
+        for (int k = 0; k < catalogue->GetCount(); ++k) {
+            auto *line = dynamic_cast<TFinGlobalOutItem *>(catalogue->GetItems(k));
+            for (int e = 0; line && e < Manager.GetRange(); ++e)
+                for (TItemIdentsList *list = line->XGetImportList(e); list; list = nullptr)
+                    for (int a = 0; a < list->Count(); ++a) {
+                        const TItemIdents &arg = *list->Items(a);
+                        if (arg.FamilyNo == -1)
+                            continue;
+                        ++named;
+                        ASSERT_TRUE(groupOfFamily.count(arg.FamilyNo)) << line->GetGroupNo() << "_" << line->GetIdentNo();
+                        EXPECT_EQ(arg.GroupNo, groupOfFamily.at(arg.FamilyNo));
+                        EXPECT_NE(fact->FindItemWord(qint16(arg.GroupNo), qint16(arg.IdentNo)), nullptr)
+                            << line->GetGroupNo() << "_" << line->GetIdentNo() << " names " << arg.GroupNo << "_"
+                            << arg.IdentNo;
+                    }
+        }
+    }
+    EXPECT_GT(named, 0);
+}
+
 TEST_F(ShippedGlobalInfo, CodesAreUniquePerGroupAndEdition)
 {
     for (int e = 0; e < Manager.GetRange(); ++e) {

@@ -76,11 +76,7 @@ TEST_P(EveryTemplate, MakesAVariantOfItsKindWithExactlyItsSetsFamilies)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, EveryTemplate, ::testing::ValuesIn(kTemplateKinds),
-                         [](const auto &Info) {
-                             std::string name = Info.param.File;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+                         TemplateTestName);
 
 TEST_F(ShippedTemplates, WithoutATemplatesFolderNothingIsCreatedAndTheFolderIsNamed)
 {
@@ -129,10 +125,7 @@ TEST_F(ShippedTemplates, AQuarterlyFactVariantListsTheBalanceSheetOfTheFormAndCh
     EXPECT_EQ(FormCodes(balance, r), form);
 
     const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, double Thousands) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));
-        ASSERT_NE(line, nullptr) << Ident;
-        line->SetFinData(r, 0, Currency::FromDouble(Thousands * 1000));
-        line->SetModify();
+        SetThousands(InputLine(v, Family, Group, Ident), r, 0, Thousands);
     };
     const auto evaluate = [&] { v->RecalcProject(-1, 0, v->GetRange()); };
 
@@ -186,10 +179,7 @@ TEST_F(ShippedTemplates, AFactVariantCrossChecksItsAdditionalDataAgainstTheState
         return dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));
     };
     const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, int Period, double Thousands) {
-        TFinLocalInpItem *l = line(Family, Group, Ident);
-        ASSERT_NE(l, nullptr) << Ident;
-        l->SetFinData(Period, 0, Currency::FromDouble(Thousands * 1000));
-        l->SetModify();
+        SetThousands(line(Family, Group, Ident), Period, 0, Thousands);
     };
     const auto evaluate = [&] { v->RecalcProject(-1, 0, v->GetRange()); };
 
@@ -235,10 +225,7 @@ TEST_F(ShippedTemplates, TheCalculatedStatementsOfAFactVariantTakeTheTotalsOfThe
     const int r = v->IndexOfDate(EncodeDate(2013, 1, 1));
     ASSERT_TRUE(r > 0 && r <= v->GetRange());
     const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, double Thousands) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(v->SearchObject(Family, Group, Ident));
-        ASSERT_NE(line, nullptr) << Ident;
-        line->SetFinData(r, 0, Currency::FromDouble(Thousands * 1000));
-        line->SetModify();
+        SetThousands(InputLine(v, Family, Group, Ident), r, 0, Thousands);
     };
     set(104, 0, 1220, 100);
     set(104, 0, 2390, 40);

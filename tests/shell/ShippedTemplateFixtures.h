@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,14 @@ inline const TemplateKind kTemplateKinds[] = {
     {"StratOtherInput.PLN", false, etOTHER, ptStrategic},
 };
 
+// The name of a test of a table over the templates: the template's file name.
+inline std::string TemplateTestName(const ::testing::TestParamInfo<TemplateKind> &Info)
+{
+    std::string name = Info.param.File;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
 inline TProjectCreateStruct NewVariantRecord(const TemplateKind &K)
 {
     TProjectCreateStruct record = MakeCreateRecord(
@@ -120,4 +129,18 @@ inline std::vector<int> FormCodes(TFamily *Family, int R)
     for (TFinLocalInpItem *line : lines)
         codes.push_back(line->XGetCode(R));
     return codes;
+}
+
+// Stores an amount in thousands (the display scale of the templates) in one
+// column of a statement line at a period and marks the line, as an entry does.
+inline void SetThousands(TFinLocalInpItem *Line, int Period, int Column, double Thousands)
+{
+    ASSERT_NE(Line, nullptr);
+    Line->SetFinData(Period, Column, Currency::FromDouble(Thousands * 1000));
+    Line->SetModify();
+}
+
+inline TFinLocalInpItem *InputLine(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
+{
+    return dynamic_cast<TFinLocalInpItem *>(V->SearchObject(Family, Group, Ident));
 }

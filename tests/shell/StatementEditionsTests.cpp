@@ -44,12 +44,7 @@ protected:
                 return line;
         return nullptr;
     }
-    static void Set(TFinLocalInpItem *Line, int R, double Thousands)
-    {
-        ASSERT_NE(Line, nullptr);
-        Line->SetFinData(R, 0, Currency::FromDouble(Thousands * 1000));
-        Line->SetModify();
-    }
+    static void Set(TFinLocalInpItem *Line, int R, double Thousands) { SetThousands(Line, R, 0, Thousands); }
     static double Value(TFinLocalInpItem *Line, int R)
     {
         return Line ? Line->GetFinData(R, 0).ToDouble() / 1000 : -1.0;
