@@ -2,6 +2,7 @@
 
 #include "core/FormatStrings.h"
 #include "core/MessageService.h"
+#include "core/TextHelpers.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -148,53 +149,6 @@ QString NumInpFloatToText(long double value, TNumericType format, int precision,
     }
     }
     return QString();
-}
-
-bool NumInpTextToFloat(const QString &text, QChar sep, long double &value) noexcept
-{
-    const QString s = text.trimmed();
-    std::string ascii;
-    ascii.reserve(size_t(s.size()));
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    auto digitsRun = [&] {
-        int count = 0;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            ascii += char(s[i].unicode());
-            ++i;
-            ++count;
-        }
-        return count;
-    };
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            ascii += '-';
-        ++i;
-    }
-    int mantissa = digitsRun();
-    if (i < n && (s[i] == sep || s[i] == u'.')) {
-        ascii += '.';
-        ++i;
-        mantissa += digitsRun();
-    }
-    if (mantissa == 0)
-        return false;
-    if (i < n && (s[i] == u'E' || s[i] == u'e')) {
-        ascii += 'e';
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-'))
-            ascii += char(s[i++].unicode());
-        if (digitsRun() == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
-    long double v = 0;
-    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size() || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -411,8 +365,12 @@ void TCustomNumInp::focusOutEvent(QFocusEvent *event)
         return;
     }
     const QString typed = text();
-    long double v = 0;
-    bool ok = NumInpTextToFloat(typed, DefaultFormatSettings().DecimalSeparator, v);
+    double read = 0;
+    const TFormatSettings &format = DefaultFormatSettings();
+    // An emptied control holds no number.
+    bool ok = !typed.trimmed().isEmpty()
+              && ParseDoubleText(typed, read, format.DecimalSeparator, format.ThousandSeparator).IsOk();
+    const long double v = read;
     if (!ok)
         ShowMessageDialog(QStringLiteral("'%1' is not a valid floating point value").arg(typed),
                           mdtError, {mdbOK});

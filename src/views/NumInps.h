@@ -37,11 +37,6 @@ bool NumInpTypeLimits(TDataType type, long double &lo, long double &hi) noexcept
 QString NumInpFloatToText(long double value, TNumericType format, int precision, int digits,
                           QChar decimalSeparator);
 
-// Reads a number as the user typed it: blanks around, an optional sign,
-// digits with at most one decimal separator (the given one or a point) and
-// an optional exponent. False for anything else, and for a number beyond
-// the extended range.
-bool NumInpTextToFloat(const QString &text, QChar decimalSeparator, long double &value) noexcept;
 
 class TCustomNumInp : public QLineEdit
 {

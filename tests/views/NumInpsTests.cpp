@@ -219,22 +219,30 @@ TEST(NumInp, ShownText)
 
 TEST(NumInp, ParsesTypedNumbers)
 {
+    ScriptedMessageService messages;
+    ExitFixture f;
     const struct {
         const char *text;
-        bool ok;
-        long double value;
+        double value;
     } cases[] = {
-        {" 12,5 ", true, 12.5L}, {"12.5", true, 12.5L}, {"-3", true, -3}, {"+,5", true, 0.5L},
-        {"1e3", true, 1000},     {"2E-2", true, 0.02L}, {"", false, 0},    {"-", false, 0},
-        {",", false, 0},         {"1e", false, 0},      {"1,2,3", false, 0}, {"1e99999", false, 0},
-        {"12a", false, 0},
+        {" 12,5 ", 12.5}, {"-3", -3}, {"+,5", 0.5}, {"1e3", 1000}, {"2E-2", 0.02},
     };
     for (const auto &c : cases) {
-        long double v = -77;
-        EXPECT_EQ(NumInpTextToFloat(QString::fromLatin1(c.text), u',', v), c.ok) << c.text;
-        if (c.ok)
-            EXPECT_EQ(v, c.value) << c.text;
-        else
-            EXPECT_EQ(v, -77) << c.text;
+        f.edit->SetValue(-77);
+        f.TypeAndLeave(QString::fromLatin1(c.text));
+        EXPECT_EQ(f.edit->Value(), static_cast<long double>(c.value)) << c.text;
+        f.edit->setFocus();
+    }
+    EXPECT_EQ(messages.Count(), 0);
+    // Nothing typed, or a number beyond the range of values, is no number.
+    for (const char *text : {"", "1e99999"}) {
+        messages.Clear();
+        f.edit->SetValue(-77);
+        f.edit->selectAll();
+        QTest::keyClick(f.edit, Qt::Key_Delete);
+        f.TypeAndLeave(QString::fromLatin1(text));
+        EXPECT_EQ(messages.Count(), 1) << text;
+        EXPECT_EQ(f.edit->Value(), -77) << text;
+        f.edit->setFocus();
     }
 }

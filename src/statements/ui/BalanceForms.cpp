@@ -7,11 +7,13 @@
 #include "core/MessageService.h"
 #include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
 #include "statements/ui/StatementLineDlgs.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +34,20 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(4, 0, 0, 0);
     buttons->setSpacing(0);
+    auto tool = [this, buttons](const QString &Text, const QString &Hint) {
+        auto *b = new QToolButton(pnButtons);
+        b->setText(Text);
+        b->setToolTip(Hint);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(b);
+        return b;
+    };
+    buDopData = tool(QStringLiteral("Доп. данные"), QStringLiteral("Дополнительные данные"));
+    connect(buDopData, &QToolButton::clicked, this, [this] { RunCommand([this] { buDopDataClick(); }); });
+    buOwnMeans = tool(QStringLiteral("Собств. средства"), QStringLiteral("Собственные средства"));
+    buOwnMeans->hide();
+    connect(buOwnMeans, &QToolButton::clicked, this, [this] { RunCommand([this] { buOwnMeansClick(); }); });
     const struct {
         QToolButton **Button;
         const char16_t *Text;
@@ -53,6 +69,17 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
         buttons->addWidget(b);
         *s.Button = b;
     }
+    buttons->addSpacing(8);
+    auto *views = new QButtonGroup(this);
+    views->setExclusive(true);
+    buStdOnly = tool(QStringLiteral("Ст"), QStringLiteral("Стандартный вид"));
+    buFull = tool(QStringLiteral("Расш"), QStringLiteral("Расширенный вид"));
+    buFull2011 = tool(QStringLiteral("Расш+"), QStringLiteral("Расширенный вид с дополнительными статьями"));
+    for (QToolButton *b : {buStdOnly, buFull, buFull2011}) {
+        b->setCheckable(true);
+        views->addButton(b);
+        connect(b, &QToolButton::clicked, this, [this] { RunCommand([this] { buStdOnlyClick(); }); });
+    }
     buttons->addStretch(1);
     // Alt+1 .. Alt+8: the sections and the two totals, from the keyboard.
     for (int k = 1; k <= 8; ++k) {
@@ -61,6 +88,7 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, [this, k] { RunCommand([=, this] { ScrollToSection(k); }); });
         addAction(action);
+        FSectionActions.push_back(action);
     }
     miCopyBeginYear = AddMenuAction(QStringLiteral("Копирование данных на начало года"), QKeySequence(),
                                     [this] { miCopyBeginYearClick(); });
@@ -75,6 +103,14 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
 void TBalanceForm::FormCreate()
 {
     TFinInputForm::FormCreate();
+    OnCompareFunc = [this](TKvorObject *P, TKvorObject *Q) {
+        return CompareReflectors(dynamic_cast<TReflector *>(P), dynamic_cast<TReflector *>(Q));
+    };
+    if (Project() && Project()->GetIsPlan())
+        buDopData->hide();
+    ShowOwnMeans();
+    ShowViewType();
+    InitView();
     if (Project() && Project()->GetIsPlan()) {
         SetStoredCaption(QStringLiteral("Исходный баланс"));
         UpdateCaption();
@@ -199,10 +235,94 @@ void TBalanceForm::InitFooter()
         return;
     int y, m, d;
     DecodeDate(CurrentDate(), y, m, d);
-    const bool hidden = y < 1997 || Project()->GetProjectType() == ptFactMP;
+    const bool smallEnterprise = Project()->GetProjectType() == ptFactMP;
+    const bool hidden = y < 1997 || smallEnterprise;
     for (QToolButton *b : {buA1, buA2, buA3, buP1, buP2})
         b->setVisible(!hidden);
     buP3->setVisible(!hidden && CurrentDate() < kForms2000);
+    for (QAction *a : FSectionActions)
+        a->setEnabled(!hidden);
+    if (smallEnterprise) {
+        buDopData->hide();
+        buOwnMeans->hide();
+    }
+    buStdOnly->setVisible(y >= 2004 && !smallEnterprise);
+    buFull->setVisible(y >= 2004 && !smallEnterprise);
+    buFull2011->setVisible(y >= 2004 && !smallEnterprise && (y > 2011 || (y == 2011 && m > 1)));
+    ShowViewType();
+}
+
+void TBalanceForm::ShowViewType()
+{
+    TKvorHostObject *project = Project();
+    if (!project || !buStdOnly)
+        return;
+    switch (project->GetBalanceViewType()) {
+    case balStdOnly:
+        buStdOnly->setChecked(true);
+        break;
+    case balFull:
+        buFull->setChecked(true);
+        break;
+    case balFull2011:
+        (CurrentDate() >= kForms2011 ? buFull2011 : buFull)->setChecked(true);
+        break;
+    }
+}
+
+void TBalanceForm::ShowOwnMeans()
+{
+    TKvorHostObject *project = Project();
+    const bool old = project && project->GetIsOldInvestPrj();
+    buOwnMeans->setVisible(old);
+    buOwnMeans->setEnabled(old);
+}
+
+void TBalanceForm::Reinit()
+{
+    TFinInputForm::Reinit();
+    ShowOwnMeans();
+}
+
+int TBalanceForm::GetHelpContextID()
+{
+    TKvorHostObject *project = Project();
+    if (project && project->GetIsNewInvestPrj())
+        return 96563;
+    if (project && project->GetProjectType() == ptFactMP)
+        return 39759;
+    return TFinInputForm::GetHelpContextID();
+}
+
+void TBalanceForm::buStdOnlyClick()
+{
+    TKvorHostObject *project = Project();
+    if (!project)
+        return;
+    const TBalanceViewType type = buFull2011->isChecked() ? balFull2011 : buFull->isChecked() ? balFull : balStdOnly;
+    auto apply = [&] {
+        project->SetBalanceViewType(type);
+        InitView();
+        // The problems window counts the lines of the view.
+        if (ViewLink())
+            ViewLink()->InvalidateView(VkProblems);
+    };
+    if (ViewLink())
+        ViewLink()->RunInUpdate(apply);
+    else
+        apply();
+}
+
+void TBalanceForm::buDopDataClick()
+{
+    if (ViewLink() && Project())
+        ViewLink()->Perform(VmOpenView, VkBalanceDop, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(Project())));
+}
+
+void TBalanceForm::buOwnMeansClick()
+{
+    if (ViewLink())
+        ViewLink()->Perform(VmOpenView, VkOwnMeans, 0);
 }
 
 std::unique_ptr<TExportManager> TBalanceForm::CreateExportManager(TKvorObject *AOwner)

@@ -24,6 +24,13 @@ public:
     QToolButton *buP1 = nullptr;
     QToolButton *buP2 = nullptr;
     QToolButton *buP3 = nullptr;
+    // "Дополнительные данные"; "Собственные средства" (old investment projects).
+    QToolButton *buDopData = nullptr;
+    QToolButton *buOwnMeans = nullptr;
+    // The view types: standard, extended, extended with the additional lines of 2011.
+    QToolButton *buStdOnly = nullptr;
+    QToolButton *buFull = nullptr;
+    QToolButton *buFull2011 = nullptr;
     // "Копирование данных на начало года".
     QAction *miCopyBeginYear = nullptr;
     // The assets/liabilities check of the status bar.
@@ -43,6 +50,12 @@ public:
     // Copies the year-begin column into the periods up to the next 1 January.
     void miCopyBeginYearClick();
     void miCopyToClick() override;
+    void buDopDataClick();
+    void buOwnMeansClick();
+    // The view type of the button that is down becomes the variant's.
+    void buStdOnlyClick();
+    void Reinit() override;
+    int GetHelpContextID() override;
     // The statutory form in force at the current date.
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     // The text form of the balance sheet of the current date.
@@ -53,4 +66,10 @@ protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     void PeriodChanged() override;
+
+private:
+    // The view button that is down follows the variant's view type.
+    void ShowViewType();
+    void ShowOwnMeans();
+    std::vector<QAction *> FSectionActions;
 };

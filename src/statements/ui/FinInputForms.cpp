@@ -7,6 +7,8 @@
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
+#include "core/ViewKinds.h"
+#include "shell/ProjectManagers.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinGlobalItems.h"
 #include "statements/FinLocalItems.h"
@@ -20,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -218,13 +221,28 @@ QString TFinInputReflector::CodeText()
         return QString();
     const qint32 parentCode = parent->XGetCode(p);
     TFinInputForm *form = InputForm();
-    if (form && form->CurrentDate() >= EncodeDate(2011, 2, 1) && parent->GetGroupNo() == 0 && parentCode > 10000)
+    const bool forms2011 = form && form->CurrentDate() >= EncodeDate(2011, 2, 1);
+    if (forms2011 && parent->GetGroupNo() == 0 && parentCode > 10000)
         return QString();
-    int position = 0;
-    for (int k = 0; k < parent->GetChildrenCount(); ++k)
-        if (parent->GetChildren(k) == line)
-            position = k + 1;
-    QString text = QStringLiteral("%1.%2").arg(parentCode).arg(position);
+    QString text;
+    if (forms2011 && IsLine(parent, 0, 1500) && form->Project()
+        && form->Project()->GetBalanceViewType() != balStdOnly) {
+        // The lines under 1500 take codes of their own after it, by their order in the form.
+        const int edition = form->Line1500Edition(parent);
+        TFinGlobalInpItem *own = line->InpMaster();
+        int below = 0;
+        for (int k = 0; own && edition >= 0 && k < parent->GetChildrenCount(); ++k)
+            if (auto *sibling = dynamic_cast<TFinLocalInpItem *>(parent->GetChildren(k)))
+                if (sibling->InpMaster() && sibling->InpMaster()->XGetOrder(edition) < own->XGetOrder(edition))
+                    ++below;
+        text = QString::number(below + (form->CurrentDate() >= EncodeDate(2012, 2, 1) ? 1192 : 1172));
+    } else {
+        int position = 0;
+        for (int k = 0; k < parent->GetChildrenCount(); ++k)
+            if (parent->GetChildren(k) == line)
+                position = k + 1;
+        text = QStringLiteral("%1.%2").arg(parentCode).arg(position);
+    }
     if (parentCode < 100)
         text.prepend(u'0');
     return text;
@@ -287,9 +305,12 @@ TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
     grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
     grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    grItems->OnKeyDown = [this](TQivCustomGrid *, int &Key, Qt::KeyboardModifiers Shift) { grItemsKeyDown(Key, Shift); };
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
-    // The grid takes the width of the area around it.
+    // The grid takes the width of the area around it, less its vertical
+    // scroll bar when the rows need one.
     sbBackround->viewport()->installEventFilter(this);
+    grItems->viewport()->installEventFilter(this);
 
     PopupMenu->addSeparator();
     miRename = AddMenuAction(QStringLiteral("Переименование ..."), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -317,7 +338,9 @@ TFinInputForm::~TFinInputForm()
 {
     if (grItems) {
         sbBackround->viewport()->removeEventFilter(this);
+        grItems->viewport()->removeEventFilter(this);
         grItems->OnEditCell = nullptr;
+        grItems->OnKeyDown = nullptr;
     }
     OnUpdate = nullptr;
 }
@@ -545,8 +568,8 @@ void TFinInputForm::Reinit()
 
 bool TFinInputForm::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (sbBackround && Watched == sbBackround->viewport() && Event->type() == QEvent::Resize && Project()
-        && !StateSet({vsCLOSING}) && !IsFinByDynamic())
+    if (sbBackround && (Watched == sbBackround->viewport() || Watched == grItems->viewport())
+        && Event->type() == QEvent::Resize && Project() && !StateSet({vsCLOSING}) && !IsFinByDynamic())
         CalcColWidths();
     return TIOGridForm::eventFilter(Watched, Event);
 }
@@ -555,8 +578,8 @@ void TFinInputForm::CalcColWidths()
 {
     const int fixed = grItems->FixedCols();
     const bool hasCode = fixed > 1;
-    const int C = sbBackround->viewport()->width()
-                  - (grItems->verticalScrollBar()->isVisible() ? grItems->verticalScrollBar()->width() : 0);
+    // The grid's own viewport: its width leaves out the vertical scroll bar once it is shown.
+    const int C = grItems->viewport()->width();
     const int I = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
     const int L = grItems->GridLineWidth();
     const int D = std::max(1, grItems->DefaultColWidth());
@@ -735,15 +758,31 @@ void TFinInputForm::AddLineRows(TFinLocalInpItem *Line)
     }
 }
 
+int TFinInputForm::Line1500Edition(TFinLocalInpItem *Line)
+{
+    TFinGlobalInpItem *catalogue = Line ? Line->InpMaster() : nullptr;
+    if (!catalogue)
+        return -1;
+    const TDateTime date = CurrentDate();
+    TDateTime edition = EncodeDate(2012, 1, 1);
+    if (date >= EncodeDate(2012, 2, 1))
+        edition = EncodeDate(2012, 2, 1);
+    else if (date != EncodeDate(2012, 1, 1))
+        edition = EncodeDate(2011, 2, 1);
+    return catalogue->EditionOf(edition);
+}
+
 void TFinInputForm::UpdateItemList()
 {
     TFamily *family = RequireFamily(this, "TFinInputForm.UpdateItemList");
     TKvorHostObject *project = Project();
     const TBalanceViewType viewType = project->GetBalanceViewType();
+    const bool extended2011 = CurrentDate() >= EncodeDate(2011, 2, 1) && viewType != balStdOnly;
     const int p = FCurrentPeriod;
     BeginUpdate();
     try {
         ClearReflectors();
+        SetSorted(false);
         for (int i = 0; TKvorItem *item = family->GetChildren(i); ++i) {
             auto *line = dynamic_cast<TFinLocalInpItem *>(item);
             if (!line || line->GetParent())
@@ -765,13 +804,56 @@ void TFinInputForm::UpdateItemList()
             }
             if (project->GetProjectType() == ptStrategic && IsLine(line, 201, 500))
                 continue;
+            if (extended2011 && IsLine(line, 0, 1500)) {
+                // The lines under 1500 stand as rows of their own right after it.
+                AddReflector(NewRowReflector(line));
+                const int edition = Line1500Edition(line);
+                for (int c = 0; c < line->GetChildrenCount(); ++c) {
+                    TKvorItem *child = line->GetChildren(c);
+                    auto *sub = child ? dynamic_cast<TFinLocalInpItem *>(
+                                            family->FindItemWord(child->GetGroupNo(), child->GetIdentNo()))
+                                      : nullptr;
+                    if (!sub)
+                        continue;
+                    TFinGlobalInpItem *catalogue = sub->InpMaster();
+                    if (catalogue && edition >= 0 && catalogue->XGetOrder(edition) < 1511)
+                        catalogue->XSetOrder(edition, catalogue->XGetOrder(edition) + 1510);
+                    AddReflector(NewRowReflector(sub));
+                }
+                continue;
+            }
             AddLineRows(line);
         }
     } catch (...) {
+        SetSorted(true);
         EndUpdate();
         throw;
     }
+    SetSorted(true);
     EndUpdate();
+}
+
+int TFinInputForm::CompareReflectors(TReflector *A, TReflector *B)
+{
+    auto *a = A ? dynamic_cast<TFinLocalInpItem *>(A->GetItem()) : nullptr;
+    auto *b = B ? dynamic_cast<TFinLocalInpItem *>(B->GetItem()) : nullptr;
+    KVOR_ASSERT(a && b, "CompareReflectors");
+    const int p = FCurrentPeriod;
+    const bool extended2011 = CurrentDate() >= EncodeDate(2011, 2, 1) && Project()
+                              && Project()->GetBalanceViewType() != balStdOnly;
+    auto key = [&](TFinLocalInpItem *Line) -> qint64 {
+        auto *parent = dynamic_cast<TFinLocalInpItem *>(Line->GetParent());
+        if (Line->GetIdentNo() < 20000 || !parent || (extended2011 && IsLine(parent, 0, 1500)))
+            return Line->XGetOrder(p);
+        return qint64(parent->XGetOrder(p)) + 1;
+    };
+    const qint64 ka = key(a);
+    const qint64 kb = key(b);
+    if (ka != kb || a->GetIdentNo() < 20001 || b->GetIdentNo() < 20001)
+        return ka < kb ? -1 : ka > kb ? 1 : 0;
+    const qint32 oa = a->XGetOrder(p);
+    const qint32 ob = b->XGetOrder(p);
+    return oa < ob ? -1 : oa > ob ? 1 : 0;
 }
 
 // ---- editing ----------------------------------------------------------------------------
@@ -792,6 +874,33 @@ void TFinInputForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &
         TFinLocalInpItem *line = RowLine(ARow);
         CanEdit = first == FCurrentPeriod + 1
                   || (line && line->GetGroupNo() == 201 && first == FCurrentPeriod + 2);
+    }
+}
+
+void TFinInputForm::FormKeyDown(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F7 && Event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        TKvorHostObject *project = Project();
+        if (auto *manager = project ? dynamic_cast<TProjectManager *>(project->Owner()) : nullptr)
+            manager->ShowView(VkBalancePlan);
+        Event->accept();
+        return;
+    }
+    TIOGridForm::FormKeyDown(Event);
+}
+
+void TFinInputForm::grItemsKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    if (grItems->EditorMode() || (Shift & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+        return;
+    if (Key == Qt::Key_Right && grItems->Col() == grItems->ColCount() - 1 && Navigator->RightEnabled()) {
+        if (Navigator->TryAdjustDate(nb_Next))
+            NavigatorChanged();
+        Key = 0;
+    } else if (Key == Qt::Key_Left && grItems->Col() == grItems->FixedCols() && Navigator->LeftEnabled()) {
+        if (Navigator->TryAdjustDate(nb_Prev))
+            NavigatorChanged();
+        Key = 0;
     }
 }
 

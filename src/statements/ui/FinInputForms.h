@@ -105,6 +105,9 @@ public:
     bool ShowPeriods();
     void SetShowPeriods(bool Value);
     bool IsFinByDynamic() { return GetIsFinByDynamic(); }
+    // The catalogue edition by which the children of line 1500 are numbered
+    // and ordered in the extended views of the 2011 forms.
+    int Line1500Edition(TFinLocalInpItem *Line);
     // The statement line of a grid row; null without one.
     TFinLocalInpItem *RowLine(int ARow);
 
@@ -175,6 +178,15 @@ protected:
     // Rebuilds the rows from the family at the current period.
     virtual void UpdateItemList();
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit);
+    // Ctrl+Alt+F7 opens the window of the user's own source data.
+    // Ctrl+Alt+F7 opens the forecast balance.
+    void FormKeyDown(QKeyEvent *Event) override;
+    // Right at the last column and Left at the first value column step the period.
+    void grItemsKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    // The order of the rows: the line's place in the form; a user line stands
+    // below its parent, among its siblings by their own order.
+    int CompareReflectors(TReflector *A, TReflector *B);
+
     virtual void PeriodChanged() {}
     // A negative value on a line that takes only positive values is refused
     // with a message; the old value stays.
