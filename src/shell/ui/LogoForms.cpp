@@ -71,9 +71,10 @@ TLogoBase::TLogoBase(QWidget *Parent) : QDialog(Parent)
 
 void TLogoBase::FormCreate()
 {
-    // The title picture goes above the version line, which moves 20 pixels left.
+    // The version line moves 20 pixels left, down to where the title picture
+    // was; the title picture goes 20 pixels above the line's old top.
     const int oldTop = laVersion->y();
-    laVersion->setGeometry(TitleImage->x() - 20, TitleImage->y(), laVersion->width(), 41);
+    laVersion->setGeometry(laVersion->x() - 20, TitleImage->y(), laVersion->width(), 41);
     TitleImage->setGeometry(laVersion->x(), oldTop - 20, 188, 100);
     try {
         BigImage->setPixmap(LoadPicture(QStringLiteral("LogoImage")));

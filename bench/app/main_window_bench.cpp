@@ -1,0 +1,77 @@
+// Starting the program's main window offscreen through every start-up step
+// (registrations, the data modules, the project manager with the global
+// information file, the window with its menus and toolbars) to its first
+// idle pass, and shutting it down; the baseline in the same run is a bare
+// main window with a multi-document area shown and shut the same way.
+#include "BenchSupport.h"
+
+#include "core/AppConfig.h"
+#include "shell/UserDataFolders.h"
+#include "shell/ui/MainForms.h"
+#include "shell/ui/ProgramStartUps.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void BM_BareMainWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QMainWindow window;
+        auto *area = new QMdiArea(&window);
+        window.setCentralWidget(area);
+        window.resize(1024, 720);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramMainWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    SetUserDataFolder(dir.path());
+    TStartUpOptions options;
+    options.DataFolder = dir.path();
+    options.ShowSplash = false;
+    for (auto _ : state) {
+        TProgramStartUp startUp(options);
+        if (!startUp.Start()) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        QCoreApplication::processEvents();
+        startUp.MainWindow()->AppIdle();
+        startUp.Finish(0);
+    }
+    SetUserDataFolder(QString());
+}
+BENCHMARK(BM_ProgramMainWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bare = reporter.Milliseconds["BM_BareMainWindow"];
+    const double program = reporter.Milliseconds["BM_ProgramMainWindow"];
+    if (bare > 0 && program > 0)
+        std::printf("\nprogram main window %.2f ms, bare main window %.2f ms: %.2fx (goal: within 2x)\n", program, bare,
+                    program / bare);
+    benchmark::Shutdown();
+    return 0;
+}
