@@ -16,6 +16,9 @@
 #include "shell/ui/MainActions.h"
 #include "shell/ui/MainForms.h"
 #include "shell/ui/ProgramStartUps.h"
+#include "core/PrivateMessages.h"
+#include "views/PrimaryForms.h"
+#include "views/ViewRegistry.h"
 #include "stubs/StubLibraries.h"
 
 #include <QAction>
@@ -29,6 +32,35 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A window of a variant that counts the grid refreshes reaching it,
+// registered under the kind given.
+class CountingForm : public TPrimaryForm
+{
+public:
+    CountingForm(TViewLink *AViewLink, quint16 AViewType)
+        : TPrimaryForm(AViewLink, AViewType, QStringLiteral("Счётчик"))
+    {
+    }
+    int GridRefreshes = 0;
+
+    static void Register(quint16 Kind)
+    {
+        static QList<quint16> registered;
+        if (registered.contains(Kind))
+            return;
+        registered << Kind;
+        RegisterView(QStringLiteral("TCountingForm%1").arg(Kind), &CreateViewInstance<CountingForm>, Kind);
+    }
+
+protected:
+    bool HandleMessage(TMessage &M) override
+    {
+        if (M.Msg == VmUpdateGrid)
+            ++GridRefreshes;
+        return TPrimaryForm::HandleMessage(M);
+    }
+};
 
 class MainWindowTest : public ::testing::Test
 {

@@ -17,22 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A window that counts the grid refreshes reaching it.
-class CountingForm : public TPrimaryForm
-{
-public:
-    CountingForm(TViewLink *AViewLink, quint16 AViewType) : TPrimaryForm(AViewLink, AViewType, u"Счётчик"_s) {}
-    int GridRefreshes = 0;
-
-protected:
-    bool HandleMessage(TMessage &M) override
-    {
-        if (M.Msg == VmUpdateGrid)
-            ++GridRefreshes;
-        return TPrimaryForm::HandleMessage(M);
-    }
-};
-
 class PrecisionBarTest : public MainWindowTest
 {
 protected:
@@ -129,12 +113,8 @@ TEST_F(PrecisionBarTest, ClosingTheBarRemovesTheTickAndIsStoredAtExit)
 
 TEST_F(PrecisionBarTest, EachKeystrokeInAnEditReachesEveryOpenGridWindowOnce)
 {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterView(u"TCountingForm21"_s, &CreateViewInstance<CountingForm>, 21);
-        RegisterView(u"TCountingForm22"_s, &CreateViewInstance<CountingForm>, 22);
-    }
+    CountingForm::Register(21);
+    CountingForm::Register(22);
     WriteSettings(u"[POSITION_PRECISION_WND]\nDOC_TO=1\nENABLED=1\n"_s);
     ASSERT_NE(Start(), nullptr);
     TProject *first = NewVariant({.IsFact = false});

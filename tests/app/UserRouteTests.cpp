@@ -23,33 +23,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Another window of the variant: it counts the grid refreshes reaching it.
-class OtherWindow : public TPrimaryForm
-{
-public:
-    OtherWindow(TViewLink *AViewLink, quint16 AViewType) : TPrimaryForm(AViewLink, AViewType, u"Другое окно"_s) {}
-    int GridRefreshes = 0;
-
-protected:
-    bool HandleMessage(TMessage &M) override
-    {
-        if (M.Msg == VmUpdateGrid)
-            ++GridRefreshes;
-        return TPrimaryForm::HandleMessage(M);
-    }
-};
-
 class UserRouteTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterView(u"TRouteOtherWindow"_s, &CreateViewInstance<OtherWindow>, 23);
-        }
+        // Another window of the variant.
+        CountingForm::Register(23);
         // The enterprise the user worked with last time.
         QFile settings(SettingsFile());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -138,7 +119,7 @@ TEST_F(UserRouteTest, AValueTypedIntoTheBalanceOfAnOpenedVariantIsStoredShownEve
     EXPECT_EQ(main->ProblemsButton()->text(), u"Нет проблем"_s);
     TViewManager *vm = ViewManager(p);
     ASSERT_NE(vm, nullptr);
-    auto *other = dynamic_cast<OtherWindow *>(FormFromParam(vm->Perform(VmOpenView, 23, 0)));
+    auto *other = dynamic_cast<CountingForm *>(FormFromParam(vm->Perform(VmOpenView, 23, 0)));
     ASSERT_NE(other, nullptr);
     Idle();
     other->GridRefreshes = 0;

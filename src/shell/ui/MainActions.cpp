@@ -174,36 +174,41 @@ void UpdateTextExport(QAction *A, TProject *V)
     A->setEnabled(V && PM()->CanExportToText());
 }
 
-void UpdateBalance(QAction *A, TProject *V)
+// The caption, hint and help context of a statement command in one state.
+struct TStatementLook {
+    const char16_t *Caption;
+    const char16_t *Hint;
+    int Help;
+};
+
+// The balance and report commands: the statements of a fact variant, the
+// opening statements of a plan; a simplified variant has neither.
+void UpdateStatementInput(QAction *A, TProject *V, const TStatementLook &Fact, const TStatementLook &Plan,
+                          bool PlanEnabled)
 {
     A->setVisible(!(V && V->GetEntType() == etSIMPLE));
-    if (!V || V->GetIsFact()) {
-        A->setEnabled(V && V->GetEntType() != etSIMPLE);
-        A->setText(QStringLiteral("&Баланс (форма №1)"));
-        SetHint(A, QStringLiteral("Баланс (форма №1)|Ввод и редактирование данных баланса по форме №1"));
-        SetHelp(A, 20001);
-    } else {
-        A->setEnabled(true);
-        A->setText(QStringLiteral("Исходный &баланс"));
-        SetHint(A, QStringLiteral("Исходный баланс|Ввод и редактирование данных исходного баланса (форма №1)"));
-        SetHelp(A, 70001);
-    }
+    const bool fact = !V || V->GetIsFact();
+    const TStatementLook &look = fact ? Fact : Plan;
+    A->setEnabled(fact ? V && V->GetEntType() != etSIMPLE : PlanEnabled);
+    A->setText(QString::fromUtf16(look.Caption));
+    SetHint(A, QString::fromUtf16(look.Hint));
+    SetHelp(A, look.Help);
+}
+
+void UpdateBalance(QAction *A, TProject *V)
+{
+    UpdateStatementInput(
+        A, V, {u"&Баланс (форма №1)", u"Баланс (форма №1)|Ввод и редактирование данных баланса по форме №1", 20001},
+        {u"Исходный &баланс", u"Исходный баланс|Ввод и редактирование данных исходного баланса (форма №1)", 70001},
+        true);
 }
 
 void UpdateReport(QAction *A, TProject *V)
 {
-    A->setVisible(!(V && V->GetEntType() == etSIMPLE));
-    if (!V || V->GetIsFact()) {
-        A->setEnabled(V && V->GetEntType() != etSIMPLE);
-        A->setText(QStringLiteral("&Отчет (форма №2)"));
-        SetHint(A, QStringLiteral("Отчет (форма №2)|Ввод и редактирование данных отчета (форма №2)"));
-        SetHelp(A, 20002);
-    } else {
-        A->setEnabled(!V->GetIsNewInvestPrj());
-        A->setText(QStringLiteral("Исходный &отчет"));
-        SetHint(A, QStringLiteral("Исходный отчет|Ввод и редактирование данных исходного отчета (форма №2)"));
-        SetHelp(A, 70002);
-    }
+    UpdateStatementInput(
+        A, V, {u"&Отчет (форма №2)", u"Отчет (форма №2)|Ввод и редактирование данных отчета (форма №2)", 20002},
+        {u"Исходный &отчет", u"Исходный отчет|Ввод и редактирование данных исходного отчета (форма №2)", 70002},
+        V && !V->GetIsNewInvestPrj());
 }
 
 void UpdateFactMoney(QAction *A, TProject *V)
@@ -373,8 +378,9 @@ QMdiArea *Area()
     return ViewHostArea();
 }
 
-// The data windows one above another, each as wide as the area.
-void TileHorizontal()
+// The data windows that are not minimised one above another, each as wide as
+// the area (Horizontal), or side by side, each as high as the area.
+void Tile(bool Horizontal)
 {
     QMdiArea *area = Area();
     if (!area)
@@ -386,31 +392,24 @@ void TileHorizontal()
     if (windows.isEmpty())
         return;
     const QRect r = area->viewport()->rect();
-    const int h = r.height() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
         windows[i]->showNormal();
-        windows[i]->setGeometry(0, i * h, r.width(), h);
+        if (Horizontal)
+            windows[i]->setGeometry(0, i * (r.height() / n), r.width(), r.height() / n);
+        else
+            windows[i]->setGeometry(i * (r.width() / n), 0, r.width() / n, r.height());
     }
 }
 
-// The data windows side by side, each as high as the area.
+void TileHorizontal()
+{
+    Tile(true);
+}
+
 void TileVertical()
 {
-    QMdiArea *area = Area();
-    if (!area)
-        return;
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : area->subWindowList())
-        if (!w->isMinimized())
-            windows << w;
-    if (windows.isEmpty())
-        return;
-    const QRect r = area->viewport()->rect();
-    const int w = r.width() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(i * w, 0, w, r.height());
-    }
+    Tile(false);
 }
 
 // Minimised windows in a row along the bottom edge.
