@@ -20,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <array>
+
 namespace {
 
 TMainDataModule *&TheMainModule()
@@ -218,30 +220,30 @@ void UpdateFactMoney(QAction *A, TProject *V)
     A->setEnabled(V && V->GetToTime() >= EncodeDate(2000, 4, 1));
 }
 
+// A caption and help context for production and agriculture, trade, services
+// and every other kind of activity, in this order.
+struct TKindLook {
+    const char16_t *Caption;
+    int Help;
+};
+using TKindLooks = std::array<TKindLook, 4>;
+
+void ApplyKindLook(QAction *A, TProject *V, const TKindLooks &Looks)
+{
+    const size_t k = IsKind(V, {etPRODUCTION, etAGRO}) ? 0 : V->GetEntType() == etTRADE ? 1
+                                                         : V->GetEntType() == etSERVICE ? 2
+                                                                                        : 3;
+    A->setText(QString::fromUtf16(Looks[k].Caption));
+    SetHelp(A, Looks[k].Help);
+}
+
 void UpdateDataGain(QAction *A, TProject *V)
 {
     ShowEnabled(A, FactInput(V));
-    if (!A->isVisible())
-        return;
-    switch (V->GetEntType()) {
-    case etPRODUCTION:
-    case etAGRO:
-        A->setText(QStringLiteral("&Выручка от реализации продукции"));
-        SetHelp(A, 60002);
-        break;
-    case etTRADE:
-        A->setText(QStringLiteral("&Выручка от реализации товаров"));
-        SetHelp(A, 92192);
-        break;
-    case etSERVICE:
-        A->setText(QStringLiteral("&Выручка от реализации услуг"));
-        SetHelp(A, 92480);
-        break;
-    default:
-        A->setText(QStringLiteral("&Выручка от реализации"));
-        SetHelp(A, 92484);
-        break;
-    }
+    if (A->isVisible())
+        ApplyKindLook(A, V,
+                      {{{u"&Выручка от реализации продукции", 60002}, {u"&Выручка от реализации товаров", 92192},
+                        {u"&Выручка от реализации услуг", 92480}, {u"&Выручка от реализации", 92484}}});
 }
 
 void UpdateDataSalary(QAction *A, TProject *V)
@@ -256,25 +258,9 @@ void UpdateDataCost(QAction *A, TProject *V)
     ShowEnabled(A, FactInput(V));
     if (!A->isVisible())
         return;
-    switch (V->GetEntType()) {
-    case etPRODUCTION:
-    case etAGRO:
-        A->setText(QStringLiteral("&Затраты на производство"));
-        SetHelp(A, 60004);
-        break;
-    case etTRADE:
-        A->setText(QStringLiteral("&Затраты на торговую деятельность"));
-        SetHelp(A, 92194);
-        break;
-    case etSERVICE:
-        A->setText(QStringLiteral("&Затраты на оказание услуг"));
-        SetHelp(A, 92481);
-        break;
-    default:
-        A->setText(QStringLiteral("&Затраты "));
-        SetHelp(A, 92481);
-        break;
-    }
+    ApplyKindLook(A, V,
+                  {{{u"&Затраты на производство", 60004}, {u"&Затраты на торговую деятельность", 92194},
+                    {u"&Затраты на оказание услуг", 92481}, {u"&Затраты ", 92481}}});
     SetHint(A, IsKind(V, {etPRODUCTION, etAGRO}) ? QStringLiteral("Ввод/редактирование данных по затратам на производство")
                                                   : QStringLiteral("Ввод/редактирование данных по затратам"));
 }
