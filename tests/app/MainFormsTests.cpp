@@ -80,7 +80,8 @@ TEST_F(MainWindowTest, WithoutTheGlobalInformationFileTheErrorShowsOnceAndTheWin
     Command("actPrecision")->trigger();
     EXPECT_TRUE(PrecisionBarEnabled);
     EXPECT_TRUE(main->PrecisionBar()->isVisible());
-    Idle();
+    // The idle update ticks the command once the program waits for input.
+    QTest::qWait(50);
     EXPECT_TRUE(Command("actPrecision")->isChecked());
     QSpinBox *cost = main->PrecisionEdit(0);
     cost->setFocus();

@@ -14,6 +14,7 @@
 #include "views/ViewRegistry.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -134,6 +135,10 @@ TEST_F(UserRouteTest, AValueTypedIntoTheBalanceOfAnOpenedVariantIsStoredShownEve
     EXPECT_GT(p->GetProblemCount(), 0);
     EXPECT_TRUE(main->ProblemsButton()->isEnabled());
     EXPECT_EQ(main->ProblemsButton()->text(), u"Проблемы"_s);
+    // A message raised in the variant reaches the status bar.
+    p->MessageEvent(u"Пересчёт завершён"_s, mtInformation);
+    EXPECT_EQ(main->StatusPanel(0)->text(), u"Пересчёт завершён"_s);
+    EXPECT_EQ(main->StatusPanel(1)->text(), p->GetScaledCurrencyName());
     // The window menu lists the open windows.
     QStringList listed;
     QMenu *windows = main->Menu(u"mmiWindows"_s);
