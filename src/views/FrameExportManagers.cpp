@@ -53,7 +53,7 @@ TCustomSheet *TSheetExportManager::ObtainSheet(TSheetExporter *AManager)
 {
     if (!AManager)
         return nullptr;
-    if (AManager->Connected())
+    if (AManager->StateSet({efConnected}))
         return AManager->MakeNewSheet();
     if (!AManager->Connect())
         return nullptr;

@@ -12,7 +12,7 @@
 // a window's own managers tune.
 
 #include "core/ExportReflectors.h"
-#include "core/ExportSheets.h"
+#include "core/CustomExcelExporters.h"
 #include "views/ViewExports.h"
 
 #include <algorithm>

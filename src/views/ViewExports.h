@@ -9,7 +9,7 @@
 
 #include "core/DateSerials.h"
 #include "core/ExportInfos.h"
-#include "core/ExportSheets.h"
+#include "core/CustomExcelExporters.h"
 #include "core/KvorObjects.h"
 
 #include <QString>

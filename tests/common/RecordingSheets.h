@@ -6,7 +6,7 @@
 // included, so the base algorithms of ranges, borders, merges and array values
 // run on it without a back end. A test can mark cells as missing.
 
-#include "core/ExportSheets.h"
+#include "core/CustomExcelExporters.h"
 
 #include <QStringList>
 
@@ -96,7 +96,7 @@ private:
     }
 };
 
-class RecordingSheet final : public TCustomSheet
+class RecordingSheet : public TCustomSheet
 {
 public:
     using Key = std::pair<int, int>; // row, column
@@ -197,36 +197,26 @@ public:
 class RecordingSheetExporter final : public TSheetExporter
 {
 public:
-    bool IsConnected = false;
     bool RefuseConnect = false;
-    QString File = QStringLiteral("book.xlsx");
-    std::vector<std::unique_ptr<RecordingSheet>> Sheets;
     QStringList Log;
 
-    RecordingSheet *SheetAt(size_t I) const { return I < Sheets.size() ? Sheets[I].get() : nullptr; }
+    RecordingSheetExporter() { SetFileName(QStringLiteral("book.xlsx")); }
+    RecordingSheet *SheetAt(int I) const { return static_cast<RecordingSheet *>(GetSheets(I)); }
 
-    bool Connected() const override { return IsConnected; }
     bool Connect() override
     {
         Log << QStringLiteral("connect");
         if (RefuseConnect)
             return false;
-        IsConnected = true;
+        TSheetExporter::Connect();
         // A fresh workbook comes with its first sheet.
-        Sheets.push_back(std::make_unique<RecordingSheet>());
+        SetCurrentSheetIndex(AddSheet(std::make_unique<RecordingSheet>()));
         return true;
     }
-    QString FileName() const override { return File; }
-    void SetFileName(const QString &Value) override { File = Value; }
     TCustomSheet *MakeNewSheet() override
     {
         Log << QStringLiteral("new");
-        Sheets.push_back(std::make_unique<RecordingSheet>());
-        return Sheets.back().get();
-    }
-    TCustomSheet *CurrentSheet() override
-    {
-        Log << QStringLiteral("current");
-        return Sheets.empty() ? nullptr : Sheets.back().get();
+        SetCurrentSheetIndex(AddSheet(std::make_unique<RecordingSheet>()));
+        return CurrentSheet();
     }
 };

@@ -68,7 +68,7 @@ TEST(ExportSheets, TwoWindowsWithOneCaptionGetDistinctSheets)
         manager.Init(&info);
         manager.ExportToExcel();
     }
-    ASSERT_EQ(workbook.Sheets.size(), 2u);
+    ASSERT_EQ(workbook.SheetCount(), 2);
     EXPECT_EQ(workbook.SheetAt(0)->Caption(), u"Планирование_реализации"_s);
     EXPECT_EQ(workbook.SheetAt(1)->Caption(), u"Планирование_реализации_2"_s);
 }
@@ -87,7 +87,7 @@ TEST(ExportSheets, PagesWhoseNamesAreCutAlikeGetDistinctSheets)
         sub->Init(&info);
     }
     holder.ExportToExcel();
-    ASSERT_EQ(workbook.Sheets.size(), 2u);
+    ASSERT_EQ(workbook.SheetCount(), 2);
     const QString first = workbook.SheetAt(0)->Caption();
     const QString second = workbook.SheetAt(1)->Caption();
     EXPECT_EQ(first, u"Планирование_расходов_на_ресурс"_s);

@@ -29,7 +29,7 @@ TEST_F(PlanExport, OneColumnPerPeriodGetsTheOneLineHeaderAndTheOneColumnGridComm
     oneCol->Reinit();
     RecordingSheetExporter workbook;
     oneCol->ExportToExcel(&workbook);
-    ASSERT_EQ(workbook.Sheets.size(), 1u);
+    ASSERT_EQ(workbook.SheetCount(), 1);
 
     auto manager = SheetManager(oneCol);
     ASSERT_TRUE(manager);
@@ -56,7 +56,7 @@ TEST_F(PlanExport, TwoWindowsWithOneCaptionGoOnDistinctSheetsOfOneWorkbook)
     RecordingSheetExporter workbook;
     EXPECT_TRUE(first->ExportToExcel(&workbook));
     EXPECT_TRUE(second->ExportToExcel(&workbook));
-    ASSERT_EQ(workbook.Sheets.size(), 2u);
+    ASSERT_EQ(workbook.SheetCount(), 2);
     EXPECT_EQ(workbook.SheetAt(0)->Caption(), u"Реализация"_s);
     EXPECT_EQ(workbook.SheetAt(1)->Caption(), u"Реализация_2"_s);
 }

@@ -82,7 +82,7 @@ TEST(MultiExportManagers, EveryPageGoesOnASheetOfItsOwnFromTheRowAfterStart)
     for (const bool connected : {false, true}) {
         SCOPED_TRACE(connected ? "connected exporter" : "fresh exporter");
         RecordingSheetExporter exporter;
-        exporter.IsConnected = connected;
+        exporter.SetStates({efConnected}, connected);
         TMainMultiExportManager holder;
         TExportInfoStruct info = PageInfo(u"Все"_s, 1, {});
         info.EIXL = &exporter;
@@ -100,13 +100,13 @@ TEST(MultiExportManagers, EveryPageGoesOnASheetOfItsOwnFromTheRowAfterStart)
         holder.ExportToExcel();
 
         EXPECT_EQ(exporter.Log, connected ? QStringList({u"new"_s, u"new"_s, u"new"_s})
-                                          : QStringList({u"connect"_s, u"current"_s, u"new"_s, u"new"_s}));
+                                          : QStringList({u"connect"_s, u"new"_s, u"new"_s}));
         if (!connected) {
-            EXPECT_EQ(exporter.File, QString()) << "a fresh workbook has no file name yet";
+            EXPECT_EQ(exporter.FileName(), QString()) << "a fresh workbook has no file name yet";
         }
-        ASSERT_EQ(exporter.Sheets.size(), 3u);
+        ASSERT_EQ(exporter.SheetCount(), 3);
         for (int i = 0; i < 3; ++i) {
-            const RecordingSheet *sheet = exporter.SheetAt(size_t(i));
+            const RecordingSheet *sheet = exporter.SheetAt(i);
             EXPECT_EQ(sheet->Tab, u"Ресурсы_("_s + tabs[i]);
             // From row 1: title lines at 2, 3, 4 and 6, the header at 8, rows from 9.
             EXPECT_EQ(sheet->Text(2, 1), u"Предприятие: ООО Ромашка"_s);
@@ -129,7 +129,7 @@ TEST(MultiExportManagers, TheHolderReturnsTheLowestRowBelowAllPagesAndWritesNoth
         sub->Init(nullptr);
     }
     EXPECT_EQ(holder.DirectExportToExcel(&refusing, 5), 5);
-    EXPECT_TRUE(refusing.Sheets.empty());
+    EXPECT_TRUE(refusing.SheetCount() == 0);
 
     RecordingSheetExporter exporter;
     // Start 5: page from row 6, title to 12, header 13, four rows 14..17.

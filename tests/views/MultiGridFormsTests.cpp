@@ -181,12 +181,12 @@ TEST_F(MultiGridFormTest, ASpreadsheetExportWritesASheetPerPageAndKeepsTheActive
     RecordingSheetExporter exporter;
     ASSERT_TRUE(m_form->ExportToExcel(&exporter));
 
-    ASSERT_EQ(exporter.Sheets.size(), 3u);
-    EXPECT_EQ(exporter.Log, (QStringList{u"connect"_s, u"current"_s, u"new"_s, u"new"_s}));
+    ASSERT_EQ(exporter.SheetCount(), 3);
+    EXPECT_EQ(exporter.Log, (QStringList{u"connect"_s, u"new"_s, u"new"_s}));
     int first = 0;
     for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        const RecordingSheet *sheet = exporter.SheetAt(size_t(page));
+        const RecordingSheet *sheet = exporter.SheetAt(page);
         const auto &shape = TestMultiGridForm::Shapes[page];
         EXPECT_EQ(sheet->Tab, TCustomSheet::NormalizedCaption(
                                   u"%1 (%2)"_s.arg(m_form->XLCaption(), QString::fromUtf8(shape.Tab).trimmed())));
