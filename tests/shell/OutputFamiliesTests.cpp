@@ -198,4 +198,45 @@ TEST_F(FilledFactVariant, AnEmptyVariantHasEveryRatioZero)
     EXPECT_EQ(Messages.Count(), 0);
 }
 
+// The plan balance data: the lines the partner summaries and the use of
+// profit write their forecasts into, each section's lines shared of its first.
+TEST_F(ShippedTemplates, ThePlanBalanceDataHoldsTheForecastLines)
+{
+    for (const TemplateKind &k : kTemplateKinds) {
+        if (k.IsFact)
+            continue;
+        SCOPED_TRACE(k.File);
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+        ASSERT_NE(v, nullptr);
+        TFamily *data = v->GetFamilies(110);
+        ASSERT_NE(data, nullptr);
+        const LineKeys lines = FamilyLines(data);
+        EXPECT_EQ(lines, CatalogueLines(Manager, kFinOutPlanCatalogueNo, {6}));
+        for (qint16 ident : {1000, 1310, 3200, 4220, 6050, 7300, 9000, 10100, 10200, 10300})
+            EXPECT_NE(dynamic_cast<TFinPrognosItem *>(data->FindItemWord(6, ident)), nullptr) << ident;
+        // Headings carry no values.
+        for (qint16 ident : {1300, 3000, 4200, 5000, 8000})
+            EXPECT_EQ(dynamic_cast<TFinPrognosItem *>(data->FindItemWord(6, ident)), nullptr) << ident;
+        Manager.CloseAllProjects(true);
+    }
+}
+
+TEST_F(ShippedTemplates, AForecastShareOfATradeVariantIsTakenOfItsSectionsTradeLine)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->GetEntType(), etTRADE);
+    TFamily *data = v->GetFamilies(110);
+    auto *total = dynamic_cast<TFinPrognosItem *>(data->FindItemWord(6, 1050));
+    auto *atOnce = dynamic_cast<TFinPrognosItem *>(data->FindItemWord(6, 1150));
+    ASSERT_NE(total, nullptr);
+    ASSERT_NE(atOnce, nullptr);
+    EXPECT_EQ(atOnce->SumItem(), total);
+    total->SetData(Currency::FromDouble(200), 2, 0);
+    atOnce->SetData(Currency::FromDouble(50000), 2, 1);
+    Currency value;
+    atOnce->GetData(value, 2, 0);
+    EXPECT_EQ(value, Currency::FromDouble(100));
+}
+
 } // namespace
