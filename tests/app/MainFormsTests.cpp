@@ -58,6 +58,13 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     EXPECT_EQ(Offered("mmiHelp"),
               (QStringList{u"&Содержание"_s, u"Программы серии..."_s, u"Что НОВОГО"_s,
                            u"&Как пользоваться подсказкой"_s, u"&Техническая поддержка"_s, u"&О программе ..."_s}));
+    // Over a menu entry the status bar shows the long part of its hint.
+    QMenu *variant = main->Menu(u"mmiVariant"_s);
+    QTest::mouseClick(main->menuBar(), Qt::LeftButton, {}, main->menuBar()->actionGeometry(variant->menuAction()).center());
+    QTest::mouseMove(variant, variant->actionGeometry(Command("actNew")).center());
+    QTest::qWait(20);
+    EXPECT_EQ(main->StatusPanel(0)->text(), u"Создание нового варианта анализа предприятия"_s);
+    variant->hide();
     // A hint's short part is the tool tip, its long part goes to the status bar.
     EXPECT_EQ(Command("actNew")->toolTip(), u"Новый"_s);
     EXPECT_EQ(Command("actNew")->statusTip(), u"Создание нового варианта анализа предприятия"_s);

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -179,7 +180,7 @@ TEST_F(UserRouteTest, CancelToTheSaveQuestionWhenTheProgramClosesKeepsEverything
     const int windows = int(main->MdiArea()->subWindowList().size());
     messages.Clear();
     messages.Answer(mrCancel);
-    EXPECT_FALSE(main->close());
+    Choose("mmiVariant", "actExit");
     EXPECT_EQ(messages.Count(), 1);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(Manager()->GetCount(), 1);
@@ -187,10 +188,13 @@ TEST_F(UserRouteTest, CancelToTheSaveQuestionWhenTheProgramClosesKeepsEverything
     EXPECT_TRUE(p->GetModified());
     EXPECT_EQ(int(main->MdiArea()->subWindowList().size()), windows);
 
-    // No: the program closes without writing.
+    // No, after a click on the toolbar's exit button: the program closes without writing.
     const QDateTime before = QFileInfo(m_file).lastModified();
     messages.Answer(mrNo);
-    EXPECT_TRUE(main->close());
+    QAction *exit = main->ToolBar()->findChild<QAction *>(u"btnExit"_s);
+    ASSERT_NE(exit, nullptr);
+    QTest::mouseClick(main->ToolBar()->widgetForAction(exit), Qt::LeftButton);
+    EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(Manager()->GetCount(), 0);
     EXPECT_EQ(QFileInfo(m_file).lastModified(), before);
 }
