@@ -569,5 +569,7 @@ bool TBalanceForm::HandleMessage(TMessage &M)
     const bool handled = TFinInputForm::HandleMessage(M);
     if (M.Msg == VmUpdateGrid)
         RedrawStatusPanel();
+    else if (M.Msg == VmUpdateView)
+        InitFooter();
     return handled;
 }

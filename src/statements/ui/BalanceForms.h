@@ -66,6 +66,8 @@ protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     void PeriodChanged() override;
+    // The status panel reads the data column of the current cell.
+    void SelectionChanged() override { RedrawStatusPanel(); }
 
 private:
     // The view button that is down follows the variant's view type.

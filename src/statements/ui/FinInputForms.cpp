@@ -672,7 +672,10 @@ void TFinInputForm::GoToPeriod(int nPeriod)
 
 void TFinInputForm::SelectedColumnChanged(int ACol)
 {
-    if (!FShowPeriods || StateSet({vsCLOSING}) || ACol < grItems->FixedCols())
+    if (StateSet({vsCLOSING}))
+        return;
+    SelectionChanged();
+    if (!FShowPeriods || ACol < grItems->FixedCols())
         return;
     const int period = LookUpStartIndex() + (ACol - grItems->FixedCols()) / std::max(1, grItems->HeaderPeriod());
     if (period == Navigator->Current().LookupValue)

@@ -188,6 +188,8 @@ protected:
     int CompareReflectors(TReflector *A, TReflector *B);
 
     virtual void PeriodChanged() {}
+    // After the grid's current cell moved.
+    virtual void SelectionChanged() {}
     // A negative value on a line that takes only positive values is refused
     // with a message; the old value stays.
     void InstallPlusOrZeroValidation();

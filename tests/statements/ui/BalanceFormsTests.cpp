@@ -115,6 +115,14 @@ TEST_F(StatementWindowTest, TheStatusPanelComparesAssetsWithLiabilities)
     // Liabilities 200 above assets.
     TypeInCell(form->grItems, form->grItems->FixedCols(), RowOf(form, 1500), u"600"_s);
     EXPECT_EQ(form->StatusPanel->text(), u"А: 1\u00A0000,0000 П: 1\u00A0200,0000  П > А на 200,0000     "_s);
+
+    // The panel reads the column of the current cell: the year before holds nothing.
+    m_variant->Set(104, 0, 1110, 1, 1, 300.0);
+    m_variant->Evaluate();
+    form->grItems->SetCol(form->grItems->FixedCols());
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Right);
+    EXPECT_EQ(form->StatusPanel->text(), u"А: 300,0000 П: 0,0000  А > П на 300,0000     "_s);
 }
 
 TEST_F(StatementWindowTest, SectionButtonsLeadToTheHeadsOfTheSectionsOfTheFormInForce)
