@@ -352,10 +352,7 @@ std::unique_ptr<TExportManager> TBalanceForm::CreateExportManager(TKvorObject *A
     } else {
         name = QStringLiteral("TFactBalanceExportManager_2012");
     }
-    auto &create = ExportServices().CreateStatementExportManager;
-    if (!create)
-        return nullptr;
-    return create(name, AOwner, date, takesReportMode ? std::optional<bool>(UserReportMode()) : std::nullopt);
+    return CreateStatutoryManager(name, AOwner, takesReportMode ? std::optional<bool>(UserReportMode()) : std::nullopt);
 }
 
 std::unique_ptr<TTextExportManager> TBalanceForm::CreateTextExportManager(const QString &AFileName)
@@ -368,14 +365,9 @@ std::unique_ptr<TTextExportManager> TBalanceForm::CreateTextExportManager(const 
     const QString title = QStringLiteral("БУХГАЛТЕРСКИЙ БАЛАНС");
     std::unique_ptr<TTextExportManager> manager;
     if (date >= kForms2011) {
-        auto &create = ExportServices().CreateStatementTextExportManager;
-        if (!create)
-            return nullptr;
-        manager = create(QStringLiteral("TTextBalanceExportManager2011"), AFileName);
+        manager = CreateStatutoryTextManager(QStringLiteral("TTextBalanceExportManager2011"), AFileName);
         if (!manager)
             return nullptr;
-        manager->SetProject(project);
-        manager->SetCurrentPeriod(period);
         int y, m, d;
         DecodeDate(date - 1, y, m, d);
         const QString month = MonthNamesGenitive[m].toString();
@@ -433,10 +425,7 @@ std::unique_ptr<TTextExportManager> TBalanceForm::CreateTextExportManager(const 
         return (flags.Contains(ffNonSt2004Items) && viewType == balStdOnly)
                || (flags.Contains(ffExtend2011Items) && viewType != balFull2011);
     });
-    manager->SetOnGetNeedHideCode([period](TKvorItem *Line) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(Line);
-        return line && line->XGetFlags(period).Contains(ffNoCode);
-    });
+    HideCodesOfUncodedLines(manager.get());
     manager->SetExportDate(date);
     return manager;
 }
@@ -480,10 +469,7 @@ void TBalanceForm::FillExportParams(TExportInfoStruct &Info)
                 Info.EIColCount = 6;
                 Info.EIFixedCols = 3;
                 Info.EIColsOnPage = 6;
-                Info.EIOnGetFixedNames = [](TExportMaster *) {
-                    return QStringList{QStringLiteral("Пояснения"), QStringLiteral("Наименование показателя"),
-                                       QStringLiteral("Код")};
-                };
+                Info.EIOnGetFixedNames = FixedNames2011();
             }
             Info.EIBodyDelta1 = 0;
         } else {

@@ -1050,6 +1050,41 @@ void TFinInputForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIFixedCols = grItems->FixedCols();
 }
 
+std::unique_ptr<TExportManager> TFinInputForm::CreateStatutoryManager(const QString &AName, TKvorObject *AOwner,
+                                                                      std::optional<bool> AUserReportMode)
+{
+    auto &create = ExportServices().CreateStatementExportManager;
+    return create ? create(AName, AOwner, CurrentDate(), AUserReportMode) : nullptr;
+}
+
+std::unique_ptr<TTextExportManager> TFinInputForm::CreateStatutoryTextManager(const QString &AName,
+                                                                             const QString &AFileName)
+{
+    auto &create = ExportServices().CreateStatementTextExportManager;
+    std::unique_ptr<TTextExportManager> manager = create ? create(AName, AFileName) : nullptr;
+    if (manager) {
+        manager->SetProject(Project());
+        manager->SetCurrentPeriod(FCurrentPeriod);
+    }
+    return manager;
+}
+
+void TFinInputForm::HideCodesOfUncodedLines(TTextExportManager *AManager)
+{
+    const int period = FCurrentPeriod;
+    AManager->SetOnGetNeedHideCode([period](TKvorItem *Line) {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(Line);
+        return line && line->XGetFlags(period).Contains(ffNoCode);
+    });
+}
+
+TExportNamesEvent TFinInputForm::FixedNames2011()
+{
+    return [](TExportMaster *) {
+        return QStringList{QStringLiteral("Пояснения"), QStringLiteral("Наименование показателя"), QStringLiteral("Код")};
+    };
+}
+
 QString TFinInputForm::ExportCaption(int ACol)
 {
     QString caption;

@@ -193,6 +193,17 @@ protected:
     // A negative value on a line that takes only positive values is refused
     // with a message; the old value stays.
     void InstallPlusOrZeroValidation();
+    // The statutory form of a statement by its manager's name, dated the
+    // current date; null when the export offers none.
+    std::unique_ptr<TExportManager> CreateStatutoryManager(const QString &AName, TKvorObject *AOwner,
+                                                           std::optional<bool> AUserReportMode);
+    // The statutory text form by its manager's name, bound to the variant
+    // and the current period; null when the export offers none.
+    std::unique_ptr<TTextExportManager> CreateStatutoryTextManager(const QString &AName, const QString &AFileName);
+    // Lines flagged to carry no code are written without one.
+    void HideCodesOfUncodedLines(TTextExportManager *AManager);
+    // The fixed columns of the 2011 forms: explanations, name and code.
+    static TExportNamesEvent FixedNames2011();
     // The captions of value columns as an export writes them: line breaks as new lines.
     QString ExportCaption(int ACol);
     // The sub-column captions of the first period of the look-up window, for

@@ -522,10 +522,7 @@ std::unique_ptr<TExportManager> TReportForm::CreateExportManager(TKvorObject *AO
     } else {
         name = QStringLiteral("TFactReportManager_2011");
     }
-    auto &create = ExportServices().CreateStatementExportManager;
-    if (!create)
-        return nullptr;
-    return create(name, AOwner, date, reportMode);
+    return CreateStatutoryManager(name, AOwner, reportMode);
 }
 
 std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const QString &AFileName)
@@ -534,17 +531,11 @@ std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const Q
     if (!project)
         return nullptr;
     const TDateTime date = CurrentDate();
-    const int period = FCurrentPeriod;
     std::unique_ptr<TTextExportManager> manager;
     if (date >= kForms2011) {
-        auto &create = ExportServices().CreateStatementTextExportManager;
-        if (!create)
-            return nullptr;
-        manager = create(QStringLiteral("TTextReportExportManager2011"), AFileName);
+        manager = CreateStatutoryTextManager(QStringLiteral("TTextReportExportManager2011"), AFileName);
         if (!manager)
             return nullptr;
-        manager->SetProject(project);
-        manager->SetCurrentPeriod(period);
         manager->SetOnGetDate([date] { return ReportPeriodCaption(date, -1, 1); });
         const bool withCode = !(project->GetIsFact() && project->GetProjectType() == ptFactMP);
         manager->SetOnGetMainTableTitles([=](int) {
@@ -571,10 +562,7 @@ std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const Q
     manager->SetOnGetTitle([title] { return title; });
     manager->SetOnGetFormNo([] { return 2; });
     manager->SetOnGetFormCode([] { return QStringLiteral("0710002"); });
-    manager->SetOnGetNeedHideCode([period](TKvorItem *Line) {
-        auto *line = dynamic_cast<TFinLocalInpItem *>(Line);
-        return line && line->XGetFlags(period).Contains(ffNoCode);
-    });
+    HideCodesOfUncodedLines(manager.get());
     return manager;
 }
 
@@ -607,10 +595,7 @@ void TReportForm::FillExportParams(TExportInfoStruct &Info)
         Info.EIColsOnPage = 5;
         Info.EIBodyDelta1 = 0;
         subNames = captions();
-        Info.EIOnGetFixedNames = [](TExportMaster *) {
-            return QStringList{QStringLiteral("Пояснения"), QStringLiteral("Наименование показателя"),
-                               QStringLiteral("Код")};
-        };
+        Info.EIOnGetFixedNames = FixedNames2011();
     } else {
         if (!TabSetPanel->isHidden() && TabSet->currentIndex() >= 0)
             Info.EICaption = LimitExportText(Info.EICaption + QStringLiteral(" - ") + TabSet->tabText(TabSet->currentIndex()), 256);
