@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
-  python3-docx
+  python3-docx python3-openpyxl
 )
 missing=()
 for p in "${packages[@]}"; do

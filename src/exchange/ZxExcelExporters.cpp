@@ -1,0 +1,688 @@
+#include "exchange/ZxExcelExporters.h"
+
+#include "core/Editions.h"
+#include "core/MessageService.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+
+TZxExportSeams &ZxExportSeams()
+{
+    static TZxExportSeams seams;
+    return seams;
+}
+
+// ---- settings of the save dialog -----------------------------------------------
+
+QString GetXLSXSaveFilter()
+{
+    return QStringLiteral("XLSX файлы (*.xlsx)|*.XLSX|XML файлы (*.xml)|*.XML");
+}
+
+QString ReadWorkDirectory()
+{
+    const auto settings = CreateRegistrySettings();
+    return settings->value(QStringLiteral("EXPORT/Work Directory")).toString();
+}
+
+void WriteWorkDirectory(const QString &Folder)
+{
+    CreateRegistrySettings()->setValue(QStringLiteral("EXPORT/Work Directory"), Folder);
+}
+
+int ReadXLSXFilterIndex()
+{
+    bool ok = false;
+    const int index = CreateRegistrySettings()->value(QStringLiteral("EXPORT/XLSX Dialog Filter Index")).toInt(&ok);
+    return ok ? index : 1;
+}
+
+void WriteXLSXFilterIndex(int Index)
+{
+    CreateRegistrySettings()->setValue(QStringLiteral("EXPORT/XLSX Dialog Filter Index"), Index);
+}
+
+// ---- cells ----------------------------------------------------------------------
+
+namespace {
+
+// Rounds half to the even neighbour, as page sizes are rounded.
+int RoundEven(double Value)
+{
+    return int(std::nearbyint(Value));
+}
+
+int BorderSide(TxlBorder Border)
+{
+    switch (Border) {
+    case xlbLeft: return zbLeft;
+    case xlbTop: return zbTop;
+    case xlbRight: return zbRight;
+    case xlbBottom: return zbBottom;
+    case xlbDiagDn: return zbDiagDown;
+    case xlbDiagUp: return zbDiagUp;
+    default: return -1;   // inside lines belong to ranges, not cells
+    }
+}
+
+QString BadValue(const QString &What)
+{
+    return QStringLiteral("Bad value reading from cell: ") + What;
+}
+
+}  // namespace
+
+TZxCell::TZxCell(TZxSheet *Sheet, int Row, int Col, TZxCellData *Cell)
+    : TxlCellObject(Sheet), expRow(Row), expCol(Col), m_sheet(Sheet), m_cell(Cell)
+{
+}
+
+const TZxStyle &TZxCell::Style() const
+{
+    return m_sheet->Workbook().Style(m_cell->Style);
+}
+
+template <typename Change>
+void TZxCell::EditStyle(Change change)
+{
+    TZxStyle style = Style();
+    change(style);
+    m_cell->Style = m_sheet->Workbook().AddStyle(style);
+}
+
+TxlCellType TZxCell::GetCellType()
+{
+    switch (m_cell->Type) {
+    case zctString: return ctxlString;
+    case zctError: return ctxlUnknown;
+    default: return ctxlVariant;
+    }
+}
+
+void TZxCell::SetCellType(TxlCellType Value)
+{
+    m_cell->Type = Value == ctxlString ? zctString : zctNumber;
+}
+
+QVariant TZxCell::GetAsVariant()
+{
+    if (m_cell->Type != zctNumber)
+        return m_cell->Data;
+    bool ok = false;
+    const double v = m_cell->Data.toDouble(&ok);
+    if (!ok)
+        throw EZxExcelExport(BadValue(QStringLiteral("Number: ") + m_cell->Data));
+    return v;
+}
+
+void TZxCell::SetAsVariant(const QVariant &Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+        SetAsInteger(Value.toInt());
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        SetAsFloat(Value.toDouble());
+        break;
+    default:
+        // Dates and money amounts go as the text the program shows for them.
+        SetAsString(Value.toString());
+        break;
+    }
+}
+
+QString TZxCell::GetAsString()
+{
+    return m_cell->Data;
+}
+
+void TZxCell::SetAsString(const QString &Value)
+{
+    m_cell->Type = zctString;
+    SetFormatString(QStringLiteral("@"));
+    if ((Value.contains(u'\n') || Value.contains(u'\r')) && !GetWordWrap())
+        SetWordWrap(true);
+    m_cell->Data = Value;
+}
+
+double TZxCell::GetAsFloat()
+{
+    return m_cell->Value;
+}
+
+void TZxCell::SetAsFloat(double Value)
+{
+    m_cell->Value = Value;
+    m_cell->Type = zctNumber;
+    m_cell->Data = QString::number(Value, 'g', 17);
+    SetFormatString(m_sheet->PrecisionFormat(GetPrecision()));
+}
+
+int TZxCell::GetAsInteger()
+{
+    return int(std::lround(m_cell->Value));
+}
+
+void TZxCell::SetAsInteger(int Value)
+{
+    m_cell->Value = Value;
+    m_cell->Type = zctNumber;
+    m_cell->Data = QString::number(Value);
+    SetFormatString(QStringLiteral("0"));
+}
+
+TxlHorzAlignment TZxCell::GetHorzAlignment()
+{
+    return Style().HorzAlignment;
+}
+
+void TZxCell::SetHorzAlignment(TxlHorzAlignment Value)
+{
+    EditStyle([&](TZxStyle &s) { s.HorzAlignment = Value; });
+}
+
+TxlVertAlignment TZxCell::GetVertAlignment()
+{
+    return Style().VertAlignment;
+}
+
+void TZxCell::SetVertAlignment(TxlVertAlignment Value)
+{
+    EditStyle([&](TZxStyle &s) { s.VertAlignment = Value; });
+}
+
+TxlBorderWidth TZxCell::GetBorderWidths(TxlBorder Border)
+{
+    const int side = BorderSide(Border);
+    if (side < 0 || Style().Borders[size_t(side)].LineStyle == xllsNone)
+        return xlbwNone;
+    return TxlBorderWidth(qBound(0, Style().Borders[size_t(side)].Weight, 3) + 1);
+}
+
+void TZxCell::SetBorderWidths(TxlBorders Borders, TxlBorderWidth Value)
+{
+    EditStyle([&](TZxStyle &s) {
+        for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
+            const int side = BorderSide(TxlBorder(b));
+            if (side < 0 || !Borders.Contains(TxlBorder(b)))
+                continue;
+            if (Value == xlbwNone)
+                s.Borders[size_t(side)].LineStyle = xllsNone;
+            else
+                s.Borders[size_t(side)].Weight = int(Value) - 1;
+        }
+    });
+}
+
+TxlLineStyle TZxCell::GetBorderStyle(TxlBorder Border)
+{
+    const int side = BorderSide(Border);
+    return side < 0 ? xllsNone : Style().Borders[size_t(side)].LineStyle;
+}
+
+void TZxCell::SetBorderStyle(TxlBorders Borders, TxlLineStyle Value)
+{
+    EditStyle([&](TZxStyle &s) {
+        for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
+            const int side = BorderSide(TxlBorder(b));
+            if (side >= 0 && Borders.Contains(TxlBorder(b)))
+                s.Borders[size_t(side)].LineStyle = Value;
+        }
+    });
+}
+
+bool TZxCell::GetWordWrap()
+{
+    return Style().WrapText;
+}
+
+void TZxCell::SetWordWrap(bool Value)
+{
+    EditStyle([&](TZxStyle &s) { s.WrapText = Value; });
+}
+
+int TZxCell::GetOrientation()
+{
+    return Style().Rotation;
+}
+
+void TZxCell::SetOrientation(int Value)
+{
+    EditStyle([&](TZxStyle &s) { s.Rotation = Value; });
+}
+
+QString TZxCell::GetFormatString()
+{
+    return Style().NumberFormat;
+}
+
+void TZxCell::SetFormatString(const QString &Value)
+{
+    const QString format = m_sheet->LocalizeFormatString(Value);
+    EditStyle([&](TZxStyle &s) { s.NumberFormat = format; });
+}
+
+void TZxCell::InsertIndent(int Value)
+{
+    EditStyle([&](TZxStyle &s) { s.Indent += Value; });
+}
+
+void TZxCell::SetFontBold(bool Bold)
+{
+    EditStyle([&](TZxStyle &s) { s.Bold = Bold; });
+}
+
+void TZxCell::SetFontSize(int Size)
+{
+    EditStyle([&](TZxStyle &s) { s.FontSize = Size; });
+}
+
+// ---- sheet ----------------------------------------------------------------------
+
+TZxSheet::TZxSheet(TZxExcelExporter *AOwner) : m_book(&AOwner->Workbook()), m_ws(&AOwner->Workbook().AddSheet())
+{
+    OnGetCaption = [this](TCustomSheet *, QString &Value) { Value = m_ws->Title; };
+    // The exporter gives the name through its one naming rule.
+    OnSetCaption = [this](TCustomSheet *, const QString &Value) { m_ws->Title = Value; };
+    OnGetUsedRegion = [](TCustomSheet *Sender, TxlCellRect &Value) {
+        Value = {1, 1, Sender->ClientWidth(), Sender->ClientHeight()};
+    };
+}
+
+int TZxSheet::GetRowHeight(int RowIndex) const
+{
+    return m_ws->RowHeight(RowIndex - 1);
+}
+
+void TZxSheet::SetRowHeight(int RowIndex, int Value)
+{
+    m_ws->SetRowHeight(RowIndex - 1, qBound(0, Value, 0xFFFF));
+}
+
+int TZxSheet::GetColWidth(int ColIndex) const
+{
+    return m_ws->ColWidth(ColIndex - 1);
+}
+
+void TZxSheet::SetColWidth(int ColIndex, int Value)
+{
+    m_ws->SetColWidth(ColIndex - 1, qBound(0, Value, 0xFFFF));
+}
+
+double TZxSheet::GetLeftMargin() const
+{
+    return m_ws->LeftMargin / 10.0 - GetGutter();
+}
+
+void TZxSheet::SetLeftMargin(double Value)
+{
+    m_ws->LeftMargin = RoundEven((Value + GetGutter()) * 10);
+}
+
+void TZxSheet::SetRightMargin(double Value)
+{
+    m_ws->RightMargin = RoundEven(Value * 10);
+}
+
+void TZxSheet::SetTopMargin(double Value)
+{
+    m_ws->TopMargin = RoundEven(Value * 10);
+}
+
+void TZxSheet::SetBottomMargin(double Value)
+{
+    m_ws->BottomMargin = RoundEven(Value * 10);
+}
+
+IxlCellObject *TZxSheet::GetCellObject(int iRow, int iCol)
+{
+    if (iRow < 1 || iCol < 1 || iRow > kMaxSheetRow || iCol > kMaxSheetCol)
+        return nullptr;
+    const quint64 key = (quint64(iRow) << 14) | quint64(iCol - 1);
+    auto it = m_proxies.find(key);
+    if (it != m_proxies.end())
+        return it->second.get();
+    UpdateClientSize(iRow, iCol);
+    TZxCellData &cell = m_ws->Cell(iCol - 1, iRow - 1);
+    return m_proxies.emplace(key, std::make_unique<TZxCell>(this, iRow, iCol, &cell)).first->second.get();
+}
+
+void TZxSheet::MergeCells(const TxlCellRect &SelRect, bool Merge)
+{
+    if (SelRect.Left == SelRect.Right && SelRect.Top == SelRect.Bottom)
+        return;
+    TxlCellRect r = SelRect;
+    NormalizeSheetRect(r);
+    const TZxArea area{r.Left - 1, r.Top - 1, r.Right - 1, r.Bottom - 1};
+    const auto fail = [&](int Answer, const QString &Prefix) {
+        throw EZxExcelExport(QStringLiteral("Error (%1) %2 merging cells [R:%3, C:%4 - R:%5, C:%6]")
+                                 .arg(Answer)
+                                 .arg(Prefix)
+                                 .arg(area.Top)
+                                 .arg(area.Left)
+                                 .arg(area.Bottom)
+                                 .arg(area.Right));
+    };
+    if (Merge) {
+        const int answer = m_ws->AddMerge(area);
+        if (answer != 0)
+            fail(answer, QString());
+    } else {
+        const int index = m_ws->IndexOfMerge(area);
+        if (index < 0 || !m_ws->DeleteMerge(index))
+            fail(index, QStringLiteral("un"));
+    }
+    UpdateClientSize(r.Bottom, r.Right);
+    TCustomSheet::MergeCells(r, Merge);
+}
+
+namespace {
+
+QString DisplayText(const TZxCellData &Cell, const TZxStyle &Style)
+{
+    const QString format = Style.NumberFormat.trimmed();
+    if (Cell.Data.trimmed().isEmpty() || format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
+        return Cell.Data;
+    QStringList sections = format.split(u';');
+    for (QString &s : sections)
+        s = s.trimmed();
+    switch (Cell.Type) {
+    case zctNumber: {
+        if (sections.size() < 2)
+            return sections.size() == 1 ? FormatNumberSection(sections[0], Cell.Value)
+                                        : QLocale().toString(Cell.Value, 'f', 9);
+        const QString &section = Cell.Value < 0                          ? sections[1]
+                                 : Cell.Value == 0 && sections.size() > 2 ? sections[2]
+                                                                          : sections[0];
+        return FormatNumberSection(section, Cell.Value);
+    }
+    case zctDateTime: return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    case zctBoolean: return QStringLiteral("ИСТИНА");
+    case zctString: {
+        QString s = sections.size() >= 4 ? sections[3] : sections[0];
+        return s.replace(u'@', Cell.Data);
+    }
+    case zctError: return Cell.Data;
+    }
+    return Cell.Data;
+}
+
+}  // namespace
+
+QString FormatNumberSection(const QString &Section, double Value)
+{
+    if (!std::isfinite(Value))
+        return QStringLiteral("ОШИБКА !!!");
+    const bool percent = Section.contains(u'%');
+    if (percent)
+        Value *= 100;
+    const QString tail = percent ? QStringLiteral("%") : QString();
+    const int dot = Section.lastIndexOf(u'.');
+    if (dot < 0)
+        return QString::number(std::llround(Value)) + tail;
+    const QString intPart = Section.left(dot);
+    const QString fracPart = Section.mid(dot + 1);
+    const QString fixed = QString::number(Value, 'f', 1);
+    const int valueDot = fixed.indexOf(u'.');
+    const QString intDigits = fixed.left(valueDot);
+    const QString fracDigits = fixed.mid(valueDot + 1);
+
+    QString frac;
+    int next = 0;
+    for (int i = 0; i < fracPart.size(); ++i) {
+        const QChar c = fracPart[i];
+        if ((c == u'\\' || c == u'_') && i + 1 < fracPart.size()) {
+            frac += fracPart[++i];
+        } else if (c == u'"') {
+            const int end = fracPart.indexOf(u'"', i + 1);
+            frac += fracPart.mid(i + 1, (end < 0 ? fracPart.size() : end) - i - 1);
+            i = end < 0 ? fracPart.size() : end;
+        } else if (c == u'#' || c == u'0' || c == u'?') {
+            if (next < fracDigits.size())
+                frac += fracDigits[next++];
+            else if (c == u'0')
+                frac += u'0';
+            else if (c == u'?')
+                frac += u' ';
+        } else if (c == u'[') {
+            const int end = fracPart.indexOf(u']', i + 1);
+            i = end < 0 ? fracPart.size() : end;
+        } else {
+            frac += c;
+        }
+    }
+
+    QString text;
+    int counted = 0;
+    int left = intDigits.size();
+    bool grouping = false;
+    for (int i = intPart.size() - 1; i >= 0; --i) {
+        const QChar c = intPart[i];
+        if (i > 0 && (intPart[i - 1] == u'\\' || intPart[i - 1] == u'_')) {
+            text.prepend(c);
+            --i;
+        } else if (c == u'"') {
+            const int start = intPart.lastIndexOf(u'"', i - 1);
+            text.prepend(intPart.mid(start + 1, i - start - 1));
+            i = start < 0 ? 0 : start;
+        } else if (c == u'#' || c == u'0' || c == u'?') {
+            if (left > 0) {
+                text.prepend(intDigits[--left]);
+                ++counted;
+            } else if (c == u'0') {
+                text.prepend(u'0');
+                ++counted;
+            } else if (c == u'?') {
+                text.prepend(u' ');
+            }
+        } else if (c == u',') {
+            grouping = true;
+        } else if (c == u'.') {
+        } else if (c == u']') {
+            const int start = intPart.lastIndexOf(u'[', i - 1);
+            i = start < 0 ? 0 : start;
+        } else {
+            text.prepend(c);
+        }
+    }
+    if (left > 0) {
+        text.prepend(intDigits.left(left));
+        counted += left;
+    }
+    if (grouping && counted > 0)
+        text.prepend(QString((counted - 1) / 3, u','));
+    return text + u'.' + frac + tail;
+}
+
+double TZxSheet::CellTextWidth(int Row, int Col) const
+{
+    const TZxCellData *cell = m_ws->FindCell(Col - 1, Row - 1);
+    if (!cell)
+        return 0;
+    const TZxStyle &style = m_book->Style(cell->Style);
+    QString text = DisplayText(*cell, style);
+    if (text.isEmpty())
+        return 0;
+    if (style.WrapText && text.size() > 15 && text.compare(QStringLiteral("Вид деятельности"), Qt::CaseInsensitive) != 0) {
+        QString longest;
+        for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+            if (word.size() > longest.size())
+                longest = word;
+        text = longest;
+    }
+    const auto &measure = ZxExportSeams().TextWidth;
+    return measure ? measure(text, style) : 7.0 * text.size();
+}
+
+void TZxSheet::AutoFitCol(const TxlCellRect &SelRect)
+{
+    TxlCellRect r = SelRect;
+    NormalizeSheetRect(r);
+    UpdateClientSize(r.Bottom, r.Right);
+    for (int col = r.Left; col <= r.Right; ++col) {
+        double w = 0;
+        if (r.Left == 1) {
+            for (int row = r.Top; row <= r.Bottom; ++row)
+                w = std::max(w, CellTextWidth(row, col));
+            if (w <= 0)
+                continue;
+            SetColWidth(col, int(std::ceil(w)) + 24);
+        } else {
+            w = 12;
+            for (int row = r.Top; row <= r.Bottom; ++row)
+                w = std::max(w, CellTextWidth(row, col) + 12);
+            SetColWidth(col, int(std::ceil(w)) + 4);
+        }
+        SetImprovedColWidth(col, std::max(InternalGetColWidth(col), GetImprovedColWidth(col)));
+    }
+}
+
+void TZxSheet::AutoFitRow(const TxlCellRect &SelRect)
+{
+    TxlCellRect r = SelRect;
+    NormalizeSheetRect(r);
+    UpdateClientSize(r.Bottom, r.Right);
+    for (int row = r.Top; row <= r.Bottom; ++row)
+        m_ws->SetAutoHeight(row - 1);
+}
+
+void TZxSheet::SetFontBold(const TxlCellRect &SelRect, bool Bold)
+{
+    const auto range = GetRangeObject(SelRect);
+    if (range && !range->IsEmpty())
+        range->SetFontBold(Bold);
+}
+
+void TZxSheet::SetFontSize(const TxlCellRect &SelRect, int Size)
+{
+    const auto range = GetRangeObject(SelRect);
+    if (range && !range->IsEmpty())
+        range->SetFontSize(Size);
+}
+
+void TZxSheet::SetPrintTitleRows(int First, int Last)
+{
+    m_ws->RepeatRows = Last < First ? TZxRepeat{} : TZxRepeat{First - 1, Last - 1, true};
+}
+
+void TZxSheet::SetPrintTitleCols(int First, int Last)
+{
+    m_ws->RepeatCols = Last < First ? TZxRepeat{} : TZxRepeat{First - 1, Last - 1, true};
+}
+
+void TZxSheet::TrimToUsedSize()
+{
+    m_ws->RowCount = ClientHeight() + 1;
+    m_ws->ColCount = ClientWidth() + 1;
+}
+
+// ---- exporter -------------------------------------------------------------------
+
+TZxExcelExporter::TZxExcelExporter() = default;
+
+void TZxExcelExporter::SetFileName(const QString &Value)
+{
+    TSheetExporter::SetFileName(Value.trimmed());
+    if (m_book.SheetCount() == 0)
+        MakeNewSheet();
+}
+
+TCustomSheet *TZxExcelExporter::MakeNewSheet()
+{
+    auto sheet = std::make_unique<TZxSheet>(this);
+    TZxSheet *result = sheet.get();
+    AddSheet(std::move(sheet));
+    SetCurrentSheet(result);
+    return result;
+}
+
+void TZxExcelExporter::MergeCells(const TxlCellRect &R)
+{
+    if ((R.Left != R.Right || R.Top != R.Bottom) && CurrentSheet())
+        CurrentSheet()->MergeCells(R, true);
+}
+
+QString TZxExcelExporter::WriteWorkbook(const QString &FileName)
+{
+    for (int i = 0; i < SheetCount(); ++i)
+        if (auto *sheet = dynamic_cast<TZxSheet *>(GetSheets(i)))
+            sheet->TrimToUsedSize();
+    m_book.IgnoreNumberAsText = true;
+    m_book.IgnoreTwoDigitYear = true;
+    // The workbook goes to a file beside the target, which it replaces only
+    // once complete: a failed write leaves the previous file as it was.
+    const QFileInfo target(FileName);
+    QString temporary;
+    {
+        QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.export-XXXXXX.") + target.suffix());
+        probe.setAutoRemove(false);
+        if (!probe.open())
+            return probe.errorString();
+        temporary = probe.fileName();
+    }
+    QString failure = m_book.SaveToFile(temporary);
+    if (failure.isEmpty() && std::rename(QFile::encodeName(temporary).constData(),
+                                         QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty())
+        QFile::remove(temporary);
+    return failure;
+}
+
+bool TZxExcelExporter::DetachWorkBook()
+{
+    const auto &ask = ZxExportSeams().AskSaveFile;
+    const std::optional<TZxSaveChoice> choice =
+        ask ? ask(ReadWorkDirectory(), ReadXLSXFilterIndex()) : std::nullopt;
+    if (!choice || choice->FileName.trimmed().isEmpty())
+        return false;
+    const QString fileName = choice->FileName.trimmed();
+    TSheetExporter::SetFileName(fileName);
+    WriteWorkDirectory(QFileInfo(fileName).absolutePath());
+    WriteXLSXFilterIndex(choice->FilterIndex);
+    if (!CheckFileWritable(fileName))
+        return false;
+    const QString failure = WriteWorkbook(fileName);
+    if (!failure.isEmpty()) {
+        ShowError(QStringLiteral("Ошибка: %1").arg(failure));
+        return false;
+    }
+    const auto &open = ZxExportSeams().OpenFile;
+    // An XML workbook is shown in its folder; an XLSX one opened.
+    const QString shown = QFileInfo(fileName).suffix().compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0
+                              ? QFileInfo(fileName).absolutePath()
+                              : fileName;
+    if (!open || !open(shown)) {
+        ShowError(QStringLiteral("Ошибка: %1")
+                      .arg(QStringLiteral("Ошибка с кодом %1 при открытии Microsoft Excel").arg(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool TZxExcelExporter::Disconnect()
+{
+    bool result = false;
+    try {
+        result = DetachWorkBook();
+    } catch (const Exception &e) {
+        ShowError(QString::fromLatin1(e.ClassName()) + QStringLiteral("\n\n") + e.Message());
+    }
+    TSheetExporter::Disconnect();
+    return result;
+}

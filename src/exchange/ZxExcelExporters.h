@@ -1,0 +1,168 @@
+#pragma once
+// The file back end of spreadsheet exports: the exporter fills an in-memory
+// workbook through the sheet and cell model every export writes through, and
+// when the export ends asks for a file name, writes the file and opens it.
+//
+// What needs the desktop goes through seams the windows layer installs: the
+// save question, the opener and the text measurer of column auto-fit.
+
+#include "core/CustomExcelExporters.h"
+#include "exchange/ZxWorkbooks.h"
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+struct TZxSaveChoice {
+    QString FileName;
+    int FilterIndex = 1;   // 1 XLSX, 2 XML
+};
+
+struct TZxExportSeams {
+    // Asks where to write the workbook (the folder and file type offered first);
+    // nothing when the user cancels.
+    std::function<std::optional<TZxSaveChoice>(const QString &Folder, int FilterIndex)> AskSaveFile;
+    // Opens a written file with the desktop's application for it; false when
+    // nothing opened it.
+    std::function<bool(const QString &FileName)> OpenFile;
+    // The width in pixels a text takes in the font of a style.
+    std::function<double(const QString &Text, const TZxStyle &Style)> TextWidth;
+};
+// The installed seams; without an installation the save question answers
+// "cancelled", nothing opens and a character is 7 pixels wide.
+TZxExportSeams &ZxExportSeams();
+
+// The save dialog's filter, its caption and the settings that remember it.
+QString GetXLSXSaveFilter();
+QString ReadWorkDirectory();
+void WriteWorkDirectory(const QString &Folder);
+int ReadXLSXFilterIndex();
+void WriteXLSXFilterIndex(int Index);
+
+class TZxExcelExporter;
+class TZxSheet;
+
+class TZxCell final : public TxlCellObject
+{
+public:
+    TZxCell(TZxSheet *Sheet, int Row, int Col, TZxCellData *Cell);
+
+    const int expRow, expCol;
+
+    TxlCellType GetCellType() override;
+    void SetCellType(TxlCellType Value) override;
+    QVariant GetAsVariant() override;
+    void SetAsVariant(const QVariant &Value) override;
+    QString GetAsString() override;
+    void SetAsString(const QString &Value) override;
+    double GetAsFloat() override;
+    void SetAsFloat(double Value) override;
+    int GetAsInteger() override;
+    void SetAsInteger(int Value) override;
+    TxlHorzAlignment GetHorzAlignment() override;
+    void SetHorzAlignment(TxlHorzAlignment Value) override;
+    TxlVertAlignment GetVertAlignment() override;
+    void SetVertAlignment(TxlVertAlignment Value) override;
+    TxlBorderWidth GetBorderWidths(TxlBorder Border) override;
+    void SetBorderWidths(TxlBorders Borders, TxlBorderWidth Value) override;
+    TxlLineStyle GetBorderStyle(TxlBorder Border) override;
+    void SetBorderStyle(TxlBorders Borders, TxlLineStyle Value) override;
+    bool GetWordWrap() override;
+    void SetWordWrap(bool Value) override;
+    int GetOrientation() override;
+    void SetOrientation(int Value) override;
+    QString GetFormatString() override;
+    void SetFormatString(const QString &Value) override;
+    void InsertIndent(int Value) override;
+    void SetFontBold(bool Bold) override;
+    void SetFontSize(int Size) override;
+
+    const TZxCellData &Data() const { return *m_cell; }
+    const TZxStyle &Style() const;
+
+private:
+    // Changes the cell's style; equal styles share one entry of the table.
+    template <typename Change>
+    void EditStyle(Change change);
+
+    TZxSheet *m_sheet;
+    TZxCellData *m_cell;
+};
+
+class TZxSheet final : public TCustomSheet
+{
+public:
+    explicit TZxSheet(TZxExcelExporter *AOwner);
+
+    TZxWorksheet &Worksheet() const { return *m_ws; }
+    TZxWorkbook &Workbook() const { return *m_book; }
+
+    // Heights and widths in pixels.
+    int GetRowHeight(int RowIndex) const override;
+    void SetRowHeight(int RowIndex, int Value) override;
+    int GetColWidth(int ColIndex) const override;
+    void SetColWidth(int ColIndex, int Value) override;
+    double GetLeftMargin() const override;
+    void SetLeftMargin(double Value) override;
+    double GetRightMargin() const override { return m_ws->RightMargin / 10.0; }
+    void SetRightMargin(double Value) override;
+    double GetTopMargin() const override { return m_ws->TopMargin / 10.0; }
+    void SetTopMargin(double Value) override;
+    double GetBottomMargin() const override { return m_ws->BottomMargin / 10.0; }
+    void SetBottomMargin(double Value) override;
+    bool GetLandscape() const override { return !m_ws->Portrait; }
+    void SetLandscape(bool Value) override { m_ws->Portrait = !Value; }
+    // Workbook formats are written with ',' and '.' whatever the locale.
+    QChar GetThousandSeparator() const override { return u','; }
+    QChar GetDecimalSeparator() const override { return u'.'; }
+    QString GetGeneralFormat() const override { return QString(); }
+    IxlCellObject *GetCellObject(int iRow, int iCol) override;
+    void MergeCells(const TxlCellRect &SelRect, bool Merge) override;
+    void AutoFitCol(const TxlCellRect &SelRect) override;
+    void AutoFitRow(const TxlCellRect &SelRect) override;
+    int DefaultRowHeight() const override { return kZxDefaultRowHeight; }
+    int DefaultColWidth() const override { return kZxDefaultColWidth; }
+    void SetFontBold(const TxlCellRect &SelRect, bool Bold) override;
+    void SetFontSize(const TxlCellRect &SelRect, int Size) override;
+    void SetPrintTitleRows(int First, int Last) override;
+    void SetPrintTitleCols(int First, int Last) override;
+
+    // Gives the worksheet its used size before it is written.
+    void TrimToUsedSize();
+    // The width a cell's text takes when the column is fitted to it.
+    double CellTextWidth(int Row, int Col) const;
+
+private:
+    TZxWorkbook *m_book;
+    TZxWorksheet *m_ws;
+    std::unordered_map<quint64, std::unique_ptr<TZxCell>> m_proxies;
+};
+
+class TZxExcelExporter : public TSheetExporter
+{
+public:
+    TZxExcelExporter();
+
+    TZxWorkbook &Workbook() { return m_book; }
+
+    void SetFileName(const QString &Value) override;
+    bool GetAutoQuit() const override { return true; }
+    // Asks for the file, writes it and opens it; false when the user cancels
+    // or the file could not be written or opened.
+    bool DetachWorkBook() override;
+    // Shows what escapes DetachWorkBook; false then.
+    bool Disconnect() override;
+    void MergeCells(const TxlCellRect &R) override;
+    TCustomSheet *MakeNewSheet() override;
+
+    // Writes the workbook to FileName through a file beside it that replaces
+    // it only once complete; an empty answer is success.
+    QString WriteWorkbook(const QString &FileName);
+
+private:
+    TZxWorkbook m_book;
+};
+
+// What a spreadsheet application shows for a number in one section of a
+// number format, as far as its width goes: "0%" shows 0.5 as "50%".
+QString FormatNumberSection(const QString &Section, double Value);

@@ -1,0 +1,281 @@
+#include "exchange/ZxWorkbooks.h"
+
+#include "core/SheetHelpers.h"
+
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+size_t qHash(const TZxStyle &S, size_t Seed)
+{
+    size_t h = qHashMulti(Seed, S.Bold, S.FontSize, int(S.HorzAlignment), int(S.VertAlignment), S.WrapText, S.Indent,
+                          S.Rotation, S.NumberFormat);
+    for (const TZxBorder &b : S.Borders)
+        h = qHashMulti(h, int(b.LineStyle), b.Weight);
+    return h;
+}
+
+// ---- worksheet ------------------------------------------------------------------
+
+static quint64 CellKey(int Col, int Row)
+{
+    return (quint64(quint32(Row)) << 14) | quint64(quint32(Col) & 0x3FFF);
+}
+
+TZxCellData &TZxWorksheet::Cell(int Col, int Row)
+{
+    return m_cells[CellKey(Col, Row)];
+}
+
+const TZxCellData *TZxWorksheet::FindCell(int Col, int Row) const
+{
+    const auto it = m_cells.find(CellKey(Col, Row));
+    return it == m_cells.end() ? nullptr : &it->second;
+}
+
+static bool AreasMeet(const TZxArea &A, const TZxArea &B)
+{
+    return A.Left <= B.Right && B.Left <= A.Right && A.Top <= B.Bottom && B.Top <= A.Bottom;
+}
+
+int TZxWorksheet::AddMerge(const TZxArea &Area)
+{
+    if (Area.Left < 0 || Area.Top < 0 || Area.Right < 0 || Area.Bottom < 0)
+        return 1;
+    if (Area.Left == Area.Right && Area.Top == Area.Bottom)
+        return 3;
+    for (const TZxArea &m : m_merges)
+        if (AreasMeet(m, Area))
+            return 2;
+    m_merges.push_back(Area);
+    return 0;
+}
+
+int TZxWorksheet::IndexOfMerge(const TZxArea &Area) const
+{
+    for (size_t i = 0; i < m_merges.size(); ++i)
+        if (m_merges[i] == Area)
+            return int(i);
+    return -1;
+}
+
+bool TZxWorksheet::DeleteMerge(int Index)
+{
+    if (Index < 0 || Index >= int(m_merges.size()))
+        return false;
+    m_merges.erase(m_merges.begin() + Index);
+    return true;
+}
+
+// ---- workbook -------------------------------------------------------------------
+
+TZxWorkbook::TZxWorkbook()
+{
+    AddStyle(TZxStyle());
+}
+
+TZxWorksheet &TZxWorkbook::AddSheet()
+{
+    m_sheets.push_back(std::make_unique<TZxWorksheet>());
+    return *m_sheets.back();
+}
+
+int TZxWorkbook::AddStyle(const TZxStyle &Style)
+{
+    const auto it = m_styleIndex.constFind(Style);
+    if (it != m_styleIndex.constEnd())
+        return it.value();
+    const int index = int(m_styles.size());
+    m_styles.push_back(Style);
+    m_styleIndex.insert(Style, index);
+    return index;
+}
+
+QString TZxWorkbook::SaveToFile(const QString &FileName) const
+{
+    const QString ext = QFileInfo(FileName).suffix().toLower();
+    if (ext == QLatin1String("xlsx"))
+        return SaveXlsx(FileName);
+    return QStringLiteral("Неизвестный формат файла: %1").arg(FileName);
+}
+
+QString XlsxNumberFormat(const QString &Format)
+{
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < Format.size(); ++i) {
+        const QChar c = Format[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\\' || c == u'_') && i + 1 < Format.size()) {
+            out += c;
+            out += Format[++i];
+            continue;
+        }
+        if (!quoted && c == QChar(0xA0))
+            out += QStringLiteral("\"\u00A0\"");
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+uint8_t XlsxBorder(const TZxBorder &B)
+{
+    const bool heavy = B.Weight >= 2;
+    switch (B.LineStyle) {
+    case xllsNone: return LXW_BORDER_NONE;
+    case xllsContinuous:
+        switch (B.Weight) {
+        case 0: return LXW_BORDER_HAIR;
+        case 2: return LXW_BORDER_MEDIUM;
+        case 3: return LXW_BORDER_THICK;
+        default: return LXW_BORDER_THIN;
+        }
+    case xllsDash: return heavy ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_DASHED;
+    case xllsDashDot: return heavy ? LXW_BORDER_MEDIUM_DASH_DOT : LXW_BORDER_DASH_DOT;
+    case xllsDashDotDot: return heavy ? LXW_BORDER_MEDIUM_DASH_DOT_DOT : LXW_BORDER_DASH_DOT_DOT;
+    case xllsDot: return B.Weight == 0 ? LXW_BORDER_HAIR : LXW_BORDER_DOTTED;
+    case xllsDouble: return LXW_BORDER_DOUBLE;
+    case xllsSlantDashDot: return LXW_BORDER_SLANT_DASH_DOT;
+    }
+    return LXW_BORDER_NONE;
+}
+
+void FillFormat(lxw_format *F, const TZxStyle &S)
+{
+    format_set_font_name(F, "Arial");
+    format_set_font_size(F, S.FontSize);
+    if (S.Bold)
+        format_set_bold(F);
+    if (!S.NumberFormat.isEmpty() && !S.NumberFormat.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
+        format_set_num_format(F, XlsxNumberFormat(S.NumberFormat).toUtf8().constData());
+    switch (S.HorzAlignment) {
+    case xlhaLeft: format_set_align(F, LXW_ALIGN_LEFT); break;
+    case xlhaRight: format_set_align(F, LXW_ALIGN_RIGHT); break;
+    case xlhaJustified: format_set_align(F, LXW_ALIGN_JUSTIFY); break;
+    case xlhaCentered: format_set_align(F, LXW_ALIGN_CENTER); break;
+    case xlhaDefault: break;
+    }
+    switch (S.VertAlignment) {
+    case xlvaTop: format_set_align(F, LXW_ALIGN_VERTICAL_TOP); break;
+    case xlvaCentered: format_set_align(F, LXW_ALIGN_VERTICAL_CENTER); break;
+    case xlvaBottom: break;
+    }
+    if (S.WrapText)
+        format_set_text_wrap(F);
+    if (S.Indent > 0)
+        format_set_indent(F, uint8_t(qMin(S.Indent, 15)));
+    if (S.Rotation != 0)
+        format_set_rotation(F, int16_t(S.Rotation));
+    format_set_left(F, XlsxBorder(S.Borders[zbLeft]));
+    format_set_top(F, XlsxBorder(S.Borders[zbTop]));
+    format_set_right(F, XlsxBorder(S.Borders[zbRight]));
+    format_set_bottom(F, XlsxBorder(S.Borders[zbBottom]));
+    const uint8_t down = XlsxBorder(S.Borders[zbDiagDown]);
+    const uint8_t up = XlsxBorder(S.Borders[zbDiagUp]);
+    // A workbook cell has one diagonal style for both directions.
+    if (down != LXW_BORDER_NONE || up != LXW_BORDER_NONE) {
+        format_set_diag_type(F, down && up ? LXW_DIAGONAL_BORDER_UP_DOWN
+                                : down     ? LXW_DIAGONAL_BORDER_DOWN
+                                           : LXW_DIAGONAL_BORDER_UP);
+        format_set_diag_border(F, up ? up : down);
+    }
+}
+
+QString LxwFailure(lxw_error Error)
+{
+    return QString::fromUtf8(lxw_strerror(Error));
+}
+
+}  // namespace
+
+QString TZxWorkbook::SaveXlsx(const QString &FileName) const
+{
+    lxw_workbook_options options{};
+    const QByteArray name = FileName.toUtf8();
+    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+    if (!book)
+        return QStringLiteral("не удалось создать книгу %1").arg(FileName);
+    std::vector<lxw_format *> formats(m_styles.size(), nullptr);
+    const auto format = [&](int Index) {
+        if (Index < 0 || Index >= int(formats.size()))
+            Index = 0;
+        if (!formats[size_t(Index)]) {
+            formats[size_t(Index)] = workbook_add_format(book);
+            if (formats[size_t(Index)])
+                FillFormat(formats[size_t(Index)], m_styles[size_t(Index)]);
+        }
+        return formats[size_t(Index)];
+    };
+    QString failure;
+    const auto check = [&](lxw_error e) {
+        if (e != LXW_NO_ERROR && failure.isEmpty())
+            failure = LxwFailure(e);
+    };
+    for (const auto &sheetPtr : m_sheets) {
+        const TZxWorksheet &sheet = *sheetPtr;
+        const QByteArray title = sheet.Title.toUtf8();
+        lxw_worksheet *ws = workbook_add_worksheet(book, title.isEmpty() ? nullptr : title.constData());
+        if (!ws) {
+            failure = QStringLiteral("недопустимое имя листа «%1»").arg(sheet.Title);
+            break;
+        }
+        const int lastRow = qMax(sheet.RowCount, 1) - 1;
+        const int lastCol = qMax(sheet.ColCount, 1) - 1;
+        for (auto it = sheet.ColWidths().cbegin(); it != sheet.ColWidths().cend(); ++it)
+            if (it.key() <= lastCol)
+                check(worksheet_set_column_pixels(ws, lxw_col_t(it.key()), lxw_col_t(it.key()), uint32_t(it.value()), nullptr));
+        for (auto it = sheet.RowHeights().cbegin(); it != sheet.RowHeights().cend(); ++it)
+            if (it.key() <= lastRow)
+                check(worksheet_set_row_pixels(ws, lxw_row_t(it.key()), uint32_t(it.value()), nullptr));
+        // Merging writes its area first; the cells' own values and styles follow.
+        for (const TZxArea &m : sheet.Merges()) {
+            const TZxCellData *first = sheet.FindCell(m.Left, m.Top);
+            check(worksheet_merge_range(ws, lxw_row_t(m.Top), lxw_col_t(m.Left), lxw_row_t(m.Bottom),
+                                        lxw_col_t(m.Right), "", format(first ? first->Style : 0)));
+        }
+        for (const auto &[key, cell] : sheet.Cells()) {
+            const int col = TZxWorksheet::KeyCol(key);
+            const int row = TZxWorksheet::KeyRow(key);
+            if (row > lastRow || col > lastCol)
+                continue;
+            lxw_format *f = format(cell.Style);
+            switch (cell.Type) {
+            case zctNumber:
+            case zctDateTime:
+                check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), cell.Value, f));
+                break;
+            case zctBoolean:
+                check(worksheet_write_boolean(ws, lxw_row_t(row), lxw_col_t(col), cell.Value != 0, f));
+                break;
+            case zctString:
+            case zctError:
+                if (cell.Data.isEmpty())
+                    check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
+                else
+                    check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), cell.Data.toUtf8().constData(), f));
+                break;
+            }
+        }
+        worksheet_set_margins(ws, sheet.LeftMargin / 25.4, sheet.RightMargin / 25.4, sheet.TopMargin / 25.4,
+                              sheet.BottomMargin / 25.4);
+        if (!sheet.Portrait)
+            worksheet_set_landscape(ws);
+        if (sheet.RepeatRows.Active)
+            check(worksheet_repeat_rows(ws, lxw_row_t(sheet.RepeatRows.From), lxw_row_t(sheet.RepeatRows.Till)));
+        if (sheet.RepeatCols.Active)
+            check(worksheet_repeat_columns(ws, lxw_col_t(sheet.RepeatCols.From), lxw_col_t(sheet.RepeatCols.Till)));
+        const QByteArray used = QStringLiteral("A1:%1%2").arg(ColumnLetters(lastCol + 1)).arg(lastRow + 1).toLatin1();
+        if (IgnoreNumberAsText)
+            check(worksheet_ignore_errors(ws, LXW_IGNORE_NUMBER_STORED_AS_TEXT, used.constData()));
+        if (IgnoreTwoDigitYear)
+            check(worksheet_ignore_errors(ws, LXW_IGNORE_TWO_DIGIT_TEXT_YEAR, used.constData()));
+    }
+    const lxw_error closed = workbook_close(book);
+    if (failure.isEmpty() && closed != LXW_NO_ERROR)
+        failure = LxwFailure(closed);
+    return failure;
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The in-memory workbook the file back end of spreadsheet exports fills: sheets
+// of cells addressed from 0, a style table in which equal styles share one
+// entry, merged areas, column widths and row heights in pixels, page options
+// and print titles. Saved as an Office Open XML workbook (.xlsx).
+
+#include "core/Exceptions.h"
+#include "core/ExportSheets.h"
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class EZxExcelExport : public Exception
+{
+public:
+    using Exception::Exception;
+    const char *ClassName() const noexcept override { return "EZxExcelExport"; }
+};
+
+// One border of a style; Weight 0 hairline, 1 thin, 2 medium, 3 thick.
+struct TZxBorder {
+    TxlLineStyle LineStyle = xllsNone;
+    int Weight = 1;
+    bool operator==(const TZxBorder &) const = default;
+};
+
+enum TZxBorderSide : quint8 { zbLeft, zbTop, zbRight, zbBottom, zbDiagDown, zbDiagUp };
+
+struct TZxStyle {
+    bool Bold = false;
+    int FontSize = 10;
+    std::array<TZxBorder, 6> Borders{};
+    TxlHorzAlignment HorzAlignment = xlhaDefault;   // xlhaDefault: by the value's type
+    TxlVertAlignment VertAlignment = xlvaBottom;
+    bool WrapText = false;
+    int Indent = 0;
+    int Rotation = 0;
+    QString NumberFormat;   // empty: general
+    bool operator==(const TZxStyle &) const = default;
+};
+size_t qHash(const TZxStyle &Style, size_t Seed = 0);
+
+enum TZxCellType : quint8 { zctString, zctNumber, zctDateTime, zctBoolean, zctError };
+
+struct TZxCellData {
+    QString Data;   // the value as text
+    TZxCellType Type = zctString;
+    double Value = 0;
+    int Style = 0;   // index in the workbook's style table
+};
+
+// A merged area or a repeated band, 0-based and inclusive.
+struct TZxArea {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TZxArea &) const = default;
+};
+
+struct TZxRepeat {
+    int From = 0, Till = 0;
+    bool Active = false;
+};
+
+inline constexpr int kZxDefaultColWidth = 64;   // pixels
+inline constexpr int kZxDefaultRowHeight = 20;  // pixels
+
+class TZxWorksheet
+{
+public:
+    QString Title;
+    // Page options: margins in whole millimetres.
+    int LeftMargin = 20, TopMargin = 25, RightMargin = 10, BottomMargin = 25;
+    bool Portrait = true;
+    TZxRepeat RepeatRows, RepeatCols;
+    // The used size the sheet is written with (rows and columns counted from 1).
+    int RowCount = 0, ColCount = 0;
+
+    // The cell at (Col, Row), made on first use; the reference stays valid.
+    TZxCellData &Cell(int Col, int Row);
+    const TZxCellData *FindCell(int Col, int Row) const;
+    const std::unordered_map<quint64, TZxCellData> &Cells() const { return m_cells; }
+    static int KeyCol(quint64 Key) { return int(Key & 0x3FFF); }
+    static int KeyRow(quint64 Key) { return int(Key >> 14); }
+
+    // Widths and heights in pixels; 0 for the default.
+    int ColWidth(int Col) const { return m_colWidths.value(Col, kZxDefaultColWidth); }
+    void SetColWidth(int Col, int Pixels) { m_colWidths.insert(Col, Pixels); }
+    int RowHeight(int Row) const { return m_rowHeights.value(Row, kZxDefaultRowHeight); }
+    void SetRowHeight(int Row, int Pixels) { m_rowHeights.insert(Row, Pixels); m_autoHeight.remove(Row); }
+    void SetAutoHeight(int Row) { m_autoHeight.insert(Row, true); m_rowHeights.remove(Row); }
+    const QHash<int, int> &ColWidths() const { return m_colWidths; }
+    const QHash<int, int> &RowHeights() const { return m_rowHeights; }
+
+    // 0 merged, 1 a negative coordinate, 2 overlaps a merged area, 3 a single cell.
+    int AddMerge(const TZxArea &Area);
+    // The index of the equal merged area, -1 when there is none.
+    int IndexOfMerge(const TZxArea &Area) const;
+    bool DeleteMerge(int Index);
+    const std::vector<TZxArea> &Merges() const { return m_merges; }
+
+private:
+    std::unordered_map<quint64, TZxCellData> m_cells;
+    QHash<int, int> m_colWidths;
+    QHash<int, int> m_rowHeights;
+    QHash<int, bool> m_autoHeight;
+    std::vector<TZxArea> m_merges;
+};
+
+class TZxWorkbook
+{
+public:
+    TZxWorkbook();
+
+    int SheetCount() const { return int(m_sheets.size()); }
+    TZxWorksheet &AddSheet();
+    TZxWorksheet &Sheet(int I) { return *m_sheets[size_t(I)]; }
+    const TZxWorksheet &Sheet(int I) const { return *m_sheets[size_t(I)]; }
+
+    // The index of an equal style, the style appended when there is none.
+    int AddStyle(const TZxStyle &Style);
+    const TZxStyle &Style(int Index) const { return m_styles[size_t(Index)]; }
+    int StyleCount() const { return int(m_styles.size()); }
+
+    // The cell warnings a spreadsheet application is told not to show.
+    bool IgnoreNumberAsText = false;
+    bool IgnoreTwoDigitYear = false;
+
+    // Writes the workbook; an empty answer is success, else the reason.
+    QString SaveToFile(const QString &FileName) const;
+
+private:
+    QString SaveXlsx(const QString &FileName) const;
+
+    std::vector<std::unique_ptr<TZxWorksheet>> m_sheets;
+    std::vector<TZxStyle> m_styles;
+    QHash<TZxStyle, int> m_styleIndex;
+};
+
+// A number format as an XLSX file takes it: no-break spaces outside quotes
+// are quoted, the rest is left as it is.
+QString XlsxNumberFormat(const QString &Format);

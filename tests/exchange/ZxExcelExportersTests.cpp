@@ -1,0 +1,320 @@
+// The file back end of spreadsheet exports: what cells store, merges, column
+// fitting, and writing the workbook (cancelled, failed, read back by openpyxl).
+#include "exchange/ZxExcelExporters.h"
+
+#include "common/ScriptedMessageService.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Installs seams for one test and puts the previous ones back.
+class SeamsGuard
+{
+public:
+    SeamsGuard() : m_saved(ZxExportSeams()) {}
+    ~SeamsGuard() { ZxExportSeams() = m_saved; }
+
+private:
+    TZxExportSeams m_saved;
+};
+
+struct Fixture {
+    TZxExcelExporter exporter;
+    TZxSheet *sheet = nullptr;
+    Fixture()
+    {
+        exporter.Connect();
+        exporter.SetFileName(QString());
+        sheet = static_cast<TZxSheet *>(exporter.CurrentSheet());
+    }
+    TZxCell *Cell(int Row, int Col) { return static_cast<TZxCell *>(sheet->GetCellObject(Row, Col)); }
+};
+
+TEST(ZxCells, AFloatGetsTheFormatOfItsPrecision)
+{
+    const struct {
+        int precision;
+        const char16_t *format;
+    } cases[] = {{2, u"0.00"}, {-1, u"0.000"}, {0, u"0"}};
+    for (const auto &c : cases) {
+        Fixture f;
+        TZxCell *cell = f.Cell(2, 3);
+        cell->SetPrecision(c.precision);
+        cell->SetAsFloat(1.5);
+        EXPECT_EQ(cell->GetFormatString(), QString::fromUtf16(c.format)) << c.precision;
+        EXPECT_EQ(cell->GetAsFloat(), 1.5);
+        EXPECT_EQ(cell->GetCellType(), ctxlVariant);
+    }
+}
+
+TEST(ZxCells, TextsTurnWrapOnForLineBreaksAndDatesAndMoneyGoAsText)
+{
+    Fixture f;
+    TZxCell *plain = f.Cell(1, 1);
+    plain->SetAsString(u"Выручка"_s);
+    EXPECT_EQ(plain->GetFormatString(), u"@");
+    EXPECT_FALSE(plain->GetWordWrap());
+
+    TZxCell *broken = f.Cell(1, 2);
+    broken->SetAsString(u"Выручка\nза год"_s);
+    EXPECT_EQ(broken->GetFormatString(), u"@");
+    EXPECT_TRUE(broken->GetWordWrap());
+    EXPECT_EQ(broken->GetCellType(), ctxlString);
+
+    TZxCell *date = f.Cell(2, 1);
+    date->SetAsVariant(QDate(2012, 3, 31));
+    EXPECT_EQ(date->GetCellType(), ctxlString);
+    TZxCell *whole = f.Cell(2, 2);
+    whole->SetAsVariant(7);
+    EXPECT_EQ(whole->GetCellType(), ctxlVariant);
+    EXPECT_EQ(whole->GetFormatString(), u"0");
+}
+
+TEST(ZxCells, EqualStylesShareOneTableEntryAndProxiesAreUnique)
+{
+    Fixture f;
+    const int before = f.exporter.Workbook().StyleCount();
+    for (int col = 1; col <= 50; ++col) {
+        f.Cell(1, col)->SetFontBold(true);
+        f.Cell(1, col)->SetBorderStyle({xlbLeft, xlbBottom}, xllsContinuous);
+    }
+    EXPECT_LE(f.exporter.Workbook().StyleCount(), before + 2);
+    EXPECT_EQ(f.sheet->GetCellObject(1, 7), f.sheet->GetCellObject(1, 7));
+    EXPECT_EQ(f.Cell(1, 7)->GetBorderWidths(xlbBottom), xlbwThin);
+    EXPECT_EQ(f.Cell(1, 7)->GetBorderWidths(xlbTop), xlbwNone);
+}
+
+TEST(ZxSheets, MergesAnswerTheWorkbookModelsRefusalsWithZeroBasedCoordinates)
+{
+    Fixture f;
+    f.sheet->MergeCells({2, 2, 2, 2}, true);   // one cell: nothing
+    EXPECT_EQ(f.sheet->MergedRects().Count(), 0);
+    f.sheet->MergeCells({1, 1, 3, 2}, true);
+    EXPECT_EQ(f.sheet->MergedRects().Count(), 1);
+    try {
+        f.sheet->MergeCells({2, 2, 4, 3}, true);
+        FAIL() << "an overlap is refused";
+    } catch (const EZxExcelExport &e) {
+        EXPECT_EQ(e.Message(), u"Error (2)  merging cells [R:1, C:1 - R:2, C:3]");
+    }
+    try {
+        f.sheet->MergeCells({5, 5, 6, 6}, false);
+        FAIL() << "an area that is not merged cannot be unmerged";
+    } catch (const EZxExcelExport &e) {
+        EXPECT_EQ(e.Message(), u"Error (-1) un merging cells [R:4, C:4 - R:5, C:5]");
+    }
+    f.sheet->MergeCells({3, 2, 1, 1}, false);   // the same area, given inverted
+    EXPECT_EQ(f.sheet->MergedRects().Count(), 0);
+}
+
+TEST(ZxSheets, ColumnFittingKeepsEmptyFirstColumnsAndGivesOthersAMinimum)
+{
+    SeamsGuard guard;
+    ZxExportSeams().TextWidth = [](const QString &Text, const TZxStyle &) { return 10.0 * Text.size(); };
+    Fixture f;
+    f.sheet->AutoFitCol({1, 1, 3, 5});
+    for (int col = 1; col <= 3; ++col)
+        EXPECT_EQ(f.sheet->GetColWidth(col), kZxDefaultColWidth) << col;
+    f.sheet->AutoFitCol({4, 1, 4, 5});
+    EXPECT_EQ(f.sheet->GetColWidth(4), 16);
+
+    f.Cell(2, 1)->SetAsString(u"Итого"_s);
+    f.Cell(3, 1)->SetAsString(u"Нераспределенная прибыль отчетного года"_s);
+    f.Cell(3, 1)->SetWordWrap(true);   // a wrapped long text counts by its longest word
+    f.Cell(2, 5)->SetFormatString(u"0%"_s);
+    f.Cell(2, 5)->SetAsFloat(0.5);
+    f.Cell(2, 5)->SetFormatString(u"0%"_s);
+    f.sheet->AutoFitCol({1, 1, 1, 5});
+    EXPECT_EQ(f.sheet->GetColWidth(1), 10 * int(u"Нераспределенная"_s.size()) + 24);
+    f.sheet->AutoFitCol({5, 1, 5, 5});
+    EXPECT_EQ(f.sheet->GetColWidth(5), 10 * 3 + 12 + 4);   // "50%"
+    EXPECT_EQ(f.sheet->GetImprovedColWidth(5), 46);
+}
+
+TEST(ZxSheets, NumberSectionsGiveTheTextASpreadsheetShows)
+{
+    const struct {
+        const char16_t *section;
+        double value;
+        const char16_t *text;
+    } cases[] = {
+        {u"0%", 0.5, u"50%"},
+        {u"0", 2.6, u"3"},
+        {u"0.000", 2, u"2.000"},
+        {u"(0.00)", -1.5, u"-(1.50)"},
+        {u"#,##0.00", 1234567.891, u",,1234567.90"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatNumberSection(QString::fromUtf16(c.section), c.value), QString::fromUtf16(c.text))
+            << QString::fromUtf16(c.section).toStdString();
+    EXPECT_EQ(FormatNumberSection(u"0.00"_s, qInf()), u"ОШИБКА !!!");
+}
+
+TEST(ZxSheets, MarginsAreWholeMillimetresRoundedToEvenWithTheGutterOnTheLeft)
+{
+    Fixture f;
+    f.sheet->SetTopMargin(1.25);
+    EXPECT_EQ(f.sheet->Worksheet().TopMargin, 12);
+    f.sheet->SetGutter(1.5);
+    f.sheet->SetLeftMargin(2);
+    EXPECT_EQ(f.sheet->Worksheet().LeftMargin, 35);
+    EXPECT_DOUBLE_EQ(f.sheet->GetLeftMargin(), 2);
+    f.sheet->SetPrintTitleRows(3, 2);
+    EXPECT_FALSE(f.sheet->Worksheet().RepeatRows.Active);
+}
+
+// ---- writing the file --------------------------------------------------------------
+
+TEST(ZxWriting, ACancelledDialogWritesNothing)
+{
+    SeamsGuard guard;
+    QTemporaryDir folder;
+    int asked = 0;
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) -> std::optional<TZxSaveChoice> {
+        ++asked;
+        return std::nullopt;
+    };
+    ScriptedMessageService messages;
+    Fixture f;
+    f.Cell(1, 1)->SetAsString(u"x"_s);
+    EXPECT_FALSE(f.exporter.Disconnect());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
+{
+    SeamsGuard guard;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"Отчет.xlsx"_s);
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous");
+    }
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    int opened = 0;
+    ZxExportSeams().OpenFile = [&](const QString &) { return ++opened, true; };
+    ScriptedMessageService messages;
+    Fixture f;
+    f.Cell(1, 1)->SetAsFloat(1);
+    f.sheet->SetCaption(u"Баланс [1]"_s);   // a name no workbook accepts
+    EXPECT_FALSE(f.exporter.Disconnect());
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.Last().Text.startsWith(u"Ошибка: "_s)) << messages.Last().Text.toStdString();
+    EXPECT_EQ(opened, 0);
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "previous");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Отчет.xlsx"_s});
+}
+
+TEST(ZxWriting, ASavedWorkbookIsOpenedAndTheDialogRemembered)
+{
+    SeamsGuard guard;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"Книга.xlsx"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    QStringList opened;
+    ZxExportSeams().OpenFile = [&](const QString &Name) { return opened << Name, true; };
+    ScriptedMessageService messages;
+    Fixture f;
+    f.Cell(1, 1)->SetAsFloat(1);
+    EXPECT_TRUE(f.exporter.Disconnect());
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(opened, QStringList{target});
+    EXPECT_GT(QFileInfo(target).size(), 0);
+    EXPECT_EQ(ReadWorkDirectory(), QFileInfo(target).absolutePath());
+    EXPECT_EQ(ReadXLSXFilterIndex(), 1);
+
+    // A file nothing opens is still written, and the failure reported.
+    ZxExportSeams().OpenFile = [](const QString &) { return false; };
+    Fixture g;
+    g.Cell(1, 1)->SetAsFloat(2);
+    EXPECT_FALSE(g.exporter.Disconnect());
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_TRUE(messages.Last().Text.contains(u"при открытии Microsoft Excel"_s));
+}
+
+// ---- read back from outside ----------------------------------------------------------
+
+// A two-sheet workbook as the export managers write one, and five windows in one file.
+TEST(XlsxOutsideCheck, OpenpyxlReadsNamesMergesFormatsBordersAndPageSetUp)
+{
+    if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
+        GTEST_SKIP() << "run with the outside-check label";
+    SeamsGuard guard;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"Экспорт.xlsx"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    ZxExportSeams().OpenFile = [](const QString &) { return true; };
+    ScriptedMessageService messages;
+
+    Fixture f;
+    f.exporter.NameSheet(f.sheet, u"Баланс: 2012/2013"_s);
+    f.sheet->MergeCells({1, 1, 3, 1}, true);
+    f.Cell(1, 1)->SetAsString(u"Баланс предприятия"_s);
+    f.Cell(1, 1)->SetFontBold(true);
+    f.sheet->MakeBorders({1, 2, 3, 3}, {xlbLeft, xlbTop, xlbRight, xlbBottom, xlbInsideHorz, xlbInsideVert},
+                         xllsContinuous, xlbwThin);
+    f.sheet->MakeBorders({1, 3, 3, 3}, {xlbBottom}, xllsContinuous, xlbwMedium);
+    f.Cell(2, 1)->SetAsString(u"Вид деятельности\nосновной"_s);
+    f.Cell(3, 1)->SetAsString(u"Выручка"_s);
+    f.Cell(3, 1)->InsertIndent(2);
+    f.Cell(3, 2)->SetAsFloat(1234.5);
+    f.Cell(3, 2)->SetFormatString(u"#,##0.00;(#,##0.00);(\u00A0)"_s);
+    f.sheet->SetPrintTitleRows(1, 2);
+    f.sheet->SetLandscape(true);
+    f.sheet->SetGutter(1.5);
+    f.sheet->SetLeftMargin(2);
+    TCustomSheet *second = f.exporter.MakeNewSheet();
+    f.exporter.NameSheet(second, u"Баланс: 2012/2013"_s);
+    second->GetCellObject(1, 1)->SetAsInteger(5);
+    for (int i = 0; i < 3; ++i)
+        f.exporter.NameSheet(f.exporter.MakeNewSheet(), u"Окно"_s);
+    ASSERT_TRUE(f.exporter.Disconnect());
+    ASSERT_EQ(messages.Count(), 0);
+
+    const QString script = uR"PY(
+import sys, zipfile, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.sheetnames)
+ws = wb.worksheets[0]
+print([str(r) for r in ws.merged_cells.ranges])
+print(ws['A1'].value, ws['A1'].font.b)
+print(ws['A2'].alignment.wrap_text, ws['A2'].number_format)
+print(ws['A3'].alignment.indent, ws['B3'].value, ws['B3'].number_format)
+print(ws['A2'].border.left.style, ws['B3'].border.bottom.style, ws['B2'].border.top.style)
+print(ws.print_title_rows, ws.page_setup.orientation, round(ws.page_margins.left * 25.4))
+print(wb.worksheets[1]['A1'].value, wb.worksheets[1]['A1'].number_format)
+xml = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()
+print('numberStoredAsText' in xml, 'twoDigitTextYear' in xml)
+)PY"_s;
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, script, target});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 9) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], u"['Баланс_2012_2013', 'Баланс_2012_2013_2', 'Окно', 'Окно_2', 'Окно_3']");
+    EXPECT_EQ(lines[1], u"['A1:C1']");
+    EXPECT_EQ(lines[2], u"Баланс предприятия True");
+    EXPECT_EQ(lines[3], u"True @");
+    EXPECT_EQ(lines[4].toStdString(), QString::fromUtf16(u"2.0 1234.5 #,##0.00;(#,##0.00);(\"\u00A0\")").toStdString());
+    EXPECT_EQ(lines[5], u"thin medium thin");
+    EXPECT_EQ(lines[6], u"$1:$2 landscape 35");
+    EXPECT_EQ(lines[7], u"5 0");
+    EXPECT_EQ(lines[8], u"True True");
+}
+
+} // namespace
