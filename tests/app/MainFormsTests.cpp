@@ -6,6 +6,7 @@
 #include "core/DataPrecisions.h"
 #include "core/IniFiles.h"
 #include "views/PostedMessages.h"
+#include "views/ViewExports.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -32,6 +33,8 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     EXPECT_EQ(MainForm(), main);
     // The global information file was read.
     EXPECT_GT(Manager()->GetRange(), 0);
+    // An export that leaves windows out for their width can say which.
+    EXPECT_TRUE(ExportServices().ShowXLExceedDlg);
 
     EXPECT_EQ(main->ToolBar()->windowTitle(), u"Инструменты"_s);
     EXPECT_TRUE(main->ToolBar()->isVisible());

@@ -6,6 +6,7 @@
 #include "core/Editions.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
+#include "exchange/ui/XLExceedDlgs.h"
 #include "shell/FamilySets.h"
 #include "shell/ProgramVersions.h"
 #include "shell/ProjectManagers.h"
@@ -21,6 +22,7 @@
 #include "views/MessageDialogs.h"
 #include "views/PanelStyles.h"
 #include "views/ReflexForms.h"
+#include "views/ViewExports.h"
 #include "views/ViewRegistry.h"
 #include "views/WindowServices.h"
 
@@ -86,6 +88,8 @@ bool TProgramStartUp::Start()
     StampProgramVersion();
     InitStyleServicesEnabled();
     InstallWindowServices();
+    // Windows too wide for one sheet are named to the user after an export.
+    InstallXLExceedDlg(ExportServices());
 
     std::unique_ptr<TLogoBox> splash;
     if (FOptions.ShowSplash) {
