@@ -48,7 +48,7 @@ using TExportGetFmtDate = std::function<void(TExportManager *Sender, TDateTime D
 struct TExportInfoStruct {
     quint32 Size = 0;
     TExportInfoStruct *Next = nullptr;     // not read by the export frame
-    void *EIRTF = nullptr;                 // the document target
+    IRTFExport *EIRTF = nullptr;           // the document target
     TCustomExcelExporter *EIXL = nullptr;  // the spreadsheet target
     QString EICaption;                     // 255
     QString EIXLCaption;                   // 255

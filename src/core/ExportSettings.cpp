@@ -1,10 +1,15 @@
 #include "core/ExportSettings.h"
 
 #include "core/AppConfig.h"
+#include "core/Exceptions.h"
 #include "core/IniFiles.h"
+#include "core/KvorTypes.h"
+#include "core/OrgManagerRecords.h"
 #include "core/StringLists.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +98,48 @@ QString JoinFieldNumbers(const TStringList &Items)
     return numbers.join(u',');
 }
 
+// Sub-codes of the enterprise card texts (information 610) by header field.
+int CardSubCode(int FieldNo)
+{
+    switch (FieldNo) {
+    case 1: return 1;
+    case 9: return 10;
+    case 10: return 2;
+    case 11: return 3;
+    case 12: return 4;
+    case 13: return 9;
+    case 14: return 12;
+    case 15: return 5;
+    case 16: return 6;
+    case 17: return 7;
+    case 18: return 8;
+    default: return 0;
+    }
+}
+
+QString InfoText(TKvorObject *Project, quint16 Code, int SubCode)
+{
+    QString text;
+    if (Project->GetInfo(&text, Code, SubCode, 0) != Code)
+        return QString();
+    return text;
+}
+
+TEnterpriseInfoSource &EnterpriseInfoSource()
+{
+    static TEnterpriseInfoSource source;
+    return source;
+}
+
+const std::array<QString, 12> kMonthsNominative = {
+    u"январь"_s, u"февраль"_s, u"март"_s,    u"апрель"_s,  u"май"_s,    u"июнь"_s,
+    u"июль"_s,   u"август"_s,  u"сентябрь"_s, u"октябрь"_s, u"ноябрь"_s, u"декабрь"_s,
+};
+const std::array<QString, 12> kMonthsGenitive = {
+    u"января"_s, u"февраля"_s, u"марта"_s,    u"апреля"_s,  u"мая"_s,    u"июня"_s,
+    u"июля"_s,   u"августа"_s, u"сентября"_s, u"октября"_s, u"ноября"_s, u"декабря"_s,
+};
+
 TIniFile *SettingsIni()
 {
     return GetConfigFileName(kSettingsIni).isEmpty() ? nullptr : GetConfigIniFile(kSettingsIni);
@@ -108,6 +155,90 @@ QString GetHeaderFieldCaption(int FieldNo)
 QString GetHeaderFieldShortCaption(int FieldNo)
 {
     return GetHeaderFieldCaption(FieldNo);
+}
+
+QString GetHeaderFieldValue(TKvorObject *Project, int FieldNo)
+{
+    KVOR_ASSERT(Project, "GetHeaderFieldValue");
+    if (const int sub = CardSubCode(FieldNo))
+        return InfoText(Project, 610, sub);
+    switch (FieldNo) {
+    case 0: return Project->GetEntName();
+    case 2: return Project->GetCodeINN();
+    case 3: return InfoText(Project, 619, 0);
+    case 4: return InfoText(Project, 620, 0);
+    case 5: return Project->GetCodeOKPO();
+    case 6: return Project->GetCodeKFS() != 0 ? InfoText(Project, 618, 0) : QString();
+    case 7: return Project->GetCodeOPF() != 0 ? InfoText(Project, 617, 0) : QString();
+    case 8: return InfoText(Project, 615, 0);
+    case 19: return Project->GetPrjName();
+    case 20: return Project->GetLookUpScaledCurrencyName();
+    case 22: {
+        const int kind = Project->GetEntType();
+        return kind >= 0 && kind <= etSIMPLE ? ActivityNames[kind].toString() : QString();
+    }
+    case 23: return InfoText(Project, 615, 1);
+    default: return QString();
+    }
+}
+
+int ClampHeaderField(int FieldNo)
+{
+    return FieldNo >= 0 && FieldNo < kHeaderFieldCount ? FieldNo : 0;
+}
+
+void SetEnterpriseInfoSource(TEnterpriseInfoSource Source)
+{
+    EnterpriseInfoSource() = std::move(Source);
+}
+
+QString GetPeriodText(TTimeType TimeType, int Form, TDateTime Date)
+{
+    // The period ends on the day before the date.
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date - 1, year, month, day);
+    const QString yearText = u"%1 г."_s.arg(year, 4, 10, QChar(u'0'));
+    const bool genitive = Form == 1;
+    switch (TimeType) {
+    case ttYEAR:
+        return yearText;
+    case ttQUARTER:
+        return u"%1-%2 кв. %3"_s.arg((month - 1) / 3 + 1).arg(genitive ? u"го"_s : u"й"_s, yearText);
+    case ttMONTH:
+        return (genitive ? kMonthsGenitive : kMonthsNominative)[size_t(month - 1)] + u' ' + yearText;
+    default:
+        return QString();
+    }
+}
+
+bool IsBitClear(quint32 Mask, int Bit)
+{
+    return Bit < 0 || Bit > 31 || (Mask & (1u << Bit)) == 0;
+}
+
+void SetBitClear(quint32 &Mask, int Bit, bool Clear)
+{
+    if (Bit < 0 || Bit > 31)
+        return;
+    if (Clear)
+        Mask &= ~(1u << Bit);
+    else
+        Mask |= 1u << Bit;
+}
+
+int CountBits(quint32 Value)
+{
+    return std::popcount(Value);
+}
+
+QString FormatPageBookmark(int Page)
+{
+    return u"PAGE%1"_s.arg(Page);
+}
+
+double TwipsToCentimeters(int Twips)
+{
+    return double(Twips) * 254.0 / 144000.0;
 }
 
 TExportSettings::TExportSettings() : EntFieldsOrder(DefaultEntFieldsOrder()), PrjFieldsOrder(DefaultPrjFieldsOrder())
@@ -212,6 +343,54 @@ void TExportSettings::FillEnterpriseFieldList(TStringList &Items) const
 void TExportSettings::FillProjectFieldList(TStringList &Items) const
 {
     FillHeaderFieldList(Items, hflClear | hflProject);
+}
+
+void TExportSettings::FillSelectedEnterpriseFields(TStringList &Items) const
+{
+    FillHeaderFieldList(Items, hflClear | hflEnterprise | hflSelected | hflShortCaptions);
+}
+
+void TExportSettings::FillSelectedProjectFields(TStringList &Items) const
+{
+    FillHeaderFieldList(Items, hflClear | hflProject | hflSelected | hflShortCaptions);
+}
+
+int TExportSettings::SelectedHeaderFieldCount() const
+{
+    if (!HeaderIsPrinted())
+        return 0;
+    return CountBits(SelectedFields & ((1u << kHeaderFieldCount) - 1));
+}
+
+bool TExportSettings::CollectHeaderFieldValues(TKvorObject *Project, TStringList &List) const
+{
+    KVOR_ASSERT(Project, "CollectHeaderFieldValues");
+    const TEnterpriseInfoSource &source = EnterpriseInfoSource();
+    if (!source)
+        return false;
+    TOrgManagerData card;
+    ClearOrgManagerData(card);
+    TAdditionalOrgManagerInfo extended;
+    std::memset(static_cast<void *>(&extended), 0, sizeof extended);
+    extended.nSignature = 1;
+    extended.nSize = sizeof extended;
+    card.iOrgID = Project->GetEntNum();
+    card.pReserved = &extended;
+    if (!source(card))
+        return false;
+
+    List.Clear();
+    for (const QString &entry : (EntFieldsOrder + u',' + PrjFieldsOrder).split(u',')) {
+        qint32 n = 0;
+        if (!TryParseInt32(entry.trimmed(), n) || n < 0 || n >= kHeaderFieldCount || !(SelectedFields & (1u << n)))
+            continue;
+        QString value = GetHeaderFieldValue(Project, n);
+        const quint16 code = n == 6 ? card.nOKFS : n == 7 ? card.nOPF : 0;
+        if (code != 0)
+            value = u"%1 — %2"_s.arg(code, 2, 10, QChar(u'0')).arg(value);
+        List.AddObject(value, n);
+    }
+    return true;
 }
 
 void TExportSettings::StoreEntFieldsOrder(const TStringList &Items)

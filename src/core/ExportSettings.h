@@ -10,15 +10,19 @@
 // Header fields are numbered 0 to 23: 0..18 describe the enterprise, 19..23
 // the variant. The orders are texts of comma-separated field numbers.
 
+#include "core/Currency.h"
+#include "core/DateSerials.h"
 #include "core/KvorObjects.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class TCustomIniFile;
 class TStringList;
+struct TOrgManagerData;
 
 inline constexpr int kHeaderFieldCount = 24;
 inline constexpr int kLastEnterpriseField = 18;
@@ -39,6 +43,33 @@ enum THeaderFieldListFlag : int {
 // the spreadsheet route (the same texts); empty outside 0..23.
 QString GetHeaderFieldCaption(int FieldNo);
 QString GetHeaderFieldShortCaption(int FieldNo);
+// The value of a field for a variant: its name, codes, card texts, currency
+// and kind of activity; empty for the analysis period (21), which the export
+// manager gives, and outside 0..23. A missing variant is a programming error.
+QString GetHeaderFieldValue(TKvorObject *Project, int FieldNo);
+// FieldNo when it is a field number, else 0.
+int ClampHeaderField(int FieldNo);
+
+// The enterprise card a header is made from, as the organisation manager
+// library gives it; the program installs the source at start. Without a
+// source no card is had.
+using TEnterpriseInfoSource = std::function<bool(TOrgManagerData &O)>;
+void SetEnterpriseInfoSource(TEnterpriseInfoSource Source);
+
+// The text of the period that ends on Date (the day after it) for the
+// "за %s" and "с %s по %s" captions: form 1 in the genitive ("марта 2021 г."),
+// forms 0 and 2 in the nominative ("март 2021 г."); empty for time types
+// without periods.
+QString GetPeriodText(TTimeType TimeType, int Form, TDateTime Date);
+
+// Bit helpers of the export code: sub-column k is exported while bit k of
+// the invisible mask is clear.
+bool IsBitClear(quint32 Mask, int Bit);
+void SetBitClear(quint32 &Mask, int Bit, bool Clear);
+int CountBits(quint32 Value);
+// "PAGE%d": the bookmark of a document page.
+QString FormatPageBookmark(int Page);
+double TwipsToCentimeters(int Twips);
 
 class TExportSettings
 {
@@ -67,6 +98,15 @@ public:
     bool AutoStart = true;      // open the document after the export
     bool AutoContent = true;    // table of contents in the user report
     bool TableNumbers = true;   // numbered tables
+    // Page margins and gutter in centimetres, for documents and sheets alike.
+    Currency WordLeftMargin = Currency::FromRaw(30000);
+    Currency WordRightMargin = Currency::FromRaw(15000);
+    Currency WordTopMargin = Currency::FromRaw(20000);
+    Currency WordBottomMargin = Currency::FromRaw(20000);
+    Currency WordGutter;
+    // Set by the choice of the target document for each export: on for a new
+    // or overwritten document, the user's choice when appending.
+    bool HeaderForCurrentDocument = true;
 
     // ---- spreadsheets ([XL_EXPORT]) ----
     // 0: the current window alone; 1: windows chosen by the user. The value
@@ -90,9 +130,22 @@ public:
     void FillHeaderFieldList(TStringList &List, int Flags) const;
     void FillEnterpriseFieldList(TStringList &Items) const;
     void FillProjectFieldList(TStringList &Items) const;
+    // The selected fields with the captions of the spreadsheet route.
+    void FillSelectedEnterpriseFields(TStringList &Items) const;
+    void FillSelectedProjectFields(TStringList &Items) const;
     // The field numbers held as objects, joined with ",", become the order.
     void StoreEntFieldsOrder(const TStringList &Items);
     void StorePrjFieldsOrder(const TStringList &Items);
+
+    // The header is printed: the switch is on and the current document wants one.
+    bool HeaderIsPrinted() const { return PrintHeader && HeaderForCurrentDocument; }
+    // The selected fields while the header is printed, else 0.
+    int SelectedHeaderFieldCount() const;
+    // The values of the selected fields of the variant, enterprise fields
+    // first, each with its number as object; the form of ownership and the
+    // legal form are prefixed with the card's code. False, and the list left
+    // as it was, when the enterprise card could not be had.
+    bool CollectHeaderFieldValues(TKvorObject *Project, TStringList &List) const;
 
     // [Word Margins] "AutoStart", "AutoContent" and "TableNumbers" (default
     // true) into the flags above.

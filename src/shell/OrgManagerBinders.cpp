@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Cp1251.h"
+#include "core/ExportSettings.h"
 #include "core/KvorObjects.h"
 #include "shell/Projects.h"
 
@@ -158,4 +159,15 @@ bool RefreshEnterpriseCard(TProjectCreateStruct *P)
         return false;
     CopyCardInto(*P, O);
     return true;
+}
+
+void InstallExportHeaderSource()
+{
+    SetEnterpriseInfoSource([](TOrgManagerData &O) {
+        try {
+            return CallGetEnterpriseInfo(O);
+        } catch (const Exception &) {
+            return false;
+        }
+    });
 }

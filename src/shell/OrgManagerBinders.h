@@ -48,3 +48,8 @@ bool ChooseEnterpriseForVariant(TKvorObject *Manager, TProjectCreateStruct &P);
 // when the library did not find the enterprise, leaving both as they were.
 // The variant file's enterprise-card refresh (ProjectFileHooks) is this.
 bool RefreshEnterpriseCard(TProjectCreateStruct *P);
+
+// Start-up: the headers of exported tables take their enterprise card from
+// the organisation manager library (CallGetEnterpriseInfo). A library that
+// cannot be called gives no card, and the table goes without header lines.
+void InstallExportHeaderSource();

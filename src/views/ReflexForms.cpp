@@ -265,7 +265,7 @@ void TReflexForm::SortRows(int L, int R)
         SortRows(i, R);
 }
 
-void TReflexForm::FillExportInfo(TExportInfoStruct &Info, void *RTFTarget, TCustomExcelExporter *XLTarget)
+void TReflexForm::FillExportInfo(TExportInfoStruct &Info, IRTFExport *RTFTarget, TCustomExcelExporter *XLTarget)
 {
     TKvorHostObject *project = Project();
     KVOR_ASSERT(project, "Не задан проект для экспорта");
@@ -507,7 +507,7 @@ void RegisterStandardExpandRules()
 void StandartBeforeFillTable(TExportManager *, IRTFTable *Table)
 {
     if (Table)
-        Table->SetFixedColWidth(0, 60);
+        Table->SetFixedColsWidths(0, 60);
 }
 
 std::unique_ptr<TExportManager> CreateStandartExportManager(TKvorObject *AOwner)

@@ -11,6 +11,8 @@
 #include "core/ExportInfos.h"
 #include "core/CustomExcelExporters.h"
 #include "core/KvorObjects.h"
+#include "core/DocumentLibraries.h"
+#include "core/OfficeConsts.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,26 +24,6 @@
 #include <vector>
 
 class TPrimaryForm;
-
-// A table of a document: only its fixed-column width is set from here.
-class IRTFTable
-{
-public:
-    virtual ~IRTFTable() = default;
-    // An index outside the table's fixed columns is ignored.
-    virtual void SetFixedColWidth(int Col, int Width) = 0;
-};
-
-// A document of the export libraries, reference-counted.
-class IRTFExport
-{
-public:
-    virtual void AddRef() = 0;
-    virtual void Release() = 0;
-
-protected:
-    virtual ~IRTFExport() = default;
-};
 
 using TBeforeFillTableEvent = std::function<void(class TExportManager *Sender, IRTFTable *Table)>;
 
@@ -122,8 +104,13 @@ struct TExportServices {
         CreateStatementTextExportManager;
     // Asks for the target file; null when the user cancels.
     std::function<IRTFExport *(bool IsGraphic, TPrimaryForm *Window)> CreateRTFExportByDialog;
-    std::function<void(IRTFExport *Document)> FinishWordExport;
-    std::function<void()> ReleaseExportManager;
+    // Runs the filled document; by default through its library.
+    std::function<void(IRTFExport *Document)> FinishWordExport = &::FinishWordExport;
+    // Lets the document's library go once the document was released.
+    std::function<void()> ReleaseExportManager = [] {
+        TRTFPtr<IRTFExport> released;
+        ::ReleaseExportManager(released);
+    };
     std::function<bool(const std::vector<TPrimaryForm *> &Source, std::vector<TPrimaryForm *> &Chosen)>
         ChooseExcelExportList;
     std::function<void(const QStringList &Windows, int Limit)> ShowXLExceedDlg;

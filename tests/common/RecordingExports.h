@@ -8,6 +8,7 @@
 //   manager->ExportCurrentViewToMSWord();
 //   EXPECT_EQ(exports.Log, (QStringList{"dialog", "manager.create", ...}));
 
+#include "common/NullRTFObjects.h"
 #include "core/ExportSettings.h"
 #include "core/TextHelpers.h"
 #include "views/ViewExports.h"
@@ -20,14 +21,18 @@
 
 class RecordingExportServices;
 
-class RecordingTable final : public IRTFTable
+// Counts its references and never frees itself: a test owns it.
+class RecordingTable final : public NullRTFTable
 {
 public:
+    int Refs = 1;
     std::vector<std::pair<int, int>> Widths;
-    void SetFixedColWidth(int Col, int Width) override { Widths.emplace_back(Col, Width); }
+    void AddRef() override { ++Refs; }
+    void Release() override { --Refs; }
+    void SetFixedColsWidths(qint32 Col, qint32 Width) override { Widths.emplace_back(Col, Width); }
 };
 
-class RecordingDocument final : public IRTFExport
+class RecordingDocument final : public NullRTFExport
 {
 public:
     int Refs = 1;

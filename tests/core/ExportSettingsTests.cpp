@@ -2,7 +2,10 @@
 // kinds in Settings.ini, and the document and spreadsheet keys.
 #include "core/ExportSettings.h"
 
+#include "common/FakeProject.h"
+#include "core/Exceptions.h"
 #include "core/IniFiles.h"
+#include "core/OrgManagerRecords.h"
 #include "core/StringLists.h"
 
 #include <QFile>
@@ -137,6 +140,126 @@ TEST_F(ExportSettingsTest, ListsFollowTheOrdersAndSavingWritesThemBack)
     EXPECT_EQ(again.UserRepFinExportType, fePeriod);
     EXPECT_TRUE(again.OnlyMainData);
     EXPECT_EQ(again.HeaderFieldList()->Count(), 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeaderFieldTextsTest, PeriodTextsEndTheDayBeforeTheDate)
+{
+    struct Case {
+        TTimeType TimeType;
+        int Form;
+        TDateTime Date;
+        const char16_t *Expected;
+    };
+    const Case cases[] = {
+        {ttMONTH, 0, EncodeDate(2021, 4, 1), u"март 2021 г."},
+        {ttMONTH, 1, EncodeDate(2021, 4, 1), u"марта 2021 г."},
+        {ttMONTH, 2, EncodeDate(2021, 1, 1), u"декабрь 2020 г."},
+        {ttQUARTER, 0, EncodeDate(2021, 7, 1), u"2-й кв. 2021 г."},
+        {ttQUARTER, 1, EncodeDate(2022, 1, 1), u"4-го кв. 2021 г."},
+        {ttYEAR, 1, EncodeDate(2022, 1, 1), u"2021 г."},
+        {ttCALENDAR, 0, EncodeDate(2022, 1, 1), u""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetPeriodText(c.TimeType, c.Form, c.Date), QStringView(c.Expected));
+}
+
+TEST(HeaderFieldTextsTest, SmallHelpers)
+{
+    quint32 mask = 0;
+    SetBitClear(mask, 3, false);
+    SetBitClear(mask, 5, false);
+    EXPECT_EQ(mask, 0x28u);
+    EXPECT_FALSE(IsBitClear(mask, 3));
+    EXPECT_TRUE(IsBitClear(mask, 4));
+    SetBitClear(mask, 3, true);
+    EXPECT_EQ(CountBits(mask), 1);
+    EXPECT_EQ(FormatPageBookmark(7), u"PAGE7");
+    EXPECT_DOUBLE_EQ(TwipsToCentimeters(1417), 1417 * 254.0 / 144000.0);
+    EXPECT_EQ(ClampHeaderField(23), 23);
+    EXPECT_EQ(ClampHeaderField(24), 0);
+    EXPECT_EQ(ClampHeaderField(-1), 0);
+}
+
+// A variant with a card: form of ownership and legal form coded, texts by information code.
+class CardProject : public FakeProject
+{
+public:
+    quint16 GetCodeKFS() override { return KFS; }
+    quint16 GetCodeOPF() override { return OPF; }
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
+    {
+        if (QString *text = Dst.As<QString>(); text && (Code == 617 || Code == 618 || Code == 610)) {
+            *text = Code == 617 ? u"Общество"_s : Code == 618 ? u"Частная"_s : u"Карточка %1"_s.arg(I);
+            return Code;
+        }
+        return FakeProject::GetInfo(Dst, Code, I, J);
+    }
+    quint16 KFS = 16;
+    quint16 OPF = 0;
+};
+
+TEST(HeaderFieldTextsTest, CollectedValuesFollowTheOrdersAndCarryTheCardsCodes)
+{
+    CardProject project;
+    project.EntNum = 42;
+    project.CodeINN = u"7701"_s;
+    project.OPF = 65;
+    TExportSettings s;
+    s.SelectedFields = (1u << 0) | (1u << 2) | (1u << 6) | (1u << 7) | (1u << 10) | (1u << 19);
+    s.EntFieldsOrder = u"10,7,6,2"_s;
+    s.PrjFieldsOrder = u"19"_s;
+
+    TStringList list;
+    list.Add(u"прежнее"_s);
+    EXPECT_FALSE(s.CollectHeaderFieldValues(&project, list)) << "no card source";
+    EXPECT_EQ(list.Count(), 1);
+
+    TOrgManagerData seen{};
+    TAdditionalOrgManagerInfo seenCard{};
+    bool answer = false;
+    SetEnterpriseInfoSource([&](TOrgManagerData &O) {
+        seen = O;
+        seenCard = *O.pReserved;
+        O.nOKFS = 0;
+        O.nOPF = 12;
+        return answer;
+    });
+    EXPECT_FALSE(s.CollectHeaderFieldValues(&project, list));
+    EXPECT_EQ(list.Count(), 1) << "a failed call leaves the list";
+    EXPECT_EQ(seen.iOrgID, 42);
+    EXPECT_EQ(seen.nSize, sizeof(TOrgManagerData));
+    EXPECT_EQ(seenCard.nSize, 1416u);
+    EXPECT_EQ(seenCard.nSignature, 1u);
+
+    answer = true;
+    ASSERT_TRUE(s.CollectHeaderFieldValues(&project, list));
+    SetEnterpriseInfoSource(nullptr);
+    std::vector<std::pair<QString, intptr_t>> got;
+    for (int i = 0; i < list.Count(); ++i)
+        got.emplace_back(list.Strings(i), list.Objects(i));
+    const std::vector<std::pair<QString, intptr_t>> expected = {
+        {u"Карточка 2"_s, 10},
+        {u"12 — Общество"_s, 7},
+        {u"Частная"_s, 6}, // no code on the card
+        {u"7701"_s, 2},
+        {project.GetPrjName(), 19},
+    };
+    EXPECT_EQ(got, expected);
+
+    EXPECT_EQ(GetHeaderFieldValue(&project, 21), QString()) << "the manager's";
+    project.KFS = 0;
+    EXPECT_EQ(GetHeaderFieldValue(&project, 6), QString()) << "no form of ownership";
+    EXPECT_THROW(GetHeaderFieldValue(nullptr, 0), EAssertionFailed);
+
+    s.HeaderForCurrentDocument = false;
+    EXPECT_FALSE(s.HeaderIsPrinted());
+    EXPECT_EQ(s.SelectedHeaderFieldCount(), 0);
+    s.HeaderForCurrentDocument = true;
+    EXPECT_EQ(s.SelectedHeaderFieldCount(), 6);
 }
 
 } // namespace

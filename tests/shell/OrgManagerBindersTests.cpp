@@ -1,9 +1,12 @@
 // The organisation manager binder against the stand-in library: what each
 // call puts into the record, what it takes back, and how it fails.
+#include "common/FakeProject.h"
 #include "common/ProjectFixtures.h"
 
 #include "core/AppConfig.h"
 #include "core/Cp1251.h"
+#include "core/ExportSettings.h"
+#include "core/StringLists.h"
 #include "shell/OrgManagerBinders.h"
 #include "stubs/StubLibraries.h"
 
@@ -350,6 +353,38 @@ TEST_F(OrgManagerBinderTest, AnEnterpriseChoiceThatFailsLeavesTheVariantAndTheCu
         EXPECT_EQ(error.Message(), u"Таблица предприятий повреждена");
     }
     EXPECT_EQ(m_cursor, (std::vector<bool>{true, false, true, false}));
+}
+
+} // namespace
+
+namespace {
+
+// A variant without a legal form of its own.
+class NoLegalFormProject : public FakeProject
+{
+public:
+    quint16 GetCodeOPF() override { return 0; }
+};
+
+TEST_F(OrgManagerBinderTest, ExportHeadersTakeTheCardFromTheLibraryOnceInstalled)
+{
+    TOrvalenStub &stub = StubWithEnterprise3();
+    NoLegalFormProject project;
+    project.EntNum = 3;
+    TExportSettings settings;
+    settings.SelectedFields = 1u << 7;
+    TStringList values;
+    InstallExportHeaderSource();
+    ASSERT_TRUE(settings.CollectHeaderFieldValues(&project, values));
+    EXPECT_EQ(stub.GetEnterpriseInfoCalls, 1);
+    EXPECT_EQ(stub.Seen.iOrgID, 3);
+    ASSERT_EQ(values.Count(), 1);
+    EXPECT_EQ(values.Strings(0), u"65 — ") << "the card's legal form";
+
+    // Without the entry point the table goes without a header.
+    SetLibraryFolder(StubLibraryFolder("partial"));
+    EXPECT_FALSE(settings.CollectHeaderFieldValues(&project, values));
+    SetEnterpriseInfoSource(nullptr);
 }
 
 } // namespace
