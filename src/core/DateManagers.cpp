@@ -109,27 +109,31 @@ void TDateManager::SetSorted(bool Value)
     FSorted = Value;
 }
 
-bool TDateManager::FindDate(int &Index, TDateTime Date) const
+bool FindSortedDay(const std::vector<qint32> &Days, qint32 Day, TDuplicates Duplicates, int &Index)
 {
-    const qint32 key = TruncDays(Date);
     int lo = 0;
-    int hi = GetCount() - 1;
+    int hi = int(Days.size()) - 1;
     bool found = false;
     while (lo <= hi) {
         const int mid = int((unsigned(lo) + unsigned(hi)) / 2);
-        if (FList[size_t(mid)] < key) {
+        if (Days[size_t(mid)] < Day) {
             lo = mid + 1;
         } else {
             hi = mid - 1;
-            if (FList[size_t(mid)] == key) {
+            if (Days[size_t(mid)] == Day) {
                 found = true;
-                if (FDuplicates != dupAccept)
+                if (Duplicates != dupAccept)
                     lo = mid;
             }
         }
     }
     Index = lo;
     return found;
+}
+
+bool TDateManager::FindDate(int &Index, TDateTime Date) const
+{
+    return FindSortedDay(FList, TruncDays(Date), FDuplicates, Index);
 }
 
 void TDateManager::SetDate(int Ndx, TDateTime Value)

@@ -98,5 +98,10 @@ protected:
     TDateTime FSingularDate = 0;
 };
 
+// Search by halving in sorted whole days: true when Day is there; Index is
+// where it is or would be inserted. With dupAccept the first of equal days is
+// found.
+bool FindSortedDay(const std::vector<qint32> &Days, qint32 Day, TDuplicates Duplicates, int &Index);
+
 // "dd.mm.yyyy " (one trailing blank): a bound or a refused date in the range messages.
 QString DateRangeText(TDateTime Value);

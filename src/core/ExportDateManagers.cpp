@@ -131,25 +131,7 @@ void TExportDateManager::SetTimeType(TTimeType Value)
 
 bool TExportDateManager::Find(TDateTime Date, int &Index) const
 {
-    const qint32 key = TruncDays(Date);
-    int lo = 0;
-    int hi = Count() - 1;
-    bool found = false;
-    while (lo <= hi) {
-        const int mid = int((unsigned(lo) + unsigned(hi)) / 2);
-        if (FList[size_t(mid)] < key) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (FList[size_t(mid)] == key) {
-                found = true;
-                if (FDuplicates != dupAccept)
-                    lo = mid;
-            }
-        }
-    }
-    Index = lo;
-    return found;
+    return FindSortedDay(FList, TruncDays(Date), FDuplicates, Index);
 }
 
 void TExportDateManager::SetDate(int Index, TDateTime Date)

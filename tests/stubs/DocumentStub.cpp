@@ -1,6 +1,8 @@
 // The stand-in document libraries (see DocumentStub.h).
 #include "stubs/DocumentStub.h"
 
+#include "common/NullRTFObjects.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -23,7 +25,7 @@ TDocumentStub &Script()
         Target[i] = Text[i];
 }
 
-class StubExporter final : public IRTFExport
+class StubExporter final : public NullRTFExport
 {
 public:
     StubExporter() { ++Script().Alive; }
@@ -33,23 +35,13 @@ public:
         if (--m_refs == 0)
             delete this;
     }
-    TRTFPtr<IRTFDocument> Documents(qint32) override { return nullptr; }
-    TRTFPtr<IRTFDocument> AddDocument() override { return nullptr; }
     qint32 Execute() override
     {
         ++Script().Executes;
         return Script().ExecuteResult;
     }
-    void SetHeader(const QString &) override {}
-    qint32 DocCount() override { return 0; }
     void SetUseHeader(bool Value) override { Script().UseHeader = Value; }
     void SetAutoStart(bool Value) override { Script().AutoStart = Value; }
-    void SetBottomMargin(double) override {}
-    void SetLeftMargin(double) override {}
-    void SetRightMargin(double) override {}
-    void SetTopMargin(double) override {}
-    void SetGutter(double) override {}
-    void SetColorPrinter(bool) override {}
     bool NotNumberedTables() override { return Script().NotNumberedTables == 1; }
     void SetNotNumberedTables(bool Value) override { Script().NotNumberedTables = Value; }
 
