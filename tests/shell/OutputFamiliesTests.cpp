@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <map>
-#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -15,14 +14,16 @@ namespace {
 
 using LineKeys = std::vector<std::pair<int, int>>;
 
-// The (group, ident) of the lines of the groups of a catalogue, in its order.
-LineKeys CatalogueLines(TProjectManager &Manager, qint16 Catalogue, const std::set<int> &Groups)
+// The (group, ident) of the lines of the groups of a catalogue, group by
+// group in the order given, each group's lines in the catalogue's order.
+LineKeys CatalogueLines(TProjectManager &Manager, qint16 Catalogue, const std::vector<int> &Groups)
 {
     LineKeys keys;
     auto *family = dynamic_cast<TFamily *>(Manager.SearchObject(Catalogue, 0, 0));
-    for (int k = 0; family && k < family->GetCount(); ++k)
-        if (auto *line = dynamic_cast<TKvorItem *>(family->GetItems(k)); line && Groups.count(line->GetGroupNo()))
-            keys.emplace_back(line->GetGroupNo(), line->GetIdentNo());
+    for (int group : Groups)
+        for (int k = 0; family && k < family->GetCount(); ++k)
+            if (auto *line = dynamic_cast<TKvorItem *>(family->GetItems(k)); line && line->GetGroupNo() == group)
+                keys.emplace_back(line->GetGroupNo(), line->GetIdentNo());
     return keys;
 }
 
@@ -35,17 +36,21 @@ LineKeys FamilyLines(TFamily *Family)
     return keys;
 }
 
-// The groups each output family takes, by kind of variant.
+// The groups each output family takes, by kind of variant, in the order the
+// family creates them.
 struct OutputGroups {
     qint16 Family;
-    std::set<int> Fact, Small, Plan;  // Small: the small-enterprise forms (ptFactMP)
+    std::vector<int> Fact, Small, Plan;  // Small: the small-enterprise forms (ptFactMP)
 };
 
 const OutputGroups kOutputGroups[] = {
     {122, {17, 18}, {}, {17, 18}},
     {123, {30, 31, 42}, {112, 113}, {30, 31}},
     {151, {50, 51}, {50, 51}, {50, 51}},
-    {124, {21, 22, 23, 24, 35}, {}, {21, 22, 24}},
+    {124,
+     {21, 22, 23, 24, 25, 26, 27, 28, 57, 47, 48, 49, 32, 33, 34, 35, 36, 37, 58, 39, 53},
+     {114, 115, 116},
+     {21, 22, 23, 24, 25, 26, 27, 33, 34}},
 };
 
 class OutputFamiliesOfEveryTemplate : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
@@ -60,13 +65,22 @@ TEST_P(OutputFamiliesOfEveryTemplate, HoldTheLinesOfTheirGroups)
     const qint16 catalogue = k.IsFact ? kFinOutFactCatalogueNo : kFinOutPlanCatalogueNo;
     for (const OutputGroups &o : kOutputGroups) {
         SCOPED_TRACE(o.Family);
-        std::set<int> groups = !k.IsFact ? o.Plan : k.Type == ptFactMP ? o.Small : o.Fact;
+        std::vector<int> groups = !k.IsFact ? o.Plan : k.Type == ptFactMP ? o.Small : o.Fact;
         if (k.Kind == etSIMPLE && o.Family == 124)
             groups.clear();  // the simplified accounts have ratios of their own
         const LineKeys expected = CatalogueLines(Manager, o.Family == 123 && k.Type == ptFactMP ? kFinOutFactCatalogueNo : catalogue, groups);
         EXPECT_EQ(FamilyLines(v->GetFamilies(o.Family)), expected);
         EXPECT_EQ(expected.empty(), groups.empty());
     }
+    // Every ratio of the empty variant evaluates without an error.
+    v->RecalcProject(-1, 0, v->GetRange());
+    for (const auto &[group, ident] : FamilyLines(v->GetFamilies(124))) {
+        auto *line = dynamic_cast<TFinLocalOutItem *>(v->GetFamilies(124)->FindItemWord(qint16(group), qint16(ident)));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(std::isfinite(line->GetPeriodData(0, 1, v->GetRange(), nullptr).ToDouble())) << group << "_" << ident;
+        EXPECT_EQ(line->ErrCount(), 0) << group << "_" << ident;
+    }
+    EXPECT_EQ(Messages.Count(), 0);
     // The agricultural balance exists in agricultural variants only.
     TFamily *agro = v->GetFamilies(121);
     EXPECT_EQ(agro != nullptr, k.Kind == etAGRO);
@@ -180,6 +194,19 @@ TEST_F(FilledFactVariant, EveryRatioIsFiniteAndTheStandardOnesHaveTheirValues)
         {24, 200, 16.0},     // net profit 160 / 1000
         {24, 300, 21.3333},  // 160 / ((800 + 700) / 2)
         {23, 100, 1.3333},   // revenue 1000 / average assets 750
+        {25, 200, 3.2258},   // revenue 1000 / average current assets (300 + 320) / 2
+        {25, 500, 5.25},     // receivables 11.25 + inventories 20.25 - payables 26.25 days
+        {26, 300, 40.0},     // gross profit 400 / revenue 1000, in percent
+        {27, 100, 0.0},      // no interest payable: a zero divisor gives 0
+        {27, 200, 0.5},      // receivables 100 / payables 200
+        {28, 300, -250000},  // own working capital -100 less inventories 150, in roubles
+        {32, 200, -50000},   // 400 + 100 + 100 - 500 - 150
+        {47, 100, 2.85},     // 3.3 x 200/800 + 1.4 x (400 - 300)/800 + 0.6 x 400/400 + 1000/800
+        {48, 100, 0.2},      // long-term loans 100 / (equity 400 + 100)
+        {49, 100, 80.0},     // costs 800 / revenue 1000
+        {53, 100, 26.6667},  // profit before tax 200 / average assets 750
+        {57, 1000, 21.33},   // 0.2133 a year, in percent
+        {57, 5000, 15.0},    // payables 26.25 days - receivables 11.25 days
     };
     for (const auto &e : expected)
         EXPECT_NEAR(Ratio(e.Group, e.Ident), e.Value, 0.0001) << e.Group << "_" << e.Ident;
@@ -188,13 +215,33 @@ TEST_F(FilledFactVariant, EveryRatioIsFiniteAndTheStandardOnesHaveTheirValues)
     // capital to inventories -0.67 (1); 21.9 points are the fourth class.
     EXPECT_NEAR(Ratio(35, 100), 21.9, 0.0001);
     EXPECT_EQ(Ratio(35, 200), 4);
+    // The creditworthiness points and their classes: the return on assets is
+    // above the loan rate (none here), the equity share of 50 % scores 1, the
+    // current ratio of 1.0 scores 3, both periods of turnover score 5.
+    const struct {
+        qint16 Ident;
+        double Points, Class;
+    } scored[] = {{1000, 5, 1}, {2000, 1, 3}, {3000, 3, 2}, {4000, 5, 1}, {5000, 5, 1}};
+    for (const auto &e : scored) {
+        EXPECT_EQ(Ratio(58, e.Ident), e.Points) << e.Ident;
+        EXPECT_EQ(Ratio(58, qint16(e.Ident + 100)), e.Class) << e.Ident;
+    }
+    EXPECT_EQ(Ratio(58, 6000), 19);
 }
 
 TEST_F(FilledFactVariant, AnEmptyVariantHasEveryRatioZero)
 {
     v->RecalcProject(-1, 0, v->GetRange());
-    for (const auto &[group, ident] : Ratios())
-        EXPECT_EQ(Ratio(qint16(group), qint16(ident)), 0.0) << group << "_" << ident;
+    // Without a loan rate a return on assets of 0 still reaches half the
+    // rate (3 points, the second class); no other points, the lowest class.
+    const std::map<std::pair<int, int>, double> scored = {{{58, 1000}, 3}, {{58, 1100}, 2}, {{58, 2100}, 4},
+                                                          {{58, 3100}, 4}, {{58, 4100}, 4}, {{58, 5100}, 4},
+                                                          {{58, 6000}, 3}};
+    for (const auto &[group, ident] : Ratios()) {
+        const auto it = scored.find({group, ident});
+        EXPECT_EQ(Ratio(qint16(group), qint16(ident)), it == scored.end() ? 0.0 : it->second)
+            << group << "_" << ident;
+    }
     EXPECT_EQ(Messages.Count(), 0);
 }
 
