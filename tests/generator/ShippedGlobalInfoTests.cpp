@@ -66,7 +66,8 @@ protected:
         std::vector<TFinGlobalInpItem *> lines;
         for (TFinGlobalInpItem *line : Lines())
             if (line->GetGroupNo() == Group && !line->XGetName(E).isEmpty() && line->XGetCode(E) > 0 &&
-                !line->XGetFlags(E).Contains(ffExtend2011Items))
+                !line->XGetFlags(E).Contains(ffExtend2011Items) &&
+                !line->XGetFlags(E).Contains(ffNonSt2004Items))
                 lines.push_back(line);
         std::stable_sort(lines.begin(), lines.end(),
                          [&](auto *a, auto *b) { return a->XGetOrder(E) < b->XGetOrder(E); });

@@ -113,15 +113,16 @@ inline std::vector<std::pair<int, QString>> ProblemsAt(const TErrorList *List, i
 }
 
 // The codes of a statement family's lines at a period, in the order of the
-// form (the detail lines of the extended view of 2011 left out), as the
-// statement windows list them.
+// form (the lines of the extended views left out), as the statement windows
+// list them in the standard view.
 inline std::vector<int> FormCodes(TFamily *Family, int R)
 {
     std::vector<TFinLocalInpItem *> lines;
     for (int k = 0; k < Family->GetCount(); ++k) {
         auto *line = dynamic_cast<TFinLocalInpItem *>(Family->GetItems(k));
         if (line && !line->XGet_Name(R).isEmpty() && line->XGetCode(R) > 0 &&
-            !line->XGetFlags(R).Contains(ffExtend2011Items))
+            !line->XGetFlags(R).Contains(ffExtend2011Items) &&
+            !line->XGetFlags(R).Contains(ffNonSt2004Items))
             lines.push_back(line);
     }
     std::stable_sort(lines.begin(), lines.end(), [&](auto *a, auto *b) { return a->XGetOrder(R) < b->XGetOrder(R); });

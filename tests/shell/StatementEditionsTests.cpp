@@ -220,6 +220,33 @@ TEST_F(ConvertedBalance, AQuarterlyVariantOf2001TakesThe2000FormAndConvertsItTo2
     EXPECT_EQ(Count(balance->ErrorList(), r), 0) << qPrintable(balance->ErrorList()->GetStrings(0));
 }
 
+// A file of an older program holds the 2000 form's social fund, retained
+// profit and loss of past years at the 2004 dates too; the 2004 form has no
+// such lines, so they stay in its extended view and in the capital total.
+TEST_F(ConvertedBalance, TheCapitalLinesOfThe2000FormKeepTheir2004ValuesInTheExtendedView)
+{
+    TProject *v = Variant(kTemplateKinds[6], EncodeDate(2001, 1, 1), EncodeDate(2004, 1, 1));
+    ASSERT_NE(v, nullptr);
+    auto *balance = dynamic_cast<TFinBalanceInputFamily *>(v->GetFamilies(104));
+    ASSERT_NE(balance, nullptr);
+    const int q = Period(v, 2001, 7, 1);
+    const int r = Period(v, 2004, 1, 1);
+    EnterAt(v, q, r, {{120, 100}, {260, 25}, {410, 100}, {440, 10}, {460, 20}, {465, 5}}, balance);
+    EXPECT_EQ(Count(balance->ErrorList(), q), 0) << qPrintable(balance->ErrorList()->GetStrings(0));
+
+    balance->ConvertToForm2004(r, v->GetRange());
+    Evaluate(v);
+    for (const CodeValue &c : std::vector<CodeValue>{{440, 10}, {460, 20}, {465, 5}}) {
+        TFinLocalInpItem *line = ByCode(balance, r, c.Code);
+        ASSERT_NE(line, nullptr) << c.Code;
+        EXPECT_EQ(Value(line, r), c.Thousands) << c.Code;
+        EXPECT_TRUE(line->XGetFlags(r).Contains(ffNonSt2004Items)) << c.Code;
+    }
+    EXPECT_EQ(Value(ByCode(balance, r, 490), r), 125);
+    EXPECT_EQ(Value(ByCode(balance, r, 700), r), 125);
+    EXPECT_EQ(Count(balance->ErrorList(), r), 0) << qPrintable(balance->ErrorList()->GetStrings(0));
+}
+
 // A balance of the 1996 form, with losses among the assets and the funds of
 // the old capital section.
 const std::vector<CodeValue> kEntry1996 = {
