@@ -168,6 +168,15 @@ protected:
         }
         Evaluate(V);
     }
+    // A quarterly fact variant from 2001 to 2004, whose periods dated 1 July
+    // 2001 and 1 January 2004 take the forms of 2000 and of 2004.
+    void OpenQuarterly2001To2004()
+    {
+        V2001 = Variant(kTemplateKinds[6], EncodeDate(2001, 1, 1), EncodeDate(2004, 1, 1));
+        ASSERT_NE(V2001, nullptr);
+        Balance2001 = dynamic_cast<TFinBalanceInputFamily *>(V2001->GetFamilies(104));
+        ASSERT_NE(Balance2001, nullptr);
+    }
     void ExpectMoved(TFamily *Family, int R, const std::vector<LineMove> &Moves)
     {
         for (const LineMove &m : Moves) {
@@ -176,6 +185,9 @@ protected:
             EXPECT_EQ(Value(line, R), m.Thousands) << m.From << " -> " << m.To;
         }
     }
+
+    TProject *V2001 = nullptr;
+    TFinBalanceInputFamily *Balance2001 = nullptr;
 };
 
 // A balance of the 2000 form: every total of the form, the detail lines of
@@ -199,10 +211,9 @@ const std::vector<LineMove> kMoves2000To2004 = {
 
 TEST_F(ConvertedBalance, AQuarterlyVariantOf2001TakesThe2000FormAndConvertsItTo2004LineByLine)
 {
-    TProject *v = Variant(kTemplateKinds[6], EncodeDate(2001, 1, 1), EncodeDate(2004, 1, 1));
-    ASSERT_NE(v, nullptr);
-    auto *balance = dynamic_cast<TFinBalanceInputFamily *>(v->GetFamilies(104));
-    ASSERT_NE(balance, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenQuarterly2001To2004());
+    TProject *v = V2001;
+    TFinBalanceInputFamily *balance = Balance2001;
     const int q = Period(v, 2001, 7, 1);
     const int r = Period(v, 2004, 1, 1);
     EXPECT_EQ(FormCodes(balance, q), kBalance2000);
@@ -225,10 +236,9 @@ TEST_F(ConvertedBalance, AQuarterlyVariantOf2001TakesThe2000FormAndConvertsItTo2
 // such lines, so they stay in its extended view and in the capital total.
 TEST_F(ConvertedBalance, TheCapitalLinesOfThe2000FormKeepTheir2004ValuesInTheExtendedView)
 {
-    TProject *v = Variant(kTemplateKinds[6], EncodeDate(2001, 1, 1), EncodeDate(2004, 1, 1));
-    ASSERT_NE(v, nullptr);
-    auto *balance = dynamic_cast<TFinBalanceInputFamily *>(v->GetFamilies(104));
-    ASSERT_NE(balance, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenQuarterly2001To2004());
+    TProject *v = V2001;
+    TFinBalanceInputFamily *balance = Balance2001;
     const int q = Period(v, 2001, 7, 1);
     const int r = Period(v, 2004, 1, 1);
     EnterAt(v, q, r, {{120, 100}, {260, 25}, {410, 100}, {440, 10}, {460, 20}, {465, 5}}, balance);
