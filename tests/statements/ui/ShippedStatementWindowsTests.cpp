@@ -11,6 +11,7 @@
 #include "views/ViewTestSupport.h"
 
 #include <QTabBar>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +66,12 @@ protected:
         }
         return captions;
     }
+    // Selects a table of the income statement as the user does, by clicking its tab.
+    void ClickTab(TReportForm *Form, int Index)
+    {
+        QTest::mouseClick(Form->TabSet, Qt::LeftButton, {}, Form->TabSet->tabRect(Index).center());
+        Flush();
+    }
 
     TProjectManager Manager;
     std::unique_ptr<TViewManager> m_views;
@@ -81,6 +88,9 @@ TEST_F(ShippedStatementWindows, EveryFormDateLaysOutItsStatements)
         EXPECT_GT(balance->ReflexCount(), 10) << qPrintable(when);
         auto *report = OpenView<TReportForm>(VkReport);
         ASSERT_NE(report, nullptr) << qPrintable(when);
+        // The lines of one per row are the last table of a form of two.
+        if (report->TabSet->count() >= 2)
+            ClickTab(report, report->TabSet->count() - 1);
         EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
         // The 2011 forms name the columns by the period; the older forms by
         // column-name lines of the catalogue.
@@ -88,6 +98,43 @@ TEST_F(ShippedStatementWindows, EveryFormDateLaysOutItsStatements)
             EXPECT_EQ(Captions(report).size(), 2) << qPrintable(when);
             EXPECT_EQ(Captions(balance).size(), 3) << qPrintable(when);
         }
+    }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// Before February 2011 the income statement names its value columns by the
+// table head of the catalogue; the form of 1996 has two tables, the profit
+// and loss pairs first.
+TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumnsByItsTables)
+{
+    const QStringList current = {u"За отчетный период"_s, u"За аналогичный период предыдущего года"_s};
+    const QStringList results1996 = {u"За отчетный период"_s, u"За аналогичный период прошлого года"_s};
+    const QStringList pairs1996 = {u"Прибыль"_s, u"Убыток"_s};
+    for (const TDateTime from : {EncodeDate(1997, 1, 1), EncodeDate(1999, 1, 1)}) {
+        const QString when = KvorDateToStr(from);
+        Open(from);
+        auto *report = OpenView<TReportForm>(VkReport);
+        ASSERT_NE(report, nullptr) << qPrintable(when);
+        report->grab();
+        ASSERT_EQ(report->TabSet->count(), 2) << qPrintable(when);
+        EXPECT_FALSE(report->TabSetPanel->isHidden()) << qPrintable(when);
+        EXPECT_EQ(report->TabSet->tabText(0), u"Расшифровка отдельных прибылей и убытков"_s);
+        EXPECT_EQ(report->TabSet->tabText(1), u"Финансовые результаты"_s);
+        EXPECT_EQ(Captions(report), pairs1996) << qPrintable(when);
+        ClickTab(report, 1);
+        report->grab();
+        EXPECT_EQ(Captions(report), results1996) << qPrintable(when);
+        EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
+    }
+    for (const TDateTime from : {EncodeDate(2001, 1, 1), EncodeDate(2005, 1, 1), EncodeDate(2008, 1, 1)}) {
+        const QString when = KvorDateToStr(from);
+        Open(from);
+        auto *report = OpenView<TReportForm>(VkReport);
+        ASSERT_NE(report, nullptr) << qPrintable(when);
+        report->grab();
+        EXPECT_TRUE(report->TabSetPanel->isHidden()) << qPrintable(when);
+        EXPECT_EQ(Captions(report), current) << qPrintable(when);
+        EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
     }
     EXPECT_EQ(m_messages.Count(), 0);
 }
