@@ -64,8 +64,11 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     // Over a menu entry the status bar shows the long part of its hint.
     QMenu *variant = main->Menu(u"mmiVariant"_s);
     QTest::mouseClick(main->menuBar(), Qt::LeftButton, {}, main->menuBar()->actionGeometry(variant->menuAction()).center());
+    // From another entry, so that the pointer really moves onto this one.
+    QTest::mouseMove(variant, variant->actionGeometry(Command("actOpen")).center());
     QTest::mouseMove(variant, variant->actionGeometry(Command("actNew")).center());
-    QTest::qWait(20);
+    // The hint arrives through the event loop; a loaded machine may take a while.
+    QTest::qWaitFor([&] { return main->StatusPanel(0)->text() == u"Создание нового варианта анализа предприятия"_s; }, 5000);
     EXPECT_EQ(main->StatusPanel(0)->text(), u"Создание нового варианта анализа предприятия"_s);
     variant->hide();
     // A hint's short part is the tool tip, its long part goes to the status bar.
@@ -91,8 +94,7 @@ TEST_F(MainWindowTest, WithoutTheGlobalInformationFileTheErrorShowsOnceAndTheWin
     EXPECT_TRUE(PrecisionBarEnabled);
     EXPECT_TRUE(main->PrecisionBar()->isVisible());
     // The idle update ticks the command once the program waits for input.
-    QTest::qWait(50);
-    EXPECT_TRUE(Command("actPrecision")->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Command("actPrecision")->isChecked(); }, 5000));
     QSpinBox *cost = main->PrecisionEdit(0);
     cost->setFocus();
     const int before = cost->value();

@@ -3,11 +3,13 @@
 #include "core/AppConfig.h"
 #include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
+#include "core/DocumentLibraries.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "shell/FamilySets.h"
+#include "shell/OrgManagerBinders.h"
 #include "shell/ProgramVersions.h"
 #include "shell/ProjectManagers.h"
 #include "shell/UnitsGuideDrvs.h"
@@ -104,6 +106,8 @@ bool TProgramStartUp::Start()
             FMain = std::make_unique<TMainDataModule>();
             // What the program puts behind the project manager and the variants.
             RunGuarded([] { InstallProjectWindowServices(); });
+            // Report headers take the enterprise's card from the organisation manager.
+            RunGuarded([] { InstallExportHeaderSource(); });
             // The organisation manager keeps the enterprise list; a first
             // start makes it from the variant files.
             RunGuarded([] { CreatePersonListIfMissing(); });
@@ -138,6 +142,8 @@ int TProgramStartUp::Finish(int ExitCode)
         RunGuarded([manager] { manager->CloseAllProjects(true); });
     delete FForm;
     FForm = nullptr;
+    // Every document object is gone with the windows: the document libraries can go.
+    RunGuarded([] { FreeExportLibraries(); });
     // Number precision is kept at every end of the program, changed or not.
     DataPrecision().SaveToRegistry();
     UninstallProjectWindowServices();
