@@ -3,6 +3,7 @@
 // variant, the shares lines, and the ratios of a filled fact variant.
 #include "ShippedTemplateFixtures.h"
 
+#include "statements/FinMonoStatements.h"
 #include "statements/FinOutItems.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ TEST_P(OutputFamiliesOfEveryTemplate, HoldTheLinesOfTheirGroups)
         SCOPED_TRACE(o.Family);
         std::vector<int> groups = !k.IsFact ? o.Plan : k.Type == ptFactMP ? o.Small : o.Fact;
         if (k.Kind == etSIMPLE && o.Family == 124)
-            groups.clear();  // the simplified accounts have ratios of their own
+            groups = {55, 56};  // the simplified accounts have ratios of their own
         const LineKeys expected = CatalogueLines(Manager, o.Family == 123 && k.Type == ptFactMP ? kFinOutFactCatalogueNo : catalogue, groups);
         EXPECT_EQ(FamilyLines(v->GetFamilies(o.Family)), expected);
         EXPECT_EQ(expected.empty(), groups.empty());
@@ -241,6 +242,41 @@ TEST_F(FilledFactVariant, AnEmptyVariantHasEveryRatioZero)
         const auto it = scored.find({group, ident});
         EXPECT_EQ(Ratio(qint16(group), qint16(ident)), it == scored.end() ? 0.0 : it->second)
             << group << "_" << ident;
+    }
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
+// The simplified accounts: the share of their income and expenses (totals
+// entered, as the tables start) and the ratios of their property and sources
+// of financing.
+TEST_F(ShippedTemplates, TheRatiosOfSimplifiedAccountsReadTheirOwnTables)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[0]));
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->GetEntType(), etSIMPLE);
+    const int r = v->IndexOfDate(EncodeDate(2013, 1, 1));
+    ASSERT_TRUE(r > 4 && r <= v->GetRange());
+    const struct {
+        qint16 Family, Group, Ident;
+        double Thousands;
+    } entry[] = {{127, 6, 1000, 1000}, {127, 6, 2000, 600}, {127, 6, 3000, 400}, {128, 7, 1200, 500}, {128, 7, 2100, 300},
+                 {128, 7, 4100, 640}, {128, 7, 6100, 160}};
+    for (const auto &e : entry) {
+        auto *line = dynamic_cast<TFinLocalInpMonoItem *>(v->GetFamilies(e.Family)->FindItemWord(e.Group, e.Ident));
+        ASSERT_NE(line, nullptr) << e.Ident;
+        line->SetFinData(r, 0, Currency::FromDouble(e.Thousands * 1000));
+        line->SetModify();
+    }
+    v->RecalcProject(-1, 0, v->GetRange());
+    const struct {
+        qint16 Ident;
+        double Value;
+    } expected[] = {{100, 40.0}, {200, 60.0}, {300, 1.875}, {400, 0.8}};
+    for (const auto &e : expected) {
+        auto *line = dynamic_cast<TFinLocalOutItem *>(v->GetFamilies(124)->FindItemWord(56, e.Ident));
+        ASSERT_NE(line, nullptr) << e.Ident;
+        EXPECT_NEAR(line->GetPeriodData(0, r - 4, r, nullptr).ToDouble(), e.Value, 0.0001) << e.Ident;
+        EXPECT_EQ(line->ErrCount(), 0) << e.Ident;
     }
     EXPECT_EQ(Messages.Count(), 0);
 }
