@@ -437,6 +437,21 @@ bool TExportSettings::WriteOfficeExportSettings(TCustomIniFile &Ini, int ExcelLa
 void TExportSettings::UpdateXLExportType()
 {
     ExcelExportKind = GetExcelExportKind();
+    // Loaded here as well as by the export-list dialog: a chosen back end also
+    // holds for exports of the current window alone, which never show it.
+    if (const TIniFile *ini = SettingsIni())
+        LoadExcelExportFormat(*ini);
+}
+
+void TExportSettings::LoadExcelExportFormat(const TCustomIniFile &Ini)
+{
+    const QString name = Ini.ReadString(u"Excel"_s, u"Export Format"_s, u"eekViaOLE"_s).trimmed();
+    ExcelBackEnd = name.compare(u"eekViaOLE"_s, Qt::CaseInsensitive) == 0 ? eekViaOLE : eekViaFile;
+}
+
+bool TExportSettings::SaveExcelExportFormat(TCustomIniFile &Ini) const
+{
+    return Ini.WriteString(u"Excel"_s, u"Export Format"_s, ExcelBackEnd == eekViaOLE ? u"eekViaOLE"_s : u"eekViaFile"_s);
 }
 
 TExportSettings &ExportSettings()

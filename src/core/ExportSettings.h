@@ -20,9 +20,15 @@
 #include <functional>
 #include <memory>
 
+class TCustomExcelExporter;
 class TCustomIniFile;
 class TStringList;
 struct TOrgManagerData;
+
+// The engine a spreadsheet export is written by: the workbook opened in the
+// desktop's spreadsheet application ("Напрямую") or a file the user names
+// ("Через файл").
+enum TExcelExportKind : quint8 { eekViaOLE, eekViaFile };
 
 inline constexpr int kHeaderFieldCount = 24;
 inline constexpr int kLastEnterpriseField = 18;
@@ -113,6 +119,18 @@ public:
     // read last by UpdateXLExportType.
     int ExcelExportKind = 1;
 
+    // ---- spreadsheet back end ([Excel] "Export Format") ----
+    TExcelExportKind ExcelBackEnd = eekViaOLE;
+    // Set by the export managers for each run: bit 0 prints the header block,
+    // bit 1 the footer.
+    quint8 PrintFlags = 0;
+    // Called with every exporter the spreadsheet exporter factory makes.
+    std::function<void(TCustomExcelExporter *)> OnExporterCreated;
+    // The back end by its member name, letter case aside ("eekViaOLE" when
+    // the key is missing); a name of no member means the file.
+    void LoadExcelExportFormat(const TCustomIniFile &Ini);
+    bool SaveExcelExportFormat(TCustomIniFile &Ini) const;
+
     // Reads the settings above from an INI file: keys that are missing or
     // malformed take their defaults, and two orders of which either is empty
     // or names a field outside its range both return to their defaults.
@@ -161,7 +179,8 @@ public:
     // to [Word Margins]: "AutoStart" and "AutoContent" stand there only while
     // they are off, "TableNumbers" always. False when a write failed.
     bool WriteOfficeExportSettings(TCustomIniFile &Ini, int ExcelLang, int ExcelExportKind) const;
-    // Reads the spreadsheet export kind of Settings.ini into ExcelExportKind.
+    // Reads the spreadsheet export kind and the back end of Settings.ini into
+    // ExcelExportKind and ExcelBackEnd.
     void UpdateXLExportType();
 
 private:

@@ -262,4 +262,27 @@ TEST(HeaderFieldTextsTest, CollectedValuesFollowTheOrdersAndCarryTheCardsCodes)
     EXPECT_EQ(s.SelectedHeaderFieldCount(), 6);
 }
 
+TEST(ExcelBackEnd, TheExportFormatNamesTheBackEndLetterCaseAside)
+{
+    const struct {
+        const char16_t *stored;   // null: no key
+        TExcelExportKind kind;
+    } cases[] = {{nullptr, eekViaOLE}, {u"eekViaFile", eekViaFile}, {u"EEKVIAOLE", eekViaOLE},
+                 {u"eekviafile", eekViaFile}, {u"Excel 2010", eekViaFile}};
+    for (const auto &c : cases) {
+        TMemIniFile ini;
+        if (c.stored)
+            ini.WriteString(u"Excel"_s, u"Export Format"_s, QString::fromUtf16(c.stored));
+        TExportSettings settings;
+        settings.ExcelBackEnd = c.kind == eekViaOLE ? eekViaFile : eekViaOLE;
+        settings.LoadExcelExportFormat(ini);
+        EXPECT_EQ(settings.ExcelBackEnd, c.kind) << (c.stored ? QString::fromUtf16(c.stored).toStdString() : "missing");
+    }
+    TMemIniFile ini;
+    TExportSettings settings;
+    settings.ExcelBackEnd = eekViaFile;
+    ASSERT_TRUE(settings.SaveExcelExportFormat(ini));
+    EXPECT_EQ(ini.ReadString(u"Excel"_s, u"Export Format"_s, QString()), u"eekViaFile");
+}
+
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Every spreadsheet export run gets its exporter here and gives it back here:
+// the back end chosen in the export settings fills one in-memory workbook,
+// which at the end goes either to a file the user names ("Через файл") or,
+// without a question, to a new temporary file opened in the desktop's
+// spreadsheet application ("Напрямую").
+
+#include "exchange/ZxExcelExporters.h"
+
+// "Напрямую": the workbook is written to a new, uniquely named .xlsx in the
+// temporary folder and opened; when nothing opens it, the message names the
+// file, which stays for the user.
+class TDirectExcelExporter : public TZxExcelExporter
+{
+public:
+    bool DetachWorkBook() override;
+    // The file written by the last DetachWorkBook; empty before.
+    QString WrittenFile() const { return m_written; }
+
+private:
+    QString m_written;
+};
+
+// The exporter of the back end the export settings name, handed to their
+// creation hook; the caller frees it with FreeExcelExporter.
+TCustomExcelExporter *CreateExcelExporter();
+// Disconnects a connected exporter (which writes its workbook), frees it and
+// clears the variable; null is allowed.
+void FreeExcelExporter(TCustomExcelExporter *&Exporter);
+// The spreadsheet format version the exporters write: 12 and above hold
+// 16384 columns.
+int ExcelVersion();
