@@ -387,6 +387,8 @@ void TZxSheet::MergeCells(const TxlCellRect &SelRect, bool Merge)
         if (index < 0 || !m_ws->DeleteMerge(index))
             fail(index, QStringLiteral("un"));
     }
+    // A merged area is written with its first cell.
+    m_ws->Cell(area.Left, area.Top);
     UpdateClientSize(r.Bottom, r.Right);
     TCustomSheet::MergeCells(r, Merge);
 }

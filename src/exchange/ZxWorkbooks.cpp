@@ -2,7 +2,11 @@
 
 #include "core/SheetHelpers.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
 
 #include <xlsxwriter.h>
 
@@ -96,6 +100,8 @@ QString TZxWorkbook::SaveToFile(const QString &FileName) const
     const QString ext = QFileInfo(FileName).suffix().toLower();
     if (ext == QLatin1String("xlsx"))
         return SaveXlsx(FileName);
+    if (ext == QLatin1String("xml"))
+        return SaveXml2003(FileName);
     return QStringLiteral("Неизвестный формат файла: %1").arg(FileName);
 }
 
@@ -278,4 +284,201 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
     if (failure.isEmpty() && closed != LXW_NO_ERROR)
         failure = LxwFailure(closed);
     return failure;
+}
+
+// ---- XML Spreadsheet 2003 ----------------------------------------------------------
+
+namespace {
+
+const char *XmlLineStyle(TxlLineStyle Style)
+{
+    switch (Style) {
+    case xllsContinuous: return "Continuous";
+    case xllsDash: return "Dash";
+    case xllsDashDot: return "DashDot";
+    case xllsDashDotDot: return "DashDotDot";
+    case xllsDot: return "Dot";
+    case xllsDouble: return "Double";
+    case xllsSlantDashDot: return "SlantDashDot";
+    case xllsNone: break;
+    }
+    return nullptr;
+}
+
+void WriteXmlStyle(QXmlStreamWriter &W, int Index, const TZxStyle &S)
+{
+    static const char *const positions[] = {"Left", "Top", "Right", "Bottom", "DiagonalRight", "DiagonalLeft"};
+    W.writeStartElement(QStringLiteral("Style"));
+    W.writeAttribute(QStringLiteral("ss:ID"), QStringLiteral("s%1").arg(Index));
+    W.writeEmptyElement(QStringLiteral("Alignment"));
+    switch (S.HorzAlignment) {
+    case xlhaLeft: W.writeAttribute(QStringLiteral("ss:Horizontal"), QStringLiteral("Left")); break;
+    case xlhaRight: W.writeAttribute(QStringLiteral("ss:Horizontal"), QStringLiteral("Right")); break;
+    case xlhaJustified: W.writeAttribute(QStringLiteral("ss:Horizontal"), QStringLiteral("Justify")); break;
+    case xlhaCentered: W.writeAttribute(QStringLiteral("ss:Horizontal"), QStringLiteral("Center")); break;
+    case xlhaDefault: break;
+    }
+    W.writeAttribute(QStringLiteral("ss:Vertical"), S.VertAlignment == xlvaTop        ? QStringLiteral("Top")
+                                                    : S.VertAlignment == xlvaCentered ? QStringLiteral("Center")
+                                                                                      : QStringLiteral("Bottom"));
+    if (S.WrapText)
+        W.writeAttribute(QStringLiteral("ss:WrapText"), QStringLiteral("1"));
+    if (S.Indent > 0)
+        W.writeAttribute(QStringLiteral("ss:Indent"), QString::number(S.Indent));
+    if (S.Rotation != 0)
+        W.writeAttribute(QStringLiteral("ss:Rotate"), QString::number(S.Rotation));
+    W.writeStartElement(QStringLiteral("Borders"));
+    for (int side = 0; side < 6; ++side) {
+        const TZxBorder &b = S.Borders[size_t(side)];
+        if (const char *style = XmlLineStyle(b.LineStyle)) {
+            W.writeEmptyElement(QStringLiteral("Border"));
+            W.writeAttribute(QStringLiteral("ss:Position"), QLatin1String(positions[side]));
+            W.writeAttribute(QStringLiteral("ss:LineStyle"), QLatin1String(style));
+            W.writeAttribute(QStringLiteral("ss:Weight"), QString::number(qBound(0, b.Weight, 3)));
+        }
+    }
+    W.writeEndElement();
+    W.writeEmptyElement(QStringLiteral("Font"));
+    W.writeAttribute(QStringLiteral("ss:FontName"), QStringLiteral("Arial"));
+    W.writeAttribute(QStringLiteral("ss:Size"), QString::number(S.FontSize));
+    if (S.Bold)
+        W.writeAttribute(QStringLiteral("ss:Bold"), QStringLiteral("1"));
+    if (!S.NumberFormat.isEmpty() && !S.NumberFormat.startsWith(QLatin1String("General"), Qt::CaseInsensitive)) {
+        W.writeEmptyElement(QStringLiteral("NumberFormat"));
+        W.writeAttribute(QStringLiteral("ss:Format"), S.NumberFormat);
+    }
+    W.writeEndElement();
+}
+
+QString XmlSheetName(const TZxWorksheet &Sheet, int Index)
+{
+    return Sheet.Title.isEmpty() ? QStringLiteral("Sheet%1").arg(Index + 1) : Sheet.Title;
+}
+
+}  // namespace
+
+QString TZxWorkbook::SaveXml2003(const QString &FileName) const
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return file.errorString();
+    QXmlStreamWriter w(&file);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeProcessingInstruction(QStringLiteral("mso-application"), QStringLiteral("progid=\"Excel.Sheet\""));
+    w.writeStartElement(QStringLiteral("Workbook"));
+    w.writeDefaultNamespace(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
+    w.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:office"), QStringLiteral("o"));
+    w.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:excel"), QStringLiteral("x"));
+    w.writeNamespace(QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"), QStringLiteral("ss"));
+    w.writeStartElement(QStringLiteral("Styles"));
+    for (size_t i = 0; i < m_styles.size(); ++i)
+        WriteXmlStyle(w, int(i), m_styles[i]);
+    w.writeEndElement();
+    for (int si = 0; si < SheetCount(); ++si) {
+        const TZxWorksheet &sheet = Sheet(si);
+        const int lastRow = qMax(sheet.RowCount, 1) - 1;
+        const int lastCol = qMax(sheet.ColCount, 1) - 1;
+        const QString name = XmlSheetName(sheet, si);
+        w.writeStartElement(QStringLiteral("Worksheet"));
+        w.writeAttribute(QStringLiteral("ss:Name"), name);
+        if (sheet.RepeatRows.Active || sheet.RepeatCols.Active) {
+            QStringList parts;
+            if (sheet.RepeatCols.Active)
+                parts << QStringLiteral("'%1'!C%2:C%3").arg(name).arg(sheet.RepeatCols.From + 1).arg(sheet.RepeatCols.Till + 1);
+            if (sheet.RepeatRows.Active)
+                parts << QStringLiteral("'%1'!R%2:R%3").arg(name).arg(sheet.RepeatRows.From + 1).arg(sheet.RepeatRows.Till + 1);
+            w.writeStartElement(QStringLiteral("Names"));
+            w.writeEmptyElement(QStringLiteral("NamedRange"));
+            w.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Print_Titles"));
+            w.writeAttribute(QStringLiteral("ss:RefersTo"), u'=' + parts.join(u','));
+            w.writeEndElement();
+        }
+        w.writeStartElement(QStringLiteral("Table"));
+        std::vector<int> cols(sheet.ColWidths().keyBegin(), sheet.ColWidths().keyEnd());
+        std::sort(cols.begin(), cols.end());
+        for (int c : cols) {
+            if (c > lastCol)
+                continue;
+            w.writeEmptyElement(QStringLiteral("Column"));
+            w.writeAttribute(QStringLiteral("ss:Index"), QString::number(c + 1));
+            w.writeAttribute(QStringLiteral("ss:Width"), QString::number(sheet.ColWidth(c) * 0.75));
+        }
+        std::vector<quint64> keys;
+        keys.reserve(sheet.Cells().size());
+        for (const auto &entry : sheet.Cells())
+            keys.push_back(entry.first);
+        std::sort(keys.begin(), keys.end());   // row by row, left to right
+        int openRow = -1;
+        for (quint64 key : keys) {
+            const int row = TZxWorksheet::KeyRow(key);
+            const int col = TZxWorksheet::KeyCol(key);
+            if (row > lastRow || col > lastCol)
+                continue;
+            if (row != openRow) {
+                if (openRow >= 0)
+                    w.writeEndElement();
+                w.writeStartElement(QStringLiteral("Row"));
+                w.writeAttribute(QStringLiteral("ss:Index"), QString::number(row + 1));
+                if (sheet.RowHeights().contains(row))
+                    w.writeAttribute(QStringLiteral("ss:Height"), QString::number(sheet.RowHeight(row) * 0.75));
+                openRow = row;
+            }
+            const TZxCellData &cell = sheet.Cells().at(key);
+            w.writeStartElement(QStringLiteral("Cell"));
+            w.writeAttribute(QStringLiteral("ss:Index"), QString::number(col + 1));
+            w.writeAttribute(QStringLiteral("ss:StyleID"), QStringLiteral("s%1").arg(cell.Style));
+            for (const TZxArea &m : sheet.Merges())
+                if (m.Left == col && m.Top == row) {
+                    if (m.Right > m.Left)
+                        w.writeAttribute(QStringLiteral("ss:MergeAcross"), QString::number(m.Right - m.Left));
+                    if (m.Bottom > m.Top)
+                        w.writeAttribute(QStringLiteral("ss:MergeDown"), QString::number(m.Bottom - m.Top));
+                }
+            if (cell.Type != zctString || !cell.Data.isEmpty()) {
+                w.writeStartElement(QStringLiteral("Data"));
+                switch (cell.Type) {
+                case zctNumber:
+                case zctDateTime:
+                    w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("Number"));
+                    w.writeCharacters(QString::number(cell.Value, 'g', 17));
+                    break;
+                case zctBoolean:
+                    w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("Boolean"));
+                    w.writeCharacters(cell.Value != 0 ? QStringLiteral("1") : QStringLiteral("0"));
+                    break;
+                case zctString:
+                case zctError:
+                    w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("String"));
+                    w.writeCharacters(cell.Data);
+                    break;
+                }
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+        }
+        if (openRow >= 0)
+            w.writeEndElement();
+        w.writeEndElement();   // Table
+        w.writeStartElement(QStringLiteral("WorksheetOptions"));
+        w.writeDefaultNamespace(QStringLiteral("urn:schemas-microsoft-com:office:excel"));
+        w.writeStartElement(QStringLiteral("PageSetup"));
+        if (!sheet.Portrait) {
+            w.writeEmptyElement(QStringLiteral("Layout"));
+            w.writeAttribute(QStringLiteral("x:Orientation"), QStringLiteral("Landscape"));
+        }
+        w.writeEmptyElement(QStringLiteral("PageMargins"));
+        w.writeAttribute(QStringLiteral("x:Left"), QString::number(sheet.LeftMargin / 25.4));
+        w.writeAttribute(QStringLiteral("x:Right"), QString::number(sheet.RightMargin / 25.4));
+        w.writeAttribute(QStringLiteral("x:Top"), QString::number(sheet.TopMargin / 25.4));
+        w.writeAttribute(QStringLiteral("x:Bottom"), QString::number(sheet.BottomMargin / 25.4));
+        w.writeEndElement();
+        w.writeEndElement();   // WorksheetOptions
+        w.writeEndElement();   // Worksheet
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    if (w.hasError() || !file.flush())
+        return file.errorString();
+    return QString();
 }

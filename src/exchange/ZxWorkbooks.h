@@ -2,7 +2,8 @@
 // The in-memory workbook the file back end of spreadsheet exports fills: sheets
 // of cells addressed from 0, a style table in which equal styles share one
 // entry, merged areas, column widths and row heights in pixels, page options
-// and print titles. Saved as an Office Open XML workbook (.xlsx).
+// and print titles. Saved as an Office Open XML workbook (.xlsx) or an XML
+// Spreadsheet 2003 file (.xml), by the file's extension.
 
 #include "core/Exceptions.h"
 #include "core/ExportSheets.h"
@@ -134,6 +135,7 @@ public:
 
 private:
     QString SaveXlsx(const QString &FileName) const;
+    QString SaveXml2003(const QString &FileName) const;
 
     std::vector<std::unique_ptr<TZxWorksheet>> m_sheets;
     std::vector<TZxStyle> m_styles;

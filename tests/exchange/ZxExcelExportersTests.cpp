@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,50 @@ TEST(ZxWriting, ASavedWorkbookIsOpenedAndTheDialogRemembered)
     EXPECT_FALSE(g.exporter.Disconnect());
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_TRUE(messages.Last().Text.contains(u"при открытии Microsoft Excel"_s));
+}
+
+TEST(ZxWriting, TheXmlTypeWritesSpreadsheet2003AndShowsItsFolder)
+{
+    SeamsGuard guard;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"Книга.xml"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 2}); };
+    QStringList opened;
+    ZxExportSeams().OpenFile = [&](const QString &Name) { return opened << Name, true; };
+    ScriptedMessageService messages;
+    Fixture f;
+    f.exporter.NameSheet(f.sheet, u"Отчет"_s);
+    f.sheet->MergeCells({1, 1, 3, 1}, true);
+    f.Cell(2, 2)->SetPrecision(2);
+    f.Cell(2, 2)->SetAsFloat(1.5);
+    f.sheet->SetLandscape(true);
+    f.exporter.NameSheet(f.exporter.MakeNewSheet(), u"Отчет"_s);
+    ASSERT_TRUE(f.exporter.Disconnect());
+    EXPECT_EQ(opened, QStringList{folder.path()});
+    EXPECT_EQ(ReadXLSXFilterIndex(), 2);
+
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList seen;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"Worksheet")
+            seen << u"sheet "_s + a.value(u"ss:Name"_s).toString();
+        else if (xml.name() == u"Cell" && a.hasAttribute(u"ss:MergeAcross"_s))
+            seen << u"merge "_s + a.value(u"ss:MergeAcross"_s).toString();
+        else if (xml.name() == u"NumberFormat")
+            seen << u"format "_s + a.value(u"ss:Format"_s).toString();
+        else if (xml.name() == u"Data" && a.value(u"ss:Type"_s) == u"Number")
+            seen << u"number "_s + xml.readElementText();
+        else if (xml.name() == u"Layout")
+            seen << a.value(u"x:Orientation"_s).toString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(seen, (QStringList{u"format 0.00"_s, u"sheet Отчет"_s, u"merge 2"_s, u"number 1.5"_s,
+                                 u"Landscape"_s, u"sheet Отчет_2"_s}));
 }
 
 // ---- read back from outside ----------------------------------------------------------
