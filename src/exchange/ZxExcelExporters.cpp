@@ -116,9 +116,10 @@ QVariant TZxCell::GetAsVariant()
     if (m_cell->Type != zctNumber)
         return m_cell->Data;
     bool ok = false;
-    const double v = m_cell->Data.toDouble(&ok);
+    const QString text = m_cell->Text();
+    const double v = text.toDouble(&ok);
     if (!ok)
-        throw EZxExcelExport(BadValue(QStringLiteral("Number: ") + m_cell->Data));
+        throw EZxExcelExport(BadValue(QStringLiteral("Number: ") + text));
     return v;
 }
 
@@ -148,7 +149,7 @@ void TZxCell::SetAsVariant(const QVariant &Value)
 
 QString TZxCell::GetAsString()
 {
-    return m_cell->Data;
+    return m_cell->Text();
 }
 
 void TZxCell::SetAsString(const QString &Value)
@@ -169,7 +170,7 @@ void TZxCell::SetAsFloat(double Value)
 {
     m_cell->Value = Value;
     m_cell->Type = zctNumber;
-    m_cell->Data = QString::number(Value, 'g', 17);
+    m_cell->Data = QString();
     SetFormatString(m_sheet->PrecisionFormat(GetPrecision()));
 }
 
@@ -182,7 +183,7 @@ void TZxCell::SetAsInteger(int Value)
 {
     m_cell->Value = Value;
     m_cell->Type = zctNumber;
-    m_cell->Data = QString::number(Value);
+    m_cell->Data = QString();
     SetFormatString(QStringLiteral("0"));
 }
 
@@ -398,8 +399,8 @@ namespace {
 QString DisplayText(const TZxCellData &Cell, const TZxStyle &Style)
 {
     const QString format = Style.NumberFormat.trimmed();
-    if (Cell.Data.trimmed().isEmpty() || format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
-        return Cell.Data;
+    if (Cell.Text().trimmed().isEmpty() || format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
+        return Cell.Text();
     QStringList sections = format.split(u';');
     for (QString &s : sections)
         s = s.trimmed();
@@ -417,11 +418,11 @@ QString DisplayText(const TZxCellData &Cell, const TZxStyle &Style)
     case zctBoolean: return QStringLiteral("ИСТИНА");
     case zctString: {
         QString s = sections.size() >= 4 ? sections[3] : sections[0];
-        return s.replace(u'@', Cell.Data);
+        return s.replace(u'@', Cell.Text());
     }
-    case zctError: return Cell.Data;
+    case zctError: return Cell.Text();
     }
-    return Cell.Data;
+    return Cell.Text();
 }
 
 }  // namespace

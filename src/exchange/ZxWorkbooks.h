@@ -49,10 +49,12 @@ size_t qHash(const TZxStyle &Style, size_t Seed = 0);
 enum TZxCellType : quint8 { zctString, zctNumber, zctDateTime, zctBoolean, zctError };
 
 struct TZxCellData {
-    QString Data;   // the value as text
+    QString Data;   // the text of a non-number (null for a number written as one)
     TZxCellType Type = zctString;
     double Value = 0;
     int Style = 0;   // index in the workbook's style table
+    // The value as text; a number's text is made only when asked for.
+    QString Text() const { return Type == zctNumber && Data.isNull() ? QString::number(Value, 'g', 17) : Data; }
 };
 
 // A merged area or a repeated band, 0-based and inclusive.
