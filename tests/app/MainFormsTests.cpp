@@ -35,6 +35,7 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     EXPECT_GT(Manager()->GetRange(), 0);
     // An export that leaves windows out for their width can say which.
     EXPECT_TRUE(ExportServices().ShowXLExceedDlg);
+    EXPECT_TRUE(ExportServices().CreateExcelExporter);
 
     EXPECT_EQ(main->ToolBar()->windowTitle(), u"Инструменты"_s);
     EXPECT_TRUE(main->ToolBar()->isVisible());

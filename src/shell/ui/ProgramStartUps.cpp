@@ -7,6 +7,7 @@
 #include "core/Editions.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
+#include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "shell/FamilySets.h"
 #include "shell/OrgManagerBinders.h"
@@ -92,6 +93,8 @@ bool TProgramStartUp::Start()
     InstallWindowServices();
     // Windows too wide for one sheet are named to the user after an export.
     InstallXLExceedDlg(ExportServices());
+    // Spreadsheet exports write workbooks through the program's own writer.
+    InstallExcelExporters(ExportServices());
 
     std::unique_ptr<TLogoBox> splash;
     if (FOptions.ShowSplash) {
