@@ -51,6 +51,20 @@ inline QString EditorTextIn(TQivCustomGrid *Grid, int ACol, int ARow)
     return text;
 }
 
+// Whether the grid opens its editor on cell (ACol, ARow) as a user asks for
+// it: the cell becomes current, F2 opens the editor when the cell may be
+// edited, Escape closes it unchanged.
+inline bool EditorOpensIn(TQivCustomGrid *Grid, int ACol, int ARow)
+{
+    Grid->SetRow(ARow);
+    Grid->SetCol(ACol);
+    Grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(Grid), Qt::Key_F2);
+    const bool opened = qobject_cast<QLineEdit *>(FocusedIn(Grid)) != nullptr;
+    QTest::keyClick(FocusedIn(Grid), Qt::Key_Escape);
+    return opened;
+}
+
 // A row that can be edited: values go into the item's matrix; sub-columns
 // listed in TextColumns are text cells kept here; a value for period
 // RefusedPeriod raises.

@@ -348,11 +348,9 @@ TEST_F(PlanForm, OneColumnFormEditsEveryCellItsRowAllows)
     EXPECT_EQ(form->grItems->FixedRows(), 0);
     EXPECT_EQ(form->CurrentFactor(), -1);
     EXPECT_FALSE(form->miChangeActiveFactor->isVisible());
-    bool canEdit = false;
-    form->grItems->OnEditCell(form->grItems, 3, 0, canEdit);
-    EXPECT_TRUE(canEdit);
-    form->grItems->OnEditCell(form->grItems, 3, 1, canEdit);
-    EXPECT_FALSE(canEdit);   // a row with children
+    form->show();
+    EXPECT_TRUE(EditorOpensIn(form->grItems, 3, 0));
+    EXPECT_FALSE(EditorOpensIn(form->grItems, 3, 1));   // a row with children
     EXPECT_TRUE(form->Expandable());
 }
 

@@ -41,10 +41,7 @@ protected:
     }
     static bool CanEdit(TIOGridForm *Form, int K, int Sub)
     {
-        bool canEdit = false;
-        Form->grItems->OnEditCell(Form->grItems, Form->grItems->FixedCols() + 3 + Sub,
-                                  Form->grItems->FixedRows() + K, canEdit);
-        return canEdit;
+        return EditorOpensIn(Form->grItems, Form->grItems->FixedCols() + 3 + Sub, Form->grItems->FixedRows() + K);
     }
     TIniFile &Projects() { return *GetConfigIniFile(kProjectsIni); }
 };
