@@ -1,5 +1,7 @@
 // The statement windows over the catalogue the program ships: every form
 // date lays out its lines.
+#include "StatementWindowFixtures.h"
+
 #include "common/ProjectFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "shell/ProjectCommands.h"
@@ -56,16 +58,6 @@ protected:
     {
         return dynamic_cast<Form *>(FormFromParam(m_views->Perform(VmOpenView, Kind, 0)));
     }
-    static QStringList Captions(TFinInputForm *Form)
-    {
-        QStringList captions;
-        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c) {
-            QString s;
-            Form->GetColCaption(c, s);
-            captions << s;
-        }
-        return captions;
-    }
     // Selects a table of the income statement as the user does, by clicking its tab.
     void ClickTab(TReportForm *Form, int Index)
     {
@@ -95,8 +87,8 @@ TEST_F(ShippedStatementWindows, EveryFormDateLaysOutItsStatements)
         // The 2011 forms name the columns by the period; the older forms by
         // column-name lines of the catalogue.
         if (from >= EncodeDate(2011, 2, 1)) {
-            EXPECT_EQ(Captions(report).size(), 2) << qPrintable(when);
-            EXPECT_EQ(Captions(balance).size(), 3) << qPrintable(when);
+            EXPECT_EQ(ColumnCaptions(report).size(), 2) << qPrintable(when);
+            EXPECT_EQ(ColumnCaptions(balance).size(), 3) << qPrintable(when);
         }
     }
     EXPECT_EQ(m_messages.Count(), 0);
@@ -120,10 +112,10 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumns
         EXPECT_FALSE(report->TabSetPanel->isHidden()) << qPrintable(when);
         EXPECT_EQ(report->TabSet->tabText(0), u"Расшифровка отдельных прибылей и убытков"_s);
         EXPECT_EQ(report->TabSet->tabText(1), u"Финансовые результаты"_s);
-        EXPECT_EQ(Captions(report), pairs1996) << qPrintable(when);
+        EXPECT_EQ(ColumnCaptions(report), pairs1996) << qPrintable(when);
         ClickTab(report, 1);
         report->grab();
-        EXPECT_EQ(Captions(report), results1996) << qPrintable(when);
+        EXPECT_EQ(ColumnCaptions(report), results1996) << qPrintable(when);
         EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
     }
     for (const TDateTime from : {EncodeDate(2001, 1, 1), EncodeDate(2005, 1, 1), EncodeDate(2008, 1, 1)}) {
@@ -133,7 +125,7 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumns
         ASSERT_NE(report, nullptr) << qPrintable(when);
         report->grab();
         EXPECT_TRUE(report->TabSetPanel->isHidden()) << qPrintable(when);
-        EXPECT_EQ(Captions(report), current) << qPrintable(when);
+        EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
         EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
     }
     EXPECT_EQ(m_messages.Count(), 0);

@@ -17,6 +17,18 @@
 #include <QMenu>
 #include <QTest>
 
+// The captions of a window's value columns, left to right.
+inline QStringList ColumnCaptions(TFinInputForm *Form)
+{
+    QStringList captions;
+    for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c) {
+        QString s;
+        Form->GetColCaption(c, s);
+        captions << s;
+    }
+    return captions;
+}
+
 // Opens the window's menu with Alt+F10 and clicks the item.
 inline void ChooseMenuItem(TFinInputForm *Form, QAction *Item)
 {
@@ -97,16 +109,6 @@ protected:
         if (TReflector *r = Form->RowReflector(ARow))
             r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
         return text;
-    }
-    static QStringList ColumnCaptions(TFinInputForm *Form)
-    {
-        QStringList captions;
-        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c) {
-            QString s;
-            Form->GetColCaption(c, s);
-            captions << s;
-        }
-        return captions;
     }
     double Thousands(qint16 Ident, int Period, int Column, qint16 Family = 104, qint16 Group = 0)
     {
