@@ -249,6 +249,89 @@ void RenameReportItems(TProjectManager *AManager)
 
 // ---- TExpDestDlg ------------------------------------------------------------------------
 
+// ---- TMonoExpDestDlg --------------------------------------------------------------------
+
+TMonoExpDestDlg::TMonoExpDestDlg(const QString &AFromText, const QStringList &ADates, const std::vector<int> &APeriods,
+                                 QWidget *AParent)
+    : QDialog(AParent), FPeriods(APeriods)
+{
+    setWindowTitle(QStringLiteral("Копирование данных"));
+    auto *layout = new QVBoxLayout(this);
+    auto *from = new QGroupBox(QStringLiteral(" Копировать из: "), this);
+    auto *fromLayout = new QHBoxLayout(from);
+    fromLayout->addWidget(new QLabel(QStringLiteral("Дата:"), from));
+    FromTimeLabel = new QLabel(AFromText, from);
+    fromLayout->addWidget(FromTimeLabel, 1);
+    layout->addWidget(from);
+    auto *to = new QGroupBox(QStringLiteral(" Копировать в: "), this);
+    auto *toLayout = new QHBoxLayout(to);
+    toLayout->addWidget(new QLabel(QStringLiteral("Дата:"), to));
+    cbDate = new QComboBox(to);
+    cbDate->addItems(ADates);
+    toLayout->addWidget(cbDate, 1);
+    layout->addWidget(to);
+    btOk = new QPushButton(QStringLiteral("&Ok"), this);
+    btOk->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    layout->addLayout(ButtonRow({btOk, btCancel}));
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (cbDate->count() > 0)
+        cbDate->setCurrentIndex(0);
+}
+
+int TMonoExpDestDlg::SelectedPeriod() const
+{
+    const int k = cbDate->currentIndex();
+    return k >= 0 && k < int(FPeriods.size()) ? FPeriods[k] : -1;
+}
+
+bool TMonoExpDestDlg::Execute(const QString &AFromText, const QStringList &ADates, const std::vector<int> &APeriods,
+                              int &APeriod)
+{
+    TMonoExpDestDlg dialog(AFromText, ADates, APeriods, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted || dialog.SelectedPeriod() < 0)
+        return false;
+    APeriod = dialog.SelectedPeriod();
+    return true;
+}
+
+// ---- TAddFixedUserStDlg -----------------------------------------------------------------
+
+TAddFixedUserStDlg::TAddFixedUserStDlg(const QString &AParentName, const QStringList &ANames, QWidget *AParent)
+    : QDialog(AParent)
+{
+    setWindowTitle(QStringLiteral("Добавление статьи"));
+    auto *layout = new QGridLayout(this);
+    auto *parentLabel = new QLabel(QStringLiteral("&Вставить в статью:"), this);
+    ParentStName = new QLabel(AParentName, this);
+    layout->addWidget(parentLabel, 0, 0);
+    layout->addWidget(ParentStName, 0, 1);
+    auto *nameLabel = new QLabel(QStringLiteral("&Название статьи:"), this);
+    cbItemName = new QComboBox(this);
+    cbItemName->addItems(ANames);
+    nameLabel->setBuddy(cbItemName);
+    layout->addWidget(nameLabel, 1, 0);
+    layout->addWidget(cbItemName, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Выберите статью из выпадающего списка."), this), 2, 0, 1, 2);
+    buOK = new QPushButton(QStringLiteral("OK"), this);
+    buOK->setDefault(true);
+    buCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    layout->addLayout(ButtonRow({buOK, buCancel}), 3, 0, 1, 2);
+    connect(buOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (cbItemName->count() > 0)
+        cbItemName->setCurrentIndex(0);
+}
+
+int TAddFixedUserStDlg::Execute(const QString &AParentName, const QStringList &ANames)
+{
+    TAddFixedUserStDlg dialog(AParentName, ANames, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
+    return dialog.cbItemName->currentIndex();
+}
+
 QString CleanColumnCaption(const QString &S)
 {
     QString text = S;

@@ -121,6 +121,51 @@ private:
     QButtonGroup *FColumnButtons = nullptr;
 };
 
+// "Копирование данных" of the single-column windows: from the current
+// period to a period chosen in a list.
+class TMonoExpDestDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // ADates: the texts of the list; APeriods: the period index beside each.
+    TMonoExpDestDlg(const QString &AFromText, const QStringList &ADates, const std::vector<int> &APeriods,
+                    QWidget *AParent = nullptr);
+
+    // True on OK with a date chosen; the chosen period goes to APeriod.
+    static bool Execute(const QString &AFromText, const QStringList &ADates, const std::vector<int> &APeriods,
+                        int &APeriod);
+
+    QLabel *FromTimeLabel = nullptr;
+    QComboBox *cbDate = nullptr;
+    QPushButton *btOk = nullptr;
+    QPushButton *btCancel = nullptr;
+
+    // The period of the chosen entry; -1 without one.
+    int SelectedPeriod() const;
+
+private:
+    std::vector<int> FPeriods;
+};
+
+// "Добавление статьи" of the single-column windows: one of the hidden lines
+// under a line, chosen by name.
+class TAddFixedUserStDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TAddFixedUserStDlg(const QString &AParentName, const QStringList &ANames, QWidget *AParent = nullptr);
+
+    // The index of the chosen name; -1 when cancelled.
+    static int Execute(const QString &AParentName, const QStringList &ANames);
+
+    QLabel *ParentStName = nullptr;
+    QComboBox *cbItemName = nullptr;
+    QPushButton *buOK = nullptr;
+    QPushButton *buCancel = nullptr;
+};
+
 // A caption on one line: line breaks as blanks, trimmed, no double blanks.
 QString CleanColumnCaption(const QString &S);
 

@@ -2,6 +2,7 @@
 
 #include "core/ViewKinds.h"
 #include "statements/ui/BalanceForms.h"
+#include "statements/ui/FinMonoForms.h"
 #include "statements/ui/ReportForms.h"
 #include "views/ViewRegistry.h"
 
@@ -13,4 +14,7 @@ void RegisterStatementViews()
     done = true;
     RegisterView(QStringLiteral("TBalanceForm"), &CreateViewInstance<TBalanceForm>, VkBalance);
     RegisterView(QStringLiteral("TReportForm"), &CreateViewInstance<TReportForm>, VkReport);
+    RegisterView(QStringLiteral("TFinInputIncomeAndExpensesForm"), &CreateViewInstance<TFinInputIncomeAndExpensesForm>,
+                 VkFinIncomeAndExpenses);
+    RegisterView(QStringLiteral("TFinInputPropertyForm"), &CreateViewInstance<TFinInputPropertyForm>, VkFinProperty);
 }

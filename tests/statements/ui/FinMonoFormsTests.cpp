@@ -1,0 +1,272 @@
+// The single-column windows of simplified accounts, driven as a user drives them.
+#include "StatementWindowFixtures.h"
+
+#include "common/ModalDrivers.h"
+#include "statements/FinGlobalItems.h"
+#include "statements/FinMonoStatements.h"
+#include "statements/ui/FinMonoForms.h"
+#include "statements/ui/StatementLineDlgs.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MonoWindowTest : public StatementWindowTest
+{
+protected:
+    void OpenSimple(TTimeType TimeType = ttYEAR, TDateTime From = EncodeDate(2014, 1, 1),
+                    TDateTime To = EncodeDate(2016, 1, 1))
+    {
+        OpenVariant({.TimeType = TimeType,
+                     .From = From,
+                     .To = To,
+                     .Kind = etSIMPLE,
+                     .Families = {u"TFinLocalIncomeAndExpensesInFamily"_s, u"TFinLocalPropertyInFamily"_s}});
+    }
+    TFinInputMonoForm *OpenMono(quint16 Kind)
+    {
+        auto *form = dynamic_cast<TFinInputMonoForm *>(FormFromParam(m_manager->Perform(VmOpenView, Kind, 0)));
+        if (form) {
+            form->resize(1200, 700);
+            Flush();
+        }
+        return form;
+    }
+    TFinLocalInpMonoItem *Mono(qint16 Group, qint16 Ident)
+    {
+        return dynamic_cast<TFinLocalInpMonoItem *>(
+            m_variant->Project->SearchObject(Group == 6 ? 127 : 128, Group, Ident));
+    }
+    double MonoThousands(qint16 Group, qint16 Ident, int Period)
+    {
+        return Mono(Group, Ident)->GetFinData(Period, 0).ToDouble() / 1000.0;
+    }
+    void SetMono(qint16 Group, qint16 Ident, int Period, double Thousands)
+    {
+        Mono(Group, Ident)->SetFinData(Period, 0, Currency::FromDouble(Thousands * 1000));
+    }
+    void SetCatalogueFlags(qint16 Group, qint16 Ident, const QString &Flags)
+    {
+        dynamic_cast<TFinGlobalInMonoItem *>(m_world->Catalogue->FindItemWord(Group, Ident))->LoadFlags(Flags);
+    }
+    static int MonoRow(TFinInputMonoForm *Form, qint16 Ident, qint16 Group = 6)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == Group)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    static std::vector<int> Idents(TFinInputMonoForm *Form)
+    {
+        std::vector<int> idents;
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            idents.push_back(Form->Reflectors(k)->GetIdentNo());
+        return idents;
+    }
+    static QString Text(TFinInputMonoForm *Form, int ACol, int ARow)
+    {
+        QString text;
+        if (TReflector *r = Form->RowReflector(ARow))
+            r->GetDataEx(text, Form->GetDateIndex(ACol), 0, pmNormal);
+        return text;
+    }
+    // The column of period P.
+    static int ColOf(TFinInputMonoForm *Form, int P)
+    {
+        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c)
+            if (Form->GetDateIndex(c) == P)
+                return c;
+        return -1;
+    }
+    static void Choose(TFinInputMonoForm *Form, QAction *Item, int ARow, int ACol)
+    {
+        Form->grItems->SetRow(ARow);
+        Form->grItems->SetCol(ACol);
+        Form->grItems->setFocus();
+        QTest::keyClick(FocusedIn(Form->grItems), Qt::Key_F10, Qt::AltModifier);
+        ASSERT_TRUE(Form->PopupMenu->isVisible());
+        ASSERT_TRUE(Item->isVisible());
+        ASSERT_TRUE(Item->isEnabled());
+        QTest::mouseClick(Form->PopupMenu, Qt::LeftButton, {}, Form->PopupMenu->actionGeometry(Item).center());
+        Flush();
+    }
+};
+
+TEST_F(MonoWindowTest, TypingAValueStoresItEvaluatesTheTotalsAndMovesDownToTheNextEditableRow)
+{
+    OpenSimple();
+    // The totals are computed, so only 1100 and 2010 take values.
+    const QString on = u"1"_s;
+    m_variant->Family(127)->SetInfo(&on, 401, 0, 0);
+    TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle().isEmpty(), false);
+    EXPECT_EQ(Idents(form), (std::vector<int>{1000, 1100, 2000, 2010}));
+    TestViewForm *other = Open(m_manager.get(), 21);
+    ASSERT_NE(other, nullptr);
+    m_area->setActiveSubWindow(form);
+    Flush();
+    other->Received.clear();
+
+    TQivDrawGrid *grid = form->grItems;
+    const int col = ColOf(form, 1);
+    ASSERT_GE(col, 0);
+    EXPECT_FALSE(EditorOpensIn(grid, col, MonoRow(form, 1000)));
+    TypeInCell(grid, col, MonoRow(form, 1100), u"250"_s);
+    Flush();
+
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 1), 250.0);
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1000, 1), 250.0);
+    EXPECT_EQ(Text(form, col, MonoRow(form, 1000)), Text(form, col, MonoRow(form, 1100)));
+    EXPECT_GE(other->ReceivedCount(VmUpdateGrid), 1);
+    EXPECT_TRUE(m_variant->Project->GetDirty());
+    // The total 2000 in between cannot be edited: the cursor goes on to 2010.
+    EXPECT_EQ(grid->Row(), MonoRow(form, 2010));
+    EXPECT_EQ(grid->Col(), col);
+
+    // 2010 is the last editable row: the cursor stays there.
+    TypeInCell(grid, col, MonoRow(form, 2010), u"40"_s);
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 2000, 1), 40.0);
+    EXPECT_EQ(grid->Row(), MonoRow(form, 2010));
+
+    // Input along the row moves one column right.
+    QTest::mouseClick(form->sbEditRight, Qt::LeftButton);
+    EXPECT_EQ(form->AfterEdit(), aeRight);
+    EXPECT_FALSE(form->sbEditDown->isChecked());
+    TypeInCell(grid, col, MonoRow(form, 1100), u"1"_s);
+    EXPECT_EQ(grid->Col(), col + 1);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(MonoWindowTest, AmountsAreBracketedAsTheStatementWritesThemAndNegativesAreRefusedWhereNotAllowed)
+{
+    OpenSimple();
+    SetCatalogueFlags(6, 2010, u"E-"_s);
+    SetCatalogueFlags(6, 1100, u"E+"_s);
+    TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(form, nullptr);
+    const int col = ColOf(form, 1);
+    struct Case {
+        qint16 Ident;
+        double Value;
+        QString Shown;
+    };
+    const Case cases[] = {
+        {2010, -5, u"5,000"_s}, {2010, 5, u"(5,000)"_s}, {1000, -5, u"(5,000)"_s}, {1000, 5, u"5,000"_s}};
+    for (const Case &c : cases) {
+        SetMono(6, c.Ident, 1, c.Value);
+        EXPECT_EQ(Text(form, col, MonoRow(form, c.Ident)), c.Shown) << c.Ident << " " << c.Value;
+    }
+
+    SetMono(6, 1100, 1, 7);
+    TypeInCell(form->grItems, col, MonoRow(form, 1100), u"-5"_s);
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 1), 7.0);
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.Last().Text, u"Значение не может быть отрицательным!"_s);
+}
+
+TEST_F(MonoWindowTest, AddingShowsAHiddenLineDeletingHidesItAndClearsItsValues)
+{
+    m_world->MonoLine(7, 2000, u"Оборотные средства", "C");
+    m_world->MonoLine(7, 2500, u"Дебиторская задолженность", "Ep");
+    m_world->MonoLine(7, 2600, u"Прочие оборотные средства", "Ep");
+    OpenSimple();
+    TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(form, nullptr);
+    const int col = ColOf(form, 1);
+    ASSERT_EQ(MonoRow(form, 1200), -1);
+
+    WhenModal<TAddFixedUserStDlg>([&](TAddFixedUserStDlg *d) {
+        EXPECT_EQ(d->ParentStName->text(), u"Доходы"_s);
+        EXPECT_EQ(d->cbItemName->count(), 1);
+        EXPECT_EQ(d->cbItemName->currentText(), u"Прочие доходы"_s);
+        QTest::mouseClick(d->buOK, Qt::LeftButton);
+    });
+    Choose(form, form->miAdd, MonoRow(form, 1000), col);
+    ASSERT_GE(MonoRow(form, 1200), 0);
+    EXPECT_TRUE(Mono(6, 1200)->InUse());
+    EXPECT_EQ(form->grItems->Row(), MonoRow(form, 1200));
+    EXPECT_TRUE(m_variant->Project->GetDirty());
+
+    TypeInCell(form->grItems, col, MonoRow(form, 1200), u"12"_s);
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1200, 1), 12.0);
+    // No keeps the line; Yes hides it and clears what it held.
+    m_messages.Answer(mrNo);
+    Choose(form, form->miDel, MonoRow(form, 1200), col);
+    EXPECT_TRUE(Mono(6, 1200)->InUse());
+    m_messages.Answer(mrYes);
+    Choose(form, form->miDel, MonoRow(form, 1200), col);
+    EXPECT_EQ(m_messages.Last().Text, u"Удалить статью \"Прочие доходы\" ?"_s);
+    EXPECT_FALSE(Mono(6, 1200)->InUse());
+    EXPECT_EQ(MonoRow(form, 1200), -1);
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1200, 1), 0.0);
+
+    // Under (7, 2000) with both of its optional lines shown: nothing left to add.
+    Mono(7, 2500)->SetFlags(kMonoLineUnused, false);
+    Mono(7, 2600)->SetFlags(kMonoLineUnused, false);
+    TFinInputMonoForm *property = OpenMono(VkFinProperty);
+    ASSERT_NE(property, nullptr);
+    // In the family's order.
+    EXPECT_EQ(Idents(property), (std::vector<int>{2400, 2440, 6200, 6280, 2000, 2500, 2600}));
+    const int messages = m_messages.Count();
+    Choose(property, property->miAdd, MonoRow(property, 2000, 7), ColOf(property, 1));
+    ASSERT_EQ(m_messages.Count(), messages + 1);
+    EXPECT_EQ(m_messages.Last().Text, u"Нет больше статей для добавления в выбранную!"_s);
+    EXPECT_EQ(property->ReflexCount(), 7);
+    // Only the three heads take lines.
+    property->grItems->SetRow(MonoRow(property, 2400, 7));
+    property->PreparePopupMenu();
+    EXPECT_FALSE(property->miAdd->isEnabled());
+}
+
+TEST_F(MonoWindowTest, CopyingToAChosenPeriodWritesThatPeriodOnly)
+{
+    // Quarters from the second: period 0 (the first quarter) is shown too.
+    OpenSimple(ttQUARTER, EncodeDate(2014, 7, 1), EncodeDate(2015, 4, 1));
+    SetMono(6, 1100, 1, 30);
+    TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), 0);
+    const int range = m_variant->Project->GetRange();
+    WhenModal<TMonoExpDestDlg>([&](TMonoExpDestDlg *d) {
+        EXPECT_EQ(d->FromTimeLabel->text(), KvorDateToStr(m_variant->Project->GetDate(1)));
+        ASSERT_EQ(d->cbDate->count(), range + 1);
+        EXPECT_EQ(d->cbDate->itemText(0), u"    "_s + KvorDateToStr(m_variant->Project->GetDate(0)));
+        EXPECT_EQ(d->SelectedPeriod(), 0);
+        d->cbDate->setCurrentIndex(3);
+        QTest::mouseClick(d->btOk, Qt::LeftButton);
+    });
+    Choose(form, form->miCopyTo, MonoRow(form, 1100), ColOf(form, 1));
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 3), 30.0);
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 2), 0.0);
+
+    // Back to period 0: the lines copy forwards only, nothing changes.
+    WhenModal<TMonoExpDestDlg>([&](TMonoExpDestDlg *d) { QTest::mouseClick(d->btOk, Qt::LeftButton); });
+    Choose(form, form->miCopyTo, MonoRow(form, 1100), ColOf(form, 1));
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 0), 0.0);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(MonoWindowTest, ColumnsAreCaptionedByCumulativePeriodOrByDate)
+{
+    OpenSimple(ttQUARTER, EncodeDate(2014, 4, 1), EncodeDate(2014, 10, 1));
+    TFinInputMonoForm *income = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(income, nullptr);
+    TFinInputMonoForm *property = OpenMono(VkFinProperty);
+    ASSERT_NE(property, nullptr);
+    auto captions = [](TFinInputMonoForm *Form) {
+        QStringList list;
+        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c)
+            list << Form->FormatLookUpDate(Form->InternalGetDates(Form->GetDateIndex(c)), false);
+        return list;
+    };
+    // Period 1 closes the first quarter: no period 0.
+    EXPECT_EQ(captions(income), (QStringList{u"за 1-й кв. 2014 г."_s, u"за 1-2-й кв. 2014 г."_s, u"за 1-3-й кв. 2014 г."_s}));
+    EXPECT_EQ(captions(property), (QStringList{u"на 31.03.2014 г."_s, u"на 30.06.2014 г."_s, u"на 30.09.2014 г."_s}));
+}
+
+} // namespace
