@@ -104,7 +104,7 @@ TEST_F(MonoWindowTest, TypingAValueStoresItEvaluatesTheTotalsAndMovesDownToTheNe
     m_variant->Family(127)->SetInfo(&on, 401, 0, 0);
     TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->windowTitle().isEmpty(), false);
+    EXPECT_TRUE(form->windowTitle().contains(u"Доходы и расходы"_s)) << qPrintable(form->windowTitle());
     EXPECT_EQ(Idents(form), (std::vector<int>{1000, 1100, 2000, 2010}));
     TestViewForm *other = Open(m_manager.get(), 21);
     ASSERT_NE(other, nullptr);
