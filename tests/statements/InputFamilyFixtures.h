@@ -113,6 +113,8 @@ struct InputVariantRecipe {
     TCalcType Kind = etPRODUCTION;
     QStringList Families = {QStringLiteral("TFinBalanceInputFamily")};
     bool Evaluated = true;
+    // Not 0: a union variant.
+    quint16 UnionStatus = 0;
 };
 
 // A variant under the world's manager with the named families, linked and
@@ -126,6 +128,7 @@ public:
             {.IsFact = Recipe.IsFact, .Kind = Recipe.Kind, .TimeType = Recipe.TimeType, .From = Recipe.From, .To = Recipe.To,
              .VarNum = 14});
         record.PrjProjectType = Recipe.ProjectType;
+        record.PrjUnionStatus = Recipe.UnionStatus;
         Project->CreateParam(&record);
         Project->Init(nullptr);
         for (const QString &name : Recipe.Families)

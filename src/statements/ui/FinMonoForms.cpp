@@ -5,7 +5,6 @@
 #include "core/Families.h"
 #include "core/FormatStrings.h"
 #include "core/MessageService.h"
-#include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "statements/FinInputChecks.h"
@@ -561,20 +560,8 @@ int TFinInputIncomeAndExpensesForm::DoGetRange()
     return project->GetRange() + (ShowsPeriodZero() ? 1 : 0);
 }
 
-QString TFinInputIncomeAndExpensesForm::FormatLookUpDate(TDateTime CurrentDate, bool)
-{
-    TKvorHostObject *project = Project();
-    return QStringLiteral("за ") + CumulativePeriodCaption(project ? project->GetTimeType() : ttYEAR, CurrentDate);
-}
-
 TFinInputPropertyForm::TFinInputPropertyForm(TViewLink *AViewLink, quint16 AViewType)
     : TFinInputReductiveForm(AViewLink, AViewType, QStringLiteral("Имущество и источники финансирования"))
 {
     SetFamilyNo(128);
-}
-
-QString TFinInputPropertyForm::FormatLookUpDate(TDateTime CurrentDate, bool)
-{
-    TKvorHostObject *project = Project();
-    return GetAtDateCaption(this, project ? project->GetTimeType() : ttYEAR, false, CurrentDate);
 }

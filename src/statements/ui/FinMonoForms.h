@@ -138,7 +138,7 @@ public:
     int DoGetLookUpStartIndex() override;
     int DoGetRange() override;
     // "за янв-март 2014 г.": amounts from the start of the year.
-    QString FormatLookUpDate(TDateTime CurrentDate, bool YearTotal) override;
+    bool GetCumulativeCaptions() override { return true; }
 
 private:
     bool ShowsPeriodZero();
@@ -153,5 +153,5 @@ public:
     const char *ClassName() const override { return "TFinInputPropertyForm"; }
 
     // "на 31.12.2014 г.": balances at the date.
-    QString FormatLookUpDate(TDateTime CurrentDate, bool YearTotal) override;
+    bool GetAtDateCaptions() override { return true; }
 };

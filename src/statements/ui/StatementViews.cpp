@@ -3,6 +3,7 @@
 #include "core/ViewKinds.h"
 #include "statements/ui/BalanceForms.h"
 #include "statements/ui/FinMonoForms.h"
+#include "statements/ui/FinPlanOutputForms.h"
 #include "statements/ui/ReportForms.h"
 #include "views/ViewRegistry.h"
 
@@ -17,4 +18,5 @@ void RegisterStatementViews()
     RegisterView(QStringLiteral("TFinInputIncomeAndExpensesForm"), &CreateViewInstance<TFinInputIncomeAndExpensesForm>,
                  VkFinIncomeAndExpenses);
     RegisterView(QStringLiteral("TFinInputPropertyForm"), &CreateViewInstance<TFinInputPropertyForm>, VkFinProperty);
+    RegisterView(QStringLiteral("TBalancePlanForm"), &CreateViewInstance<TBalancePlanForm>, VkBalancePlan);
 }

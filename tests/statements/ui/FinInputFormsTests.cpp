@@ -3,6 +3,8 @@
 // columns' share of the width, and where an entry may be made.
 #include "StatementWindowFixtures.h"
 
+#include "statements/FinOutFamilies.h"
+
 #include "statements/FinGlobalItems.h"
 #include "views/QivNavigators.h"
 
@@ -142,7 +144,11 @@ TEST_F(FinInputFormTest, ArrowsAtTheGridsEdgesStepThePeriod)
 
 TEST_F(FinInputFormTest, CtrlAltF7OpensTheForecastBalance)
 {
-    OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    // The forecast balance shows the balance output family and its catalogue.
+    new TFinGlobalOutFactFamily(m_world->Manager->GetFamilyManager());
+    OpenVariant({.From = EncodeDate(2012, 1, 1),
+                 .To = EncodeDate(2014, 1, 1),
+                 .Families = {u"TFinBalanceInputFamily"_s, u"TFinLocalBalanceFactFamily"_s}});
     TProjectManager *manager = m_world->Manager.get();
     const int entry = manager->IndexOfProject(m_variant->Project);
     ASSERT_GE(entry, 0);

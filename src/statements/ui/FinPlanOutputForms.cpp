@@ -1,0 +1,301 @@
+#include "statements/ui/FinPlanOutputForms.h"
+
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/PrivateMessages.h"
+#include "statements/FinOutItems.h"
+#include "views/ViewColors.h"
+
+#include <QAction>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+constexpr TColor kBlue = 0xFF0000;
+constexpr TColor kNavy = 0x800000;
+constexpr TColor kRed = 255;
+
+// The lines the section buttons lead to (group 10 of the family), sections 1..8.
+constexpr qint16 kSectionIdents[] = {1900, 2800, 4870, 5900, 6800, 6800, 2960, 7000};
+
+} // namespace
+
+// ---- TFinPlanOutReflector -----------------------------------------------------------------
+
+TFinPlanOutReflector::TFinPlanOutReflector(TFinLocalOutItem *ALine, TPrimaryForm *AForm) : TReflector(ALine, AForm) {}
+
+TFinLocalOutItem *TFinPlanOutReflector::Line()
+{
+    return dynamic_cast<TFinLocalOutItem *>(GetItem());
+}
+
+int TFinPlanOutReflector::GetLevel()
+{
+    TFinLocalOutItem *line = Line();
+    if (!line)
+        return 0;
+    const int level = line->XLevel();
+    if (level < 2)
+        return level - 1;
+    return level - 1 + (line->GetIdentNo() % 10 == 5 ? 2 : 0);
+}
+
+TColor TFinPlanOutReflector::GetColors(int, int)
+{
+    TFinLocalOutItem *line = Line();
+    if (!line)
+        return 0;
+    const qint16 ident = line->GetIdentNo();
+    if (line->HasFlag(ffCalc) && line->GetGroupNo() == 10 && ident != 4650 && ident != 4000 && ident != 4750)
+        return kBlue;
+    return GetLevel() == 0 ? kNavy : 0;
+}
+
+TFontStyles TFinPlanOutReflector::GetStyles(int, int)
+{
+    TFontStyles styles;
+    TFinLocalOutItem *line = Line();
+    if (line && GetLevel() == 0 && line->GetGroupNo() == 10 && !line->HasFlag(ffHide))
+        styles.Include(fsBold);
+    return styles;
+}
+
+void TFinPlanOutReflector::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    TFinLocalOutItem *line = Line();
+    if (!line)
+        return;
+    line->GetData(AData, I, J);
+    // Amounts are shown in the units of the look-up window; the line's own
+    // display scale is not applied on top of it, which would show roubles in
+    // a variant kept in thousands.
+    if (!line->HasFlag(ffKoeff))
+        AData = AData * line->GetCurrencyFactor(I);
+}
+
+void TFinPlanOutReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F)
+{
+    TReflector::PreparePaint(Canvas, Rect, I, J, S, F);
+    if (!Canvas)
+        return;
+    Canvas->setPen(ColorToQColor(GetColors(I, J)));
+    QFont font = Canvas->font();
+    font.setBold(GetNeedShowBold());
+    Canvas->setFont(font);
+}
+
+// ---- TFinPlanBalanceReflector -------------------------------------------------------------
+
+TColor TFinPlanBalanceReflector::GetColors(int I, int J)
+{
+    if (I >= 0) {
+        Currency value;
+        GetData(value, I, J);
+        if (value < Currency())
+            return kRed;
+    }
+    return TFinPlanOutReflector::GetColors(I, J);
+}
+
+void TFinPlanBalanceReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, int J)
+{
+    if (I < 0) {
+        QString text = GetName();
+        quint16 format = kNameCellFormat;
+        PreparePaint(Canvas, Rect, I, J, text, format);
+        DrawNameCell(Canvas, text, format, Rect);
+        return;
+    }
+    Currency value;
+    GetData(value, I, J);
+    QString text = FormatData(value, I, J);
+    quint16 format = kValueCellFormat;
+    PreparePaint(Canvas, Rect, I, J, text, format);
+    if (Canvas && Canvas->brush().color() == ColorToQColor(clHighlight) && GetColors(I, J) != kRed)
+        Canvas->setPen(ColorToQColor(clHighlightText));
+    DrawCellText(Canvas, text, format, Rect);
+}
+
+// ---- TFinPlanOutputForm -------------------------------------------------------------------
+
+TFinPlanOutputForm::TFinPlanOutputForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TPrimaryGridForm(AViewLink, AViewType, DesignCaption)
+{
+    TQivGridOptions options = grItems->Options();
+    options.Include(goColSizing);
+    grItems->SetOptions(options);
+    grItems->SetShowIndicator(true);
+    grItems->SetFixedRows(0);
+}
+
+void TFinPlanOutputForm::FormCreate()
+{
+    TPrimaryGridForm::FormCreate();
+    SetTestString(QStringLiteral("001234567890.0000"));
+}
+
+int TFinPlanOutputForm::GetSubColumn(int ACol)
+{
+    return std::max(0, GetDateIndex(ACol) - LookUpStep());
+}
+
+// ---- TBalancePlanForm ---------------------------------------------------------------------
+
+TBalancePlanForm::TBalancePlanForm(TViewLink *AViewLink, quint16 AViewType)
+    : TFinPlanOutputForm(AViewLink, AViewType, QStringLiteral("Прогнозный баланс"))
+{
+    SetFamilyNo(108);
+    auto *buttons = new QHBoxLayout(pnButtons);
+    buttons->setContentsMargins(4, 0, 0, 0);
+    buttons->setSpacing(0);
+    auto tool = [this, buttons](const QString &Text, const QString &Hint) {
+        auto *b = new QToolButton(pnButtons);
+        b->setText(Text);
+        b->setToolTip(Hint);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(b);
+        return b;
+    };
+    ShowSBalanceButton = tool(QStringLiteral("Исх."), QStringLiteral("Отобразить/скрыть колонку с исходным балансом"));
+    ShowSBalanceButton->setCheckable(true);
+    QFont bold = ShowSBalanceButton->font();
+    bold.setBold(true);
+    ShowSBalanceButton->setFont(bold);
+    connect(ShowSBalanceButton, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { ShowSBalanceButtonClick(); }); });
+    const struct {
+        QToolButton **Button;
+        const char16_t *Text;
+        const char16_t *Hint;
+    } sections[] = {
+        {&buA1, u"I", u"Переход к I разделу"},    {&buA2, u"II", u"Переход ко II разделу"},
+        {&buA3, u"III", u"Переход к III разделу"}, {&buP1, u"IV", u"Переход к IV разделу"},
+        {&buP2, u"V", u"Переход к V разделу"},    {&buP3, u"VI", u"Переход к VI разделу"},
+        {&buAT, u"АИ", u""},                      {&buPT, u"ПИ", u""},
+    };
+    int n = 0;
+    for (const auto &s : sections) {
+        const int section = ++n;
+        *s.Button = tool(QString::fromUtf16(s.Text), QString::fromUtf16(s.Hint));
+        connect(*s.Button, &QToolButton::clicked, this, [this, section] { RunCommand([=, this] { GoToSection(section); }); });
+    }
+    buP3->hide();
+    buP3->setEnabled(false);
+    buAT->hide();
+    buPT->hide();
+    buttons->addStretch(1);
+    // Alt+1 .. Alt+6: the sections from the keyboard.
+    for (int k = 1; k <= 6; ++k) {
+        auto *action = new QAction(this);
+        action->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + k)));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, k] { RunCommand([=, this] { GoToSection(k); }); });
+        addAction(action);
+    }
+    OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+}
+
+TBalancePlanForm::~TBalancePlanForm()
+{
+    OnUpdate = nullptr;
+}
+
+void TBalancePlanForm::FormCreate()
+{
+    TFinPlanOutputForm::FormCreate();
+    SetFamilyNo(108);
+    if (Project() && Project()->GetIsUnion()) {
+        ShowSBalanceButton->hide();
+        ShowSBalanceButton->setEnabled(false);
+    }
+}
+
+void TBalancePlanForm::UpdateItemList()
+{
+    TKvorHostObject *project = Project();
+    auto *family = project ? dynamic_cast<TFamily *>(project->SearchObject(FamilyNo(), 0, 0)) : nullptr;
+    KVOR_ASSERT(family, "TBalancePlanForm.UpdateItemList");
+    const bool plan = !project->GetIsFact();
+    BeginUpdate();
+    try {
+        ClearReflectors();
+        for (int i = 0; TKvorItem *item = family->GetChildren(i); ++i) {
+            auto *line = dynamic_cast<TFinLocalOutItem *>(item);
+            KVOR_ASSERT(line, "TBalancePlanForm.UpdateItemList");
+            if (line->HasFlag(ffMainName) || line->HasFlag(ffNameTable) || (plan && line->HasFlag(ffHide)))
+                continue;
+            AddReflector(new TFinPlanBalanceReflector(line, this));
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+int TBalancePlanForm::DoGetLookUpStartIndex()
+{
+    if (UserReportMode())
+        return 0;
+    const int start = TFinPlanOutputForm::DoGetLookUpStartIndex();
+    if (ShowSBalanceButton && ShowSBalanceButton->isChecked() && start - LookUpStep() >= 0)
+        return start - LookUpStep();
+    return start;
+}
+
+int TBalancePlanForm::DoGetRange()
+{
+    return (LookUpStopIndex() - LookUpStartIndex()) / std::max(1, LookUpStep()) + 1;
+}
+
+void TBalancePlanForm::GoToSection(int N)
+{
+    TKvorHostObject *project = Project();
+    auto *family = project ? dynamic_cast<TFamily *>(project->SearchObject(FamilyNo(), 0, 0)) : nullptr;
+    static const char *const places[] = {"TBalancePlanForm.buA1Click", "TBalancePlanForm.buA2Click",
+                                         "TBalancePlanForm.buA3Click", "TBalancePlanForm.buP1Click",
+                                         "TBalancePlanForm.buP2Click", "TBalancePlanForm.buP3Click",
+                                         "TBalancePlanForm.buATClick", "TBalancePlanForm.buPTClick"};
+    KVOR_ASSERT(N >= 1 && N <= 8, "TBalancePlanForm.GoToSection");
+    TKvorItem *line = family ? family->FindItemWord(10, kSectionIdents[N - 1]) : nullptr;
+    TReflector *row = line ? FindItemReflector(line) : nullptr;
+    if (!row)
+        throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QString::fromLatin1(places[N - 1])));
+    grItems->SetRow(grItems->FixedRows() + IndexOfReflector(row));
+}
+
+void TBalancePlanForm::InitFooter()
+{
+    TFinPlanOutputForm::InitFooter();
+    TKvorHostObject *project = Project();
+    if (!project || !ShowSBalanceButton)
+        return;
+    if (project->GetTimeType() != LookUpTimeType()) {
+        ShowSBalanceButton->setChecked(false);
+        ShowSBalanceButton->setEnabled(false);
+    } else {
+        ShowSBalanceButton->setEnabled(!ShowSBalanceButton->isHidden());
+    }
+}
+
+void TBalancePlanForm::ShowSBalanceButtonClick()
+{
+    // The start index follows the button: the columns are laid out again.
+    Reinit();
+}
+
+bool TBalancePlanForm::HandleMessage(TMessage &M)
+{
+    const bool handled = TFinPlanOutputForm::HandleMessage(M);
+    if (M.Msg == VmRebuild) {
+        // Another look-up window: the button may have to let go of its column.
+        InitFooter();
+        Reinit();
+    }
+    return handled;
+}

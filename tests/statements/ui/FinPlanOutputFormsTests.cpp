@@ -1,0 +1,185 @@
+// The forecast balance window: the balance output lines of a variant by look-up period.
+#include "StatementWindowFixtures.h"
+
+#include "statements/FinGlobalItems.h"
+#include "statements/FinOutFamilies.h"
+#include "statements/ui/FinPlanOutputForms.h"
+
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class BalancePlanWindowTest : public StatementWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        StatementWindowTest::SetUp();
+        m_out = new TFinGlobalOutFactFamily(m_world->Manager->GetFamilyManager());
+        // The section heads take the balance lines; 1150 may go negative on a head.
+        Out(1900, 1, "C", u"0_1150");
+        Out(1110, 2, "", u"0_1110");
+        Out(2800, 1, "", u"0_1110");
+        Out(4870, 1, "", u"0_1110");
+        Out(5900, 1, "", u"0_1110");
+        Out(6800, 1, "", u"0_1110");
+        Out(2960, 2, "H", u"0_1110");
+        Out(7000, 1, "", u"0_1110");
+        Out(100, 1, "M", u"0_1110");
+        Out(200, 1, "N", u"0_1110");
+    }
+    void Out(qint16 Ident, qint16 Level, const char *Flags, const char16_t *Args)
+    {
+        auto *line = new TFinGlobalOutItem(m_out);
+        line->SetGroupNo(10);
+        line->SetIdentNo(Ident);
+        line->XSetName(u"Строка %1"_s.arg(Ident));
+        line->XSetLevel(Level);
+        line->LoadFlags(QString::fromLatin1(Flags));
+        line->SetFormula(Edition(e1996), 0, QString::fromUtf16(Args), 1, QString(), QString());
+    }
+    void OpenWith(InputVariantRecipe Recipe)
+    {
+        Recipe.Families = {u"TFinBalanceInputFamily"_s, u"TFinLocalBalanceFactFamily"_s};
+        OpenVariant(Recipe);
+    }
+    TBalancePlanForm *OpenPlanBalance()
+    {
+        auto *form = dynamic_cast<TBalancePlanForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkBalancePlan, 0)));
+        if (form) {
+            form->resize(1200, 700);
+            Flush();
+        }
+        return form;
+    }
+    static int PlanRow(TBalancePlanForm *Form, qint16 Ident)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->GetIdentNo() == Ident)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    static std::vector<int> PlanIdents(TBalancePlanForm *Form)
+    {
+        std::vector<int> idents;
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            idents.push_back(Form->Reflectors(k)->GetIdentNo());
+        return idents;
+    }
+    static int PlanColOf(TBalancePlanForm *Form, int Period)
+    {
+        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c)
+            if (Form->GetDateIndex(c) == Period)
+                return c;
+        return -1;
+    }
+    static QString PlanText(TBalancePlanForm *Form, int ACol, int ARow)
+    {
+        QString text;
+        if (TReflector *r = Form->InternalGetReflex(ARow))
+            r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
+        return text;
+    }
+
+    TFinGlobalOutFactFamily *m_out = nullptr;
+};
+
+TEST_F(BalancePlanWindowTest, AnAmountReadsAsInTheBalanceWindowAtTheVariantsScale)
+{
+    OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    ASSERT_EQ(m_variant->Project->DoGetScaleValue(), 1000);
+    ASSERT_EQ(m_variant->Project->DoGetLookUpScaleValue(), 1000);
+    m_variant->Set(104, 0, 1110, 1, 0, 1234.567);
+    m_variant->Evaluate();
+    TBalanceForm *balance = OpenBalance();
+    ASSERT_NE(balance, nullptr);
+    const QString shown = Shown(balance, balance->grItems->FixedCols(), RowOf(balance, 1110));
+    EXPECT_EQ(shown, u"1\u00A0234,567"_s);
+    TBalancePlanForm *form = OpenPlanBalance();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().contains(u"Прогнозный баланс"_s));
+    EXPECT_EQ(PlanText(form, PlanColOf(form, 1), PlanRow(form, 1110)), shown);
+}
+
+TEST_F(BalancePlanWindowTest, RowsLeaveOutHeadingLinesAndHiddenLinesOnlyInPlans)
+{
+    OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    TBalancePlanForm *fact = OpenPlanBalance();
+    ASSERT_NE(fact, nullptr);
+    EXPECT_EQ(PlanIdents(fact), (std::vector<int>{1900, 1110, 2800, 4870, 5900, 6800, 2960, 7000}));
+    OpenWith({.IsFact = false, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1), .ProjectType = ptPlan});
+    TBalancePlanForm *plan = OpenPlanBalance();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(PlanIdents(plan), (std::vector<int>{1900, 1110, 2800, 4870, 5900, 6800, 7000}));
+}
+
+TEST_F(BalancePlanWindowTest, NegativesAreRedAlsoOnSectionRows)
+{
+    OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    m_variant->Set(104, 0, 1150, 1, 0, -5);
+    m_variant->Set(104, 0, 1110, 1, 0, 5);
+    m_variant->Evaluate();
+    TBalancePlanForm *form = OpenPlanBalance();
+    ASSERT_NE(form, nullptr);
+    const int col = PlanColOf(form, 1);
+    TReflector *head = form->InternalGetReflex(PlanRow(form, 1900));
+    TReflector *plain = form->InternalGetReflex(PlanRow(form, 2800));
+    EXPECT_EQ(head->Colors(1, form->GetSubColumn(col)), TColor(255));
+    EXPECT_EQ(head->Colors(-1, 0), TColor(0xFF0000));
+    EXPECT_EQ(plain->Colors(1, form->GetSubColumn(col)), TColor(0x800000));
+    EXPECT_TRUE(plain->NeedShowBold());
+}
+
+TEST_F(BalancePlanWindowTest, SectionButtonsAndAltDigitsReachTheirLines)
+{
+    OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    TBalancePlanForm *form = OpenPlanBalance();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->buP3->isHidden());
+    const std::pair<QToolButton *, int> buttons[] = {
+        {form->buA1, 1900}, {form->buA2, 2800}, {form->buA3, 4870}, {form->buP1, 5900}, {form->buP2, 6800}};
+    for (const auto &[button, ident] : buttons) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(form->grItems->Row(), PlanRow(form, ident)) << ident;
+    }
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_1, 1900}, {Qt::Key_3, 4870}, {Qt::Key_5, 6800}, {Qt::Key_6, 6800}};
+    for (const auto &[key, ident] : keys) {
+        form->grItems->SetRow(PlanRow(form, 1110));
+        form->grItems->setFocus();
+        QTest::keyClick(FocusedIn(form->grItems), key, Qt::AltModifier);
+        EXPECT_EQ(form->grItems->Row(), PlanRow(form, ident)) << ident;
+    }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(BalancePlanWindowTest, TheSourceBalanceColumnFollowsItsButtonAndTheLookUpTimeType)
+{
+    OpenWith({.TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)});
+    TBalancePlanForm *form = OpenPlanBalance();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->ShowSBalanceButton->isEnabled());
+    const int columns = form->grItems->ColCount();
+    const int first = form->GetDateIndex(form->grItems->FixedCols());
+    QTest::mouseClick(form->ShowSBalanceButton, Qt::LeftButton);
+    EXPECT_EQ(form->grItems->ColCount(), columns + 1);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), first - 1);
+
+    // A yearly look-up of a quarterly variant: no source column.
+    m_variant->Project->DoSetLookUpTimeType(ttYEAR);
+    form->Perform(VmRebuild, 0, 0);
+    EXPECT_FALSE(form->ShowSBalanceButton->isChecked());
+    EXPECT_FALSE(form->ShowSBalanceButton->isEnabled());
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), m_variant->Project->GetLookUpStartIndex());
+
+    // A union variant offers no source balance.
+    OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1), .UnionStatus = 1});
+    ASSERT_TRUE(m_variant->Project->GetIsUnion());
+    form = OpenPlanBalance();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->ShowSBalanceButton->isHidden());
+    EXPECT_FALSE(form->ShowSBalanceButton->isEnabled());
+}
+
+} // namespace
