@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core
   python3-docx python3-openpyxl
+  libreoffice-calc-nogui
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 // fitting, and writing the workbook (cancelled, failed, read back by openpyxl).
 #include "exchange/ZxExcelExporters.h"
 
+#include "common/LibreOfficeSheets.h"
 #include "common/ScriptedMessageService.h"
 
 #include <QDate>
@@ -293,7 +294,42 @@ TEST(ZxWriting, TheXmlTypeWritesSpreadsheet2003AndShowsItsFolder)
 
 // ---- read back from outside ----------------------------------------------------------
 
-// A two-sheet workbook as the export managers write one, and five windows in one file.
+// A two-sheet workbook as the export managers write one (merged header, thin
+// and medium borders, cost values, wrap, indent, print titles, landscape,
+// gutter), and three more windows of one caption.
+constexpr char16_t kCostFormat[] = u"(#,##0.000);#,##0.000;(\u00A0)";
+
+void FillTwoSheetWorkbook(Fixture &f)
+{
+    f.exporter.NameSheet(f.sheet, u"Баланс: 2012/2013"_s);
+    f.sheet->MergeCells({1, 1, 3, 1}, true);
+    f.Cell(1, 1)->SetAsString(u"Баланс предприятия"_s);
+    f.Cell(1, 1)->SetFontBold(true);
+    f.sheet->MakeBorders({1, 2, 4, 3}, {xlbLeft, xlbTop, xlbRight, xlbBottom, xlbInsideHorz, xlbInsideVert},
+                         xllsContinuous, xlbwThin);
+    f.sheet->MakeBorders({1, 3, 4, 3}, {xlbBottom}, xllsContinuous, xlbwMedium);
+    f.Cell(2, 1)->SetAsString(u"Вид деятельности\nосновной"_s);
+    f.Cell(3, 1)->SetAsString(u"Выручка"_s);
+    f.Cell(3, 1)->InsertIndent(2);
+    const double costs[] = {1234.5, 0, -7};
+    for (int i = 0; i < 3; ++i) {
+        f.Cell(3, 2 + i)->SetAsFloat(costs[i]);
+        f.Cell(3, 2 + i)->SetFormatString(QString::fromUtf16(kCostFormat));
+    }
+    f.sheet->SetPrintTitleRows(1, 2);
+    f.sheet->SetLandscape(true);
+    f.sheet->SetGutter(1.5);
+    f.sheet->SetLeftMargin(2);
+    TCustomSheet *second = f.exporter.MakeNewSheet();
+    f.exporter.NameSheet(second, u"Баланс: 2012/2013"_s);
+    second->GetCellObject(1, 1)->SetAsInteger(5);
+    for (int i = 0; i < 3; ++i)
+        f.exporter.NameSheet(f.exporter.MakeNewSheet(), u"Окно"_s);
+}
+
+const QStringList kFixtureSheets{u"Баланс_2012_2013"_s, u"Баланс_2012_2013_2"_s, u"Окно"_s, u"Окно_2"_s,
+                                 u"Окно_3"_s};
+
 TEST(XlsxOutsideCheck, OpenpyxlReadsNamesMergesFormatsBordersAndPageSetUp)
 {
     if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
@@ -306,27 +342,7 @@ TEST(XlsxOutsideCheck, OpenpyxlReadsNamesMergesFormatsBordersAndPageSetUp)
     ScriptedMessageService messages;
 
     Fixture f;
-    f.exporter.NameSheet(f.sheet, u"Баланс: 2012/2013"_s);
-    f.sheet->MergeCells({1, 1, 3, 1}, true);
-    f.Cell(1, 1)->SetAsString(u"Баланс предприятия"_s);
-    f.Cell(1, 1)->SetFontBold(true);
-    f.sheet->MakeBorders({1, 2, 3, 3}, {xlbLeft, xlbTop, xlbRight, xlbBottom, xlbInsideHorz, xlbInsideVert},
-                         xllsContinuous, xlbwThin);
-    f.sheet->MakeBorders({1, 3, 3, 3}, {xlbBottom}, xllsContinuous, xlbwMedium);
-    f.Cell(2, 1)->SetAsString(u"Вид деятельности\nосновной"_s);
-    f.Cell(3, 1)->SetAsString(u"Выручка"_s);
-    f.Cell(3, 1)->InsertIndent(2);
-    f.Cell(3, 2)->SetAsFloat(1234.5);
-    f.Cell(3, 2)->SetFormatString(u"#,##0.00;(#,##0.00);(\u00A0)"_s);
-    f.sheet->SetPrintTitleRows(1, 2);
-    f.sheet->SetLandscape(true);
-    f.sheet->SetGutter(1.5);
-    f.sheet->SetLeftMargin(2);
-    TCustomSheet *second = f.exporter.MakeNewSheet();
-    f.exporter.NameSheet(second, u"Баланс: 2012/2013"_s);
-    second->GetCellObject(1, 1)->SetAsInteger(5);
-    for (int i = 0; i < 3; ++i)
-        f.exporter.NameSheet(f.exporter.MakeNewSheet(), u"Окно"_s);
+    FillTwoSheetWorkbook(f);
     ASSERT_TRUE(f.exporter.Disconnect());
     ASSERT_EQ(messages.Count(), 0);
 
@@ -351,15 +367,47 @@ print('numberStoredAsText' in xml, 'twoDigitTextYear' in xml)
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n');
     ASSERT_EQ(lines.size(), 9) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines[0], u"['Баланс_2012_2013', 'Баланс_2012_2013_2', 'Окно', 'Окно_2', 'Окно_3']");
+    EXPECT_EQ(lines[0], u"['"_s + kFixtureSheets.join(u"', '"_s) + u"']"_s);
     EXPECT_EQ(lines[1], u"['A1:C1']");
     EXPECT_EQ(lines[2], u"Баланс предприятия True");
     EXPECT_EQ(lines[3], u"True @");
-    EXPECT_EQ(lines[4].toStdString(), QString::fromUtf16(u"2.0 1234.5 #,##0.00;(#,##0.00);(\"\u00A0\")").toStdString());
+    EXPECT_EQ(lines[4].toStdString(), QString::fromUtf16(u"2.0 1234.5 (#,##0.000);#,##0.000;(\"\u00A0\")").toStdString());
     EXPECT_EQ(lines[5], u"thin medium thin");
     EXPECT_EQ(lines[6], u"$1:$2 landscape 35");
     EXPECT_EQ(lines[7], u"5 0");
     EXPECT_EQ(lines[8], u"True True");
+}
+
+// What a user sees: the cost format shows a positive value in parentheses with
+// ',' and '.', a negative one plain and a zero as parentheses round a blank,
+// from both file types.
+TEST(LibreOfficeCheck, ShowsTheFixtureAsWrittenFromXlsxAndXml)
+{
+    if (!LibreOfficeChecksWanted())
+        GTEST_SKIP() << "run with the libreoffice label";
+    QTemporaryDir folder;
+    Fixture f;
+    FillTwoSheetWorkbook(f);
+    const QString xlsx = folder.filePath(u"Экспорт.xlsx"_s);
+    const QString xml = folder.filePath(u"Экспорт.xml"_s);
+    ASSERT_EQ(f.exporter.WriteWorkbook(xlsx), QString());
+    ASSERT_EQ(f.exporter.WriteWorkbook(xml), QString());
+
+    const TShownWorkbooks shown = ShowInLibreOffice({xlsx, xml});
+    ASSERT_TRUE(shown.Failure.isEmpty()) << shown.Failure.toStdString();
+    for (const QString &file : {xlsx, xml}) {
+        SCOPED_TRACE(file.toStdString());
+        QStringList sorted = kFixtureSheets;
+        sorted.sort();
+        EXPECT_EQ(shown.SheetNames(file), sorted);
+        const QString first = kFixtureSheets[0];
+        EXPECT_EQ(shown.Cell(file, first, 1, 1), u"Баланс предприятия");
+        EXPECT_EQ(shown.Cell(file, first, 2, 1), u"Вид деятельности\nосновной");
+        EXPECT_EQ(shown.Cell(file, first, 3, 2), u"(1,234.500)");
+        EXPECT_EQ(shown.Cell(file, first, 3, 3), u"(\u00A0)");   // the blank is a no-break one
+        EXPECT_EQ(shown.Cell(file, first, 3, 4), u"7.000");
+        EXPECT_EQ(shown.Cell(file, kFixtureSheets[1], 1, 1), u"5");
+    }
 }
 
 } // namespace
