@@ -1012,8 +1012,12 @@ void TFinInputForm::miCopyPeriodClick()
 
 void TFinInputForm::miDelPeriodClick()
 {
-    if (ConfirmYesNo(QStringLiteral("Удалить данные по текущему периоду?")) != mrYes)
-        return;
+    if (ConfirmYesNo(QStringLiteral("Удалить данные по текущему периоду?")) == mrYes)
+        ClearPeriodColumn();
+}
+
+void TFinInputForm::ClearPeriodColumn()
+{
     TFinLocalBaseFamily *family = StatementFamily(this, "TFinInputForm.miDelPeriodClick");
     family->ClearData(GetSubColumn(grItems->Col()), FCurrentPeriod, FCurrentPeriod);
     RecalcFrom(FCurrentPeriod, GetRecalcStopIndex(FCurrentPeriod));

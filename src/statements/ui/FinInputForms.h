@@ -156,8 +156,10 @@ public:
     void miCopyStrClick();
     void miDelStrClick();
     // Copies the column of every line to the next period.
-    void miCopyPeriodClick();
-    void miDelPeriodClick();
+    virtual void miCopyPeriodClick();
+    virtual void miDelPeriodClick();
+    // The deletion of the period's column once the user agreed to it.
+    void ClearPeriodColumn();
     // The user's own lines under a statement line. The menu never offers them
     // in this program; they stay for the files of other editions.
     void miAddClick();

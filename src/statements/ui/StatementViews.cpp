@@ -2,6 +2,7 @@
 
 #include "core/ViewKinds.h"
 #include "statements/ui/BalanceForms.h"
+#include "statements/ui/FinDopForms.h"
 #include "statements/ui/FinMonoForms.h"
 #include "statements/ui/FinPlanOutputForms.h"
 #include "statements/ui/ReportForms.h"
@@ -19,4 +20,6 @@ void RegisterStatementViews()
                  VkFinIncomeAndExpenses);
     RegisterView(QStringLiteral("TFinInputPropertyForm"), &CreateViewInstance<TFinInputPropertyForm>, VkFinProperty);
     RegisterView(QStringLiteral("TBalancePlanForm"), &CreateViewInstance<TBalancePlanForm>, VkBalancePlan);
+    RegisterView(QStringLiteral("TBalanceDopForm"), &CreateViewInstance<TBalanceDopForm>, VkBalanceDop);
+    RegisterView(QStringLiteral("TReportDopForm"), &CreateViewInstance<TReportDopForm>, VkReportDop);
 }

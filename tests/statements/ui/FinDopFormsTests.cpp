@@ -1,0 +1,119 @@
+// The additional data windows of the balance sheet and the income statement.
+#include "StatementWindowFixtures.h"
+
+#include "statements/ui/FinDopForms.h"
+
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DopWindowTest : public StatementWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        StatementWindowTest::SetUp();
+        for (qint16 ident : {9100, 9200, 9300, 9460, 9470, 9600, 9700, 9800, 9900})
+            m_world->AddLine({4, ident, u"Справочно", "E", ident});
+    }
+    void OpenFact(TTimeType TimeType, TDateTime From, TDateTime To)
+    {
+        OpenVariant({.TimeType = TimeType,
+                     .From = From,
+                     .To = To,
+                     .Families = {u"TFinBalanceInputFamily"_s, u"TFinReportInputFamily"_s,
+                                  u"TFinReportAddInputFamily"_s, u"TFinAddingInputFamily"_s}});
+    }
+    TFinInputDopForm *OpenDop(quint16 Kind)
+    {
+        auto *form = dynamic_cast<TFinInputDopForm *>(FormFromParam(m_manager->Perform(VmOpenView, Kind, 0)));
+        if (form) {
+            form->resize(1000, 600);
+            Flush();
+        }
+        return form;
+    }
+};
+
+TEST_F(DopWindowTest, TheBalancesAdditionalDataTakeTheDeferredIncomeAndItsPreviousValueAfterNovember2014)
+{
+    OpenFact(ttYEAR, EncodeDate(2013, 1, 1), EncodeDate(2014, 1, 1));
+    TFinInputDopForm *form = OpenDop(VkBalanceDop);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(RowIdents(form), (std::vector<int>{9100, 9200, 9300, 9600, 9650}));
+    EXPECT_EQ(ColumnCaptions(form), QStringList{u"На конец периода"_s});
+    EXPECT_EQ(form->GetHelpContextID(), 702);
+
+    // Quarters from October 2014: 1.10.2014, 1.1.2015, 1.4.2015.
+    OpenFact(ttQUARTER, EncodeDate(2014, 10, 1), EncodeDate(2015, 4, 1));
+    form = OpenDop(VkBalanceDop);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(RowIdents(form), (std::vector<int>{9100, 9200, 9300, 9600, 9650, 9680}));
+    EXPECT_EQ(ColumnCaptions(form), (QStringList{u"На конец периода"_s, u"На конец предыдущего периода"_s}));
+    TQivDrawGrid *grid = form->grItems;
+    const int end = grid->FixedCols();
+    const int previous = end + 1;
+    struct Case {
+        int Period;
+        qint16 Ident;
+        bool AtEnd, AtPrevious;
+    };
+    const Case cases[] = {
+        {1, 9680, false, false}, {1, 9650, true, false}, {2, 9680, true, true}, {2, 9650, true, false}};
+    for (const Case &c : cases) {
+        form->ChangePeriod(c.Period);
+        const int row = RowOf(form, c.Ident, 4);
+        EXPECT_EQ(EditorOpensIn(grid, end, row), c.AtEnd) << c.Period << " " << c.Ident;
+        EXPECT_EQ(EditorOpensIn(grid, previous, row), c.AtPrevious) << c.Period << " " << c.Ident;
+    }
+    TypeInCell(grid, previous, RowOf(form, 9680, 4), u"7"_s);
+    EXPECT_DOUBLE_EQ(Thousands(9680, 2, 1, 111, 4), 7.0);
+    EXPECT_DOUBLE_EQ(Thousands(9680, 2, 0, 111, 4), 0.0);
+}
+
+TEST_F(DopWindowTest, TheDepreciationRowIsEditedInPeriodZeroAndElsewhereOnlyWhenThePlanDoesNotSupplyIt)
+{
+    // Quarters from July 2014: period 0 (1.4.2014) is shown.
+    OpenFact(ttQUARTER, EncodeDate(2014, 7, 1), EncodeDate(2015, 1, 1));
+    auto *form = dynamic_cast<TReportDopForm *>(OpenDop(VkReportDop));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(RowIdents(form), (std::vector<int>{9460, 9470, 9480, 9700, 9800, 9900, 8000}));
+    EXPECT_TRUE(form->buImportDepreciation->isChecked());
+    EXPECT_FALSE(form->miCopyTo->isVisible());
+    TQivDrawGrid *grid = form->grItems;
+    const int col = grid->FixedCols();
+    const int depreciation = grid->RowCount() - 1;
+    EXPECT_EQ(form->RowReflector(depreciation)->GetName(), u"Амортизационные отчисления нарастающим итогом с начала года"_s);
+
+    form->ChangePeriod(0);
+    EXPECT_EQ(form->CurrentPeriod(), 0);
+    EXPECT_TRUE(EditorOpensIn(grid, col, depreciation));
+    EXPECT_FALSE(EditorOpensIn(grid, col, RowOf(form, 9480, 4)));
+    form->ChangePeriod(1);
+    EXPECT_FALSE(EditorOpensIn(grid, col, depreciation));
+    EXPECT_TRUE(EditorOpensIn(grid, col, RowOf(form, 9480, 4)));
+
+    // Entered by hand: the option goes off in the family and the row takes values.
+    QTest::mouseClick(form->buImportDepreciation, Qt::LeftButton);
+    bool automatic = true;
+    m_variant->Family(106)->GetInfo(&automatic, 908, 1, 0);
+    EXPECT_FALSE(automatic);
+    TypeInCell(grid, col, depreciation, u"12"_s);
+    EXPECT_DOUBLE_EQ(Thousands(8000, 1, 0, 106, 2), 12.0);
+
+    // No to the period delete keeps everything; Yes clears the period.
+    m_variant->Set(111, 4, 9480, 1, 0, 30);
+    m_messages.Answer(mrNo);
+    ChooseMenuItem(form, form->miDelPeriod);
+    EXPECT_DOUBLE_EQ(Thousands(8000, 1, 0, 106, 2), 12.0);
+    EXPECT_DOUBLE_EQ(Thousands(9480, 1, 0, 111, 4), 30.0);
+    m_messages.Answer(mrYes);
+    ChooseMenuItem(form, form->miDelPeriod);
+    EXPECT_DOUBLE_EQ(Thousands(8000, 1, 0, 106, 2), 0.0);
+    EXPECT_DOUBLE_EQ(Thousands(9480, 1, 0, 111, 4), 0.0);
+    EXPECT_EQ(m_messages.Last().Text, u"Удалить данные по текущему периоду?"_s);
+}
+
+} // namespace
