@@ -379,6 +379,59 @@ TEST_F(ShippedGlobalInfo, TheBalanceTotalsChangeOnTheFirstOfApril2000)
     EXPECT_EQ(totals(Edition(2004, 1, 1)), (std::vector<int>{3000, 7000}));
 }
 
+// The breakdown of particular profits and losses of the income statements
+// of 1996 to 2003: each row of the printed form is a profit line with the
+// row's code and a loss line with the next ident. The window of 1996 shows
+// the pair side by side (the profit line carries ffDoubleValue); from 1
+// April 2000 both lines carry ffFourValues and keep their idents, so the
+// values entered on the older form stay on the same row.
+TEST_F(ShippedGlobalInfo, TheBreakdownOfProfitsAndLossesPairsTheRowsOfItsForms)
+{
+    struct Row {
+        int Code;
+        const char16_t *Name;
+    };
+    const Row rows[] = {
+        {210, u"Штрафы, пени и неустойки, признанные или по которым получены решения суда (арбитражного суда) об их "
+              u"взыскании"},
+        {220, u"Прибыль (убыток) прошлых лет"},
+        {230, u"Возмещение убытков, причиненных неисполнением или ненадлежащим исполнением обязательств"},
+        {240, u"Курсовые разницы по операциям в иностранной валюте"},
+        {250, u"Отчисления в оценочные резервы"},
+        {260, u"Списание дебиторских и кредиторских задолженностей, по которым истек срок исковой давности"},
+    };
+    const auto lineByCode = [&](int Code, int E) -> TFinGlobalInpItem * {
+        for (TFinGlobalInpItem *line : Lines())
+            if (line->GetGroupNo() == 1 && !line->XGetName(E).isEmpty() && line->XGetCode(E) == Code)
+                return line;
+        return nullptr;
+    };
+    const int e1996 = Edition(1998, 1, 1), e2000 = Edition(2001, 1, 1);
+    for (const Row &row : rows) {
+        const QString name = QString::fromUtf16(row.Name);
+        TFinGlobalInpItem *profit = lineByCode(row.Code, e1996);
+        ASSERT_NE(profit, nullptr) << row.Code;
+        auto *loss = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(1, profit->GetIdentNo() + 1));
+        ASSERT_NE(loss, nullptr) << row.Code;
+        EXPECT_EQ(lineByCode(row.Code, e2000), profit) << row.Code;
+
+        EXPECT_EQ(profit->XGetName(e1996), name);
+        EXPECT_TRUE(profit->XGetFlags(e1996).Contains(ffDoubleValue)) << row.Code;
+        EXPECT_FALSE(loss->XGetFlags(e1996).Contains(ffDoubleValue)) << row.Code;
+        EXPECT_EQ(profit->XGetName(e2000), name + u": прибыль"_s);
+        for (TFinGlobalInpItem *line : {profit, loss}) {
+            EXPECT_TRUE(line->XGetFlags(e1996).Contains(ffEdit)) << row.Code;
+            EXPECT_TRUE(line->XGetFlags(e2000).Contains(ffFourValues)) << row.Code;
+            EXPECT_TRUE(line->XGetFlags(e2000).Contains(ffEdit)) << row.Code;
+            EXPECT_FALSE(line->XGetFlags(e2000).Contains(ffDoubleValue)) << row.Code;
+        }
+        for (int e : {e1996, e2000}) {
+            EXPECT_EQ(loss->XGetName(e), name + u": убыток"_s) << row.Code;
+            EXPECT_EQ(loss->XGetCode(e), 0) << row.Code;
+        }
+    }
+}
+
 TEST(ShippedTemplates, ASecondBuildWritesTheSameBytes)
 {
     QTemporaryDir dir;

@@ -296,8 +296,13 @@ TEST_F(ConvertedBalance, TheFormOf1996ConvertsToThatOf2000AndItsTotals)
     EXPECT_EQ(Value(ByCode(balance, q, 699), q), 267);
     // The income statement of 1996 keeps its retained profit and the
     // amounts put aside; the 2000 form gives those lines other meanings.
-    EnterAt(v, q, r, {{10, 1000}, {20, 600}, {150, 100}, {160, 50}}, report);
+    EnterAt(v, q, r, {{10, 1000}, {20, 600}, {150, 100}, {160, 50}, {210, 7}, {240, 3}}, report);
     EXPECT_EQ(Value(ByCode(report, q, 170), q), 250);
+    // The loss of the breakdown row 240 stands on the line after its profit.
+    TFinLocalInpItem *exchangeLoss = InputLine(v, 105, 1, qint16(ByCode(report, q, 240)->GetIdentNo() + 1));
+    ASSERT_NE(exchangeLoss, nullptr);
+    Set(exchangeLoss, q, 4);
+    Set(exchangeLoss, r, 4);
 
     balance->ConvertToForm2000(r, v->GetRange());
     report->ConvertToForm2000(r, v->GetRange());
@@ -308,6 +313,10 @@ TEST_F(ConvertedBalance, TheFormOf1996ConvertsToThatOf2000AndItsTotals)
     EXPECT_EQ(Value(ByCode(report, r, 160), r), 0);
     EXPECT_EQ(Value(ByCode(report, r, 170), r), 0);
     EXPECT_EQ(Value(ByCode(report, r, 140), r), 400);
+    // The breakdown rows mean the same on both forms.
+    EXPECT_EQ(Value(ByCode(report, r, 210), r), 7);
+    EXPECT_EQ(Value(ByCode(report, r, 240), r), 3);
+    EXPECT_EQ(Value(exchangeLoss, r), 4);
 }
 
 // Files of the layouts before 2011 convert at the 2011 dates: the lines the

@@ -15,6 +15,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -65,9 +68,20 @@ protected:
         Flush();
     }
 
+    // The amount, in thousands, of a column of an income statement line at a period.
+    double Thousands(qint16 Ident, int Period, int Column)
+    {
+        auto *line = dynamic_cast<TFinLocalInpItem *>(m_views->GetProject()->SearchObject(105, 1, Ident));
+        return line ? line->GetFinData(Period, Column).ToDouble() / 1000.0 : -1.0;
+    }
+
     TProjectManager Manager;
     std::unique_ptr<TViewManager> m_views;
 };
+
+// The breakdown rows of the forms of 1996 to 2003, by their profit lines;
+// each loss line follows its profit line.
+const std::vector<int> kBreakdownProfits = {3010, 3020, 3030, 3040, 3050, 3060};
 
 TEST_F(ShippedStatementWindows, EveryFormDateLaysOutItsStatements)
 {
@@ -118,7 +132,7 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumns
         EXPECT_EQ(ColumnCaptions(report), results1996) << qPrintable(when);
         EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
     }
-    for (const TDateTime from : {EncodeDate(2001, 1, 1), EncodeDate(2005, 1, 1), EncodeDate(2008, 1, 1)}) {
+    for (const TDateTime from : {EncodeDate(2005, 1, 1), EncodeDate(2008, 1, 1)}) {
         const QString when = KvorDateToStr(from);
         Open(from);
         auto *report = OpenView<TReportForm>(VkReport);
@@ -127,6 +141,76 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumns
         EXPECT_TRUE(report->TabSetPanel->isHidden()) << qPrintable(when);
         EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
         EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
+    }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// The form of 1996 opens on the breakdown of particular profits and losses:
+// a row per breakdown row, its profit and its loss side by side, each typed
+// into its own line.
+TEST_F(ShippedStatementWindows, TheIncomeStatementOf1996OpensOnTheProfitAndLossOfEachBreakdownRow)
+{
+    Open(EncodeDate(1998, 1, 1));
+    auto *report = OpenView<TReportForm>(VkReport);
+    ASSERT_NE(report, nullptr);
+    report->grItems->resize(900, 600);
+    const int p = report->CurrentPeriod();
+    ASSERT_LT(report->CurrentDate(), EncodeDate(2000, 4, 1));
+    ASSERT_EQ(report->TabSet->currentIndex(), 0);
+    EXPECT_EQ(RowIdents(report), kBreakdownProfits);
+
+    TQivDrawGrid *grid = report->grItems;
+    const int row = RowOf(report, 3040, 1);
+    ASSERT_GE(row, 0);
+    TypeInCell(grid, grid->FixedCols() + 1, row, u"4"_s);
+    TypeInCell(grid, grid->FixedCols(), row, u"3"_s);
+    EXPECT_DOUBLE_EQ(Thousands(3041, p, 0), 4.0);
+    EXPECT_DOUBLE_EQ(Thousands(3040, p, 0), 3.0);
+    EXPECT_DOUBLE_EQ(Thousands(3040, p, 1), 0.0);
+    EXPECT_EQ(Shown(report, grid->FixedCols() + 1, row), u"4,000"_s);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// From 1 April 2000 the breakdown is the second table, one line per row with
+// the reporting period and the year before; it ends the first table. The
+// annual report of 2000 follows a period of the older form, the next one a
+// period of its own form: both show it alike.
+TEST_F(ShippedStatementWindows, From2000TheBreakdownIsTheSecondTableOfTheIncomeStatement)
+{
+    Open(EncodeDate(2000, 1, 1));
+    auto *report = OpenView<TReportForm>(VkReport);
+    ASSERT_NE(report, nullptr);
+    report->grItems->resize(900, 600);
+    const QStringList current = {u"За отчетный период"_s, u"За аналогичный период предыдущего года"_s};
+    std::vector<int> breakdown;
+    for (int ident : kBreakdownProfits)
+        breakdown.insert(breakdown.end(), {ident, ident + 1});
+    for (const TDateTime date : {EncodeDate(2001, 1, 1), EncodeDate(2002, 1, 1)}) {
+        const int p = m_views->GetProject()->IndexOfDate(date);
+        ASSERT_GT(p, 0);
+        report->ChangePeriod(p);
+        Flush();
+        ASSERT_EQ(report->CurrentDate(), date);
+        const QString when = KvorDateToStr(date);
+        ASSERT_EQ(report->TabSet->count(), 2) << qPrintable(when);
+        EXPECT_FALSE(report->TabSetPanel->isHidden()) << qPrintable(when);
+        EXPECT_EQ(report->TabSet->tabText(0), u"Отчет о прибылях и убытках"_s);
+        EXPECT_EQ(report->TabSet->tabText(1), u"Расшифровка отдельных прибылей и убытков"_s);
+        ClickTab(report, 0);
+        const std::vector<int> main = RowIdents(report);
+        EXPECT_NE(std::find(main.begin(), main.end(), 1900), main.end()) << qPrintable(when);
+        EXPECT_EQ(std::find(main.begin(), main.end(), 3010), main.end()) << qPrintable(when);
+        EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
+
+        ClickTab(report, 1);
+        EXPECT_EQ(RowIdents(report), breakdown) << qPrintable(when);
+        EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
+        TQivDrawGrid *grid = report->grItems;
+        const int row = RowOf(report, 3021, 1);
+        ASSERT_GE(row, 0);
+        TypeInCell(grid, grid->FixedCols() + 1, row, QString::number(10 + p));
+        EXPECT_DOUBLE_EQ(Thousands(3021, p, 1), 10.0 + p) << qPrintable(when);
+        EXPECT_DOUBLE_EQ(Thousands(3021, p, 0), 0.0) << qPrintable(when);
     }
     EXPECT_EQ(m_messages.Count(), 0);
 }

@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <vector>
+
 // The captions of a window's value columns, left to right.
 inline QStringList ColumnCaptions(TFinInputForm *Form)
 {
@@ -27,6 +29,33 @@ inline QStringList ColumnCaptions(TFinInputForm *Form)
         captions << s;
     }
     return captions;
+}
+
+// The grid row of the line (Group, Ident); -1 when the window does not show it.
+inline int RowOf(TFinInputForm *Form, qint16 Ident, qint16 Group = 0)
+{
+    for (int k = 0; k < Form->ReflexCount(); ++k)
+        if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == Group)
+            return Form->grItems->FixedRows() + k;
+    return -1;
+}
+
+// The identifiers of the window's rows, in order.
+inline std::vector<int> RowIdents(TFinInputForm *Form)
+{
+    std::vector<int> idents;
+    for (int k = 0; k < Form->ReflexCount(); ++k)
+        idents.push_back(Form->Reflectors(k)->GetIdentNo());
+    return idents;
+}
+
+// The text the cell (ACol, ARow) shows.
+inline QString Shown(TFinInputForm *Form, int ACol, int ARow)
+{
+    QString text;
+    if (TReflector *r = Form->RowReflector(ARow))
+        r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
+    return text;
 }
 
 // Opens the window's menu with Alt+F10 and clicks the item.
@@ -85,30 +114,6 @@ protected:
         if (form)
             form->grItems->resize(900, 600);
         return form;
-    }
-    // The grid row of the line (Group, Ident); -1 when the window does not show it.
-    static int RowOf(TFinInputForm *Form, qint16 Ident, qint16 Group = 0)
-    {
-        for (int k = 0; k < Form->ReflexCount(); ++k)
-            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == Group)
-                return Form->grItems->FixedRows() + k;
-        return -1;
-    }
-    // The identifiers of the window's rows, in order.
-    static std::vector<int> RowIdents(TFinInputForm *Form)
-    {
-        std::vector<int> idents;
-        for (int k = 0; k < Form->ReflexCount(); ++k)
-            idents.push_back(Form->Reflectors(k)->GetIdentNo());
-        return idents;
-    }
-    // The text the cell (ACol, ARow) shows.
-    static QString Shown(TFinInputForm *Form, int ACol, int ARow)
-    {
-        QString text;
-        if (TReflector *r = Form->RowReflector(ARow))
-            r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
-        return text;
     }
     double Thousands(qint16 Ident, int Period, int Column, qint16 Family = 104, qint16 Group = 0)
     {
