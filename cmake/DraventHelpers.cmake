@@ -67,3 +67,29 @@ function(dravent_autogen_follows_sources target)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
+
+# add_dravent_plugin(<name> OUTPUT_NAME <file> UNITS <sources...> ENTRIES <sources...>
+#                    [INCLUDES <folders...>] LIBS <targets...>)
+# A library the program loads at run time, lib<file>.so beside the program.
+# Its units form the static part <name>_units, which its tests and benchmarks
+# link; the shared library adds the entry sources and exports only their
+# extern "C" entry points (everything else is hidden), so that no class of it
+# mixes with a same-named one of the program or of another library.
+function(add_dravent_plugin name)
+  cmake_parse_arguments(P "" "OUTPUT_NAME" "UNITS;ENTRIES;INCLUDES;LIBS" ${ARGN})
+  add_library(${name}_units STATIC ${P_UNITS})
+  set_target_properties(${name}_units PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name}_units PUBLIC ${P_INCLUDES} ${PROJECT_SOURCE_DIR}/libs)
+  target_link_libraries(${name}_units PUBLIC ${P_LIBS})
+  dravent_autogen_follows_sources(${name}_units)
+  add_library(${name} SHARED ${P_ENTRIES})
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME ${P_OUTPUT_NAME}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE ${name}_units)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()

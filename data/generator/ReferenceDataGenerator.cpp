@@ -6,6 +6,9 @@
 //                                 every line padded to the whole record)
 //   unitgroups.tsv, units.tsv  -> UNITSGROUP.dat, UNITS.dat (SQLite, one table
 //                                 each, records in source order)
+//   okfs.tsv, okopf.tsv,       -> KFS.dbs, OPF.dbs, OKATO.dbs (SQLite, the
+//   okato.tsv                     organisation manager's classifiers: forms of
+//                                 ownership, legal forms, territories)
 //
 // Sources are UTF-8, tab-separated, with a header line naming the columns.
 // Any value that does not fit its column (or the code page), a duplicate code,
@@ -220,6 +223,62 @@ void WriteUnits(const QString &sources, const QString &out)
     db.Exec("COMMIT");
 }
 
+// A code table of the organisation manager: CODE (Width characters) and TITLE.
+void WriteCodeTable(const QString &sources, const QString &out, const QString &source, const char *table,
+                    int width)
+{
+    const Source src = ReadTsv(sources + u'/' + source, {u"CODE"_s, u"TITLE"_s});
+    QSet<QString> codes;
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const QString &code = src.Rows[i][0];
+        if (code.isEmpty() || code.size() > width || code.trimmed() != code || codes.contains(code) ||
+            src.Rows[i][1].size() > 256)
+            throw Failure(u"%1: the code \"%2\" is empty, too long, padded or repeated"_s.arg(Where(src, i), code));
+        codes.insert(code);
+    }
+    Database db(out + u'/' + QLatin1String(table) + u".dbs"_s);
+    db.Exec(QByteArray("CREATE TABLE " + QByteArray(table) + " (CODE VARCHAR(" + QByteArray::number(width) +
+                       "), TITLE VARCHAR(256))").constData());
+    db.Exec("BEGIN");
+    db.Prepare(QByteArray("INSERT INTO " + QByteArray(table) + " (CODE, TITLE) VALUES (?, ?)").constData());
+    for (const QStringList &r : src.Rows) {
+        db.BindText(1, r[0]);
+        db.BindText(2, r[1]);
+        db.StepAndReset();
+    }
+    db.Exec("COMMIT");
+}
+
+// The territories: each names the territory that contains it by ParentID (0: none).
+void WriteTerritories(const QString &sources, const QString &out)
+{
+    const Source src = ReadTsv(sources + u"/okato.tsv"_s, {u"ID"_s, u"CODE"_s, u"TITLE"_s, u"ParentID"_s});
+    QSet<qint64> ids;
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const qint64 id = Integer(src, i, 0);
+        if (id <= 0 || ids.contains(id) || src.Rows[i][1].size() > 11 || src.Rows[i][1].isEmpty())
+            throw Failure(u"%1: the ID must be positive and unique, the code 1 to 11 characters"_s.arg(Where(src, i)));
+        ids.insert(id);
+    }
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const qint64 parent = Integer(src, i, 3);
+        if (parent != 0 && !ids.contains(parent))
+            throw Failure(u"%1: unknown ParentID"_s.arg(Where(src, i)));
+    }
+    Database db(out + u"/OKATO.dbs"_s);
+    db.Exec("CREATE TABLE OKATO (ID INTEGER, CODE VARCHAR(11), TITLE VARCHAR(256), ParentID INTEGER)");
+    db.Exec("BEGIN");
+    db.Prepare("INSERT INTO OKATO (ID, CODE, TITLE, ParentID) VALUES (?, ?, ?, ?)");
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        db.BindInt(1, Integer(src, i, 0));
+        db.BindText(2, src.Rows[i][1]);
+        db.BindText(3, src.Rows[i][2]);
+        db.BindInt(4, Integer(src, i, 3));
+        db.StepAndReset();
+    }
+    db.Exec("COMMIT");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,6 +295,9 @@ int main(int argc, char **argv)
         WriteClassifier(sources, out, u"okved.tsv"_s, u"OKVED"_s, 8, 256);
         WriteClassifier(sources, out, u"okonx.tsv"_s, u"OKONX"_s, 5, 128);
         WriteUnits(sources, out);
+        WriteCodeTable(sources, out, u"okfs.tsv"_s, "KFS", 2);
+        WriteCodeTable(sources, out, u"okopf.tsv"_s, "OPF", 5);
+        WriteTerritories(sources, out);
     } catch (const SourceError &e) {
         std::fprintf(stderr, "ReferenceDataGenerator: %s\n", e.what());
         return 1;

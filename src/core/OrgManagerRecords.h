@@ -26,6 +26,7 @@
 inline constexpr char kOrgManagerLibraryName[] = "libOrvalen.so";
 inline constexpr char kOrgsManagerEntry[] = "OrgsManager";
 inline constexpr char kGetEnterpriseInfoEntry[] = "GetEnterpriseInfo";
+inline constexpr char kCreateOrgEntry[] = "CreateOrg";
 
 // Buttons of the enterprise manager dialog.
 enum TOrgButton : quint8 { obHelp, obVarOpen, obVarCreate, obOrgAdd, obOrgChg, obOrgDel, obCloseAsCancel };
@@ -88,12 +89,20 @@ void CopyAnsiField(TKvorAnsiArray<N> &Target, const TKvorAnsiArray<M> &Source)
 
 // The entry points, called with the caller's record.
 extern "C" {
-// The enterprise manager dialog, starting at enterprise iOrgID; on leaving it
-// fills iOrgID, the card fields, Result and szFlags. Non-zero when the dialog ran.
+// Every entry answers 0 and leaves the record alone when its size field is
+// wrong; no exception leaves an entry (the library shows it and answers 0).
+//
+// The enterprise manager dialog, starting at enterprise iOrgID; -1 when the
+// user accepted an enterprise: its card is in the record, Result is
+// omrSelect and szFlags has "D" appended when enterprises were deleted.
+// 0 otherwise, the record untouched.
 Q_DECL_EXPORT qint32 OrgsManager(TOrgManagerData *O);
-// The card of enterprise iOrgID (and the extended card behind pReserved,
-// when given), without a dialog. Non-zero when the enterprise was found.
+// The card of enterprise iOrgID, else of the enterprise with INN szOrgINN,
+// else with OKPO szOrgOKPO (and the extended card behind pReserved, when
+// given, but for szWeb), without a dialog. -1 when found, 0 when not.
 Q_DECL_EXPORT qint32 GetEnterpriseInfo(TOrgManagerData *O);
+// Loads and frees the tables; always -1. Nothing calls it.
+Q_DECL_EXPORT qint32 CreateOrg(TOrgManagerData *O);
 }
 using TOrgsManagerProc = decltype(&OrgsManager);
 using TGetEnterpriseInfoProc = decltype(&GetEnterpriseInfo);

@@ -44,6 +44,28 @@ constexpr TDataField kVarInfoFields[] = {
 };
 static_assert(std::size(kVarInfoFields) == viFieldCount);
 
+constexpr TDataField kOPFFields[] = {
+    {"CODE", TDataFieldKind::Text, 5},
+    {"TITLE", TDataFieldKind::Text, 256},
+};
+constexpr TDataField kKFSFields[] = {
+    {"CODE", TDataFieldKind::Text, 2},
+    {"TITLE", TDataFieldKind::Text, 256},
+};
+static_assert(std::size(kOPFFields) == ctFieldCount && std::size(kKFSFields) == ctFieldCount);
+constexpr TDataField kOKATOFields[] = {
+    {"ID", TDataFieldKind::Integer},
+    {"CODE", TDataFieldKind::Text, 11},
+    {"TITLE", TDataFieldKind::Text, 256},
+    {"ParentID", TDataFieldKind::Integer},
+};
+static_assert(std::size(kOKATOFields) == okFieldCount);
+
+constexpr TDataField kPersonMarkFields[] = {
+    {"HIGHEST_ID", TDataFieldKind::Integer},
+};
+const TDataTable kPersonMarkTable{"LPersonMark", kPersonMarkFields};
+
 // No value of these files comes near this; a damaged file claiming more is
 // refused by SQLite instead of being allocated.
 constexpr int kMaxValueBytes = 1 << 20;
@@ -102,6 +124,9 @@ int TDataTable::IndexOf(const char *FieldName) const
 
 const TDataTable kLPersonTable{"LPerson", kLPersonFields};
 const TDataTable kVarInfoTable{"VarInfo", kVarInfoFields};
+const TDataTable kOPFTable{"OPF", kOPFFields};
+const TDataTable kKFSTable{"KFS", kKFSFields};
+const TDataTable kOKATOTable{"OKATO", kOKATOFields};
 
 QString FitToField(const QString &Text, int Size)
 {
@@ -207,13 +232,68 @@ void TDataFile::InsertRow(const TDataTable &Table, const TDataRow &Row)
     s.Run();
 }
 
-void TDataFile::ReplaceRows(const TDataTable &Table, const std::vector<TDataRow> &Rows)
+void TDataFile::WriteRows(const TDataTable &Table, const std::vector<TDataRow> &Rows)
 {
-    TDataTransaction transaction(*this);
     CreateTable(Table);
     Execute("DELETE FROM " + Quoted(Table.Name));
     for (const TDataRow &row : Rows)
         InsertRow(Table, row);
+}
+
+void TDataFile::ReplaceRows(const TDataTable &Table, const std::vector<TDataRow> &Rows)
+{
+    TDataTransaction transaction(*this);
+    WriteRows(Table, Rows);
+    transaction.Commit();
+}
+
+bool TDataFile::HasTable(const char *Name)
+{
+    TDataStatement s = Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    s.Bind(1, QString::fromLatin1(Name));
+    return s.Step();
+}
+
+// ---- enterprise numbers --------------------------------------------------------------------
+
+qint32 ReadPersonNumberMark(TDataFile &File)
+{
+    if (!File.HasTable(kPersonMarkTable.Name))
+        return 0;
+    qint32 mark = 0;
+    for (const TDataRow &row : File.ReadRows(kPersonMarkTable))
+        mark = qMax(mark, row.at(0).isNull() ? 0 : row.at(0).toInt());
+    return mark;
+}
+
+namespace {
+
+qint32 HighestPersonNumber(const std::vector<TDataRow> &Rows, qint32 Mark)
+{
+    qint32 highest = qMax(Mark, 0);
+    for (const TDataRow &row : Rows)
+        if (!row.isEmpty() && !row.at(lpIdPerson).isNull())
+            highest = qMax(highest, row.at(lpIdPerson).toInt());
+    return highest;
+}
+
+} // namespace
+
+qint32 NextPersonNumber(const std::vector<TDataRow> &Rows, qint32 Mark)
+{
+    const qint32 highest = HighestPersonNumber(Rows, Mark);
+    // A damaged file claiming the largest number leaves none to give.
+    if (highest == std::numeric_limits<qint32>::max())
+        throw EDatabaseError(u"Нет свободного номера предприятия"_s);
+    return highest + 1;
+}
+
+void SavePersonList(TDataFile &File, const std::vector<TDataRow> &Rows, qint32 Mark)
+{
+    const qint32 mark = HighestPersonNumber(Rows, Mark);
+    TDataTransaction transaction(File);
+    File.WriteRows(kLPersonTable, Rows);
+    File.WriteRows(kPersonMarkTable, {TDataRow{mark}});
     transaction.Commit();
 }
 

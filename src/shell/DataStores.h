@@ -71,6 +71,15 @@ extern const TDataTable kLPersonTable;
 enum TVarInfoField : int { viIdProject, viInfoFileName, viFieldCount };
 extern const TDataTable kVarInfoTable;
 
+// The read-only classifiers of the organisation manager (Templates/OPF.dbs,
+// KFS.dbs, OKATO.dbs): legal forms and forms of ownership are codes with
+// titles, territories name the territory that contains them by ParentID.
+enum TCodeTitleField : int { ctCode, ctTitle, ctFieldCount };
+extern const TDataTable kOPFTable;
+extern const TDataTable kKFSTable;
+enum TOKATOField : int { okId, okCode, okTitle, okParentId, okFieldCount };
+extern const TDataTable kOKATOTable;
+
 // ---- access ----------------------------------------------------------------------------
 
 class TDataStatement;
@@ -95,8 +104,11 @@ public:
     std::vector<TDataRow> ReadRows(const TDataTable &Table);
     // Replaces the rows of the table (created when missing) in one transaction.
     void ReplaceRows(const TDataTable &Table, const std::vector<TDataRow> &Rows);
+    // Replaces the rows of the table (created when missing) inside the caller's transaction.
+    void WriteRows(const TDataTable &Table, const std::vector<TDataRow> &Rows);
     // Appends one row (without a transaction of its own).
     void InsertRow(const TDataTable &Table, const TDataRow &Row);
+    bool HasTable(const char *Name);
 
     TDataStatement Prepare(const QByteArray &Sql);
     // Runs a statement that answers no rows.
@@ -169,3 +181,19 @@ private:
 
 // The text held to a field of Size characters (a surrogate pair is kept whole or dropped).
 QString FitToField(const QString &Text, int Size);
+
+// ---- enterprise numbers ----------------------------------------------------------------
+//
+// Variants name their enterprise by number, so a number once given is never
+// given again: the enterprise list keeps, in a table of its own beside LPerson
+// ("LPersonMark", one row, HIGHEST_ID), the highest number ever given. The
+// program's rebuild of the list replaces only the LPerson rows and keeps it.
+
+// The highest number ever given; 0 when the file holds no mark.
+qint32 ReadPersonNumberMark(TDataFile &File);
+// The next number for a new enterprise: one more than the larger of the
+// highest number among Rows and Mark.
+qint32 NextPersonNumber(const std::vector<TDataRow> &Rows, qint32 Mark);
+// Replaces the enterprise rows and raises the mark to the larger of Mark and
+// the highest number among them, in one transaction.
+void SavePersonList(TDataFile &File, const std::vector<TDataRow> &Rows, qint32 Mark);

@@ -1,0 +1,153 @@
+#pragma once
+// The tables of the organisation manager, held in memory for one call of the
+// library: the enterprise list (Variants/LPerson.dbs in the variant folder)
+// and the read-only classifiers of the Templates folder: legal forms (OPF.dbs),
+// forms of ownership (KFS.dbs), territories (OKATO.dbs) and kinds of activity
+// (OKVED.dbf). It answers the look-ups of the entry points and the dialogs and
+// writes the enterprise list back when the list dialog asks it to.
+//
+// A table that cannot be loaded is reported once, when the tables are made;
+// the tables after it in the loading order stay closed too. A closed table
+// finds nothing, titles from it are empty, and a closed enterprise list is
+// never written, so a failed load never empties the file.
+
+#include "core/OrgManagerRecords.h"
+#include "shell/DataStores.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// One code with its title (a row of the flat classifiers).
+struct TCodeTitle {
+    QString Code;
+    QString Title;
+};
+
+// A flat classifier with a current row that look-ups move, so that a picker
+// opens where the last look-up stood.
+struct TCodeTable {
+    bool Open = false;
+    std::vector<TCodeTitle> Rows;
+    int Current = -1;
+
+    // The row whose code equals Code (letter case counts), or -1.
+    int IndexOf(const QString &Code) const;
+    QString CurrentCode() const;
+};
+
+// A territory: ParentID names the territory that contains it.
+struct TOKATORow {
+    qint32 ID = 0;
+    QString Code;
+    QString Title;
+    qint32 ParentID = 0;
+};
+
+enum class TClassifierKind { KFS, OPF, OKVED };
+
+class TDM
+{
+public:
+    // Loads the tables; failures are shown and leave the rest closed.
+    TDM();
+
+    // ---- the enterprise list ----------------------------------------------------------
+    bool PersonOpen() const { return m_personOpen; }
+    // Every row, in stored order; a row holds lpFieldCount values.
+    const std::vector<TDataRow> &PersonRows() const { return m_persons; }
+    // The rows the search condition lets pass (all of them without one), as indexes.
+    std::vector<int> VisibleRows() const;
+    // The current row: an index into PersonRows, -1 when there is none.
+    int Current() const { return m_current; }
+    void SetCurrent(int Row);
+    // The text of a field of the current row (empty without a row or value).
+    QString Field(TLPersonField F) const;
+    // The number of the current row; 0 without one.
+    qint32 CurrentID() const;
+
+    // The search condition of the list dialog; a null condition removes it.
+    using TPersonCondition = std::function<bool(const TDataRow &)>;
+    void SetCondition(TPersonCondition Condition);
+    bool HasCondition() const { return bool(m_condition); }
+    bool Passes(int Row) const;
+
+    // Makes the first enterprise current whose number, then INN, then OKPO
+    // (then short name, when given) matches; texts compare without letter case,
+    // and an empty text matches nothing. False when none matches.
+    bool LocateEnterprise(qint32 ID, const QString &INN, const QString &OKPO,
+                          const QString &ShortName = QString());
+    // The row with that number, or -1.
+    int RowOf(qint32 ID) const;
+
+    // Writes a row (lpFieldCount values): the row with its number when there
+    // is one, else a new row at the end, which becomes current.
+    void StoreRow(const TDataRow &Row);
+    // Deletes the current row; the next one (or the one before) becomes current.
+    void DeleteCurrent();
+
+    // A number for a new enterprise: -2 while the list is closed, else one more
+    // than the larger of the highest number in the list and the highest ever
+    // given, so that no deleted enterprise's number comes back.
+    qint32 GetNewID();
+    // True when the list shows no row: closed, empty, or nothing passes the condition.
+    bool LPersonIsEmpty() const;
+    // Writes every row (whatever the condition) to the enterprise file. A
+    // failure is shown ("Ошибка %s при сохранении таблицы в файл %s") and
+    // answers false; a closed list writes nothing and answers true.
+    bool SaveChanges();
+    QString PersonFileName() const { return m_personFile; }
+
+    // Called after every change of the current row or of the rows.
+    std::function<void()> OnPersonChange;
+
+    // ---- the card in the exchange records ------------------------------------------
+    // Looks the enterprise of O up by iOrgID, szOrgINN and szOrgOKPO and writes
+    // its card (with the extended card when pReserved qualifies, without szWeb);
+    // false and nothing written when none is found.
+    bool GetEnterpriseInfo(TOrgManagerData &O);
+    // The extended card from the current row, when the pointer qualifies; szWeb stays.
+    void ImproveFields(TAdditionalOrgManagerInfo *Info) const;
+    // The card of the current row, "D" appended to szFlags when Deletions,
+    // and the whole extended card with szWeb when pReserved qualifies.
+    void UpdateOrgManagerData(TOrgManagerData &O, bool Deletions);
+
+    // ---- classifiers ----------------------------------------------------------------------
+    QString GetKFSTitle(const QString &Code);
+    QString GetOPFTitle(const QString &Code);
+    // The first territory whose code begins with the trimmed code, without
+    // letter case; empty for a blank code.
+    QString GetOKATOTitle(const QString &Code) const;
+    // The first activity whose code begins with the trimmed code; empty for a blank code.
+    QString GetOKVEDTitle(const QString &Code) const;
+
+    TCodeTable &Classifier(TClassifierKind Kind);
+    const std::vector<TOKATORow> &OKATORows() const { return m_okato; }
+    bool OKATOOpen() const { return m_okatoOpen; }
+
+private:
+    void LoadTables();
+    void LoadPersons();
+    void Changed();
+    void CardInto(TOrgManagerData &O);
+
+    QString m_personFile;
+    bool m_personOpen = false;
+    std::vector<TDataRow> m_persons;
+    qint32 m_numberMark = 0;
+    int m_current = -1;
+    TPersonCondition m_condition;
+
+    TCodeTable m_opf;
+    TCodeTable m_kfs;
+    TCodeTable m_okved;
+    bool m_okatoOpen = false;
+    std::vector<TOKATORow> m_okato;
+};
+
+// Whether an extended card may be read and written: set, of its size and signature.
+bool QualifiedCard(const TAdditionalOrgManagerInfo *Info);
+// "Contains" of the list's search: the trimmed text, upper-cased, occurs in
+// the upper-cased value; an empty text is contained nowhere.
+bool FieldContains(const QString &Value, const QString &Text);

@@ -1,0 +1,171 @@
+// The tables of the organisation manager: numbers for new enterprises, the
+// look-ups, the card written into the caller's records and saving.
+#include "OrvalenFixtures.h"
+
+#include "OKATOTrees.h"
+
+namespace {
+
+class EnterpriseTables : public OrvalenFolder
+{
+};
+
+// A deleted enterprise's number never comes back: its variants would attach
+// to the new enterprise.
+TEST_F(EnterpriseTables, NewNumbersFollowTheHighestEverGiven)
+{
+    WritePersons({});
+    {
+        TDM dm;
+        EXPECT_EQ(dm.GetNewID(), 1);
+    }
+    WritePersons({{3, u"Альфа"_s}, {7, u"Бета"_s}});
+    {
+        TDM dm;
+        const qint32 id = dm.GetNewID();
+        EXPECT_EQ(id, 8);
+        dm.StoreRow(PersonRow({id, u"Гамма"_s}));
+        ASSERT_TRUE(dm.SaveChanges());
+    }
+    {
+        TDM dm;
+        ASSERT_TRUE(dm.LocateEnterprise(8, {}, {}));
+        dm.DeleteCurrent();
+        ASSERT_TRUE(dm.SaveChanges());
+    }
+    EXPECT_EQ(StoredIDs(), (std::vector<qint32>{3, 7}));
+    // The program's rebuild of the list replaces the rows and keeps the mark.
+    {
+        TDataFile file(PersonFile(), TDataFile::dmWrite);
+        file.ReplaceRows(kLPersonTable, {PersonRow({3, u"Альфа"_s}), PersonRow({7, u"Бета"_s})});
+    }
+    TDM dm;
+    EXPECT_EQ(dm.GetNewID(), 9);
+    // Within one call too: a number drawn and not kept is not drawn again.
+    EXPECT_EQ(dm.GetNewID(), 10);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(EnterpriseTables, LookUpsByNumberThenInnThenOkpoIgnoringCase)
+{
+    WritePersons({{1, u"Без кодов"_s}, {2, u"Альфа"_s, u"77ab01"_s, u"0011"_s}, {3, u"Бета"_s, {}, u"55cd"_s}});
+    TDM dm;
+    struct Case {
+        qint32 ID;
+        QString INN, OKPO, Name;
+        qint32 Found; // 0: none
+    } cases[] = {
+        {3, u"77AB01"_s, {}, {}, 3},  // the number comes first
+        {9, u"77AB01"_s, {}, {}, 2},  // INN, letter case ignored
+        {9, {}, u"55CD"_s, {}, 3},    // OKPO
+        {9, {}, {}, {}, 0},           // empty texts never find an enterprise without codes
+        {9, {}, {}, u"бета"_s, 3},    // the short name, when asked
+        {9, u"99"_s, u"99"_s, u"Гамма"_s, 0},
+    };
+    for (const Case &c : cases) {
+        dm.SetCurrent(-1);
+        EXPECT_EQ(dm.LocateEnterprise(c.ID, c.INN, c.OKPO, c.Name), c.Found != 0) << c.ID << c.INN.toStdString();
+        EXPECT_EQ(dm.CurrentID(), c.Found);
+    }
+}
+
+TEST_F(EnterpriseTables, CardIntoTheRecordsTrimsAndCutsToTheArrays)
+{
+    WritePersons({{4, u"  Альфа  "_s, u"771234567890"_s, {}, u"05"_s, u"www.alfa.ru"_s, u" Полное "_s}});
+    TDM dm;
+    ASSERT_TRUE(dm.LocateEnterprise(4, {}, {}));
+    TOrgManagerData O;
+    ClearOrgManagerData(O);
+    TAdditionalOrgManagerInfo card;
+    InitAdditionalOrgManagerInfo(card);
+    O.pReserved = &card;
+    O.szFlags.Set(u"IN");
+    dm.UpdateOrgManagerData(O, true);
+    EXPECT_EQ(O.iOrgID, 4);
+    EXPECT_EQ(O.szOrgName.Get(), u"Альфа"_s);
+    EXPECT_EQ(O.szOrgINN.Get(), u"771234567890"_s); // 12 digits fit the 16-byte array
+    EXPECT_EQ(O.nOKFS, 5);
+    EXPECT_EQ(O.szKFSTitle.Get(), u"Иностранная собственность"_s);
+    EXPECT_EQ(O.szFlags.Get(), u"IND"_s);
+    EXPECT_EQ(card.szFullName.Get(), u" Полное "_s); // kept as stored by the list's acceptance
+    EXPECT_EQ(card.szWeb.Get(), u"www.alfa.ru"_s);
+}
+
+TEST_F(EnterpriseTables, SavingWritesEveryRowWhileASearchNarrowsTheList)
+{
+    WritePersons({{1, u"Альфа"_s}, {2, u"Бета"_s}});
+    TDM dm;
+    dm.SetCondition([](const TDataRow &R) { return FieldContains(R.at(lpShortTitle).toString(), u"бет"_s); });
+    EXPECT_EQ(dm.VisibleRows(), std::vector<int>{1});
+    ASSERT_TRUE(dm.SaveChanges());
+    EXPECT_EQ(StoredIDs(), (std::vector<qint32>{1, 2}));
+    EXPECT_TRUE(dm.HasCondition());
+}
+
+// A list that could not be loaded is never written: the file keeps its enterprises.
+TEST_F(EnterpriseTables, MissingTablesAreShownOnceAndNothingIsWritten)
+{
+    {
+        TDM dm;
+        EXPECT_FALSE(dm.PersonOpen());
+        EXPECT_EQ(dm.GetNewID(), -2);
+        EXPECT_TRUE(dm.SaveChanges());
+        EXPECT_TRUE(dm.GetKFSTitle(u"05"_s).isEmpty());
+    }
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.contains(u"LPerson.dbs"_s));
+    EXPECT_FALSE(QFile::exists(PersonFile()));
+
+    WritePersons({{1, u"Альфа"_s}});
+    QFile::remove(TemplatesFile(u"OPF.dbs"_s));
+    m_messages.Clear();
+    TDM dm;
+    EXPECT_TRUE(dm.PersonOpen());
+    EXPECT_TRUE(dm.GetOPFTitle(u"12300"_s).isEmpty());
+    EXPECT_FALSE(dm.OKATOOpen()); // loading stopped at the legal forms
+    EXPECT_EQ(m_messages.Count(), 1);
+}
+
+TEST_F(EnterpriseTables, ClassifierTitles)
+{
+    WritePersons({});
+    TDM dm;
+    EXPECT_EQ(dm.GetKFSTitle(u"16"_s), u"Частная собственность"_s);
+    EXPECT_TRUE(dm.GetKFSTitle(u"6"_s).isEmpty());
+    EXPECT_EQ(dm.GetOKATOTitle(u" 46204"_s), u"Волоколамский район"_s);
+    EXPECT_TRUE(dm.GetOKATOTitle(u"  "_s).isEmpty());
+    EXPECT_EQ(dm.GetOKVEDTitle(u"01.1"_s).trimmed(), u"Выращивание однолетних культур"_s);
+    EXPECT_TRUE(dm.GetOKVEDTitle(u" "_s).isEmpty());
+}
+
+// ---- the territory tree ---------------------------------------------------------------------
+
+QString Shape(const TOKATOTreeNode &Node)
+{
+    QString s;
+    for (int i = 0; i < Node.Count(); ++i) {
+        const TOKATOTreeNode *c = Node.SubNodes(i);
+        s += QString::number(c->ID());
+        if (c->Count())
+            s += u'(' + Shape(*c) + u')';
+        s += u' ';
+    }
+    return s.trimmed();
+}
+
+TEST(OKATOTree, ParentsByIdSiblingsInRowOrderCyclesAndOrphansAtTheTop)
+{
+    const std::vector<TOKATORow> rows = {
+        {5, u"5"_s, {}, 2}, {2, u"2"_s, {}, 0}, {3, u"3"_s, {}, 2}, {7, u"7"_s, {}, 99}, // 7: no parent
+        {8, u"8"_s, {}, 9}, {9, u"9"_s, {}, 8},                                         // a cycle
+        {10, u"10"_s, {}, 8}, {11, u"11"_s, {}, 11},                                    // under the cycle; itself
+    };
+    const TOKATOTree tree(rows);
+    EXPECT_EQ(Shape(tree), u"2(5 3) 7 8(10) 9 11"_s);
+    ASSERT_EQ(tree.Nodes().size(), rows.size());
+    EXPECT_EQ(tree.Nodes()[1]->Code(), u"5"_s); // tree order: each node, then its subtree
+    EXPECT_EQ(tree.FindCode(u"10"_s)->Owner()->ID(), 8);
+    EXPECT_EQ(MakeSolidCode(u"12"_s), u"12000"_s);
+}
+
+} // namespace
