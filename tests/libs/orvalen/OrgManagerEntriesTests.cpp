@@ -124,15 +124,6 @@ TEST_F(OrgManagerEntries, OrgsManagerWithoutCaptionClosedUnacceptedAnswersZeroAn
     }
 }
 
-QPushButton *Button(QDialog *D, const QString &Caption)
-{
-    for (QPushButton *b : D->findChildren<QPushButton *>())
-        if (b->text() == Caption)
-            return b;
-    ADD_FAILURE() << "no button " << Caption.toStdString();
-    return nullptr;
-}
-
 // Deleting one enterprise and accepting another gives its card and the
 // deletion letter after the caller's own.
 TEST_F(OrgManagerEntries, OrgsManagerAfterADeletionAppendsTheLetterToTheFlags)

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,16 @@ inline TDataRow PersonRow(const TPersonFixture &P)
         if (!text.isEmpty())
             row[field] = text;
     return row;
+}
+
+// The push button of a dialog with that caption.
+inline QPushButton *Button(QWidget *D, const QString &Caption)
+{
+    for (QPushButton *b : D->findChildren<QPushButton *>())
+        if (b->text() == Caption)
+            return b;
+    ADD_FAILURE() << "no button " << Caption.toStdString();
+    return nullptr;
 }
 
 class OrvalenFolder : public ::testing::Test

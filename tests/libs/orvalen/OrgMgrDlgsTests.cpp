@@ -1,0 +1,207 @@
+// The enterprise list dialog and the card editor, driven by keys and clicks
+// on a real enterprise file.
+#include "OrvalenFixtures.h"
+
+#include "ui/EditOrgForms.h"
+#include "ui/OrgMgrDlgs.h"
+
+#include "common/ModalDrivers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList ListedNames(QWidget *D)
+{
+    QStringList names;
+    auto *list = D->findChild<QTreeWidget *>(u"OrgList"_s);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+class OrgMgrDlgs : public OrvalenFolder
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenFolder::SetUp();
+        ClearOrgManagerData(O);
+    }
+
+    // Runs the list dialog on O; Drive acts in it while it is modal.
+    bool RunList(std::function<void(TOrgMgrDlg *)> Drive)
+    {
+        TDM dm;
+        const TOrgManagerData caller = O;
+        TOrgMgrDlg dialog(dm, caller);
+        WhenModal<TOrgMgrDlg>(std::move(Drive));
+        return dialog.Execute(O);
+    }
+
+    // Chooses a search field in the combo by keys, from the empty item.
+    static void ChooseSearchField(TOrgMgrDlg *D, int Index)
+    {
+        auto *combo = D->findChild<QComboBox *>(u"FindWhat"_s);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < Index; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+    }
+
+    TOrgManagerData O;
+};
+
+// The whole road of a new enterprise: "Добавить...", a short title, OK; the
+// list shows it at once and the file holds it when the list is accepted.
+TEST_F(OrgMgrDlgs, AddingAnEnterpriseStoresAndListsIt)
+{
+    WritePersons({{3, u"Альфа"_s}, {7, u"Бета"_s}});
+    const bool accepted = RunList([](TOrgMgrDlg *d) {
+        WhenModal<TEditOrgDlg>([](TEditOrgDlg *e) {
+            EXPECT_EQ(e->windowTitle(), u"Добавление нового предприятия"_s);
+            TypeText(QApplication::focusWidget(), u"Гамма"_s);
+            QTest::mouseClick(Button(e, u"OK"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button(d, u"Добавить..."_s), Qt::LeftButton);
+        EXPECT_EQ(ListedNames(d), (QStringList{u"Альфа"_s, u"Бета"_s, u"Гамма"_s}));
+        EXPECT_EQ(d->findChild<QTreeWidget *>(u"OrgList"_s)->currentItem()->text(0), u"Гамма"_s);
+        QTest::mouseClick(Button(d, u"OK"_s), Qt::LeftButton);
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(O.iOrgID, 8);
+    EXPECT_EQ(O.szOrgName.Get(), u"Гамма"_s);
+    const std::vector<TDataRow> stored = StoredPersons();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].at(lpIdPerson).toInt(), 8);
+    EXPECT_EQ(stored[2].at(lpShortTitle).toString(), u"Гамма"_s);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(OrgMgrDlgs, SearchNarrowsTheListAndStopsAdding)
+{
+    WritePersons({{1, u"Альфа"_s, u"7701"_s, {}, {}, {}, {}, {}, u"Петрова"_s, u"01.11"_s},
+                  {2, u"Бета"_s, u"5077"_s, {}, {}, {}, {}, {}, {}, u"02"_s},
+                  {3, u"Гамма"_s, u"5001"_s, {}, {}, {}, {}, u"Петров"_s}});
+    RunList([this](TOrgMgrDlg *d) {
+        QPushButton *add = Button(d, u"Добавить..."_s);
+        struct Case {
+            int Field;
+            QString Text;
+            QStringList Listed;
+        } cases[] = {
+            {6, u"77"_s, {u"Альфа"_s, u"Бета"_s}},           // ИНН
+            {4, u"петрова"_s, {u"Альфа"_s}},                  // Гл. бухгалтер: the chief accountant
+            {3, u"петров"_s, {u"Гамма"_s}},                   // Руководитель
+            {8, u"лесо"_s, {u"Бета"_s}},                      // Деятельность: the activity's title ...
+            {8, u"01.1"_s, {u"Альфа"_s}},                     // ... or its code
+        };
+        for (const Case &c : cases) {
+            ChooseSearchField(d, c.Field);
+            QWidget *edit = QApplication::focusWidget();
+            ASSERT_EQ(edit, d->findChild<QLineEdit *>(u"FindText"_s));
+            TypeText(edit, c.Text);
+            // Enter searches and never closes the list.
+            QTest::keyClick(edit, Qt::Key_Return);
+            ASSERT_TRUE(d->isVisible());
+            EXPECT_EQ(ListedNames(d), c.Listed) << c.Field << ' ' << c.Text.toStdString();
+            EXPECT_FALSE(add->isEnabled());
+        }
+        ChooseSearchField(d, 0);
+        EXPECT_EQ(ListedNames(d).size(), 3);
+        EXPECT_TRUE(add->isEnabled());
+    });
+}
+
+// In close-as-cancel mode "Отмена" keeps the file as it was, also after the
+// last enterprise was deleted; in the other mode every close saves.
+TEST_F(OrgMgrDlgs, CancelNeverSavesInCloseAsCancelMode)
+{
+    WritePersons({{1, u"Альфа"_s}});
+    O.OrgButtons = {obVarOpen, obVarCreate, obCloseAsCancel};
+    m_messages.Answer(mrYes);
+    EXPECT_FALSE(RunList([](TOrgMgrDlg *d) {
+        QTest::mouseClick(Button(d, u"Удалить..."_s), Qt::LeftButton);
+        EXPECT_TRUE(ListedNames(d).isEmpty());
+        EXPECT_FALSE(Button(d, u"OK"_s)->isEnabled());
+        QTest::mouseClick(Button(d, u"Отмена"_s), Qt::LeftButton);
+    }));
+    EXPECT_EQ(StoredIDs(), std::vector<qint32>{1});
+
+    O.OrgButtons = {obVarOpen, obVarCreate};
+    m_messages.Answer(mrYes);
+    EXPECT_FALSE(RunList([](TOrgMgrDlg *d) {
+        EXPECT_FALSE(Button(d, u"&Открыть вариант..."_s)->isVisible());
+        QTest::mouseClick(Button(d, u"Удалить..."_s), Qt::LeftButton);
+        QTest::mouseClick(Button(d, u"Закрыть"_s), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(StoredIDs().empty());
+}
+
+// ---- the card editor --------------------------------------------------------------------------
+
+class EditOrgForm : public OrvalenFolder
+{
+protected:
+    void SetUp() override
+    {
+        OrvalenFolder::SetUp();
+        ClearOrgManagerData(Caller);
+    }
+    TOrgManagerData Caller;
+};
+
+TEST_F(EditOrgForm, NewCardStartsFromTheCallerAndRefusesARepeatedTitle)
+{
+    WritePersons({{1, u"Альфа"_s}});
+    Caller.szOrgName.Set(u"Альфа"_s);
+    Caller.szOrgINN.Set(u"7701"_s);
+    Caller.nOKFS = 16;
+    TDM dm;
+    TEditOrgDlg editor(dm, Caller);
+    WhenModal<TEditOrgDlg>([this](TEditOrgDlg *e) {
+        EXPECT_EQ(e->INN(), u"7701"_s);
+        EXPECT_EQ(e->KFSID(), u"16"_s);
+        QPushButton *ok = Button(e, u"OK"_s);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(e->isVisible());
+        EXPECT_EQ(m_messages.Last().Text, u"Повтор краткого названия \"Альфа\""_s);
+
+        // Without any name the card cannot be kept.
+        auto *shortTitle = e->findChild<QLineEdit *>(u"ShortTitle"_s);
+        shortTitle->setFocus();
+        QTest::keyClick(shortTitle, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(shortTitle, Qt::Key_Backspace);
+        auto *fullTitle = e->findChild<QPlainTextEdit *>(u"FullTitle"_s);
+        EXPECT_TRUE(ok->isEnabled());
+        fullTitle->setFocus();
+        QTest::keyClick(fullTitle, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(fullTitle, Qt::Key_Backspace);
+        EXPECT_FALSE(ok->isEnabled());
+
+        // Enter walks on from the short title; the card stays open.
+        TypeText(shortTitle, u"Бета"_s);
+        shortTitle->setFocus();
+        QTest::keyClick(shortTitle, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), fullTitle);
+        ASSERT_TRUE(e->isVisible());
+
+        // E-mail and web address take what the table stores: 128 characters.
+        auto *email = e->findChild<QLineEdit *>(u"EMail"_s);
+        TypeText(email, QString(130, u'a'));
+        EXPECT_EQ(email->text().size(), 128);
+        EXPECT_EQ(e->findChild<QLineEdit *>(u"URL"_s)->maxLength(), 128);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(editor.Execute(TEditOrgDlg::emAdd));
+    EXPECT_EQ(editor.PersonID(), 2);
+    EXPECT_EQ(editor.ShortTitle(), u"Бета"_s);
+}
+
+} // namespace
