@@ -8,6 +8,8 @@
 #include "core/Cp1251.h"
 #include "core/MessageService.h"
 
+#include <QApplication>
+
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +42,9 @@ qint32 OrgsManager(TOrgManagerData *O)
         const TOrgManagerData caller = Record;
         const QString caption = Record.lpszDlgCaption ? Cp1251::Decode(Record.lpszDlgCaption) : QString();
         TDM tables;
-        TOrgMgrDlg dialog(tables, caller, Record.hAppHandle);
+        // The caller's window owns the dialog; without one, the window the user works in.
+        QWidget *parent = Record.hAppHandle ? Record.hAppHandle : QApplication::activeWindow();
+        TOrgMgrDlg dialog(tables, caller, parent);
         if (!caption.isEmpty())
             dialog.setWindowTitle(caption);
         if (!dialog.Execute(Record))
