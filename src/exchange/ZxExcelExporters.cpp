@@ -79,27 +79,62 @@ QString BadValue(const QString &What)
 
 }  // namespace
 
-TZxCell::TZxCell(TZxSheet *Sheet, int Row, int Col, TZxCellData *Cell)
-    : TxlCellObject(Sheet), expRow(Row), expCol(Col), m_sheet(Sheet), m_cell(Cell)
+// What a style change does, to name it by in the workbook's memory of changes.
+enum TZxStyleChangeKind {
+    zscHorzAlignment,
+    zscVertAlignment,
+    zscBorderWidths,
+    zscBorderStyle,
+    zscWordWrap,
+    zscOrientation,
+    zscFormat,
+    zscIndent,
+    zscBold,
+    zscFontSize,
+};
+
+static qint64 BorderChange(TxlBorders Borders, int Value)
 {
+    return (qint64(Value) << 8) | Borders.Bytes()[0];
+}
+
+void TZxCell::Bind(TZxSheet *Sheet, int Row, int Col)
+{
+    m_sheet = Sheet;
+    expRow = Row;
+    expCol = Col;
+}
+
+TZxCellData &TZxCell::Cell() const
+{
+    return m_sheet->Worksheet().Cell(expCol - 1, expRow - 1);
+}
+
+const TZxCellData &TZxCell::Data() const
+{
+    return Cell();
 }
 
 const TZxStyle &TZxCell::Style() const
 {
-    return m_sheet->Workbook().Style(m_cell->Style);
+    return m_sheet->Workbook().Style(Cell().Style);
 }
 
 template <typename Change>
-void TZxCell::EditStyle(Change change)
+void TZxCell::EditStyle(int Kind, qint64 Argument, Change Apply)
 {
-    TZxStyle style = Style();
-    change(style);
-    m_cell->Style = m_sheet->Workbook().AddStyle(style);
+    TZxCellData &cell = Cell();
+    cell.Style = m_sheet->Workbook().ChangeStyle(cell.Style, Kind, Argument, Apply);
+}
+
+void TZxCell::SetFormatNumbered(int Number, const QString &Format)
+{
+    EditStyle(zscFormat, Number, [&](TZxStyle &s) { s.NumberFormat = Format; });
 }
 
 TxlCellType TZxCell::GetCellType()
 {
-    switch (m_cell->Type) {
+    switch (Cell().Type) {
     case zctString: return ctxlString;
     case zctError: return ctxlUnknown;
     default: return ctxlVariant;
@@ -108,15 +143,17 @@ TxlCellType TZxCell::GetCellType()
 
 void TZxCell::SetCellType(TxlCellType Value)
 {
-    m_cell->Type = Value == ctxlString ? zctString : zctNumber;
+    Cell().Type = Value == ctxlString ? zctString : zctNumber;
 }
 
 QVariant TZxCell::GetAsVariant()
 {
-    if (m_cell->Type != zctNumber)
-        return m_cell->Data;
+    const TZxCellData &cell = Cell();
+    const TZxWorksheet &ws = m_sheet->Worksheet();
+    if (cell.Type != zctNumber)
+        return ws.Data(cell);
     bool ok = false;
-    const QString text = m_cell->Text();
+    const QString text = ws.Text(cell);
     const double v = text.toDouble(&ok);
     if (!ok)
         throw EZxExcelExport(BadValue(QStringLiteral("Number: ") + text));
@@ -149,41 +186,44 @@ void TZxCell::SetAsVariant(const QVariant &Value)
 
 QString TZxCell::GetAsString()
 {
-    return m_cell->Text();
+    return m_sheet->Worksheet().Text(Cell());
 }
 
 void TZxCell::SetAsString(const QString &Value)
 {
-    m_cell->Type = zctString;
+    Cell().Type = zctString;
     SetFormatString(QStringLiteral("@"));
     if ((Value.contains(u'\n') || Value.contains(u'\r')) && !GetWordWrap())
         SetWordWrap(true);
-    m_cell->Data = Value;
+    m_sheet->Worksheet().SetData(Cell(), Value);
 }
 
 double TZxCell::GetAsFloat()
 {
-    return m_cell->Value;
+    return Cell().Value;
 }
 
 void TZxCell::SetAsFloat(double Value)
 {
-    m_cell->Value = Value;
-    m_cell->Type = zctNumber;
-    m_cell->Data = QString();
-    SetFormatString(m_sheet->PrecisionFormat(GetPrecision()));
+    TZxCellData &cell = Cell();
+    cell.Value = Value;
+    cell.Type = zctNumber;
+    m_sheet->Worksheet().SetData(cell, QString());
+    const TZxSheet::TLocalFormat format = m_sheet->PrecisionLocalFormat(GetPrecision());
+    SetFormatNumbered(format.Number, format.Format);
 }
 
 int TZxCell::GetAsInteger()
 {
-    return int(std::lround(m_cell->Value));
+    return int(std::lround(Cell().Value));
 }
 
 void TZxCell::SetAsInteger(int Value)
 {
-    m_cell->Value = Value;
-    m_cell->Type = zctNumber;
-    m_cell->Data = QString();
+    TZxCellData &cell = Cell();
+    cell.Value = Value;
+    cell.Type = zctNumber;
+    m_sheet->Worksheet().SetData(cell, QString());
     SetFormatString(QStringLiteral("0"));
 }
 
@@ -194,7 +234,7 @@ TxlHorzAlignment TZxCell::GetHorzAlignment()
 
 void TZxCell::SetHorzAlignment(TxlHorzAlignment Value)
 {
-    EditStyle([&](TZxStyle &s) { s.HorzAlignment = Value; });
+    EditStyle(zscHorzAlignment, Value, [&](TZxStyle &s) { s.HorzAlignment = Value; });
 }
 
 TxlVertAlignment TZxCell::GetVertAlignment()
@@ -204,7 +244,7 @@ TxlVertAlignment TZxCell::GetVertAlignment()
 
 void TZxCell::SetVertAlignment(TxlVertAlignment Value)
 {
-    EditStyle([&](TZxStyle &s) { s.VertAlignment = Value; });
+    EditStyle(zscVertAlignment, Value, [&](TZxStyle &s) { s.VertAlignment = Value; });
 }
 
 TxlBorderWidth TZxCell::GetBorderWidths(TxlBorder Border)
@@ -217,7 +257,7 @@ TxlBorderWidth TZxCell::GetBorderWidths(TxlBorder Border)
 
 void TZxCell::SetBorderWidths(TxlBorders Borders, TxlBorderWidth Value)
 {
-    EditStyle([&](TZxStyle &s) {
+    EditStyle(zscBorderWidths, BorderChange(Borders, Value), [&](TZxStyle &s) {
         for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
             const int side = BorderSide(TxlBorder(b));
             if (side < 0 || !Borders.Contains(TxlBorder(b)))
@@ -238,7 +278,7 @@ TxlLineStyle TZxCell::GetBorderStyle(TxlBorder Border)
 
 void TZxCell::SetBorderStyle(TxlBorders Borders, TxlLineStyle Value)
 {
-    EditStyle([&](TZxStyle &s) {
+    EditStyle(zscBorderStyle, BorderChange(Borders, Value), [&](TZxStyle &s) {
         for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
             const int side = BorderSide(TxlBorder(b));
             if (side >= 0 && Borders.Contains(TxlBorder(b)))
@@ -254,7 +294,7 @@ bool TZxCell::GetWordWrap()
 
 void TZxCell::SetWordWrap(bool Value)
 {
-    EditStyle([&](TZxStyle &s) { s.WrapText = Value; });
+    EditStyle(zscWordWrap, Value, [&](TZxStyle &s) { s.WrapText = Value; });
 }
 
 int TZxCell::GetOrientation()
@@ -264,7 +304,7 @@ int TZxCell::GetOrientation()
 
 void TZxCell::SetOrientation(int Value)
 {
-    EditStyle([&](TZxStyle &s) { s.Rotation = Value; });
+    EditStyle(zscOrientation, Value, [&](TZxStyle &s) { s.Rotation = Value; });
 }
 
 QString TZxCell::GetFormatString()
@@ -274,23 +314,23 @@ QString TZxCell::GetFormatString()
 
 void TZxCell::SetFormatString(const QString &Value)
 {
-    const QString format = m_sheet->LocalizeFormatString(Value);
-    EditStyle([&](TZxStyle &s) { s.NumberFormat = format; });
+    const TZxSheet::TLocalFormat format = m_sheet->LocalFormat(Value);
+    SetFormatNumbered(format.Number, format.Format);
 }
 
 void TZxCell::InsertIndent(int Value)
 {
-    EditStyle([&](TZxStyle &s) { s.Indent += Value; });
+    EditStyle(zscIndent, Value, [&](TZxStyle &s) { s.Indent += Value; });
 }
 
 void TZxCell::SetFontBold(bool Bold)
 {
-    EditStyle([&](TZxStyle &s) { s.Bold = Bold; });
+    EditStyle(zscBold, Bold, [&](TZxStyle &s) { s.Bold = Bold; });
 }
 
 void TZxCell::SetFontSize(int Size)
 {
-    EditStyle([&](TZxStyle &s) { s.FontSize = Size; });
+    EditStyle(zscFontSize, Size, [&](TZxStyle &s) { s.FontSize = Size; });
 }
 
 // ---- sheet ----------------------------------------------------------------------
@@ -354,13 +394,40 @@ IxlCellObject *TZxSheet::GetCellObject(int iRow, int iCol)
 {
     if (iRow < 1 || iCol < 1 || iRow > kMaxSheetRow || iCol > kMaxSheetCol)
         return nullptr;
-    const quint64 key = (quint64(iRow) << 14) | quint64(iCol - 1);
-    auto it = m_proxies.find(key);
-    if (it != m_proxies.end())
-        return it->second.get();
-    UpdateClientSize(iRow, iCol);
-    TZxCellData &cell = m_ws->Cell(iCol - 1, iRow - 1);
-    return m_proxies.emplace(key, std::make_unique<TZxCell>(this, iRow, iCol, &cell)).first->second.get();
+    if (size_t(iRow) > m_cellBlocks.size())
+        m_cellBlocks.resize(size_t(iRow));
+    std::vector<std::unique_ptr<TZxCell[]>> &row = m_cellBlocks[size_t(iRow - 1)];
+    const size_t block = size_t(iCol - 1) / kCellBlock;
+    if (block >= row.size())
+        row.resize(block + 1);
+    if (!row[block])
+        row[block] = std::make_unique<TZxCell[]>(kCellBlock);
+    TZxCell &cell = row[block][size_t(iCol - 1) % kCellBlock];
+    if (!cell.IsBound()) {
+        UpdateClientSize(iRow, iCol);
+        m_ws->Cell(iCol - 1, iRow - 1);
+        cell.Bind(this, iRow, iCol);
+    }
+    return &cell;
+}
+
+TZxSheet::TLocalFormat TZxSheet::LocalFormat(const QString &Format)
+{
+    const auto known = m_localFormats.constFind(Format);
+    if (known != m_localFormats.constEnd())
+        return known.value();
+    TLocalFormat local;
+    local.Format = LocalizeFormatString(Format);
+    local.Number = m_book->FormatNumber(local.Format);
+    return m_localFormats.insert(Format, local).value();
+}
+
+TZxSheet::TLocalFormat TZxSheet::PrecisionLocalFormat(int Precision)
+{
+    const auto known = m_precisionFormats.find(Precision);
+    if (known != m_precisionFormats.end())
+        return known->second;
+    return m_precisionFormats.emplace(Precision, LocalFormat(PrecisionFormat(Precision))).first->second;
 }
 
 void TZxSheet::MergeCells(const TxlCellRect &SelRect, bool Merge)
@@ -396,11 +463,11 @@ void TZxSheet::MergeCells(const TxlCellRect &SelRect, bool Merge)
 
 namespace {
 
-QString DisplayText(const TZxCellData &Cell, const TZxStyle &Style)
+QString DisplayText(const TZxCellData &Cell, const QString &Text, const TZxStyle &Style)
 {
     const QString format = Style.NumberFormat.trimmed();
-    if (Cell.Text().trimmed().isEmpty() || format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
-        return Cell.Text();
+    if (Text.trimmed().isEmpty() || format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
+        return Text;
     QStringList sections = format.split(u';');
     for (QString &s : sections)
         s = s.trimmed();
@@ -418,11 +485,11 @@ QString DisplayText(const TZxCellData &Cell, const TZxStyle &Style)
     case zctBoolean: return QStringLiteral("ИСТИНА");
     case zctString: {
         QString s = sections.size() >= 4 ? sections[3] : sections[0];
-        return s.replace(u'@', Cell.Text());
+        return s.replace(u'@', Text);
     }
-    case zctError: return Cell.Text();
+    case zctError: return Text;
     }
-    return Cell.Text();
+    return Text;
 }
 
 }  // namespace
@@ -518,7 +585,7 @@ double TZxSheet::CellTextWidth(int Row, int Col) const
     if (!cell)
         return 0;
     const TZxStyle &style = m_book->Style(cell->Style);
-    QString text = DisplayText(*cell, style);
+    QString text = DisplayText(*cell, m_ws->Text(*cell), style);
     if (text.isEmpty())
         return 0;
     if (style.WrapText && text.size() > 15 && text.compare(QStringLiteral("Вид деятельности"), Qt::CaseInsensitive) != 0) {

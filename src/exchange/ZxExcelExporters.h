@@ -42,12 +42,19 @@ void WriteXLSXFilterIndex(int Index);
 class TZxExcelExporter;
 class TZxSheet;
 
-class TZxCell final : public TxlCellObject
+// The cell a sheet hands out for (Row, Col), one per cell for the sheet's
+// lifetime. Values go straight to the workbook's cell; a style change gives
+// the cell the workbook's entry for the changed style.
+class TZxCell final : public IxlCellObject
 {
 public:
-    TZxCell(TZxSheet *Sheet, int Row, int Col, TZxCellData *Cell);
+    // A cell not handed out yet; its sheet binds it to its place.
+    TZxCell() = default;
+    void Bind(TZxSheet *Sheet, int Row, int Col);
+    bool IsBound() const { return m_sheet != nullptr; }
 
-    const int expRow, expCol;
+    int Row() const { return expRow; }
+    int Col() const { return expCol; }
 
     TxlCellType GetCellType() override;
     void SetCellType(TxlCellType Value) override;
@@ -59,6 +66,8 @@ public:
     void SetAsFloat(double Value) override;
     int GetAsInteger() override;
     void SetAsInteger(int Value) override;
+    int GetPrecision() override { return m_precision; }
+    void SetPrecision(int Value) override { m_precision = Value; }
     TxlHorzAlignment GetHorzAlignment() override;
     void SetHorzAlignment(TxlHorzAlignment Value) override;
     TxlVertAlignment GetVertAlignment() override;
@@ -77,16 +86,20 @@ public:
     void SetFontBold(bool Bold) override;
     void SetFontSize(int Size) override;
 
-    const TZxCellData &Data() const { return *m_cell; }
+    const TZxCellData &Data() const;
     const TZxStyle &Style() const;
 
 private:
+    TZxCellData &Cell() const;
     // Changes the cell's style; equal styles share one entry of the table.
+    // Kind and Argument name the change (see TZxWorkbook::ChangeStyle).
     template <typename Change>
-    void EditStyle(Change change);
+    void EditStyle(int Kind, qint64 Argument, Change Apply);
+    void SetFormatNumbered(int Number, const QString &Format);
 
-    TZxSheet *m_sheet;
-    TZxCellData *m_cell;
+    TZxSheet *m_sheet = nullptr;
+    int expRow = 0, expCol = 0;
+    int m_precision = 0;
 };
 
 class TZxSheet final : public TCustomSheet
@@ -132,10 +145,24 @@ public:
     // The width a cell's text takes when the column is fitted to it.
     double CellTextWidth(int Row, int Col) const;
 
+    // A number format as cells of this sheet store it, with the workbook's
+    // number of it; worked out once per format given.
+    struct TLocalFormat {
+        QString Format;
+        int Number = 0;
+    };
+    TLocalFormat LocalFormat(const QString &Format);
+    TLocalFormat PrecisionLocalFormat(int Precision);
+
 private:
     TZxWorkbook *m_book;
     TZxWorksheet *m_ws;
-    std::unordered_map<quint64, std::unique_ptr<TZxCell>> m_proxies;
+    // The cells handed out, kept in place for the sheet's lifetime in blocks
+    // of columns of a row: [row - 1][(col - 1) / kCellBlock].
+    static constexpr int kCellBlock = 64;
+    std::vector<std::vector<std::unique_ptr<TZxCell[]>>> m_cellBlocks;
+    QHash<QString, TLocalFormat> m_localFormats;
+    std::unordered_map<int, TLocalFormat> m_precisionFormats;
 };
 
 class TZxExcelExporter : public TSheetExporter

@@ -21,20 +21,46 @@ size_t qHash(const TZxStyle &S, size_t Seed)
 
 // ---- worksheet ------------------------------------------------------------------
 
-static quint64 CellKey(int Col, int Row)
-{
-    return (quint64(quint32(Row)) << 14) | quint64(quint32(Col) & 0x3FFF);
-}
-
 TZxCellData &TZxWorksheet::Cell(int Col, int Row)
 {
-    return m_cells[CellKey(Col, Row)];
+    if (size_t(Row) >= m_rows.size())
+        m_rows.resize(size_t(Row) + 1);
+    std::vector<Slot> &row = m_rows[size_t(Row)];
+    if (size_t(Col) >= row.size())
+        row.resize(size_t(Col) + 1);
+    Slot &slot = row[size_t(Col)];
+    slot.Made = true;
+    return slot.Data;
 }
 
 const TZxCellData *TZxWorksheet::FindCell(int Col, int Row) const
 {
-    const auto it = m_cells.find(CellKey(Col, Row));
-    return it == m_cells.end() ? nullptr : &it->second;
+    if (Row < 0 || Col < 0 || size_t(Row) >= m_rows.size() || size_t(Col) >= m_rows[size_t(Row)].size())
+        return nullptr;
+    const Slot &slot = m_rows[size_t(Row)][size_t(Col)];
+    return slot.Made ? &slot.Data : nullptr;
+}
+
+const QString &TZxWorksheet::Data(const TZxCellData &Cell) const
+{
+    static const QString none;
+    return Cell.Text >= 0 ? m_texts[size_t(Cell.Text)] : none;
+}
+
+void TZxWorksheet::SetData(TZxCellData &Cell, const QString &Text)
+{
+    if (Cell.Text >= 0) {
+        m_texts[size_t(Cell.Text)] = Text;
+    } else if (!Text.isNull()) {
+        Cell.Text = int(m_texts.size());
+        m_texts.push_back(Text);
+    }
+}
+
+QString TZxWorksheet::Text(const TZxCellData &Cell) const
+{
+    const QString &data = Data(Cell);
+    return Cell.Type == zctNumber && data.isNull() ? QString::number(Cell.Value, 'g', 17) : data;
 }
 
 static bool AreasMeet(const TZxArea &A, const TZxArea &B)
@@ -93,6 +119,16 @@ int TZxWorkbook::AddStyle(const TZxStyle &Style)
     m_styles.push_back(Style);
     m_styleIndex.insert(Style, index);
     return index;
+}
+
+int TZxWorkbook::FormatNumber(const QString &Format)
+{
+    const auto it = m_formatNumbers.constFind(Format);
+    if (it != m_formatNumbers.constEnd())
+        return it.value();
+    const int number = int(m_formatNumbers.size());
+    m_formatNumbers.insert(Format, number);
+    return number;
 }
 
 QString TZxWorkbook::SaveToFile(const QString &FileName) const
@@ -243,11 +279,9 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
             check(worksheet_merge_range(ws, lxw_row_t(m.Top), lxw_col_t(m.Left), lxw_row_t(m.Bottom),
                                         lxw_col_t(m.Right), "", format(first ? first->Style : 0)));
         }
-        for (const auto &[key, cell] : sheet.Cells()) {
-            const int col = TZxWorksheet::KeyCol(key);
-            const int row = TZxWorksheet::KeyRow(key);
+        sheet.ForEachCell([&](int col, int row, const TZxCellData &cell) {
             if (row > lastRow || col > lastCol)
-                continue;
+                return;
             lxw_format *f = format(cell.Style);
             switch (cell.Type) {
             case zctNumber:
@@ -259,13 +293,13 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
                 break;
             case zctString:
             case zctError:
-                if (cell.Data.isEmpty())
+                if (sheet.Data(cell).isEmpty())
                     check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
                 else
-                    check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), cell.Data.toUtf8().constData(), f));
+                    check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), sheet.Data(cell).toUtf8().constData(), f));
                 break;
             }
-        }
+        });
         worksheet_set_margins(ws, sheet.LeftMargin / 25.4, sheet.RightMargin / 25.4, sheet.TopMargin / 25.4,
                               sheet.BottomMargin / 25.4);
         if (!sheet.Portrait)
@@ -404,17 +438,14 @@ QString TZxWorkbook::SaveXml2003(const QString &FileName) const
             w.writeAttribute(QStringLiteral("ss:Index"), QString::number(c + 1));
             w.writeAttribute(QStringLiteral("ss:Width"), QString::number(sheet.ColWidth(c) * 0.75));
         }
-        std::vector<quint64> keys;
-        keys.reserve(sheet.Cells().size());
-        for (const auto &entry : sheet.Cells())
-            keys.push_back(entry.first);
-        std::sort(keys.begin(), keys.end());   // row by row, left to right
+        // A merged area is written on its first cell.
+        QHash<quint64, const TZxArea *> mergeAt;
+        for (const TZxArea &m : sheet.Merges())
+            mergeAt.insert((quint64(quint32(m.Top)) << 32) | quint32(m.Left), &m);
         int openRow = -1;
-        for (quint64 key : keys) {
-            const int row = TZxWorksheet::KeyRow(key);
-            const int col = TZxWorksheet::KeyCol(key);
+        sheet.ForEachCell([&](int col, int row, const TZxCellData &cell) {
             if (row > lastRow || col > lastCol)
-                continue;
+                return;
             if (row != openRow) {
                 if (openRow >= 0)
                     w.writeEndElement();
@@ -424,18 +455,16 @@ QString TZxWorkbook::SaveXml2003(const QString &FileName) const
                     w.writeAttribute(QStringLiteral("ss:Height"), QString::number(sheet.RowHeight(row) * 0.75));
                 openRow = row;
             }
-            const TZxCellData &cell = sheet.Cells().at(key);
             w.writeStartElement(QStringLiteral("Cell"));
             w.writeAttribute(QStringLiteral("ss:Index"), QString::number(col + 1));
             w.writeAttribute(QStringLiteral("ss:StyleID"), QStringLiteral("s%1").arg(cell.Style));
-            for (const TZxArea &m : sheet.Merges())
-                if (m.Left == col && m.Top == row) {
-                    if (m.Right > m.Left)
-                        w.writeAttribute(QStringLiteral("ss:MergeAcross"), QString::number(m.Right - m.Left));
-                    if (m.Bottom > m.Top)
-                        w.writeAttribute(QStringLiteral("ss:MergeDown"), QString::number(m.Bottom - m.Top));
-                }
-            if (cell.Type != zctString || !cell.Data.isEmpty()) {
+            if (const TZxArea *m = mergeAt.value((quint64(quint32(row)) << 32) | quint32(col))) {
+                if (m->Right > m->Left)
+                    w.writeAttribute(QStringLiteral("ss:MergeAcross"), QString::number(m->Right - m->Left));
+                if (m->Bottom > m->Top)
+                    w.writeAttribute(QStringLiteral("ss:MergeDown"), QString::number(m->Bottom - m->Top));
+            }
+            if (cell.Type != zctString || !sheet.Data(cell).isEmpty()) {
                 w.writeStartElement(QStringLiteral("Data"));
                 switch (cell.Type) {
                 case zctNumber:
@@ -450,13 +479,13 @@ QString TZxWorkbook::SaveXml2003(const QString &FileName) const
                 case zctString:
                 case zctError:
                     w.writeAttribute(QStringLiteral("ss:Type"), QStringLiteral("String"));
-                    w.writeCharacters(cell.Data);
+                    w.writeCharacters(sheet.Data(cell));
                     break;
                 }
                 w.writeEndElement();
             }
             w.writeEndElement();
-        }
+        });
         if (openRow >= 0)
             w.writeEndElement();
         w.writeEndElement();   // Table

@@ -48,13 +48,13 @@ size_t qHash(const TZxStyle &Style, size_t Seed = 0);
 
 enum TZxCellType : quint8 { zctString, zctNumber, zctDateTime, zctBoolean, zctError };
 
+// A cell is small, since an export holds one per table cell: its text, if
+// any, is kept by the worksheet (TZxWorksheet::Data).
 struct TZxCellData {
-    QString Data;   // the text of a non-number (null for a number written as one)
-    TZxCellType Type = zctString;
     double Value = 0;
     int Style = 0;   // index in the workbook's style table
-    // The value as text; a number's text is made only when asked for.
-    QString Text() const { return Type == zctNumber && Data.isNull() ? QString::number(Value, 'g', 17) : Data; }
+    int Text = -1;   // index of its text in the worksheet; -1: none
+    TZxCellType Type = zctString;
 };
 
 // A merged area or a repeated band, 0-based and inclusive.
@@ -82,12 +82,27 @@ public:
     // The used size the sheet is written with (rows and columns counted from 1).
     int RowCount = 0, ColCount = 0;
 
-    // The cell at (Col, Row), made on first use; the reference stays valid.
+    // The cell at (Col, Row), made on first use. The reference lasts until
+    // the next cell is made.
     TZxCellData &Cell(int Col, int Row);
+    // The cell at (Col, Row), null when it was never made.
     const TZxCellData *FindCell(int Col, int Row) const;
-    const std::unordered_map<quint64, TZxCellData> &Cells() const { return m_cells; }
-    static int KeyCol(quint64 Key) { return int(Key & 0x3FFF); }
-    static int KeyRow(quint64 Key) { return int(Key >> 14); }
+    // The data text of a cell: the text of a non-number, null for a number
+    // written as one.
+    const QString &Data(const TZxCellData &Cell) const;
+    void SetData(TZxCellData &Cell, const QString &Text);
+    // The value as text; a number's text is made only when asked for.
+    QString Text(const TZxCellData &Cell) const;
+    // Calls Visit(Col, Row, Cell) for every made cell, row by row from the
+    // top and left to right in a row.
+    template <typename Visitor>
+    void ForEachCell(Visitor Visit) const
+    {
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            for (size_t col = 0; col < m_rows[row].size(); ++col)
+                if (m_rows[row][col].Made)
+                    Visit(int(col), int(row), m_rows[row][col].Data);
+    }
 
     // Widths and heights in pixels; 0 for the default.
     int ColWidth(int Col) const { return m_colWidths.value(Col, kZxDefaultColWidth); }
@@ -106,7 +121,13 @@ public:
     const std::vector<TZxArea> &Merges() const { return m_merges; }
 
 private:
-    std::unordered_map<quint64, TZxCellData> m_cells;
+    // Exports fill tables row by row, so cells are kept densely per row.
+    struct Slot {
+        TZxCellData Data;
+        bool Made = false;
+    };
+    std::vector<std::vector<Slot>> m_rows;
+    std::vector<QString> m_texts;
     QHash<int, int> m_colWidths;
     QHash<int, int> m_rowHeights;
     QHash<int, bool> m_autoHeight;
@@ -128,6 +149,27 @@ public:
     const TZxStyle &Style(int Index) const { return m_styles[size_t(Index)]; }
     int StyleCount() const { return int(m_styles.size()); }
 
+    // The index of the style that Change makes of style From. What a change
+    // gives is remembered by (From, Kind, Argument), so a change repeated on
+    // equal styles neither copies nor compares a style again; Kind and
+    // Argument must name the change fully.
+    template <typename Change>
+    int ChangeStyle(int From, int Kind, qint64 Argument, Change Apply)
+    {
+        const TZxStyleChange key{From, Kind, Argument};
+        const auto known = m_changes.find(key);
+        if (known != m_changes.end())
+            return known->second;
+        TZxStyle style = m_styles[size_t(From)];
+        Apply(style);
+        const int to = AddStyle(style);
+        m_changes.emplace(key, to);
+        return to;
+    }
+    // A number of its own for every distinct number format, to name a change
+    // of format by.
+    int FormatNumber(const QString &Format);
+
     // The cell warnings a spreadsheet application is told not to show.
     bool IgnoreNumberAsText = false;
     bool IgnoreTwoDigitYear = false;
@@ -139,9 +181,20 @@ private:
     QString SaveXlsx(const QString &FileName) const;
     QString SaveXml2003(const QString &FileName) const;
 
+    struct TZxStyleChange {
+        int From, Kind;
+        qint64 Argument;
+        bool operator==(const TZxStyleChange &) const = default;
+    };
+    struct TZxStyleChangeHash {
+        size_t operator()(const TZxStyleChange &C) const { return qHashMulti(0, C.From, C.Kind, C.Argument); }
+    };
+
     std::vector<std::unique_ptr<TZxWorksheet>> m_sheets;
     std::vector<TZxStyle> m_styles;
     QHash<TZxStyle, int> m_styleIndex;
+    std::unordered_map<TZxStyleChange, int, TZxStyleChangeHash> m_changes;
+    QHash<QString, int> m_formatNumbers;
 };
 
 // A number format as an XLSX file takes it: no-break spaces outside quotes

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <functional>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +82,13 @@ TEST(ZxCells, TextsTurnWrapOnForLineBreaksAndDatesAndMoneyGoAsText)
     whole->SetAsVariant(7);
     EXPECT_EQ(whole->GetCellType(), ctxlVariant);
     EXPECT_EQ(whole->GetFormatString(), u"0");
+
+    // A cell written again answers its last value only.
+    whole->SetAsString(u"семь"_s);
+    EXPECT_EQ(whole->GetAsString(), u"семь");
+    whole->SetAsFloat(7.25);
+    EXPECT_EQ(whole->GetAsString(), u"7.25");
+    EXPECT_EQ(whole->GetAsVariant(), QVariant(7.25));
 }
 
 TEST(ZxCells, EqualStylesShareOneTableEntryAndProxiesAreUnique)
@@ -93,6 +103,53 @@ TEST(ZxCells, EqualStylesShareOneTableEntryAndProxiesAreUnique)
     EXPECT_EQ(f.sheet->GetCellObject(1, 7), f.sheet->GetCellObject(1, 7));
     EXPECT_EQ(f.Cell(1, 7)->GetBorderWidths(xlbBottom), xlbwThin);
     EXPECT_EQ(f.Cell(1, 7)->GetBorderWidths(xlbTop), xlbwNone);
+}
+
+// Style changes are remembered per starting style and change; cells edited in
+// many orders must still end with exactly the style their edits make.
+TEST(ZxCells, EveryOrderOfStyleChangesGivesTheStyleTheChangesMake)
+{
+    const struct {
+        std::function<void(IxlCellObject *)> onCell;
+        std::function<void(TZxStyle &)> onStyle;
+    } changes[] = {
+        {[](IxlCellObject *c) { c->SetFontBold(true); }, [](TZxStyle &s) { s.Bold = true; }},
+        {[](IxlCellObject *c) { c->SetFontBold(false); }, [](TZxStyle &s) { s.Bold = false; }},
+        {[](IxlCellObject *c) { c->SetFontSize(12); }, [](TZxStyle &s) { s.FontSize = 12; }},
+        {[](IxlCellObject *c) { c->SetHorzAlignment(xlhaCentered); }, [](TZxStyle &s) { s.HorzAlignment = xlhaCentered; }},
+        {[](IxlCellObject *c) { c->SetVertAlignment(xlvaTop); }, [](TZxStyle &s) { s.VertAlignment = xlvaTop; }},
+        {[](IxlCellObject *c) { c->SetWordWrap(true); }, [](TZxStyle &s) { s.WrapText = true; }},
+        {[](IxlCellObject *c) { c->SetOrientation(90); }, [](TZxStyle &s) { s.Rotation = 90; }},
+        {[](IxlCellObject *c) { c->InsertIndent(1); }, [](TZxStyle &s) { s.Indent += 1; }},
+        {[](IxlCellObject *c) { c->InsertIndent(2); }, [](TZxStyle &s) { s.Indent += 2; }},
+        {[](IxlCellObject *c) { c->SetFormatString(u"0.00"_s); }, [](TZxStyle &s) { s.NumberFormat = u"0.00"_s; }},
+        {[](IxlCellObject *c) { c->SetFormatString(u"@"_s); }, [](TZxStyle &s) { s.NumberFormat = u"@"_s; }},
+        {[](IxlCellObject *c) { c->SetBorderStyle({xlbLeft, xlbTop}, xllsContinuous); },
+         [](TZxStyle &s) { s.Borders[zbLeft].LineStyle = s.Borders[zbTop].LineStyle = xllsContinuous; }},
+        {[](IxlCellObject *c) { c->SetBorderStyle({xlbLeft}, xllsDash); },
+         [](TZxStyle &s) { s.Borders[zbLeft].LineStyle = xllsDash; }},
+        {[](IxlCellObject *c) { c->SetBorderWidths({xlbLeft}, xlbwMedium); },
+         [](TZxStyle &s) { s.Borders[zbLeft].Weight = 2; }},
+        {[](IxlCellObject *c) { c->SetBorderWidths({xlbTop}, xlbwMedium); },
+         [](TZxStyle &s) { s.Borders[zbTop].Weight = 2; }},
+        {[](IxlCellObject *c) { c->SetBorderStyle({xlbTop}, xllsDash); },
+         [](TZxStyle &s) { s.Borders[zbTop].LineStyle = xllsDash; }},
+        {[](IxlCellObject *c) { c->SetBorderWidths({xlbTop}, xlbwNone); },
+         [](TZxStyle &s) { s.Borders[zbTop].LineStyle = xllsNone; }},
+    };
+    const int n = int(std::size(changes));
+    Fixture f;
+    for (int cell = 0; cell < 200; ++cell) {
+        TZxStyle expected;
+        // A different stride and start per cell walks the changes in many orders.
+        const int stride = 1 + cell % 7, start = cell % n;
+        for (int step = 0; step < 6; ++step) {
+            const auto &change = changes[(start + step * stride) % n];
+            change.onCell(f.Cell(1 + cell, 1));
+            change.onStyle(expected);
+        }
+        ASSERT_TRUE(f.Cell(1 + cell, 1)->Style() == expected) << "cell " << cell;
+    }
 }
 
 TEST(ZxSheets, MergesAnswerTheWorkbookModelsRefusalsWithZeroBasedCoordinates)
