@@ -53,6 +53,15 @@ QString CodeWithTitle(const QString &Code, const QString &Title)
     return Title.isEmpty() ? Code : Code + u" — "_s + Title;
 }
 
+// A classifier field shows its code with the title; a title wider than the
+// field is read in full from the field's tooltip.
+void ShowCode(QLineEdit *Field, const QString &Text)
+{
+    Field->setText(Text);
+    Field->setCursorPosition(0);
+    Field->setToolTip(Text);
+}
+
 } // namespace
 
 TEditOrgDlg::TEditOrgDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Parent)
@@ -130,11 +139,12 @@ TEditOrgDlg::TEditOrgDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pa
     grid->addWidget(m_ogrn, row, 1);
     grid->addWidget(label(u"&ОКПО:"_s, m_okpo), row, 2);
     grid->addWidget(m_okpo, row++, 3);
-    const auto classifier = [&](const QString &Caption, QLineEdit *&Field, QToolButton *&Button) {
+    const auto classifier = [&](const QString &Caption, const QString &Name, QLineEdit *&Field, QToolButton *&Button) {
         Field = new QLineEdit(this);
         Field->setReadOnly(true);
         Button = new QToolButton(this);
         Button->setText(u"..."_s);
+        Button->setObjectName(Name);
         auto *box = new QHBoxLayout;
         box->setSpacing(0);
         box->addWidget(Field, 1);
@@ -142,10 +152,10 @@ TEditOrgDlg::TEditOrgDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pa
         grid->addWidget(label(Caption, Field), row, 0);
         grid->addLayout(box, row++, 1, 1, 3);
     };
-    classifier(u"ОКФС:"_s, m_kfs, m_kfsButton);
-    classifier(u"OKОПФ:"_s, m_opf, m_opfButton);
-    classifier(u"ОКВ&ЭД:"_s, m_okved, m_okvedButton);
-    classifier(u"ОКАТ&О:"_s, m_okato, m_okatoButton);
+    classifier(u"ОКФС:"_s, u"KFSButton"_s, m_kfs, m_kfsButton);
+    classifier(u"OKОПФ:"_s, u"OPFButton"_s, m_opf, m_opfButton);
+    classifier(u"ОКВ&ЭД:"_s, u"OKVEDButton"_s, m_okved, m_okvedButton);
+    classifier(u"ОКАТ&О:"_s, u"OKATOButton"_s, m_okato, m_okatoButton);
 
     m_ok = new QPushButton(u"OK"_s, this);
     m_ok->setDefault(true);
@@ -188,6 +198,8 @@ TEditOrgDlg::TEditOrgDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pa
     connect(m_accnt, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
     connect(m_addrType, &QComboBox::currentIndexChanged, this,
             [this] { SetCurrentAddrType(m_addrType->GetItemID()); });
+    // Choosing a type in the list goes on to its address.
+    connect(m_addrType, &QComboBox::activated, m_address, [this] { m_address->setFocus(); });
     connect(m_copyAddress, &QToolButton::clicked, this, [this] { CopyAddressClick(); });
     connect(m_kfsButton, &QToolButton::clicked, this, [this] {
         RunHandler([this] { PickCode(TClassifierKind::KFS); }, u" из TEditOrgDlg.KFSButtonClick");
@@ -238,25 +250,25 @@ void TEditOrgDlg::SetFullTitle(const QString &Text)
 void TEditOrgDlg::SetKFSID(const QString &Code)
 {
     m_strKFSID = Code;
-    m_kfs->setText(CodeWithTitle(Code, m_dm.GetKFSTitle(Code).trimmed()));
+    ShowCode(m_kfs, CodeWithTitle(Code, m_dm.GetKFSTitle(Code).trimmed()));
 }
 
 void TEditOrgDlg::SetOPFID(const QString &Code)
 {
     m_strOPFID = Code;
-    m_opf->setText(CodeWithTitle(Code, m_dm.GetOPFTitle(Code).trimmed()));
+    ShowCode(m_opf, CodeWithTitle(Code, m_dm.GetOPFTitle(Code).trimmed()));
 }
 
 void TEditOrgDlg::SetOKVEDID(const QString &Code)
 {
     m_strOKVEDID = Code;
-    m_okved->setText(CodeWithTitle(Code, m_dm.GetOKVEDTitle(Code).trimmed()));
+    ShowCode(m_okved, CodeWithTitle(Code, m_dm.GetOKVEDTitle(Code).trimmed()));
 }
 
 void TEditOrgDlg::SetOKATOID(const QString &Code)
 {
     m_strOKATOID = Code;
-    m_okato->setText(CodeWithTitle(Code.left(5), m_dm.GetOKATOTitle(Code)));
+    ShowCode(m_okato, CodeWithTitle(Code.left(5), m_dm.GetOKATOTitle(Code)));
 }
 
 // ---- addresses -----------------------------------------------------------------------------

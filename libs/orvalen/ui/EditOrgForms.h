@@ -91,7 +91,6 @@ private:
     bool DuplicateTitle();
     void PickCode(TClassifierKind Kind);
     void PickTerritory();
-    QLineEdit *AddClassifierField(const QString &Caption, QToolButton *&Button);
 
     TDM &m_dm;
     const TOrgManagerData &m_caller;

@@ -144,6 +144,36 @@ TEST_F(OrgMgrDlgs, CancelNeverSavesInCloseAsCancelMode)
     EXPECT_TRUE(StoredIDs().empty());
 }
 
+// Changing keeps the number (variants refer to it) and what the card does not show anew.
+TEST_F(OrgMgrDlgs, ChangingAnEnterpriseKeepsItsNumberAndWebAddress)
+{
+    WritePersons({{5, u"Альфа"_s, u"7701"_s, {}, u"16"_s, u"www.alfa.ru"_s}});
+    RunList([](TOrgMgrDlg *d) {
+        WhenModal<TEditOrgDlg>([](TEditOrgDlg *e) {
+            EXPECT_EQ(e->windowTitle(), u"Изменение предприятия"_s);
+            EXPECT_EQ(e->findChild<QLineEdit *>(u"URL"_s)->text(), u"www.alfa.ru"_s);
+            // The activity is chosen in its picker, by the code typed there.
+            WhenModal<QDialog>([](QDialog *p) {
+                auto *search = p->findChild<QLineEdit *>(u"SearchEd"_s);
+                QTest::mouseClick(search, Qt::LeftButton);
+                TypeText(search, u"02"_s);
+                QTest::mouseClick(Button(p, u"OK"_s), Qt::LeftButton);
+            });
+            QTest::mouseClick(e->findChild<QToolButton *>(u"OKVEDButton"_s), Qt::LeftButton);
+            EXPECT_EQ(e->OKVEDID(), u"02"_s);
+            QTest::mouseClick(Button(e, u"OK"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button(d, u"Изменить..."_s), Qt::LeftButton);
+        QTest::mouseClick(Button(d, u"Закрыть"_s), Qt::LeftButton);
+    });
+    const std::vector<TDataRow> stored = StoredPersons();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at(lpIdPerson).toInt(), 5);
+    EXPECT_EQ(stored[0].at(lpURL).toString(), u"www.alfa.ru"_s);
+    EXPECT_EQ(stored[0].at(lpKFS).toString(), u"16"_s);
+    EXPECT_EQ(stored[0].at(lpOKVED).toString(), u"02"_s);
+}
+
 // ---- the card editor --------------------------------------------------------------------------
 
 class EditOrgForm : public OrvalenFolder
