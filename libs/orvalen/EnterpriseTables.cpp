@@ -96,6 +96,7 @@ TDM::TDM()
     try {
         LoadTables();
     } catch (const Exception &e) {
+        m_loadStopped = true;
         ShowError(e.Message());
     }
 }
@@ -105,12 +106,43 @@ void TDM::LoadTables()
     LoadPersons();
     m_opf = ReadCodeTable(TemplatesFolder() + u"OPF.dbs"_s, kOPFTable);
     m_kfs = ReadCodeTable(TemplatesFolder() + u"KFS.dbs"_s, kKFSTable);
-    {
-        TDataFile file(TemplatesFolder() + u"OKATO.dbs"_s, TDataFile::dmRead);
-        for (const TDataRow &row : file.ReadRows(kOKATOTable))
-            m_okato.push_back({row.at(okId).toInt(), Text(row, okCode), Text(row, okTitle), row.at(okParentId).toInt()});
-        m_okatoOpen = true;
+}
+
+void TDM::LoadLater(bool &Tried, void (TDM::*Load)()) const
+{
+    if (Tried || m_loadStopped)
+        return;
+    Tried = true;
+    auto *self = const_cast<TDM *>(this); // loading on first use is no change of what the tables hold
+    try {
+        (self->*Load)();
+    } catch (const Exception &e) {
+        ShowError(e.Message());
     }
+}
+
+void TDM::LoadOKATO()
+{
+    TDataFile file(TemplatesFolder() + u"OKATO.dbs"_s, TDataFile::dmRead);
+    for (const TDataRow &row : file.ReadRows(kOKATOTable))
+        m_okato.push_back({row.at(okId).toInt(), Text(row, okCode), Text(row, okTitle), row.at(okParentId).toInt()});
+    m_okatoOpen = true;
+}
+
+bool TDM::OKATOOpen() const
+{
+    LoadLater(m_okatoTried, &TDM::LoadOKATO);
+    return m_okatoOpen;
+}
+
+const std::vector<TOKATORow> &TDM::OKATORows() const
+{
+    LoadLater(m_okatoTried, &TDM::LoadOKATO);
+    return m_okato;
+}
+
+void TDM::LoadOKVED()
+{
     TemplatesFolder();
     TFixedAsciiDataset okved;
     okved.SetAutoSave(false);
@@ -335,6 +367,7 @@ TCodeTable &TDM::Classifier(TClassifierKind Kind)
     case TClassifierKind::OKVED:
         break;
     }
+    LoadLater(m_okvedTried, &TDM::LoadOKVED);
     return m_okved;
 }
 
@@ -366,7 +399,7 @@ QString TDM::GetOKATOTitle(const QString &Code) const
     const QString code = Code.trimmed();
     if (code.isEmpty())
         return QString();
-    for (const TOKATORow &row : m_okato)
+    for (const TOKATORow &row : OKATORows())
         if (row.Code.startsWith(code, Qt::CaseInsensitive))
             return row.Title;
     return QString();
@@ -375,7 +408,7 @@ QString TDM::GetOKATOTitle(const QString &Code) const
 QString TDM::GetOKVEDTitle(const QString &Code) const
 {
     const QString code = Code.trimmed();
-    if (!m_okved.Open || code.isEmpty())
+    if (m_loadStopped || code.isEmpty())
         return QString();
     return dmInput().GetTitleByCode(u"OKVED"_s, code);
 }

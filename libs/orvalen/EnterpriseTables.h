@@ -6,10 +6,15 @@
 // (OKVED.dbf). It answers the look-ups of the entry points and the dialogs and
 // writes the enterprise list back when the list dialog asks it to.
 //
-// A table that cannot be loaded is reported once, when the tables are made;
-// the tables after it in the loading order stay closed too. A closed table
-// finds nothing, titles from it are empty, and a closed enterprise list is
-// never written, so a failed load never empties the file.
+// The enterprise list and the two small code tables are loaded when the
+// tables are made; the territories and the kinds of activity, which only the
+// dialogs need, when first asked for, so that a card look-up without a dialog
+// reads no more than it uses. A table that cannot be loaded is reported once;
+// when one of the first three fails, the tables after it in the loading order
+// (list, legal forms, forms of ownership, territories, activities) stay
+// closed too. A closed table finds nothing, titles from it are empty, and a
+// closed enterprise list is never written, so a failed load never empties the
+// file.
 
 #include "core/OrgManagerRecords.h"
 #include "shell/DataStores.h"
@@ -123,12 +128,16 @@ public:
     QString GetOKVEDTitle(const QString &Code) const;
 
     TCodeTable &Classifier(TClassifierKind Kind);
-    const std::vector<TOKATORow> &OKATORows() const { return m_okato; }
-    bool OKATOOpen() const { return m_okatoOpen; }
+    const std::vector<TOKATORow> &OKATORows() const;
+    bool OKATOOpen() const;
 
 private:
     void LoadTables();
     void LoadPersons();
+    // Loads a table that is read on first use (once; a failure is shown).
+    void LoadLater(bool &Tried, void (TDM::*Load)()) const;
+    void LoadOKATO();
+    void LoadOKVED();
     void Changed();
     void CardInto(TOrgManagerData &O);
 
@@ -144,6 +153,9 @@ private:
     TCodeTable m_okved;
     bool m_okatoOpen = false;
     std::vector<TOKATORow> m_okato;
+    bool m_loadStopped = false;
+    mutable bool m_okatoTried = false;
+    mutable bool m_okvedTried = false;
 };
 
 // Whether an extended card may be read and written: set, of its size and signature.

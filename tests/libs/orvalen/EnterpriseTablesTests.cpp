@@ -126,6 +126,24 @@ TEST_F(EnterpriseTables, MissingTablesAreShownOnceAndNothingIsWritten)
     EXPECT_EQ(m_messages.Count(), 1);
 }
 
+// The territories are read when a dialog first needs them: a card look-up
+// without one neither reads nor misses them.
+TEST_F(EnterpriseTables, TerritoriesAreReadOnFirstUse)
+{
+    WritePersons({{1, u"Альфа"_s}});
+    QFile::remove(TemplatesFile(u"OKATO.dbs"_s));
+    TDM dm;
+    TOrgManagerData O;
+    ClearOrgManagerData(O);
+    O.iOrgID = 1;
+    EXPECT_TRUE(dm.GetEnterpriseInfo(O));
+    EXPECT_EQ(m_messages.Count(), 0);
+    EXPECT_FALSE(dm.OKATOOpen());
+    EXPECT_TRUE(dm.GetOKATOTitle(u"46"_s).isEmpty());
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.contains(u"OKATO.dbs"_s));
+}
+
 TEST_F(EnterpriseTables, ClassifierTitles)
 {
     WritePersons({});
