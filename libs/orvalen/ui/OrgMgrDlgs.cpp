@@ -206,6 +206,9 @@ TOrgMgrDlg::TOrgMgrDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pare
     });
 
     m_dm.OnPersonChange = [this] { PersonDataChange(); };
+    // One address per type from the start: the card editor takes its types
+    // from here, and an empty list must not lose the first enterprise's addresses.
+    BuildAddrList();
     FillList();
     ShowCurrentOrg(true);
     UpdateControls();

@@ -174,6 +174,37 @@ TEST_F(OrgMgrDlgs, ChangingAnEnterpriseKeepsItsNumberAndWebAddress)
     EXPECT_EQ(stored[0].at(lpOKVED).toString(), u"02"_s);
 }
 
+// Each address type keeps what was typed for it while the user switches between them.
+TEST_F(OrgMgrDlgs, AddressesOfEachTypeReachTheirColumns)
+{
+    WritePersons({});
+    RunList([](TOrgMgrDlg *d) {
+        WhenModal<TEditOrgDlg>([](TEditOrgDlg *e) {
+            TypeText(QApplication::focusWidget(), u"Альфа"_s);
+            auto *type = e->findChild<QComboBox *>();
+            auto *address = e->findChild<QPlainTextEdit *>(u"Address"_s);
+            EXPECT_EQ(type->currentText(), u"Юридический"_s);
+            address->setFocus();
+            TypeText(address, u"Москва, Тверская, 1"_s);
+            type->setFocus();
+            QTest::keyClick(type, Qt::Key_Home); // Фактический, and on to its address
+            EXPECT_EQ(QApplication::focusWidget(), address);
+            EXPECT_TRUE(address->toPlainText().isEmpty());
+            TypeText(address, u"Склад"_s);
+            QTest::keyClick(type, Qt::Key_Down);
+            EXPECT_EQ(address->toPlainText(), u"Москва, Тверская, 1"_s);
+            QTest::mouseClick(Button(e, u"OK"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button(d, u"Добавить..."_s), Qt::LeftButton);
+        QTest::mouseClick(Button(d, u"Закрыть"_s), Qt::LeftButton);
+    });
+    const std::vector<TDataRow> stored = StoredPersons();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at(lpLegalAddr).toString(), u"Москва, Тверская, 1"_s);
+    EXPECT_EQ(stored[0].at(lpFactAddr).toString(), u"Склад"_s);
+    EXPECT_TRUE(stored[0].at(lpPostAddr).toString().isEmpty());
+}
+
 // ---- the card editor --------------------------------------------------------------------------
 
 class EditOrgForm : public OrvalenFolder
