@@ -10,6 +10,7 @@ packages=(
   fonts-dejavu-core
   python3-docx python3-openpyxl
   libreoffice-calc-nogui
+  libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

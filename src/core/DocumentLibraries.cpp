@@ -126,7 +126,7 @@ void FinishWordExport(IRTFExport *Exporter)
 {
     if (!Exporter)
         return;
-    Exporter->SetAutoStart(ExportSettings().AutoStart);
+    Exporter->SetAutoShowWord(ExportSettings().AutoStart);
     if (Exporter->Execute() == 1)
         ShowError(u"Экспорт в Word закончился с ошибками"_s);
 }

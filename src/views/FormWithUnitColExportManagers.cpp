@@ -29,9 +29,9 @@ void TFormWithUnitColExportManager::SetDocWidths(IRTFTable *ATable, int NameWidt
 {
     if (!ATable)
         return;
-    ATable->SetFixedColsWidths(0, NameWidth);
+    ATable->SetFixedColWidth(0, NameWidth);
     if (FixedCols() > 1)
-        ATable->SetFixedColsWidths(1, UnitWidth);
+        ATable->SetFixedColWidth(1, UnitWidth);
 }
 
 void TFormWithUnitColExportManager::InitColWidths(TExportManager *, IRTFTable *ATable)

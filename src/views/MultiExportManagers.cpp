@@ -26,7 +26,7 @@ TMultiExportManager::TMultiExportManager(std::unique_ptr<TExportManager> Inner) 
 void TMultiExportManager::TuneDocTable(TExportManager *, IRTFTable *ATable)
 {
     if (ATable)
-        ATable->SetFixedColsWidths(0, 60);
+        ATable->SetFixedColWidth(0, 60);
 }
 
 // ---- TOneFrameExportManager ------------------------------------------------------------

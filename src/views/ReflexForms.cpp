@@ -507,7 +507,7 @@ void RegisterStandardExpandRules()
 void StandartBeforeFillTable(TExportManager *, IRTFTable *Table)
 {
     if (Table)
-        Table->SetFixedColsWidths(0, 60);
+        Table->SetFixedColWidth(0, 60);
 }
 
 std::unique_ptr<TExportManager> CreateStandartExportManager(TKvorObject *AOwner)

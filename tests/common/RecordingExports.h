@@ -29,7 +29,7 @@ public:
     std::vector<std::pair<int, int>> Widths;
     void AddRef() override { ++Refs; }
     void Release() override { --Refs; }
-    void SetFixedColsWidths(qint32 Col, qint32 Width) override { Widths.emplace_back(Col, Width); }
+    void SetFixedColWidth(qint32 Col, qint32 Width) override { Widths.emplace_back(Col, Width); }
 };
 
 class RecordingDocument final : public NullRTFExport

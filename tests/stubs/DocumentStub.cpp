@@ -41,8 +41,8 @@ public:
         return Script().ExecuteResult;
     }
     void SetUseHeader(bool Value) override { Script().UseHeader = Value; }
-    void SetAutoStart(bool Value) override { Script().AutoStart = Value; }
-    bool NotNumberedTables() override { return Script().NotNumberedTables == 1; }
+    void SetAutoShowWord(bool Value) override { Script().AutoStart = Value; }
+    bool GetNotNumberedTables() override { return Script().NotNumberedTables == 1; }
     void SetNotNumberedTables(bool Value) override { Script().NotNumberedTables = Value; }
 
 private:
