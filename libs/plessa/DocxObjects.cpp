@@ -1,0 +1,541 @@
+#include "plessa/DocxObjects.h"
+
+#include "plessa/DocxImplement.h"
+#include "plessa/DocxParagraphs.h"
+#include "plessa/DocxStreams.h"
+#include "plessa/DocxUtils.h"
+
+#include "core/MessageService.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+int ToTwipsIn(TRTFUnits Units, double Value)
+{
+    double twips = Value;
+    if (Units == ruCentimeters)
+        twips = Value * 144000 / 254;
+    else if (Units == ruInches)
+        twips = Value * 1440;
+    // A length far outside any page is held at the integer range, never wrapped.
+    if (!std::isfinite(twips))
+        return 0;
+    return int(std::clamp(std::nearbyint(twips), -2147483648.0, 2147483647.0));
+}
+
+double FromTwipsIn(TRTFUnits Units, int Twips)
+{
+    if (Units == ruCentimeters)
+        return double(Twips) * 254 / 144000;
+    if (Units == ruInches)
+        return double(Twips) / 1440;
+    return Twips;
+}
+
+// ---- installed fonts -------------------------------------------------------------------
+
+namespace {
+
+std::optional<QStringList> &FontOverride()
+{
+    static std::optional<QStringList> families;
+    return families;
+}
+
+} // namespace
+
+QStringList InstalledFontFamilies()
+{
+    QStringList families;
+    if (FontOverride())
+        families = *FontOverride();
+    else if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        families = QFontDatabase::families();
+    for (const QString &always : {u"Times New Roman"_s, u"Arial"_s})
+        if (!families.contains(always, Qt::CaseInsensitive))
+            families << always;
+    return families;
+}
+
+void SetInstalledFontFamilies(std::optional<QStringList> Families)
+{
+    FontOverride() = std::move(Families);
+}
+
+// ---- font and colour tables ------------------------------------------------------------
+
+TDocxFontTable::TDocxFontTable(QStringList AllFonts) : m_pAllFonts(std::move(AllFonts))
+{
+    std::sort(m_pAllFonts.begin(), m_pAllFonts.end(),
+              [](const QString &A, const QString &B) { return A.compare(B, Qt::CaseInsensitive) < 0; });
+    m_pAllFonts.erase(std::unique(m_pAllFonts.begin(), m_pAllFonts.end(),
+                                  [](const QString &A, const QString &B) {
+                                      return A.compare(B, Qt::CaseInsensitive) == 0;
+                                  }),
+                      m_pAllFonts.end());
+    // The two fonts every document may name stay fonts 0 and 1.
+    m_pFonts << u"Times New Roman"_s << u"Arial"_s;
+}
+
+QString TDocxFontTable::NormalizedName(const QString &Name)
+{
+    static const QString separators = u"\t\n\r !,.;?"_s;
+    QString result = Name.toLower();
+    bool start = true;
+    for (QChar &c : result) {
+        if (start)
+            c = c.toUpper();
+        start = separators.contains(c);
+    }
+    return result;
+}
+
+int TDocxFontTable::IndexOfFont(const QString &Name) const
+{
+    const QString name = NormalizedName(Name);
+    for (qsizetype i = 0; i < m_pFonts.size(); ++i)
+        if (m_pFonts[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+int TDocxFontTable::AddFont(const QString &Name)
+{
+    const int known = IndexOfFont(Name);
+    if (known >= 0)
+        return known;
+    if (!m_pAllFonts.contains(Name, Qt::CaseInsensitive))
+        return 0;
+    m_pFonts << NormalizedName(Name);
+    return int(m_pFonts.size()) - 1;
+}
+
+QString TDocxFontTable::FontName(int Index) const
+{
+    return Index >= 0 && Index < m_pFonts.size() ? m_pFonts[Index] : u"???"_s;
+}
+
+int TDocxColorTable::AddColor(qint32 Color)
+{
+    if (Color == 0)
+        return 0;
+    const auto at = std::find(m_pColors.begin(), m_pColors.end(), Color);
+    if (at != m_pColors.end())
+        return int(at - m_pColors.begin()) + 1;
+    m_pColors.push_back(Color);
+    return int(m_pColors.size());
+}
+
+qint32 TDocxColorTable::Color(int Number) const
+{
+    return Number >= 1 && Number <= int(m_pColors.size()) ? m_pColors[std::size_t(Number - 1)] : 0;
+}
+
+// ---- TDocxObject -----------------------------------------------------------------------
+
+TDocxObject::TDocxObject(TDocxObjectType Type) : m_Type(Type) {}
+
+TDocxObject::~TDocxObject()
+{
+    // The children a caller still holds live on without an owner.
+    while (!m_pList.empty()) {
+        TDocxObject *child = m_pList.back();
+        m_pList.pop_back();
+        if (child->m_pOwner == this)
+            child->m_pOwner = nullptr;
+        child->Release();
+    }
+}
+
+void TDocxObject::AddRef()
+{
+    ++m_nRefCount;
+}
+
+void TDocxObject::Release()
+{
+    if (--m_nRefCount == 0)
+        delete this;
+}
+
+QString TDocxObject::GetFontName()
+{
+    return FontNameAt(m_nFontNo);
+}
+
+void TDocxObject::SetFontName(const QString &Value)
+{
+    m_nFontNo = AddFont(Value);
+}
+
+qint32 TDocxObject::GetTextColor()
+{
+    return ColorAt(m_nTextColorNo);
+}
+
+void TDocxObject::SetTextColor(qint32 Value)
+{
+    m_nTextColorNo = AddColor(Value);
+}
+
+TDocxObject *TDocxObject::Child(int Index) const
+{
+    return Index >= 0 && Index < Count() ? m_pList[std::size_t(Index)] : nullptr;
+}
+
+int TDocxObject::OwnIndex() const
+{
+    if (!m_pOwner)
+        return -1;
+    const auto &list = m_pOwner->m_pList;
+    const auto at = std::find(list.begin(), list.end(), this);
+    return at == list.end() ? -1 : int(at - list.begin());
+}
+
+bool TDocxObject::IsLastInList() const
+{
+    return m_pOwner && !m_pOwner->m_pList.empty() && m_pOwner->m_pList.back() == this;
+}
+
+TDocxExport *TDocxObject::Manager() const
+{
+    const TDocxObject *root = this;
+    while (root->m_pOwner)
+        root = root->m_pOwner;
+    return root->m_Type == dxptExport ? static_cast<TDocxExport *>(const_cast<TDocxObject *>(root)) : nullptr;
+}
+
+void TDocxObject::AppendChild(TDocxObject *Child)
+{
+    Child->AddRef();
+    Child->m_pOwner = this;
+    m_pList.push_back(Child);
+}
+
+void TDocxObject::ReplaceChild(int Index, TDocxObject *Child)
+{
+    if (!Child || Index < 0 || Index >= Count() || m_pList[std::size_t(Index)] == Child)
+        return;
+    // A node stands in one list only: it leaves the one it was in.
+    Child->AddRef();
+    if (TDocxObject *previousOwner = Child->m_pOwner) {
+        auto &list = previousOwner->m_pList;
+        const auto at = std::find(list.begin(), list.end(), Child);
+        if (at != list.end()) {
+            list.erase(at);
+            Child->Release();
+        }
+    }
+    TDocxObject *old = std::exchange(m_pList[std::size_t(Index)], Child);
+    Child->m_pOwner = this;
+    if (old->m_pOwner == this)
+        old->m_pOwner = nullptr;
+    old->Release();
+}
+
+void TDocxObject::TruncateChildren(int NewCount)
+{
+    while (Count() > std::max(NewCount, 0)) {
+        TDocxObject *child = m_pList.back();
+        m_pList.pop_back();
+        if (child->m_pOwner == this)
+            child->m_pOwner = nullptr;
+        child->Release();
+    }
+}
+
+int TDocxObject::PaperH() const
+{
+    return m_pOwner ? m_pOwner->PaperH() : kPaperHeight;
+}
+
+int TDocxObject::PaperW() const
+{
+    return m_pOwner ? m_pOwner->PaperW() : kPaperWidth;
+}
+
+TRTFUnits TDocxObject::Units() const
+{
+    return m_pOwner ? m_pOwner->Units() : ruCentimeters;
+}
+
+TPermissionType TDocxObject::Permission() const
+{
+    return m_pOwner ? m_pOwner->Permission() : ptNone;
+}
+
+void TDocxObject::SetPermission(TPermissionType) {}
+
+int TDocxObject::PictureCount() const
+{
+    return m_pOwner ? m_pOwner->PictureCount() : 0;
+}
+
+int TDocxObject::LeftMarginInTwips() const
+{
+    return m_pOwner ? m_pOwner->LeftMarginInTwips() : kDefaultLeftMargin;
+}
+
+int TDocxObject::RightMarginInTwips() const
+{
+    return m_pOwner ? m_pOwner->RightMarginInTwips() : kDefaultRightMargin;
+}
+
+int TDocxObject::TopMarginInTwips() const
+{
+    return m_pOwner ? m_pOwner->TopMarginInTwips() : kDefaultTopMargin;
+}
+
+int TDocxObject::BottomMarginInTwips() const
+{
+    return m_pOwner ? m_pOwner->BottomMarginInTwips() : kDefaultBottomMargin;
+}
+
+int TDocxObject::GutterInTwips() const
+{
+    return m_pOwner ? m_pOwner->GutterInTwips() : 0;
+}
+
+const std::vector<TDocxParagraph *> *TDocxObject::ParagraphList() const
+{
+    return m_pOwner ? m_pOwner->ParagraphList() : nullptr;
+}
+
+TDocxParagraph *TDocxObject::TOC() const
+{
+    return m_pOwner ? m_pOwner->TOC() : nullptr;
+}
+
+bool TDocxObject::UseHeaderPart() const
+{
+    return m_pOwner && m_pOwner->UseHeaderPart();
+}
+
+QString TDocxObject::HeaderText() const
+{
+    return m_pOwner ? m_pOwner->HeaderText() : QString();
+}
+
+int TDocxObject::HeaderPosition() const
+{
+    return m_pOwner ? m_pOwner->HeaderPosition() : 0;
+}
+
+int TDocxObject::FooterPosition() const
+{
+    return m_pOwner ? m_pOwner->FooterPosition() : 0;
+}
+
+int TDocxObject::HeaderID() const
+{
+    return m_pOwner ? m_pOwner->HeaderID() : 0;
+}
+
+int TDocxObject::FooterID() const
+{
+    return m_pOwner ? m_pOwner->FooterID() : 0;
+}
+
+QString TDocxObject::WorkFolder() const
+{
+    return m_pOwner ? m_pOwner->WorkFolder() : QString();
+}
+
+QString TDocxObject::FontNameAt(int Index) const
+{
+    return m_pOwner ? m_pOwner->FontNameAt(Index) : u"???"_s;
+}
+
+int TDocxObject::AddFont(const QString &Name)
+{
+    return m_pOwner ? m_pOwner->AddFont(Name) : 0;
+}
+
+qint32 TDocxObject::ColorAt(int Number) const
+{
+    return m_pOwner ? m_pOwner->ColorAt(Number) : 0;
+}
+
+int TDocxObject::AddColor(qint32 Color)
+{
+    return m_pOwner ? m_pOwner->AddColor(Color) : 0;
+}
+
+TRTFOrientation TDocxObject::Orientation() const
+{
+    return m_pOwner ? m_pOwner->Orientation() : roPortrait;
+}
+
+void TDocxObject::ChangeOrientation(TRTFOrientation Value)
+{
+    if (m_pOwner)
+        m_pOwner->ChangeOrientation(Value);
+}
+
+TXMLEncode TDocxObject::Encoding() const
+{
+    return m_pOwner ? m_pOwner->Encoding() : enWindows1251;
+}
+
+void TDocxObject::SaveToStream(TCustomDocxStream &)
+{
+    RaiseNotImplemented("SaveToStream");
+}
+
+void TDocxObject::SaveChildren(TCustomDocxStream &Stream)
+{
+    for (int i = 0; i < Count(); ++i) {
+        TDocxObject *child = m_pList[std::size_t(i)];
+        BeforeChild(Stream, i, child);
+        child->SaveToStream(Stream);
+        AfterChild(Stream, i, child);
+    }
+}
+
+void TDocxObject::WriteEmptyParagraph(TCustomDocxStream &Stream)
+{
+    Stream.WriteLeveledStringLN(u"<w:p />"_s);
+}
+
+void TDocxObject::CollectParagraphs(std::vector<TDocxParagraph *> &List)
+{
+    for (TDocxObject *child : m_pList)
+        child->CollectParagraphs(List);
+}
+
+void TDocxObject::CopyAttributesFrom(const TDocxObject &Source)
+{
+    m_nFontNo = Source.m_nFontNo;
+    m_nTextColorNo = Source.m_nTextColorNo;
+    m_bBold = Source.m_bBold;
+    m_bItalic = Source.m_bItalic;
+    m_bUnderline = Source.m_bUnderline;
+    m_nFontSize = Source.m_nFontSize;
+}
+
+void TDocxObject::RaiseNotImplemented(const char *Method) const
+{
+    throw ERTFException(u"Метод \"%1\" не реализован в классе %2"_s.arg(QLatin1StringView(Method),
+                                                                          QLatin1StringView(ClassName())));
+}
+
+// ---- TDocxAlgnedObject -----------------------------------------------------------------
+
+void TDocxAlgnedObject::SetHorzAlignment(TRTFHorzAlignment Value)
+{
+    m_eHorzAlignment = Value >= rhaLeft && Value <= rhaCentered ? Value : rhaLeft;
+}
+
+namespace {
+
+int ClampedTwips(qint64 Twips)
+{
+    return int(std::clamp<qint64>(Twips, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+int TDocxAlgnedObject::GetPageWidth() const
+{
+    return ClampedTwips(qint64(PaperW()) - LeftMarginInTwips() - RightMarginInTwips() - GutterInTwips() -
+                        m_nLeftIndent - m_nRightIndent);
+}
+
+int TDocxAlgnedObject::GetPageHeight() const
+{
+    return ClampedTwips(qint64(PaperH()) - TopMarginInTwips() - BottomMarginInTwips());
+}
+
+void TDocxAlgnedObject::WriteProps(TCustomDocxStream &Stream)
+{
+    static const char16_t *const alignments[] = {u"left", u"right", u"both", u"center"};
+    Stream.OpenTag(tgParaProps);
+    WriteExtraProps(Stream);
+    if (m_nLeftIndent != 0 || m_nRightIndent != 0 || m_nFirstLineIndent > 0) {
+        QString ind = u"<w:ind"_s;
+        if (m_nLeftIndent != 0)
+            ind += u" w:left=\"%1\""_s.arg(m_nLeftIndent);
+        if (m_nRightIndent != 0)
+            ind += u" w:right=\"%1\""_s.arg(m_nRightIndent);
+        if (m_nFirstLineIndent > 0)
+            ind += u" w:firstLine=\"%1\""_s.arg(m_nFirstLineIndent);
+        else if (m_nFirstLineIndent < 0)
+            ind += u" w:hanging=\"%1\""_s.arg(-qint64(m_nFirstLineIndent));
+        Stream.WriteLeveledStringLN(ind + u" />"_s);
+    }
+    Stream.WriteLeveledStringLN(
+        u"<w:jc w:val=\"%1\" />"_s.arg(QString::fromUtf16(alignments[std::size_t(m_eHorzAlignment)])));
+    Stream.CloseTag(tgParaProps);
+}
+
+void TDocxAlgnedObject::CopyAttributesFrom(const TDocxObject &Source)
+{
+    TDocxObject::CopyAttributesFrom(Source);
+    if (const auto *aligned = dynamic_cast<const TDocxAlgnedObject *>(&Source)) {
+        m_eHorzAlignment = aligned->m_eHorzAlignment;
+        m_nLeftIndent = aligned->m_nLeftIndent;
+        m_nRightIndent = aligned->m_nRightIndent;
+        m_nFirstLineIndent = aligned->m_nFirstLineIndent;
+    }
+}
+
+// ---- TDocxText -------------------------------------------------------------------------
+
+void TDocxText::SetText(const QString &Value)
+{
+    m_pText = Value;
+    if (m_pText.contains(u"&nbsp;"_s))
+        m_pText.replace(u"&nbsp;"_s, QString(QChar(0x13)), Qt::CaseInsensitive);
+}
+
+void TDocxText::AddTabs(qint32 Count)
+{
+    m_pText += QString(std::max(Count, 1), QChar(0x09));
+}
+
+void TDocxText::SaveToStream(TCustomDocxStream &Stream)
+{
+    if (m_pText.isEmpty())
+        return;
+    const QString converted = ReplaceSymbols(EscapeXml(m_pText), GetFontName());
+    const QString space = m_pOwner && m_pOwner->Count() > 1 ? u"xml:space=\"preserve\""_s : QString();
+    Stream.OpenTag(tgArea);
+    WriteProps(Stream);
+    // The break and symbol elements stand between the text elements.
+    static const QRegularExpression element(u"<w:[^>]*/>"_s);
+    qsizetype at = 0;
+    for (auto it = element.globalMatch(converted); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > at)
+            Stream.WriteTaggedText(space, converted.mid(at, m.capturedStart() - at));
+        Stream.WriteLeveledStringLN(m.captured());
+        at = m.capturedEnd();
+    }
+    if (at < converted.size())
+        Stream.WriteTaggedText(space, converted.mid(at));
+    Stream.CloseTag(tgArea);
+}
+
+void TDocxText::WriteProps(TCustomDocxStream &Stream)
+{
+    Stream.OpenTag(tgAreaProps);
+    const QString face = EscapeXml(GetFontName());
+    Stream.WriteLeveledStringLN(u"<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\" w:cs=\"%1\" />"_s.arg(face));
+    if (m_bBold)
+        Stream.PutBold();
+    if (m_bItalic)
+        Stream.PutItalic();
+    Stream.PutTextColor(GetTextColor());
+    Stream.WriteLeveledStringLN(u"<w:sz w:val=\"%1\" />"_s.arg(2 * qint64(m_nFontSize)));
+    Stream.WriteLeveledStringLN(u"<w:szCs w:val=\"%1\" />"_s.arg(2 * qint64(m_nFontSize)));
+    if (m_bUnderline)
+        Stream.PutUnderline();
+    Stream.CloseTag(tgAreaProps);
+}

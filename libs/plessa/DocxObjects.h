@@ -1,0 +1,281 @@
+#pragma once
+// The root of the DOCX document model: the node every object of a document
+// is (TDocxObject) with its tree, its ownership, the questions it hands up
+// to its owner and the conversion of lengths; the aligned node behind
+// IRTFAlignment; the text run behind IRTFText; and the font and colour
+// tables that text attributes refer to.
+//
+// The tree owns its nodes: a parent holds one reference to each child it
+// lists, and a caller holds its own through the interfaces. Releasing the
+// export frees every node no caller still holds, each once; a node a caller
+// still holds outlives its parent, without an owner.
+//
+// Lengths are stored in twips. Export-wide values (paper, margins, units,
+// fonts, colours, header data) live in the export; every other node asks its
+// owner for them, and a node without an export answers the defaults.
+
+#include "plessa/DocxTypes.h"
+
+#include "core/OfficeConsts.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+class TCustomDocxStream;
+class TDocxExport;
+class TDocxParagraph;
+
+// The paper (A4) and the default page margins, in twips.
+inline constexpr int kPaperWidth = 11906;
+inline constexpr int kPaperHeight = 16838;
+inline constexpr int kDefaultLeftMargin = 1701;
+inline constexpr int kDefaultRightMargin = 851;
+inline constexpr int kDefaultTopMargin = 1134;
+inline constexpr int kDefaultBottomMargin = 1134;
+
+// Lengths between a unit and twips (to twips rounded to the nearest, halves
+// to even).
+int ToTwipsIn(TRTFUnits Units, double Value);
+double FromTwipsIn(TRTFUnits Units, int Twips);
+
+// The installed font families the font tables accept: Qt's font database
+// (while a GUI application runs) plus "Times New Roman" and "Arial", which
+// every document may name. A list set here replaces it for exports made
+// afterwards; nullopt gives the default back.
+QStringList InstalledFontFamilies();
+void SetInstalledFontFamilies(std::optional<QStringList> Families);
+
+// The fonts a document names, by number; "Times New Roman" and "Arial" are
+// fonts 0 and 1.
+class TDocxFontTable
+{
+public:
+    explicit TDocxFontTable(QStringList AllFonts);
+    // The number of the font, added when installed; 0 for a font that is not.
+    int AddFont(const QString &Name);
+    // -1 when the table does not hold it.
+    int IndexOfFont(const QString &Name) const;
+    // "???" for a number outside the table.
+    QString FontName(int Index) const;
+    int Count() const { return int(m_pFonts.size()); }
+
+    // Lower case, with a capital at the start and after every separator.
+    static QString NormalizedName(const QString &Name);
+
+private:
+    QStringList m_pFonts;
+    QStringList m_pAllFonts;
+};
+
+// The colours a document names; number n is entry n - 1, 0 is automatic.
+class TDocxColorTable
+{
+public:
+    int AddColor(qint32 Color);
+    qint32 Color(int Number) const;
+    int Count() const { return int(m_pColors.size()); }
+
+private:
+    std::vector<qint32> m_pColors;
+};
+
+class TDocxObject : public virtual IRTFTextAttributes
+{
+public:
+    TDocxObject(const TDocxObject &) = delete;
+    TDocxObject &operator=(const TDocxObject &) = delete;
+
+    // ---- reference count ----
+    void AddRef() override;
+    void Release() override;
+    qint32 RefCount() const { return m_nRefCount; }
+
+    // ---- the text attribute group ----
+    QString GetFontName() override;
+    void SetFontName(const QString &Value) override;
+    qint32 GetTextColor() override;
+    void SetTextColor(qint32 Value) override;
+    bool GetBold() override { return m_bBold; }
+    void SetBold(bool Value) override { m_bBold = Value; }
+    bool GetItalic() override { return m_bItalic; }
+    void SetItalic(bool Value) override { m_bItalic = Value; }
+    bool GetUnderline() override { return m_bUnderline; }
+    void SetUnderline(bool Value) override { m_bUnderline = Value; }
+    qint32 GetFontSize() override { return m_nFontSize; }
+    void SetFontSize(qint32 Value) override { m_nFontSize = Value; }
+    int FontNo() const { return m_nFontNo; }
+    qint32 PointSize() const { return m_nFontSize; }
+    void SetFontNo(int Value) { m_nFontNo = Value; }
+
+    // ---- the tree ----
+    TDocxObjectType GetRTFType() const { return m_Type; }
+    TDocxObject *Owner() const { return m_pOwner; }
+    int Count() const { return int(m_pList.size()); }
+    TDocxObject *Child(int Index) const;
+    // -1 without owner.
+    int OwnIndex() const;
+    bool IsLastInList() const;
+    // The export at the root; null when the root is none.
+    TDocxExport *Manager() const;
+    // Appends the child: the list holds a reference, the child's owner is set.
+    void AppendChild(TDocxObject *Child);
+    // The child at the index gives way to the given one (nothing outside the list).
+    void ReplaceChild(int Index, TDocxObject *Child);
+    // Takes the children from the count on out of the list and gives up
+    // their references.
+    void TruncateChildren(int Count);
+
+    // ---- questions handed up to the owner ----
+    virtual int PaperH() const;
+    virtual int PaperW() const;
+    virtual TRTFUnits Units() const;
+    virtual TPermissionType Permission() const;
+    virtual void SetPermission(TPermissionType Value);
+    virtual int PictureCount() const;
+    virtual int LeftMarginInTwips() const;
+    virtual int RightMarginInTwips() const;
+    virtual int TopMarginInTwips() const;
+    virtual int BottomMarginInTwips() const;
+    virtual int GutterInTwips() const;
+    virtual const std::vector<TDocxParagraph *> *ParagraphList() const;
+    virtual TDocxParagraph *TOC() const;
+    virtual bool UseHeaderPart() const;
+    virtual QString HeaderText() const;
+    virtual int HeaderPosition() const;
+    virtual int FooterPosition() const;
+    virtual int HeaderID() const;
+    virtual int FooterID() const;
+    virtual QString WorkFolder() const;
+    virtual QString FontNameAt(int Index) const;
+    virtual int AddFont(const QString &Name);
+    virtual qint32 ColorAt(int Number) const;
+    virtual int AddColor(qint32 Color);
+    virtual TRTFOrientation Orientation() const;
+    virtual void ChangeOrientation(TRTFOrientation Value);
+    virtual TXMLEncode Encoding() const;
+
+    // ---- writing ----
+    virtual void SaveToStream(TCustomDocxStream &Stream);
+    virtual void SaveChildren(TCustomDocxStream &Stream);
+    virtual void BeforeChild(TCustomDocxStream &, int, TDocxObject *) {}
+    virtual void AfterChild(TCustomDocxStream &, int, TDocxObject *) {}
+    virtual void WriteProps(TCustomDocxStream &) {}
+    virtual void WriteBookmarkStart(TCustomDocxStream &) {}
+    virtual void WriteBookmarkEnd(TCustomDocxStream &) {}
+    virtual bool HasBookmark() const { return false; }
+    virtual void WriteEmptyParagraph(TCustomDocxStream &Stream);
+    // A paragraph adds itself; any other node asks its children.
+    virtual void CollectParagraphs(std::vector<TDocxParagraph *> &List);
+
+    // ---- attributes ----
+    virtual void CopyAttributesFrom(const TDocxObject &Source);
+    virtual void UpdateLayout() {}
+
+    // Lengths in the current unit.
+    int ToTwips(double Value) const { return ToTwipsIn(Units(), Value); }
+    double FromTwips(int Twips) const { return FromTwipsIn(Units(), Twips); }
+    // The class name the not-implemented message names.
+    virtual const char *ClassName() const { return "TDocxObject"; }
+
+protected:
+    explicit TDocxObject(TDocxObjectType Type = dxptObject);
+    ~TDocxObject() override;
+    [[noreturn]] void RaiseNotImplemented(const char *Method) const;
+
+    TDocxObjectType m_Type;
+    TDocxObject *m_pOwner = nullptr;
+    std::vector<TDocxObject *> m_pList;
+    int m_nFontNo = 0;
+    int m_nTextColorNo = 0;
+    bool m_bBold = false;
+    bool m_bItalic = false;
+    bool m_bUnderline = false;
+    qint32 m_nFontSize = 0;
+
+private:
+    qint32 m_nRefCount = 0;
+};
+
+// A node with alignment and indents: paragraphs, cells, tables, pictures,
+// documents and the export.
+class TDocxAlgnedObject : public TDocxObject, public virtual IRTFAlignment
+{
+public:
+    TRTFHorzAlignment GetHorzAlignment() override { return m_eHorzAlignment; }
+    void SetHorzAlignment(TRTFHorzAlignment Value) override;
+    double GetLeftIndent() override { return FromTwips(m_nLeftIndent); }
+    void SetLeftIndent(double Value) override { m_nLeftIndent = ToTwips(Value); }
+    double GetRightIndent() override { return FromTwips(m_nRightIndent); }
+    void SetRightIndent(double Value) override { m_nRightIndent = ToTwips(Value); }
+    double GetFirstLineIndent() override { return FromTwips(m_nFirstLineIndent); }
+    void SetFirstLineIndent(double Value) override { m_nFirstLineIndent = ToTwips(Value); }
+    double GetWorkWidth() override { return FromTwips(GetPageWidth()); }
+    double GetWorkHeight() override { return FromTwips(GetPageHeight()); }
+    TRTFUnits GetUnits() override { return Units(); }
+
+    int LeftIndentInTwips() const { return m_nLeftIndent; }
+    void SetLeftIndentInTwips(int Value) { m_nLeftIndent = Value; }
+    int RightIndentInTwips() const { return m_nRightIndent; }
+    int FirstLineIndentInTwips() const { return m_nFirstLineIndent; }
+    void SetFirstLineIndentInTwips(int Value) { m_nFirstLineIndent = Value; }
+
+    // The paper less the margins and gutter and the node's own indents; the
+    // paper less the top and bottom margins (twips).
+    virtual int GetPageWidth() const;
+    virtual int GetPageHeight() const;
+    // The paragraph properties that stand before the indents and alignment.
+    virtual void WriteExtraProps(TCustomDocxStream &) {}
+    // "w:pPr": the extra properties, the indents, the alignment.
+    void WriteProps(TCustomDocxStream &Stream) override;
+    void CopyAttributesFrom(const TDocxObject &Source) override;
+    const char *ClassName() const override { return "TDocxAlgnedObject"; }
+
+protected:
+    using TDocxObject::TDocxObject;
+
+    TRTFHorzAlignment m_eHorzAlignment = rhaLeft;
+    int m_nLeftIndent = 0;
+    int m_nRightIndent = 0;
+    int m_nFirstLineIndent = 0;
+};
+
+// A run of text with one set of attributes.
+class TDocxText final : public TDocxObject, public virtual IRTFText
+{
+public:
+    TDocxText() : TDocxObject(dxptText) {}
+
+    QString GetText() override { return m_pText; }
+    void SetText(const QString &Value) override;
+    void AddTab() override { m_pText += QChar(0x09); }
+    void AddTabs(qint32 Count) override;
+    void AddLineBreak() override { m_pText += QChar(0x0A); }
+    void AppendText(const QString &Value) override { m_pText += Value; }
+    void AddNonBreakingSpace() override { m_pText += QChar(0x13); }
+    void AddEmDash() override { m_pText += QChar(0x12); }
+    void AddEnDash() override { m_pText += QChar(0x11); }
+    void AddNonBreakingHyphen() override { m_pText += QChar(0x14); }
+    void AddOptionalHyphen() override { m_pText += QChar(0x15); }
+    void AddSignC() override { m_pText += QChar(0x00A9); }
+    void AddSignR() override { m_pText += QChar(0x00AE); }
+    void AddSignTM() override { m_pText += QChar(0x2122); }
+
+    // The run belongs to a table cell.
+    bool InTbl() const { return m_bInTbl; }
+    void SetInTbl(bool Value) { m_bInTbl = Value; }
+
+    // "w:r" with its properties and text; nothing for an empty text.
+    void SaveToStream(TCustomDocxStream &Stream) override;
+    // "w:rPr": font, style, colour, size, underline.
+    void WriteProps(TCustomDocxStream &Stream) override;
+    const char *ClassName() const override { return "TDocxText"; }
+
+private:
+    ~TDocxText() override = default;
+
+    QString m_pText;
+    bool m_bInTbl = false;
+};
