@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <functional>
+
 QString StripPrefix(const QString &Name)
 {
     return Name.mid(Name.indexOf(u':') + 1).trimmed();
@@ -16,4 +19,84 @@ TXMLTag TagOfName(const QString &Name)
         return h;
     }();
     return tags.value(StripPrefix(Name).toLower(), tgNone);
+}
+
+namespace {
+
+bool HasTag(const QDomNode &Node, const TXMLTags &Tags)
+{
+    return std::find(Tags.begin(), Tags.end(), TagOfName(Node.nodeName().trimmed())) != Tags.end();
+}
+
+bool HasName(const QDomNode &Node, const QString &Name)
+{
+    return Node.nodeName().trimmed().compare(Name.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Depth first in document order, without recursion: a file read back may
+// nest as deep as it likes.
+QDomNode FindFirst(const QDomNode &Node, const std::function<bool(const QDomNode &)> &Matches)
+{
+    if (Node.isNull())
+        return {};
+    QDomNode n = Node;
+    while (!n.isNull()) {
+        if (Matches(n))
+            return n;
+        if (!n.firstChild().isNull()) {
+            n = n.firstChild();
+            continue;
+        }
+        while (n != Node && n.nextSibling().isNull())
+            n = n.parentNode();
+        if (n == Node)
+            return {};
+        n = n.nextSibling();
+    }
+    return {};
+}
+
+QDomNode FindChild(const QDomNode &Node, const std::function<bool(const QDomNode &)> &Matches)
+{
+    for (QDomNode n = Node.firstChild(); !n.isNull(); n = n.nextSibling())
+        if (Matches(n))
+            return n;
+    return {};
+}
+
+} // namespace
+
+QDomNode FindFirstTag(const QDomNode &Node, const TXMLTags &Tags)
+{
+    return FindFirst(Node, [&Tags](const QDomNode &N) { return HasTag(N, Tags); });
+}
+
+QDomNode FindNamedNode(const QDomNode &Node, const QString &Name)
+{
+    return FindFirst(Node, [&Name](const QDomNode &N) { return HasName(N, Name); });
+}
+
+QDomNode FindChildTag(const QDomNode &Node, const TXMLTags &Tags)
+{
+    return FindChild(Node, [&Tags](const QDomNode &N) { return HasTag(N, Tags); });
+}
+
+QDomNode FindChildNamed(const QDomNode &Node, const QString &Name)
+{
+    return FindChild(Node, [&Name](const QDomNode &N) { return HasName(N, Name); });
+}
+
+bool ReadIntAttr(const QString &Value, int &Number)
+{
+    bool ok = false;
+    Number = Value.trimmed().toInt(&ok);
+    if (!ok)
+        Number = 0;
+    return ok;
+}
+
+bool ReadStrAttr(const QString &Value, QString &Text)
+{
+    Text = Value;
+    return !Value.isEmpty();
 }

@@ -6,6 +6,7 @@
 #include "common/ScriptedMessageService.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -134,4 +135,39 @@ TEST(DocxUtils, FindFileInTreeFollowsTheFirstComponentAndSearchesOtherFolders)
     EXPECT_EQ(FindFileInTree(root.path(), u"word/y.xml"_s), QString());
     EXPECT_EQ(FindFileInTree(root.path(), u"missing.xml"_s), QString());
     EXPECT_EQ(FindFileInTree(root.path() + u"/none"_s, u"a"_s), QString());
+}
+
+TEST(DocxUtils, XmlTreeSearches)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(
+        u"<w:document xmlns:w=\"urn:w\"><w:body>"
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>"
+        "<w:tbl><w:tr/></w:tbl><w:p/></w:body></w:document>"_s));
+    const QDomNode root = doc.documentElement();
+    const QDomNode body = root.firstChild();
+
+    EXPECT_EQ(FindFirstTag(root, {tgTable}).nodeName(), u"w:tbl"_s);
+    EXPECT_EQ(FindFirstTag(root, {tgRow, tgText}).nodeName(), u"w:t"_s); // depth first, in order
+    EXPECT_EQ(FindFirstTag(root, {tgDocument}), root);
+    EXPECT_TRUE(FindFirstTag(body.firstChild(), {tgTable}).isNull()); // never past the node searched
+    EXPECT_EQ(FindNamedNode(root, u" W:JC "_s).toElement().attribute(u"w:val"_s), u"center"_s);
+    EXPECT_TRUE(FindNamedNode(root, u"w:none"_s).isNull());
+    EXPECT_EQ(FindChildTag(body, {tgTable}).nodeName(), u"w:tbl"_s);
+    EXPECT_TRUE(FindChildTag(root, {tgPara}).isNull());
+    EXPECT_EQ(FindChildNamed(body, u"w:p"_s), body.firstChild());
+    EXPECT_TRUE(FindChildNamed(root, u"w:p"_s).isNull());
+
+    int number = 5;
+    EXPECT_TRUE(ReadIntAttr(u"283"_s, number));
+    EXPECT_EQ(number, 283);
+    for (const QString &bad : {QString(), u""_s, u"12pt"_s}) {
+        EXPECT_FALSE(ReadIntAttr(bad, number)) << bad.toStdString();
+        EXPECT_EQ(number, 0);
+    }
+    QString text = u"old"_s;
+    EXPECT_FALSE(ReadStrAttr(QString(), text));
+    EXPECT_EQ(text, QString());
+    EXPECT_TRUE(ReadStrAttr(u"Arial"_s, text));
+    EXPECT_EQ(text, u"Arial"_s);
 }
