@@ -1,12 +1,14 @@
 #include "plessa/DocxObjects.h"
 
 #include "plessa/DocxImplement.h"
+#include "plessa/DocxParsers.h"
 #include "plessa/DocxParagraphs.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
 
 #include "core/MessageService.h"
 
+#include <QDomElement>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -420,6 +422,28 @@ void TDocxObject::CopyAttributesFrom(const TDocxObject &Source)
     m_nFontSize = Source.m_nFontSize;
 }
 
+bool TDocxObject::ParseRunProps(const QDomNode &Props)
+{
+    for (QDomElement e = Props.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString name = StripPrefix(e.nodeName()).toLower();
+        if (name == u"b"_s)
+            m_bBold = true;
+        else if (name == u"i"_s)
+            m_bItalic = true;
+        else if (name == u"u"_s)
+            m_bUnderline = true;
+        else if (name == u"rfonts"_s)
+            SetFontName(e.attribute(u"w:ascii"_s));
+        else if (name == u"sz"_s) {
+            int halfPoints = 0;
+            if (ReadIntAttr(e.attribute(u"w:val"_s), halfPoints))
+                m_nFontSize = halfPoints / 2;
+        } else if (name == u"color"_s)
+            SetTextColor(HexToColor(e.attribute(u"w:val"_s)));
+    }
+    return true;
+}
+
 void TDocxObject::RaiseNotImplemented(const char *Method) const
 {
     throw ERTFException(u"Метод \"%1\" не реализован в классе %2"_s.arg(QLatin1StringView(Method),
@@ -521,6 +545,33 @@ void TDocxText::SaveToStream(TCustomDocxStream &Stream)
     if (at < converted.size())
         Stream.WriteTaggedText(space, converted.mid(at));
     Stream.CloseTag(tgArea);
+}
+
+namespace {
+
+// The text of the first text element below the node; none when there is no
+// text element.
+std::optional<QString> FirstText(const QDomNode &Node)
+{
+    const QDomNode text = FindFirstTag(Node, {tgText});
+    if (text.isNull())
+        return std::nullopt;
+    return text.toElement().text();
+}
+
+} // namespace
+
+bool TDocxText::ParseNodeXML(const QDomNode &Node)
+{
+    const QDomNode props = FindChildTag(Node, {tgAreaProps});
+    if (!props.isNull() && !ParseRunProps(props))
+        return false;
+    // A run that holds only a break keeps it, with or without properties.
+    if (const std::optional<QString> text = FirstText(Node))
+        m_pText = *text;
+    else if (!FindNamedNode(Node, u"w:br"_s).isNull())
+        AddLineBreak();
+    return true;
 }
 
 void TDocxText::WriteProps(TCustomDocxStream &Stream)

@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDomNode;
+
 #include <optional>
 #include <vector>
 
@@ -170,6 +172,13 @@ public:
     // A paragraph adds itself; any other node asks its children.
     virtual void CollectParagraphs(std::vector<TDocxParagraph *> &List);
 
+    // ---- reading a document back ----
+    // Takes over what the element of an existing document says of the node.
+    virtual bool ParseNodeXML(const QDomNode &) { return true; }
+    // Font, style, size and colour from a "w:rPr" element; what it does not
+    // name stays as it was.
+    virtual bool ParseRunProps(const QDomNode &Props);
+
     // ---- attributes ----
     virtual void CopyAttributesFrom(const TDocxObject &Source);
     virtual void UpdateLayout() {}
@@ -271,6 +280,8 @@ public:
     void SaveToStream(TCustomDocxStream &Stream) override;
     // "w:rPr": font, style, colour, size, underline.
     void WriteProps(TCustomDocxStream &Stream) override;
+    // A "w:r": its properties, its text, or a line break.
+    bool ParseNodeXML(const QDomNode &Node) override;
     const char *ClassName() const override { return "TDocxText"; }
 
 private:

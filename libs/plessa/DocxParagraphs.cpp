@@ -1,8 +1,11 @@
 #include "plessa/DocxParagraphs.h"
 
 #include "plessa/DocxImplement.h"
+#include "plessa/DocxParsers.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
+
+#include <QDomElement>
 
 using namespace Qt::StringLiterals;
 
@@ -264,4 +267,75 @@ void TDocxParagraph::WriteTOC(TCustomDocxStream &Stream)
         WriteRun(Stream, {}, u"<w:fldChar w:fldCharType=\"end\"/>"_s);
         Stream.CloseTag(tgPara);
     }
+}
+
+bool TDocxParagraph::ParseParagraphNode(const QDomNode &Node)
+{
+    const QDomElement style = FindFirstTag(Node, {tgPStyle}).toElement();
+    const QString name = style.attribute(u"w:val"_s).toUpper();
+    if (name.contains(u"TOC"_s)) {
+        m_bIsTOCMember = true;
+        return true;
+    }
+    if (name.trimmed() == u"1"_s) {
+        m_bIsTOCHolder = true;
+        SetHeader(false);
+        const QDomNode props = FindChildTag(Node, {tgParaProps});
+        return props.isNull() || ParseParaProps(props);
+    }
+    if (!FindNamedNode(Node, u"w:bookmarkStart"_s).isNull())
+        SetHeader(true);
+    return ParseNodeXML(Node);
+}
+
+bool TDocxParagraph::ParseParaProps(const QDomNode &Props)
+{
+    int value = 0;
+    const QDomElement jc = FindChildNamed(Props, u"w:jc"_s).toElement();
+    if (!jc.isNull()) {
+        static const QStringList alignments{u"left"_s, u"right"_s, u"both"_s, u"center"_s};
+        const qsizetype at = alignments.indexOf(jc.attribute(u"w:val"_s).trimmed().toLower());
+        if (at >= 0)
+            m_eHorzAlignment = TRTFHorzAlignment(at);
+    }
+    if (!FindChildNamed(Props, u"w:keepLines"_s).isNull())
+        m_bKeepTogether = true;
+    if (!FindChildNamed(Props, u"w:keepNext"_s).isNull())
+        m_bKeepWithNext = true;
+    const QDomElement ind = FindChildNamed(Props, u"w:ind"_s).toElement();
+    if (!ind.isNull()) {
+        if (ReadIntAttr(ind.attribute(u"w:left"_s), value))
+            m_nLeftIndent = value;
+        if (ReadIntAttr(ind.attribute(u"w:right"_s), value))
+            m_nRightIndent = value;
+        if (ReadIntAttr(ind.attribute(u"w:firstLine"_s), value))
+            m_nFirstLineIndent = value;
+        if (ReadIntAttr(ind.attribute(u"w:hanging"_s), value))
+            m_nFirstLineIndent = -value;
+    }
+    m_nSpaceBefore = 0;
+    m_nSpaceAfter = 0;
+    const QDomElement spacing = FindChildNamed(Props, u"w:spacing"_s).toElement();
+    if (ReadIntAttr(spacing.attribute(u"w:before"_s), value))
+        m_nSpaceBefore = value;
+    if (ReadIntAttr(spacing.attribute(u"w:after"_s), value))
+        m_nSpaceAfter = value;
+    const QDomNode runProps = FindChildTag(Props, {tgAreaProps});
+    return runProps.isNull() || ParseRunProps(runProps);
+}
+
+bool TDocxParagraph::ParseNodeXML(const QDomNode &Node)
+{
+    const QDomNode props = FindChildTag(Node, {tgParaProps});
+    bool ok = props.isNull() || ParseParaProps(props);
+    // The runs, whether the paragraph has properties or not: a paragraph of
+    // another writer without them keeps its text.
+    for (QDomNode run = FindChildTag(Node, {tgArea}); !run.isNull(); run = run.nextSibling()) {
+        if (TagOfName(run.nodeName()) != tgArea)
+            continue;
+        TDocxText *text = NewText();
+        if (ok && !text->ParseNodeXML(run))
+            ok = false;
+    }
+    return ok;
 }

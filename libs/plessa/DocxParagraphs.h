@@ -75,6 +75,14 @@ public:
     void CollectParagraphs(std::vector<TDocxParagraph *> &List) override;
     // Style, keep flags and spacing.
     void WriteExtraProps(TCustomDocxStream &Stream) override;
+    // A "w:p" of an existing document by its style: a former contents line
+    // is only marked, the contents holder keeps its properties, a paragraph
+    // with a bookmark becomes a heading; the others are read as any.
+    bool ParseParagraphNode(const QDomNode &Node);
+    // The properties and runs of a "w:p".
+    bool ParseNodeXML(const QDomNode &Node) override;
+    // It was a line of the table of contents of the document read back.
+    bool IsTOCMember() const { return m_bIsTOCMember; }
     const char *ClassName() const override { return "TDocxParagraph"; }
 
 protected:
@@ -96,6 +104,7 @@ protected:
 private:
     // The table of contents, written after the holder.
     void WriteTOC(TCustomDocxStream &Stream);
+    bool ParseParaProps(const QDomNode &Props);
 };
 
 // The bookmark name of the n-th heading.
