@@ -87,6 +87,28 @@ void TOKATOTree::BuildHierarchy(std::vector<std::unique_ptr<TOKATOTreeNode>> Fla
             walk[size_t(k)] = Done;
     }
 
+    // A territory nested deeper than any classifier nests (only a damaged
+    // file does so) starts a new top-level branch, so that the tree view and
+    // everything walking the tree stay shallow.
+    std::vector<int> depth(static_cast<size_t>(n), -1);
+    std::vector<int> chain;
+    for (int i = 0; i < n; ++i) {
+        chain.clear();
+        int j = i;
+        while (j >= 0 && depth[size_t(j)] < 0) {
+            chain.push_back(j);
+            j = parent[size_t(j)];
+        }
+        int d = j < 0 ? -1 : depth[size_t(j)];
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+            if (++d >= kMaxOKATODepth) {
+                parent[size_t(*k)] = -1;
+                d = 0;
+            }
+            depth[size_t(*k)] = d;
+        }
+    }
+
     // Children in row order; the nodes move into their owners' lists.
     std::vector<TOKATOTreeNode *> raw(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)

@@ -6,6 +6,7 @@
 // territory of that ID), so building is linear in the rows. A row whose parent
 // is missing, is itself, or lies on a cycle of ParentIDs stands at the top
 // level, so every row appears exactly once. Siblings keep the table's order.
+// A row nested deeper than kMaxOKATODepth levels starts a new top-level branch.
 
 #include "EnterpriseTables.h"
 
@@ -13,6 +14,8 @@
 
 #include <memory>
 #include <vector>
+
+inline constexpr int kMaxOKATODepth = 32;
 
 class TOKATOTreeNode
 {

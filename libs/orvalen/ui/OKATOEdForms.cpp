@@ -96,6 +96,8 @@ TOKATOEdDlg::TOKATOEdDlg(TDM &Tables, QWidget *Parent) : QDialog(Parent), m_dm(T
     // The tree is built once the dialog with its waiting text is up: on the
     // next turn of its event loop.
     QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            repaint(); // the waiting text stands while the tree is built
         RunHandler([this] { BuildTree(); });
         SetStarted(true);
     });

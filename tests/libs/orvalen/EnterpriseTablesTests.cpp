@@ -186,4 +186,16 @@ TEST(OKATOTree, ParentsByIdSiblingsInRowOrderCyclesAndOrphansAtTheTop)
     EXPECT_EQ(MakeSolidCode(u"12"_s), u"12000"_s);
 }
 
+// A damaged file nesting every row in the one before stays a shallow tree with every row.
+TEST(OKATOTree, DeepChainsStartNewBranches)
+{
+    std::vector<TOKATORow> rows;
+    for (int i = 1; i <= 100000; ++i)
+        rows.push_back({i, QString::number(i), {}, i - 1});
+    const TOKATOTree tree(rows);
+    EXPECT_EQ(tree.Nodes().size(), rows.size());
+    EXPECT_EQ(tree.Count(), (100000 + kMaxOKATODepth - 1) / kMaxOKATODepth);
+    EXPECT_EQ(tree.SubNodes(1)->ID(), kMaxOKATODepth + 1);
+}
+
 } // namespace
