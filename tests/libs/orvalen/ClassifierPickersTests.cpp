@@ -143,7 +143,7 @@ TEST_F(ClassifierPickers, TerritoryPickerShowsTheStartCodeCheckedInsideItsRegion
     EXPECT_EQ(picker.SelectID(), u"46204501000"_s);
 }
 
-TEST_F(ClassifierPickers, UnknownStartCodeLeavesNothingChecked)
+TEST_F(ClassifierPickers, UnknownStartCodeLeavesNothingCheckedAndNamesAreSearched)
 {
     TDM dm;
     TOKATOEdDlg picker(dm);
@@ -151,6 +151,15 @@ TEST_F(ClassifierPickers, UnknownStartCodeLeavesNothingChecked)
     WhenModal<TOKATOEdDlg>([&picker](TOKATOEdDlg *p) {
         EXPECT_TRUE(WaitFor([&picker] { return picker.Started(); }));
         QTest::qWait(1200);
+        // The name search finds a part of a name in any letter case and moves
+        // the focus to it, which ends the search.
+        auto *name = p->findChild<QLineEdit *>(u"NameSearch"_s);
+        QTest::mouseClick(name, Qt::LeftButton);
+        TypeText(name, u"Ш"_s);
+        auto *tree = p->findChild<QTreeWidget *>(u"OKATOTree"_s);
+        EXPECT_EQ(tree->currentItem(), ItemOf(tree, u"46202000000"_s));
+        EXPECT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_EQ(tree->currentItem()->checkState(0), Qt::Unchecked);
         QTest::mouseClick(p->findChildren<QPushButton *>().front(), Qt::LeftButton);
     });
     ASSERT_TRUE(picker.Execute());
