@@ -68,8 +68,10 @@ int BorderSide(TxlBorder Border)
     case xlbBottom: return zbBottom;
     case xlbDiagDn: return zbDiagDown;
     case xlbDiagUp: return zbDiagUp;
-    default: return -1;   // inside lines belong to ranges, not cells
+    case xlbInsideHorz:
+    case xlbInsideVert: return -1;   // inside lines belong to ranges, not cells
     }
+    throw EZxExcelExport(QStringLiteral("не бывает границы типа %1").arg(int(Border)));
 }
 
 QString BadValue(const QString &What)
@@ -200,7 +202,21 @@ void TZxCell::SetAsString(const QString &Value)
 
 double TZxCell::GetAsFloat()
 {
-    return Cell().Value;
+    const TZxCellData &cell = Cell();
+    if (cell.Type != zctString && cell.Type != zctError)
+        return cell.Value;
+    // A text reads as the number it spells; a blank cell reads as zero.
+    const QString text = m_sheet->Worksheet().Data(cell);
+    if (text.trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok) {
+        const EConvertError reason(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EZxExcelExport(QStringLiteral("%1 \"%2\"\r\n%3: %4")
+                                 .arg(BadValue(QString()), text, QString::fromLatin1(reason.ClassName()), reason.Message()));
+    }
+    return value;
 }
 
 void TZxCell::SetAsFloat(double Value)

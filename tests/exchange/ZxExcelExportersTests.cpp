@@ -105,6 +105,28 @@ TEST(ZxCells, EqualStylesShareOneTableEntryAndProxiesAreUnique)
     EXPECT_EQ(f.Cell(1, 7)->GetBorderWidths(xlbTop), xlbwNone);
 }
 
+TEST(ZxCells, ATextReadsAsTheNumberItSpellsAndOtherReadsRaiseTheirMessages)
+{
+    Fixture f;
+    TZxCell *cell = f.Cell(1, 1);
+    EXPECT_EQ(cell->GetAsFloat(), 0);   // blank
+    cell->SetAsString(u" 1.5"_s);
+    EXPECT_EQ(cell->GetAsFloat(), 1.5);
+    const auto raised = [](const std::function<void()> &Read) {
+        try {
+            Read();
+        } catch (const EZxExcelExport &e) {
+            return e.Message();
+        }
+        return u"nothing raised"_s;
+    };
+    cell->SetAsString(u"итог"_s);
+    EXPECT_EQ(raised([&] { cell->GetAsFloat(); }),
+              u"Bad value reading from cell:  \"итог\"\r\nEConvertError: 'итог' is not a valid floating point value");
+    EXPECT_EQ(raised([&] { cell->GetBorderStyle(TxlBorder(9)); }), u"не бывает границы типа 9");
+    EXPECT_EQ(cell->GetBorderWidths(xlbInsideHorz), xlbwNone);   // inside lines belong to ranges
+}
+
 // Style changes are remembered per starting style and change; cells edited in
 // many orders must still end with exactly the style their edits make.
 TEST(ZxCells, EveryOrderOfStyleChangesGivesTheStyleTheChangesMake)
