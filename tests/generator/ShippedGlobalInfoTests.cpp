@@ -380,25 +380,27 @@ TEST_F(ShippedGlobalInfo, TheBalanceTotalsChangeOnTheFirstOfApril2000)
 }
 
 // The breakdown of particular profits and losses of the income statements
-// of 1996 to 2003: each row of the printed form is a profit line with the
+// of 1996 to 2010: each row of the printed form is a profit line with the
 // row's code and a loss line with the next ident. The window of 1996 shows
 // the pair side by side (the profit line carries ffDoubleValue); from 1
 // April 2000 both lines carry ffFourValues and keep their idents, so the
-// values entered on the older form stay on the same row.
+// values entered on an older form stay on the same row; the form of 2004
+// renumbers the rows, and the form of 2011 has no breakdown.
 TEST_F(ShippedGlobalInfo, TheBreakdownOfProfitsAndLossesPairsTheRowsOfItsForms)
 {
     struct Row {
-        int Code;
+        int Code, Code2004;
         const char16_t *Name;
     };
     const Row rows[] = {
-        {210, u"Штрафы, пени и неустойки, признанные или по которым получены решения суда (арбитражного суда) об их "
-              u"взыскании"},
-        {220, u"Прибыль (убыток) прошлых лет"},
-        {230, u"Возмещение убытков, причиненных неисполнением или ненадлежащим исполнением обязательств"},
-        {240, u"Курсовые разницы по операциям в иностранной валюте"},
-        {250, u"Отчисления в оценочные резервы"},
-        {260, u"Списание дебиторских и кредиторских задолженностей, по которым истек срок исковой давности"},
+        {210, 230,
+         u"Штрафы, пени и неустойки, признанные или по которым получены решения суда (арбитражного суда) об их "
+         u"взыскании"},
+        {220, 240, u"Прибыль (убыток) прошлых лет"},
+        {230, 250, u"Возмещение убытков, причиненных неисполнением или ненадлежащим исполнением обязательств"},
+        {240, 260, u"Курсовые разницы по операциям в иностранной валюте"},
+        {250, 270, u"Отчисления в оценочные резервы"},
+        {260, 280, u"Списание дебиторских и кредиторских задолженностей, по которым истек срок исковой давности"},
     };
     const auto lineByCode = [&](int Code, int E) -> TFinGlobalInpItem * {
         for (TFinGlobalInpItem *line : Lines())
@@ -407,6 +409,8 @@ TEST_F(ShippedGlobalInfo, TheBreakdownOfProfitsAndLossesPairsTheRowsOfItsForms)
         return nullptr;
     };
     const int e1996 = Edition(1998, 1, 1), e2000 = Edition(2001, 1, 1);
+    // The first and the last edition of the 2004 form, and the 2011 form.
+    const int e2004 = Edition(2004, 1, 1), e2010 = Edition(2011, 1, 1), e2011 = Edition(2011, 2, 1);
     for (const Row &row : rows) {
         const QString name = QString::fromUtf16(row.Name);
         TFinGlobalInpItem *profit = lineByCode(row.Code, e1996);
@@ -414,22 +418,36 @@ TEST_F(ShippedGlobalInfo, TheBreakdownOfProfitsAndLossesPairsTheRowsOfItsForms)
         auto *loss = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(1, profit->GetIdentNo() + 1));
         ASSERT_NE(loss, nullptr) << row.Code;
         EXPECT_EQ(lineByCode(row.Code, e2000), profit) << row.Code;
+        for (int e : {e2004, e2010})
+            EXPECT_EQ(lineByCode(row.Code2004, e), profit) << row.Code2004;
 
         EXPECT_EQ(profit->XGetName(e1996), name);
         EXPECT_TRUE(profit->XGetFlags(e1996).Contains(ffDoubleValue)) << row.Code;
         EXPECT_FALSE(loss->XGetFlags(e1996).Contains(ffDoubleValue)) << row.Code;
-        EXPECT_EQ(profit->XGetName(e2000), name + u": прибыль"_s);
-        for (TFinGlobalInpItem *line : {profit, loss}) {
-            EXPECT_TRUE(line->XGetFlags(e1996).Contains(ffEdit)) << row.Code;
-            EXPECT_TRUE(line->XGetFlags(e2000).Contains(ffFourValues)) << row.Code;
-            EXPECT_TRUE(line->XGetFlags(e2000).Contains(ffEdit)) << row.Code;
-            EXPECT_FALSE(line->XGetFlags(e2000).Contains(ffDoubleValue)) << row.Code;
+        EXPECT_TRUE(profit->XGetFlags(e1996).Contains(ffEdit)) << row.Code;
+        EXPECT_TRUE(loss->XGetFlags(e1996).Contains(ffEdit)) << row.Code;
+        EXPECT_EQ(loss->XGetName(e1996), name + u": убыток"_s) << row.Code;
+        for (int e : {e2000, e2004, e2010}) {
+            EXPECT_EQ(profit->XGetName(e), name + u": прибыль"_s) << row.Code << " " << e;
+            EXPECT_EQ(loss->XGetName(e), name + u": убыток"_s) << row.Code << " " << e;
+            for (TFinGlobalInpItem *line : {profit, loss}) {
+                EXPECT_TRUE(line->XGetFlags(e).Contains(ffFourValues)) << row.Code << " " << e;
+                EXPECT_TRUE(line->XGetFlags(e).Contains(ffEdit)) << row.Code << " " << e;
+                EXPECT_FALSE(line->XGetFlags(e).Contains(ffDoubleValue)) << row.Code << " " << e;
+            }
         }
-        for (int e : {e1996, e2000}) {
-            EXPECT_EQ(loss->XGetName(e), name + u": убыток"_s) << row.Code;
-            EXPECT_EQ(loss->XGetCode(e), 0) << row.Code;
-        }
+        for (int e : {e1996, e2000, e2004, e2010})
+            EXPECT_EQ(loss->XGetCode(e), 0) << row.Code << " " << e;
+        EXPECT_TRUE(profit->XGetName(e2011).isEmpty()) << row.Code;
+        EXPECT_TRUE(loss->XGetName(e2011).isEmpty()) << row.Code;
     }
+    // The income statement window looks for the head of the second table at
+    // the period before the one it shows: the head is a four-value line in
+    // every edition that has the breakdown.
+    auto *head = dynamic_cast<TFinGlobalInpItem *>(Catalogue->FindItemWord(1, 3001));
+    ASSERT_NE(head, nullptr);
+    for (int e : {e1996, e2000, e2004, e2010})
+        EXPECT_TRUE(head->XGetFlags(e).Contains(ffFourValues)) << e;
 }
 
 TEST(ShippedTemplates, ASecondBuildWritesTheSameBytes)

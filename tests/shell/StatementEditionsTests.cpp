@@ -231,6 +231,40 @@ TEST_F(ConvertedBalance, AQuarterlyVariantOf2001TakesThe2000FormAndConvertsItTo2
     EXPECT_EQ(Count(balance->ErrorList(), r), 0) << qPrintable(balance->ErrorList()->GetStrings(0));
 }
 
+// The rows of the breakdown of particular profits and losses keep their
+// lines from the 2000 form to the 2004 form, which renumbers them; the loss
+// of each row follows its profit line on both.
+TEST_F(ConvertedBalance, TheBreakdownRowsOfThe2000FormContinueOnThe2004Form)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenQuarterly2001To2004());
+    TProject *v = V2001;
+    TFamily *report = v->GetFamilies(105);
+    ASSERT_NE(report, nullptr);
+    const int q = Period(v, 2001, 7, 1);
+    const int r = Period(v, 2004, 1, 1);
+    EXPECT_EQ(FormCodes(report, q), kIncome2000);
+    EXPECT_EQ(FormCodes(report, r), kIncome2004);
+    const std::vector<LineMove> moves = {{210, 230, 1}, {220, 240, 2}, {230, 250, 3},
+                                         {240, 260, 4}, {250, 270, 5}, {260, 280, 6}};
+    for (const LineMove &m : moves) {
+        TFinLocalInpItem *profit = ByCode(report, q, m.From);
+        ASSERT_NE(profit, nullptr) << m.From;
+        TFinLocalInpItem *loss = InputLine(v, 105, 1, qint16(profit->GetIdentNo() + 1));
+        ASSERT_NE(loss, nullptr) << m.From;
+        for (int at : {q, r}) {
+            Set(profit, at, m.Thousands);
+            Set(loss, at, 10 * m.Thousands);
+        }
+    }
+    Evaluate(v);
+    ExpectMoved(report, r, moves);
+    for (const LineMove &m : moves) {
+        TFinLocalInpItem *profit = ByCode(report, r, m.To);
+        ASSERT_NE(profit, nullptr) << m.To;
+        EXPECT_EQ(Value(InputLine(v, 105, 1, qint16(profit->GetIdentNo() + 1)), r), 10 * m.Thousands) << m.To;
+    }
+}
+
 // A file of an older program holds the 2000 form's social fund, retained
 // profit and loss of past years at the 2004 dates too; the 2004 form has no
 // such lines, so they stay in its extended view and in the capital total.

@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<TViewManager> m_views;
 };
 
-// The breakdown rows of the forms of 1996 to 2003, by their profit lines;
+// The breakdown rows of the forms of 1996 to 2010, by their profit lines;
 // each loss line follows its profit line.
 const std::vector<int> kBreakdownProfits = {3010, 3020, 3030, 3040, 3050, 3060};
 
@@ -138,7 +138,7 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumns
         auto *report = OpenView<TReportForm>(VkReport);
         ASSERT_NE(report, nullptr) << qPrintable(when);
         report->grab();
-        EXPECT_TRUE(report->TabSetPanel->isHidden()) << qPrintable(when);
+        EXPECT_EQ(report->TabSet->currentIndex(), 0) << qPrintable(when);
         EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
         EXPECT_GT(report->ReflexCount(), 5) << qPrintable(when);
     }
@@ -171,47 +171,107 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementOf1996OpensOnTheProfitAndLossO
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
-// From 1 April 2000 the breakdown is the second table, one line per row with
-// the reporting period and the year before; it ends the first table. The
-// annual report of 2000 follows a period of the older form, the next one a
-// period of its own form: both show it alike.
-TEST_F(ShippedStatementWindows, From2000TheBreakdownIsTheSecondTableOfTheIncomeStatement)
+// From 1 April 2000 to the annual report of 2010 the breakdown is the second
+// table, one line per row with the reporting period and the year before; it
+// ends the first table. The first period of a form follows a period of the
+// older one, the next a period of its own form: all show it alike. The form
+// of 2011 has a single table.
+TEST_F(ShippedStatementWindows, From2000To2010TheBreakdownIsTheSecondTableOfTheIncomeStatement)
 {
-    Open(EncodeDate(2000, 1, 1));
-    auto *report = OpenView<TReportForm>(VkReport);
-    ASSERT_NE(report, nullptr);
-    report->grItems->resize(900, 600);
+    struct Shown {
+        TDateTime Date;
+        bool Breakdown;
+    };
+    struct Case {
+        TDateTime From;
+        std::vector<Shown> Dates;
+    };
+    const Case cases[] = {
+        {EncodeDate(2000, 1, 1), {{EncodeDate(2001, 1, 1), true}, {EncodeDate(2002, 1, 1), true}}},
+        {EncodeDate(2003, 1, 1), {{EncodeDate(2004, 1, 1), true}, {EncodeDate(2005, 1, 1), true}}},
+        {EncodeDate(2010, 1, 1), {{EncodeDate(2011, 1, 1), true}, {EncodeDate(2012, 1, 1), false}}},
+    };
     const QStringList current = {u"За отчетный период"_s, u"За аналогичный период предыдущего года"_s};
     std::vector<int> breakdown;
     for (int ident : kBreakdownProfits)
         breakdown.insert(breakdown.end(), {ident, ident + 1});
-    for (const TDateTime date : {EncodeDate(2001, 1, 1), EncodeDate(2002, 1, 1)}) {
-        const int p = m_views->GetProject()->IndexOfDate(date);
-        ASSERT_GT(p, 0);
-        report->ChangePeriod(p);
-        Flush();
-        ASSERT_EQ(report->CurrentDate(), date);
-        const QString when = KvorDateToStr(date);
-        ASSERT_EQ(report->TabSet->count(), 2) << qPrintable(when);
-        EXPECT_FALSE(report->TabSetPanel->isHidden()) << qPrintable(when);
-        EXPECT_EQ(report->TabSet->tabText(0), u"Отчет о прибылях и убытках"_s);
-        EXPECT_EQ(report->TabSet->tabText(1), u"Расшифровка отдельных прибылей и убытков"_s);
-        ClickTab(report, 0);
-        const std::vector<int> main = RowIdents(report);
-        EXPECT_NE(std::find(main.begin(), main.end(), 1900), main.end()) << qPrintable(when);
-        EXPECT_EQ(std::find(main.begin(), main.end(), 3010), main.end()) << qPrintable(when);
-        EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
+    for (const Case &c : cases) {
+        Open(c.From);
+        auto *report = OpenView<TReportForm>(VkReport);
+        ASSERT_NE(report, nullptr);
+        report->grItems->resize(900, 600);
+        for (const Shown &shown : c.Dates) {
+            const int p = m_views->GetProject()->IndexOfDate(shown.Date);
+            ASSERT_GT(p, 0);
+            report->ChangePeriod(p);
+            Flush();
+            ASSERT_EQ(report->CurrentDate(), shown.Date);
+            const QString when = KvorDateToStr(shown.Date);
+            if (!shown.Breakdown) {
+                EXPECT_TRUE(report->TabSetPanel->isHidden()) << qPrintable(when);
+                const std::vector<int> rows = RowIdents(report);
+                EXPECT_EQ(std::find(rows.begin(), rows.end(), 3010), rows.end()) << qPrintable(when);
+                continue;
+            }
+            ASSERT_EQ(report->TabSet->count(), 2) << qPrintable(when);
+            EXPECT_FALSE(report->TabSetPanel->isHidden()) << qPrintable(when);
+            EXPECT_EQ(report->TabSet->tabText(0), u"Отчет о прибылях и убытках"_s);
+            EXPECT_EQ(report->TabSet->tabText(1), u"Расшифровка отдельных прибылей и убытков"_s);
+            ClickTab(report, 0);
+            const std::vector<int> main = RowIdents(report);
+            EXPECT_NE(std::find(main.begin(), main.end(), 1900), main.end()) << qPrintable(when);
+            EXPECT_EQ(std::find(main.begin(), main.end(), 3010), main.end()) << qPrintable(when);
+            EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
 
-        ClickTab(report, 1);
-        EXPECT_EQ(RowIdents(report), breakdown) << qPrintable(when);
-        EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
-        TQivDrawGrid *grid = report->grItems;
-        const int row = RowOf(report, 3021, 1);
-        ASSERT_GE(row, 0);
-        TypeInCell(grid, grid->FixedCols() + 1, row, QString::number(10 + p));
-        EXPECT_DOUBLE_EQ(Thousands(3021, p, 1), 10.0 + p) << qPrintable(when);
-        EXPECT_DOUBLE_EQ(Thousands(3021, p, 0), 0.0) << qPrintable(when);
+            ClickTab(report, 1);
+            EXPECT_EQ(RowIdents(report), breakdown) << qPrintable(when);
+            EXPECT_EQ(ColumnCaptions(report), current) << qPrintable(when);
+            TQivDrawGrid *grid = report->grItems;
+            const int row = RowOf(report, 3021, 1);
+            ASSERT_GE(row, 0);
+            TypeInCell(grid, grid->FixedCols() + 1, row, QString::number(10 + p));
+            EXPECT_DOUBLE_EQ(Thousands(3021, p, 1), 10.0 + p) << qPrintable(when);
+            EXPECT_DOUBLE_EQ(Thousands(3021, p, 0), 0.0) << qPrintable(when);
+        }
     }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// A user of a variant of 2005 types the rows of the breakdown: each amount
+// lands on its line and column, the cell shows it and offers it back for
+// editing, and an edit left with Escape changes nothing.
+TEST_F(ShippedStatementWindows, AVariantOf2005TakesTheBreakdownRowsTypedByTheUser)
+{
+    Open(EncodeDate(2005, 1, 1));
+    auto *report = OpenView<TReportForm>(VkReport);
+    ASSERT_NE(report, nullptr);
+    report->grItems->resize(900, 600);
+    const int p = report->CurrentPeriod();
+    ASSERT_EQ(report->CurrentDate(), EncodeDate(2005, 1, 1));
+    ASSERT_EQ(report->TabSet->count(), 2);
+    ClickTab(report, 1);
+    ASSERT_EQ(report->TabSet->currentIndex(), 1);
+
+    TQivDrawGrid *grid = report->grItems;
+    const int reserves = RowOf(report, 3050, 1), reservesLoss = RowOf(report, 3051, 1);
+    const int exchangeLoss = RowOf(report, 3041, 1);
+    ASSERT_GE(reserves, 0);
+    ASSERT_EQ(reservesLoss, reserves + 1);
+    ASSERT_GE(exchangeLoss, 0);
+    const int now = grid->FixedCols(), yearBefore = grid->FixedCols() + 1;
+    TypeInCell(grid, now, reserves, u"12"_s);
+    TypeInCell(grid, yearBefore, reservesLoss, u"5"_s);
+    TypeInCell(grid, now, exchangeLoss, u"7"_s);
+    TypeInCell(grid, now, reserves, u"99"_s, /*Cancel=*/true);
+
+    EXPECT_DOUBLE_EQ(Thousands(3050, p, 0), 12.0);
+    EXPECT_DOUBLE_EQ(Thousands(3050, p, 1), 0.0);
+    EXPECT_DOUBLE_EQ(Thousands(3051, p, 1), 5.0);
+    EXPECT_DOUBLE_EQ(Thousands(3051, p, 0), 0.0);
+    EXPECT_DOUBLE_EQ(Thousands(3041, p, 0), 7.0);
+    EXPECT_DOUBLE_EQ(Thousands(3040, p, 0), 0.0);
+    EXPECT_EQ(Shown(report, now, reserves), u"12,000"_s);
+    EXPECT_EQ(EditorTextIn(grid, yearBefore, reservesLoss), u"5,000"_s);
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
