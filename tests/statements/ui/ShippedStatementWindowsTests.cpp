@@ -61,6 +61,15 @@ protected:
     {
         return dynamic_cast<Form *>(FormFromParam(m_views->Perform(VmOpenView, Kind, 0)));
     }
+    // The income statement window of a variant opened as Open does, sized to show its rows.
+    TReportForm *OpenReport(TDateTime From)
+    {
+        Open(From);
+        auto *report = OpenView<TReportForm>(VkReport);
+        if (report)
+            report->grItems->resize(900, 600);
+        return report;
+    }
     // Selects a table of the income statement as the user does, by clicking its tab.
     void ClickTab(TReportForm *Form, int Index)
     {
@@ -150,10 +159,8 @@ TEST_F(ShippedStatementWindows, TheIncomeStatementBefore2011NamesItsValueColumns
 // into its own line.
 TEST_F(ShippedStatementWindows, TheIncomeStatementOf1996OpensOnTheProfitAndLossOfEachBreakdownRow)
 {
-    Open(EncodeDate(1998, 1, 1));
-    auto *report = OpenView<TReportForm>(VkReport);
+    TReportForm *report = OpenReport(EncodeDate(1998, 1, 1));
     ASSERT_NE(report, nullptr);
-    report->grItems->resize(900, 600);
     const int p = report->CurrentPeriod();
     ASSERT_LT(report->CurrentDate(), EncodeDate(2000, 4, 1));
     ASSERT_EQ(report->TabSet->currentIndex(), 0);
@@ -196,10 +203,8 @@ TEST_F(ShippedStatementWindows, From2000To2010TheBreakdownIsTheSecondTableOfTheI
     for (int ident : kBreakdownProfits)
         breakdown.insert(breakdown.end(), {ident, ident + 1});
     for (const Case &c : cases) {
-        Open(c.From);
-        auto *report = OpenView<TReportForm>(VkReport);
+        TReportForm *report = OpenReport(c.From);
         ASSERT_NE(report, nullptr);
-        report->grItems->resize(900, 600);
         for (const Shown &shown : c.Dates) {
             const int p = m_views->GetProject()->IndexOfDate(shown.Date);
             ASSERT_GT(p, 0);
@@ -242,10 +247,8 @@ TEST_F(ShippedStatementWindows, From2000To2010TheBreakdownIsTheSecondTableOfTheI
 // editing, and an edit left with Escape changes nothing.
 TEST_F(ShippedStatementWindows, AVariantOf2005TakesTheBreakdownRowsTypedByTheUser)
 {
-    Open(EncodeDate(2005, 1, 1));
-    auto *report = OpenView<TReportForm>(VkReport);
+    TReportForm *report = OpenReport(EncodeDate(2005, 1, 1));
     ASSERT_NE(report, nullptr);
-    report->grItems->resize(900, 600);
     const int p = report->CurrentPeriod();
     ASSERT_EQ(report->CurrentDate(), EncodeDate(2005, 1, 1));
     ASSERT_EQ(report->TabSet->count(), 2);
