@@ -61,6 +61,17 @@ TFinLocalBaseFamily *StatementFamily(TPrimaryForm *Form, const char *Place)
     return family;
 }
 
+bool ShowsReportPeriodZero(TKvorHostObject *Project)
+{
+    if (!Project)
+        return false;
+    const TDateTime date0 = Project->GetDate(0);
+    int y, m, d;
+    DecodeDate(date0, y, m, d);
+    return Project->GetTimeType() != ttYEAR && m != 1
+           && !(Project->GetIsBeginningWork() && Project->GetBeginningWorkDate() >= date0);
+}
+
 // ---- TFinInputReflector ----------------------------------------------------------------
 
 TFinInputReflector::TFinInputReflector(TFinLocalInpItem *ALine, TFinInputForm *AForm) : TReflector(ALine, AForm) {}

@@ -24,6 +24,10 @@ class TFinLocalInpItem;
 
 // The statement family of a window; an assertion failure naming Place without one.
 TFinLocalBaseFamily *StatementFamily(TPrimaryForm *Form, const char *Place);
+// A variant of months or quarters that begins inside a year (and not at the
+// start of its work): its income statement windows show period 0, the
+// amounts of the year up to the first period.
+bool ShowsReportPeriodZero(TKvorHostObject *Project);
 
 // One row of a statement window: a statement line read at the window's
 // current period.
@@ -153,8 +157,8 @@ public:
 
     // ---- commands ----
     // Copies the value of the current row's column to every later period.
-    void miCopyStrClick();
-    void miDelStrClick();
+    virtual void miCopyStrClick();
+    virtual void miDelStrClick();
     // Copies the column of every line to the next period.
     virtual void miCopyPeriodClick();
     virtual void miDelPeriodClick();

@@ -265,18 +265,9 @@ int TReportForm::DoGetLookUpStartIndex()
     const int start = TFinInputForm::DoGetLookUpStartIndex();
     if (FShowPeriods && !FPeriodList.empty())
         return start;
-    TKvorHostObject *project = Project();
-    if (!project)
-        return start;
     // A variant that begins inside a year shows its period 0: the additional
     // report up to the first period.
-    const TDateTime date0 = project->GetDate(0);
-    int y, m, d;
-    DecodeDate(date0, y, m, d);
-    if (project->GetTimeType() != ttYEAR && m != 1
-        && !(project->GetIsBeginningWork() && project->GetBeginningWorkDate() >= date0))
-        return 0;
-    return start;
+    return ShowsReportPeriodZero(Project()) ? 0 : start;
 }
 
 void TReportForm::PeriodChanged()

@@ -2,6 +2,7 @@
 
 #include "core/ViewKinds.h"
 #include "statements/ui/BalanceForms.h"
+#include "statements/ui/FinAddForms.h"
 #include "statements/ui/FinDopForms.h"
 #include "statements/ui/FinMonoForms.h"
 #include "statements/ui/FinPlanOutputForms.h"
@@ -22,4 +23,6 @@ void RegisterStatementViews()
     RegisterView(QStringLiteral("TBalancePlanForm"), &CreateViewInstance<TBalancePlanForm>, VkBalancePlan);
     RegisterView(QStringLiteral("TBalanceDopForm"), &CreateViewInstance<TBalanceDopForm>, VkBalanceDop);
     RegisterView(QStringLiteral("TReportDopForm"), &CreateViewInstance<TReportDopForm>, VkReportDop);
+    RegisterView(QStringLiteral("TStocksForm"), &CreateViewInstance<TStocksForm>, VkStocks);
+    RegisterView(QStringLiteral("TReportAddForm"), &CreateViewInstance<TReportAddForm>, VkReportAdd);
 }
