@@ -357,7 +357,7 @@ void TReflector::PaintValueText(QPainter *Canvas, const QRect &Rect, int I, int 
 {
     quint16 format = kValueCellFormat;
     PreparePaint(Canvas, Rect, I, J, Text, format);
-    if (Canvas && Canvas->brush().color() == ColorToQColor(clHighlight))
+    if (Canvas && Canvas->brush().color() == ColorToQColor(clHighlight) && !KeepsColorOnHighlight(I, J))
         Canvas->setPen(ColorToQColor(clHighlightText));
     DrawCellText(Canvas, Text, format, Rect);
 }

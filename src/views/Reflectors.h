@@ -105,6 +105,9 @@ public:
     virtual bool CanBeExpanded();
     virtual bool CanBeDeleted();
     virtual bool HasValue(int, int) { return true; }
+    // A value cell whose text keeps its own colour on a highlighted cell
+    // (a warning colour), instead of the highlight's text colour.
+    virtual bool KeepsColorOnHighlight(int, int) { return false; }
 
     // ---- object-model operations answered here ----
     QString GetName() override;

@@ -34,40 +34,18 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(4, 0, 0, 0);
     buttons->setSpacing(0);
-    auto tool = [this, buttons](const QString &Text, const QString &Hint) {
-        auto *b = new QToolButton(pnButtons);
-        b->setText(Text);
-        b->setToolTip(Hint);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto tool = [this](const QString &Text, const QString &Hint) { return AddPanelButton(pnButtons, Text, Hint); };
     buDopData = tool(QStringLiteral("Доп. данные"), QStringLiteral("Дополнительные данные"));
     connect(buDopData, &QToolButton::clicked, this, [this] { RunCommand([this] { buDopDataClick(); }); });
     buOwnMeans = tool(QStringLiteral("Собств. средства"), QStringLiteral("Собственные средства"));
     buOwnMeans->hide();
     connect(buOwnMeans, &QToolButton::clicked, this, [this] { RunCommand([this] { buOwnMeansClick(); }); });
-    const struct {
-        QToolButton **Button;
-        const char16_t *Text;
-        const char16_t *Hint;
-    } sections[] = {
-        {&buA1, u"I", u"Переход к I разделу"},    {&buA2, u"II", u"Переход ко II разделу"},
-        {&buA3, u"III", u"Переход к III разделу"}, {&buP1, u"IV", u"Переход к IV разделу"},
-        {&buP2, u"V", u"Переход к V разделу"},    {&buP3, u"VI", u"Переход к VI разделу"},
-    };
-    int n = 0;
-    for (const auto &s : sections) {
-        const int section = ++n;
-        auto *b = new QToolButton(pnButtons);
-        b->setText(QString::fromUtf16(s.Text));
-        b->setToolTip(QString::fromUtf16(s.Hint));
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [this, section] { RunCommand([=, this] { ScrollToSection(section); }); });
-        buttons->addWidget(b);
-        *s.Button = b;
+    QToolButton **sections[] = {&buA1, &buA2, &buA3, &buP1, &buP2, &buP3};
+    for (int n = 0; n < 6; ++n) {
+        const int section = n + 1;
+        *sections[n] = tool(QString::fromUtf16(kSectionButtonTexts[n].Text), QString::fromUtf16(kSectionButtonTexts[n].Hint));
+        connect(*sections[n], &QToolButton::clicked, this,
+                [this, section] { RunCommand([=, this] { ScrollToSection(section); }); });
     }
     buttons->addSpacing(8);
     auto *views = new QButtonGroup(this);

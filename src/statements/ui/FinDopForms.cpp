@@ -150,13 +150,9 @@ TReportDopForm::TReportDopForm(TViewLink *AViewLink, quint16 AViewType)
 {
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(4, 0, 0, 0);
-    buImportDepreciation = new QToolButton(pnButtons);
-    buImportDepreciation->setText(QStringLiteral("Аморт."));
-    buImportDepreciation->setToolTip(QStringLiteral("Автоматическая загрузка амортизации из экономического анализа"));
+    buImportDepreciation = AddPanelButton(pnButtons, QStringLiteral("Аморт."),
+                                          QStringLiteral("Автоматическая загрузка амортизации из экономического анализа"));
     buImportDepreciation->setCheckable(true);
-    buImportDepreciation->setAutoRaise(true);
-    buImportDepreciation->setFocusPolicy(Qt::NoFocus);
-    buttons->addWidget(buImportDepreciation);
     buttons->addStretch(1);
     connect(buImportDepreciation, &QToolButton::clicked, this,
             [this] { RunCommand([this] { buImportDepreciationClick(); }); });

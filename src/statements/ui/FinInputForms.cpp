@@ -72,6 +72,23 @@ bool ShowsReportPeriodZero(TKvorHostObject *Project)
            && !(Project->GetIsBeginningWork() && Project->GetBeginningWorkDate() >= date0);
 }
 
+QToolButton *AddPanelButton(QWidget *Panel, const QString &Text, const QString &Hint)
+{
+    auto *b = new QToolButton(Panel);
+    b->setText(Text);
+    b->setToolTip(Hint);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (Panel->layout())
+        Panel->layout()->addWidget(b);
+    return b;
+}
+
+const TSectionButtonText kSectionButtonTexts[6] = {
+    {u"I", u"Переход к I разделу"},    {u"II", u"Переход ко II разделу"}, {u"III", u"Переход к III разделу"},
+    {u"IV", u"Переход к IV разделу"}, {u"V", u"Переход к V разделу"},    {u"VI", u"Переход к VI разделу"},
+};
+
 // ---- TFinInputReflector ----------------------------------------------------------------
 
 TFinInputReflector::TFinInputReflector(TFinLocalInpItem *ALine, TFinInputForm *AForm) : TReflector(ALine, AForm) {}

@@ -28,6 +28,14 @@ TFinLocalBaseFamily *StatementFamily(TPrimaryForm *Form, const char *Place);
 // start of its work): its income statement windows show period 0, the
 // amounts of the year up to the first period.
 bool ShowsReportPeriodZero(TKvorHostObject *Project);
+// A flat button added to the layout of a window's button panel; it takes no focus.
+QToolButton *AddPanelButton(QWidget *Panel, const QString &Text, const QString &Hint);
+// The captions and hints of the buttons that lead to the sections I .. VI of a balance.
+struct TSectionButtonText {
+    const char16_t *Text;
+    const char16_t *Hint;
+};
+extern const TSectionButtonText kSectionButtonTexts[6];
 
 // One row of a statement window: a statement line read at the window's
 // current period.

@@ -4,6 +4,7 @@
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
 #include "statements/FinOutItems.h"
+#include "statements/ui/FinInputForms.h"
 #include "views/ViewColors.h"
 
 #include <QAction>
@@ -101,23 +102,9 @@ TColor TFinPlanBalanceReflector::GetColors(int I, int J)
     return TFinPlanOutReflector::GetColors(I, J);
 }
 
-void TFinPlanBalanceReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, int J)
+bool TFinPlanBalanceReflector::KeepsColorOnHighlight(int I, int J)
 {
-    if (I < 0) {
-        QString text = GetName();
-        quint16 format = kNameCellFormat;
-        PreparePaint(Canvas, Rect, I, J, text, format);
-        DrawNameCell(Canvas, text, format, Rect);
-        return;
-    }
-    Currency value;
-    GetData(value, I, J);
-    QString text = FormatData(value, I, J);
-    quint16 format = kValueCellFormat;
-    PreparePaint(Canvas, Rect, I, J, text, format);
-    if (Canvas && Canvas->brush().color() == ColorToQColor(clHighlight) && GetColors(I, J) != kRed)
-        Canvas->setPen(ColorToQColor(clHighlightText));
-    DrawCellText(Canvas, text, format, Rect);
+    return GetColors(I, J) == kRed;
 }
 
 // ---- TFinPlanOutputForm -------------------------------------------------------------------
@@ -152,15 +139,7 @@ TBalancePlanForm::TBalancePlanForm(TViewLink *AViewLink, quint16 AViewType)
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(4, 0, 0, 0);
     buttons->setSpacing(0);
-    auto tool = [this, buttons](const QString &Text, const QString &Hint) {
-        auto *b = new QToolButton(pnButtons);
-        b->setText(Text);
-        b->setToolTip(Hint);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        buttons->addWidget(b);
-        return b;
-    };
+    auto tool = [this](const QString &Text, const QString &Hint) { return AddPanelButton(pnButtons, Text, Hint); };
     ShowSBalanceButton = tool(QStringLiteral("Исх."), QStringLiteral("Отобразить/скрыть колонку с исходным балансом"));
     ShowSBalanceButton->setCheckable(true);
     QFont bold = ShowSBalanceButton->font();
@@ -168,21 +147,13 @@ TBalancePlanForm::TBalancePlanForm(TViewLink *AViewLink, quint16 AViewType)
     ShowSBalanceButton->setFont(bold);
     connect(ShowSBalanceButton, &QToolButton::clicked, this,
             [this] { RunCommand([this] { ShowSBalanceButtonClick(); }); });
-    const struct {
-        QToolButton **Button;
-        const char16_t *Text;
-        const char16_t *Hint;
-    } sections[] = {
-        {&buA1, u"I", u"Переход к I разделу"},    {&buA2, u"II", u"Переход ко II разделу"},
-        {&buA3, u"III", u"Переход к III разделу"}, {&buP1, u"IV", u"Переход к IV разделу"},
-        {&buP2, u"V", u"Переход к V разделу"},    {&buP3, u"VI", u"Переход к VI разделу"},
-        {&buAT, u"АИ", u""},                      {&buPT, u"ПИ", u""},
-    };
-    int n = 0;
-    for (const auto &s : sections) {
-        const int section = ++n;
-        *s.Button = tool(QString::fromUtf16(s.Text), QString::fromUtf16(s.Hint));
-        connect(*s.Button, &QToolButton::clicked, this, [this, section] { RunCommand([=, this] { GoToSection(section); }); });
+    QToolButton **sections[] = {&buA1, &buA2, &buA3, &buP1, &buP2, &buP3, &buAT, &buPT};
+    for (int n = 0; n < 8; ++n) {
+        const int section = n + 1;
+        *sections[n] = n < 6 ? tool(QString::fromUtf16(kSectionButtonTexts[n].Text),
+                                    QString::fromUtf16(kSectionButtonTexts[n].Hint))
+                             : tool(n == 6 ? QStringLiteral("АИ") : QStringLiteral("ПИ"), QString());
+        connect(*sections[n], &QToolButton::clicked, this, [this, section] { RunCommand([=, this] { GoToSection(section); }); });
     }
     buP3->hide();
     buP3->setEnabled(false);

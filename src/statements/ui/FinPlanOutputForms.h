@@ -36,7 +36,7 @@ public:
 
     // A negative amount is red, also on a section row and on a highlighted cell.
     TColor GetColors(int I, int J) override;
-    void Paint(QPainter *Canvas, const QRect &Rect, int I, int J) override;
+    bool KeepsColorOnHighlight(int I, int J) override;
 };
 
 class TFinPlanOutputForm : public TPrimaryGridForm

@@ -53,45 +53,12 @@ protected:
     {
         dynamic_cast<TFinGlobalInMonoItem *>(m_world->Catalogue->FindItemWord(Group, Ident))->LoadFlags(Flags);
     }
-    static int MonoRow(TFinInputMonoForm *Form, qint16 Ident, qint16 Group = 6)
-    {
-        for (int k = 0; k < Form->ReflexCount(); ++k)
-            if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == Group)
-                return Form->grItems->FixedRows() + k;
-        return -1;
-    }
-    static std::vector<int> Idents(TFinInputMonoForm *Form)
-    {
-        std::vector<int> idents;
-        for (int k = 0; k < Form->ReflexCount(); ++k)
-            idents.push_back(Form->Reflectors(k)->GetIdentNo());
-        return idents;
-    }
-    static QString Text(TFinInputMonoForm *Form, int ACol, int ARow)
-    {
-        QString text;
-        if (TReflector *r = Form->RowReflector(ARow))
-            r->GetDataEx(text, Form->GetDateIndex(ACol), 0, pmNormal);
-        return text;
-    }
-    // The column of period P.
-    static int ColOf(TFinInputMonoForm *Form, int P)
-    {
-        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c)
-            if (Form->GetDateIndex(c) == P)
-                return c;
-        return -1;
-    }
+    // The menu command on the cell (ACol, ARow).
     static void Choose(TFinInputMonoForm *Form, QAction *Item, int ARow, int ACol)
     {
         Form->grItems->SetRow(ARow);
         Form->grItems->SetCol(ACol);
-        Form->grItems->setFocus();
-        QTest::keyClick(FocusedIn(Form->grItems), Qt::Key_F10, Qt::AltModifier);
-        ASSERT_TRUE(Form->PopupMenu->isVisible());
-        ASSERT_TRUE(Item->isVisible());
-        ASSERT_TRUE(Item->isEnabled());
-        QTest::mouseClick(Form->PopupMenu, Qt::LeftButton, {}, Form->PopupMenu->actionGeometry(Item).center());
+        ChooseMenuItem(Form, Item);
         Flush();
     }
 };
@@ -105,7 +72,7 @@ TEST_F(MonoWindowTest, TypingAValueStoresItEvaluatesTheTotalsAndMovesDownToTheNe
     TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->windowTitle().contains(u"Доходы и расходы"_s)) << qPrintable(form->windowTitle());
-    EXPECT_EQ(Idents(form), (std::vector<int>{1000, 1100, 2000, 2010}));
+    EXPECT_EQ(RowIdents(form), (std::vector<int>{1000, 1100, 2000, 2010}));
     TestViewForm *other = Open(m_manager.get(), 21);
     ASSERT_NE(other, nullptr);
     m_area->setActiveSubWindow(form);
@@ -113,31 +80,31 @@ TEST_F(MonoWindowTest, TypingAValueStoresItEvaluatesTheTotalsAndMovesDownToTheNe
     other->Received.clear();
 
     TQivDrawGrid *grid = form->grItems;
-    const int col = ColOf(form, 1);
+    const int col = ColumnOf(form, 1);
     ASSERT_GE(col, 0);
-    EXPECT_FALSE(EditorOpensIn(grid, col, MonoRow(form, 1000)));
-    TypeInCell(grid, col, MonoRow(form, 1100), u"250"_s);
+    EXPECT_FALSE(EditorOpensIn(grid, col, RowOf(form, 1000, 6)));
+    TypeInCell(grid, col, RowOf(form, 1100, 6), u"250"_s);
     Flush();
 
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 1), 250.0);
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1000, 1), 250.0);
-    EXPECT_EQ(Text(form, col, MonoRow(form, 1000)), Text(form, col, MonoRow(form, 1100)));
+    EXPECT_EQ(Shown(form, col, RowOf(form, 1000, 6)), Shown(form, col, RowOf(form, 1100, 6)));
     EXPECT_GE(other->ReceivedCount(VmUpdateGrid), 1);
     EXPECT_TRUE(m_variant->Project->GetDirty());
     // The total 2000 in between cannot be edited: the cursor goes on to 2010.
-    EXPECT_EQ(grid->Row(), MonoRow(form, 2010));
+    EXPECT_EQ(grid->Row(), RowOf(form, 2010, 6));
     EXPECT_EQ(grid->Col(), col);
 
     // 2010 is the last editable row: the cursor stays there.
-    TypeInCell(grid, col, MonoRow(form, 2010), u"40"_s);
+    TypeInCell(grid, col, RowOf(form, 2010, 6), u"40"_s);
     EXPECT_DOUBLE_EQ(MonoThousands(6, 2000, 1), 40.0);
-    EXPECT_EQ(grid->Row(), MonoRow(form, 2010));
+    EXPECT_EQ(grid->Row(), RowOf(form, 2010, 6));
 
     // Input along the row moves one column right.
     QTest::mouseClick(form->sbEditRight, Qt::LeftButton);
     EXPECT_EQ(form->AfterEdit(), aeRight);
     EXPECT_FALSE(form->sbEditDown->isChecked());
-    TypeInCell(grid, col, MonoRow(form, 1100), u"1"_s);
+    TypeInCell(grid, col, RowOf(form, 1100, 6), u"1"_s);
     EXPECT_EQ(grid->Col(), col + 1);
     EXPECT_EQ(m_messages.Count(), 0);
 }
@@ -149,7 +116,7 @@ TEST_F(MonoWindowTest, AmountsAreBracketedAsTheStatementWritesThemAndNegativesAr
     SetCatalogueFlags(6, 1100, u"E+"_s);
     TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
     ASSERT_NE(form, nullptr);
-    const int col = ColOf(form, 1);
+    const int col = ColumnOf(form, 1);
     struct Case {
         qint16 Ident;
         double Value;
@@ -159,11 +126,11 @@ TEST_F(MonoWindowTest, AmountsAreBracketedAsTheStatementWritesThemAndNegativesAr
         {2010, -5, u"5,000"_s}, {2010, 5, u"(5,000)"_s}, {1000, -5, u"(5,000)"_s}, {1000, 5, u"5,000"_s}};
     for (const Case &c : cases) {
         SetMono(6, c.Ident, 1, c.Value);
-        EXPECT_EQ(Text(form, col, MonoRow(form, c.Ident)), c.Shown) << c.Ident << " " << c.Value;
+        EXPECT_EQ(Shown(form, col, RowOf(form, c.Ident, 6)), c.Shown) << c.Ident << " " << c.Value;
     }
 
     SetMono(6, 1100, 1, 7);
-    TypeInCell(form->grItems, col, MonoRow(form, 1100), u"-5"_s);
+    TypeInCell(form->grItems, col, RowOf(form, 1100, 6), u"-5"_s);
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 1), 7.0);
     ASSERT_EQ(m_messages.Count(), 1);
     EXPECT_EQ(m_messages.Last().Text, u"Значение не может быть отрицательным!"_s);
@@ -177,8 +144,8 @@ TEST_F(MonoWindowTest, AddingShowsAHiddenLineDeletingHidesItAndClearsItsValues)
     OpenSimple();
     TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
     ASSERT_NE(form, nullptr);
-    const int col = ColOf(form, 1);
-    ASSERT_EQ(MonoRow(form, 1200), -1);
+    const int col = ColumnOf(form, 1);
+    ASSERT_EQ(RowOf(form, 1200, 6), -1);
 
     WhenModal<TAddFixedUserStDlg>([&](TAddFixedUserStDlg *d) {
         EXPECT_EQ(d->ParentStName->text(), u"Доходы"_s);
@@ -186,23 +153,23 @@ TEST_F(MonoWindowTest, AddingShowsAHiddenLineDeletingHidesItAndClearsItsValues)
         EXPECT_EQ(d->cbItemName->currentText(), u"Прочие доходы"_s);
         QTest::mouseClick(d->buOK, Qt::LeftButton);
     });
-    Choose(form, form->miAdd, MonoRow(form, 1000), col);
-    ASSERT_GE(MonoRow(form, 1200), 0);
+    Choose(form, form->miAdd, RowOf(form, 1000, 6), col);
+    ASSERT_GE(RowOf(form, 1200, 6), 0);
     EXPECT_TRUE(Mono(6, 1200)->InUse());
-    EXPECT_EQ(form->grItems->Row(), MonoRow(form, 1200));
+    EXPECT_EQ(form->grItems->Row(), RowOf(form, 1200, 6));
     EXPECT_TRUE(m_variant->Project->GetDirty());
 
-    TypeInCell(form->grItems, col, MonoRow(form, 1200), u"12"_s);
+    TypeInCell(form->grItems, col, RowOf(form, 1200, 6), u"12"_s);
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1200, 1), 12.0);
     // No keeps the line; Yes hides it and clears what it held.
     m_messages.Answer(mrNo);
-    Choose(form, form->miDel, MonoRow(form, 1200), col);
+    Choose(form, form->miDel, RowOf(form, 1200, 6), col);
     EXPECT_TRUE(Mono(6, 1200)->InUse());
     m_messages.Answer(mrYes);
-    Choose(form, form->miDel, MonoRow(form, 1200), col);
+    Choose(form, form->miDel, RowOf(form, 1200, 6), col);
     EXPECT_EQ(m_messages.Last().Text, u"Удалить статью \"Прочие доходы\" ?"_s);
     EXPECT_FALSE(Mono(6, 1200)->InUse());
-    EXPECT_EQ(MonoRow(form, 1200), -1);
+    EXPECT_EQ(RowOf(form, 1200, 6), -1);
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1200, 1), 0.0);
 
     // Under (7, 2000) with both of its optional lines shown: nothing left to add.
@@ -211,14 +178,14 @@ TEST_F(MonoWindowTest, AddingShowsAHiddenLineDeletingHidesItAndClearsItsValues)
     TFinInputMonoForm *property = OpenMono(VkFinProperty);
     ASSERT_NE(property, nullptr);
     // In the family's order.
-    EXPECT_EQ(Idents(property), (std::vector<int>{2400, 2440, 6200, 6280, 2000, 2500, 2600}));
+    EXPECT_EQ(RowIdents(property), (std::vector<int>{2400, 2440, 6200, 6280, 2000, 2500, 2600}));
     const int messages = m_messages.Count();
-    Choose(property, property->miAdd, MonoRow(property, 2000, 7), ColOf(property, 1));
+    Choose(property, property->miAdd, RowOf(property, 2000, 7), ColumnOf(property, 1));
     ASSERT_EQ(m_messages.Count(), messages + 1);
     EXPECT_EQ(m_messages.Last().Text, u"Нет больше статей для добавления в выбранную!"_s);
     EXPECT_EQ(property->ReflexCount(), 7);
     // Only the three heads take lines.
-    property->grItems->SetRow(MonoRow(property, 2400, 7));
+    property->grItems->SetRow(RowOf(property, 2400, 7));
     property->PreparePopupMenu();
     EXPECT_FALSE(property->miAdd->isEnabled());
 }
@@ -240,13 +207,13 @@ TEST_F(MonoWindowTest, CopyingToAChosenPeriodWritesThatPeriodOnly)
         d->cbDate->setCurrentIndex(3);
         QTest::mouseClick(d->btOk, Qt::LeftButton);
     });
-    Choose(form, form->miCopyTo, MonoRow(form, 1100), ColOf(form, 1));
+    Choose(form, form->miCopyTo, RowOf(form, 1100, 6), ColumnOf(form, 1));
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 3), 30.0);
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 2), 0.0);
 
     // Back to period 0: the lines copy forwards only, nothing changes.
     WhenModal<TMonoExpDestDlg>([&](TMonoExpDestDlg *d) { QTest::mouseClick(d->btOk, Qt::LeftButton); });
-    Choose(form, form->miCopyTo, MonoRow(form, 1100), ColOf(form, 1));
+    Choose(form, form->miCopyTo, RowOf(form, 1100, 6), ColumnOf(form, 1));
     EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 0), 0.0);
     EXPECT_EQ(m_messages.Count(), 0);
 }

@@ -54,34 +54,6 @@ protected:
         }
         return form;
     }
-    static int PlanRow(TBalancePlanForm *Form, qint16 Ident)
-    {
-        for (int k = 0; k < Form->ReflexCount(); ++k)
-            if (Form->Reflectors(k)->GetIdentNo() == Ident)
-                return Form->grItems->FixedRows() + k;
-        return -1;
-    }
-    static std::vector<int> PlanIdents(TBalancePlanForm *Form)
-    {
-        std::vector<int> idents;
-        for (int k = 0; k < Form->ReflexCount(); ++k)
-            idents.push_back(Form->Reflectors(k)->GetIdentNo());
-        return idents;
-    }
-    static int PlanColOf(TBalancePlanForm *Form, int Period)
-    {
-        for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c)
-            if (Form->GetDateIndex(c) == Period)
-                return c;
-        return -1;
-    }
-    static QString PlanText(TBalancePlanForm *Form, int ACol, int ARow)
-    {
-        QString text;
-        if (TReflector *r = Form->InternalGetReflex(ARow))
-            r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
-        return text;
-    }
 
     TFinGlobalOutFactFamily *m_out = nullptr;
 };
@@ -100,7 +72,7 @@ TEST_F(BalancePlanWindowTest, AnAmountReadsAsInTheBalanceWindowAtTheVariantsScal
     TBalancePlanForm *form = OpenPlanBalance();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->windowTitle().contains(u"Прогнозный баланс"_s));
-    EXPECT_EQ(PlanText(form, PlanColOf(form, 1), PlanRow(form, 1110)), shown);
+    EXPECT_EQ(Shown(form, ColumnOf(form, 1), RowOf(form, 1110, 10)), shown);
 }
 
 TEST_F(BalancePlanWindowTest, RowsLeaveOutHeadingLinesAndHiddenLinesOnlyInPlans)
@@ -108,11 +80,11 @@ TEST_F(BalancePlanWindowTest, RowsLeaveOutHeadingLinesAndHiddenLinesOnlyInPlans)
     OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
     TBalancePlanForm *fact = OpenPlanBalance();
     ASSERT_NE(fact, nullptr);
-    EXPECT_EQ(PlanIdents(fact), (std::vector<int>{1900, 1110, 2800, 4870, 5900, 6800, 2960, 7000}));
+    EXPECT_EQ(RowIdents(fact), (std::vector<int>{1900, 1110, 2800, 4870, 5900, 6800, 2960, 7000}));
     OpenWith({.IsFact = false, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1), .ProjectType = ptPlan});
     TBalancePlanForm *plan = OpenPlanBalance();
     ASSERT_NE(plan, nullptr);
-    EXPECT_EQ(PlanIdents(plan), (std::vector<int>{1900, 1110, 2800, 4870, 5900, 6800, 7000}));
+    EXPECT_EQ(RowIdents(plan), (std::vector<int>{1900, 1110, 2800, 4870, 5900, 6800, 7000}));
 }
 
 TEST_F(BalancePlanWindowTest, NegativesAreRedAlsoOnSectionRows)
@@ -123,9 +95,9 @@ TEST_F(BalancePlanWindowTest, NegativesAreRedAlsoOnSectionRows)
     m_variant->Evaluate();
     TBalancePlanForm *form = OpenPlanBalance();
     ASSERT_NE(form, nullptr);
-    const int col = PlanColOf(form, 1);
-    TReflector *head = form->InternalGetReflex(PlanRow(form, 1900));
-    TReflector *plain = form->InternalGetReflex(PlanRow(form, 2800));
+    const int col = ColumnOf(form, 1);
+    TReflector *head = form->InternalGetReflex(RowOf(form, 1900, 10));
+    TReflector *plain = form->InternalGetReflex(RowOf(form, 2800, 10));
     EXPECT_EQ(head->Colors(1, form->GetSubColumn(col)), TColor(255));
     EXPECT_EQ(head->Colors(-1, 0), TColor(0xFF0000));
     EXPECT_EQ(plain->Colors(1, form->GetSubColumn(col)), TColor(0x800000));
@@ -142,14 +114,14 @@ TEST_F(BalancePlanWindowTest, SectionButtonsAndAltDigitsReachTheirLines)
         {form->buA1, 1900}, {form->buA2, 2800}, {form->buA3, 4870}, {form->buP1, 5900}, {form->buP2, 6800}};
     for (const auto &[button, ident] : buttons) {
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(form->grItems->Row(), PlanRow(form, ident)) << ident;
+        EXPECT_EQ(form->grItems->Row(), RowOf(form, ident, 10)) << ident;
     }
     const std::pair<Qt::Key, int> keys[] = {{Qt::Key_1, 1900}, {Qt::Key_3, 4870}, {Qt::Key_5, 6800}, {Qt::Key_6, 6800}};
     for (const auto &[key, ident] : keys) {
-        form->grItems->SetRow(PlanRow(form, 1110));
+        form->grItems->SetRow(RowOf(form, 1110, 10));
         form->grItems->setFocus();
         QTest::keyClick(FocusedIn(form->grItems), key, Qt::AltModifier);
-        EXPECT_EQ(form->grItems->Row(), PlanRow(form, ident)) << ident;
+        EXPECT_EQ(form->grItems->Row(), RowOf(form, ident, 10)) << ident;
     }
     EXPECT_EQ(m_messages.Count(), 0);
 }

@@ -32,7 +32,7 @@ inline QStringList ColumnCaptions(TFinInputForm *Form)
 }
 
 // The grid row of the line (Group, Ident); -1 when the window does not show it.
-inline int RowOf(TFinInputForm *Form, qint16 Ident, qint16 Group = 0)
+inline int RowOf(TPrimaryGridForm *Form, qint16 Ident, qint16 Group = 0)
 {
     for (int k = 0; k < Form->ReflexCount(); ++k)
         if (Form->Reflectors(k)->GetIdentNo() == Ident && Form->Reflectors(k)->GetGroupNo() == Group)
@@ -40,8 +40,17 @@ inline int RowOf(TFinInputForm *Form, qint16 Ident, qint16 Group = 0)
     return -1;
 }
 
+// The first grid column of a period; -1 when the window does not show it.
+inline int ColumnOf(TPrimaryGridForm *Form, int Period)
+{
+    for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c)
+        if (Form->GetDateIndex(c) == Period)
+            return c;
+    return -1;
+}
+
 // The identifiers of the window's rows, in order.
-inline std::vector<int> RowIdents(TFinInputForm *Form)
+inline std::vector<int> RowIdents(TPrimaryGridForm *Form)
 {
     std::vector<int> idents;
     for (int k = 0; k < Form->ReflexCount(); ++k)
@@ -50,16 +59,16 @@ inline std::vector<int> RowIdents(TFinInputForm *Form)
 }
 
 // The text the cell (ACol, ARow) shows.
-inline QString Shown(TFinInputForm *Form, int ACol, int ARow)
+inline QString Shown(TPrimaryGridForm *Form, int ACol, int ARow)
 {
     QString text;
-    if (TReflector *r = Form->RowReflector(ARow))
+    if (TReflector *r = Form->InternalGetReflex(ARow))
         r->GetDataEx(text, Form->GetDateIndex(ACol), Form->GetSubColumn(ACol), pmNormal);
     return text;
 }
 
 // Opens the window's menu with Alt+F10 and clicks the item.
-inline void ChooseMenuItem(TFinInputForm *Form, QAction *Item)
+inline void ChooseMenuItem(TIOGridForm *Form, QAction *Item)
 {
     Form->grItems->setFocus();
     QTest::keyClick(FocusedIn(Form->grItems), Qt::Key_F10, Qt::AltModifier);
