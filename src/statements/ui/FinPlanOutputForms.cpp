@@ -117,6 +117,7 @@ TFinPlanOutputForm::TFinPlanOutputForm(TViewLink *AViewLink, quint16 AViewType, 
     grItems->SetOptions(options);
     grItems->SetShowIndicator(true);
     grItems->SetFixedRows(0);
+    grItems->SetHeaderHeight(23);
 }
 
 void TFinPlanOutputForm::FormCreate()

@@ -105,12 +105,16 @@ TEST_F(DopWindowTest, TheDepreciationRowIsEditedInPeriodZeroAndElsewhereOnlyWhen
 
     // No to the period delete keeps everything; Yes clears the period.
     m_variant->Set(111, 4, 9480, 1, 0, 30);
+    m_messages.Clear();
     m_messages.Answer(mrNo);
     ChooseMenuItem(form, form->miDelPeriod);
+    EXPECT_EQ(m_messages.Count(), 1);
     EXPECT_DOUBLE_EQ(Thousands(8000, 1, 0, 106, 2), 12.0);
     EXPECT_DOUBLE_EQ(Thousands(9480, 1, 0, 111, 4), 30.0);
     m_messages.Answer(mrYes);
     ChooseMenuItem(form, form->miDelPeriod);
+    // One question for the depreciation and the rest together.
+    EXPECT_EQ(m_messages.Count(), 2);
     EXPECT_DOUBLE_EQ(Thousands(8000, 1, 0, 106, 2), 0.0);
     EXPECT_DOUBLE_EQ(Thousands(9480, 1, 0, 111, 4), 0.0);
     EXPECT_EQ(m_messages.Last().Text, u"Удалить данные по текущему периоду?"_s);
