@@ -454,7 +454,14 @@ struct TDataItemCreateStruct : TKvorCreateStruct {
     quint32 Flags = 0;
 };
 struct TItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TItemDataStruct, 24) };
-struct TFlowItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TFlowItemDataStruct, 33) };
+// The values of one period of a cash-flow row.
+struct TFlowItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TFlowItemDataStruct, 33)
+    TDateTime Date = 0;        // the period's date
+    Currency Value0;           // the reporting period
+    Currency Value1;           // the same period of the previous year
+    quint8 YearToDate = 0;     // non-zero: the caller wants year-to-date values
+};
 struct TEcoItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TEcoItemDataStruct, 48) };
 struct TProductDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TProductDataStruct, 112) };
 struct TMatResourceDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TMatResourceDataStruct, 160) };

@@ -1,0 +1,10 @@
+#include "reported/ReportedClasses.h"
+
+#include "core/CoreClasses.h"
+#include "reported/FactFlowFamilies.h"
+
+void RegisterReportedClasses()
+{
+    RegisterCoreClasses();
+    RegisterFactFlowFamilyClasses();
+}

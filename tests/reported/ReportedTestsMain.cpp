@@ -1,0 +1,19 @@
+// Entry point of the reported data test program. A QCoreApplication exists
+// for the whole run; test mode keeps the user's own data locations untouched.
+#include "reported/ReportedClasses.h"
+#include "statements/StatementClasses.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    RegisterStatementClasses();
+    RegisterReportedClasses();
+    return RUN_ALL_TESTS();
+}
