@@ -13,6 +13,7 @@
 #include "core/MessageService.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "reported/ReportedClasses.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -119,6 +120,7 @@ struct Setup {
     {
         RegisterProjectManagerClasses();
         RegisterStatementClasses();
+        RegisterReportedClasses();
         RegisterKvorClass(&FuzzItem::ClassInfo);
         // The class names of the seeds written by the shell and statement tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);

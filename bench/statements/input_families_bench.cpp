@@ -8,6 +8,7 @@
 #include "common/BenchSupport.h"
 #include "core/FinCalendars.h"
 #include "core/MessageService.h"
+#include "reported/ReportedClasses.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "statements/FinBalanceFamilies.h"
@@ -92,6 +93,7 @@ struct Fixture {
     Fixture()
     {
         RegisterStatementClasses();
+        RegisterReportedClasses();
         RegisterProjectManagerClasses();
         manager = std::make_unique<TProjectManager>();
         catalogue = std::make_unique<Catalogue>(*manager);

@@ -1,5 +1,7 @@
 #include "GlobalInfoSources.h"
 
+#include "CashFlowSources.h"
+
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/FinCalendars.h"
@@ -415,4 +417,7 @@ private:
 void BuildGlobalInfo(const QString &SourcesFolder, TProjectManager &Manager)
 {
     GlobalInfoBuilder(SourcesFolder, Manager).Run();
+    // The fact variants make their cash-flow statement from this list.
+    if (QFileInfo::exists(SourcesFolder + u"/cashflow.tsv"_s))
+        BuildCashFlowLines(SourcesFolder, Manager);
 }

@@ -35,5 +35,6 @@
 class TProjectManager;
 
 // Fills the calendar and the catalogue families (10103, 10107, 10108, in
-// this order) of a manager that holds neither yet.
+// this order) of a manager that holds neither yet, and the cash-flow line
+// list (10008, see CashFlowSources.h) when the folder has its source.
 void BuildGlobalInfo(const QString &SourcesFolder, TProjectManager &Manager);

@@ -10,6 +10,7 @@
 
 #include "core/CoreClasses.h"
 #include "core/Exceptions.h"
+#include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
             throw SourceError(QStringLiteral("cannot create %1").arg(out));
         RegisterCoreClasses();
         RegisterStatementClasses();
+        RegisterReportedClasses();
         RegisterProjectManagerClasses();
         InitFamilySets();
         ProjectFileHooks().Today = &TemplateSaveDate;

@@ -52,6 +52,8 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TFinLocalTempFactFamily", every},
         {"TFinLocalGAAPReportFactFamily", every},
         {"TFinLocalKoeffsFactFamily", every},
+        // The reported cash-flow statement (form No. 4); the simplified accounts have none.
+        {"TFactInputFlowFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
     };
     return table;
 }

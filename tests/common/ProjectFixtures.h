@@ -10,6 +10,8 @@
 
 #include "common/ItemFixtures.h"
 #include "common/ScriptedMessageService.h"
+#include "reported/FactFlowFamilies.h"
+#include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
@@ -91,6 +93,7 @@ inline void RegisterProjectFixtureClasses()
     RegisterItemFixtureClasses();
     RegisterProjectClasses();
     RegisterStatementClasses();
+    RegisterReportedClasses();
     RegisterKvorClass(&TestInputFamily::ClassInfo);
     RegisterKvorClass(&TestSumFamily::ClassInfo);
     RegisterKvorClass(&TestExtraFamily::ClassInfo);
@@ -165,13 +168,15 @@ class TestManager : public TKvorHostObject
     KVOR_OBJECT_CLASS(TestManager)
 
 public:
-    // The statement catalogues stand for the global families of the program's
-    // manager (empty: the statement families of the program's sets find no lines).
+    // The statement catalogues and the cash-flow line list stand for the global
+    // families of the program's manager (empty: the statement families of the
+    // program's sets find no lines).
     TestManager() : TKvorHostObject(nullptr), Globals(std::make_unique<TestGlobalFamilies>())
     {
         new TFinGlobalOutFactFamily(Globals.get());
         new TFinGlobalOutPlanFamily(Globals.get());
         new TFinGlobalInFamily(Globals.get());
+        new TGlbFactInpFlowFamily(Globals.get());
     }
     std::vector<TMessage> Received;
     std::unique_ptr<TestGlobalFamilies> Globals;
@@ -237,6 +242,7 @@ private:
         new TFinGlobalOutFactFamily(manager->GetFamilyManager());
         new TFinGlobalOutPlanFamily(manager->GetFamilyManager());
         new TFinGlobalInFamily(manager->GetFamilyManager());
+        new TGlbFactInpFlowFamily(manager->GetFamilyManager());
         return manager;
     }
     void Build()

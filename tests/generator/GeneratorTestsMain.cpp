@@ -1,6 +1,7 @@
 // Entry point of the generator test program. A QCoreApplication exists for
 // the whole run; the classes of the model are registered once.
 #include "core/CoreClasses.h"
+#include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
 #include "statements/StatementClasses.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     RegisterCoreClasses();
     RegisterStatementClasses();
+    RegisterReportedClasses();
     RegisterProjectManagerClasses();
     InitFamilySets();
     return RUN_ALL_TESTS();

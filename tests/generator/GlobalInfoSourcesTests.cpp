@@ -7,6 +7,7 @@
 #include "core/DateSerials.h"
 #include "core/FlagLetters.h"
 #include "core/Streams.h"
+#include "reported/FactFlowFamilies.h"
 #include "shell/ProjectManagers.h"
 #include "statements/FinGlobalItems.h"
 
@@ -278,6 +279,24 @@ const BrokenSource kBrokenSources[] = {
      u":4: the dates must ascend"},
     {"WrongHeader", u"catalogue/10103/group-000.tsv", u"ident\tname\n1100\tНематериальные активы\n",
      u":1: the header must be \"ident\tparent\tfrom\tto\tname\tcode\tflags\tlevel\torder\thelp\""},
+    {"CashFlowLineOfAnUnknownClass", u"cashflow.tsv",
+     u"group\tident\tparent\tclass\tname\tcode\tflags\n"
+     "35\t200\t0\tTFlowLine\tот продажи продукции\t4111\td\n",
+     u":2: unknown class \"TFlowLine\""},
+    {"CashFlowLineUnderALaterLine", u"cashflow.tsv",
+     u"group\tident\tparent\tclass\tname\tcode\tflags\n"
+     "35\t200\t1200\tTInpFactFlowItem\tот продажи продукции\t4111\td\n"
+     "35\t1200\t0\tTInpFactFlowItem\tПоступления - всего\t4110\t2d\n",
+     u":2: parent 1200 is no earlier line of group 35"},
+    {"CashFlowLineGivenTwice", u"cashflow.tsv",
+     u"group\tident\tparent\tclass\tname\tcode\tflags\n"
+     "35\t200\t0\tTInpFactFlowItem\tот продажи продукции\t4111\td\n"
+     "35\t200\t0\tTSumFactFlowItem\tот продажи продукции\t4111\td\n",
+     u":3: duplicate key: line 35_200 is given twice"},
+    {"CashFlowFlagLetter", u"cashflow.tsv",
+     u"group\tident\tparent\tclass\tname\tcode\tflags\n"
+     "35\t200\t0\tTInpFactFlowItem\tот продажи продукции\t4111\tdQ\n",
+     u":2: unknown flag letter 'Q'"},
 };
 
 class BrokenSources : public ::testing::TestWithParam<BrokenSource>
@@ -296,6 +315,41 @@ TEST_P(BrokenSources, EndTheBuildWithFileLineAndReason)
 
 INSTANTIATE_TEST_SUITE_P(GlobalInfoSources, BrokenSources, ::testing::ValuesIn(kBrokenSources),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(GlobalInfoSources, CashFlowLinesGetOneDataRowPerIdentAndTheDefaultCalendar)
+{
+    Sources sources;
+    sources.Write(u"cashflow.tsv"_s, u"group\tident\tparent\tclass\tname\tcode\tflags\n"
+                                     "16\t1400\t0\tTInpFactFlowItem\tНаправлено\t120\td-\n"
+                                     "16\t1500\t1400\tTInpFactFlowItem\tна оплату товаров\t150\t-\n"
+                                     "35\t1400\t0\tTInpFactFlowItem\tПлатежи - всего\t4120\t2d-\n"
+                                     "35\t4300\t0\tTSumFactFlowItem\tОстаток на конец\t4500\td\n"_s);
+    TProjectManager manager;
+    BuildGlobalInfo(sources.Folder(), manager);
+    auto *list = dynamic_cast<TGlbFactInpFlowFamily *>(manager.SearchObject(kFactFlowGlobalNo, 0, 0));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Calendar().Count(), 2);
+    // The entries are packed records: their fields are read by value.
+    const qint32 firstGroup = list->Calendar().Entry(0).FIndex;
+    const TDateTime secondDate = list->Calendar().Entry(1).FDate;
+    EXPECT_EQ(firstGroup, 16);
+    EXPECT_EQ(secondDate, EncodeDate(2011, 2, 1));
+    std::vector<std::pair<int, int>> keys;
+    for (int k = 0; k < list->GetCount(); ++k)
+        if (auto *item = dynamic_cast<TKvorItem *>(list->GetItems(k)))
+            keys.emplace_back(item->GetGroupNo(), item->GetIdentNo());
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{0, 1400}, {0, 1500}, {0, 4300}, {16, 1400}, {16, 1500},
+                                                      {35, 1400}, {35, 4300}}));
+    auto *row = dynamic_cast<TDataFactFlowItem *>(list->FindItemWord(0, 1400));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetName(), u"Направлено"_s);
+    EXPECT_EQ(row->GetEcoFlags(), TEcoFlags{efNEGATIVE});
+    auto *line = dynamic_cast<TCustomFactFlowItem *>(list->FindItemWord(35, 1400));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Code(), 4120);
+    EXPECT_EQ(line->GetEcoFlags(), (TEcoFlags{efSUBSUBTOTAL, efNODELETE, efNEGATIVE}));
+    EXPECT_NE(dynamic_cast<TSumFactFlowItem *>(list->FindItemWord(35, 4300)), nullptr);
+}
 
 TEST(VariantTemplateSources, ARowWhoseFileIsNotTheOneItsKindReadsIsRefused)
 {

@@ -8,6 +8,7 @@
 
 #include "core/DateSerials.h"
 #include "core/FlagLetters.h"
+#include "reported/FactFlowFamilies.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
@@ -448,6 +449,40 @@ TEST_F(ShippedGlobalInfo, TheBreakdownOfProfitsAndLossesPairsTheRowsOfItsForms)
     ASSERT_NE(head, nullptr);
     for (int e : {e1996, e2000, e2004, e2010})
         EXPECT_TRUE(head->XGetFlags(e).Contains(ffFourValues)) << e;
+}
+
+TEST_F(ShippedGlobalInfo, TheCashFlowListHoldsBothFormsAndEveryRowTheStatementReads)
+{
+    auto *list = dynamic_cast<TGlbFactInpFlowFamily *>(Manager.SearchObject(kFactFlowGlobalNo, 0, 0));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Calendar().Count(), 2);
+    // The entries are packed records: their fields are read by value.
+    const TDateTime first = list->Calendar().Entry(0).FDate;
+    const qint32 secondGroup = list->Calendar().Entry(1).FIndex;
+    EXPECT_EQ(first, EncodeDate(2000, 4, 1));
+    EXPECT_EQ(secondGroup, 35);
+    // The balances, the activity rows, the rows the conversions and the oldest files fill.
+    for (int ident : {100,  4200, 4300, 4400, 1200, 1400, 2700, 3300, 4600, 4800, 200,  700,  950,  1000, 1100,
+                      1500, 1550, 1730, 1750, 2300, 2400, 2800, 2900, 2950, 3000, 3100, 3200, 3500, 3550, 3700,
+                      4000, 4050, 4500, 300,  2100, 3800, 3601, 3602, 3603, 3610, 3600, 500,  1051, 1052, 1053,
+                      1050, 3701, 3702, 3703, 1600, 1851, 1852, 1853, 1850, 3901, 3902, 3903, 3910, 3900, 1711,
+                      1712, 1713, 1720, 1710, 1801, 1802, 1803, 1800, 1900, 1731, 1732, 1733, 1740, 1751, 1752,
+                      1753})
+        EXPECT_NE(dynamic_cast<TDataFactFlowItem *>(list->FindItemWord(0, qint16(ident))), nullptr) << ident;
+    for (auto [group, ident] : {std::pair{16, 10}, std::pair{16, 20}, std::pair{16, 30}, std::pair{16, 3400},
+                                std::pair{16, 4100}, std::pair{35, 700}, std::pair{35, 1100}, std::pair{35, 3700}})
+        EXPECT_NE(dynamic_cast<TCustomFactFlowItem *>(list->FindItemWord(qint16(group), qint16(ident))), nullptr)
+            << group << "_" << ident;
+    // The 2011 form in the order it lists its codes.
+    std::vector<int> codes;
+    for (int k = 0; k < list->GetCount(); ++k)
+        if (auto *line = dynamic_cast<TCustomFactFlowItem *>(list->GetItems(k));
+            line && line->GetGroupNo() == 35 && line->Code() > 0 && !line->EcoFlagSet(efDELETED))
+            codes.push_back(line->Code());
+    EXPECT_EQ(codes, (std::vector<int>{4450, 4400, 4100, 4110, 4111, 4119, 4120, 4121, 4122, 4123, 4124, 4129,
+                                       4200, 4210, 4211, 4212, 4213, 4214, 4219, 4220, 4221, 4222, 4223, 4224,
+                                       4229, 4300, 4310, 4311, 4312, 4313, 4314, 4319, 4320, 4321, 4322, 4323,
+                                       4329, 4500, 4490}));
 }
 
 TEST(ShippedTemplates, ASecondBuildWritesTheSameBytes)

@@ -1,3 +1,4 @@
+#include "reported/ReportedClasses.h"
 #include "shell/ui/ProgramStartUps.h"
 
 #include "core/AppConfig.h"
@@ -48,6 +49,7 @@ void InitProgramUnits()
     RegisterCoreClasses();
     RegisterProjectManagerClasses();
     RegisterStatementClasses();
+    RegisterReportedClasses();
     InitFamilySets();
     RegisterPrimaryFormView();
     RegisterStatementViews();

@@ -4,6 +4,7 @@
 
 #include "common/ProjectFixtures.h"
 #include "common/ScriptedMessageService.h"
+#include "reported/ReportedClasses.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ReferenceFolders.h"
 #include "statements/StatementClasses.h"
@@ -30,6 +31,7 @@ protected:
         RegisterStatementViews();
         ViewFixture::SetUp();
         RegisterStatementClasses();
+        RegisterReportedClasses();
         RegisterProjectManagerClasses();
         SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
         LoadPrjManagerInfo(&Manager);
