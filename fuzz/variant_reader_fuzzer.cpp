@@ -4,8 +4,8 @@
 // Besides "no crash, no leak, no hang, no huge allocation", a variant that
 // was read must save and read back again. The first byte picks the reader;
 // the rest is the file. Variants are read under a project manager whose
-// global families hold a small statement catalogue, so that statement
-// families make their lines and read their values from the file.
+// global families hold a small statement catalogue and cash-flow line list,
+// so that statement families make their lines and read their values from the file.
 
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -13,6 +13,7 @@
 #include "core/MessageService.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
@@ -115,6 +116,43 @@ void FillCatalogue(TProjectManager &Manager)
     }
 }
 
+// The cash-flow line list: both layouts with a few lines and their data rows,
+// so that a cash-flow family read from a file makes its lines and links them.
+void FillCashFlowList(TProjectManager &Manager)
+{
+    auto *list = new TGlbFactInpFlowFamily(Manager.GetFamilyManager());
+    list->AddDateToCalendar(kFlowLayout2000, EncodeDate(2000, 4, 1));
+    list->AddDateToCalendar(kFlowLayout2011, EncodeDate(2011, 2, 1));
+    for (qint16 ident : {20, 30, 100, 200, 1200, 1400, 2700, 3300, 3400, 4100, 4200, 4300, 4400, 4600, 4800}) {
+        TFlowItemCreateStruct r;
+        r.ItemIdentNo = ident;
+        r.ItemName = QStringLiteral("Строка %1").arg(ident);
+        (new TDataFactFlowItem(list))->CreateParam(&r);
+    }
+    struct Line {
+        const char *Class;
+        qint16 Ident, Parent;
+        const char *Flags;
+    };
+    for (qint16 group : {kFlowLayout2000, kFlowLayout2011})
+        for (const Line &l : {Line{"TInpFactFlowItem", 0, 0, "yds"}, Line{"TBegFactFlowItem", 100, 0, "d"},
+                              Line{"TInpFactFlowItem", 4200, 0, "Gd"}, Line{"TInpFactFlowItem", 1200, 4200, "2d"},
+                              Line{"TInpFactFlowItem", 200, 1200, "d"}, Line{"TInpFactFlowItem", 1400, 4200, "2d-"},
+                              Line{"TInpFactFlowItem", 20, 0, "y"}, Line{"TInpFactFlowItem", 3400, 0, "y"},
+                              Line{"TInpFactFlowItem", 30, 0, "y"}, Line{"TInpFactFlowItem", 4100, 0, "y"},
+                              Line{"TSumFactFlowItem", 4300, 0, "d"}, Line{"TInpFactFlowItem", 4400, 0, "d"}}) {
+            TFlowItemCreateStruct r;
+            r.ItemGroupNo = group;
+            r.ItemIdentNo = l.Ident;
+            r.ItemParentGroupNo = l.Parent ? group : 0;
+            r.ItemParentIdentNo = l.Parent;
+            r.ItemName = QStringLiteral("Статья %1").arg(l.Ident);
+            r.ItemCode = l.Ident;
+            StrToBaseFinFlags(QString::fromLatin1(l.Flags), r.ItemFlags);
+            list->CreateNewKvorObject(QString::fromLatin1(l.Class))->CreateParam(&r);
+        }
+}
+
 struct Setup {
     Setup()
     {
@@ -133,6 +171,7 @@ struct Setup {
         // a temporary folder of this run, never the user's own.
         SetUserDataFolder(dir.path());
         FillCatalogue(manager);
+        FillCashFlowList(manager);
     }
     QuietMessages messages;
     QTemporaryDir dir;

@@ -317,6 +317,19 @@ bool TCustomFactFlowItem::GetIsAutoCalc()
     return family && family->GetIsAutoCalc();
 }
 
+void TCustomFactFlowItem::Init(void *P)
+{
+    TCustomHeaderItem::Init(P);
+    // Every line follows the family's data type: the opening balance shows
+    // and takes its value by it too.
+    if (TFactInputFlowFamily *family = FlowFamilyOf(this))
+        FDataType = family->GetFlowDataType();
+    // Balance and period-only lines read their values through the data row
+    // as input lines do: unlinked, the balances would show nothing and drop entries.
+    if (!FDataMaster && !EcoFlagSet(efNODATA))
+        SetDataMaster(dynamic_cast<TDataFactFlowItem *>(FindItemWord(0, GetIdentNo())));
+}
+
 void TCustomFactFlowItem::SetDataMaster(TDataFactFlowItem *Row)
 {
     if (Row == FDataMaster)
@@ -465,34 +478,27 @@ bool TCustomFactFlowItem::CanBeParent()
     return !EcoFlagSet(TEcoFlags{efTOTAL, efSUBTOTAL, efNOADDSUBITEMS, efNODATA});
 }
 
-Currency TCustomFactFlowItem::GetMinLValue(int J, int T1, int T2)
+Currency TCustomFactFlowItem::ExtremeLValue(int J, int T1, int T2, bool Greatest)
 {
     const int step = std::max(1, GetLookUpStep());
     Currency best;
-    bool first = true;
     for (int t = T1; t <= T2; t += step) {
         Currency v;
         GetData(v, t, J);
-        if (first || v < best)
+        if (t == T1 || (Greatest ? v > best : v < best))
             best = v;
-        first = false;
     }
     return best;
 }
 
+Currency TCustomFactFlowItem::GetMinLValue(int J, int T1, int T2)
+{
+    return ExtremeLValue(J, T1, T2, false);
+}
+
 Currency TCustomFactFlowItem::GetMaxLValue(int J, int T1, int T2)
 {
-    const int step = std::max(1, GetLookUpStep());
-    Currency best;
-    bool first = true;
-    for (int t = T1; t <= T2; t += step) {
-        Currency v;
-        GetData(v, t, J);
-        if (first || v > best)
-            best = v;
-        first = false;
-    }
-    return best;
+    return ExtremeLValue(J, T1, T2, true);
 }
 
 void TCustomFactFlowItem::CreateParam(void *P)
@@ -568,47 +574,49 @@ void TCustomFactFlowItem::CloneItemTo(TKvorItem *Dest)
     Dest->CreateParam(&record);
 }
 
-void TCustomFactFlowItem::CopyData(int J, int FromIndex, int ToIndex)
+template <class C, class O>
+void TCustomFactFlowItem::RunValueCommand(int JMax, int JEdit, int FromIndex, int ToIndex, C &&Children, O &&Own)
 {
-    if ((FFlags & kStdDeleted) || J > 1 || FromIndex > FEndDateIndex)
+    if ((FFlags & kStdDeleted) || JMax > 1 || FromIndex > FEndDateIndex)
         return;
     ToIndex = std::min(ToIndex, FEndDateIndex);
     for (int k = 0; k < GetCount(); ++k)
         if (auto *child = dynamic_cast<TKvorItem *>(GetItems(k)))
-            child->CopyData(J, FromIndex, ToIndex);
-    if (!GetCanEdit(FromIndex, J))
-        return;
-    const Currency v = MasterValue(FromIndex, J);
-    for (int p = FromIndex + 1; p <= ToIndex; ++p)
-        SetData(v, p, J);
+            Children(child, ToIndex);
+    if (GetCanEdit(FromIndex, JEdit))
+        Own(ToIndex);
+}
+
+void TCustomFactFlowItem::CopyData(int J, int FromIndex, int ToIndex)
+{
+    RunValueCommand(
+        J, J, FromIndex, ToIndex, [&](TKvorItem *Child, int To) { Child->CopyData(J, FromIndex, To); },
+        [&](int To) {
+            const Currency v = MasterValue(FromIndex, J);
+            for (int p = FromIndex + 1; p <= To; ++p)
+                SetData(v, p, J);
+        });
 }
 
 void TCustomFactFlowItem::CopyAnyColToAnyCol(int JFrom, int JTo, int FromIndex, int ToIndex)
 {
-    if ((FFlags & kStdDeleted) || JFrom > 1 || JTo > 1 || FromIndex > FEndDateIndex)
-        return;
-    ToIndex = std::min(ToIndex, FEndDateIndex);
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *child = dynamic_cast<TKvorItem *>(GetItems(k)))
-            child->CopyAnyColToAnyCol(JFrom, JTo, FromIndex, ToIndex);
-    if (!GetCanEdit(FromIndex, JTo))
-        return;
-    for (int p = FromIndex; p <= ToIndex; ++p)
-        SetData(MasterValue(p, JFrom), p, JTo);
+    RunValueCommand(
+        std::max(JFrom, JTo), JTo, FromIndex, ToIndex,
+        [&](TKvorItem *Child, int To) { Child->CopyAnyColToAnyCol(JFrom, JTo, FromIndex, To); },
+        [&](int To) {
+            for (int p = FromIndex; p <= To; ++p)
+                SetData(MasterValue(p, JFrom), p, JTo);
+        });
 }
 
 void TCustomFactFlowItem::ClearData(int J, int FromIndex, int ToIndex)
 {
-    if ((FFlags & kStdDeleted) || J > 1 || FromIndex > FEndDateIndex)
-        return;
-    ToIndex = std::min(ToIndex, FEndDateIndex);
-    for (int k = 0; k < GetCount(); ++k)
-        if (auto *child = dynamic_cast<TKvorItem *>(GetItems(k)))
-            child->ClearData(J, FromIndex, ToIndex);
-    if (!GetCanEdit(FromIndex, J))
-        return;
-    for (int p = FromIndex; p <= ToIndex; ++p)
-        SetData(Currency(), p, J);
+    RunValueCommand(
+        J, J, FromIndex, ToIndex, [&](TKvorItem *Child, int To) { Child->ClearData(J, FromIndex, To); },
+        [&](int To) {
+            for (int p = FromIndex; p <= To; ++p)
+                SetData(Currency(), p, J);
+        });
 }
 
 quint16 TCustomFactFlowItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
@@ -819,12 +827,8 @@ void TInpFactFlowItem::SetFlowDataType(TFlowDataType Value)
 
 void TInpFactFlowItem::Init(void *P)
 {
-    TCustomFactFlowItem::Init(P);
-    if (TFactInputFlowFamily *family = FlowFamilyOf(this))
-        FDataType = family->GetFlowDataType();
     SetOnGetData(FlowAnalysisData);
-    if (!FDataMaster && !EcoFlagSet(efNODATA))
-        SetDataMaster(dynamic_cast<TDataFactFlowItem *>(FindItemWord(0, GetIdentNo())));
+    TCustomFactFlowItem::Init(P);
 }
 
 void TInpFactFlowItem::GetData(Currency &AData, int I, int J)

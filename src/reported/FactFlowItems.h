@@ -152,6 +152,8 @@ public:
     Currency ChildrenSum(int I, int J);
 
     // ---- inherited operations answered here ----
+    // Links the line to the data row of its ident (lines without data have none).
+    void Init(void *P) override;
     int GetHeaderCode() override { return 31; }
     int GetDefaultFieldsCount() override { return 2; }
     void GetData(Currency &AData, int I, int J) override;
@@ -188,6 +190,13 @@ protected:
     TCustomFactFlowItem(TKvorHostObject *AOwner, int AFieldsCount);
     // Field J of the data master at I, 0 without one.
     Currency MasterValue(int I, int J) const { return FDataMaster ? FDataMaster->GetOneValue(I, J) : Currency(); }
+    // The least or greatest value of data kind J over T1, T1 + step, ... T2.
+    Currency ExtremeLValue(int J, int T1, int T2, bool Greatest);
+    // The frame of the copy and clear commands: nothing for a deleted line, a
+    // field above 1 or a start after the layout; the end clipped to the
+    // layout; the sub-lines first, then this line's periods where it may be edited.
+    template <class C, class O>
+    void RunValueCommand(int JMax, int JEdit, int FromIndex, int ToIndex, C &&Children, O &&Own);
 
     qint32 FCode = 0;
     qint32 FBegDateIndex = 0;
@@ -257,6 +266,8 @@ public:
     static constexpr int DefaultFieldsCount() { return 2; }
     explicit TOldFactFlowItem(TKvorHostObject *AOwner) : TCustomFactFlowItem(AOwner, DefaultFieldsCount()) {}
 
+    // Keeps its own values: it is never linked to a data row.
+    void Init(void *) override {}
     Currency OwnValue(int I, int J) const { return MatrixValue(I, J); }
     void SetOwnValue(int I, int J, Currency Value) { StoreMatrixValue(I, J, Value); }
     void GetData(Currency &AData, int I, int J) override;

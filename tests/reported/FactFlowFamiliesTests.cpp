@@ -5,6 +5,10 @@
 
 #include "core/Streams.h"
 
+#include <QFile>
+
+#include <set>
+
 TEST(FactFlowFamily, AQuarterlyVariantOf2010To2012ChangesLayoutAfterTheFourthQuarterOf2010)
 {
     FlowWorld world;
@@ -31,6 +35,31 @@ TEST(FactFlowFamily, AQuarterlyVariantOf2010To2012ChangesLayoutAfterTheFourthQua
     FlowVariant late(world, {.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)});
     EXPECT_EQ(late.Line(16, 4200), nullptr);
     EXPECT_NE(late.Line(35, 4200), nullptr);
+}
+
+TEST(FactFlowFamily, TheBalanceLinesReadAndWriteTheirDataRows)
+{
+    FlowWorld world;
+    FlowVariant v(world, {.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2014, 1, 1)});
+    TCustomFactFlowItem *opening = v.Line(35, 100);
+    TCustomFactFlowItem *closing = v.Line(35, 4300);
+    ASSERT_EQ(opening->DataMaster(), v.Row(100));
+    ASSERT_EQ(closing->DataMaster(), v.Row(4300));
+    closing->SetData(Money(12), 3, 0);
+    EXPECT_EQ(v.Row(4300)->GetOneValue(3, 0), Money(12));
+    Currency value;
+    closing->GetData(value, 3, 100);
+    EXPECT_EQ(value, Money(12));
+    // Year to date, the opening balance is entered at a year's first quarter only.
+    v.Row(100)->SetOneValue(1, 0, Money(5));
+    v.Row(100)->SetOneValue(2, 0, Money(6));
+    opening->GetData(value, 1, 0);
+    EXPECT_EQ(value, Money(5));
+    opening->GetData(value, 2, 0);
+    EXPECT_EQ(value, Money(0));
+    EXPECT_TRUE(opening->GetCanEdit(1, 0));
+    EXPECT_FALSE(opening->GetCanEdit(2, 0));
+    EXPECT_TRUE(opening->GetCanEdit(5, 0));
 }
 
 TEST(FactFlowFamily, AVariantEndingBeforeTheFirstFormChecksNothing)
@@ -205,3 +234,44 @@ TEST(FactFlowFamily, TheAnalysisRowsKnowTheirStepTotals)
     v.Row(1200)->GetData(value, 2, 200);
     EXPECT_EQ(value, Money(7));
 }
+
+namespace {
+
+// Not a check: writes a small variant with the cash-flow family (a user line,
+// values of both columns) as a seed of the variant reader's fuzzer (set
+// DRAVENT_SEED_DIR and run with --gtest_also_run_disabled_tests). The first
+// byte of a seed picks the reader.
+TEST(FactFlowFamily, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    FlowWorld world;
+    FlowVariant v(world, {.TimeType = ttYEAR, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2013, 1, 1)});
+    // Only what the fuzzer's line list knows, to keep the seed small.
+    const std::set<std::pair<int, int>> kept = {{0, 100},  {0, 200},   {0, 1200},  {0, 4200},  {0, 4300},
+                                                {35, 0},   {35, 100},  {35, 4200}, {35, 1200}, {35, 200},
+                                                {35, 4300}};
+    for (int k = v.Family->GetCount() - 1; k >= 0; --k)
+        if (auto *item = dynamic_cast<TKvorItem *>(v.Family->GetItems(k));
+            item && !kept.count({item->GetGroupNo(), item->GetIdentNo()}))
+            delete item;
+    auto *row = new TDataFactFlowItem(v.Family);
+    TFlowItemCreateStruct r;
+    r.ItemIdentNo = 16001;
+    r.ItemName = u"Гранты"_s;
+    row->CreateParam(&r);
+    r.ItemGroupNo = 35;
+    r.ItemParentGroupNo = 35;
+    r.ItemParentIdentNo = 1200;
+    (new TInpFactFlowItem(v.Family))->CreateParam(&r);
+    for (int p = 0; p <= v.Family->GetRange(); ++p)
+        for (qint16 ident : {100, 200, 1200, 4200, 4300, 16001})
+            v.Row(ident)->SetOneValue(p, p % 2, Currency::FromInt(ident + p));
+    TMemoryStream stream;
+    v.Project->SaveToStream(stream);
+    QFile file(dir + u"/cash_flow.bin"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1, '\0') + stream.Bytes());
+}
+
+} // namespace

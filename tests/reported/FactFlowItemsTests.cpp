@@ -239,3 +239,26 @@ TEST(FactFlowRows, AFlowDataRecordAsksForYearToDateOrPerPeriodValues)
     v.Line(35, 200)->AskData(&record);
     EXPECT_EQ(record.Value0, Money(3));
 }
+
+TEST(FactFlowRows, CopyingAndClearingStayInsideTheLinesLayout)
+{
+    FlowWorld world;
+    // The 2000 form up to period 3 (dated 1 January 2011), the 2011 form after it.
+    FlowVariant v(world, {.From = EncodeDate(2010, 7, 1), .To = EncodeDate(2012, 1, 1)});
+    v.Row(200)->SetOneValue(1, 0, Money(8));
+    v.Line(16, 1200)->CopyData(0, 1, 7);
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_EQ(v.Row(200)->GetOneValue(p, 0), Money(8)) << p;
+    EXPECT_EQ(v.Row(200)->GetOneValue(4, 0), Money(0));
+    v.Line(16, 1200)->CopyAnyColToAnyCol(0, 1, 2, 7);
+    EXPECT_EQ(v.Row(200)->GetOneValue(3, 1), Money(8));
+    EXPECT_EQ(v.Row(200)->GetOneValue(4, 1), Money(0));
+    // A deleted line keeps its values.
+    v.Line(16, 200)->TCustomHeaderItem::SetEcoFlags(TEcoFlags{efDELETED}, true);
+    v.Line(16, 1200)->ClearData(0, 1, 7);
+    EXPECT_EQ(v.Row(200)->GetOneValue(2, 0), Money(8));
+    v.Line(16, 200)->TCustomHeaderItem::SetEcoFlags(TEcoFlags{efDELETED}, false);
+    v.Line(16, 1200)->ClearData(0, 2, 7);
+    EXPECT_EQ(v.Row(200)->GetOneValue(1, 0), Money(8));
+    EXPECT_EQ(v.Row(200)->GetOneValue(2, 0), Money(0));
+}

@@ -129,6 +129,46 @@ TEST(FlowConversions, TheFirst2011FilesAreAdjusted)
     }
 }
 
+TEST(FlowConversions, ACloneUnderAPlainLineMovesBesideItAndTakesItsValues)
+{
+    FlowWorld world;
+    FlowVariant v(world, Across2011());
+    // A user line of the 2000 form under a sub-subtotal; its 2011 clone ended under a plain line.
+    v.Line(16, 1200)->TCustomHeaderItem::SetEcoFlags(TEcoFlags{efSUBSUBTOTAL}, true);
+    auto *row = new TDataFactFlowItem(v.Family);
+    TFlowItemCreateStruct r;
+    r.ItemIdentNo = 16001;
+    r.ItemName = u"Гранты"_s;
+    row->CreateParam(&r);
+    auto add = [&](qint16 Group, qint16 Parent) {
+        auto *line = new TInpFactFlowItem(v.Family);
+        TFlowItemCreateStruct record = r;
+        record.ItemGroupNo = Group;
+        record.ItemParentGroupNo = Group;
+        record.ItemParentIdentNo = Parent;
+        line->CreateParam(&record);
+        line->SetDataMaster(row);
+        line->SetParent(v.Line(Group, Parent));
+        return line;
+    };
+    add(16, 1200);
+    TCustomFactFlowItem *clone = add(35, 200);
+    row->SetOneValue(kPeriod2011, 0, Money(3));
+    row->SetOneValue(kPeriod2011, 1, Money(1));
+    v.Row(200)->SetOneValue(kPeriod2011, 0, Money(10));
+    v.Row(200)->SetOneValue(kPeriod2011, 1, Money(4));
+    TCustomFactFlowItem *inflows = v.Line(35, 1200);
+    const int before = inflows->GetCount();
+    int b = 0, e = 0;
+    v.Family->GetDates(kFlowLayout2011, b, e);
+    v.Family->AdjustFlowData2011(b, e);
+    EXPECT_EQ(clone->GetParent(), inflows);
+    ASSERT_EQ(inflows->GetCount(), before + 1);
+    EXPECT_EQ(inflows->GetItems(before - 1), clone);
+    EXPECT_EQ(v.Row(200)->GetOneValue(kPeriod2011, 0), Money(7));
+    EXPECT_EQ(v.Row(200)->GetOneValue(kPeriod2011, 1), Money(3));
+}
+
 // ---- files of older formats -----------------------------------------------------------
 
 namespace {
