@@ -2,7 +2,8 @@
 // through the sheet model, and the same cells written by the writer library
 // alone; the goal is the model at most 1.5 times as slow. The paired run
 // writes both in every iteration, in turns, and prints the ratio of the two
-// times as its counter, so both meet the same state of the machine.
+// times as its counter, so both meet the same state of the machine and of
+// the memory allocator.
 #include "exchange/ZxExcelExporters.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -73,20 +74,27 @@ void WriterLibraryAlone(benchmark::State &state)
 BENCHMARK(WriterLibraryAlone)->Unit(benchmark::kMillisecond);
 
 // Both ways in each iteration, the first of them changing every time; the
-// counters give each way's mean time and their ratio.
+// counters give each way's mean processor time and their ratio. Processor
+// time, not wall time, so that other work on the machine does not tilt it.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void ModelAgainstLibrary(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     QTemporaryDir folder;
     const QString modelFile = folder.filePath(QStringLiteral("bench.xlsx"));
     const QByteArray libraryFile = folder.filePath(QStringLiteral("raw.xlsx")).toUtf8();
-    Clock::duration model{}, library{};
+    double model = 0, library = 0;
     bool modelFirst = true;
     for (auto _ : state) {
-        const auto timed = [](Clock::duration &Sum, auto Write) {
-            const auto start = Clock::now();
+        const auto timed = [](double &Sum, auto Write) {
+            const double start = ThreadSeconds();
             const bool ok = Write();
-            Sum += Clock::now() - start;
+            Sum += ThreadSeconds() - start;
             return ok;
         };
         const auto viaModel = [&] { return timed(model, [&] { return WriteThroughTheSheetModel(modelFile); }); };
@@ -97,11 +105,9 @@ void ModelAgainstLibrary(benchmark::State &state)
         modelFirst = !modelFirst;
     }
     const double n = double(state.iterations());
-    const double modelMs = std::chrono::duration<double, std::milli>(model).count() / n;
-    const double libraryMs = std::chrono::duration<double, std::milli>(library).count() / n;
-    state.counters["model_ms"] = modelMs;
-    state.counters["library_ms"] = libraryMs;
-    state.counters["ratio"] = libraryMs > 0 ? modelMs / libraryMs : 0;
+    state.counters["model_cpu_ms"] = model * 1000 / n;
+    state.counters["library_cpu_ms"] = library * 1000 / n;
+    state.counters["ratio"] = library > 0 ? model / library : 0;
 }
 BENCHMARK(ModelAgainstLibrary)->Unit(benchmark::kMillisecond)->MinTime(2);
 

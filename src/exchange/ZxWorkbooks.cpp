@@ -26,8 +26,12 @@ TZxCellData &TZxWorksheet::Cell(int Col, int Row)
     if (size_t(Row) >= m_rows.size())
         m_rows.resize(size_t(Row) + 1);
     std::vector<Slot> &row = m_rows[size_t(Row)];
-    if (size_t(Col) >= row.size())
+    if (size_t(Col) >= row.size()) {
+        // Tables are rectangles: a new row takes the width of the one above.
+        if (row.empty() && Row > 0)
+            row.reserve(std::max(size_t(Col) + 1, m_rows[size_t(Row) - 1].size()));
         row.resize(size_t(Col) + 1);
+    }
     Slot &slot = row[size_t(Col)];
     slot.Made = true;
     return slot.Data;
