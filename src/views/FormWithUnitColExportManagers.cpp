@@ -3,26 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-TFormWithUnitColExportManager::TFormWithUnitColExportManager()
+TFormWithUnitColExportManager::TFormWithUnitColExportManager(TKvorObject *AOwner) : TSheetExportManager(AOwner)
 {
     BeforeFillTable = [this](TExportManager *Sender, IRTFTable *Table) { InitColWidths(Sender, Table); };
-}
-
-void TFormWithUnitColExportManager::ExportToWord()
-{
-    auto &create = ExportServices().CreateExportManager;
-    std::unique_ptr<TExportManager> inner = create ? create(nullptr) : nullptr;
-    if (!inner) {
-        TSheetExportManager::ExportToWord();
-        return;
-    }
-    inner->SetBeforeFillTable([this](TExportManager *, IRTFTable *Table) {
-        if (BeforeFillTable)
-            BeforeFillTable(this, Table);
-    });
-    inner->CreateParam(FInfo);
-    inner->Init(nullptr);
-    inner->ExportToWord();
 }
 
 void TFormWithUnitColExportManager::SetDocWidths(IRTFTable *ATable, int NameWidth, int UnitWidth) const

@@ -3,17 +3,13 @@
 // to the name column: the name and unit columns are written side by side,
 // the units centred, and the document tables get narrow fixed columns.
 
-#include "views/FrameExportManagers.h"
+#include "core/ExportManagers.h"
 
 class TFormWithUnitColExportManager : public TSheetExportManager
 {
 public:
-    TFormWithUnitColExportManager();
+    explicit TFormWithUnitColExportManager(TKvorObject *AOwner = nullptr);
     const char *ClassName() const override { return "TFormWithUnitColExportManager"; }
-
-    // The document route goes through the export code's manager, with this
-    // manager's table hook; without export code it is not available.
-    void ExportToWord() override;
 
     // Fixed column 0 (name) and, with more than one fixed column, column 1
     // (unit) of a document table: 55 and 22 wide; the second variant 64 and 20.

@@ -4,7 +4,7 @@
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
-#include "views/FrameExportManagers.h"
+#include "core/ExportManagers.h"
 #include "views/GraphicReflectors.h"
 #include "views/ViewColors.h"
 

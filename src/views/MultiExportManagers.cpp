@@ -6,21 +6,9 @@
 
 // ---- TMultiExportManager ---------------------------------------------------------------
 
-std::unique_ptr<TMultiExportManager> TMultiExportManager::Create(TKvorObject *AOwner)
+TMultiExportManager::TMultiExportManager(TKvorObject *AOwner) : TSheetExportManager(AOwner)
 {
-    auto &create = ExportServices().CreateExportManager;
-    if (!create)
-        return nullptr;
-    std::unique_ptr<TExportManager> inner = create(AOwner);
-    if (!inner)
-        return nullptr;
-    return std::make_unique<TMultiExportManager>(std::move(inner));
-}
-
-TMultiExportManager::TMultiExportManager(std::unique_ptr<TExportManager> Inner) : FInner(std::move(Inner))
-{
-    KVOR_ASSERT(FInner, "TMultiExportManager.Create");
-    FInner->SetBeforeFillTable([this](TExportManager *, IRTFTable *Table) { TuneDocTable(this, Table); });
+    BeforeFillTable = [this](TExportManager *Sender, IRTFTable *Table) { TuneDocTable(Sender, Table); };
 }
 
 void TMultiExportManager::TuneDocTable(TExportManager *, IRTFTable *ATable)
@@ -31,7 +19,7 @@ void TMultiExportManager::TuneDocTable(TExportManager *, IRTFTable *ATable)
 
 // ---- TOneFrameExportManager ------------------------------------------------------------
 
-TOneFrameExportManager::TOneFrameExportManager()
+TOneFrameExportManager::TOneFrameExportManager(TKvorObject *AOwner) : TFrameExportManager(AOwner)
 {
     OnXLAfterDrawFixed = [this](TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect) {
         AdjustFixedColsWidth(Sender, Sheet, CellRect);
@@ -148,7 +136,7 @@ void TOneFrameExportManager::XLStdColsPlugIn_1(TSheetExportManager *, TCustomShe
 
 // ---- TMainMultiExportManager -----------------------------------------------------------
 
-TMainMultiExportManager::TMainMultiExportManager()
+TMainMultiExportManager::TMainMultiExportManager(TKvorObject *AOwner) : TExportManHolder(AOwner)
 {
     OnGetSubmanagerClass = [this](TExportManHolder *Sender, int AOrder, TExportManagerClass &Ref) {
         GetSubManagerClass(Sender, AOrder, Ref);
@@ -157,10 +145,10 @@ TMainMultiExportManager::TMainMultiExportManager()
 
 void TMainMultiExportManager::GetSubManagerClass(TExportManHolder *, int, TExportManagerClass &Ref)
 {
-    Ref = [] { return std::make_unique<TOneFrameExportManager>(); };
+    Ref = [](TExportManHolder *) { return std::make_unique<TOneFrameExportManager>(); };
 }
 
-int TMainMultiExportManager::DirectExportToExcel(TSheetExporter *AManager, int StartRow)
+int TMainMultiExportManager::DirectExportToExcel(TCustomExcelExporter *AManager, int StartRow)
 {
     TCustomSheet *sheet = ObtainSheet(AManager);
     if (!sheet)
@@ -174,7 +162,8 @@ int TMainMultiExportManager::DirectExportToExcel(TSheetExporter *AManager, int S
         result = std::max(result, SubManagers(i)->SubExportToExcel(sheet, StartRow + 1));
         // The page names its sheet after itself; cut to the workbook's limit,
         // two pages of a long caption could otherwise ask for one name.
-        AManager->NameSheet(sheet, sheet->Caption());
+        if (auto *named = dynamic_cast<TSheetExporter *>(AManager))
+            named->NameSheet(sheet, sheet->Caption());
     }
     return result;
 }

@@ -6,36 +6,26 @@
 // the column widths of its sheet. A document export goes through a
 // `TMultiExportManager`, which narrows the name column of every table.
 
-#include "views/FrameExportManagers.h"
+#include "core/FrameExportManagers.h"
 
 #include <memory>
 
-// The manager of a document export: the export code's manager with the name
-// column of every table set to the width 60.
-class TMultiExportManager final : public TExportManager
+// The manager of a document export: the name column of every table gets
+// the width 60.
+class TMultiExportManager final : public TSheetExportManager
 {
 public:
-    // Null when no export code is installed.
-    static std::unique_ptr<TMultiExportManager> Create(TKvorObject *AOwner);
-    explicit TMultiExportManager(std::unique_ptr<TExportManager> Inner);
+    explicit TMultiExportManager(TKvorObject *AOwner = nullptr);
+    const char *ClassName() const override { return "TMultiExportManager"; }
 
     void TuneDocTable(TExportManager *Sender, IRTFTable *ATable);
-
-    void CreateParam(const TExportInfoStruct &Info) override { FInner->CreateParam(Info); }
-    void Init(const TExportInfoStruct *Info) override { FInner->Init(Info); }
-    void ExportToWord() override { FInner->ExportToWord(); }
-    void ExportToExcel() override { FInner->ExportToExcel(); }
-    void SetBeforeFillTable(TBeforeFillTableEvent Handler) override { FInner->SetBeforeFillTable(std::move(Handler)); }
-
-private:
-    std::unique_ptr<TExportManager> FInner;
 };
 
 // The page manager: one page of the window on a sheet of its own.
 class TOneFrameExportManager : public TFrameExportManager
 {
 public:
-    TOneFrameExportManager();
+    explicit TOneFrameExportManager(TKvorObject *AOwner = nullptr);
     const char *ClassName() const override { return "TOneFrameExportManager"; }
 
     // Names the sheet after the page, writes the page and tunes the widths of
@@ -50,19 +40,19 @@ public:
     void AdjustFixedColsWidth(TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect);
     // One common width for the period columns when a period has one column,
     // else each its own recorded width.
-    void XLStdColsPlugIn_1(TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect) override;
+    void XLStdColsPlugIn_1(TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect);
 };
 
 // The spreadsheet manager: one page manager per page, every page on its own sheet.
 class TMainMultiExportManager : public TExportManHolder
 {
 public:
-    TMainMultiExportManager();
+    explicit TMainMultiExportManager(TKvorObject *AOwner = nullptr);
     const char *ClassName() const override { return "TMainMultiExportManager"; }
 
     void GetSubManagerClass(TExportManHolder *Sender, int AOrder, TExportManagerClass &Ref);
     // The first page goes on the sheet the export starts on, every further one
     // on a new sheet; each starts at StartRow + 1. The result is the largest
     // row a page returned, at least StartRow.
-    int DirectExportToExcel(TSheetExporter *AManager, int StartRow) override;
+    int DirectExportToExcel(TCustomExcelExporter *AManager, int StartRow) override;
 };

@@ -729,7 +729,7 @@ std::unique_ptr<TExportManager> TMultiGridForm::CreateExportManager(TKvorObject 
     // owner; a document still gets the document manager.
     if (AOwner && !FWordExport)
         return std::make_unique<TMainMultiExportManager>();
-    return TMultiExportManager::Create(nullptr);
+    return std::make_unique<TMultiExportManager>();
 }
 
 bool TMultiGridForm::ExportToWord(IRTFExport *ADoc)

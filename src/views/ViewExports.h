@@ -9,6 +9,7 @@
 
 #include "core/DateSerials.h"
 #include "core/ExportInfos.h"
+#include "core/ExportManagers.h"
 #include "core/CustomExcelExporters.h"
 #include "core/KvorObjects.h"
 #include "core/DocumentLibraries.h"
@@ -24,23 +25,6 @@
 #include <vector>
 
 class TPrimaryForm;
-
-using TBeforeFillTableEvent = std::function<void(class TExportManager *Sender, IRTFTable *Table)>;
-
-// The manager that exports one window to a document table or a spreadsheet.
-class TExportManager
-{
-public:
-    virtual ~TExportManager() = default;
-    // Refuses (raises) a record whose size tag is not kExportInfoSize.
-    virtual void CreateParam(const TExportInfoStruct &Info) = 0;
-    // Prepares the export (Info null: the record given to CreateParam).
-    virtual void Init(const TExportInfoStruct *Info) = 0;
-    virtual void ExportToWord() = 0;
-    virtual void ExportToExcel() = 0;
-    // The handler raised before each document table is filled.
-    virtual void SetBeforeFillTable(TBeforeFillTableEvent Handler) = 0;
-};
 
 class TKvorItem;
 
@@ -90,7 +74,8 @@ public:
 // refused step.
 struct TExportServices {
     // The manager of a window's export, owned by the caller.
-    std::function<std::unique_ptr<TExportManager>(TKvorObject *Owner)> CreateExportManager;
+    std::function<std::unique_ptr<TExportManager>(TKvorObject *Owner)> CreateExportManager =
+        [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> { return std::make_unique<TSheetExportManager>(Owner); };
     std::function<std::unique_ptr<TTextExportManager>(const QString &FileName)> CreateTextExportManager;
     // The statutory form of a statement window by its manager's class name
     // ("TFactBalanceExportManager_2011Y", ...), with the export date and,

@@ -3,6 +3,7 @@
 // a temporary workbook that the desktop opens.
 #include "exchange/ExcelExporterFactory.h"
 
+#include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "common/ScriptedMessageService.h"
 
@@ -54,6 +55,26 @@ TEST_F(FactoryTest, TheSettingsChooseTheBackEndAndTheHookSeesEveryExporter)
     EXPECT_EQ(asked, 0);
     TCustomExcelExporter *none = nullptr;
     FreeExcelExporter(none);
+}
+
+TEST_F(FactoryTest, TheExportFrameGivesEveryExporterThePrintSwitches)
+{
+    TExportSettings &settings = ExportSettings();
+    const bool header = settings.PrintHeader, footer = settings.PrintFooter;
+    const quint8 flags = settings.PrintFlags;
+    InstallExportFrame();
+    for (const bool on : {true, false}) {
+        settings.PrintHeader = on;
+        settings.PrintFooter = true;
+        TCustomExcelExporter *exporter = CreateExcelExporter();
+        EXPECT_EQ(settings.PrintFlags, on ? 3 : 2);
+        FreeExcelExporter(exporter);
+    }
+    RemoveExportFrame();
+    EXPECT_FALSE(settings.OnExporterCreated);
+    settings.PrintHeader = header;
+    settings.PrintFooter = footer;
+    settings.PrintFlags = flags;
 }
 
 TEST_F(FactoryTest, ADirectRunOfTwoWindowsOpensOneNewWorkbookWithoutADialog)

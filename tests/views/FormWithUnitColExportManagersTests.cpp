@@ -24,6 +24,7 @@ std::unique_ptr<TFormWithUnitColExportManager> Manager(int FixedCols = 2, int Pe
     info.EIFixedCols = FixedCols;
     info.EIStdCols = 3;
     info.EIPeriod = Period;
+    info.EIColCount = FixedCols + 3 * Period;
     info.EIFixedRows = FixedRows;
     auto row = [](TExportMaster *M, const QString &Name, const QString &Unit) {
         TExportReflector *er = M->AddExport();
@@ -89,17 +90,10 @@ TEST(FormWithUnitColExportManager, NameAndUnitColumnsComeFromTheThreeMastersInOr
 
 TEST(FormWithUnitColExportManager, DocumentTablesGetNarrowNameAndUnitColumns)
 {
-    RecordingExportServices exports;
     auto manager = Manager();
-    manager->ExportToWord();
-    // The export code's manager writes the document with this manager's record
-    // and table hook, and is released afterwards.
-    EXPECT_EQ(exports.Log, (QStringList{u"manager.create"_s, u"manager.param"_s, u"manager.init"_s,
-                                        u"manager.word"_s, u"manager.free"_s}));
-    EXPECT_EQ(exports.LastInfo.EICaption, u"Реализация"_s);
-    ASSERT_TRUE(exports.LastBeforeFillTable);
     RecordingTable table;
-    exports.LastBeforeFillTable(nullptr, &table);
+    ASSERT_TRUE(manager->BeforeFillTable);
+    manager->BeforeFillTable(manager.get(), &table);
     EXPECT_EQ(table.Widths, (std::vector<std::pair<int, int>>{{0, 55}, {1, 22}}));
 
     RecordingTable second;
@@ -109,11 +103,6 @@ TEST(FormWithUnitColExportManager, DocumentTablesGetNarrowNameAndUnitColumns)
     Manager(1)->InitColWidths(nullptr, &nameOnly);
     EXPECT_EQ(nameOnly.Widths, (std::vector<std::pair<int, int>>{{0, 55}}));
     manager->InitColWidths(nullptr, nullptr);   // no table: nothing
-}
-
-TEST(FormWithUnitColExportManager, WithoutExportCodeTheDocumentRouteIsRefused)
-{
-    EXPECT_THROW(Manager()->ExportToWord(), EAbstractError);
 }
 
 TEST(FormWithUnitColExportManager, PeriodColumnPlugInsTuneOnlyThePeriodColumns)

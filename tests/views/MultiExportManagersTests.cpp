@@ -1,6 +1,7 @@
 // Export managers of multi-page windows against a recording workbook: where
 // the title lines land, which sheet every page goes on, the fixed name
 // columns and the widths of the period columns.
+#include "common/RecordingDocuments.h"
 #include "common/RecordingExports.h"
 #include "common/RecordingSheets.h"
 #include "views/MultiExportManagers.h"
@@ -25,6 +26,7 @@ TExportInfoStruct PageInfo(const QString &Caption, int Period, const std::vector
     info.EIFixedCols = 2;
     info.EIStdCols = 3;
     info.EIPeriod = Period;
+    info.EIColCount = 2 + 3 * Period;
     info.EIFixedRows = 1;
     info.EIOnFillBody = [Rows](TExportMaster *M) {
         for (const QString &name : Rows) {
@@ -200,22 +202,14 @@ TEST(MultiExportManagers, HiddenSubColumnsNarrowThePeriodBlockInsteadOfFailingTh
 
 TEST(MultiExportManagers, TheDocumentManagerNarrowsTheNameColumnOfEveryTable)
 {
-    RecordingExportServices exports;
-    std::unique_ptr<TMultiExportManager> manager = TMultiExportManager::Create(nullptr);
-    ASSERT_TRUE(manager);
-    TExportInfoStruct info;
-    InitExportInfo(info);
-    manager->CreateParam(info);
-    ASSERT_TRUE(exports.LastBeforeFillTable);
-    RecordingTable table;
-    exports.LastBeforeFillTable(nullptr, &table);
-    exports.LastBeforeFillTable(nullptr, nullptr);
-    EXPECT_EQ(table.Widths, (std::vector<std::pair<int, int>>{{0, 60}}));
-    manager.reset();
-    EXPECT_EQ(exports.ManagersAlive, 0);
-
-    InstallExportServices(nullptr);
-    EXPECT_FALSE(TMultiExportManager::Create(nullptr)) << "without the export code";
+    RecExporter document;
+    TExportInfoStruct info = PageInfo(u"Все"_s, 1, {u"Сталь"_s});
+    info.EIRTF = &document;
+    TMultiExportManager manager;
+    manager.Init(&info);
+    manager.ExportToWord();
+    const RecTable *table = document.Doc(0)->LastTable();
+    EXPECT_EQ(table->FixedWidths, (std::map<int, int>{{0, 60}}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // page that leaves the active page as it was.
 #include "ViewTestSupport.h"
 
+#include "common/RecordingDocuments.h"
 #include "common/RecordingExports.h"
 #include "common/RecordingSheets.h"
 #include "views/MultiGridForms.h"
@@ -55,6 +56,13 @@ protected:
 
 private:
     std::vector<TQivDrawGrid *> FPages;
+};
+
+// An exporter whose engine cannot be reached.
+class FailingExporter final : public TCustomExcelExporter
+{
+public:
+    bool Connect() override { throw Exception(QStringLiteral("Нет связи с приложением")); }
 };
 
 class MultiGridFormTest : public ViewFixture
@@ -195,10 +203,17 @@ TEST_F(MultiGridFormTest, ASpreadsheetExportWritesASheetPerPageAndKeepsTheActive
         EXPECT_TRUE(sheet->Text(3, 1).startsWith(u"Вариант: "_s));
         EXPECT_TRUE(sheet->Text(4, 1).startsWith(u"Денежная единица: "_s));
         EXPECT_EQ(sheet->Text(6, 1), u"Таблица: "_s + m_form->AliasCaption());
-        // The header at row 8, the page's own rows from row 9.
+        // The header from row 8: two rows for two caption rows or for three
+        // sub-columns (the name caption merged over both, and on the page of
+        // sub-columns every period's caption over its sub-columns); then the rows.
+        const int headerRows[] = {2, 2, 1};
+        const int merged[] = {1, 1 + 12, 0};
+        EXPECT_EQ(sheet->Text(8, 1), u"Наименование показателя"_s);
+        EXPECT_EQ(sheet->MergedRects().Count(), merged[page]);
+        const int body = 8 + headerRows[page];
         for (int k = 0; k < shape.Rows; ++k)
-            EXPECT_EQ(sheet->Text(9 + k, 1).trimmed(), m_form->Reflectors(first + k)->GetName()) << k;
-        EXPECT_EQ(sheet->Text(9 + shape.Rows, 1), QString());
+            EXPECT_EQ(sheet->Text(body + k, 1).trimmed(), m_form->Reflectors(first + k)->GetName()) << k;
+        EXPECT_EQ(sheet->Text(body + shape.Rows, 1), QString());
         first += shape.Rows;
     }
     EXPECT_EQ(m_form->ActivePageNo(), 1);
@@ -208,28 +223,23 @@ TEST_F(MultiGridFormTest, ASpreadsheetExportWritesASheetPerPageAndKeepsTheActive
 TEST_F(MultiGridFormTest, AFailedSpreadsheetExportStillRestoresTheActivePage)
 {
     m_form->PageControl->setCurrentIndex(2);
-    RecordingExporter plain;   // not a workbook
-    EXPECT_THROW(m_form->ExportToExcel(&plain), Exception);
+    FailingExporter failing;
+    EXPECT_THROW(m_form->ExportToExcel(&failing), Exception);
     EXPECT_EQ(m_form->ActivePageNo(), 2);
     EXPECT_EQ(m_form->PageControl->currentIndex(), 2);
 }
 
 TEST_F(MultiGridFormTest, ADocumentExportUsesTheDocumentManagerForTheActivePage)
 {
-    RecordingExportServices exports;
+    RecExporter document;
     m_form->PageControl->setCurrentIndex(2);
-    ASSERT_TRUE(m_form->ExportToWord(&exports.Document));
-    EXPECT_EQ(exports.Log, (QStringList{u"manager.create"_s, u"manager.param"_s, u"manager.init"_s,
-                                        u"manager.word"_s, u"manager.free"_s}));
-    EXPECT_EQ(exports.LastInfo.EIGridCount, 3);
-    EXPECT_EQ(exports.LastInfo.EIGridNo, 2);
-    ASSERT_TRUE(exports.LastBeforeFillTable) << "the name column is narrowed";
-    // The body of the record is the active page's rows.
-    FakeExportRowsOwner layout = FakeExportRowsOwner::Periods(12, 1);
-    TExportMaster master(&layout);
-    exports.LastInfo.EIOnFillBody(&master);
-    ASSERT_EQ(master.Count(), 3);
-    EXPECT_EQ(master.GetReflectors(0)->Names(0).trimmed(), m_form->Reflectors(14)->GetName());
+    ASSERT_TRUE(m_form->ExportToWord(&document));
+    ASSERT_EQ(document.Docs.size(), 1u);
+    const RecTable *table = document.Doc(0)->LastTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->FixedWidths.at(0), 60) << "the name column is narrowed";
+    // The body of the table is the active page's rows.
+    EXPECT_EQ(table->CellText(table->FixedRowCount, 0).trimmed(), m_form->Reflectors(14)->GetName());
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include "common/RecordingExports.h"
 #include "common/RecordingSheets.h"
-#include "views/FrameExportManagers.h"
+#include "core/ExportManagers.h"
 
 class CurrencyOwner : public FakeFamily
 {

@@ -7,6 +7,7 @@
 #include "core/DocumentLibraries.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
+#include "core/ExportManagers.h"
 #include "core/MessageService.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
@@ -97,6 +98,8 @@ bool TProgramStartUp::Start()
     InstallXLExceedDlg(ExportServices());
     // Spreadsheet exports write workbooks through the program's own writer.
     InstallExcelExporters(ExportServices());
+    // Every workbook exporter takes the header and footer switches with it.
+    InstallExportFrame();
 
     std::unique_ptr<TLogoBox> splash;
     if (FOptions.ShowSplash) {
@@ -149,6 +152,7 @@ int TProgramStartUp::Finish(int ExitCode)
     FForm = nullptr;
     // Every document object is gone with the windows: the document libraries can go.
     RunGuarded([] { FreeExportLibraries(); });
+    RemoveExportFrame();
     // Number precision is kept at every end of the program, changed or not.
     DataPrecision().SaveToRegistry();
     UninstallProjectWindowServices();
