@@ -13,6 +13,7 @@
 #include "core/MessageService.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "economics/EconomicsClasses.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectFiles.h"
@@ -159,6 +160,7 @@ struct Setup {
         RegisterProjectManagerClasses();
         RegisterStatementClasses();
         RegisterReportedClasses();
+        RegisterEconomicsClasses();
         RegisterKvorClass(&FuzzItem::ClassInfo);
         // The class names of the seeds written by the shell and statement tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);

@@ -453,7 +453,12 @@ struct TDataItemCreateStruct : TKvorCreateStruct {
     qint16 IdentNo = 0;
     quint32 Flags = 0;
 };
-struct TItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TItemDataStruct, 24) };
+// One value of one period.
+struct TItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TItemDataStruct, 24)
+    TDateTime Date = 0;
+    Currency Value;
+};
 // The values of one period of a cash-flow row.
 struct TFlowItemDataStruct : TKvorCreateStruct {
     KVOR_RECORD_KIND(TFlowItemDataStruct, 33)
@@ -462,7 +467,16 @@ struct TFlowItemDataStruct : TKvorCreateStruct {
     Currency Value1;           // the same period of the previous year
     quint8 YearToDate = 0;     // non-zero: the caller wants year-to-date values
 };
-struct TEcoItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TEcoItemDataStruct, 48) };
+// Sum, quantity and price of one period, and a value the descendants of the
+// economic row use.
+struct TEcoItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TEcoItemDataStruct, 48)
+    TDateTime Date = 0;
+    Currency S;
+    Currency N;
+    Currency C;
+    Currency Extra;
+};
 struct TProductDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TProductDataStruct, 112) };
 struct TMatResourceDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TMatResourceDataStruct, 160) };
 struct TTaxItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TTaxItemDataStruct, 72) };
@@ -472,8 +486,21 @@ struct TSupplierDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TSupplierDataS
 struct TPartnerDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TPartnerDataStruct, 224) };
 struct TInvestDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TInvestDataStruct, 32) };
 struct TFundsDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TFundsDataStruct, 112) };
-struct TNormDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TNormDataStruct, 32) };
-struct TSimpleItemCreateStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TSimpleItemCreateStruct, 18) };
+// One norm of one period, a plain double, and a value the descendants use.
+struct TNormDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TNormDataStruct, 32)
+    TDateTime Date = 0;
+    double Value = 0;
+    double Extra = 0;
+};
+// The creation record of a link between a row and a product row.
+struct TSimpleItemCreateStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TSimpleItemCreateStruct, 18)
+    qint16 GroupNo = 0;
+    qint16 IdentNo = 0;
+    qint16 MasterIdent = 0;
+    qint32 Order = 0;
+};
 struct TLoanItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TLoanItemDataStruct, 64) };
 struct TGoodsItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TGoodsItemDataStruct, 128) };
 // The names of a variant's currency, unscaled and scaled ("тыс. руб."), as

@@ -9,6 +9,7 @@
 #include "core/Exceptions.h"
 #include "core/ExportManagers.h"
 #include "core/MessageService.h"
+#include "economics/EconomicsClasses.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "shell/FamilySets.h"
@@ -51,6 +52,7 @@ void InitProgramUnits()
     RegisterProjectManagerClasses();
     RegisterStatementClasses();
     RegisterReportedClasses();
+    RegisterEconomicsClasses();
     InitFamilySets();
     RegisterPrimaryFormView();
     RegisterStatementViews();

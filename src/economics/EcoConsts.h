@@ -1,0 +1,89 @@
+#pragma once
+// The numbers through which the economic rows, their families and the other
+// subsystems talk: family numbers, (group, ident) keys of standard rows, data
+// kinds and info codes. Streams, exports and other sections use the numbers,
+// so they never change.
+
+#include <QtGlobal>
+
+namespace eco {
+
+// ---- families ---------------------------------------------------------------
+inline constexpr qint16 kFactCostsFamily = 1;      // reported costs
+inline constexpr qint16 kFactGainFamily = 2;       // reported revenue
+inline constexpr qint16 kFactProfitFamily = 3;     // reported profit
+inline constexpr qint16 kPlanProductFamily = 20;   // plan products or services
+inline constexpr qint16 kPlanExpensesFamily = 21;  // plan expenses and cost price
+inline constexpr qint16 kPlanStaffFamily = 22;
+inline constexpr qint16 kTaxesFamily = 23;
+inline constexpr qint16 kPlanProfitFamily = 24;
+inline constexpr qint16 kTradeFamily = 35;
+inline constexpr qint16 kTradeCostsFamily = 36;
+inline constexpr qint16 kAnlEcoFamily = 60;        // the directory of economic rows
+inline constexpr quint16 kAnlEcoPriority = 110;
+
+// ---- data kinds (GetData/SetData J) ---------------------------------------------
+inline constexpr int kKindS = 0;
+inline constexpr int kKindN = 1;
+inline constexpr int kKindC = 2;
+inline constexpr int kKindQuantity = 3;            // produced quantity of product rows
+inline constexpr int kKindVAT = 9;
+inline constexpr int kKindSAlias14 = 14;
+inline constexpr int kKindNormPerUnit = 30;
+inline constexpr int kKindNormByNat = 31;
+inline constexpr int kKindSAlias33 = 33;
+inline constexpr int kKindNAlias34 = 34;
+inline constexpr int kKindImported = 56;           // the value an import-by-kind row copies
+inline constexpr int kKindTaxRate = 95;            // rate of a tax row, hundredths of a percent
+inline constexpr int kKindSAlias99 = 99;
+inline constexpr int kKindSRounded = 100;
+inline constexpr int kKindNRounded = 101;
+inline constexpr int kKindCRounded = 102;
+inline constexpr int kKindNormPerUnit2 = 130;
+inline constexpr int kKindShare = 152;             // a product's share in a cost row
+inline constexpr int kKindSRForProducts = 158;
+inline constexpr int kKindMatresDirect = 161;
+inline constexpr int kKindSalaryDirect = 162;
+inline constexpr int kKindAllDirect = 163;
+inline constexpr int kKindSForProducts = 166;
+inline constexpr int kKindShareTotal = 185;
+inline constexpr int kKindSL = 200;
+inline constexpr int kKindNL = 201;
+inline constexpr int kKindCL = 202;
+inline constexpr int kKindIntegralS = 300;
+inline constexpr int kKindIntegralN = 301;
+inline constexpr int kKindIntegralC = 302;
+inline constexpr int kKindPeriodS = 350;
+inline constexpr int kKindYearS = 400;
+
+// A tax row keeps its rate x100000 in its price.
+inline constexpr double kTaxPriceFactor = 100000.0;
+
+// ---- info codes (GetInfo Code) -----------------------------------------------------
+inline constexpr quint16 kInfoName = 10;
+inline constexpr quint16 kInfoRowTitle = 2;
+inline constexpr quint16 kInfoSL = 200;
+inline constexpr quint16 kInfoNL = 201;
+inline constexpr quint16 kInfoCL = 202;
+inline constexpr quint16 kInfoSIndex = 210;
+inline constexpr quint16 kInfoNIndex = 211;
+inline constexpr quint16 kInfoCIndex = 212;
+inline constexpr quint16 kInfoSFactor = 220;
+inline constexpr quint16 kInfoNFactor = 221;
+inline constexpr quint16 kInfoCFactor = 222;
+inline constexpr quint16 kInfoSIndexDelta = 230;
+inline constexpr quint16 kInfoNIndexDelta = 231;
+inline constexpr quint16 kInfoCIndexDelta = 232;
+inline constexpr quint16 kInfoCurrencyValue = 262;
+inline constexpr quint16 kInfoIndirectBase = 278;
+inline constexpr quint16 kInfoLookUpIntegral = 294;
+inline constexpr quint16 kInfoAnlRange = 614;
+inline constexpr quint16 kInfoAnalysed = 652;
+
+// ---- keys of standard rows ------------------------------------------------------------
+inline constexpr qint16 kIndirectGroup = 4;
+inline constexpr qint16 kFactorPlusIdent = 10;     // (0, 10) sum of the positive factors
+inline constexpr qint16 kFactorMinusIdent = 11;    // (0, 11) sum of the negative factors
+inline constexpr qint16 kFirstUserIdent = 256;
+
+} // namespace eco
