@@ -329,15 +329,6 @@ TKvorItem::TKvorItem(TKvorHostObject *AOwner, int AFieldsCount) : TItemStub(AOwn
     }
 }
 
-void TKvorItem::ResetMatrixColumns(int AColumns)
-{
-    KVOR_ASSERT(AColumns >= 0, "TKvorItem.ResetMatrixColumns: negative column count");
-    if (FMatrixFields == 0)
-        return;
-    FMatrixColumns = AColumns;
-    FData = std::make_unique<Currency[]>(size_t(FMatrixFields) * size_t(FMatrixColumns));
-}
-
 void TKvorItem::ResizeMatrix(int AFieldsCount)
 {
     KVOR_ASSERT(AFieldsCount >= 0, "TKvorItem.ResizeMatrix: negative field count");

@@ -369,10 +369,6 @@ protected:
     // SetFieldsCount, which the head reader calls with the stored count
     // before it reads the values.
     void ResizeMatrix(int AFieldsCount);
-    // Gives every field AColumns period columns, all zero: for the few items
-    // whose period range is not their owner's (an analysis range, one period
-    // more than the family).
-    void ResetMatrixColumns(int AColumns);
     // The matrix part of the head is written and read only when this holds.
     bool MatrixPartPresent();
     TFamily *OwnerFamily() const;

@@ -222,15 +222,25 @@ void TStorageItem::SetData(Currency AData, int I, int J)
         SetSValue(I, AData);
 }
 
+std::vector<Currency> &TStorageItem::Values()
+{
+    const size_t columns = size_t(std::max(0, GetRange()) + 1);
+    if (FValues.size() != columns)
+        FValues.assign(columns, Currency());
+    return FValues;
+}
+
 Currency TStorageItem::GetSValue(int I)
 {
-    return I >= 0 && I <= GetRange() ? MatrixValue(I, 0) : Currency();
+    std::vector<Currency> &values = Values();
+    return I >= 0 && size_t(I) < values.size() ? values[size_t(I)] : Currency();
 }
 
 void TStorageItem::SetSValue(int I, Currency Value)
 {
-    KVOR_ASSERT(HasMatrix() && I >= 0 && I <= GetRange() && I < MatrixColumns(), "TStorageItem.SetSValue");
-    StoreMatrixValue(I, 0, Value);
+    std::vector<Currency> &values = Values();
+    KVOR_ASSERT(I >= 0 && size_t(I) < values.size(), "TStorageItem.SetSValue");
+    values[size_t(I)] = Value;
 }
 
 quint16 TStorageItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
@@ -251,11 +261,6 @@ void TStorageItem::CloneItemTo(TKvorItem *Dest)
     Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
 }
 
-TAnlStorageItem::TAnlStorageItem(TKvorHostObject *AOwner) : TStorageItem(AOwner)
-{
-    ResetMatrixColumns(GetRange() + 1);
-}
-
 int TAnlStorageItem::GetRange()
 {
     TKvorObject *project = GetProject();
@@ -270,23 +275,10 @@ void TAnlStorageItem::ChangedTimeRange(int nMonths)
 {
     if (nMonths % 12 == 0)
         return;
-    KVOR_ASSERT(HasMatrix(), "TAnlStorageItem.ChangedTimeRange");
-    ResetMatrixColumns(GetRange() + 1);
+    std::fill(Values().begin(), Values().end(), Currency());
 }
 
 // ---- TSimpleItem -------------------------------------------------------------------------------------
-
-TSimpleItem::TSimpleItem(TKvorHostObject *AOwner) : TDataItem(AOwner, DefaultFieldsCount())
-{
-    if (GetRange() + 1 != MatrixColumns())
-        ResetMatrixColumns(GetRange() + 1);
-}
-
-int TSimpleItem::GetRange()
-{
-    const int range = TDataItem::GetRange();
-    return FOwner && FOwner->GetFamilyNo() == 42 ? range + 1 : range;
-}
 
 TKvorItem *TSimpleItem::RequireMaster(const char *Place) const
 {

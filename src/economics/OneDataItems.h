@@ -59,13 +59,14 @@ public:
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
 };
 
+// Its values are kept by the row itself, one per period of its own range
+// (which for the analysis rows is not the family's), and are never stored.
 class TStorageItem : public TKvorItem
 {
     KVOR_OBJECT_CLASS(TStorageItem)
 
 public:
-    static constexpr int DefaultFieldsCount() { return 1; }
-    explicit TStorageItem(TKvorHostObject *AOwner) : TKvorItem(AOwner, DefaultFieldsCount()) {}
+    explicit TStorageItem(TKvorHostObject *AOwner) : TKvorItem(AOwner, 0) {}
 
     void Init(void *P) override;
     void GetData(Currency &AData, int I, int J) override;
@@ -78,6 +79,13 @@ public:
     bool IsStreamed() override { return false; }
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
     void CloneItemTo(TKvorItem *Dest) override;
+
+protected:
+    // Range + 1 values, zeroed when the range changed since the last use.
+    std::vector<Currency> &Values();
+
+private:
+    std::vector<Currency> FValues;
 };
 
 // A storage row over the variant's analysis range.
@@ -86,7 +94,7 @@ class TAnlStorageItem : public TStorageItem
     KVOR_OBJECT_CLASS(TAnlStorageItem)
 
 public:
-    explicit TAnlStorageItem(TKvorHostObject *AOwner);
+    explicit TAnlStorageItem(TKvorHostObject *AOwner) : TStorageItem(AOwner) {}
     int GetRange() override;
     void ChangedTimeRange(int nMonths) override;
 };
@@ -97,12 +105,11 @@ class TSimpleItem : public TDataItem
 
 public:
     static constexpr int DefaultFieldsCount() { return 1; }
-    explicit TSimpleItem(TKvorHostObject *AOwner);
+    explicit TSimpleItem(TKvorHostObject *AOwner) : TDataItem(AOwner, DefaultFieldsCount()) {}
 
     using TKvorItem::EcoFlagSet;
     using TKvorItem::SetFlags;
 
-    int GetRange() override;
     void SetFlags(quint32, bool) override {}
     bool FlagSet(quint32 Value) override;
     bool EcoFlagSet(const TEcoFlags &Value) override;

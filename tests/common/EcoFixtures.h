@@ -14,6 +14,7 @@
 #include "common/ProjectFixtures.h"
 #include "economics/EconomicsClasses.h"
 #include "economics/EcoItems.h"
+#include "economics/GainItems.h"
 #include "shell/FamilySets.h"
 
 #include <initializer_list>
@@ -28,10 +29,49 @@ inline TVariantRecipe EcoRecipe(TEcoVariantKind Kind, TCalcType EntType = etPROD
     return recipe;
 }
 
+// A product row with a slave list: the dependent rows of cost rows hang on it.
+class TestProductRow : public TNewGainItem
+{
+    KVOR_OBJECT_CLASS(TestProductRow)
+
+public:
+    explicit TestProductRow(TKvorHostObject *AOwner) : TNewGainItem(AOwner) { CreateSlaveList(); }
+};
+
+// A cost row that owns a list of links to products, counting for the
+// products per unit or per whole volume as a test sets it.
+class TestCostRow : public TPlanEcoItem
+{
+    KVOR_OBJECT_CLASS(TestCostRow)
+
+public:
+    explicit TestCostRow(TKvorHostObject *AOwner) : TPlanEcoItem(AOwner), Links(std::make_unique<TMasterObject>(this)) {}
+    TVarExpenses InTotal = meFORUNIT;
+    TVarExpenses DoGetInTotal() override { return InTotal; }
+    void Init(void *P) override
+    {
+        TPlanEcoItem::Init(P);
+        Links->Init(nullptr);
+    }
+    // A dependent row on the product (family 20, group 1, Ident).
+    TDependentItem *Depend(qint16 Ident)
+    {
+        auto *row = new TDependentItem(Links.get());
+        row->SetMasterIdent(Ident);
+        return row;
+    }
+    std::unique_ptr<TMasterObject> Links;
+};
+
+inline KVOR_DEFINE_OBJECT_CLASS(TestProductRow, TNewGainItem)
+inline KVOR_DEFINE_OBJECT_CLASS(TestCostRow, TPlanEcoItem)
+
 inline void RegisterEcoFixtureClasses()
 {
     RegisterProjectFixtureClasses();
     RegisterEconomicsClasses();
+    for (TKvorObjectClass c : {&TestProductRow::ClassInfo, &TestCostRow::ClassInfo})
+        RegisterKvorClass(c);
     InitFamilySets();
 }
 

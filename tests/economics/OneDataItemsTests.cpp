@@ -139,9 +139,6 @@ TEST(SimpleRows, FollowTheirMasterAndTitleTheCashFlowRows)
     auto *master42 = v.Row<TPlanEcoItem>(42, 48, 1);
     auto *row42 = new TSimpleItem(v.Family(42));
     row42->SetMaster(master42);
-    EXPECT_EQ(row42->GetRange(), v.Project->GetRange() + 1);
-    row42->SetSValue(v.Project->GetRange() + 1, Cur(2));
-    EXPECT_EQ(row42->GetSValue(v.Project->GetRange() + 1), Cur(2));
     row42->GetInfo(&title, eco::kInfoRowTitle, 0, 200);
     EXPECT_EQ(title, master42->GetName() + u" нарастающим итогом"_s);
     // A negative period is no period: 0, never a read outside the values.

@@ -1,0 +1,446 @@
+#include "economics/GainItems.h"
+
+#include "core/Exceptions.h"
+#include "core/KvorTypes.h"
+#include "core/StreamFormat.h"
+#include "economics/EcoConsts.h"
+
+using namespace eco;
+
+KVOR_DEFINE_OBJECT_CLASS(TGainItem, TCustomEcoItem)
+KVOR_DEFINE_OBJECT_CLASS(TNewGainItem, TGainItem)
+KVOR_DEFINE_OBJECT_CLASS(TSimpleGainItem, TOneDataEcoItem)
+KVOR_DEFINE_OBJECT_CLASS(TFactSimpleGainItem, TSimpleGainItem)
+
+namespace {
+
+[[noreturn]] void Failure(const char *Place)
+{
+    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+}
+
+TProductItemCreateStruct *ProductRecord(void *P)
+{
+    return CreateStructAs<TProductItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
+}
+
+} // namespace
+
+void CloneEcoValues(TKvorItem *Source, TKvorItem *Dest)
+{
+    const int range = Source->GetRange();
+    const int destRange = Dest->GetRange();
+    for (int p = 1; p <= destRange; ++p) {
+        const TDateTime date = Dest->GetDate(p);
+        const int a = Source->IndexOfDate(date);
+        if (a >= 1 && a <= range)
+            Source->ImproveData(Dest, date);
+    }
+}
+
+// ---- TGainItem ------------------------------------------------------------------------------
+
+TGainItem::~TGainItem() = default;
+
+void TGainItem::CreateSlaveList()
+{
+    if (!FSlaveList)
+        FSlaveList = std::make_unique<TSlaveObject>(this);
+}
+
+void TGainItem::SetUnitCode(int Value)
+{
+    if (Value == FUnitCode)
+        return;
+    FUnitCode = qint16(Value);
+    if (FParent) {
+        SetDirty(true);
+        TCustomEcoItem::SetUnitCode(Value);
+    }
+}
+
+void TGainItem::GetData(Currency &AData, int I, int J)
+{
+    if (J == kKindVAT) {
+        AData = GetNDSValue(I);
+        return;
+    }
+    TCustomEcoItem::GetData(AData, I, J);
+}
+
+int TGainItem::GetAllowedChangingUnit()
+{
+    if (GetCount() == 0)
+        return 0;
+    if (EcoFlagSet(efTOTAL))
+        return -1;
+    if (FUnitCode > 0)
+        return 0;
+    auto *first = dynamic_cast<TKvorItem *>(GetItems(0));
+    const int u = first ? first->GetUnitCode() : -1;
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TKvorItem *>(GetItems(i));
+        if (!child || child->GetUnitCode() != u || (u == -1 && child->GetAllowedChangingUnit() != 0))
+            return -1;
+    }
+    return u == -1 ? 0 : u;
+}
+
+bool TGainItem::CanNatSum()
+{
+    if (EcoFlagSet(efHASNATDATA))
+        return true;
+    if (!EcoFlagSet(efTOTAL) && FUnitCode > 0)
+        return true;
+    if (GetCount() == 0)
+        return false;
+    auto *first = dynamic_cast<TKvorItem *>(GetItems(0));
+    const int u = EcoFlagSet(efTOTAL) ? (first ? first->GetUnitCode() : -1) : FUnitCode;
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TKvorItem *>(GetItems(i));
+        if (!child || child->GetUnitCode() != u || !child->EcoFlagSet(efHASNATDATA))
+            return false;
+    }
+    return true;
+}
+
+void TGainItem::Insert(int Idx, TKvorObject *AItem)
+{
+    TCustomEcoItem::Insert(Idx, AItem);
+    auto *child = dynamic_cast<TKvorItem *>(AItem);
+    if (GetInUse() || !child)
+        return;
+    if (!child->EcoFlagSet(efHASNATDATA))
+        SetEcoFlags(TEcoFlags{efHASNATDATA}, false);
+    if (EcoFlagSet(efTOTAL)) {
+        if (!EcoFlagSet(efHASNATDATA))
+            return;
+        for (int i = 0; i < GetCount(); ++i)
+            if (auto *other = dynamic_cast<TKvorItem *>(GetItems(i)); other && other->GetUnitCode() != child->GetUnitCode()) {
+                SetEcoFlags(TEcoFlags{efHASNATDATA}, false);
+                return;
+            }
+        return;
+    }
+    if (child->GetUnitCode() != FUnitCode) {
+        SetEcoFlags(TEcoFlags{efHASNATDATA}, false);
+        FUnitCode = -1;
+    }
+}
+
+void TGainItem::AddSlaveObject(TSlaveLinkedObject *SlaveItem)
+{
+    if (FSlaveList && SlaveItem)
+        SlaveItem->SetMaster(FSlaveList.get());
+}
+
+void TGainItem::MoveSlaveObjects(TGainItem *Dest)
+{
+    if (!Dest)
+        Failure("TGainItem.MoveSlaveObjects");
+    if (!FSlaveList)
+        return;
+    for (int i = FSlaveList->GetCount() - 1; i >= 0; --i) {
+        auto *link = dynamic_cast<TSlaveLinkedObject *>(FSlaveList->GetItems(i));
+        if (!link)
+            Failure("TGainItem.MoveSlaveObjects");
+        Dest->AddSlaveObject(link);
+    }
+}
+
+void TGainItem::AssignHead(TKvorObject *Source)
+{
+    auto *src = dynamic_cast<TGainItem *>(Source);
+    if (!src)
+        Failure("TGainItem.AssignHead");
+    RunInUpdate([&] {
+        TCustomEcoItem::AssignHead(Source);
+        FProductId = src->FProductId;
+        FUnitCode = src->FUnitCode;
+    });
+}
+
+void TGainItem::CreateParam(void *P)
+{
+    if (!P)
+        Failure("TGainItem.CreateParam");
+    TProductItemCreateStruct *r = ProductRecord(P);
+    if (!r) {
+        TCustomEcoItem::CreateParam(P);
+        FProductId = -1;
+        FUnitCode = -1;
+        return;
+    }
+    SetGroupNo(r->ItemGroupNo);
+    SetIdentNo(r->ItemIdentNo);
+    SetName(r->ItemName);
+    SetEcoFlags(r->ItemFlags);
+    SetOptions(r->ItemOptions);
+    SetNDSRate(r->ItemNDSRate);
+    SetParentGroupNo(r->ItemParentGroupNo);
+    SetParentIdentNo(r->ItemParentIdentNo);
+    SetOrder(r->ItemOrder);
+    FProductId = r->ItemProductId;
+    SetCharCode(r->ItemProductCode);
+    SetUnitCode(r->ItemUnitCode);
+}
+
+void TGainItem::AskParam(void *P)
+{
+    if (!P)
+        Failure("TGainItem.AskParam");
+    TProductItemCreateStruct *r = ProductRecord(P);
+    if (!r) {
+        TCustomEcoItem::AskParam(P);
+        return;
+    }
+    r->ItemGroupNo = GetGroupNo();
+    r->ItemIdentNo = GetIdentNo();
+    r->ItemName = GetName();
+    r->ItemFlags = FEcoFlags;
+    r->ItemOptions = GetOptions();
+    r->ItemNDSRate = GetNDSRate();
+    r->ItemParentGroupNo = GetParentGroupNo();
+    r->ItemParentIdentNo = GetParentIdentNo();
+    r->ItemOrder = GetOrder();
+    r->ItemProductId = FProductId;
+    r->ItemProductCode = GetCharCode();
+    r->ItemUnitCode = FUnitCode;
+}
+
+void TGainItem::CloneItemTo(TKvorItem *Dest)
+{
+    KVOR_ASSERT(Dest != nullptr, "TGainItem.CloneItemTo");
+    TProductItemCreateStruct record;
+    KvorInitProductItemCreateStruct(&record);
+    AskParam(static_cast<TKvorCreateStruct *>(&record));
+    Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    CloneEcoValues(this, Dest);
+}
+
+void TGainItem::LoadHeadFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        TCustomEcoItem::LoadHeadFromStream(Stream);
+        FProductId = -1;
+        FUnitCode = -1;
+        if (EcoFlagSet(efTOTAL))
+            return;
+        const qint32 version = ReadingFormatVersion();
+        if (version < 8)
+            return;
+        if (version <= 10)
+            SetCharCode(ReadString(Stream));
+        FUnitCode = qint16(ReadInteger(Stream));
+    });
+}
+
+void TGainItem::SaveHeadToStream(TStream &Stream)
+{
+    TCustomEcoItem::SaveHeadToStream(Stream);
+    if (!EcoFlagSet(efTOTAL))
+        WriteInteger(Stream, FUnitCode);
+}
+
+// ---- TNewGainItem --------------------------------------------------------------------------------
+
+TNewGainItem::TNewGainItem(TKvorHostObject *AOwner) : TGainItem(AOwner)
+{
+    FCalcData.resize(size_t(std::max(0, GetRange()) + 1));
+}
+
+TIndirectCostsRecord *TNewGainItem::Record(TIndirectCostsMetod AMetod, int I)
+{
+    if (I < 0 || size_t(I) >= FCalcData.size() || int(AMetod) >= kIndirectMethodCount)
+        return nullptr;
+    return &FCalcData[size_t(I)][AMetod];
+}
+
+const TIndirectCostsRecord &TNewGainItem::CalcData(TIndirectCostsMetod AMetod, int I) const
+{
+    static const TIndirectCostsRecord none;
+    if (I < 0 || size_t(I) >= FCalcData.size())
+        return none;
+    return FCalcData[size_t(I)][AMetod];
+}
+
+void TNewGainItem::GetAllocationBase(TIndirectCostsMetod AMetod, int I, Currency &Value)
+{
+    const auto kind = [&](int J) {
+        Currency v;
+        GetData(v, I, J);
+        return v;
+    };
+    switch (AMetod) {
+    case icmMATRES: Value = kind(kKindMatresDirect); break;
+    case icmSALARY: Value = kind(kKindSalaryDirect); break;
+    case icmALLDIRECT: Value = kind(kKindAllDirect); break;
+    case icmGAIN: Value = GetSValue(I); break;
+    case icmPRICE: Value = kind(kKindQuantity) * GetCValue(I); break;
+    case icmCOUNT: Value = kind(kKindQuantity); break;
+    case icmNONE: break;
+    }
+}
+
+Currency TNewGainItem::GetIndirectBase(TIndirectCostsMetod AMetod, int I)
+{
+    TIndirectCostsRecord *r = Record(AMetod, I);
+    Currency value;
+    if (r && r->Tag == quint8(AMetod) && AMetod != icmNONE)
+        return r->Base;
+    GetAllocationBase(AMetod, I, value);
+    if (r) {
+        r->Base = value;
+        r->Tag = quint8(AMetod);
+    }
+    return value;
+}
+
+void TNewGainItem::SetIndirectCostsData(TIndirectCostsMetod AMetod, int I, double Rate, Currency Base)
+{
+    if (AMetod != icmNONE) {
+        if (TIndirectCostsRecord *r = Record(AMetod, I)) {
+            r->Tag = quint8(AMetod);
+            r->Base = Base;
+            r->Rate = Rate;
+        }
+        return;
+    }
+    if (I >= 0 && size_t(I) < FCalcData.size())
+        for (TIndirectCostsRecord &r : FCalcData[size_t(I)]) {
+            r.Tag = 0;
+            r.Rate = -1.0;
+            r.ExtraBase = Currency::FromRaw(-10000);
+        }
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
+        if (!child)
+            Failure("TNewGainItem.SetIndirectCostsData");
+        child->SetIndirectCostsData(icmNONE, I, Rate, Base);
+    }
+}
+
+void TNewGainItem::SetIndirectExtraBase(TIndirectCostsMetod AMetod, int I, Currency Value)
+{
+    if (TIndirectCostsRecord *r = Record(AMetod, I))
+        r->ExtraBase = Value;
+}
+
+void TNewGainItem::CalcIndirectRate(int FromIndex, int ToIndex)
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
+        if (!child)
+            Failure("TNewGainItem.CalcIndirectRate");
+        child->CalcIndirectRate(FromIndex, ToIndex);
+    }
+}
+
+void TNewGainItem::CalcIndirectRate(TIndirectCostsMetod AMetod, int I)
+{
+    if (GetCount() == 0)
+        return;
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
+        if (!child)
+            Failure("TNewGainItem.CalcIndirectRate");
+        child->CalcIndirectRate(AMetod, I);
+    }
+    if (TIndirectCostsRecord *r = Record(AMetod, I))
+        r->Tag = quint8(AMetod);
+}
+
+quint16 TNewGainItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    if (Code == kInfoIndirectBase) {
+        const auto method = J >= 0 && J < kIndirectMethodCount ? TIndirectCostsMetod(J) : icmNONE;
+        Dst.Ref<qint64>("TNewGainItem.GetInfo") = GetIndirectBase(method, I).Raw();
+        return Code;
+    }
+    return TGainItem::GetInfo(Dst, Code, I, J);
+}
+
+// ---- simple revenue rows -------------------------------------------------------------------------
+
+void TSimpleGainItem::Init(void *)
+{
+    SetOnEvaluate(GetCount() > 0 ? TEvaluateProc(EcoSumEvaluate) : TEvaluateProc());
+}
+
+void TSimpleGainItem::AssignHead(TKvorObject *Source)
+{
+    auto *src = dynamic_cast<TSimpleGainItem *>(Source);
+    if (!src)
+        Failure("TSimpleGainItem.AssignHead");
+    RunInUpdate([&] {
+        TOneDataEcoItem::AssignHead(Source);
+        FProductId = src->FProductId;
+    });
+}
+
+void TSimpleGainItem::CreateParam(void *P)
+{
+    if (!P)
+        Failure("TSimpleGainItem.CreateParam");
+    TProductItemCreateStruct *r = ProductRecord(P);
+    if (!r) {
+        TOneDataEcoItem::CreateParam(P);
+        FProductId = -1;
+        return;
+    }
+    SetGroupNo(r->ItemGroupNo);
+    SetIdentNo(r->ItemIdentNo);
+    SetName(r->ItemName);
+    SetEcoFlags(r->ItemFlags);
+    SetParentGroupNo(r->ItemParentGroupNo);
+    SetParentIdentNo(r->ItemParentIdentNo);
+    SetOrder(r->ItemOrder);
+    FProductId = r->ItemProductId;
+    SetCharCode(r->ItemProductCode);
+}
+
+void TSimpleGainItem::AskParam(void *P)
+{
+    if (!P)
+        Failure("TSimpleGainItem.AskParam");
+    TProductItemCreateStruct *r = ProductRecord(P);
+    if (!r) {
+        TOneDataEcoItem::AskParam(P);
+        return;
+    }
+    r->ItemGroupNo = GetGroupNo();
+    r->ItemIdentNo = GetIdentNo();
+    r->ItemName = GetName();
+    r->ItemFlags = FEcoFlags;
+    r->ItemParentGroupNo = GetParentGroupNo();
+    r->ItemParentIdentNo = GetParentIdentNo();
+    r->ItemOrder = GetOrder();
+    r->ItemOptions = TItemOptions();
+    r->ItemNDSRate = Currency();
+    r->ItemProductId = FProductId;
+    r->ItemProductCode = GetCharCode();
+    r->ItemUnitCode = -1;
+}
+
+void TSimpleGainItem::CloneItemTo(TKvorItem *Dest)
+{
+    KVOR_ASSERT(Dest != nullptr, "TSimpleGainItem.CloneItemTo");
+    TProductItemCreateStruct record;
+    KvorInitProductItemCreateStruct(&record);
+    AskParam(static_cast<TKvorCreateStruct *>(&record));
+    Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    CloneEcoValues(this, Dest);
+}
+
+bool TSimpleGainItem::CanBeParent()
+{
+    TKvorItem *parent = GetParent();
+    return !(parent && !parent->EcoFlagSet(efTOTAL) && parent->GetParent() &&
+             !parent->GetParent()->EcoFlagSet(efTOTAL));
+}
+
+Currency TFactSimpleGainItem::GetSRValue(int I)
+{
+    const Currency s = GetSValue(I);
+    return ValidDenomination(I) ? s / 1000.0 : s;
+}

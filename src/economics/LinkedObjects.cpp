@@ -1,0 +1,575 @@
+#include "economics/LinkedObjects.h"
+
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/KvorTypes.h"
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
+#include "economics/EcoConsts.h"
+#include "economics/GainItems.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace eco;
+
+KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(TMasterLinksObject, TKvorHostObject)
+KVOR_DEFINE_OBJECT_CLASS(TSlaveObject, TMasterLinksObject)
+KVOR_DEFINE_OBJECT_CLASS(TMasterObject, TMasterLinksObject)
+KVOR_DEFINE_OBJECT_CLASS(TSlaveLinkedObject, TLinkedKvorObject)
+KVOR_DEFINE_OBJECT_CLASS(TProductLinkedObject, TSlaveLinkedObject)
+KVOR_DEFINE_OBJECT_CLASS(TDependentItem, TSlaveLinkedObject)
+
+namespace {
+
+qint16 MasterFamilyOf(TKvorObject *Link)
+{
+    return Link->GetIsFact() ? kFactGainFamily : kPlanProductFamily;
+}
+
+[[noreturn]] void Failure(const char *Place)
+{
+    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+}
+
+} // namespace
+
+// ---- the lists -------------------------------------------------------------------------------
+
+void TMasterLinksObject::Reorder(int &Index)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (TKvorObject *child = GetItems(i))
+            child->Reorder(Index);
+}
+
+void TMasterLinksObject::LoadHeadFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        TKvorHostObject::LoadHeadFromStream(Stream);
+        if (ReadingFormatVersion() < 8)
+            FModified = ReadBoolean(Stream);
+    });
+}
+
+TSlaveObject::TSlaveObject(TKvorHostObject *AOwner) : TMasterLinksObject(AOwner)
+{
+    SetShouldDelete(false);
+}
+
+TSlaveObject::~TSlaveObject()
+{
+    // The links stay with their owners: they only forget this list.
+    while (GetCount() > 0) {
+        auto *link = dynamic_cast<TSlaveLinkedObject *>(GetItems(GetCount() - 1));
+        if (link && link->GetMaster() == this)
+            link->SetMaster(nullptr);
+        else
+            RemoveFromList(GetItems(GetCount() - 1));
+    }
+}
+
+QString TSlaveObject::GetName()
+{
+    if (!FOwner)
+        Failure("TSlaveObject.GetName");
+    return FOwner->GetName();
+}
+
+void TSlaveObject::DoSetModified(bool Value)
+{
+    if (Value == FModified)
+        return;
+    FModified = Value;
+    if (Value)
+        SetChildrenModified(true);
+}
+
+void TSlaveObject::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (FOwner)
+        FOwner->GetData(AData, I, J);
+}
+
+void TMasterObject::Init(void *P)
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (TKvorObject *child = GetItems(i))
+            child->Init(P);
+}
+
+void TMasterObject::DoSetModified(bool Value)
+{
+    if (Value == FModified)
+        return;
+    FModified = Value;
+    if (!Value)
+        SetChildrenModified(false);
+    else if (FOwner)
+        FOwner->SetModified(true);
+}
+
+void TMasterObject::Delete(int Idx)
+{
+    TMasterLinksObject::Delete(Idx);
+    SetModified(true);
+}
+
+void TMasterObject::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (I < 1 || I > GetRange())
+        return;
+    for (int i = 0; i < GetCount(); ++i) {
+        Currency v;
+        if (TKvorObject *child = GetItems(i)) {
+            child->GetData(v, I, J);
+            AData += v;
+        }
+    }
+}
+
+void TMasterObject::Evaluate(int FromIndex, int ToIndex)
+{
+    if (GetIsFact() || !GetNZPCalculation())
+        return;
+    for (int i = 0; i < GetCount(); ++i)
+        if (TKvorObject *child = GetItems(i); child && child->GetModified())
+            child->Evaluate(FromIndex, ToIndex);
+}
+
+// ---- the link ----------------------------------------------------------------------------------
+
+TSlaveLinkedObject::TSlaveLinkedObject(TKvorHostObject *AOwner) : TLinkedKvorObject(AOwner)
+{
+    TSlaveLinkedObject::ClearMasterRef();
+}
+
+TSlaveLinkedObject::~TSlaveLinkedObject()
+{
+    if (auto *list = dynamic_cast<TMasterLinksObject *>(FMaster))
+        list->RemoveFromList(this);
+}
+
+void TSlaveLinkedObject::ClearMasterRef()
+{
+    FMasterGroup = 0;
+    FMasterFamily = 0;
+}
+
+TKvorItem *TSlaveLinkedObject::GetMasterItem()
+{
+    return dynamic_cast<TKvorItem *>(FMaster);
+}
+
+void TSlaveLinkedObject::SetMaster(TKvorHostObject *Value)
+{
+    if (Value == FMaster)
+        return;
+    RunInUpdate([&] {
+        if (auto *old = dynamic_cast<TMasterLinksObject *>(FMaster))
+            old->RemoveFromList(this);
+        if (FMaster) {
+            FMasterFamily = 0;
+            FMasterGroup = 0;
+            FMasterIdent = 0;
+        }
+        FMaster = Value;
+        if (Value) {
+            FMasterFamily = Value->GetFamilyNo();
+            FMasterGroup = Value->GetGroupNo();
+            FMasterIdent = Value->GetIdentNo();
+        }
+    });
+}
+
+TKvorItem *TSlaveLinkedObject::OwnerItem() const
+{
+    if (!FOwner)
+        Failure("TSlaveLinkedObject.OwnerItem");
+    return dynamic_cast<TKvorItem *>(FOwner->Owner());
+}
+
+QString TSlaveLinkedObject::GetName()
+{
+    if (!FMaster)
+        Failure("TSlaveLinkedObject.GetName");
+    return FMaster->GetName();
+}
+
+void TSlaveLinkedObject::DoSetModified(bool Value)
+{
+    if (Value == FModified)
+        return;
+    FModified = Value;
+    if (Value) {
+        if (FOwner)
+            FOwner->SetModified(true);
+    } else if (FMaster) {
+        FMaster->SetModified(false);
+    }
+}
+
+void TSlaveLinkedObject::CreateParam(void *P)
+{
+    auto *r = CreateStructAs<TSimpleItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(r != nullptr, "TSlaveLinkedObject.CreateParam");
+    FMasterIdent = r->MasterIdent;
+    FOrder = r->Order;
+}
+
+void TSlaveLinkedObject::AskParam(void *P)
+{
+    auto *r = CreateStructAs<TSimpleItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(r != nullptr, "TSlaveLinkedObject.AskParam");
+    r->GroupNo = GetGroupNo();
+    r->IdentNo = GetIdentNo();
+    r->MasterIdent = FMasterIdent;
+    r->Order = FOrder;
+}
+
+void TSlaveLinkedObject::Reorder(int &Index)
+{
+    ++Index;
+    FOrder = Index;
+}
+
+void TSlaveLinkedObject::AssignHead(TKvorObject *Source)
+{
+    if (auto *src = dynamic_cast<TSlaveLinkedObject *>(Source)) {
+        FMasterFamily = src->FMasterFamily;
+        FMasterGroup = src->FMasterGroup;
+        FMasterIdent = src->FMasterIdent;
+    }
+}
+
+void TSlaveLinkedObject::LoadHeadFromStream(TStream &Stream)
+{
+    FMasterFamily = qint16(ReadInteger(Stream));
+    FMasterGroup = qint16(ReadInteger(Stream));
+    FMasterIdent = qint16(ReadInteger(Stream));
+}
+
+void TSlaveLinkedObject::SaveHeadToStream(TStream &Stream)
+{
+    WriteInteger(Stream, FMasterFamily);
+    WriteInteger(Stream, FMasterGroup);
+    WriteInteger(Stream, FMasterIdent);
+}
+
+// ---- product links --------------------------------------------------------------------------
+
+TProductLinkedObject::TProductLinkedObject(TKvorHostObject *AOwner) : TSlaveLinkedObject(AOwner)
+{
+    TProductLinkedObject::ClearMasterRef();
+}
+
+void TProductLinkedObject::ClearMasterRef()
+{
+    FMasterFamily = MasterFamilyOf(this);
+    FMasterGroup = 1;
+    FData.assign(size_t(std::max(0, GetRange()) + 1) * 2, Currency());
+}
+
+void TProductLinkedObject::Init(void *)
+{
+    if (FMaster || FMasterFamily == 0 || FMasterGroup == 0 || FMasterIdent == 0)
+        return;
+    FMaster = dynamic_cast<TKvorHostObject *>(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
+}
+
+void TProductLinkedObject::GetValue(void *AValue, int I, int J)
+{
+    auto *value = static_cast<Currency *>(AValue);
+    *value = Currency();
+    const size_t slot = J == kKindShare ? 0 : J == kKindShareTotal ? 1 : 2;
+    if (slot < 2 && I >= 0 && size_t(I) * 2 + slot < FData.size())
+        *value = FData[size_t(I) * 2 + slot];
+}
+
+void TProductLinkedObject::SetValue(const void *AValue, int I, int J)
+{
+    const size_t slot = J == kKindShare ? 0 : J == kKindShareTotal ? 1 : 2;
+    if (slot < 2 && I >= 0 && size_t(I) * 2 + slot < FData.size())
+        FData[size_t(I) * 2 + slot] = *static_cast<const Currency *>(AValue);
+}
+
+// ---- dependent rows -----------------------------------------------------------------------------
+
+TDependentItem::TDependentItem(TKvorHostObject *AOwner) : TSlaveLinkedObject(AOwner)
+{
+    TDependentItem::ClearMasterRef();
+    FColumns = std::max(0, GetRange());
+    FData.assign(size_t(FColumns) * size_t(GetDataCount()), 0.0);
+}
+
+void TDependentItem::ClearMasterRef()
+{
+    FMasterFamily = MasterFamilyOf(this);
+    FMasterGroup = 1;
+    FParentIdentNo = -1;
+}
+
+TKvorItem *TDependentItem::GetMasterItem()
+{
+    return FMaster ? dynamic_cast<TKvorItem *>(FMaster->Owner()) : nullptr;
+}
+
+void TDependentItem::SetMaster(TKvorHostObject *Value)
+{
+    if (Value == FMaster)
+        return;
+    TSlaveLinkedObject::SetMaster(Value);
+    if (Value)
+        Value->Add(this);
+}
+
+void TDependentItem::Init(void *P)
+{
+    if (!P && FMasterFamily != 0 && FMasterGroup != 0 && FMasterIdent != 0) {
+        auto *product = dynamic_cast<TGainItem *>(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
+        if (!product)
+            Failure("TDependentItem.Init");
+        product->AddSlaveObject(this);
+    }
+    FParentIdentNo = -1;
+    for (TKvorItem *row = FOwner ? OwnerItem() : nullptr; row; row = row->GetParent())
+        if (row->EcoFlagSet(efSUBSUBTOTAL) || !row->GetParent()) {
+            FParentIdentNo = row->GetIdentNo();
+            break;
+        }
+}
+
+void TDependentItem::Evaluate(int FromIndex, int ToIndex)
+{
+    TSlaveLinkedObject::Evaluate(FromIndex, ToIndex);
+    SetModified(false);
+}
+
+double TDependentItem::GetValue(int I, int J)
+{
+    if (FData.empty() || I < 1 || I > FColumns)
+        return 0.0;
+    const double v = FData[size_t(I - 1)];
+    const auto masterNat = [&] {
+        TKvorItem *master = GetMasterItem();
+        if (!master)
+            Failure("TDependentItem.GetData");
+        Currency n;
+        master->GetData(n, I, kKindN);
+        return n.ToDouble();
+    };
+    if (J == kKindNormPerUnit || J == kKindNormPerUnit2 || (J == kKindNormByNat && !GetIsNormByCost())) {
+        if (GetInTotal() != meFOREACH)
+            return v;
+        const double n = masterNat();
+        return n == 0 ? 0.0 : v / n;
+    }
+    if (J == kKindNormByNat)
+        return 0.0;
+    if (J == 0 || GetInTotal() != meFORUNIT)
+        return v;
+    // A norm per unit: the total is the norm times the product's volume.
+    return v * masterNat();
+}
+
+void TDependentItem::SetValue(double AValue, int I, int J)
+{
+    if (J != 0 || I < 1 || I > FColumns || FData.empty() || FData[size_t(I - 1)] == AValue)
+        return;
+    FData[size_t(I - 1)] = AValue;
+    if (!GetInUse())
+        SetModified(true);
+}
+
+void TDependentItem::GetValue(void *AValue, int I, int J)
+{
+    *static_cast<double *>(AValue) = GetValue(I, J);
+}
+
+void TDependentItem::SetValue(const void *AValue, int I, int J)
+{
+    SetValue(*static_cast<const double *>(AValue), I, J);
+}
+
+void TDependentItem::GetData(Currency &AData, int I, int J)
+{
+    const double v = GetValue(I, J);
+    AData = std::isfinite(v) ? Currency::FromDouble(v) : Currency();
+}
+
+void TDependentItem::SetData(Currency, int, int)
+{
+    DataNotImplemented("SetData");
+}
+
+void TDependentItem::ClearFields()
+{
+    std::fill(FData.begin(), FData.end(), 0.0);
+}
+
+void TDependentItem::AssignData(void *P)
+{
+    auto *r = P ? CreateStructAs<TNormDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    KVOR_ASSERT(r != nullptr, "TDependentItem.AssignData");
+    const int period = IndexOfDate(r->Date);
+    if (period >= 1 && period <= GetRange())
+        SetValue(r->Value, period, 0);
+}
+
+void TDependentItem::AskData(void *P)
+{
+    auto *r = P ? CreateStructAs<TNormDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    KVOR_ASSERT(r != nullptr, "TDependentItem.AskData");
+    const int period = IndexOfDate(r->Date);
+    KVOR_ASSERT(period >= 1 && period <= GetRange(), "TDependentItem.AskData");
+    r->Value = GetValue(period, 0);
+}
+
+quint16 TDependentItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    if (Code != kInfoCurrencyValue)
+        return TSlaveLinkedObject::GetInfo(Dst, Code, I, J);
+    long double sum = 0;
+    const int step = GetLookUpStep();
+    for (int t = step == 1 ? I : std::max(1, I - step + 1); t <= I; ++t)
+        sum += (long double)GetValue(t, J) * GetCurrencyFactor(t);
+    Dst.Ref<qint64>("TDependentItem.GetInfo") = std::isfinite(sum) ? Currency::FromLongDouble(sum).Raw() : 0;
+    return Code;
+}
+
+Currency TDependentItem::GetIntegralValue(int Idx, int T1, int T2)
+{
+    T1 = std::max(T1, 1);
+    T2 = std::min(T2, GetRange());
+    Currency sum;
+    for (int t = T1; t <= T2; ++t)
+        if (const double v = GetValue(t, Idx); v != 0 && std::isfinite(v))
+            sum += Currency::FromLongDouble((long double)v * GetCurrencyFactor(t));
+    return sum;
+}
+
+Currency TDependentItem::GetSumValue(int Idx, int T1, int T2)
+{
+    T1 = std::max(T1, 1);
+    T2 = std::min(T2, GetRange());
+    long double sum = 0;
+    for (int t = T1; t <= T2; ++t)
+        sum += GetValue(t, Idx);
+    return std::isfinite(sum) ? Currency::FromLongDouble(sum) : Currency();
+}
+
+Currency TDependentItem::GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2)
+{
+    const Currency n = GetSumValue(IdxNat, T1, T2);
+    return n.IsZero() ? Currency() : GetIntegralValue(IdxCost, T1, T2) / n;
+}
+
+void TDependentItem::LoadHeadFromStream(TStream &Stream)
+{
+    TSlaveLinkedObject::LoadHeadFromStream(Stream);
+    if (!GetIsCreateNewProject()) {
+        const qint32 version = ReadingFormatVersion();
+        const int range = std::max(0, GetRange());
+        const qint64 values = qint64(range) * (version >= 25 ? GetDataCount() : 1);
+        // The block's length follows from the variant's range: a stream that
+        // holds fewer bytes is damaged, and nothing is read past its end.
+        if (values * 8 > Stream.Remaining())
+            TStream::RaiseReadError();
+        std::vector<double> block(size_t(values), 0.0);
+        for (double &v : block) {
+            unsigned char b[8];
+            Stream.ReadBuffer(b, 8);
+            const quint64 bits = qFromLittleEndian<quint64>(b);
+            if (version < 22) {
+                v = double(qint64(bits)) / 10000.0;
+            } else {
+                std::memcpy(&v, &bits, 8);
+            }
+        }
+        if (block.size() > FData.size())
+            block.resize(FData.size());
+        std::copy(block.begin(), block.end(), FData.begin());
+    }
+    if (GetIsFact())
+        FMasterFamily = kFactGainFamily;
+}
+
+void TDependentItem::SaveHeadToStream(TStream &Stream)
+{
+    TSlaveLinkedObject::SaveHeadToStream(Stream);
+    if (GetIsCreateNewProject() || FData.empty())
+        return;
+    const size_t values = size_t(std::max(0, GetRange())) * size_t(GetDataCount());
+    for (size_t k = 0; k < values; ++k) {
+        const double v = k < FData.size() ? FData[k] : 0.0;
+        quint64 bits = 0;
+        std::memcpy(&bits, &v, 8);
+        unsigned char b[8];
+        qToLittleEndian(bits, b);
+        Stream.WriteBuffer(b, 8);
+    }
+}
+
+// ---- item lists ------------------------------------------------------------------------------------
+
+TSlaveLinkedObject *FindSlaveLinkedObject(TKvorItem *Item, TKvorHostObject *Links)
+{
+    if (!Links || !Item)
+        return nullptr;
+    for (int i = 0; i < Links->GetCount(); ++i)
+        if (auto *link = dynamic_cast<TSlaveLinkedObject *>(Links->GetItems(i)))
+            if (link->GetMasterIdent() == Item->GetIdentNo())
+                return link;
+    return nullptr;
+}
+
+namespace {
+
+void Walk(TKvorItem *Item, TKvorHostObject *Links, std::vector<TItemsListEntry> &List, const TItemsFilter &Filter,
+          bool LeavesOnly)
+{
+    if (!Item)
+        Failure("_MakeItemsList");
+    bool accept = true;
+    if (Filter)
+        Filter(Item, accept);
+    if (!accept)
+        return;
+    if (!LeavesOnly || Item->GetCount() == 0)
+        List.push_back({Item, FindSlaveLinkedObject(Item, Links) != nullptr});
+    for (int i = 0; i < Item->GetCount(); ++i)
+        Walk(dynamic_cast<TKvorItem *>(Item->GetItems(i)), Links, List, Filter, LeavesOnly);
+}
+
+void MakeList(TKvorHostObject *Host, TKvorHostObject *Links, std::vector<TItemsListEntry> *List,
+              const TItemsFilter &Filter, bool LeavesOnly)
+{
+    if (!List || !Host)
+        return;
+    const bool family = dynamic_cast<TFamily *>(Host) != nullptr;
+    for (int i = 0; i < Host->GetCount(); ++i) {
+        auto *item = dynamic_cast<TKvorItem *>(Host->GetItems(i));
+        // A family lists every item flat: its tree starts at the items without parent.
+        if (family && item && item->GetParent())
+            continue;
+        Walk(item, Links, *List, Filter, LeavesOnly);
+    }
+}
+
+} // namespace
+
+void MakeItemsListEx(TKvorHostObject *Host, TKvorHostObject *Links, std::vector<TItemsListEntry> *List,
+                     const TItemsFilter &Filter)
+{
+    MakeList(Host, Links, List, Filter, false);
+}
+
+void MakeItemsList(TKvorHostObject *Host, TKvorHostObject *Links, std::vector<TItemsListEntry> *List)
+{
+    MakeList(Host, Links, List, {}, true);
+}

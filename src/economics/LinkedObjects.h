@@ -1,0 +1,202 @@
+#pragma once
+// Links between a row (the owner, usually a cost row) and a product row (the
+// master): the norm of a material per unit of a product, the share of a cost
+// a product bears. The owner keeps its links in a master list, which it owns
+// and stores; the product keeps a slave list of the same links, which owns
+// nothing, is never stored and is rebuilt when the variant is linked after
+// loading (each link finds its product again by family, group and ident). A
+// link leaves both lists when it is destroyed.
+
+#include "core/KvorHostObjects.h"
+#include "core/KvorItems.h"
+
+#include <functional>
+#include <vector>
+
+class TMasterLinksObject : public TKvorHostObject
+{
+    KVOR_OBJECT_CLASS(TMasterLinksObject)
+
+public:
+    explicit TMasterLinksObject(TKvorHostObject *AOwner) : TKvorHostObject(AOwner) {}
+
+    bool DoGetModified() override { return FModified; }
+    qint16 DoGetFamilyNo() override { return FOwner ? FOwner->GetFamilyNo() : qint16(0); }
+    qint16 GetGroupNo() override { return FOwner ? FOwner->GetGroupNo() : qint16(0); }
+    qint16 GetIdentNo() override { return FOwner ? FOwner->GetIdentNo() : qint16(0); }
+    void Reorder(int &Index) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+
+protected:
+    bool FModified = false;
+};
+
+// The product row's list of the links that name it: references only.
+class TSlaveObject : public TMasterLinksObject
+{
+    KVOR_OBJECT_CLASS(TSlaveObject)
+
+public:
+    explicit TSlaveObject(TKvorHostObject *AOwner);
+    ~TSlaveObject() override;
+
+    QString GetName() override;
+    void DoSetModified(bool Value) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void AssignTail(TKvorObject *) override {}
+    void LoadTailFromStream(TStream &) override {}
+    void SaveTailToStream(TStream &) override {}
+};
+
+// The owner row's list of its links: owned and stored.
+class TMasterObject : public TMasterLinksObject
+{
+    KVOR_OBJECT_CLASS(TMasterObject)
+
+public:
+    explicit TMasterObject(TKvorHostObject *AOwner) : TMasterLinksObject(AOwner) {}
+
+    void Init(void *P) override;
+    void DoSetModified(bool Value) override;
+    void Delete(int Idx) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+};
+
+class TSlaveLinkedObject : public TLinkedKvorObject
+{
+    KVOR_OBJECT_CLASS(TSlaveLinkedObject)
+
+public:
+    explicit TSlaveLinkedObject(TKvorHostObject *AOwner);
+    ~TSlaveLinkedObject() override;
+
+    // ---- operations introduced, in the class's own order ----
+    virtual void ClearMasterRef();
+    virtual TKvorItem *GetMasterItem();
+    virtual void SetMaster(TKvorHostObject *Value);
+    virtual int GetDataCount() { return 0; }
+
+    TKvorHostObject *GetMaster() const { return FMaster; }
+    // The row that owns the master list this link stands in.
+    TKvorItem *OwnerItem() const;
+    qint16 GetMasterIdent() const { return FMasterIdent; }
+    qint16 GetMasterGroup() const { return FMasterGroup; }
+    qint16 GetMasterFamily() const { return FMasterFamily; }
+    void SetMasterIdent(qint16 Value) { FMasterIdent = Value; }
+    void SetMasterGroup(qint16 Value) { FMasterGroup = Value; }
+    void SetMasterFamily(qint16 Value) { FMasterFamily = Value; }
+    qint32 GetOrder() const { return FOrder; }
+
+    // ---- inherited operations answered here ----
+    qint16 DoGetFamilyNo() override { return FOwner ? FOwner->GetFamilyNo() : qint16(0); }
+    qint16 GetGroupNo() override { return FOwner ? FOwner->GetGroupNo() : qint16(0); }
+    qint16 GetIdentNo() override { return FOwner ? FOwner->GetIdentNo() : qint16(0); }
+    QString GetName() override;
+    bool DoGetModified() override { return FModified; }
+    void DoSetModified(bool Value) override;
+    void CreateParam(void *P) override;
+    void AskParam(void *P) override;
+    void Reorder(int &Index) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+    void SaveHeadToStream(TStream &Stream) override;
+    void LoadTailFromStream(TStream &) override {}
+    void SaveTailToStream(TStream &) override {}
+    void AssignHead(TKvorObject *Source) override;
+    void AssignTail(TKvorObject *) override {}
+
+protected:
+    qint16 FMasterIdent = 0;
+    qint16 FMasterGroup = 0;
+    qint16 FMasterFamily = 0;
+    TKvorHostObject *FMaster = nullptr;
+    bool FModified = false;
+    qint32 FOrder = 0;
+};
+
+// A product's share in a cost row (kind 152) and its total (kind 185), by period.
+class TProductLinkedObject : public TSlaveLinkedObject
+{
+    KVOR_OBJECT_CLASS(TProductLinkedObject)
+
+public:
+    explicit TProductLinkedObject(TKvorHostObject *AOwner);
+
+    void ClearMasterRef() override;
+    int GetDataCount() override { return 2; }
+    void Init(void *P) override;
+    TObjValueType GetValueType(int) override { return ovtCurrency; }
+    void GetValue(void *AValue, int I, int J) override;
+    void SetValue(const void *AValue, int I, int J) override;
+
+private:
+    std::vector<Currency> FData; // per period 0..Range: kind 152, kind 185
+};
+
+// A row of values per period that depend on one product: a total for the
+// product or a norm per unit of it, kept as doubles in money units.
+class TDependentItem : public TSlaveLinkedObject
+{
+    KVOR_OBJECT_CLASS(TDependentItem)
+
+public:
+    explicit TDependentItem(TKvorHostObject *AOwner);
+
+    // ---- operations introduced, in the class's own order ----
+    virtual bool GetOwnerIsMatRes() { return false; }
+    virtual bool GetIsNormByCost() { return true; }
+    virtual bool GetNeedCalcData(int) { return false; }
+    virtual void ClearFields();
+    virtual double CalcRealizeData(int) { return 0.0; }
+    virtual void CalcCurrentCost(int) {}
+
+    bool IsNormByNat() { return !GetIsNormByCost(); }
+    qint16 GetParentIdentNo() const { return FParentIdentNo; }
+    double GetValue(int I, int J);
+    void SetValue(double AValue, int I, int J);
+    Currency GetIntegralValue(int Idx, int T1, int T2);
+    Currency GetSumValue(int Idx, int T1, int T2);
+    Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);
+
+    // ---- inherited operations answered here ----
+    void ClearMasterRef() override;
+    TKvorItem *GetMasterItem() override;
+    void SetMaster(TKvorHostObject *Value) override;
+    int GetDataCount() override { return 1; }
+    void Init(void *P) override;
+    // Evaluating the row takes its pending change: it is not modified afterwards.
+    void Evaluate(int FromIndex, int ToIndex) override;
+    TObjValueType GetValueType(int) override { return ovtDouble; }
+    void GetValue(void *AValue, int I, int J) override;
+    void SetValue(const void *AValue, int I, int J) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    double GetValueAsDouble(int I, int J) override { return GetValue(I, J); }
+    void SetValueAsDouble(int I, int J, double NewValue) override { SetValue(NewValue, I, J); }
+    void AssignData(void *P) override;
+    void AskData(void *P) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+    void SaveHeadToStream(TStream &Stream) override;
+
+private:
+    qint16 FParentIdentNo = -1;
+    int FColumns = 0;            // periods held per value: the Range at construction
+    std::vector<double> FData;   // FColumns x GetDataCount(); period I at I - 1
+};
+
+// ---- item lists of the selection dialogs --------------------------------------------
+
+struct TItemsListEntry {
+    TKvorItem *Item = nullptr;
+    bool Linked = false;         // Links hold a link to the item
+};
+using TItemsFilter = std::function<void(TKvorItem *Item, bool &Accept)>;
+
+// The first link of Links whose master ident is Item's ident; null when none.
+TSlaveLinkedObject *FindSlaveLinkedObject(TKvorItem *Item, TKvorHostObject *Links);
+// Host's items depth first (each accepted item, then its children).
+void MakeItemsListEx(TKvorHostObject *Host, TKvorHostObject *Links, std::vector<TItemsListEntry> *List,
+                     const TItemsFilter &Filter = {});
+// The leaves only.
+void MakeItemsList(TKvorHostObject *Host, TKvorHostObject *Links, std::vector<TItemsListEntry> *List);
