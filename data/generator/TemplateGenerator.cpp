@@ -10,6 +10,7 @@
 
 #include "core/CoreClasses.h"
 #include "core/Exceptions.h"
+#include "economics/EconomicsClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
         RegisterCoreClasses();
         RegisterStatementClasses();
         RegisterReportedClasses();
+        RegisterEconomicsClasses();
         RegisterProjectManagerClasses();
         InitFamilySets();
         ProjectFileHooks().Today = &TemplateSaveDate;

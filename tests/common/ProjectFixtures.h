@@ -10,6 +10,7 @@
 
 #include "common/ItemFixtures.h"
 #include "common/ScriptedMessageService.h"
+#include "economics/EconomicsClasses.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
@@ -94,6 +95,7 @@ inline void RegisterProjectFixtureClasses()
     RegisterProjectClasses();
     RegisterStatementClasses();
     RegisterReportedClasses();
+    RegisterEconomicsClasses();
     RegisterKvorClass(&TestInputFamily::ClassInfo);
     RegisterKvorClass(&TestSumFamily::ClassInfo);
     RegisterKvorClass(&TestExtraFamily::ClassInfo);

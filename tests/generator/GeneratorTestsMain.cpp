@@ -1,6 +1,7 @@
 // Entry point of the generator test program. A QCoreApplication exists for
 // the whole run; the classes of the model are registered once.
 #include "core/CoreClasses.h"
+#include "economics/EconomicsClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     RegisterCoreClasses();
     RegisterStatementClasses();
     RegisterReportedClasses();
+    RegisterEconomicsClasses();
     RegisterProjectManagerClasses();
     InitFamilySets();
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 // Entry point of the statement model test program. A QCoreApplication exists
 // for the whole run; test mode keeps the user's own data locations untouched.
+#include "economics/EconomicsClasses.h"
 #include "statements/StatementClasses.h"
 
 #include <QCoreApplication>
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     RegisterStatementClasses();
+    RegisterEconomicsClasses();
     return RUN_ALL_TESTS();
 }

@@ -32,6 +32,7 @@ protected:
         ViewFixture::SetUp();
         RegisterStatementClasses();
         RegisterReportedClasses();
+        RegisterEconomicsClasses();
         RegisterProjectManagerClasses();
         SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
         LoadPrjManagerInfo(&Manager);
