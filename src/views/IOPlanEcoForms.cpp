@@ -1,5 +1,6 @@
 #include "views/IOPlanEcoForms.h"
 
+#include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
@@ -12,13 +13,9 @@
 #include <QMenu>
 #include <QPainter>
 
-namespace {
+#include <cmath>
 
-TPlanEcoReflectorMaker &PlanMaker()
-{
-    static TPlanEcoReflectorMaker maker;
-    return maker;
-}
+namespace {
 
 // Caption prefixes and the short words that stand for them in a sheet name.
 struct TSheetPrefix {
@@ -54,16 +51,142 @@ int ReplacePrefixes(QString &S, const TSheetPrefix (&Table)[N])
 
 } // namespace
 
-void SetPlanEcoReflectorMaker(TPlanEcoReflectorMaker AMaker)
+// ---- the reflectors of economic rows ------------------------------------------------------
+
+Currency UnscaleMoneyValue(Currency Value, TTypeEcoData Type, double Scale)
 {
-    PlanMaker() = std::move(AMaker);
+    if (!IsScaledMoneyType(Type) || Scale == 0 || !std::isfinite(Scale))
+        return Value;
+    return Value * Scale;
 }
 
-TPlanEcoReflector *MakePlanEcoReflector(TKvorItem *AItem, TPrimaryForm *AForm)
+QString EcoEditorText(Currency C, TTypeEcoData Type, double Scale)
 {
-    if (PlanMaker())
-        return PlanMaker()(AItem, AForm);
-    return new TPlanEcoReflector(AItem, AForm);
+    if (!C.IsZero())
+        return KvorGetFormatStringByType(Type, false, false, C);
+    const QChar separator = DataPrecision().DecimalSeparator();
+    if (Type == dtStaff)
+        return QStringLiteral("0");
+    if (IsScaledMoneyType(Type) && std::fabs(Scale) < 10)
+        return QStringLiteral("0") + separator + QStringLiteral("00");
+    return QStringLiteral("0") + separator + QStringLiteral("000");
+}
+
+bool TIOEcoReflector::GetNoNatEdit()
+{
+    TKvorItem *item = GetItem();
+    return item && item->EcoFlagSet(efNONATEDIT);
+}
+
+bool TIOEcoReflector::GetNoEdit()
+{
+    TKvorItem *item = GetItem();
+    return !item || item->GetNoEdit();
+}
+
+void TIOEcoReflector::MarkCostEdited(int Column)
+{
+    TKvorItem *item = GetItem();
+    if (!item || !item->GetIsPlan() || Column == 1)
+        return;
+    if (item->EcoFlagSet(efTAX) || item->HasImport())
+        item->SetEcoFlags(TEcoFlags{efCOSTEDITED}, Column == 0);
+}
+
+void TIOEcoReflector::CopyData(int J, int FromIndex, int ToIndex)
+{
+    TReflector::CopyData(J, FromIndex, ToIndex);
+    MarkCostEdited(ConvertIndex(J));
+}
+
+void TIOEcoReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, int J)
+{
+    if (J != -2) {
+        TReflector::Paint(Canvas, Rect, I, J);
+        return;
+    }
+    if (TKvorItem *item = GetItem(); item && Canvas)
+        Canvas->drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, item->GetUnitShortTitle());
+}
+
+bool TPlanEcoReflector::NatIsCost()
+{
+    TKvorItem *item = RequireItem("TPlanEcoReflector.NatIsCost");
+    return !item->EcoFlagSet(efHASNATDATA) || item->HasImport();
+}
+
+int TPlanEcoReflector::SubItemCount()
+{
+    return RequireItem("TPlanEcoReflector.SubItemCount")->GetCount();
+}
+
+TTypeEcoData TPlanEcoReflector::DataType(int J)
+{
+    TKvorItem *item = GetItem();
+    return item ? item->GetDataType(ConvertIndex(J), 1) : dtNone;
+}
+
+TTypeEcoData TPlanEcoReflector::FormatDataType(int J, int, TPaintMode)
+{
+    return DataType(J);
+}
+
+void TPlanEcoReflector::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    const TTypeEcoData type = DataType(J);
+    if (type == dtNone)
+        return;
+    RequireItem("TPlanEcoReflector.GetData")->GetData(AData, I, ConvertIndex(J));
+    AData = ScaledMoney(AData, type);
+}
+
+void TPlanEcoReflector::SetData(Currency AData, int I, int J)
+{
+    if (GetNoEdit())
+        return;
+    TKvorItem *item = RequireItem("TPlanEcoReflector.SetData");
+    const int column = ConvertIndex(J);
+    if (column == 1 && item->HasImport())
+        return;
+    MarkCostEdited(column);
+    item->SetData(UnscaleMoneyValue(AData, DataType(J), GetScaleValue()), I, column);
+}
+
+bool TPlanEcoReflector::GetCanEdit(int I, int J)
+{
+    if (!TIOEcoReflector::GetCanEdit(I, J))
+        return false;
+    return !(ConvertIndex(J) == 1 && GetNoNatEdit());
+}
+
+bool TPlanEcoReflector::GetEditOnlyCost()
+{
+    TKvorItem *item = GetItem();
+    return item && item->EcoFlagSet(efONLYCOST);
+}
+
+int TPlanEcoReflector::GetLevel()
+{
+    TKvorItem *item = RequireItem("TPlanEcoReflector.GetLevel");
+    return item->GetLevel() - (item->GetGroupNo() == 1 ? 1 : 0);
+}
+
+TColor TPlanEcoReflector::GetColors(int, int)
+{
+    TKvorItem *item = GetItem();
+    if (!item)
+        return 0;
+    if (item->EcoFlagSet(efTOTAL))
+        return clNavy;
+    if (item->EcoFlagSet(efSUBTOTAL) && item->GetIdentNo() == 0)
+        return clGreen;
+    return 0;
+}
+
+QString TPlanEcoReflector::FormatDataForEditor(Currency C, int I, int J)
+{
+    return EcoEditorText(C, FormatDataType(J, I, pmNormal), GetScaleValue());
 }
 
 // ---- the plan input grid ---------------------------------------------------------------------
@@ -115,7 +238,7 @@ QAction *TIOPlanEcoForm::AddMenuSeparator()
 int TIOPlanEcoForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TIOPlanEcoForm.AddItem");
-    return AddReflector(MakePlanEcoReflector(AItem, this));
+    return AddReflector(new TPlanEcoReflector(AItem, this));
 }
 
 void TIOPlanEcoForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)

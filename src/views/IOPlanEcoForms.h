@@ -16,20 +16,64 @@
 
 class QAction;
 
-// The kind of row the plan windows show and their row commands act on. The
-// plan items' model derives its reflectors from it and registers a maker.
-class TPlanEcoReflector : public TReflector
+// Text colours of rows ($00BBGGRR).
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clMaroon = 0x000080;
+
+// The input reflector of economic rows: edit rights from the row, the natural
+// column closed by the row's flag, the unit of measure in the unit column,
+// and, in plan variants, the mark of which of sum and price a copy fixed.
+class TIOEcoReflector : public TReflector
 {
 public:
     using TReflector::TReflector;
-    const char *ClassName() const override { return "TPlanEcoReflector"; }
+    const char *ClassName() const override { return "TIOEcoReflector"; }
+
+    // ---- operations introduced ----
+    virtual bool GetNoNatEdit();
+
+    // ---- inherited operations answered here ----
+    bool GetNoEdit() override;
+    void CopyData(int J, int FromIndex, int ToIndex) override;
+    void Paint(QPainter *Canvas, const QRect &Rect, int I, int J) override;
+
+protected:
+    // Tax and imported rows of a plan remember whether the sum (column 0)
+    // or the price was fixed by hand.
+    void MarkCostEdited(int Column);
 };
 
-using TPlanEcoReflectorMaker = std::function<TPlanEcoReflector *(TKvorItem *AItem, TPrimaryForm *AForm)>;
-// The maker of the plan windows' rows; without one the rows are plain
-// TPlanEcoReflector objects.
-void SetPlanEcoReflectorMaker(TPlanEcoReflectorMaker AMaker);
-TPlanEcoReflector *MakePlanEcoReflector(TKvorItem *AItem, TPrimaryForm *AForm);
+// The row of the plan windows: money columns shown in the variant's display
+// scale and entered in it, the quantity of an imported row closed, totals and
+// the first sub-total in colour. Windows that need other rows override AddItem.
+class TPlanEcoReflector : public TIOEcoReflector
+{
+public:
+    using TIOEcoReflector::TIOEcoReflector;
+    const char *ClassName() const override { return "TPlanEcoReflector"; }
+
+    bool NatIsCost();
+    int SubItemCount();
+
+    TTypeEcoData DataType(int J) override;
+    TTypeEcoData FormatDataType(int J, int I, TPaintMode Mode) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    bool GetCanEdit(int I, int J) override;
+    bool GetEditOnlyCost() override;
+    int GetLevel() override;
+    TColor GetColors(int I, int J) override;
+    QString FormatDataForEditor(Currency C, int I, int J) override;
+};
+
+// A value typed in the display scale, as the model keeps it: money types
+// multiplied by Scale (to four decimals); a scale of 0 or one that is not
+// finite leaves the value as typed.
+Currency UnscaleMoneyValue(Currency Value, TTypeEcoData Type, double Scale);
+// The text a cell's editor opens with: the value in its precision, a zero by
+// its kind ("0" for staff, money "0.00" or, in a display scale of 10 and
+// more, "0.000", anything else "0.000").
+QString EcoEditorText(Currency C, TTypeEcoData Type, double Scale);
 
 class TIOPlanEcoForm : public TIOEcoForm
 {

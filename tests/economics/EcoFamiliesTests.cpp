@@ -7,6 +7,7 @@
 #include "economics/EcoFamilies.h"
 #include "economics/OneDataItems.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -218,5 +219,47 @@ TEST_P(AnlEcoFamilyFiles, SavedVariantReopensWithTheFamilyAndStoresNoRowOfIt)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AnlEcoFamilyFiles, ::testing::Values(Fact, Plan),
                          [](const auto &info) { return info.param == Fact ? "fact" : "plan"; });
+
+} // namespace
+
+namespace {
+
+// Not a check: writes a plan and a fact variant with economic rows (parents,
+// tax and imported rows, simple revenue rows, family 60) as seeds of the
+// variant reader's fuzzer (set DRAVENT_SEED_DIR and run with
+// --gtest_also_run_disabled_tests). The first byte of a seed picks the reader.
+TEST(EconomicVariants, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    for (TEcoVariantKind kind : {Plan, Fact}) {
+        EcoVariant v(kind);
+        const qint16 costs = kind == Plan ? eco::kPlanExpensesFamily : eco::kFactCostsFamily;
+        const qint16 gains = kind == Plan ? eco::kPlanProductFamily : eco::kFactGainFamily;
+        for (qint16 number : {costs, gains}) {
+            auto *family = new TEcoFamily(v.Project);
+            family->SetIdentNo(number);
+        }
+        auto *indirect = v.Row(costs, 4, 0, {efSUBTOTAL, efHASNATDATA});
+        auto *rent = v.Row(costs, 4, 300, {efHASNATDATA}, indirect);
+        auto *tax = v.Row(costs, 6, 9, {efTAX, efONLYCOST});
+        auto *imported = v.Row(costs, 4, 301, {}, indirect);
+        imported->SetImportGroupNo(4);
+        imported->SetImportIdentNo(300);
+        auto *total = v.Row<TSimpleGainItem>(gains, 1, 0, {efTOTAL});
+        auto *product = v.Row<TSimpleGainItem>(gains, 1, 300, {}, total);
+        for (int t = 1; t <= v.Project->GetRange(); ++t) {
+            Store(rent, t, 100 * t, 10, 10 * t);
+            Store(tax, t, 18 * t);
+            product->SetSValue(t, Cur(250 * t));
+        }
+        v.Link();
+        TMemoryStream stream;
+        v.Project->SaveToStream(stream);
+        QFile file(dir + (kind == Plan ? u"/economics_plan.bin"_s : u"/economics_fact.bin"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1, '\0') + stream.Bytes());
+    }
+}
 
 } // namespace

@@ -157,8 +157,9 @@ public:
     void CreateRootReflector() override
     {
         if (FRootSt && !FRootReflector)
-            FRootReflector = MakePlanEcoReflector(FRootSt, this);
+            FRootReflector = new TestPlanEcoReflector(FRootSt, this);
     }
+    int AddItem(TKvorItem *AItem) override { return AddReflector(new TestPlanEcoReflector(AItem, this)); }
 };
 
 using UnitFormExport = PlanExport;

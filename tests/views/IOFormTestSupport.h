@@ -91,6 +91,8 @@ public:
     TKvorItem *Root;
     int GridRefreshes = 0;
     int ColumnInits = 0;
+
+    int AddItem(TKvorItem *AItem) override { return AddReflector(new TestPlanEcoReflector(AItem, this)); }
     QHash<quint16, intptr_t> Answers;
 
     void InitColCount() override
@@ -145,8 +147,6 @@ protected:
         // Chart column changes tell the project manager.
         Project()->SetOwner(&m_projects);
         new FakeFamily(Project(), 22);
-        SetPlanEcoReflectorMaker(
-            [](TKvorItem *AItem, TPrimaryForm *AForm) { return new TestPlanEcoReflector(AItem, AForm); });
         Project()->IsFact = false;
         root = new PlanTestItem(Family21(), 0, 0, QStringLiteral("Корень"));
         root->SetFlags(1, true);
@@ -163,7 +163,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPlanEcoReflectorMaker(nullptr);
         Project()->SetOwner(nullptr);
         GridFormFixture::TearDown();
     }

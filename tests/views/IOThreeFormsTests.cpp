@@ -25,8 +25,9 @@ public:
     void CreateRootReflector() override
     {
         if (FRootSt && !FRootReflector)
-            FRootReflector = MakePlanEcoReflector(FRootSt, this);
+            FRootReflector = new TestPlanEcoReflector(FRootSt, this);
     }
+    int AddItem(TKvorItem *AItem) override { return AddReflector(new TestPlanEcoReflector(AItem, this)); }
 };
 
 class ThreeForm : public PlanFormFixture

@@ -73,8 +73,9 @@ public:
         if (ViewType() == 24)
             throw EDataObjError(QStringLiteral("Раздел недоступен"));
         if (FRootSt && !FRootReflector)
-            FRootReflector = MakePlanEcoReflector(FRootSt, this);
+            FRootReflector = new TestPlanEcoReflector(FRootSt, this);
     }
+    int AddItem(TKvorItem *AItem) override { return AddReflector(new TestPlanEcoReflector(AItem, this)); }
     void GetTestString(QString &S) override
     {
         Calls << QStringLiteral("GetTestString");
@@ -139,8 +140,6 @@ protected:
         m_sets = std::make_unique<TestFamilySets>();
         m_variant = std::make_unique<TestVariant>(TVariantRecipe{.IsFact = false});
         m_manager.reset(CreateViewManager(m_variant->Project));
-        SetPlanEcoReflectorMaker(
-            [](TKvorItem *AItem, TPrimaryForm *AForm) { return new TestPlanEcoReflector(AItem, AForm); });
 
         // Section 22: root > "Итого" > "Статья А", "Статья Б"; row k holds 10 k + p in period p.
         section = new TestFactorFamily(Project(), 22);
@@ -163,7 +162,6 @@ protected:
     }
     void TearDown() override
     {
-        SetPlanEcoReflectorMaker(nullptr);
         // The view manager frees the variant (which leaves its owner's list).
         m_manager.reset();
         m_variant.reset();
