@@ -682,18 +682,9 @@ void TCustomEcoItem::CreateParam(void *P)
 {
     auto *r = CreateStructAs<TEcoItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
     KVOR_ASSERT(r != nullptr, "TCustomEcoItem.CreateParam");
-    SetGroupNo(r->ItemGroupNo);
-    SetIdentNo(r->ItemIdentNo);
-    SetName(r->ItemName);
+    THeaderItem::CreateParam(P);
+    // The record's flag word is for the descendants: the row takes the set alone.
     SetEcoFlags(r->ItemEcoFlags);
-    SetHelpContext(r->ItemHelpContext);
-    SetParentGroupNo(r->ItemParentGroupNo);
-    SetParentIdentNo(r->ItemParentIdentNo);
-    SetImportFamily(r->ItemImportFamily);
-    SetImportGroupNo(r->ItemImportGroupNo);
-    SetImportIdentNo(r->ItemImportIdentNo);
-    SetCharCode(r->ItemCode);
-    SetOrder(r->ItemOrder);
 }
 
 void TCustomEcoItem::AskParam(void *P)

@@ -24,6 +24,31 @@ TProductItemCreateStruct *ProductRecord(void *P)
     return CreateStructAs<TProductItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
 }
 
+// The fields of a product record that every revenue row takes and gives.
+void TakeProductRecord(TCustomEcoItem *Row, const TProductItemCreateStruct &R)
+{
+    Row->SetGroupNo(R.ItemGroupNo);
+    Row->SetIdentNo(R.ItemIdentNo);
+    Row->SetName(R.ItemName);
+    Row->SetEcoFlags(R.ItemFlags);
+    Row->SetParentGroupNo(R.ItemParentGroupNo);
+    Row->SetParentIdentNo(R.ItemParentIdentNo);
+    Row->SetOrder(R.ItemOrder);
+    Row->SetCharCode(R.ItemProductCode);
+}
+
+void GiveProductRecord(TCustomEcoItem *Row, TProductItemCreateStruct &R)
+{
+    R.ItemGroupNo = Row->GetGroupNo();
+    R.ItemIdentNo = Row->GetIdentNo();
+    R.ItemName = Row->GetName();
+    R.ItemFlags = Row->GetEcoFlags();
+    R.ItemParentGroupNo = Row->GetParentGroupNo();
+    R.ItemParentIdentNo = Row->GetParentIdentNo();
+    R.ItemOrder = Row->GetOrder();
+    R.ItemProductCode = Row->GetCharCode();
+}
+
 } // namespace
 
 void CloneEcoValues(TKvorItem *Source, TKvorItem *Dest)
@@ -171,17 +196,10 @@ void TGainItem::CreateParam(void *P)
         FUnitCode = -1;
         return;
     }
-    SetGroupNo(r->ItemGroupNo);
-    SetIdentNo(r->ItemIdentNo);
-    SetName(r->ItemName);
-    SetEcoFlags(r->ItemFlags);
+    TakeProductRecord(this, *r);
     SetOptions(r->ItemOptions);
     SetNDSRate(r->ItemNDSRate);
-    SetParentGroupNo(r->ItemParentGroupNo);
-    SetParentIdentNo(r->ItemParentIdentNo);
-    SetOrder(r->ItemOrder);
     FProductId = r->ItemProductId;
-    SetCharCode(r->ItemProductCode);
     SetUnitCode(r->ItemUnitCode);
 }
 
@@ -194,17 +212,10 @@ void TGainItem::AskParam(void *P)
         TCustomEcoItem::AskParam(P);
         return;
     }
-    r->ItemGroupNo = GetGroupNo();
-    r->ItemIdentNo = GetIdentNo();
-    r->ItemName = GetName();
-    r->ItemFlags = FEcoFlags;
+    GiveProductRecord(this, *r);
     r->ItemOptions = GetOptions();
     r->ItemNDSRate = GetNDSRate();
-    r->ItemParentGroupNo = GetParentGroupNo();
-    r->ItemParentIdentNo = GetParentIdentNo();
-    r->ItemOrder = GetOrder();
     r->ItemProductId = FProductId;
-    r->ItemProductCode = GetCharCode();
     r->ItemUnitCode = FUnitCode;
 }
 
@@ -388,15 +399,8 @@ void TSimpleGainItem::CreateParam(void *P)
         FProductId = -1;
         return;
     }
-    SetGroupNo(r->ItemGroupNo);
-    SetIdentNo(r->ItemIdentNo);
-    SetName(r->ItemName);
-    SetEcoFlags(r->ItemFlags);
-    SetParentGroupNo(r->ItemParentGroupNo);
-    SetParentIdentNo(r->ItemParentIdentNo);
-    SetOrder(r->ItemOrder);
+    TakeProductRecord(this, *r);
     FProductId = r->ItemProductId;
-    SetCharCode(r->ItemProductCode);
 }
 
 void TSimpleGainItem::AskParam(void *P)
@@ -408,17 +412,10 @@ void TSimpleGainItem::AskParam(void *P)
         TOneDataEcoItem::AskParam(P);
         return;
     }
-    r->ItemGroupNo = GetGroupNo();
-    r->ItemIdentNo = GetIdentNo();
-    r->ItemName = GetName();
-    r->ItemFlags = FEcoFlags;
-    r->ItemParentGroupNo = GetParentGroupNo();
-    r->ItemParentIdentNo = GetParentIdentNo();
-    r->ItemOrder = GetOrder();
+    GiveProductRecord(this, *r);
     r->ItemOptions = TItemOptions();
     r->ItemNDSRate = Currency();
     r->ItemProductId = FProductId;
-    r->ItemProductCode = GetCharCode();
     r->ItemUnitCode = -1;
 }
 

@@ -49,6 +49,18 @@ int RecordPeriod(TKvorItem *Item, TDateTime Date)
     return Item->IndexOfDate(Date);
 }
 
+// Fills a one-value record with the row's value of its date (0..Range).
+void AskOneValue(TKvorItem *Item, void *P, const char *Place)
+{
+    TItemDataStruct *r = P ? OneValueRecord(P) : nullptr;
+    if (!r)
+        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+    const int period = RecordPeriod(Item, r->Date);
+    if (period < 0 || period > Item->GetRange())
+        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+    r->Value = Item->GetSValue(period);
+}
+
 } // namespace
 
 // ---- TOneDataEcoItem ------------------------------------------------------------------------
@@ -176,11 +188,7 @@ void TOneDataItem::AssignData(void *P)
 
 void TOneDataItem::AskData(void *P)
 {
-    TItemDataStruct *r = P ? OneValueRecord(P) : nullptr;
-    KVOR_ASSERT(r != nullptr, "TOneDataItem.AskData");
-    const int period = RecordPeriod(this, r->Date);
-    KVOR_ASSERT(period >= 0 && period <= GetRange(), "TOneDataItem.AskData");
-    r->Value = GetSValue(period);
+    AskOneValue(this, P, "TOneDataItem.AskData");
 }
 
 void TOneDataItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
@@ -397,11 +405,7 @@ void TSimpleItem::AssignData(void *P)
 
 void TSimpleItem::AskData(void *P)
 {
-    TItemDataStruct *r = P ? OneValueRecord(P) : nullptr;
-    KVOR_ASSERT(r != nullptr, "TSimpleItem.AskData");
-    const int period = RecordPeriod(this, r->Date);
-    KVOR_ASSERT(period >= 0 && period <= GetRange(), "TSimpleItem.AskData");
-    r->Value = GetSValue(period);
+    AskOneValue(this, P, "TSimpleItem.AskData");
 }
 
 void TSimpleItem::ImproveData(TKvorItem *Dest, TDateTime ADate)

@@ -101,7 +101,8 @@ void TIOEcoReflector::CopyData(int J, int FromIndex, int ToIndex)
 
 void TIOEcoReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, int J)
 {
-    if (J != -2) {
+    // The unit column is asked for as period -2.
+    if (I != -2) {
         TReflector::Paint(Canvas, Rect, I, J);
         return;
     }

@@ -3,6 +3,7 @@
 // the editor's zero and the columns of a settings row.
 
 #include "common/EcoFixtures.h"
+#include "core/DataPrecisions.h"
 #include "economics/EcoConsts.h"
 #include "economics/ui/EcoReflectors.h"
 
@@ -30,11 +31,12 @@ TEST(PlanEcoReflector, MoneyIsShownAndTypedInTheDisplayScale)
     r.SetData(Cur(2), 1, 0);
     EXPECT_EQ(row->GetSValue(1), Cur(2000));
     // A zero money cell opens in the editor with three decimals in thousands,
-    // two in plain units.
-    EXPECT_EQ(r.FormatDataForEditor(Currency(), 2, 0), u"0.000"_s);
-    EXPECT_EQ(EcoEditorText(Currency(), dtCost, 1.0), u"0.00"_s);
+    // two in plain units (with the user's decimal separator).
+    const QString sep = DataPrecision().DecimalSeparator();
+    EXPECT_EQ(r.FormatDataForEditor(Currency(), 2, 0), u"0"_s + sep + u"000"_s);
+    EXPECT_EQ(EcoEditorText(Currency(), dtCost, 1.0), u"0"_s + sep + u"00"_s);
     EXPECT_EQ(EcoEditorText(Currency(), dtStaff, 1000.0), u"0"_s);
-    EXPECT_EQ(EcoEditorText(Currency(), dtNat, 1.0), u"0.000"_s);
+    EXPECT_EQ(EcoEditorText(Currency(), dtNat, 1.0), u"0"_s + sep + u"000"_s);
 }
 
 TEST(PlanEcoReflector, TaxAndImportedRowsRememberWhetherTheSumWasFixed)
