@@ -3,6 +3,7 @@
 // number formats, borders, print titles and the narrowed first column.
 #include "common/ScriptedMessageService.h"
 #include "common/SyntheticExports.h"
+#include "common/ZxSeamsGuards.h"
 #include "exchange/ZxExcelExporters.h"
 
 #include <QProcess>
@@ -14,21 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SeamsGuard
-{
-public:
-    SeamsGuard() : m_saved(ZxExportSeams()) {}
-    ~SeamsGuard() { ZxExportSeams() = m_saved; }
-
-private:
-    TZxExportSeams m_saved;
-};
-
 TEST(XlsxOutsideCheck, ASyntheticTableReadsBackWithItsLayoutFormatsAndBorders)
 {
     if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
         GTEST_SKIP() << "run with the outside-check label";
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     QTemporaryDir folder;
     ZxExportSeams().OpenFile = [](const QString &) { return true; };
     ScriptedMessageService messages;

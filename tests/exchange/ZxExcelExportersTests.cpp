@@ -4,6 +4,7 @@
 
 #include "common/LibreOfficeSheets.h"
 #include "common/ScriptedMessageService.h"
+#include "common/ZxSeamsGuards.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,17 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Installs seams for one test and puts the previous ones back.
-class SeamsGuard
-{
-public:
-    SeamsGuard() : m_saved(ZxExportSeams()) {}
-    ~SeamsGuard() { ZxExportSeams() = m_saved; }
-
-private:
-    TZxExportSeams m_saved;
-};
 
 struct Fixture {
     TZxExcelExporter exporter;
@@ -199,7 +189,7 @@ TEST(ZxSheets, MergesAnswerTheWorkbookModelsRefusalsWithZeroBasedCoordinates)
 
 TEST(ZxSheets, ColumnFittingKeepsEmptyFirstColumnsAndGivesOthersAMinimum)
 {
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     ZxExportSeams().TextWidth = [](const QString &Text, const TZxStyle &) { return 10.0 * Text.size(); };
     Fixture f;
     f.sheet->AutoFitCol({1, 1, 3, 5});
@@ -257,7 +247,7 @@ TEST(ZxSheets, MarginsAreWholeMillimetresRoundedToEvenWithTheGutterOnTheLeft)
 
 TEST(ZxWriting, ACancelledDialogWritesNothing)
 {
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     QTemporaryDir folder;
     int asked = 0;
     ZxExportSeams().AskSaveFile = [&](const QString &, int) -> std::optional<TZxSaveChoice> {
@@ -275,7 +265,7 @@ TEST(ZxWriting, ACancelledDialogWritesNothing)
 
 TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
 {
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     QTemporaryDir folder;
     const QString target = folder.filePath(u"Отчет.xlsx"_s);
     {
@@ -302,7 +292,7 @@ TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
 
 TEST(ZxWriting, ASavedWorkbookIsOpenedAndTheDialogRemembered)
 {
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     QTemporaryDir folder;
     const QString target = folder.filePath(u"Книга.xlsx"_s);
     ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
@@ -329,7 +319,7 @@ TEST(ZxWriting, ASavedWorkbookIsOpenedAndTheDialogRemembered)
 
 TEST(ZxWriting, TheXmlTypeWritesSpreadsheet2003AndShowsItsFolder)
 {
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     QTemporaryDir folder;
     const QString target = folder.filePath(u"Книга.xml"_s);
     ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 2}); };
@@ -413,7 +403,7 @@ TEST(XlsxOutsideCheck, OpenpyxlReadsNamesMergesFormatsBordersAndPageSetUp)
 {
     if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
         GTEST_SKIP() << "run with the outside-check label";
-    SeamsGuard guard;
+    ZxSeamsGuard guard;
     QTemporaryDir folder;
     const QString target = folder.filePath(u"Экспорт.xlsx"_s);
     ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
