@@ -3,7 +3,8 @@
 // attached document from disk) and the head-only reader of the variant list.
 // Besides "no crash, no leak, no hang, no huge allocation", a variant that
 // was read must save and read back again. The first byte picks the reader;
-// the rest is the file. Variants are read under a project manager whose
+// the rest is the file (for the variant's partner list, a format version
+// byte and then the list's stream). Variants are read under a project manager whose
 // global families hold a small statement catalogue and cash-flow line list,
 // so that statement families make their lines and read their values from the file.
 
@@ -14,6 +15,8 @@
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/EconomicsClasses.h"
+#include "partners/PartnerLists.h"
+#include "partners/PartnersClasses.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectFiles.h"
@@ -161,6 +164,7 @@ struct Setup {
         RegisterStatementClasses();
         RegisterReportedClasses();
         RegisterEconomicsClasses();
+        RegisterPartnerClasses();
         RegisterKvorClass(&FuzzItem::ClassInfo);
         // The class names of the seeds written by the shell and statement tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);
@@ -198,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static Setup setup;
     if (size < 1)
         return 0;
-    const int mode = data[0] % 3;
+    const int mode = data[0] % 4;
     const QByteArrayView file(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     try {
         if (mode == 0) {
@@ -214,10 +218,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             TProject p(&setup.manager);
             p.LoadFromFile(name);
-        } else {
+        } else if (mode == 2) {
             TVarDesc desc(nullptr);
             TMemoryStream stream(file);
             desc.LoadFromStream(stream);
+        } else if (!file.isEmpty()) {
+            // Every layout the partner list has had: raw blocks before 34, tagged from it.
+            TStreamFormatVersionGuard version(1 + quint8(file[0]) % 40);
+            TMemoryStream stream(file.sliced(1));
+            TPartnersList list;
+            list.LoadFromStream(stream);
+            int kept = 0;
+            for (int i = 0; i < list.Count(); ++i)
+                kept += list.GetItem(i)->Flags.Contains(pfDeleted) ? 0 : 1;
+            TMemoryStream saved;
+            list.SaveToStream(saved);
+            saved.SetPosition(0);
+            TStreamFormatVersionGuard current(kCurrentStreamFormatVersion);
+            TPartnersList again;
+            again.LoadFromStream(saved);
+            Check(again.Count() == kept);
         }
     } catch (const Exception &) {
     }

@@ -10,6 +10,7 @@
 #include "core/ExportManagers.h"
 #include "core/MessageService.h"
 #include "economics/EconomicsClasses.h"
+#include "partners/PartnersClasses.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "shell/FamilySets.h"
@@ -53,6 +54,7 @@ void InitProgramUnits()
     RegisterStatementClasses();
     RegisterReportedClasses();
     RegisterEconomicsClasses();
+    RegisterPartnerClasses();
     InitFamilySets();
     RegisterPrimaryFormView();
     RegisterStatementViews();
