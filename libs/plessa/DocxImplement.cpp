@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -103,8 +104,18 @@ void TDocxDocument::BeforeChild(TCustomDocxStream &Stream, int Index, TDocxObjec
         WriteEmptyParagraph(Stream);
 }
 
+void TDocxDocument::AfterChild(TCustomDocxStream &, int Index, TDocxObject *)
+{
+    if (IDocxProgress *progress = Progress())
+        progress->SetSubPosition(Index + 1);
+}
+
 void TDocxDocument::SaveToStream(TCustomDocxStream &Stream)
 {
+    if (IDocxProgress *progress = Progress()) {
+        progress->SetSubRange(Count());
+        progress->SetSubPosition(0);
+    }
     SaveChildren(Stream);
     if (Owner() && !IsLastInList()) {
         // Every section keeps its own page: a landscape form after a portrait
@@ -267,7 +278,31 @@ void TDocxExport::PrepareTOC()
 
 void TDocxExport::WriteDocuments(TCustomDocxStream &Stream)
 {
-    SaveChildren(Stream);
+    std::unique_ptr<IDocxProgress> progress = m_ProgressMaker ? m_ProgressMaker() : nullptr;
+    m_pProgress = progress.get();
+    // The window goes whatever happens while writing.
+    const auto done = qScopeGuard([this] { m_pProgress = nullptr; });
+    bool terminated = false;
+    if (progress) {
+        progress->SetRange(Count());
+        progress->SetPosition(0);
+        progress->SetSubRange(100);
+        progress->SetSubPosition(0);
+        progress->SetTitle(QString());
+    }
+    for (int i = 0; i < Count() && !terminated; ++i) {
+        auto *document = static_cast<TDocxDocument *>(Child(i));
+        if (progress)
+            progress->SetTitle(document->GetName());
+        document->SaveToStream(Stream);
+        if (progress) {
+            progress->SetPosition(i + 1);
+            progress->SetTitle(QString());
+            terminated = progress->Terminated();
+        }
+    }
+    if (terminated)
+        throw ERTFException(u"Вывод прерван пользователем"_s);
 }
 
 void TDocxExport::WriteMainDocument(TCustomDocxStream &Stream)

@@ -8,6 +8,7 @@
 
 #include "plessa/DocxParagraphs.h"
 
+#include <functional>
 #include <memory>
 
 class TDocxDocument final : public TDocxAlgnedObject, public virtual IRTFDocument
@@ -41,6 +42,8 @@ public:
     // but the last) or the page setting of the file (the last).
     void SaveToStream(TCustomDocxStream &Stream) override;
     void BeforeChild(TCustomDocxStream &Stream, int Index, TDocxObject *Child) override;
+    // The progress window's sub-position follows the items written.
+    void AfterChild(TCustomDocxStream &Stream, int Index, TDocxObject *Child) override;
     // The section properties of this document's pages.
     void WriteSectionProps(TCustomDocxStream &Stream, bool Final);
     const char *ClassName() const override { return "TDocxDocument"; }
@@ -103,6 +106,7 @@ public:
     TPermissionType Permission() const override { return m_ePermission; }
     void SetPermission(TPermissionType Value) override { m_ePermission = Value; }
     int PictureCount() const override { return 0; }
+    IDocxProgress *Progress() const override { return m_pProgress; }
     int LeftMarginInTwips() const override { return m_nMargl; }
     int RightMarginInTwips() const override { return m_nMargr; }
     int TopMarginInTwips() const override { return m_nMargt; }
@@ -138,8 +142,12 @@ public:
     // heading carries the bookmark its contents line points to wherever it
     // stands.
     void PrepareTOC();
-    // The documents one after the other.
+    // The documents one after the other, under a progress window made by
+    // the maker given (none without one); a Cancel there stops the run after
+    // the document being written with ERTFException.
     void WriteDocuments(TCustomDocxStream &Stream);
+    using TProgressMaker = std::function<std::unique_ptr<IDocxProgress>()>;
+    void SetProgressMaker(TProgressMaker Maker) { m_ProgressMaker = std::move(Maker); }
     // document.xml: the root, the body and the documents.
     void WriteMainDocument(TCustomDocxStream &Stream);
     const char *ClassName() const override { return "TDocxExport"; }
@@ -181,4 +189,6 @@ private:
     TDocxColorTable m_pColorTable;
     std::vector<TDocxParagraph *> m_pParaList;
     TDocxParagraph *m_pTOC = nullptr;
+    TProgressMaker m_ProgressMaker;
+    IDocxProgress *m_pProgress = nullptr;
 };

@@ -280,6 +280,11 @@ int TDocxObject::PictureCount() const
     return m_pOwner ? m_pOwner->PictureCount() : 0;
 }
 
+IDocxProgress *TDocxObject::Progress() const
+{
+    return m_pOwner ? m_pOwner->Progress() : nullptr;
+}
+
 int TDocxObject::LeftMarginInTwips() const
 {
     return m_pOwner ? m_pOwner->LeftMarginInTwips() : kDefaultLeftMargin;

@@ -28,6 +28,21 @@ class QDomNode;
 
 class TCustomDocxStream;
 class TDocxExport;
+
+// The progress window of a writing run as the export drives it: the range
+// counts documents, the sub-range the items of the document being written.
+class IDocxProgress
+{
+public:
+    virtual ~IDocxProgress() = default;
+    virtual void SetRange(int Value) = 0;
+    virtual void SetPosition(int Value) = 0;
+    virtual void SetSubRange(int Value) = 0;
+    virtual void SetSubPosition(int Value) = 0;
+    virtual void SetTitle(const QString &Value) = 0;
+    // The user pressed Cancel.
+    virtual bool Terminated() = 0;
+};
 class TDocxParagraph;
 
 // The paper (A4) and the default page margins, in twips.
@@ -137,6 +152,8 @@ public:
     virtual TPermissionType Permission() const;
     virtual void SetPermission(TPermissionType Value);
     virtual int PictureCount() const;
+    // The progress window while the export writes; null otherwise.
+    virtual IDocxProgress *Progress() const;
     virtual int LeftMarginInTwips() const;
     virtual int RightMarginInTwips() const;
     virtual int TopMarginInTwips() const;

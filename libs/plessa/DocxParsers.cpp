@@ -33,15 +33,16 @@ bool HasName(const QDomNode &Node, const QString &Name)
     return Node.nodeName().trimmed().compare(Name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// Depth first in document order, without recursion: a file read back may
-// nest as deep as it likes.
-QDomNode FindFirst(const QDomNode &Node, const std::function<bool(const QDomNode &)> &Matches)
+// Visits the node and everything below it, depth first in document order,
+// without recursion (a file read back may nest as deep as it likes), until
+// the visitor answers true; answers the node it stopped at.
+QDomNode Walk(const QDomNode &Node, const std::function<bool(const QDomNode &)> &Visit)
 {
     if (Node.isNull())
         return {};
     QDomNode n = Node;
     while (!n.isNull()) {
-        if (Matches(n))
+        if (Visit(n))
             return n;
         if (!n.firstChild().isNull()) {
             n = n.firstChild();
@@ -54,6 +55,11 @@ QDomNode FindFirst(const QDomNode &Node, const std::function<bool(const QDomNode
         n = n.nextSibling();
     }
     return {};
+}
+
+QDomNode FindFirst(const QDomNode &Node, const std::function<bool(const QDomNode &)> &Matches)
+{
+    return Walk(Node, Matches);
 }
 
 QDomNode FindChild(const QDomNode &Node, const std::function<bool(const QDomNode &)> &Matches)
@@ -84,6 +90,17 @@ QDomNode FindChildTag(const QDomNode &Node, const TXMLTags &Tags)
 QDomNode FindChildNamed(const QDomNode &Node, const QString &Name)
 {
     return FindChild(Node, [&Name](const QDomNode &N) { return HasName(N, Name); });
+}
+
+QString GetNodeText(const QDomNode &Node)
+{
+    QString text;
+    Walk(Node, [&text](const QDomNode &N) {
+        if (TagOfName(N.nodeName().trimmed()) == tgText)
+            text += N.toElement().text();
+        return false;
+    });
+    return text;
 }
 
 bool ReadIntAttr(const QString &Value, int &Number)

@@ -28,6 +28,10 @@ QDomNode FindNamedNode(const QDomNode &Node, const QString &Name);
 QDomNode FindChildTag(const QDomNode &Node, const TXMLTags &Tags);
 QDomNode FindChildNamed(const QDomNode &Node, const QString &Name);
 
+// The texts of every "w:t" element at or below the node, in document order,
+// joined.
+QString GetNodeText(const QDomNode &Node);
+
 // An attribute's value: false (with 0 or an empty text) when it is empty,
 // and for a number, when it is no whole number.
 bool ReadIntAttr(const QString &Value, int &Number);

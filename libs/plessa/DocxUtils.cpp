@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +124,12 @@ QString FindFileInTree(const QString &Folder, const QString &RelativePath)
             return hit;
     }
     return {};
+}
+
+int BorderToEighths(int Twips)
+{
+    // Twips are 1/20 point: eighths = twips * 2 / 5, rounded to the nearest.
+    return int((qint64(std::max(Twips, 0)) * 2 + 2) / 5);
 }
 
 void SetIntArrayLength(TIntArray &Array, int Length, qint32 Fill)

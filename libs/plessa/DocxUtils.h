@@ -48,6 +48,8 @@ int StyleLength(const QString &StyleText, const QString &Name);
 // ("/"-separated, letter case ignored), searched through the subfolders;
 // empty when there is none.
 QString FindFileInTree(const QString &Folder, const QString &RelativePath);
+// A border width in twips as eighths of a point (rounded; 0 for a negative width).
+int BorderToEighths(int Twips);
 // Resizes the array, filling new entries; a negative length raises
 // ERTFException.
 void SetIntArrayLength(TIntArray &Array, int Length, qint32 Fill);

@@ -3,6 +3,7 @@
 // separators between items, the page setting of every section, and the
 // whole part as an outside XML reader sees it.
 #include "PlessaTestSupport.h"
+#include "plessa/DocxUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -216,4 +217,63 @@ TEST_F(DocumentTest, TheMainDocumentIsWellFormedWhateverTheTextHolds)
     header.MakePara(Export->HeaderText());
     header.CloseTag(tgHeader);
     EXPECT_EQ(XmllintErrors(header), QString());
+}
+
+namespace {
+
+// The progress window as the export drives it, as a log of calls; it
+// answers Cancel once the given number of documents is written.
+class RecordingProgress final : public IDocxProgress
+{
+public:
+    RecordingProgress(QStringList &Log, int CancelAfter) : m_log(Log), m_cancelAfter(CancelAfter) {}
+    void SetRange(int Value) override { m_log << u"range %1"_s.arg(Value); }
+    void SetPosition(int Value) override
+    {
+        m_log << u"position %1"_s.arg(Value);
+        m_position = Value;
+    }
+    void SetSubRange(int Value) override { m_log << u"subrange %1"_s.arg(Value); }
+    void SetSubPosition(int Value) override { m_log << u"sub %1"_s.arg(Value); }
+    void SetTitle(const QString &Value) override { m_log << u"title %1"_s.arg(Value); }
+    bool Terminated() override { return m_cancelAfter > 0 && m_position >= m_cancelAfter; }
+
+private:
+    QStringList &m_log;
+    int m_cancelAfter;
+    int m_position = 0;
+};
+
+} // namespace
+
+TEST_F(DocumentTest, ProgressFollowsDocumentsAndTheirItemsAndCancelStopsAfterTheDocument)
+{
+    Document->SetName(u"Баланс"_s);
+    AddParagraph(Document.Get(), u"a"_s);
+    AddParagraph(Document.Get(), u"b"_s);
+    TRTFPtr<IRTFDocument> second = Export->AddDocument();
+    second->SetName(u"Отчет"_s);
+    AddParagraph(second.Get(), u"second document"_s);
+
+    QStringList log;
+    Export->SetProgressMaker([&log] { return std::make_unique<RecordingProgress>(log, 0); });
+    MainDocumentOf(*Export.Get());
+    EXPECT_EQ(log, (QStringList{u"range 2"_s, u"position 0"_s, u"subrange 100"_s, u"sub 0"_s, u"title "_s,
+                                u"title Баланс"_s, u"subrange 2"_s, u"sub 0"_s, u"sub 1"_s, u"sub 2"_s,
+                                u"position 1"_s, u"title "_s, u"title Отчет"_s, u"subrange 1"_s, u"sub 0"_s,
+                                u"sub 1"_s, u"position 2"_s, u"title "_s}));
+
+    // Cancel during the first document: it is finished, the second is not begun.
+    Export->SetProgressMaker([&log] { return std::make_unique<RecordingProgress>(log, 1); });
+    TWordStream stream;
+    try {
+        Export->WriteMainDocument(stream);
+        ADD_FAILURE() << "a cancelled run must fail";
+    } catch (const ERTFException &e) {
+        EXPECT_EQ(e.Message(), u"Вывод прерван пользователем"_s);
+    }
+    const QString xml = QString::fromUtf8(stream.Data());
+    EXPECT_TRUE(xml.contains(u">b<"_s));
+    EXPECT_FALSE(xml.contains(u"second document"_s));
+    EXPECT_TRUE(xml.trimmed().endsWith(u"</w:document>"_s));
 }

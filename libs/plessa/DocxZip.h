@@ -1,0 +1,52 @@
+#pragma once
+// Zip archives of the DOCX library: a package is assembled in an archive
+// written beside its target and renamed over it only once it is complete,
+// so an existing file is replaced whole or not at all; and an archive of an
+// existing document is unpacked into a work folder without letting any of
+// its entries land outside that folder.
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// An archive being written. Parts are added from memory or from files; the
+// target appears only when Commit succeeds. Entry names use "/".
+class TDocxZipWriter
+{
+public:
+    void AddData(const QString &Name, const QByteArray &Data);
+    void AddFile(const QString &Name, const QString &Path);
+    // Writes the archive to a new file in the target's folder and renames it
+    // over the target. Raises ERTFException (EFCreateError when the target's
+    // folder cannot take the file); the target is then as it was.
+    void Commit(const QString &Target);
+
+    int Count() const { return int(m_entries.size()); }
+
+private:
+    struct TEntry {
+        QString Name;
+        QByteArray Data;
+        QString Path;   // set for an entry taken from a file
+    };
+    std::vector<TEntry> m_entries;
+};
+
+// Zips every file below the folder (subfolders included, symbolic links
+// left out) under its path relative to the folder into "<folder>.zip"
+// beside it, and answers that name.
+QString ZipFolder(const QString &Folder);
+
+// What UnzipFile answers besides a count: the archive names an entry that
+// would land outside the folder (an absolute name, a ".." step, a link), or
+// holds more than an export could ever have written.
+inline constexpr int kUnzipRefused = -1;
+// An entry could not be read or written.
+inline constexpr int kUnzipFailed = -2;
+
+// Extracts the archive into the folder, keeping the stored subfolders and
+// overwriting files there, and answers the number of files extracted. Every
+// entry is checked before anything is written: a refused archive writes
+// nothing. An archive that cannot be opened raises ERTFException.
+int UnzipFile(const QString &Folder, const QString &Archive);
