@@ -92,9 +92,14 @@ QString TLoadedLibrary::FilePath() const
 
 QFunctionPointer TLoadedLibrary::Entry(const char *Name) const
 {
-    if (QFunctionPointer proc = m_library->resolve(Name))
+    if (QFunctionPointer proc = FindEntry(Name))
         return proc;
     throw ELibraryEntryError(QString::fromLatin1(Name), 0);
+}
+
+QFunctionPointer TLoadedLibrary::FindEntry(const char *Name) const
+{
+    return m_library->resolve(Name);
 }
 
 QString LibraryFolder()

@@ -93,6 +93,8 @@ public:
     QString FilePath() const;
     // The entry point of that name; raises ELibraryEntryError when the library has none.
     QFunctionPointer Entry(const char *Name) const;
+    // The entry point of that name, null when the library has none.
+    QFunctionPointer FindEntry(const char *Name) const;
     template <class Proc>
     Proc EntryAs(const char *Name) const
     {

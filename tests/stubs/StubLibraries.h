@@ -2,7 +2,7 @@
 // Stand-ins for the organisation manager and variant wizard libraries, built
 // by the test build into folders of their own (DRAVENT_STUB_LIBRARIES):
 //
-//   complete/  libOrvalen.so and libTholmir.so with every entry point
+//   complete/  libOrvalen.so, libTholmir.so and libGrendal.so (GrendalStub.h) with every entry point
 //   partial/   libOrvalen.so without GetEnterpriseInfo, libTholmir.so without DestroyWizard
 //
 // Each stub records what it was handed and answers what the test scripted.
