@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-dejavu-core
   python3-docx python3-openpyxl
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils unzip
   libxml2-utils
 )
 missing=()
