@@ -1,6 +1,7 @@
 #include "plessa/DocxImplement.h"
 
 #include "plessa/DocxStreams.h"
+#include "plessa/DocxTables.h"
 #include "plessa/DocxUtils.h"
 
 #include "core/MessageService.h"
@@ -44,7 +45,19 @@ TRTFPtr<IRTFParagraph> TDocxDocument::AddParagraph()
 
 TRTFPtr<IRTFTable> TDocxDocument::AddTable()
 {
-    return nullptr;
+    auto *table = new TDocxTable;
+    AppendChild(table);
+    // "Таблица N" two items before: the table's caption.
+    if (auto *caption = dynamic_cast<TDocxParagraph *>(Child(Count() - 3)); caption && caption->IsTableCaption())
+        table->SetTableNum(caption);
+    const TDocxObject *source = this;
+    for (int i = Count() - 2; i >= 0; --i)
+        if (Child(i)->GetRTFType() == dxptTable) {
+            source = Child(i);
+            break;
+        }
+    table->CopyAttributesFrom(*source);
+    return TRTFPtr<IRTFTable>(table);
 }
 
 TRTFPtr<IRTFPicture> TDocxDocument::AddPicture()
