@@ -220,6 +220,16 @@ void TStocksForm::miCopyToClick()
     grItems->viewport()->update();
 }
 
+void TStocksForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputForm::FillExportParams(Info);
+    Info.EIOnGetFmtDate = [](TExportManager *, TDateTime Date, QString &Text) {
+        int y, m, d;
+        DecodeDate(Date, y, m, d);
+        Text = QStringLiteral("за %1 г.").arg(y - 1, 4, 10, QLatin1Char('0'));
+    };
+}
+
 // ---- TReportAddForm -----------------------------------------------------------------------
 
 TReportAddForm::TReportAddForm(TViewLink *AViewLink, quint16 AViewType)
@@ -259,4 +269,14 @@ void TReportAddForm::GetColCaption(int ACol, QString &S)
 int TReportAddForm::DoGetLookUpStartIndex()
 {
     return ShowsReportPeriodZero(Project()) ? 0 : TFinInputForm::DoGetLookUpStartIndex();
+}
+
+void TReportAddForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputForm::FillExportParams(Info);
+    Info.EIOnGetFmtDate = [](TExportManager *, TDateTime Date, QString &Text) {
+        int y, m, d;
+        DecodeDate(Date, y, m, d);
+        Text = QStringLiteral("на %1.%2.%3 г.").arg(d).arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+    };
 }

@@ -37,6 +37,8 @@ public:
     void miDelStrClick() override;
     void miCopyPeriodClick() override;
     void miCopyToClick() override;
+    // The year end is exported as the year it closes: "за 2011 г.".
+    void FillExportParams(TExportInfoStruct &Info) override;
 
 protected:
     void FormCreate() override;
@@ -60,6 +62,8 @@ public:
     int GetRecalcStopIndex(int) override;
     void GetColCaption(int ACol, QString &S) override;
     int DoGetLookUpStartIndex() override;
+    // The period is exported by its own date: "на 1.04.2012 г.".
+    void FillExportParams(TExportInfoStruct &Info) override;
 
 protected:
     void FormCreate() override;

@@ -126,6 +126,18 @@ bool TBalanceDopForm::CanEditReflector(int ACol, int ARow)
     return can && (!deferredIncome || CurrentDate() > kForms2014);
 }
 
+void TBalanceDopForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputDopForm::FillExportParams(Info);
+    Info.EIOnGetFmtDate = [](TExportManager *, TDateTime Date, QString &Text) { FormatExportDate(nullptr, Date, Text); };
+    if (FSubColsCount > 1) {
+        QStringList names;
+        for (int k = 0; k < FSubColsCount; ++k)
+            names << ExportCaption(grItems->FixedCols() + k);
+        Info.EIOnGetSubNames = [names](TExportMaster *) { return names; };
+    }
+}
+
 void TBalanceDopForm::UpdateItemList()
 {
     BeginUpdate();
@@ -229,6 +241,15 @@ QString TReportDopForm::FormatLookUpDate(TDateTime CurrentDate, bool)
 {
     TKvorHostObject *project = Project();
     return GetCumulativePeriodCaption(project ? project->GetTimeType() : ttYEAR, false, true, CurrentDate, false);
+}
+
+void TReportDopForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputDopForm::FillExportParams(Info);
+    const TTimeType timeType = Info.EITimeType;
+    Info.EIOnGetFmtDate = [timeType](TExportManager *, TDateTime Date, QString &Text) {
+        Text = GetCumulativePeriodCaption(timeType, false, true, Date, false).replace(u'\r', u'\n');
+    };
 }
 
 void TReportDopForm::miCopyPeriodClick()

@@ -57,6 +57,8 @@ public:
     // The previous period's column takes line 9680 only, and that line only
     // after 30 November 2014.
     bool CanEditReflector(int ACol, int ARow) override;
+    // A period is named by its balance date ("31.12.2014 г."), its columns as in the grid.
+    void FillExportParams(TExportInfoStruct &Info) override;
 
 protected:
     void UpdateItemList() override;
@@ -79,6 +81,8 @@ public:
     bool CanEditReflector(int ACol, int ARow) override;
     int DoGetLookUpStartIndex() override;
     QString FormatLookUpDate(TDateTime CurrentDate, bool YearTotal) override;
+    // A period is named from the start of its year, as in the grid.
+    void FillExportParams(TExportInfoStruct &Info) override;
     void miCopyPeriodClick() override;
     void miDelPeriodClick() override;
     void buImportDepreciationClick();

@@ -5,6 +5,7 @@
 #include "core/Families.h"
 #include "core/FormatStrings.h"
 #include "core/MessageService.h"
+#include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "core/ViewKinds.h"
@@ -70,6 +71,11 @@ bool ShowsReportPeriodZero(TKvorHostObject *Project)
     DecodeDate(date0, y, m, d);
     return Project->GetTimeType() != ttYEAR && m != 1
            && !(Project->GetIsBeginningWork() && Project->GetBeginningWorkDate() >= date0);
+}
+
+TExportGetFmtDate AtDateExportCaptions()
+{
+    return [](TExportManager *, TDateTime Date, QString &Text) { Text = GetAtDateCaption(nullptr, ttNONE, false, Date); };
 }
 
 QToolButton *AddPanelButton(QWidget *Panel, const QString &Text, const QString &Hint)

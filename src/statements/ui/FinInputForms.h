@@ -10,6 +10,7 @@
 // moves the edit cursor after an entry and evaluates the family after it.
 
 #include "views/IOGridForms.h"
+#include "core/ExportInfos.h"
 #include "views/Reflectors.h"
 
 #include <functional>
@@ -28,6 +29,9 @@ TFinLocalBaseFamily *StatementFamily(TPrimaryForm *Form, const char *Place);
 // start of its work): its income statement windows show period 0, the
 // amounts of the year up to the first period.
 bool ShowsReportPeriodZero(TKvorHostObject *Project);
+// The export caption of a period as a balance names it: "на 31.12.2014 г."
+// for a period dated 1 January 2015.
+TExportGetFmtDate AtDateExportCaptions();
 // A flat button added to the layout of a window's button panel; it takes no focus.
 QToolButton *AddPanelButton(QWidget *Panel, const QString &Text, const QString &Hint);
 // The captions and hints of the buttons that lead to the sections I .. VI of a balance.

@@ -4,7 +4,9 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/FormatStrings.h"
+#include "core/ExportReflectors.h"
 #include "core/MessageService.h"
+#include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "statements/FinInputChecks.h"
@@ -343,6 +345,26 @@ intptr_t TFinInputMonoForm::ItemChanged(TReflector *R, int AStart, int AStop)
     return TIOGridForm::ItemChanged(R, AStart, AStop);
 }
 
+// ---- export ------------------------------------------------------------------------------
+
+void TFinInputMonoForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOGridForm::FillExportParams(Info);
+    const QString name = FirstColCaption();
+    Info.EIOnGetFixedNames = [name](TExportMaster *) {
+        return QStringList{name, QStringLiteral("Код"), QStringLiteral("Ед. изм.")};
+    };
+}
+
+void TFinInputMonoForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    TIOGridForm::ExportRow(R, ER);
+    auto *row = dynamic_cast<TFinInputMonoReflector *>(R);
+    TFinLocalInpMonoItem *line = row ? row->Line() : nullptr;
+    ER->SetNames(1, row ? row->CodeText() : QString());
+    ER->SetNames(2, line ? line->GetUnitShortTitle() : QString());
+}
+
 // ---- commands of the grid ---------------------------------------------------------------
 
 void TFinInputMonoForm::miCopyStrClick()
@@ -560,8 +582,31 @@ int TFinInputIncomeAndExpensesForm::DoGetRange()
     return project->GetRange() + (ShowsPeriodZero() ? 1 : 0);
 }
 
+void TFinInputIncomeAndExpensesForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputReductiveForm::FillExportParams(Info);
+    const TTimeType timeType = LookUpTimeType();
+    Info.EIOnGetFmtDate = [timeType](TExportManager *, TDateTime Date, QString &Text) {
+        Text = QStringLiteral("за ") + AdjustPeriodCaption(timeType, GetPeriodCaption(timeType, false, Date), false).toLower();
+    };
+}
+
+void TFinInputIncomeAndExpensesForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    TFinInputReductiveForm::ExportRow(R, ER);
+    const qint16 ident = R->GetIdentNo();
+    if ((ident >= 1000 && ident <= 1009) || (ident >= 2000 && ident <= 2009))
+        ER->SetNameStyles(0, TFontStyles{fsBold});
+}
+
 TFinInputPropertyForm::TFinInputPropertyForm(TViewLink *AViewLink, quint16 AViewType)
     : TFinInputReductiveForm(AViewLink, AViewType, QStringLiteral("Имущество и источники финансирования"))
 {
     SetFamilyNo(128);
+}
+
+void TFinInputPropertyForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinInputReductiveForm::FillExportParams(Info);
+    Info.EIOnGetFmtDate = AtDateExportCaptions();
 }

@@ -82,6 +82,9 @@ public:
     void InitGrid() override;
     // The family is evaluated over the changed periods before the windows refresh.
     intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override;
+    // The name, code and unit columns are exported as the grid shows them.
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
 
     // ---- commands ----
     void sbEditRightClick();
@@ -139,6 +142,10 @@ public:
     int DoGetRange() override;
     // "за янв-март 2014 г.": amounts from the start of the year.
     bool GetCumulativeCaptions() override { return true; }
+    // An export names the periods as the grid does, in lower case.
+    void FillExportParams(TExportInfoStruct &Info) override;
+    // The income and expense totals (1000.., 2000..) are written bold.
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
 
 private:
     bool ShowsPeriodZero();
@@ -152,6 +159,7 @@ public:
     TFinInputPropertyForm(TViewLink *AViewLink, quint16 AViewType);
     const char *ClassName() const override { return "TFinInputPropertyForm"; }
 
-    // "на 31.12.2014 г.": balances at the date.
+    // "на 31.12.2014 г.": balances at the date, in the grid and in an export.
     bool GetAtDateCaptions() override { return true; }
+    void FillExportParams(TExportInfoStruct &Info) override;
 };

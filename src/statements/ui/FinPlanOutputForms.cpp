@@ -2,9 +2,11 @@
 
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/ExportReflectors.h"
 #include "core/PrivateMessages.h"
 #include "statements/FinOutItems.h"
 #include "statements/ui/FinInputForms.h"
+#include "views/GraphicReflectors.h"
 #include "views/ViewColors.h"
 
 #include <QAction>
@@ -12,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
+
+#include <climits>
 
 namespace {
 
@@ -129,6 +133,17 @@ void TFinPlanOutputForm::FormCreate()
 int TFinPlanOutputForm::GetSubColumn(int ACol)
 {
     return std::max(0, GetDateIndex(ACol) - LookUpStep());
+}
+
+int TFinPlanOutputForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    const int count = TPrimaryGridForm::GetGraphicReflectors(AList);
+    if (count > 0 && AList) {
+        TKvorHostObject *project = Project();
+        AList->SetYUnits(project ? project->GetLookUpScaledCurrencyName().toLower() : QString());
+        AList->SetStateIs(gsShowCompleteYears, true);
+    }
+    return count;
 }
 
 // ---- TBalancePlanForm ---------------------------------------------------------------------
@@ -253,6 +268,35 @@ void TBalancePlanForm::InitFooter()
     } else {
         ShowSBalanceButton->setEnabled(!ShowSBalanceButton->isHidden());
     }
+}
+
+void TBalancePlanForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TFinPlanOutputForm::FillExportParams(Info);
+    Info.EIOnGetFmtDate = AtDateExportCaptions();
+}
+
+void TBalancePlanForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    KVOR_ASSERT(R, "Не задан исходный рефлектор");
+    KVOR_ASSERT(ER, "Не задан рефлектор экспорта");
+    ER->SetName(R->GetName());
+    int n = 0;
+    int lastPeriod = INT_MIN;
+    for (int c = grItems->FixedCols(); c < grItems->ColCount(); ++c) {
+        const int i = GetDateIndex(c);
+        const int j = GetSubColumn(c);
+        if (i > lastPeriod) {
+            ++n;
+            lastPeriod = i;
+        }
+        Currency value;
+        R->GetData(value, i, j);
+        ER->SetData(value, n, 0);
+        ER->SetDataTextColors(n, 0, R->GetColors(i, j));
+        ER->SetDataType(R->FormatDataType(j, i, pmNormal), n - 1, 0);
+    }
+    ER->SetTextColor(R->GetColors(-1, 0));
 }
 
 void TBalancePlanForm::ShowSBalanceButtonClick()

@@ -2,6 +2,7 @@
 // variant's stored window list opens.
 #include "StatementWindowFixtures.h"
 
+#include "common/RecordingDocuments.h"
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
 #include "statements/ui/FinAddForms.h"
@@ -85,6 +86,22 @@ TEST_F(AddWindowTest, AVariantWithoutAYearEndCannotShowTheSharesWindow)
     Reopen(u"9,8"_s);
     EXPECT_EQ(Kinds(m_manager.get()), (std::vector<int>{8}));
     EXPECT_EQ(m_messages.Count(), 1);
+}
+
+TEST_F(AddWindowTest, AnExportNamesTheYearAYearEndClosesAndTheAdditionsOwnDate)
+{
+    OpenFact(ttQUARTER, EncodeDate(2011, 4, 1), EncodeDate(2013, 1, 1));
+    Reopen(u"9,8"_s);
+    auto *stocks = Window<TStocksForm>();
+    ASSERT_NE(stocks, nullptr);
+    auto *addition = Window<TReportAddForm>();
+    ASSERT_NE(addition, nullptr);
+    RecExporter document;
+    ASSERT_TRUE(stocks->ExportToWord(&document));
+    ASSERT_TRUE(addition->ExportToWord(&document));
+    ASSERT_EQ(document.Docs.size(), 2u);
+    EXPECT_EQ(document.Doc(0)->LastTable()->RowText(0), u"Наименование показателя|за 2011\u00A0г."_s);
+    EXPECT_EQ(document.Doc(1)->LastTable()->RowText(0).section(u'|', 2), u"на 1.04.2011\u00A0г."_s);
 }
 
 } // namespace

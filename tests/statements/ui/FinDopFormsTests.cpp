@@ -1,6 +1,8 @@
 // The additional data windows of the balance sheet and the income statement.
 #include "StatementWindowFixtures.h"
 
+#include "common/RecordingDocuments.h"
+#include "common/RecordingSheets.h"
 #include "statements/ui/FinDopForms.h"
 
 #include <QToolButton>
@@ -118,6 +120,43 @@ TEST_F(DopWindowTest, TheDepreciationRowIsEditedInPeriodZeroAndElsewhereOnlyWhen
     EXPECT_DOUBLE_EQ(Thousands(8000, 1, 0, 106, 2), 0.0);
     EXPECT_DOUBLE_EQ(Thousands(9480, 1, 0, 111, 4), 0.0);
     EXPECT_EQ(m_messages.Last().Text, u"Удалить данные по текущему периоду?"_s);
+}
+
+TEST_F(DopWindowTest, AnExportNamesThePeriodByBalanceDateOrFromTheStartOfTheYear)
+{
+    m_world->AddLine({4, 9680, u"Доходы будущих периодов", "E", 9680});
+    m_world->AddLine({4, 9480, u"Справочно", "E", 9480});
+    m_world->AddLine({2, 8000, u"Амортизация", "E", 8000});
+    OpenFact(ttQUARTER, EncodeDate(2014, 10, 1), EncodeDate(2015, 7, 1));
+    m_variant->Set(111, 4, 9680, 2, 0, 3);
+    m_variant->Set(111, 4, 9680, 2, 1, 2);
+    TFinInputDopForm *balance = OpenDop(VkBalanceDop);
+    ASSERT_NE(balance, nullptr);
+    balance->ChangePeriod(2);
+    TFinInputDopForm *report = OpenDop(VkReportDop);
+    ASSERT_NE(report, nullptr);
+    report->ChangePeriod(3);
+
+    RecExporter document;
+    ASSERT_TRUE(balance->ExportToWord(&document));
+    ASSERT_TRUE(report->ExportToWord(&document));
+    const RecTable *table = document.Doc(0)->LastTable();
+    ASSERT_TRUE(table);
+    // One period of two columns: the table names the columns as the grid does.
+    EXPECT_EQ(table->RowText(0), u"Наименование показателя|На конец периода|На конец предыдущего периода"_s);
+    const int deferred = table->FixedRowCount + RowOf(balance, 9680, 4) - balance->grItems->FixedRows();
+    EXPECT_EQ(table->RowText(deferred).section(u'|', 1), u"3,000|2,000"_s);
+    table = document.Doc(1)->LastTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->RowText(0), u"Наименование показателя|За 1-й квартал\n 2015\u00A0г."_s);
+    EXPECT_EQ(table->RowText(table->RowCount() - 1),
+              u"Амортизационные отчисления нарастающим итогом с начала года|0,000"_s);
+
+    // A sheet heads the two columns with the balance date.
+    RecordingSheetExporter sheets;
+    ASSERT_TRUE(balance->ExportToExcel(&sheets));
+    ASSERT_EQ(sheets.SheetCount(), 1);
+    EXPECT_EQ(sheets.SheetAt(0)->Text(1, 2), u"31.12.2014\u00A0г."_s);
 }
 
 } // namespace

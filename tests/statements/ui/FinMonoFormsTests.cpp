@@ -2,6 +2,7 @@
 #include "StatementWindowFixtures.h"
 
 #include "common/ModalDrivers.h"
+#include "common/RecordingDocuments.h"
 #include "statements/FinGlobalItems.h"
 #include "statements/FinMonoStatements.h"
 #include "statements/ui/FinMonoForms.h"
@@ -234,6 +235,46 @@ TEST_F(MonoWindowTest, ColumnsAreCaptionedByCumulativePeriodOrByDate)
     // Period 1 closes the first quarter: no period 0.
     EXPECT_EQ(captions(income), (QStringList{u"за 1-й кв. 2014 г."_s, u"за 1-2-й кв. 2014 г."_s, u"за 1-3-й кв. 2014 г."_s}));
     EXPECT_EQ(captions(property), (QStringList{u"на 31.03.2014 г."_s, u"на 30.06.2014 г."_s, u"на 30.09.2014 г."_s}));
+}
+
+TEST_F(MonoWindowTest, AnExportNamesPeriodsAsTheTableDoesAndWritesNamesUnitsValuesAndBoldTotals)
+{
+    m_world->MonoLine(7, 2000, u"Оборотные средства", "C");
+    OpenSimple(ttQUARTER, EncodeDate(2014, 4, 1), EncodeDate(2014, 10, 1));
+    const QString on = u"1"_s;
+    m_variant->Family(127)->SetInfo(&on, 401, 0, 0);
+    SetMono(6, 1100, 1, 250);
+    SetMono(6, 2010, 2, 40);
+    m_variant->Project->Evaluate(0, m_variant->Project->GetRange());
+    TFinInputMonoForm *income = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(income, nullptr);
+    TFinInputMonoForm *property = OpenMono(VkFinProperty);
+    ASSERT_NE(property, nullptr);
+
+    RecExporter document;
+    ASSERT_TRUE(income->ExportToWord(&document));
+    ASSERT_TRUE(property->ExportToWord(&document));
+    ASSERT_EQ(document.Docs.size(), 2u);
+    const RecTable *table = document.Doc(0)->LastTable();
+    ASSERT_TRUE(table);
+    // The year sign stays on the line of its year (a no-break space).
+    EXPECT_EQ(table->RowText(0), u"Наименование показателя|Код|Ед. изм.|за 1-й кв. 2014\u00A0г.|за 1-2-й кв. 2014\u00A0г."
+                                 u"|за 1-3-й кв. 2014\u00A0г."_s);
+    EXPECT_EQ(table->RowText(2), u"  Доходы от реализации||тыс. руб.|250,000|0,000|0,000"_s);
+    EXPECT_EQ(table->RowText(4), u"  Материальные расходы||тыс. руб.|0,000|40,000|0,000"_s);
+    auto bold = [](const RecTable *T, int Row) { return T->CellObject(Row, 0)->LastText()->Bold; };
+    // The income and expense totals are bold, their lines not.
+    EXPECT_EQ((std::vector<bool>{bold(table, 1), bold(table, 2), bold(table, 3), bold(table, 4)}),
+              (std::vector<bool>{true, false, true, false}));
+
+    table = document.Doc(1)->LastTable();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->RowText(0),
+              u"Наименование показателя|Код|Ед. изм.|на 31.03.2014\u00A0г.|на 30.06.2014\u00A0г.|на 30.09.2014\u00A0г."_s);
+    EXPECT_EQ(table->RowText(5).section(u'|', 0, 0), u"  Оборотные средства"_s);
+    // The navy head of a section is bold, as in the grid.
+    EXPECT_TRUE(bold(table, 5));
+    EXPECT_FALSE(bold(table, 1));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The forecast balance window: the balance output lines of a variant by look-up period.
 #include "StatementWindowFixtures.h"
 
+#include "common/RecordingDocuments.h"
 #include "statements/FinGlobalItems.h"
 #include "statements/FinOutFamilies.h"
 #include "statements/ui/FinPlanOutputForms.h"
+#include "views/GraphicReflectors.h"
 
 #include <QToolButton>
 
@@ -152,6 +154,39 @@ TEST_F(BalancePlanWindowTest, TheSourceBalanceColumnFollowsItsButtonAndTheLookUp
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->ShowSBalanceButton->isHidden());
     EXPECT_FALSE(form->ShowSBalanceButton->isEnabled());
+}
+
+TEST_F(BalancePlanWindowTest, AnExportWritesAColumnPerPeriodByBalanceDateAndAChartCountsInTheDisplayUnits)
+{
+    OpenWith({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    m_variant->Set(104, 0, 1150, 1, 0, -5);
+    m_variant->Set(104, 0, 1110, 1, 0, 7);
+    m_variant->Set(104, 0, 1110, 2, 0, 9);
+    m_variant->Evaluate();
+    TBalancePlanForm *form = OpenPlanBalance();
+    ASSERT_NE(form, nullptr);
+
+    RecExporter document;
+    ASSERT_TRUE(form->ExportToWord(&document));
+    const RecTable *table = document.Doc(0)->LastTable();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->Cols, 1 + form->grItems->ColCount() - form->grItems->FixedCols());
+    EXPECT_EQ(table->RowText(0).section(u'|', 0, 2), u"Наименование показателя|на 31.12.2011\u00A0г.|на 31.12.2012\u00A0г."_s);
+    // Every period gets a column of its own, in the window's units; the name is not indented.
+    const int head = table->FixedRowCount + RowOf(form, 1900, 10) - form->grItems->FixedRows();
+    const int line = table->FixedRowCount + RowOf(form, 2800, 10) - form->grItems->FixedRows();
+    EXPECT_EQ(table->RowText(head).section(u'|', 0, 2), u"Строка 1900|-5,000|0,000"_s);
+    EXPECT_EQ(table->RowText(line).section(u'|', 0, 2), u"Строка 2800|7,000|9,000"_s);
+    EXPECT_EQ(table->CellObject(head, 1)->Color, 255) << "a negative amount is red";
+    EXPECT_EQ(table->CellObject(line, 1)->Color, 0x800000);
+
+    form->grItems->OnRowCanBeMarked = nullptr;
+    form->grItems->SetSelectedRows(RowOf(form, 1110, 10), true);
+    TGraphicReflexList chart;
+    ASSERT_EQ(form->GetGraphicReflectors(&chart), 1);
+    EXPECT_EQ(chart.YUnits(), m_variant->Project->GetLookUpScaledCurrencyName().toLower());
+    EXPECT_FALSE(chart.YUnits().isEmpty());
+    EXPECT_TRUE(chart.StateIs(gsShowCompleteYears));
 }
 
 } // namespace
