@@ -213,16 +213,6 @@ TRTFPtr<IRTFDocument> TDocxExport::AddDocument()
     return TRTFPtr<IRTFDocument>(document);
 }
 
-qint32 TDocxExport::Execute()
-{
-    try {
-        RaiseNotImplemented("Execute");
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-    }
-    return 1;
-}
-
 void TDocxExport::SetDocViewKind(TRTFDocViewKind Value)
 {
     m_eDocViewKind = Value >= dvkPageLayout && Value <= dvkOnlineLayout ? Value : dvkNormalView;
@@ -291,7 +281,8 @@ void TDocxExport::PrepareTOC()
 
 void TDocxExport::WriteDocuments(TCustomDocxStream &Stream)
 {
-    std::unique_ptr<IDocxProgress> progress = m_ProgressMaker ? m_ProgressMaker() : nullptr;
+    const TProgressMaker &maker = m_ProgressMaker ? m_ProgressMaker : DocxDesktop().MakeProgress;
+    std::unique_ptr<IDocxProgress> progress = maker ? maker() : nullptr;
     m_pProgress = progress.get();
     // The window goes whatever happens while writing.
     const auto done = qScopeGuard([this] { m_pProgress = nullptr; });

@@ -11,6 +11,22 @@
 #include <functional>
 #include <memory>
 
+class TCustomDocxStream;
+
+// What an export asks of windows and of the desktop: the target when the
+// caller gave none (the file and what to do with an existing one; false
+// when the user cancelled), the progress window, opening the finished file,
+// and the notice that nothing could open it. Process-wide; without a
+// chooser an export without a target is cancelled, without a progress
+// maker no window shows, and files open with the desktop's application.
+struct TDocxDesktop {
+    std::function<bool(QString &FileName, TPermissionType &Permission)> ChooseTarget;
+    std::function<std::unique_ptr<IDocxProgress>()> MakeProgress;
+    std::function<bool(const QString &FileName)> OpenFile;
+    std::function<void(const QString &FileName)> NoApplication;
+};
+TDocxDesktop &DocxDesktop();
+
 class TDocxDocument final : public TDocxAlgnedObject, public virtual IRTFDocument
 {
 public:
@@ -95,11 +111,31 @@ public:
     void SetExportType(TRTFExportType Value) override;
     bool GetColorPrinter() override { return m_bColorPrinter; }
     void SetColorPrinter(bool Value) override { m_bColorPrinter = Value; }
-    bool GetHtmlHidden() override { return !m_bHtmlVisible; }
+    // No HTML writer stands behind the library: HTML is never offered.
+    bool GetHtmlHidden() override { return !HtmlAvailable(); }
     void SetHtmlHidden(bool Value) override { m_bHtmlVisible = !Value; }
     bool GetNotNumberedTables() override { return m_bNotNumberedTables; }
     void SetNotNumberedTables(bool Value) override { m_bNotNumberedTables = Value; }
     double GetSingleBorderWidth() override { return FromTwips(10); }
+
+    // ---- the target ----
+    QString FileName() const { return m_strFileName; }
+    void SetFileName(const QString &Value) { m_strFileName = Value; }
+    void SetRegKey(const QString &Value) { m_strRegKey = Value; }
+    void SetShowAppend(bool Value) { m_bShowAppend = Value; }
+    void SetDirectExport(bool Value) { m_bDirectExport = Value; }
+    bool HtmlAvailable() const { return false; }
+    // Settles the target: the caller's, else the user's choice; false when
+    // there is none.
+    bool InitFileName();
+    // Writes the target by its extension; anything but ".docx" is refused.
+    void ExportToFile(const QString &FileName);
+    // The package: parts built in memory, zipped beside the target and
+    // renamed over it at the end, so a failed or cancelled export leaves an
+    // existing target as it was.
+    void ExportToDocx(const QString &FileName);
+    // Opens the finished file with the desktop's application.
+    void ShowWinWord(const QString &FileName);
 
     // ---- answers to the nodes ----
     TRTFUnits Units() const override { return m_eUnits; }
@@ -148,6 +184,11 @@ public:
     void WriteDocuments(TCustomDocxStream &Stream);
     using TProgressMaker = std::function<std::unique_ptr<IDocxProgress>()>;
     void SetProgressMaker(TProgressMaker Maker) { m_ProgressMaker = std::move(Maker); }
+
+    // The part writers of the current run, in the order they were made; a
+    // writer's relationship number is its position + 1.
+    TCustomDocxStream *FindStream(TStreamType Type) const;
+    TCustomDocxStream &AddStream(std::unique_ptr<TCustomDocxStream> Stream);
     // document.xml: the root, the body and the documents.
     void WriteMainDocument(TCustomDocxStream &Stream);
     const char *ClassName() const override { return "TDocxExport"; }
@@ -181,7 +222,7 @@ private:
     bool m_bShowAppend = false;
     bool m_bDirectExport = false;
     TPermissionType m_ePermission = ptNone;
-    bool m_bHtmlVisible = true;
+    bool m_bHtmlVisible = false;
     int m_nHeaderID = 0;
     int m_nFooterID = 0;
     TXMLEncode m_eEncode = enWindows1251;
@@ -190,5 +231,6 @@ private:
     std::vector<TDocxParagraph *> m_pParaList;
     TDocxParagraph *m_pTOC = nullptr;
     TProgressMaker m_ProgressMaker;
+    std::vector<std::unique_ptr<TCustomDocxStream>> m_pSteamList;
     IDocxProgress *m_pProgress = nullptr;
 };

@@ -323,6 +323,10 @@ qint32 TDocxTable::GetTableNumber()
 
 void TDocxTable::SetGroup(int &Field, TIntArray &Weights, int Value, qint32 Fill)
 {
+    // A negative count would end the caller's export from inside an
+    // interface call: the table keeps its columns instead.
+    if (Value < 0)
+        return;
     SetIntArrayLength(Weights, Value, Fill);
     Field = Value;
     RecomputeColumns();
@@ -340,7 +344,7 @@ void TDocxTable::SetColsPerPeriod(qint32 Value)
 void TDocxTable::SetStdCols(qint32 Value)
 {
     if (Value < 0)
-        throw ERTFException(u"Недопустимое значение длины массива %1"_s.arg(Value));
+        return;
     m_nStdCols = Value;
     RecomputeColumns();
 }

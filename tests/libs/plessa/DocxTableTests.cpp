@@ -205,7 +205,11 @@ TEST_F(TableTest, TableAndCellOperations)
     fresh->SetPgBreakAfter(0);
     EXPECT_EQ(fresh->GetPgBreakAfter(), 10);
     EXPECT_EQ(fresh->GetFixedColWidth(1), -1);
-    EXPECT_THROW(fresh->SetPreCols(-1), ERTFException);
+    // Nothing is raised into the caller: a negative count changes nothing.
+    fresh->SetPreCols(-1);
+    fresh->SetStdCols(-3);
+    EXPECT_EQ(fresh->GetPreCols(), 0);
+    EXPECT_EQ(fresh->GetColCount(), 1);
 
     TRTFPtr<IRTFTable> t = AddTable(1, 0, 2, 1, 0, 1, 2, 20);
     TRTFPtr<IRTFCell> corner = t->GetCells(0, 0);

@@ -6,6 +6,7 @@
 #include "plessa/DocxImplement.h"
 #include "plessa/DocxStreams.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -81,3 +82,6 @@ inline QString XmllintErrors(const TCustomDocxStream &Stream)
             errors += QStringLiteral(" control character %1").arg(int(byte));
     return errors;
 }
+
+// The entries of a zip package by name; empty when it cannot be read.
+QMap<QString, QByteArray> PackageParts(const QString &Path);

@@ -1,0 +1,206 @@
+// Writing the export: the target, the package and its parts, the opening
+// of the finished file.
+#include "plessa/DocxImplement.h"
+#include "plessa/DocxStreams.h"
+#include "plessa/DocxUtils.h"
+#include "plessa/DocxZip.h"
+
+#include "core/MessageService.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+TDocxDesktop &DocxDesktop()
+{
+    static TDocxDesktop desktop;
+    return desktop;
+}
+
+namespace {
+
+bool OpenWithDesktop(const QString &FileName)
+{
+    if (DocxDesktop().OpenFile)
+        return DocxDesktop().OpenFile(FileName);
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+           QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+}
+
+} // namespace
+
+TCustomDocxStream *TDocxExport::FindStream(TStreamType Type) const
+{
+    for (const auto &stream : m_pSteamList)
+        if (stream->StreamType() == Type)
+            return stream.get();
+    return nullptr;
+}
+
+TCustomDocxStream &TDocxExport::AddStream(std::unique_ptr<TCustomDocxStream> Stream)
+{
+    m_pSteamList.push_back(std::move(Stream));
+    return *m_pSteamList.back();
+}
+
+qint32 TDocxExport::Execute()
+{
+    if (!InitFileName())
+        return kRTFFailed;
+    qint32 result = 0;
+    try {
+        ExportToFile(m_strFileName);
+    } catch (const EFCreateError &) {
+        // The target's folder would not take the new file: most likely the
+        // target is held open by another application.
+        ShowFileInUse(m_strFileName);
+        result = 1;
+    } catch (const EFOpenError &) {
+        ShowFileInUse(m_strFileName);
+        result = 1;
+    } catch (const Exception &e) {
+        ShowError(e.Message());
+        result = 1;
+    } catch (const std::exception &e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+        result = 1;
+    }
+    m_pSteamList.clear();
+    if (result == 0 && m_bAutoShowWord && m_ePermission != ptNone)
+        ShowWinWord(m_strFileName);
+    return result;
+}
+
+bool TDocxExport::InitFileName()
+{
+    if (!m_strFileName.trimmed().isEmpty())
+        return true;
+    QString name;
+    TPermissionType permission = ptNone;
+    if (!DocxDesktop().ChooseTarget || !DocxDesktop().ChooseTarget(name, permission) || name.trimmed().isEmpty())
+        return false;
+    m_strFileName = name;
+    m_ePermission = permission;
+    return true;
+}
+
+void TDocxExport::ExportToFile(const QString &FileName)
+{
+    if (QFileInfo(FileName).suffix().compare(u"docx"_s, Qt::CaseInsensitive) != 0)
+        throw ERTFException(
+            u"Файл \"%1\" не может быть записан: экспорт записывает только документы DocX (*.docx)"_s.arg(
+                QDir::toNativeSeparators(FileName)));
+    ExportToDocx(FileName);
+}
+
+void TDocxExport::ExportToDocx(const QString &FileName)
+{
+    if (m_ePermission == ptAppend && !QFileInfo::exists(FileName))
+        m_ePermission = ptOverWrite;
+    if (m_ePermission == ptNone) {
+        if (!m_bShowAppend)
+            throw ERTFException(u"Общая ошибка вывода в DocX"_s);
+        return;
+    }
+    if (m_ePermission == ptAppend)
+        throw ERTFException(u"Дописывание в существующий файл DocX не поддерживается: \"%1\""_s.arg(
+            QDir::toNativeSeparators(FileName)));
+
+    m_pSteamList.clear();
+    TCustomDocxStream &word = AddStream(std::make_unique<TWordStream>());
+    AddStream(std::make_unique<TContentStream>());
+    TCustomDocxStream &rels = AddStream(std::make_unique<TRelsStream>());
+    const auto position = [this] { return int(m_pSteamList.size()); };
+
+    m_nFooterID = m_nHeaderID = 0;
+    if (m_bUseFooter) {
+        TCustomDocxStream &footer = AddStream(std::make_unique<TFooterStream>());
+        footer.OpenTag(tgFooter, DocumentNamespaces());
+        m_nFooterID = position();
+        footer.MakePara(QString());
+        footer.CloseTag(tgFooter);
+    }
+    if (HasHeaderPart()) {
+        TCustomDocxStream &header = AddStream(std::make_unique<THeaderStream>());
+        header.OpenTag(tgHeader, DocumentNamespaces());
+        m_nHeaderID = position();
+        header.MakePara(m_strHeader);
+        header.MakePara(QString());
+        header.CloseTag(tgHeader);
+    }
+    if (m_bUseStyles) {
+        TCustomDocxStream &styles = AddStream(std::make_unique<TStylesStream>());
+        styles.OpenTag(tgStyles, StylesNamespaces());
+        styles.MakePara(QString());
+        styles.CloseTag(tgStyles);
+    }
+    WriteMainDocument(word);
+
+    // Content types: the defaults of every part, each once in the order met,
+    // then the overrides.
+    TCustomDocxStream &content = *FindStream(stContent_Types);
+    content.OpenTag(tgTypes, ContentTypesNamespace());
+    QStringList defaults;
+    for (const auto &stream : m_pSteamList)
+        if (stream.get() != &content && !defaults.contains(stream->DefaultContent()))
+            defaults << stream->DefaultContent();
+    for (const QString &line : defaults)
+        content.WriteLeveledStringLN(line);
+    for (const auto &stream : m_pSteamList)
+        if (stream.get() != &content && !stream->OverrideContent().isEmpty())
+            content.WriteLeveledStringLN(stream->OverrideContent());
+    content.CloseTag(tgTypes);
+
+    // Relationships: the package's to the main document, the main
+    // document's to the header, footer and styles.
+    rels.OpenTag(tgRels, RelationshipsNamespace());
+    rels.WriteLeveledStringLN(word.ExtractRelations(0));
+    rels.CloseTag(tgRels);
+    if (FindStream(stFooter) || FindStream(stHeader) || FindStream(stStyles)) {
+        std::vector<std::pair<int, TCustomDocxStream *>> related;
+        for (int i = 0; i < position(); ++i) {
+            const TStreamType type = m_pSteamList[std::size_t(i)]->StreamType();
+            if (type == stHeader || type == stFooter || type == stStyles)
+                related.emplace_back(i, m_pSteamList[std::size_t(i)].get());
+        }
+        TCustomDocxStream &wordRels = AddStream(std::make_unique<TWordRelsStream>());
+        wordRels.OpenTag(tgRels, RelationshipsNamespace());
+        for (const auto &[index, stream] : related)
+            wordRels.WriteLeveledStringLN(stream->ExtractRelations(index));
+        wordRels.CloseTag(tgRels);
+    }
+
+    TDocxZipWriter zip;
+    for (const auto &stream : m_pSteamList)
+        zip.AddData(stream->PartName(), stream->Data());
+    // Image files the pictures' callers stored in the work folder.
+    if (!m_strTempDir.isEmpty()) {
+        const QDir work(m_strTempDir);
+        QDirIterator media(work.filePath(u"media"_s), QDir::Files | QDir::NoSymLinks);
+        while (media.hasNext()) {
+            const QString path = media.next();
+            zip.AddFile(work.relativeFilePath(path), path);
+        }
+    }
+    m_pSteamList.clear();
+    zip.Commit(FileName);
+}
+
+void TDocxExport::ShowWinWord(const QString &FileName)
+{
+    if (!OpenWithDesktop(FileName)) {
+        if (DocxDesktop().NoApplication)
+            DocxDesktop().NoApplication(FileName);
+        else
+            ShowError(u"Не найдено приложение, которое открывает файл\n\"%1\""_s.arg(
+                QDir::toNativeSeparators(FileName)));
+        return;
+    }
+    if (m_pTOC)
+        ShowInfo(TOCHintText(), u"Внимание!"_s);
+}

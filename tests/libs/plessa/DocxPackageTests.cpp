@@ -1,0 +1,185 @@
+// The export written as a package: which parts exist and how they refer to
+// each other, and what Execute does with the target: replaced only by a
+// complete package, left as it was by a failure or a cancel, refused when
+// the library cannot write its kind, reported when its folder takes no file,
+// and opened when done.
+#include "PlessaTestSupport.h"
+
+#include "common/ScriptedMessageService.h"
+
+#include <QDomDocument>
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct PackageTest : ::testing::Test {
+    FixedFonts Fonts;
+    ScriptedMessageService Messages;
+    QTemporaryDir Dir;
+    TRTFPtr<TDocxExport> Export = NewExport();
+    QStringList Opened;
+
+    PackageTest()
+    {
+        DocxDesktop() = {};
+        DocxDesktop().OpenFile = [this](const QString &F) {
+            Opened << F;
+            return true;
+        };
+        Export->SetHeader(u"Программный комплекс \"Name \""_s);
+    }
+    ~PackageTest() override { DocxDesktop() = {}; }
+
+    QString Target(const QString &Name = u"Отчет.docx"_s) const { return Dir.filePath(Name); }
+    qint32 ExecuteTo(const QString &File, TPermissionType Permission = ptOverWrite)
+    {
+        Export->SetFileName(File);
+        Export->SetPermission(Permission);
+        return Export->Execute();
+    }
+    static void WriteFile(const QString &Path, const QByteArray &Data)
+    {
+        QFile f(Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Data);
+    }
+    static QByteArray ReadFile(const QString &Path)
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+} // namespace
+
+TEST_F(PackageTest, AnExportWithoutDocumentsIsAWholePackage)
+{
+    ASSERT_EQ(ExecuteTo(Target()), 0) << (Messages.Count() ? Messages.Last().Text.toStdString() : "");
+    const QMap<QString, QByteArray> parts = PackageParts(Target());
+    EXPECT_EQ(parts.keys(), (QStringList{u"[Content_Types].xml"_s, u"_rels/.rels"_s, u"_rels/document.xml.rels"_s,
+                                         u"document.xml"_s, u"footer1.xml"_s, u"header1.xml"_s, u"styles.xml"_s}));
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        QDomDocument doc;
+        EXPECT_TRUE(doc.setContent(it.value())) << it.key().toStdString();
+    }
+    const QString rels = QString::fromUtf8(parts.value(u"_rels/document.xml.rels"_s));
+    EXPECT_TRUE(rels.contains(u"Id=\"rId04\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/footer\" Target=\"/footer1.xml\""_s));
+    EXPECT_TRUE(rels.contains(u"Id=\"rId05\""_s) && rels.contains(u"Target=\"/header1.xml\""_s));
+    EXPECT_TRUE(rels.contains(u"Id=\"rId06\""_s) && rels.contains(u"Target=\"/styles.xml\""_s));
+    EXPECT_TRUE(Flat(QString::fromUtf8(parts.value(u"document.xml"_s))).contains(u"<w:body></w:body>"_s));
+    const QString types = QString::fromUtf8(parts.value(u"[Content_Types].xml"_s));
+    EXPECT_EQ(types.count(u"<Default Extension=\"xml\""_s), 1);
+    EXPECT_TRUE(types.contains(u"<Override PartName=\"/header1.xml\""_s));
+    EXPECT_EQ(Opened, QStringList{Target()});
+
+    // The page of the last document refers to the header and footer.
+    Export->AddDocument()->AddParagraph()->AddText()->SetText(u"Баланс"_s);
+    ASSERT_EQ(ExecuteTo(Target()), 0);
+    const QString document = QString::fromUtf8(PackageParts(Target()).value(u"document.xml"_s));
+    EXPECT_TRUE(document.contains(u"<w:footerReference w:type=\"default\" r:id=\"rId04\" />"_s));
+    EXPECT_TRUE(document.contains(u"<w:headerReference w:type=\"default\" r:id=\"rId05\" />"_s));
+}
+
+TEST_F(PackageTest, AnEmptyHeaderTextWritesNoHeaderPart)
+{
+    Export->SetHeader(QString());
+    ASSERT_EQ(ExecuteTo(Target()), 0);
+    const QMap<QString, QByteArray> parts = PackageParts(Target());
+    EXPECT_FALSE(parts.contains(u"header1.xml"_s));
+    const QString rels = QString::fromUtf8(parts.value(u"_rels/document.xml.rels"_s));
+    EXPECT_TRUE(rels.contains(u"Id=\"rId05\""_s) && rels.contains(u"Target=\"/styles.xml\""_s));
+    EXPECT_FALSE(rels.contains(u"header"_s));
+    EXPECT_FALSE(QString::fromUtf8(parts.value(u"[Content_Types].xml"_s)).contains(u"header"_s));
+    EXPECT_FALSE(QString::fromUtf8(parts.value(u"document.xml"_s)).contains(u"headerReference"_s));
+
+    Export->SetUseFooter(false);
+    ASSERT_EQ(ExecuteTo(Target()), 0);
+    EXPECT_TRUE(QString::fromUtf8(PackageParts(Target()).value(u"_rels/document.xml.rels"_s))
+                    .contains(u"Id=\"rId04\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/styles\""_s));
+}
+
+TEST_F(PackageTest, AFailedOrCancelledExportLeavesTheTargetAsItWas)
+{
+    const QByteArray old = "the document written last week";
+    WriteFile(Target(), old);
+    Export->AddDocument()->AddParagraph()->AddText()->SetText(u"новое"_s);
+
+    // Cancel in the progress window: the document is finished, the run ends.
+    struct Cancelling final : IDocxProgress {
+        void SetRange(int) override {}
+        void SetPosition(int) override {}
+        void SetSubRange(int) override {}
+        void SetSubPosition(int) override {}
+        void SetTitle(const QString &) override {}
+        bool Terminated() override { return true; }
+    };
+    DocxDesktop().MakeProgress = [] { return std::make_unique<Cancelling>(); };
+    EXPECT_EQ(ExecuteTo(Target()), 1);
+    EXPECT_EQ(Messages.Last().Text, u"Вывод прерван пользователем"_s);
+    EXPECT_EQ(ReadFile(Target()), old);
+    DocxDesktop().MakeProgress = nullptr;
+
+    // Appending is not written yet: refused without touching the file.
+    EXPECT_EQ(ExecuteTo(Target(), ptAppend), 1);
+    EXPECT_EQ(ReadFile(Target()), old);
+
+    // Permission none without the caller's offer to append.
+    EXPECT_EQ(ExecuteTo(Target(), ptNone), 1);
+    EXPECT_EQ(Messages.Last().Text, u"Общая ошибка вывода в DocX"_s);
+    EXPECT_EQ(ReadFile(Target()), old);
+
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Отчет.docx"_s});
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
+TEST_F(PackageTest, TargetsTheLibraryCannotWriteEndInAMessage)
+{
+    for (const QString &name : {u"Отчет.txt"_s, u"Отчет.htm"_s, u"Отчет"_s}) {
+        Messages.Clear();
+        EXPECT_EQ(ExecuteTo(Target(name)), 1) << name.toStdString();
+        ASSERT_EQ(Messages.Count(), 1);
+        EXPECT_TRUE(Messages.Last().Text.contains(u"только документы DocX"_s));
+        EXPECT_FALSE(QFileInfo::exists(Target(name)));
+    }
+    EXPECT_TRUE(Export->GetHtmlHidden());
+    Export->SetHtmlHidden(false);
+    EXPECT_TRUE(Export->GetHtmlHidden());
+
+    // A folder that takes no file: told as a file in use.
+    Messages.Clear();
+    EXPECT_EQ(ExecuteTo(Dir.filePath(u"нет/Отчет.docx"_s)), 1);
+    ASSERT_EQ(Messages.Count(), 1);
+    EXPECT_TRUE(Messages.Last().Text.startsWith(u"Невозможно открыть файл\n"_s)) << Messages.Last().Text.toStdString();
+    EXPECT_TRUE(Opened.isEmpty());
+}
+
+TEST_F(PackageTest, TheTargetIsChosenWhenTheCallerGaveNone)
+{
+    EXPECT_EQ(Export->Execute(), kRTFFailed);
+    DocxDesktop().ChooseTarget = [](QString &, TPermissionType &) { return false; };
+    EXPECT_EQ(Export->Execute(), kRTFFailed);
+    DocxDesktop().ChooseTarget = [this](QString &File, TPermissionType &Permission) {
+        File = Target(u"Выбранный.docx"_s);
+        Permission = ptOverWrite;
+        return true;
+    };
+    EXPECT_EQ(Export->Execute(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Target(u"Выбранный.docx"_s)));
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
+TEST_F(PackageTest, AFileNothingOpensIsToldAndNotOpenedWhenNotWanted)
+{
+    QStringList notices;
+    DocxDesktop().OpenFile = [](const QString &) { return false; };
+    DocxDesktop().NoApplication = [&notices](const QString &F) { notices << F; };
+    EXPECT_EQ(ExecuteTo(Target()), 0);
+    EXPECT_EQ(notices, QStringList{Target()});
+    Export->SetAutoShowWord(false);
+    EXPECT_EQ(ExecuteTo(Target()), 0);
+    EXPECT_EQ(notices.size(), 1);
+}
