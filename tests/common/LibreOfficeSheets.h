@@ -95,33 +95,27 @@ struct TShownWorkbooks {
     }
 };
 
-// Converts the files with one start of LibreOffice. InFilter names the import
-// filter when the type is not detected from the content; it applies to all
-// files of the call.
-inline TShownWorkbooks ShowInLibreOffice(const QStringList &Files, const QString &InFilter = QString(),
-                                         int TimeoutMs = 180000)
+// Converts the files with one start of LibreOffice into OutDir, each as
+// "book<n>.<its suffix>" converted to Format (a --convert-to argument). It
+// runs with a throw-away profile whose locale is en-US and is killed when it
+// hangs. Answers an empty text, or what went wrong; Log receives its output.
+inline QString ConvertInLibreOffice(const QStringList &Files, const QString &Format, const QString &OutDir,
+                                    QString *Log = nullptr, const QString &InFilter = QString(),
+                                    int TimeoutMs = 180000)
 {
-    TShownWorkbooks result;
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
-        result.Failure = QStringLiteral("soffice is not installed (scripts/setup.sh installs it)");
-        return result;
-    }
+    if (soffice.isEmpty())
+        return QStringLiteral("soffice is not installed (scripts/setup.sh installs it)");
     QTemporaryDir work;
     const QString profile = work.filePath(QStringLiteral("profile"));
     const QString in = work.filePath(QStringLiteral("in"));
-    const QString out = work.filePath(QStringLiteral("out"));
-    if (!work.isValid() || !QDir().mkpath(profile + QStringLiteral("/user")) || !QDir().mkpath(in)) {
-        result.Failure = QStringLiteral("no temporary folder for LibreOffice");
-        return result;
-    }
+    if (!work.isValid() || !QDir().mkpath(profile + QStringLiteral("/user")) || !QDir().mkpath(in))
+        return QStringLiteral("no temporary folder for LibreOffice");
     {
         // The locale numbers are shown in, and the one of the program's texts.
         QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
-        if (!settings.open(QIODevice::WriteOnly)) {
-            result.Failure = settings.errorString();
-            return result;
-        }
+        if (!settings.open(QIODevice::WriteOnly))
+            return settings.errorString();
         settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Setup/L10N"><prop oor:name="ooSetupSystemLocale" oor:op="fuse"><value>en-US</value></prop></item>
@@ -129,25 +123,20 @@ inline TShownWorkbooks ShowInLibreOffice(const QStringList &Files, const QString
 </oor:items>
 )");
     }
-    // Each file goes in under a plain name of its own, so that the CSV files,
-    // named after the input and the sheet, tell the files apart.
+    // Each file goes in under a plain name of its own, so that the outputs,
+    // named after the input, tell the files apart.
     QStringList inputs;
     for (int i = 0; i < Files.size(); ++i) {
         const QString copy = QStringLiteral("%1/book%2.%3").arg(in).arg(i + 1).arg(QFileInfo(Files[i]).suffix());
-        if (!QFile::copy(Files[i], copy)) {
-            result.Failure = QStringLiteral("cannot read %1").arg(Files[i]);
-            return result;
-        }
+        if (!QFile::copy(Files[i], copy))
+            return QStringLiteral("cannot read %1").arg(Files[i]);
         inputs << copy;
     }
     QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
                           QStringLiteral("--headless"), QStringLiteral("--norestore")};
     if (!InFilter.isEmpty())
         arguments << QStringLiteral("--infilter=") + InFilter;
-    // Comma, double quote, UTF-8, texts as shown, every sheet to a file of its own.
-    arguments << QStringLiteral("--convert-to")
-              << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1")
-              << QStringLiteral("--outdir") << out;
+    arguments << QStringLiteral("--convert-to") << Format << QStringLiteral("--outdir") << OutDir;
     arguments << inputs;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -159,10 +148,29 @@ inline TShownWorkbooks ShowInLibreOffice(const QStringList &Files, const QString
     if (!process.waitForFinished(TimeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        result.Failure = QStringLiteral("LibreOffice did not finish: ") + QString::fromLocal8Bit(process.readAll());
-        return result;
+        return QStringLiteral("LibreOffice did not finish: ") + QString::fromLocal8Bit(process.readAll());
     }
-    const QString log = QString::fromLocal8Bit(process.readAll());
+    if (Log)
+        *Log = QString::fromLocal8Bit(process.readAll());
+    return QString();
+}
+
+// Converts the files with one start of LibreOffice. InFilter names the import
+// filter when the type is not detected from the content; it applies to all
+// files of the call.
+inline TShownWorkbooks ShowInLibreOffice(const QStringList &Files, const QString &InFilter = QString(),
+                                         int TimeoutMs = 180000)
+{
+    TShownWorkbooks result;
+    QTemporaryDir work;
+    const QString out = work.filePath(QStringLiteral("out"));
+    QString log;
+    // Comma, double quote, UTF-8, texts as shown, every sheet to a file of its own.
+    result.Failure = ConvertInLibreOffice(
+        Files, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"), out,
+        &log, InFilter, TimeoutMs);
+    if (!result.Failure.isEmpty())
+        return result;
     const QStringList written = QDir(out).entryList({QStringLiteral("*.csv")}, QDir::Files);
     for (int i = 0; i < Files.size(); ++i) {
         const QString prefix = QStringLiteral("book%1-").arg(i + 1);
