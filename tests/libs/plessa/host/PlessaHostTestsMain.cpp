@@ -1,5 +1,6 @@
 // Entry point of the tests that load libPlessa.so as the program does: a
-// widgets application whose main window's caption names the program.
+// widgets application whose main window's caption names the program, on the
+// offscreen platform (chosen here, so that listing the tests needs no display).
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -8,6 +9,8 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     return RUN_ALL_TESTS();
