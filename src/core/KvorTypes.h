@@ -481,9 +481,35 @@ struct TProductDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TProductDataStr
 struct TMatResourceDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TMatResourceDataStruct, 160) };
 struct TTaxItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TTaxItemDataStruct, 72) };
 struct TPayItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TPayItemDataStruct, 56) };
-struct TCustomerDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TCustomerDataStruct, 64) };
+// One period of a customer row: S, N and C in the row's currency, a spare
+// value, the excise and the export duty.
+struct TCustomerDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TCustomerDataStruct, 64)
+    TDateTime Date = 0;
+    Currency S;
+    Currency N;
+    Currency C;
+    Currency Unused;
+    Currency Excise;
+    Currency ExportDuty;
+};
 struct TSupplierDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TSupplierDataStruct, 88) };
-struct TPartnerDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TPartnerDataStruct, 224) };
+// One period of a partner row: the turnover, the raw shares of the four parts
+// (amounts for a summary row), the payments, the adjusted VAT (kinds 8..15),
+// the turnover's excise and the excise of parts and payments (kinds 17..23),
+// and the two repayment percentages.
+struct TPartnerDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TPartnerDataStruct, 224)
+    TDateTime Date = 0;
+    Currency S;
+    Currency Shares[4];
+    Currency Payments[3];
+    Currency NDS[8];
+    Currency Excise;
+    Currency Excises[7];
+    double LongPercent = 0;
+    double ShortPercent = 0;
+};
 struct TInvestDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TInvestDataStruct, 32) };
 struct TFundsDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TFundsDataStruct, 112) };
 // One norm of one period, a plain double, and a value the descendants use.

@@ -2,10 +2,14 @@
 
 #include "core/KvorHostObjects.h"
 #include "economics/EconomicsClasses.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnerItems.h"
 
 void RegisterPartnerClasses()
 {
     RegisterEconomicsClasses();
     RegisterStreamableClass(QStringLiteral("TSortedList"));
     RegisterStreamableClass(QStringLiteral("TPartnersList"));
+    RegisterPartnerItemClasses();
+    RegisterCustomerItemClasses();
 }

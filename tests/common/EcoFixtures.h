@@ -83,6 +83,7 @@ public:
     {
     }
     explicit EcoVariant(const QString &FileName) : TestVariant(FileName) {}
+    explicit EcoVariant(const TVariantRecipe &Recipe) : TestVariant(Recipe) {}
 
     // The family with this number, a test tree family made when the variant has none.
     TFamily *Family(qint16 Number)

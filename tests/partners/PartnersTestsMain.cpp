@@ -1,7 +1,6 @@
 // Entry point of the partner model test program. A QCoreApplication exists
 // for the whole run; test mode keeps the user's own data locations untouched.
-#include "common/EcoFixtures.h"
-#include "partners/PartnersClasses.h"
+#include "partners/PartnerFixtures.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -13,7 +12,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
-    RegisterEcoFixtureClasses();
-    RegisterPartnerClasses();
+    RegisterPartnerFixtureClasses();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,118 @@
+#pragma once
+// Customer rows: the share of a plan row (a product, a service, a resource,
+// an asset, an expense, an opening debt) that goes to one partner. A customer
+// row belongs to the family of its plan row, stands in the plan row's
+// partner-link list of its partner group and is a child of its master, the
+// partner row of the partners family with the same group and ident. Its group
+// is the partner group plus the plan row's ident; it has no name of its own.
+//
+// Neither the partner-link list nor the master owns the row: it leaves both
+// when it is destroyed or moved.
+
+#include "core/KvorHostObjects.h"
+#include "core/KvorTypes.h"
+#include "economics/EcoItems.h"
+
+class TCustomerItem;
+
+// The partners family.
+inline constexpr qint16 kPartnersFamilyNo = 80;
+
+// The customer rows of one partner group of one plan row (the owner).
+class TPartnerLinksObject : public TKvorHostObject
+{
+    KVOR_OBJECT_CLASS(TPartnerLinksObject)
+
+public:
+    explicit TPartnerLinksObject(TKvorHostObject *AOwner);
+    ~TPartnerLinksObject() override;
+
+    int Add(TKvorObject *AItem) override;
+    void Delete(int Idx) override;
+    TKvorItem *FindByPartnerId(qint32 Ident);
+    void Reorder(int &Index) override;
+    void Init(void *P) override;
+    void LoadTailFromStream(TStream &Stream) override;
+    void GetData(Currency &AData, int I, int J) override;
+    qint16 GetGroupNo() override;
+    qint16 GetIdentNo() override;
+    qint16 DoGetFamilyNo() override;
+    bool DoGetModified() override;
+    void DoSetModified(bool Value) override;
+    bool DoGetDestroying() override { return FDestroying || TKvorHostObject::DoGetDestroying(); }
+    // The list is being destroyed by its plan row's variant: its rows stay.
+    void MarkDestroying() { FDestroying = true; }
+
+private:
+    TKvorItem *OwnerItem() const;
+    bool FModified = false;
+    bool FDestroying = false;
+};
+
+class TCustomerItem : public TCustomEcoItem
+{
+    KVOR_OBJECT_CLASS(TCustomerItem)
+
+public:
+    explicit TCustomerItem(TKvorHostObject *AOwner) : TCustomerItem(AOwner, DefaultFieldsCount()) {}
+    ~TCustomerItem() override;
+
+    // ---- operations introduced, in the class's own order ----
+    virtual void ChangeCurrency(int, int) {}
+    virtual void DoSetOptions(const TItemOptions &Value);
+    virtual bool GetHasExcise() { return GetItemOptions().Contains(pioExcised); }
+    virtual void SetHasExcise(bool Value);
+    virtual bool GetIsNormByCost() { return false; }
+    virtual qint16 GetPartnerGroupNo() { return 0; }
+    // The VAT rate as percent x 100 in the raw value (2000 for 20 %).
+    virtual Currency GetNDSRate() { return Currency(); }
+
+    TKvorItem *Master() const { return FMaster; }
+    void SetMaster(TKvorItem *Value);
+    void AttachToMaster();
+    void DetachFromMaster() { SetMaster(nullptr); }
+    TItemOptions Options() const { return FOptions; }
+    void SetOptions(const TItemOptions &Value) { DoSetOptions(Value); }
+    TPartnerStatus PartnerStatus();
+    int ItemScaleID() { return FItemCurrencyCode; }
+    void SetItemScaleID(int Value);
+    int StoredItemScaleID() const { return FItemScaleID; }
+    double ItemScaleValue() const { return FItemScaleValue; }
+    void SetItemScaleValue(double Value);
+    int ItemCurrencyCode() const { return FItemCurrencyCode; }
+    void SetItemCurrencyCode(int Value) { FItemCurrencyCode = Value; }
+    QString ItemScaledCurrencyName();
+
+    // ---- inherited operations answered here ----
+    QString GetName() override;
+    void SetParent(TKvorItem *Value) override;
+    void Init(void *P) override;
+    bool IsSystemItem() override;
+    TItemOptions GetItemOptions() override { return FOptions; }
+    void CreateParam(void *P) override;
+    void AskParam(void *P) override;
+    void AssignHead(TKvorObject *Source) override;
+    void CloneItemTo(TKvorItem *Dest) override;
+    void DoSetModified(bool Value) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+    void SaveHeadToStream(TStream &Stream) override;
+
+protected:
+    TCustomerItem(TKvorHostObject *AOwner, int AFieldsCount);
+
+    TKvorItem *FMaster = nullptr;
+    // The partner-link list the row stands in (its parent's list of its group).
+    TKvorHostObject *FLinks = nullptr;
+    TItemOptions FOptions;
+    qint32 FItemScaleID = kUnsetRecordValue;
+    qint32 FItemCurrencyCode = 0;
+    double FItemScaleValue = 1.0;
+};
+
+// The currency code of a customer row as a stream of that format stores it:
+// streams before 24 hold a currency directory identity; a negative value is
+// the variant's currency.
+qint32 StoredCurrencyCode(qint32 Stored, qint32 Version, qint32 VariantCode);
+
+void RegisterCustomerItemClasses();

@@ -1,0 +1,214 @@
+#pragma once
+// Partner rows: one row per partner and status in the partners family
+// (family 80). A row totals the amounts of its customer rows period by period
+// and carries the partner's payment terms: the shares of the turnover settled
+// at once, against advances, on short-term and on long-term deferred terms,
+// the advances and repayments, the resulting balances, the VAT computed and
+// the VAT the user adjusted, and the excise.
+//
+// Matrix rows of a partner row (one 8-byte value per period 0..Range):
+//   0 turnover S          1..4 shares of parts 1..4 (10^9 is 100 %)
+//   5, 6, 7 advances, short-term and long-term repayment
+//   8 adjusted VAT (sum of 9..12)   9..12 adjusted VAT of parts   13..15 of payments
+//   16 excise of the turnover       17..20 excise of parts        21..23 of payments
+//   24 computed VAT                 25..28 of parts               29..31 of payments
+//   32 VAT base   33 VAT rate (double fraction)   34, 35 short and long balance
+//   36, 37 short and long repayment percentage (double percent)
+// The double rows keep the bit pattern of the double in their slot, as files hold them.
+//
+// A write runs its consequences through later periods (balances, repayment
+// percentages, VAT and excise of repayments). Inside an update of the row the
+// balances are still kept current, but a later period is brought into line
+// only once, when the outermost update ends: fills of many cells run inside
+// BeginUpdate/EndUpdate.
+
+#include "core/DescItems.h"
+#include "partners/PartnerLists.h"
+
+class TCustomerItem;
+
+// Money, percentage and share conversions of the partner rows, in one place.
+namespace PartnerUnits {
+// 100 % as a raw share of a part.
+inline constexpr qint64 kFullShare = 1000000000;
+// 100 % as the raw value of a percentage kind (percent x 10000).
+inline constexpr qint64 kFullPercent = 1000000;
+// A product or quotient rounded half away from zero to the raw unit.
+Currency RoundRaw(long double Raw);
+Currency Times(Currency Value, long double Factor);
+// Value x Share / 10^9; 0 for a zero share.
+Currency PartOf(Currency Value, Currency Share);
+// A customer row's VAT rate (percent x 100 raw, 2000 for 20 %) as a fraction (0.2).
+double NDSRateToFraction(Currency PercentTimes100);
+// A fraction (0.2) as a customer row's VAT rate (2000 raw).
+Currency FractionToNDSRate(double Fraction);
+} // namespace PartnerUnits
+
+class TBasePartnerItem : public TDescItem
+{
+    KVOR_OBJECT_CLASS(TBasePartnerItem)
+
+public:
+    static constexpr int DefaultFieldsCount() { return 38; }
+    explicit TBasePartnerItem(TKvorHostObject *AOwner) : TBasePartnerItem(AOwner, DefaultFieldsCount()) {}
+
+    // ---- operations introduced, in the class's own order ----
+    virtual int GetOldFieldsCount() { return 26; }
+    virtual TItemOptions GetOptions() { return TItemOptions(); }
+    virtual void SetOptions(const TItemOptions &) {}
+    virtual void RecalcDebts(int, int, int) {}
+    virtual Currency GetLongDebtValue(int) { return Currency(); }
+    virtual void SetLongDebtValue(int, Currency) {}
+    virtual Currency GetShortDebtValue(int) { return Currency(); }
+    virtual void SetShortDebtValue(int, Currency) {}
+    virtual Currency GetNDSDebtValue(int, int) { return Currency(); }
+    virtual Currency GetExciseDebtValue(int, int) { return Currency(); }
+    virtual bool GetIsByPercentCalc();
+    virtual void SetIsByPercentCalc(bool) {}
+    virtual bool GetHasExcise();
+    virtual void SetHasExcise(bool) {}
+    virtual Currency GetAdvanceNDSValue(int, int) { return Currency(); }
+    virtual double GetNDSRate(int) { return 0.0; }
+    virtual void SetNDSRate(int, double) {}
+
+    qint32 PartnerIdent() const { return FPartnerId; }
+    TPartnerStatus PartnerStatus() const { return FStatus; }
+    // The variant's partner list, as the partners family answers it; null without one.
+    TPartnersList *PartnerList();
+    // The partner record of this row; a row whose record is missing cannot be
+    // counted, and that is a damaged variant: EDataObjError with a message.
+    TPartnerDef &RequirePartnerDef();
+
+    // ---- inherited operations answered here ----
+    int GetLIdent() override { return FPartnerId; }
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    Currency GetSValue(int I) override;
+    void SetSValue(int I, Currency Value) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void CreateParam(void *P) override;
+    void AskParam(void *P) override;
+    void AssignHead(TKvorObject *Source) override;
+    void CloneItemTo(TKvorItem *Dest) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+    void SaveHeadToStream(TStream &Stream) override;
+    int GetDefaultFieldsCount() override;
+
+protected:
+    TBasePartnerItem(TKvorHostObject *AOwner, int AFieldsCount) : TDescItem(AOwner, AFieldsCount) {}
+
+    // The matrix rows as values and as doubles.
+    Currency Row(int I, int R) const { return MatrixValue(I, R); }
+    void PutRow(int I, int R, Currency V) { StoreMatrixValue(I, R, V); }
+    double RowD(int I, int R) const;
+    void PutRowD(int I, int R, double V);
+    // The rows of the matrix a stream of the format being read holds.
+    int StoredFieldsCount(qint32 Version);
+    Currency KindValue(int I, int J)
+    {
+        Currency v;
+        GetData(v, I, J);
+        return v;
+    }
+
+    qint32 FPartnerId = kUnsetRecordValue;
+    TPartnerStatus FStatus = psCustomer;
+    // Set while the head reads the matrix of an older format.
+    qint32 FReadingVersion = 0;
+};
+
+class TPartnerItem : public TBasePartnerItem
+{
+    KVOR_OBJECT_CLASS(TPartnerItem)
+
+public:
+    explicit TPartnerItem(TKvorHostObject *AOwner);
+    ~TPartnerItem() override;
+
+    // ---- published properties ----
+    bool IsForExport() { return FOptions.Contains(pioExpCustoms); }
+    void SetIsForExport(bool Value) { SetTradeOption(pioExpCustoms, Value); }
+    bool IsForImport() { return FOptions.Contains(pioCustoms); }
+    void SetIsForImport(bool Value) { SetTradeOption(pioCustoms, Value); }
+    bool CanImport() const { return FCanImport; }
+    void SetCanImport(bool Value) { FCanImport = Value; }
+    bool CanAdjustNDS();
+    bool IsCalcExciseByPrc() { return GetHasExcise() && !FOptions.Contains(pioExciseNoPrc); }
+    void SetIsCalcExciseByPrc(bool Value);
+
+    // ---- operations of the base answered here ----
+    TItemOptions GetOptions() override { return FOptions; }
+    void SetOptions(const TItemOptions &Value) override { FOptions = Value; }
+    void RecalcDebts(int Row, int From, int To) override;
+    Currency GetLongDebtValue(int I) override { return Row(I, 35); }
+    void SetLongDebtValue(int I, Currency Value) override { SetDebtValue(I, 35, Value); }
+    Currency GetShortDebtValue(int I) override { return Row(I, 34); }
+    void SetShortDebtValue(int I, Currency Value) override { SetDebtValue(I, 34, Value); }
+    Currency GetNDSDebtValue(int I, int Kind) override;
+    Currency GetExciseDebtValue(int I, int Kind) override;
+    bool GetIsByPercentCalc() override { return FIsByPercentCalc; }
+    void SetIsByPercentCalc(bool Value) override { FIsByPercentCalc = Value; }
+    void SetHasExcise(bool Value) override;
+    Currency GetAdvanceNDSValue(int I, int Kind) override;
+    double GetNDSRate(int I) override;
+    void SetNDSRate(int I, double Rate) override;
+
+    // ---- inherited operations answered here ----
+    TItemOptions GetItemOptions() override { return FOptions; }
+    int GetChildrenCount() override;
+    bool CanNatSum() override;
+    void Init(void *P) override;
+    void Insert(int Idx, TKvorObject *AItem) override;
+    void Delete(int Idx) override;
+    void CopyData(int J, int FromIndex, int ToIndex) override;
+    void ClearData(int J, int FromIndex, int ToIndex) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    TTypeEcoData GetDataType(int J, int I) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void AskData(void *P) override;
+    void AssignData(void *P) override;
+    void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    void Changed(bool Enter) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+
+    // The customer rows counted in the partner's totals (groups below 28000).
+    std::vector<TCustomerItem *> CountedRows();
+    // Every customer row of the partner, debt rows included.
+    std::vector<TCustomerItem *> CustomerRows();
+    // The cash-flow values of the partner (kinds 150..182, 190..195).
+    Currency GetCashFlowValue(int I, int J);
+    // The checks of the evaluated periods, into the family's problem list.
+    void CheckPeriods(int FromIndex, int ToIndex);
+
+private:
+    void SetTradeOption(TItemOption Option, bool Value);
+    bool IsRepaymentRow(int R) const;
+    bool IsCustomer() const { return GetConstGroup() == 12000; }
+    qint16 GetConstGroup() const { return FGroupNo; }
+    Currency AmountOfPart(int I, int K);
+    Currency ExciseAmount(Currency Amount);
+    Currency VatOf(int I, Currency Base);
+    void Consequences(int I, int R, bool Follow);
+    void RepaymentPath(int I, int J, Currency AData);
+    void RepaymentConsequences(int I, int R, double Percent);
+    void RecalcRepaymentNDS(int I, int R, double Percent);
+    void RecalcRepaymentExcise(int I, int R, double Percent);
+    void RecalcExciseParts(int I);
+    void SetDebtValue(int I, int BalanceRow, Currency Value);
+    void BringInLine(int J, int BalanceRow, Currency Value);
+    Currency BalanceOf(int I, int RepaymentRow) { return Row(I, RepaymentRow == 6 ? 34 : 35); }
+    void SendFirstValue(int I, int J, Currency Old, Currency Value);
+
+    TItemOptions FOptions;
+    bool FCanImport = false;
+    bool FIsByPercentCalc = true;
+    // The earliest period whose successors wait to be brought into line when
+    // the outermost update ends (0: none).
+    int FPendingFrom = 0;
+    bool FFlushing = false;
+};
+
+// Registers the partner row classes.
+void RegisterPartnerItemClasses();

@@ -1,0 +1,188 @@
+#pragma once
+// Small plan variants with partners, built in code:
+//
+//   PartnerVariant v;                                   // plan production, 12 months
+//   TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+//   TestPlanRow *product = v.PlanRow(301);
+//   TestCustomerRow *share = v.Customer(product, alpha);
+//   share->Put(1, 1000, 200, 1000);                     // turnover, VAT, VAT base of period 1
+//   v.Link();
+//
+// The partners family is a stand-in (family 80) that holds the partner list
+// and answers whether a group's repayments are planned by percentages. Plan
+// rows keep one partner-link list per partner group; customer rows answer
+// the turnover, VAT and VAT base kinds (70, 71, 72) and the excise (18, 20)
+// from a matrix of their own.
+
+#include "common/EcoFixtures.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnerItems.h"
+#include "partners/PartnersClasses.h"
+
+#include <map>
+
+class TestPartnersFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TestPartnersFamily)
+
+public:
+    explicit TestPartnersFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner) { FIdentNo = kPartnersFamilyNo; }
+    TPartnersList Partners;
+    std::map<int, bool> ByPercent;   // by group; true when not listed
+
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
+    {
+        if (Code == 655) {
+            Dst.Ref<TPartnersList *>("TestPartnersFamily(655)") = &Partners;
+            return Code;
+        }
+        if (Code == 192) {
+            const auto it = ByPercent.find(I);
+            Dst.Ref<bool>("TestPartnersFamily(192)") = it == ByPercent.end() || it->second;
+            return Code;
+        }
+        return TTreeFamily::GetInfo(Dst, Code, I, J);
+    }
+};
+
+// A plan row with partner-link lists for customers, suppliers and investors.
+class TestPlanRow : public TPlanEcoItem
+{
+    KVOR_OBJECT_CLASS(TestPlanRow)
+
+public:
+    explicit TestPlanRow(TKvorHostObject *AOwner)
+        : TPlanEcoItem(AOwner), Customers(std::make_unique<TPartnerLinksObject>(this)),
+          Suppliers(std::make_unique<TPartnerLinksObject>(this))
+    {
+    }
+    ~TestPlanRow() override
+    {
+        if (GetDestroying()) {
+            Customers->MarkDestroying();
+            Suppliers->MarkDestroying();
+        }
+    }
+    TKvorHostObject *GetPartnerList(qint16 Group) override
+    {
+        if (Group == 12000)
+            return Customers.get();
+        if (Group == 18000 || Group == 24000)
+            return Suppliers.get();
+        return nullptr;
+    }
+    std::unique_ptr<TPartnerLinksObject> Customers;
+    std::unique_ptr<TPartnerLinksObject> Suppliers;
+};
+
+// A customer row of a plan row with the values a partner row totals.
+class TestCustomerRow : public TCustomerItem
+{
+    KVOR_OBJECT_CLASS(TestCustomerRow)
+
+public:
+    explicit TestCustomerRow(TKvorHostObject *AOwner) : TCustomerItem(AOwner, 4) {}
+    qint16 Group = 12000;
+    Currency Rate = Currency::FromRaw(2000);
+
+    qint16 GetPartnerGroupNo() override { return Group; }
+    Currency GetNDSRate() override { return Rate; }
+    TTypeEcoData GetDataType(int J, int I) override
+    {
+        if (J == 202)
+            return dtPrice;
+        if (J == 201)
+            return dtNat;
+        return TCustomerItem::GetDataType(J, I);
+    }
+    void GetData(Currency &AData, int I, int J) override
+    {
+        switch (J) {
+        case 70: AData = MatrixValue(I, 0); return;
+        case 71: AData = MatrixValue(I, 1); return;
+        case 72: AData = MatrixValue(I, 2); return;
+        case 18:
+        case 20: AData = MatrixValue(I, 3); return;
+        default: TCustomerItem::GetData(AData, I, J);
+        }
+    }
+    // Turnover, VAT and VAT base of a period, in whole money units.
+    void Put(int I, double Turnover, double Vat, double Base, double Excise = 0)
+    {
+        StoreMatrixValue(I, 0, Currency::FromDouble(Turnover));
+        StoreMatrixValue(I, 1, Currency::FromDouble(Vat));
+        StoreMatrixValue(I, 2, Currency::FromDouble(Base));
+        StoreMatrixValue(I, 3, Currency::FromDouble(Excise));
+    }
+};
+
+inline KVOR_DEFINE_OBJECT_CLASS(TestPartnersFamily, TTreeFamily)
+inline KVOR_DEFINE_OBJECT_CLASS(TestPlanRow, TPlanEcoItem)
+inline KVOR_DEFINE_OBJECT_CLASS(TestCustomerRow, TCustomerItem)
+
+inline void RegisterPartnerFixtureClasses()
+{
+    RegisterEcoFixtureClasses();
+    RegisterPartnerClasses();
+    for (TKvorObjectClass c : {&TestPartnersFamily::ClassInfo, &TestPlanRow::ClassInfo, &TestCustomerRow::ClassInfo})
+        RegisterKvorClass(c);
+}
+
+class PartnerVariant : public EcoVariant
+{
+public:
+    explicit PartnerVariant(const TVariantRecipe &Recipe = EcoRecipe(Plan))
+        : EcoVariant(Recipe), Partners(new TestPartnersFamily(Project))
+    {
+    }
+    explicit PartnerVariant(TCalcType Kind) : EcoVariant(Plan, Kind), Partners(new TestPartnersFamily(Project)) {}
+
+    // A partner record and its row of the status (group of the status, ident = the identity).
+    TPartnerItem *Partner(TPartnerStatus Status, qint32 Id, const QString &Name, bool Record = true)
+    {
+        if (Record) {
+            TPartnerDef def;
+            InitPartnerDef(def);
+            def.PartnerId = Id;
+            def.Name = Name;
+            def.Flags.Include(Status);
+            Partners->Partners.AddCopy(def);
+        }
+        auto *row = new TPartnerItem(Partners);
+        TPartnerCreateStruct record;
+        KvorInitPartnerCreateStruct(&record);
+        record.ItemGroupNo = PartnerGroupOf(Status);
+        record.ItemIdentNo = qint16(Id);
+        record.ItemPartnerIdent = Id;
+        record.ItemName = Name;
+        record.ItemStatus = Status;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        return row;
+    }
+    TestPlanRow *PlanRow(qint16 Ident) { return Row<TestPlanRow>(20, 1, Ident); }
+    // A customer row of the plan row for the partner row, attached to both.
+    TestCustomerRow *Customer(TKvorItem *Plan, TPartnerItem *Partner)
+    {
+        auto *row = new TestCustomerRow(Plan->Owner());
+        row->Group = Partner->GetGroupNo();
+        TCustomerCreateStruct record;
+        KvorInitCustomerCreateStruct(&record);
+        record.ItemGroupNo = qint16(Partner->GetGroupNo() + Plan->GetIdentNo());
+        record.ItemIdentNo = Partner->GetIdentNo();
+        record.ItemParentGroupNo = Plan->GetGroupNo();
+        record.ItemParentIdentNo = Plan->GetIdentNo();
+        record.ItemCScaleId = Project->GetCurrencyCode();
+        record.ItemCScaleValue = 1;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(Plan);
+        row->Init(nullptr);
+        return row;
+    }
+
+    TestPartnersFamily *Partners;
+};
+
+inline Currency Raw(qint64 Value)
+{
+    return Currency::FromRaw(Value);
+}

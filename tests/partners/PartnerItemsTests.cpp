@@ -1,0 +1,249 @@
+// Partner rows: shares and amounts, the repayment chain through later
+// periods (also inside an update), VAT of repayments, the stream head of older
+// formats, and the partner record a row must find.
+#include "partners/PartnerFixtures.h"
+
+#include "core/StreamFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency Kind(TKvorItem *Row, int I, int J)
+{
+    Currency v;
+    Row->GetData(v, I, J);
+    return v;
+}
+
+TEST(PartnerRow, ANewRowSettlesEverythingInThePeriod)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    alpha->SetData(Cur(1000), 2, 0);
+    for (int p = 1; p <= alpha->GetRange(); ++p) {
+        EXPECT_EQ(Kind(alpha, p, 33), Raw(1000000)) << p;
+        for (int k = 34; k <= 36; ++k)
+            EXPECT_EQ(Kind(alpha, p, k), Currency()) << p << " " << k;
+    }
+    EXPECT_EQ(Kind(alpha, 2, 1), Cur(1000));
+    EXPECT_EQ(Kind(alpha, 2, 32), Raw(1000000));
+}
+
+TEST(PartnerRow, AmountsOfPartsBecomeShares)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    // Without a turnover an amount has no share.
+    alpha->SetData(Cur(250), 3, 3);
+    EXPECT_EQ(Kind(alpha, 3, 67), Currency());
+    EXPECT_EQ(Kind(alpha, 3, 3), Currency());
+
+    alpha->SetData(Cur(1000), 3, 0);
+    alpha->SetData(Cur(250), 3, 3);
+    EXPECT_EQ(Kind(alpha, 3, 35), Raw(250000));
+    EXPECT_EQ(Kind(alpha, 3, 67), Raw(250000000));
+    EXPECT_EQ(Kind(alpha, 3, 3), Cur(250));
+    // A percentage is the same share written the other way.
+    alpha->SetData(Raw(100000), 3, 36);
+    EXPECT_EQ(Kind(alpha, 3, 68), Raw(100000000));
+    EXPECT_EQ(Kind(alpha, 3, 4), Cur(100));
+}
+
+// A customer with a deferral of 100 in period 1, evaluated from its customer row.
+struct DeferralCase {
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TestCustomerRow *share = v.Customer(v.PlanRow(301), alpha);
+    DeferralCase()
+    {
+        v.Link();
+        share->Put(1, 100, 0, 0);
+        alpha->SetData(Currency(), 1, 33);
+        alpha->SetData(Raw(1000000), 1, 35);
+        alpha->Evaluate(1, alpha->GetRange());
+    }
+};
+
+TEST(PartnerRow, ARepaymentPercentageRepaysThePreviousBalance)
+{
+    DeferralCase c;
+    TPartnerItem *alpha = c.alpha;
+    ASSERT_EQ(Kind(alpha, 1, 3), Cur(100));
+    EXPECT_EQ(Kind(alpha, 1, 78), Cur(100));
+
+    alpha->SetData(Raw(400000), 2, 38);
+    EXPECT_EQ(Kind(alpha, 2, 6), Cur(40));
+    EXPECT_EQ(Kind(alpha, 2, 78), Cur(60));
+    // The chain runs on: a percentage of period 3 planned earlier follows the new balance.
+    alpha->SetData(Raw(500000), 3, 38);
+    EXPECT_EQ(Kind(alpha, 3, 6), Cur(30));
+    alpha->SetData(Raw(500000), 2, 38);
+    EXPECT_EQ(Kind(alpha, 2, 6), Cur(50));
+    EXPECT_EQ(Kind(alpha, 3, 6), Cur(25));
+    EXPECT_EQ(Kind(alpha, 3, 78), Cur(25));
+    EXPECT_EQ(Kind(alpha, alpha->GetRange(), 78), Cur(25));
+}
+
+TEST(PartnerRow, ARepaymentIntoTheFirstPeriodIsIgnored)
+{
+    DeferralCase c;
+    c.alpha->SetData(Cur(30), 1, 6);
+    c.alpha->SetData(Raw(300000), 1, 38);
+    EXPECT_EQ(Kind(c.alpha, 1, 6), Currency());
+    EXPECT_EQ(Kind(c.alpha, 1, 38), Currency());
+    EXPECT_EQ(Kind(c.alpha, 1, 78), Cur(100));
+}
+
+TEST(PartnerRow, AnAmountRepaidGivesItsPercentage)
+{
+    DeferralCase c;
+    c.v.Partners->ByPercent[12000] = false;
+    c.alpha->Init(nullptr);
+    c.alpha->SetData(Cur(25), 2, 6);
+    EXPECT_EQ(Kind(c.alpha, 2, 38), Raw(250000));
+    EXPECT_EQ(Kind(c.alpha, 2, 78), Cur(75));
+}
+
+TEST(PartnerRow, InsideAnUpdateLaterPeriodsFollowOnceAtItsEnd)
+{
+    DeferralCase cellByCell;
+    DeferralCase batched;
+    for (int p = 2; p <= 5; ++p)
+        cellByCell.alpha->SetData(Raw(250000), p, 38);
+    batched.alpha->BeginUpdate();
+    for (int p = 5; p >= 2; --p)
+        batched.alpha->SetData(Raw(250000), p, 38);
+    batched.alpha->EndUpdate();
+    for (int p = 1; p <= cellByCell.alpha->GetRange(); ++p) {
+        for (int k : {6, 78})
+            EXPECT_EQ(Kind(batched.alpha, p, k), Kind(cellByCell.alpha, p, k)) << p << " " << k;
+        // A percentage derived back from a rounded repayment may differ in its last digit.
+        EXPECT_NEAR(Kind(batched.alpha, p, 38).Raw(), Kind(cellByCell.alpha, p, 38).Raw(), 1) << p;
+    }
+    EXPECT_EQ(Kind(batched.alpha, 5, 78), Cur(31.6406));
+}
+
+TEST(PartnerRow, VatOfRepaymentsFollowsTheRatesOfTheCustomerRows)
+{
+    // Rows of one rate: the repayment's VAT is the repayment times the rate.
+    DeferralCase same;
+    same.share->Put(1, 100, 20, 100);
+    same.alpha->Evaluate(1, same.alpha->GetRange());
+    same.alpha->SetData(Raw(400000), 2, 38);
+    EXPECT_EQ(Kind(same.alpha, 2, 30), Cur(8));
+
+    // Rows of two rates: it is the share of the deferred VAT that is repaid.
+    DeferralCase mixed;
+    TestCustomerRow *second = mixed.v.Customer(mixed.v.PlanRow(302), mixed.alpha);
+    second->Rate = Raw(1000);
+    mixed.share->Put(1, 100, 20, 100);
+    second->Put(1, 100, 10, 100);
+    mixed.alpha->Evaluate(1, mixed.alpha->GetRange());
+    ASSERT_TRUE(mixed.alpha->CanAdjustNDS());
+    ASSERT_EQ(Kind(mixed.alpha, 1, 11), Cur(30));
+    mixed.alpha->SetData(Raw(400000), 2, 38);
+    EXPECT_EQ(Kind(mixed.alpha, 2, 6), Cur(80));
+    EXPECT_EQ(Kind(mixed.alpha, 2, 30), Cur(12));
+}
+
+TEST(PartnerRow, EvaluationTakesTurnoverVatAndRateFromTheCustomerRows)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TestCustomerRow *a = v.Customer(v.PlanRow(301), alpha);
+    TestCustomerRow *b = v.Customer(v.PlanRow(302), alpha);
+    v.Link();
+    a->Put(2, 600, 120, 600);
+    b->Put(2, 400, 80, 400);
+    alpha->Evaluate(1, alpha->GetRange());
+    EXPECT_EQ(Kind(alpha, 2, 0), Cur(1000));
+    EXPECT_EQ(Kind(alpha, 2, 24), Cur(200));
+    EXPECT_DOUBLE_EQ(alpha->GetNDSRate(2), 0.2);
+    // Part 1 carries the whole turnover and its VAT; the adjusted VAT follows.
+    EXPECT_EQ(Kind(alpha, 2, 25), Cur(200));
+    EXPECT_EQ(Kind(alpha, 2, 9), Cur(200));
+    EXPECT_EQ(Kind(alpha, 2, 8), Cur(200));
+    EXPECT_EQ(alpha->GetChildrenCount(), 2);
+}
+
+TEST(PartnerRow, LosingItsLastCustomerRowClearsTheRow)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TestCustomerRow *a = v.Customer(v.PlanRow(301), alpha);
+    v.Link();
+    EXPECT_EQ(v.Partners->Partners.FindByIdent(21)->ItemsCount[psCustomer], 1);
+    a->Put(2, 600, 120, 600);
+    alpha->Evaluate(1, alpha->GetRange());
+    alpha->SetData(Raw(500000), 2, 33);
+    delete a;
+    EXPECT_EQ(v.Partners->Partners.FindByIdent(21)->ItemsCount[psCustomer], 0);
+    EXPECT_EQ(Kind(alpha, 2, 0), Currency());
+    EXPECT_EQ(Kind(alpha, 2, 33), Raw(1000000));
+}
+
+TEST(PartnerRow, ARowOfAPartnerMissingFromTheListIsRefusedWithAMessage)
+{
+    PartnerVariant v;
+    TPartnerItem *ghost = v.Partner(psCustomer, 25, u"Призрак"_s, false);
+    TestPlanRow *plan = v.PlanRow(301);
+    try {
+        v.Customer(plan, ghost);
+        FAIL() << "no error raised";
+    } catch (const EDataObjError &e) {
+        EXPECT_TRUE(e.Message().contains(u"Призрак"_s)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ghost->GetCount(), 0);
+}
+
+TEST(PartnerRow, AVersion26StreamMovesTheVatRowsBehindTheExcise)
+{
+    PartnerVariant v;
+    auto *row = new TPartnerItem(v.Partners);
+    const int columns = row->GetRange() + 1;
+    TBytes b;
+    b.ItemHead(12000, 21, 12000, 0, 21, 0);
+    // 30 rows without a count: rows 16..23 held the computed VAT then.
+    for (int r = 0; r < 30; ++r)
+        for (int p = 0; p < columns; ++p)
+            b.Raw64(r >= 16 && r <= 23 ? qint64(r * 1000 + p) : 0);
+    b.Str(u"Альфа"_s).Int(0).Int(21).Int(1).Bool(false).Int(77);
+    TMemoryStream stream(b.Bytes());
+    {
+        TStreamFormatVersionGuard version(26);
+        row->LoadHeadFromStream(stream);
+    }
+    EXPECT_EQ(TStreamable::ReadInteger(stream), 77);
+    EXPECT_EQ(row->PartnerIdent(), 21);
+    EXPECT_EQ(row->PartnerStatus(), psCustomer);
+    EXPECT_FALSE(row->GetIsByPercentCalc());
+    for (int r = 16; r <= 23; ++r) {
+        EXPECT_EQ(Kind(row, 3, r), Currency()) << r;
+        EXPECT_EQ(Kind(row, 3, r + 8), Raw(r * 1000 + 3)) << r;
+    }
+}
+
+TEST(PartnerRow, TheStreamHeadReadsBack)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psSupplier, 22, u"Бета"_s);
+    alpha->SetData(Cur(500), 4, 0);
+    alpha->SetOptions(TItemOptions{pioCustoms, pioExciseNoPrc});
+    alpha->SetIsByPercentCalc(false);
+    TMemoryStream stream;
+    alpha->SaveHeadToStream(stream);
+    stream.SetPosition(0);
+    auto *copy = new TPartnerItem(v.Partners);
+    copy->LoadHeadFromStream(stream);
+    EXPECT_EQ(copy->GetName(), u"Бета"_s);
+    EXPECT_EQ(copy->PartnerStatus(), psSupplier);
+    EXPECT_EQ(copy->GetOptions(), (TItemOptions{pioCustoms, pioExciseNoPrc}));
+    EXPECT_FALSE(copy->GetIsByPercentCalc());
+    EXPECT_EQ(Kind(copy, 4, 0), Cur(500));
+    EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+} // namespace
