@@ -62,7 +62,23 @@ TRTFPtr<IRTFTable> TDocxDocument::AddTable()
 
 TRTFPtr<IRTFPicture> TDocxDocument::AddPicture()
 {
-    return nullptr;
+    auto *picture = new TDocxPicture;
+    AppendChild(picture);
+    const TDocxObject *source = this;
+    for (int i = Count() - 2; i >= 0; --i)
+        if (Child(i)->GetRTFType() == dxtpPicture) {
+            source = Child(i);
+            break;
+        }
+    // A picture keeps its own (centred) alignment.
+    const TRTFHorzAlignment alignment = picture->GetHorzAlignment();
+    picture->CopyAttributesFrom(*source);
+    picture->SetHorzAlignment(alignment);
+    picture->SetPictureNo(PictureCount() + 1);
+    m_pCurrentPicture = picture;
+    if (TDocxExport *exporter = Manager())
+        exporter->AddToPictures(picture);
+    return TRTFPtr<IRTFPicture>(picture);
 }
 
 qint32 TDocxDocument::GetOwnIndex()
@@ -211,6 +227,14 @@ TRTFPtr<IRTFDocument> TDocxExport::AddDocument()
     document->CopyAttributesFrom(previous ? *previous : *this);
     m_pCurrentDoc = document;
     return TRTFPtr<IRTFDocument>(document);
+}
+
+int TDocxExport::IndexOfPicture(const TDocxPicture *Picture) const
+{
+    for (std::size_t i = 0; i < m_pPictList.size(); ++i)
+        if (m_pPictList[i].Get() == Picture)
+            return int(i);
+    return -1;
 }
 
 void TDocxExport::SetDocViewKind(TRTFDocViewKind Value)

@@ -7,6 +7,7 @@
 // every node hands up to it.
 
 #include "plessa/DocxParagraphs.h"
+#include "plessa/DocxPictures.h"
 
 #include <functional>
 #include <memory>
@@ -70,6 +71,7 @@ private:
     QString m_strName;
     TRTFOrientation m_eOrientation = roPortrait;
     TDocxParagraph *m_pCurrentPara = nullptr;
+    TDocxPicture *m_pCurrentPicture = nullptr;
 };
 
 class TDocxExport final : public TDocxAlgnedObject, public virtual IRTFExport
@@ -141,7 +143,10 @@ public:
     TRTFUnits Units() const override { return m_eUnits; }
     TPermissionType Permission() const override { return m_ePermission; }
     void SetPermission(TPermissionType Value) override { m_ePermission = Value; }
-    int PictureCount() const override { return 0; }
+    int PictureCount() const override { return int(m_pPictList.size()); }
+    // The pictures of all documents in the order they were added.
+    void AddToPictures(TDocxPicture *Picture) { m_pPictList.emplace_back(Picture); }
+    int IndexOfPicture(const TDocxPicture *Picture) const;
     IDocxProgress *Progress() const override { return m_pProgress; }
     int LeftMarginInTwips() const override { return m_nMargl; }
     int RightMarginInTwips() const override { return m_nMargr; }
@@ -232,5 +237,6 @@ private:
     TDocxParagraph *m_pTOC = nullptr;
     TProgressMaker m_ProgressMaker;
     std::vector<std::unique_ptr<TCustomDocxStream>> m_pSteamList;
+    std::vector<TRTFPtr<TDocxPicture>> m_pPictList;
     IDocxProgress *m_pProgress = nullptr;
 };

@@ -149,6 +149,16 @@ void TDocxExport::ExportToDocx(const QString &FileName)
     for (const auto &stream : m_pSteamList)
         if (stream.get() != &content && !defaults.contains(stream->DefaultContent()))
             defaults << stream->DefaultContent();
+    // One line per image kind, the kind met last first.
+    std::vector<TRTFPictureType> kinds;
+    for (const auto &picture : m_pPictList) {
+        const TRTFPictureType kind = picture->GetPictureKind();
+        if (kind == rptNone || std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+            continue;
+        kinds.push_back(kind);
+        defaults.prepend(u"<Default Extension=\"%1\" ContentType=\"image/%2\" />"_s.arg(
+            TDocxPicture::Extension(kind).mid(1), TDocxPicture::ContentSubtype(kind)));
+    }
     for (const QString &line : defaults)
         content.WriteLeveledStringLN(line);
     for (const auto &stream : m_pSteamList)
@@ -161,7 +171,7 @@ void TDocxExport::ExportToDocx(const QString &FileName)
     rels.OpenTag(tgRels, RelationshipsNamespace());
     rels.WriteLeveledStringLN(word.ExtractRelations(0));
     rels.CloseTag(tgRels);
-    if (FindStream(stFooter) || FindStream(stHeader) || FindStream(stStyles)) {
+    if (FindStream(stFooter) || FindStream(stHeader) || FindStream(stStyles) || !m_pPictList.empty()) {
         std::vector<std::pair<int, TCustomDocxStream *>> related;
         for (int i = 0; i < position(); ++i) {
             const TStreamType type = m_pSteamList[std::size_t(i)]->StreamType();
@@ -172,6 +182,16 @@ void TDocxExport::ExportToDocx(const QString &FileName)
         wordRels.OpenTag(tgRels, RelationshipsNamespace());
         for (const auto &[index, stream] : related)
             wordRels.WriteLeveledStringLN(stream->ExtractRelations(index));
+        const int first = position() + 1;
+        for (std::size_t i = 0; i < m_pPictList.size(); ++i) {
+            TDocxPicture &picture = *m_pPictList[i].Get();
+            const QString path = picture.GetPicturePath();
+            wordRels.WriteLeveledStringLN(
+                u"<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/image\" Target=\"media/%2\"/>"_s.arg(picture.PictureID(),
+                                                                      EscapeXml(QFileInfo(path).fileName())));
+            picture.SetPictureRelation(int(i) + first);
+        }
         wordRels.CloseTag(tgRels);
     }
 

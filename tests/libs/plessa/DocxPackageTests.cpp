@@ -183,3 +183,48 @@ TEST_F(PackageTest, AFileNothingOpensIsToldAndNotOpenedWhenNotWanted)
     EXPECT_EQ(ExecuteTo(Target()), 0);
     EXPECT_EQ(notices.size(), 1);
 }
+
+TEST_F(PackageTest, PicturesCarryTheirImagesRelationshipsAndContentTypes)
+{
+    TRTFPtr<IRTFDocument> doc = Export->AddDocument();
+    TRTFPtr<IRTFPicture> bitmap = doc->AddPicture();
+    TRTFPtr<IRTFPicture> photo = doc->AddPicture();
+    EXPECT_EQ(bitmap->GetHorzAlignment(), rhaCentered);
+    EXPECT_EQ(bitmap->GetPictureWidth(), 630);
+    EXPECT_EQ(bitmap->GetSaveType(), pstEMBED);
+    bitmap->SetPictureHandle(7, TRTFPictureType(9));
+    EXPECT_EQ(bitmap->GetPictureKind(), rptNone);
+    bitmap->SetPictureHandle(7, rptBitmap);
+    photo->SetPictureHandle(8, rptJpeg);
+    photo->SetPictureWidth(50);
+    photo->SetCrop(1 << psLeft | 1 << psTop, 1.0);
+    EXPECT_EQ(photo->GetCrop(1 << psLeft | 1 << psTop), -1);
+    EXPECT_EQ(photo->GetCrop(15), -1);
+    EXPECT_EQ(dynamic_cast<TDocxPicture *>(photo.Get())->GetCrops(psTop), 567);
+    // The caller stores the images where the pictures say.
+    EXPECT_TRUE(bitmap->GetPicturePath().endsWith(u"/media/image1.bmp"_s));
+    EXPECT_EQ(bitmap->GetPicturePath(), bitmap->GetPicturePath());
+    WriteFile(bitmap->GetPicturePath(), "BM bitmap");
+    WriteFile(photo->GetPicturePath(), "JPEG photo");
+
+    ASSERT_EQ(ExecuteTo(Target()), 0) << (Messages.Count() ? Messages.Last().Text.toStdString() : "");
+    const QMap<QString, QByteArray> parts = PackageParts(Target());
+    EXPECT_EQ(parts.value(u"media/image1.bmp"_s), "BM bitmap");
+    EXPECT_EQ(parts.value(u"media/image2.jpg"_s), "JPEG photo");
+    const QString rels = QString::fromUtf8(parts.value(u"_rels/document.xml.rels"_s));
+    EXPECT_TRUE(rels.contains(u"Id=\"Pict02\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                              "relationships/image\" Target=\"media/image2.jpg\""_s));
+    const QString types = QString::fromUtf8(parts.value(u"[Content_Types].xml"_s));
+    EXPECT_LT(types.indexOf(u"<Default Extension=\"jpg\" ContentType=\"image/jpg\" />"_s),
+              types.indexOf(u"<Default Extension=\"bmp\" ContentType=\"image/bmp\" />"_s));
+    EXPECT_GE(types.indexOf(u"Extension=\"jpg\""_s), 0);
+    const QString document = QString::fromUtf8(parts.value(u"document.xml"_s));
+    EXPECT_EQ(document.count(u"<v:shapetype>"_s), 1);
+    EXPECT_LT(document.indexOf(u"<v:shapetype>"_s), document.indexOf(u"Picture ID = Pict02"_s));
+    EXPECT_TRUE(document.contains(u"<v:shape style=\"width: 50.00pt;height:370.00pt\">"_s));
+    EXPECT_TRUE(document.contains(u"<v:imagedata r:id=\"Pict02\" o:title=\"\" />"_s));
+    // Two pictures in a row are kept apart.
+    EXPECT_TRUE(Flat(document).contains(u"</w:p><w:p /><!-- Picture ID = Pict02  -->"_s));
+    QDomDocument parsed;
+    EXPECT_TRUE(parsed.setContent(parts.value(u"document.xml"_s)));
+}
