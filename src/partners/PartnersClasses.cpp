@@ -4,6 +4,7 @@
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
 #include "partners/PartnerItems.h"
+#include "partners/SumPartnerItems.h"
 
 void RegisterPartnerClasses()
 {
@@ -12,4 +13,5 @@ void RegisterPartnerClasses()
     RegisterStreamableClass(QStringLiteral("TPartnersList"));
     RegisterPartnerItemClasses();
     RegisterCustomerItemClasses();
+    RegisterSumPartnerItemClasses();
 }

@@ -81,7 +81,7 @@ class TestCustomerRow : public TCustomerItem
     KVOR_OBJECT_CLASS(TestCustomerRow)
 
 public:
-    explicit TestCustomerRow(TKvorHostObject *AOwner) : TCustomerItem(AOwner, 4) {}
+    explicit TestCustomerRow(TKvorHostObject *AOwner) : TCustomerItem(AOwner, 5) {}
     qint16 Group = 12000;
     Currency Rate = Currency::FromRaw(2000);
 
@@ -103,6 +103,7 @@ public:
         case 72: AData = MatrixValue(I, 2); return;
         case 18:
         case 20: AData = MatrixValue(I, 3); return;
+        case 73: AData = MatrixValue(I, 4); return;
         default: TCustomerItem::GetData(AData, I, J);
         }
     }
@@ -114,6 +115,8 @@ public:
         StoreMatrixValue(I, 2, Currency::FromDouble(Base));
         StoreMatrixValue(I, 3, Currency::FromDouble(Excise));
     }
+    // The opening debt a debt row answers (kind 73).
+    void PutDebt(int I, double Debt) { StoreMatrixValue(I, 4, Currency::FromDouble(Debt)); }
 };
 
 inline KVOR_DEFINE_OBJECT_CLASS(TestPartnersFamily, TTreeFamily)

@@ -1,0 +1,184 @@
+#include "partners/SumPartnerItems.h"
+
+#include "core/Families.h"
+
+using namespace PartnerUnits;
+
+namespace {
+
+constexpr int kLongBalanceRow = 24;
+constexpr int kShortBalanceRow = 25;
+// The rules of advances' VAT apply to summaries of periods after this date.
+TDateTime AdvanceRulesDate()
+{
+    return EncodeDate(2009, 1, 1);
+}
+
+} // namespace
+
+std::vector<TPartnerItem *> TSumPartnerItem::PartnerRows()
+{
+    std::vector<TPartnerItem *> rows;
+    TKvorHostObject *family = GetFamily();
+    if (!family)
+        return rows;
+    for (int i = 0; i < family->GetCount(); ++i)
+        if (auto *row = dynamic_cast<TPartnerItem *>(family->GetItems(i)); row && row->GetGroupNo() == FGroupNo)
+            rows.push_back(row);
+    return rows;
+}
+
+Currency TSumPartnerItem::SumOfPartners(int I, int J)
+{
+    Currency sum;
+    for (TPartnerItem *row : PartnerRows()) {
+        Currency v;
+        row->GetData(v, I, J);
+        sum += v;
+    }
+    return sum;
+}
+
+int TSumPartnerItem::GetChildrenCount()
+{
+    int n = 0;
+    for (TPartnerItem *row : PartnerRows())
+        if (row->GetChildrenCount() > 0)
+            ++n;
+    return n;
+}
+
+void TSumPartnerItem::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (J < 0 || I < 0 || I > GetRange())
+        return;
+    const Currency s = Row(I, 0);
+    if (J >= 33 && J <= 36) {
+        const Currency a = Row(I, J - 32);
+        if (!a.IsZero() && !s.IsZero())
+            AData = RoundRaw(static_cast<long double>(a.Raw()) / s.Raw() * 100 * 10000);
+        return;
+    }
+    if (J >= 65 && J <= 68) {
+        const Currency a = Row(I, J - 64);
+        if (!a.IsZero() && !s.IsZero())
+            AData = RoundRaw(static_cast<long double>(a.Raw()) / s.Raw() * kFullShare);
+        return;
+    }
+    switch (J) {
+    case 24:
+        AData = Row(I, 8);
+        return;
+    case 32:
+        AData = Currency::FromRaw(kFullPercent);
+        return;
+    case 73:
+        AData = Row(I, kLongBalanceRow);
+        return;
+    case 78:
+        if (FGroupNo == 12000)
+            AData = Row(I, kShortBalanceRow);
+        return;
+    case 83:
+    case 84:
+    case 88:
+    case 89:
+        AData = SumOfPartners(I, J);
+        return;
+    case 90:
+    case 91:
+        if (FGroupNo != 12000 && FGroupNo != 28000 && I >= 1 && GetDate(I - 1) > AdvanceRulesDate())
+            AData = SumOfPartners(I, J);
+        return;
+    default:
+        break;
+    }
+    if (J >= 150 && J <= 182) {
+        const int kind = J == 161 ? 150 : J;
+        const bool customers = FGroupNo == 12000;
+        if ((customers && kind >= 150 && kind <= 160) || (!customers && kind >= 170))
+            AData = SumOfPartners(I, kind);
+        return;
+    }
+    // The other kinds read their row; the kinds past the matrix answer nothing.
+    if (J % 32 < DefaultFieldsCount() && J < 150)
+        AData = Row(I, J % 32);
+}
+
+void TSumPartnerItem::SetData(Currency AData, int I, int J)
+{
+    const bool known = (J >= 0 && J <= 23) || (J >= 33 && J <= 36) || (J >= 65 && J <= 68);
+    if (!known || I < 0 || I > GetRange())
+        return;
+    const Currency s = Row(I, 0);
+    Currency value = AData;
+    if (J >= 33 && J <= 36)
+        value = RoundRaw(static_cast<long double>(AData.Raw()) / 10000 / 100 * s.Raw());
+    else if (J >= 65 && J <= 68)
+        value = RoundRaw(static_cast<long double>(AData.Raw()) / kFullShare * s.Raw());
+    TBasePartnerItem::SetData(value, I, J % 32);
+}
+
+void TSumPartnerItem::Evaluate(int FromIndex, int ToIndex)
+{
+    RunInUpdate([&] {
+        const auto rows = PartnerRows();
+        for (TPartnerItem *row : rows)
+            row->Evaluate(FromIndex, ToIndex);
+        for (int p = qMax(FromIndex, 0); p <= qMin(ToIndex, GetRange()); ++p) {
+            for (int k = 0; k <= 23; ++k)
+                PutRow(p, k, SumOfPartners(p, k == 8 ? 24 : k));
+            PutRow(p, kLongBalanceRow, SumOfPartners(p, 73));
+            if (FGroupNo == 12000)
+                PutRow(p, kShortBalanceRow, SumOfPartners(p, 78));
+        }
+    });
+    SetModified(false);
+}
+
+quint16 TSumPartnerItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    if (Code == 2) {
+        Dst.Ref<QString>("TSumPartnerItem.GetInfo(2)") = GetName();
+        return Code;
+    }
+    return TBasePartnerItem::GetInfo(Dst, Code, I, J);
+}
+
+void TSumPartnerItem::AskData(void *P)
+{
+    auto *record = CreateStructAs<TPartnerDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(record != nullptr, "TSumPartnerItem.AskData");
+    const int i = IndexOfDate(record->Date);
+    KVOR_ASSERT(i >= 1 && i <= GetRange(), "TSumPartnerItem.AskData");
+    record->S = Row(i, 0);
+    for (int k = 0; k < 4; ++k)
+        record->Shares[k] = Row(i, 1 + k);
+    for (int k = 0; k < 3; ++k)
+        record->Payments[k] = Row(i, 5 + k);
+    for (int k = 0; k < 8; ++k)
+        record->NDS[k] = Row(i, 8 + k);
+}
+
+void TSumPartnerItem::AssignData(void *P)
+{
+    auto *record = CreateStructAs<TPartnerDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    KVOR_ASSERT(record != nullptr, "TSumPartnerItem.AssignData");
+    const int i = IndexOfDate(record->Date);
+    KVOR_ASSERT(i >= 1 && i <= GetRange(), "TSumPartnerItem.AssignData");
+    SetData(record->S, i, 0);
+    for (int k = 0; k < 4; ++k)
+        SetData(record->Shares[k], i, 1 + k);
+    for (int k = 0; k < 3; ++k)
+        SetData(record->Payments[k], i, 5 + k);
+    for (int k = 0; k < 8; ++k)
+        SetData(record->NDS[k], i, 8 + k);
+}
+
+KVOR_DEFINE_OBJECT_CLASS(TSumPartnerItem, TBasePartnerItem)
+
+void RegisterSumPartnerItemClasses()
+{
+    RegisterKvorClass(&TSumPartnerItem::ClassInfo);
+}

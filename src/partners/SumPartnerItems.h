@@ -1,0 +1,37 @@
+#pragma once
+// The summary row of a partner status: the totals of the partner rows of its
+// group for the windows, the forecast lines and the family's checks. It keeps
+// 26 rows: rows 0..23 as a partner row but with the amounts of the parts
+// (not their shares) in rows 1..4 and the partners' computed VAT in row 8,
+// row 24 the long-term and row 25 the short-term balance (customers only).
+// Shares and percentages are derived from the stored amounts.
+
+#include "partners/PartnerItems.h"
+
+class TSumPartnerItem : public TBasePartnerItem
+{
+    KVOR_OBJECT_CLASS(TSumPartnerItem)
+
+public:
+    static constexpr int DefaultFieldsCount() { return 26; }
+    explicit TSumPartnerItem(TKvorHostObject *AOwner) : TBasePartnerItem(AOwner, DefaultFieldsCount()) {}
+
+    // The partner rows of the summary's group in its family.
+    std::vector<TPartnerItem *> PartnerRows();
+
+    int GetOldFieldsCount() override { return 16; }
+    double GetNDSRate(int) override { return 0.0; }
+    int GetChildrenCount() override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void AskData(void *P) override;
+    void AssignData(void *P) override;
+    void ImproveData(TKvorItem *, TDateTime) override {}
+
+private:
+    Currency SumOfPartners(int I, int J);
+};
+
+void RegisterSumPartnerItemClasses();
