@@ -115,6 +115,8 @@ struct InputVariantRecipe {
     bool Evaluated = true;
     // Not 0: a union variant.
     quint16 UnionStatus = 0;
+    // Opened for reading only.
+    bool ReadOnly = false;
 };
 
 // A variant under the world's manager with the named families, linked and
@@ -129,6 +131,7 @@ public:
              .VarNum = 14});
         record.PrjProjectType = Recipe.ProjectType;
         record.PrjUnionStatus = Recipe.UnionStatus;
+        record.PrjReadOnly = BoolToWordBool(Recipe.ReadOnly);
         Project->CreateParam(&record);
         Project->Init(nullptr);
         for (const QString &name : Recipe.Families)

@@ -26,10 +26,13 @@ public:
     int GetSubColumn(int) override { return 0; }
     int GetRecalcStopIndex(int AFrom) override { return AFrom; }
     void GetColCaption(int ACol, QString &S) override;
+    // Also run by every change of the year end, which lays the grid out again.
     void CalcColWidths() override;
     void GoToEditCell(int ACol, int ARow) override;
     // A variant without year ends cannot show the window.
     void Reinit() override;
+    // Another look-up window or another year end only shares the width out again.
+    void Rebuild() override { CalcColWidths(); }
 
     // The commands work on the year ends: the values are read and written
     // as they are kept, without the display scale.

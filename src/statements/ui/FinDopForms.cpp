@@ -7,6 +7,7 @@
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -66,7 +67,47 @@ void TFinInputDopForm::InitColCount()
     grItems->SetFixedCols(1);
     grItems->SetHeaderPeriod(FShowPeriods ? FSubColsCount : 1);
     grItems->SetColCount(1 + std::max(1, periods) * FSubColsCount);
+    grItems->SetFixedRows(FShowPeriods ? 0 : 1);
+}
+
+void TFinInputDopForm::InitGrid()
+{
+    const int h = QFontMetrics(grItems->font()).height();
+    grItems->SetHeaderPeriod(1);
+    if (FShowPeriods) {
+        grItems->SetHeaderHeight(2 * h);
+        grItems->SetFixedRows(0);
+        TFinInputForm::InitGrid();
+        return;
+    }
+    grItems->SetDefaultColWidth(std::max(1, MinColWidth()));
     grItems->SetFixedRows(1);
+    grItems->SetRowHeights(0, 2 * h);
+    grItems->SetHeaderHeight(0);
+    CalcColWidths();
+}
+
+void TFinInputDopForm::CalcColWidths()
+{
+    if (FShowPeriods)
+        return;
+    const int count = grItems->ColCount();
+    const int n = count - grItems->FixedCols();
+    const int I = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
+    const int L = grItems->GridLineWidth();
+    const int W = grItems->viewport()->width() - I - 1;
+    const int T = QFontMetrics(grItems->font()).horizontalAdvance(TestString()) + grItems->Margins();
+    if (n <= 0 || W <= 0)
+        return;
+    if ((count - 1) * L + W < n * T + (n - 1) * L) {
+        for (int c = grItems->FixedCols(); c < count; ++c)
+            grItems->SetColWidths(c, ((count - 1) * L + W) / n);
+        grItems->SetColWidths(0, 0);
+        return;
+    }
+    for (int c = grItems->FixedCols(); c < count; ++c)
+        grItems->SetColWidths(c, T);
+    grItems->SetColWidths(0, W - n * T - (count - 1) * L);
 }
 
 int TFinInputDopForm::GetSubColumn(int ACol)
@@ -177,6 +218,15 @@ void TReportDopForm::FormCreate()
     miCopyTo->setVisible(false);
     buImportDepreciation->show();
     buImportDepreciation->setEnabled(true);
+    // Room for the button's row.
+    resize(width(), height() + grItems->DefaultRowHeight() + 1);
+}
+
+void TReportDopForm::InitGrid()
+{
+    TFinInputDopForm::InitGrid();
+    if (FShowPeriods)
+        grItems->SetHeaderHeight(2 * QFontMetrics(grItems->font()).height() + 4);
 }
 
 void TReportDopForm::UpdateItemList()

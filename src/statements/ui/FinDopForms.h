@@ -32,6 +32,13 @@ public:
     virtual int GetSubColsCount() { return 1; }
 
     void InitColCount() override;
+    // Outside dynamic display one caption row and no header; in it a header
+    // over the periods and no caption row.
+    void InitGrid() override;
+    // The value columns take the width of the test string and the name the
+    // rest; when that does not fit the values share the width and the name
+    // is hidden.
+    void CalcColWidths() override;
     // Value column k shows data column k.
     int GetSubColumn(int ACol) override;
     void GetColCaption(int ACol, QString &S) override;
@@ -76,6 +83,8 @@ public:
     QToolButton *buImportDepreciation = nullptr;
 
     int GetDataColumn(TReflector *R, int ACol) override;
+    // The period captions of dynamic display need a little more room.
+    void InitGrid() override;
     // Period 0 takes the depreciation only; other periods take every row but
     // the depreciation while the plan supplies it.
     bool CanEditReflector(int ACol, int ARow) override;

@@ -563,7 +563,9 @@ void TFinInputForm::InitGrid()
         grItems->SetHeaderHeight(2 * h);
         grItems->SetHeaderPeriod(std::max(1, FSubColsCount));
         TIOGridForm::InitGrid();
-        grItems->SetRowHeights(0, 2 * h + 4);
+        // Only a fixed row is a caption row; without one row 0 holds a line.
+        if (grItems->FixedRows() > 0)
+            grItems->SetRowHeights(0, 2 * h + 4);
         if (grItems->FixedCols() == 2)
             grItems->SetColWidths(1, grItems->DefaultColWidth() / 2);
         return;

@@ -319,6 +319,14 @@ void TFinInputMonoForm::InitGrid()
     grItems->SetColWidths(2, metrics.horizontalAdvance(QStringLiteral("Ед. изм.")) + margins);
 }
 
+void TFinInputMonoForm::ApplyReadOnly()
+{
+    TIOGridForm::ApplyReadOnly();
+    const bool writable = !IsReadOnly();
+    for (QAction *a : {miCopyStr, miDelStr, miCopyPeriod, miDelPeriod, miCopyTo})
+        a->setEnabled(writable);
+}
+
 TFinLocalBaseFamily *TFinInputMonoForm::Family(const char *Place)
 {
     return StatementFamily(this, Place);
@@ -479,8 +487,9 @@ void TFinInputReductiveForm::PreparePopupMenu()
 {
     TFinInputMonoForm::PreparePopupMenu();
     TFinLocalInpMonoItem *line = RowLine(grItems->Row());
-    miAdd->setEnabled(Is(line, 6, 1000) || Is(line, 6, 2000) || Is(line, 7, 2000));
-    miDel->setEnabled(line && line->GetXFlags().Contains(ffPermanentUserSt));
+    const bool writable = !IsReadOnly();
+    miAdd->setEnabled(writable && (Is(line, 6, 1000) || Is(line, 6, 2000) || Is(line, 7, 2000)));
+    miDel->setEnabled(writable && line && line->GetXFlags().Contains(ffPermanentUserSt));
     miRename->setEnabled(false);
 }
 

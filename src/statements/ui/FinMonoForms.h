@@ -80,6 +80,8 @@ public:
     void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
     // The code and unit columns take the width of their captions.
     void InitGrid() override;
+    // A variant open for reading offers no command that changes data.
+    void ApplyReadOnly() override;
     // The family is evaluated over the changed periods before the windows refresh.
     intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override;
     // The name, code and unit columns are exported as the grid shows them.

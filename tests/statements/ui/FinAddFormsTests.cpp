@@ -6,6 +6,9 @@
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
 #include "statements/ui/FinAddForms.h"
+#include "views/QivNavigators.h"
+
+#include <QToolButton>
 #include "views/ViewMgrs.h"
 
 using namespace Qt::StringLiterals;
@@ -102,6 +105,38 @@ TEST_F(AddWindowTest, AnExportNamesTheYearAYearEndClosesAndTheAdditionsOwnDate)
     ASSERT_EQ(document.Docs.size(), 2u);
     EXPECT_EQ(document.Doc(0)->LastTable()->RowText(0), u"Наименование показателя|за 2011\u00A0г."_s);
     EXPECT_EQ(document.Doc(1)->LastTable()->RowText(0).section(u'|', 2), u"на 1.04.2011\u00A0г."_s);
+}
+
+TEST_F(AddWindowTest, TheSharesWindowSharesItsWidthAgainOnEveryYearEndAndClosesWhenNoneIsLeft)
+{
+    // Months from February 2012 to February 2014: the year ends 1.1.2013 and 1.1.2014.
+    OpenFact(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2014, 3, 1));
+    auto *stocks = dynamic_cast<TStocksForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkStocks, 0)));
+    ASSERT_NE(stocks, nullptr);
+    stocks->resize(700, 400);
+    Flush();
+    TQivDrawGrid *grid = stocks->grItems;
+    auto widthsFollowTheTestString = [&] {
+        const int W = grid->viewport()->width() - (grid->ShowIndicator() ? grid->IndicatorWidth() : 0) - 1;
+        const int T = QFontMetrics(grid->font()).horizontalAdvance(stocks->TestString());
+        return grid->ColWidths(1) == T && grid->ColWidths(0) == W - T - grid->GridLineWidth();
+    };
+    EXPECT_EQ(stocks->CurrentDate(), EncodeDate(2013, 1, 1));
+    EXPECT_TRUE(widthsFollowTheTestString());
+    grid->SetColWidths(0, 40);
+    QTest::mouseClick(stocks->Navigator->Button(nb_Next), Qt::LeftButton);
+    EXPECT_EQ(stocks->CurrentDate(), EncodeDate(2014, 1, 1));
+    EXPECT_TRUE(widthsFollowTheTestString());
+
+    // The variant loses its year end: re-initialised, the window says so and closes.
+    m_variant->Project->DoSetToTime(EncodeDate(2012, 12, 1));
+    ASSERT_EQ(stocks->Range(), 0);
+    stocks->Perform(VmReinitColumns, 0, 0);
+    Flush();
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.Last().Text, u"Ввод сведений об акциях производится на конец года,\n"
+                                      u"но этот вариант анализа не содержит таких данных."_s);
+    EXPECT_EQ(m_manager->Count(), 0);
 }
 
 } // namespace

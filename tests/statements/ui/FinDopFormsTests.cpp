@@ -159,4 +159,53 @@ TEST_F(DopWindowTest, AnExportNamesThePeriodByBalanceDateOrFromTheStartOfTheYear
     EXPECT_EQ(sheets.SheetAt(0)->Text(1, 2), u"31.12.2014\u00A0г."_s);
 }
 
+TEST_F(DopWindowTest, TheValueColumnsKeepTheirWidthAndTheNameTakesTheRestUntilTheyNoLongerFit)
+{
+    OpenFact(ttQUARTER, EncodeDate(2014, 10, 1), EncodeDate(2015, 4, 1));
+    TFinInputDopForm *form = OpenDop(VkBalanceDop);
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    ASSERT_EQ(grid->ColCount(), 3);
+    const int T = QFontMetrics(grid->font()).horizontalAdvance(form->TestString()) + grid->Margins();
+    const int L = grid->GridLineWidth();
+    auto clientWidth = [&] {
+        return grid->viewport()->width() - (grid->ShowIndicator() ? grid->IndicatorWidth() : 0) - 1;
+    };
+    EXPECT_EQ(grid->ColWidths(1), T);
+    EXPECT_EQ(grid->ColWidths(2), T);
+    EXPECT_EQ(grid->ColWidths(0), clientWidth() - 2 * T - 2 * L);
+
+    // Too narrow for both values (a window narrower than it opens by default):
+    // they share the width, the name is hidden.
+    form->setMinimumWidth(0);
+    form->resize(2 * T - 40 + (form->width() - grid->viewport()->width()), form->height());
+    Flush();
+    ASSERT_LT(clientWidth() + 2 * L, 2 * T + L);
+    EXPECT_EQ(grid->ColWidths(0), 0);
+    EXPECT_EQ(grid->ColWidths(1), (2 * L + clientWidth()) / 2);
+    EXPECT_EQ(grid->ColWidths(2), grid->ColWidths(1));
+}
+
+TEST_F(DopWindowTest, InDynamicDisplayThePeriodsHaveAHeaderAndTheReportsIsTaller)
+{
+    m_world->Manager->SetFinByDynamic(true);
+    OpenFact(ttQUARTER, EncodeDate(2014, 4, 1), EncodeDate(2014, 10, 1));
+    auto *balance = dynamic_cast<TFinInputDopForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkBalanceDop, 0)));
+    ASSERT_NE(balance, nullptr);
+    auto *report = dynamic_cast<TFinInputDopForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkReportDop, 0)));
+    ASSERT_NE(report, nullptr);
+    Flush();
+    // The report's window makes room for the row of its button.
+    EXPECT_EQ(report->height(), balance->height() + report->grItems->DefaultRowHeight() + 1);
+    const int h = QFontMetrics(balance->grItems->font()).height();
+    ASSERT_TRUE(balance->ShowPeriods());
+    EXPECT_EQ(balance->grItems->FixedRows(), 0);
+    EXPECT_EQ(balance->grItems->HeaderHeight(), 2 * h);
+    EXPECT_EQ(report->grItems->FixedRows(), 0);
+    EXPECT_EQ(report->grItems->HeaderHeight(), 2 * h + 4);
+    // Without a caption row the first line keeps the height of a line.
+    EXPECT_EQ(balance->grItems->RowHeights(0), balance->grItems->DefaultRowHeight());
+    EXPECT_EQ(balance->grItems->ColCount(), 1 + 3);
+}
+
 } // namespace

@@ -20,13 +20,14 @@ class MonoWindowTest : public StatementWindowTest
 {
 protected:
     void OpenSimple(TTimeType TimeType = ttYEAR, TDateTime From = EncodeDate(2014, 1, 1),
-                    TDateTime To = EncodeDate(2016, 1, 1))
+                    TDateTime To = EncodeDate(2016, 1, 1), bool ReadOnly = false)
     {
         OpenVariant({.TimeType = TimeType,
                      .From = From,
                      .To = To,
                      .Kind = etSIMPLE,
-                     .Families = {u"TFinLocalIncomeAndExpensesInFamily"_s, u"TFinLocalPropertyInFamily"_s}});
+                     .Families = {u"TFinLocalIncomeAndExpensesInFamily"_s, u"TFinLocalPropertyInFamily"_s},
+                     .ReadOnly = ReadOnly});
     }
     TFinInputMonoForm *OpenMono(quint16 Kind)
     {
@@ -275,6 +276,34 @@ TEST_F(MonoWindowTest, AnExportNamesPeriodsAsTheTableDoesAndWritesNamesUnitsValu
     // The navy head of a section is bold, as in the grid.
     EXPECT_TRUE(bold(table, 5));
     EXPECT_FALSE(bold(table, 1));
+}
+
+TEST_F(MonoWindowTest, AVariantOpenForReadingOffersNoCommandThatChangesData)
+{
+    OpenSimple(ttYEAR, EncodeDate(2014, 1, 1), EncodeDate(2016, 1, 1), true);
+    SetMono(6, 1100, 1, 30);
+    TFinInputMonoForm *form = OpenMono(VkFinIncomeAndExpenses);
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    const int col = ColumnOf(form, 1);
+    grid->SetRow(RowOf(form, 1000, 6));
+    grid->SetCol(col);
+    grid->setFocus();
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
+    ASSERT_TRUE(form->PopupMenu->isVisible());
+    for (QAction *a : {form->miAdd, form->miDel, form->miCopyStr, form->miDelStr, form->miCopyPeriod, form->miDelPeriod,
+                       form->miCopyTo})
+        EXPECT_FALSE(a->isEnabled()) << qPrintable(a->text());
+    form->PopupMenu->close();
+
+    // Nor do their keys or the editor change anything.
+    grid->SetRow(RowOf(form, 1100, 6));
+    QTest::keyClick(FocusedIn(grid), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Insert, Qt::ControlModifier);
+    Flush();
+    EXPECT_DOUBLE_EQ(MonoThousands(6, 1100, 2), 0.0);
+    EXPECT_FALSE(EditorOpensIn(grid, col, RowOf(form, 1100, 6)));
+    EXPECT_EQ(m_messages.Count(), 0);
 }
 
 } // namespace
