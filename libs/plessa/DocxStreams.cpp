@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -113,6 +114,12 @@ QString TCustomDocxStream::OverrideContent() const
 }
 
 void TCustomDocxStream::MakePara(const QString &) {}
+
+void TCustomDocxStream::WriteText(const QString &Text)
+{
+    const QByteArray bytes = Text.toUtf8();
+    m_data.append(bytes.constData(), std::size_t(bytes.size()));
+}
 
 void TCustomDocxStream::NewLine()
 {
@@ -256,7 +263,7 @@ void TCustomDocxStream::StoreToFile(const QString &Folder) const
     }
     const QString name = dir.filePath(m_strFileName);
     QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data) != m_data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(m_data.data(), qint64(m_data.size())) != qint64(m_data.size()) || !file.commit())
         throw EFCreateError(u"Невозможно создать файл \"%1\""_s.arg(QDir::toNativeSeparators(name)));
 }
 

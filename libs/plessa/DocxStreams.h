@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 // The attribute text of the root of document.xml, header1.xml and
 // footer1.xml, and that of styles.xml.
 QString DocumentNamespaces();
@@ -40,7 +42,7 @@ public:
     bool CreateSub() const { return m_bCreateSub; }
     // The file name, or subfolder "/" file name for a part in a subfolder.
     QString PartName() const;
-    const QByteArray &Data() const { return m_data; }
+    QByteArray Data() const { return QByteArray(m_data.data(), qsizetype(m_data.size())); }
     unsigned Level() const { return m_nLevel; }
 
     // Content type and relationship of the part.
@@ -54,7 +56,7 @@ public:
     virtual void MakeTabs() {}
     virtual void MakeArea() {}
 
-    void WriteString(const QByteArray &Bytes) { m_data += Bytes; }
+    void WriteString(const QByteArray &Bytes) { m_data.append(Bytes.constData(), std::size_t(Bytes.size())); }
     void NewLine();
     // Lines of the text, the first indented two blanks per level, the
     // following ones one blank more; no line end after the last.
@@ -83,7 +85,7 @@ public:
 
 protected:
     TCustomDocxStream(TStreamType Type, const QString &FileName, const QString &DirName = QString());
-    void WriteText(const QString &Text) { m_data += Text.toUtf8(); }
+    void WriteText(const QString &Text);
 
 private:
     void WriteTag(TXMLTag Tag, const QString &Attributes, bool Opening);
@@ -94,7 +96,9 @@ private:
     TStreamType m_StreamType;
     unsigned m_nLevel = 0;
     bool m_bCreateSub = false;
-    QByteArray m_data;
+    // A part of a big table runs to many megabytes: a buffer that grows
+    // geometrically keeps writing proportional to what is written.
+    std::string m_data;
 };
 
 class TDocxStream : public TCustomDocxStream

@@ -239,7 +239,7 @@ void TDocxRow::UpdateLayout()
     }
 }
 
-void TDocxRow::WriteForColumns(TCustomDocxStream &Stream, const std::vector<int> &Columns)
+void TDocxRow::WriteForColumns(TCustomDocxStream &Stream, const std::vector<int> &Columns, bool Header)
 {
     Stream.OpenTag(tgRow);
     Stream.OpenTag(tgTblPropsEx);
@@ -250,7 +250,7 @@ void TDocxRow::WriteForColumns(TCustomDocxStream &Stream, const std::vector<int>
         Stream.WriteLeveledStringLN(line);
     Stream.CloseTag(tgTblCellMar);
     Stream.CloseTag(tgTblPropsEx);
-    const bool header = IsFixedRow();
+    const bool header = Header;
     Stream.OpenTag(tgTrPr);
     Stream.WriteLeveledStringLN(u"<w:cantSplit />"_s);
     if (header)
@@ -579,6 +579,6 @@ void TDocxTable::WriteSubTable(TCustomDocxStream &Stream, const std::vector<int>
             Stream.WriteLeveledStringLN(u"<w:gridCol w:w=\"%1\" />"_s.arg(cell->WidthInTwips()));
     Stream.CloseTag(tgColumns);
     for (int row = 0; row < Count(); ++row)
-        Row(row)->WriteForColumns(Stream, Columns);
+        Row(row)->WriteForColumns(Stream, Columns, row < m_nFixedRows);
     Stream.CloseTag(tgTable);
 }

@@ -125,8 +125,9 @@ public:
     bool IsFixedRow() const;
     // Keeps as many cells as the table has columns.
     void UpdateLayout() override;
-    // "w:tr" with the cells of the given columns, merged horizontally.
-    void WriteForColumns(TCustomDocxStream &Stream, const std::vector<int> &Columns);
+    // "w:tr" with the cells of the given columns, merged horizontally; a
+    // header row repeats on every page.
+    void WriteForColumns(TCustomDocxStream &Stream, const std::vector<int> &Columns, bool Header);
     const char *ClassName() const override { return "TDocxRow"; }
 
 private:

@@ -105,10 +105,14 @@ void TDocxZipWriter::Commit(const QString &Target)
             entry.Path.isEmpty()
                 ? zip_source_buffer(archive, entry.Data.constData(), zip_uint64_t(entry.Data.size()), 0)
                 : zip_source_file(archive, QFile::encodeName(entry.Path).constData(), 0, -1);
-        if (!source || zip_file_add(archive, entry.Name.toUtf8().constData(), source,
-                                    ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index =
+            source ? zip_file_add(archive, entry.Name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                   : -1;
+        // zlib's usual level: the best one takes several times as long on
+        // the megabytes of a big report and saves little.
+        if (index < 0 || zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) != 0) {
             const QString why = ZipErrorText(archive);
-            if (source)
+            if (source && index < 0)
                 zip_source_free(source);
             throw ERTFException(u"Ошибка упаковки \"%1\": %2"_s.arg(entry.Name, why));
         }
