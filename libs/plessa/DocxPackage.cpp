@@ -69,6 +69,10 @@ qint32 TDocxExport::Execute()
     } catch (const std::exception &e) {
         ShowError(QString::fromLocal8Bit(e.what()));
         result = 1;
+    } catch (...) {
+        // Nothing passes into the caller's code.
+        ShowError(u"Общая ошибка вывода в DocX"_s);
+        result = 1;
     }
     m_pSteamList.clear();
     if (result == 0 && m_bAutoShowWord && m_ePermission != ptNone)

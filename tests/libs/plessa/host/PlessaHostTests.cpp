@@ -106,6 +106,19 @@ void FillSample(IRTFExport &Export)
     }
 }
 
+// The sample written to the target through the library, as the program of
+// main window "Dravent 2.01" writes it.
+bool WriteSample(const QString &Target)
+{
+    QWidget window;
+    window.setWindowTitle(u"Dravent 2.01"_s);
+    TRTFPtr<IRTFExport> exporter = NewExport(&window, Target);
+    if (!exporter)
+        return false;
+    FillSample(*exporter.Get());
+    return exporter->Execute() == 0;
+}
+
 } // namespace
 
 TEST(PlessaEntry, RecordsAreCheckedAndTheMainWindowNamesTheProgram)
@@ -140,14 +153,9 @@ TEST(DocxOutsideCheck, ThirtyPeriodReportOpensInPythonDocx)
 {
     if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
         GTEST_SKIP() << "run with the outside-check label";
-    QWidget window;
-    window.setWindowTitle(u"Dravent 2.01"_s);
     QTemporaryDir dir;
     const QString target = dir.filePath(u"Бюджет.docx"_s);
-    TRTFPtr<IRTFExport> exporter = NewExport(&window, target);
-    ASSERT_TRUE(exporter);
-    FillSample(*exporter.Get());
-    ASSERT_EQ(exporter->Execute(), 0);
+    ASSERT_TRUE(WriteSample(target));
 
     // Entry names with "/", nothing that climbs out; every part well-formed.
     const QStringList entries = UnzipList(target);
@@ -194,14 +202,9 @@ TEST(DocxOutsideCheck, ThirtyPeriodReportConvertsInLibreOffice)
 {
     if (!LibreOfficeChecksWanted())
         GTEST_SKIP() << "run with the libreoffice label";
-    QWidget window;
-    window.setWindowTitle(u"Dravent 2.01"_s);
     QTemporaryDir dir;
     const QString target = dir.filePath(u"Бюджет.docx"_s);
-    TRTFPtr<IRTFExport> exporter = NewExport(&window, target);
-    ASSERT_TRUE(exporter);
-    FillSample(*exporter.Get());
-    ASSERT_EQ(exporter->Execute(), 0);
+    ASSERT_TRUE(WriteSample(target));
 
     const QString out = dir.filePath(u"pdf"_s);
     QString log;
