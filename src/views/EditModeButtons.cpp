@@ -5,38 +5,55 @@
 #include <QLayout>
 #include <QToolButton>
 
-#include <array>
+#include <vector>
 
 TEditModeButtons CreateEditModeButtons(QWidget *ToolBar, QObject *Context, std::function<void()> OnEditZ,
-                                       std::function<void()> OnEditRight, std::function<void()> OnEditDown)
+                                       std::function<void()> OnEditRight, std::function<void()> OnEditDown,
+                                       quint8 Offered)
 {
+    constexpr int kButtonWidth = 30;
+    constexpr int kSpacing = 2;
     TEditModeButtons buttons;
     buttons.Panel = new QFrame(ToolBar);
     buttons.Panel->setFrameShape(QFrame::NoFrame);
-    buttons.Panel->setFixedWidth(94);
     auto *row = new QHBoxLayout(buttons.Panel);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    auto make = [&](const QString &Hint) {
+    row->setSpacing(kSpacing);
+
+    struct Made {
+        QToolButton *Button;
+        std::function<void()> Handler;
+    };
+    std::vector<Made> group;
+    auto make = [&](TEditModeButton Which, const QString &Glyph, const QString &Hint, std::function<void()> Handler) {
+        if (!(Offered & Which))
+            return static_cast<QToolButton *>(nullptr);
         auto *b = new QToolButton(buttons.Panel);
+        b->setText(Glyph);
         b->setToolTip(Hint);
         b->setCheckable(true);
         b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
         row->addWidget(b);
+        group.push_back({b, std::move(Handler)});
         return b;
     };
-    buttons.EditZ = make(QStringLiteral("Режим ввода данных по периоду"));
-    buttons.EditRight = make(QStringLiteral("Режим ввода данных по строке"));
-    buttons.EditDown = make(QStringLiteral("Режим ввода данных по колонке"));
+    buttons.EditZ = make(ebEditZ, QStringLiteral("Z"), QStringLiteral("Режим ввода данных по периоду"), std::move(OnEditZ));
+    buttons.EditRight =
+        make(ebEditRight, QStringLiteral("→"), QStringLiteral("Режим ввода данных по строке"), std::move(OnEditRight));
+    buttons.EditDown =
+        make(ebEditDown, QStringLiteral("↓"), QStringLiteral("Режим ввода данных по колонке"), std::move(OnEditDown));
+    const int count = int(group.size());
+    buttons.Panel->setFixedWidth(count * kButtonWidth + std::max(0, count - 1) * kSpacing);
 
-    const std::array<QToolButton *, 3> group{buttons.EditZ, buttons.EditRight, buttons.EditDown};
-    const std::array<std::function<void()>, 3> handlers{std::move(OnEditZ), std::move(OnEditRight),
-                                                        std::move(OnEditDown)};
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        QToolButton *b = group[i];
-        QObject::connect(b, &QToolButton::clicked, Context, [b, group, handler = handlers[i]] {
+    std::vector<QToolButton *> members;
+    for (const Made &m : group)
+        members.push_back(m.Button);
+    for (const Made &m : group) {
+        QToolButton *b = m.Button;
+        QObject::connect(b, &QToolButton::clicked, Context, [b, members, handler = m.Handler] {
             if (b->isChecked())
-                for (QToolButton *other : group)
+                for (QToolButton *other : members)
                     if (other != b)
                         other->setChecked(false);
             if (handler)

@@ -20,13 +20,6 @@ namespace {
 const QString kNoYearEnds = QStringLiteral(
     "Ввод сведений об акциях производится на конец года,\nно этот вариант анализа не содержит таких данных.");
 
-// The edit-mode buttons are hidden; the cursor walks down the column.
-void HideEditModes(TFinInputForm *Form)
-{
-    Form->buEditDown->setChecked(true);
-    Form->buEditZ->parentWidget()->hide();
-}
-
 } // namespace
 
 // ---- TStocksForm --------------------------------------------------------------------------
@@ -43,7 +36,7 @@ void TStocksForm::FormCreate()
         NoYearEnds();
     FCurrentPeriod = LookUpStartIndex();
     TFinInputForm::FormCreate();
-    HideEditModes(this);
+    HideEditModeButtons();
     for (QAction *a : {miRename, miAdd, miDel})
         a->setVisible(false);
 }
@@ -241,7 +234,7 @@ TReportAddForm::TReportAddForm(TViewLink *AViewLink, quint16 AViewType)
 void TReportAddForm::FormCreate()
 {
     TFinInputForm::FormCreate();
-    HideEditModes(this);
+    HideEditModeButtons();
 }
 
 void TReportAddForm::InitColCount()

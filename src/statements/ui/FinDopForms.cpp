@@ -53,9 +53,7 @@ TFinInputDopForm::TFinInputDopForm(TViewLink *AViewLink, quint16 AViewType, cons
 void TFinInputDopForm::FormCreate()
 {
     TFinInputForm::FormCreate();
-    // The cursor always walks down the column after an entry.
-    buEditDown->setChecked(true);
-    buEditZ->parentWidget()->hide();
+    HideEditModeButtons();
 }
 
 void TFinInputDopForm::InitColCount()

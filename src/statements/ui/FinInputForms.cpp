@@ -16,6 +16,7 @@
 #include "statements/ui/StatementLineDlgs.h"
 #include "views/RenameItemForms.h"
 #include "core/ExportReflectors.h"
+#include "views/EditModeButtons.h"
 #include "views/QivNavigators.h"
 #include "views/ViewColors.h"
 
@@ -304,32 +305,11 @@ void TFinInputReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, int J
 TFinInputForm::TFinInputForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TIOGridForm(AViewLink, AViewType, DesignCaption)
 {
-    auto *edit = new QFrame(paToolBar);
-    auto *editLayout = new QHBoxLayout(edit);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->setSpacing(0);
-    buEditZ = new QToolButton(edit);
-    buEditZ->setToolTip(QStringLiteral("Режим ввода данных по периоду"));
-    buEditZ->setText(QStringLiteral("Z"));
-    buEditDown = new QToolButton(edit);
-    buEditDown->setToolTip(QStringLiteral("Режим ввода данных по колонке"));
-    buEditDown->setText(QStringLiteral("↓"));
-    for (QToolButton *b : {buEditZ, buEditDown}) {
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        editLayout->addWidget(b);
-    }
+    // The cursor walks down the column at start; where it goes is read after each entry.
+    const TEditModeButtons modes = CreateEditModeButtons(paToolBar, this, nullptr, nullptr, nullptr, ebEditZ | ebEditDown);
+    buEditZ = modes.EditZ;
+    buEditDown = modes.EditDown;
     buEditDown->setChecked(true);
-    // The two modes exclude each other, but both may be up.
-    connect(buEditZ, &QToolButton::toggled, this, [this](bool On) {
-        if (On)
-            buEditDown->setChecked(false);
-    });
-    connect(buEditDown, &QToolButton::toggled, this, [this](bool On) {
-        if (On)
-            buEditZ->setChecked(false);
-    });
-    paToolBar->layout()->addWidget(edit);
 
     Navigator->SetDatePanelWidth(120);
     Navigator->OnUserChange = [this](QObject *) { RunCommand([this] { NavigatorChanged(); }); };
@@ -1005,6 +985,13 @@ void TFinInputForm::ApplyReadOnly()
     for (QAction *a : {miDelStr, miCopyStr, miCopyPeriod, miDelPeriod})
         if (a)
             a->setEnabled(writable);
+}
+
+void TFinInputForm::HideEditModeButtons()
+{
+    buEditDown->setChecked(true);
+    buEditZ->setChecked(false);
+    buEditZ->parentWidget()->hide();
 }
 
 void TFinInputForm::RecalcFrom(int AStart, int AStop)

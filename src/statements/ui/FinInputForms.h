@@ -208,6 +208,9 @@ protected:
     virtual void PeriodChanged() {}
     // After the grid's current cell moved.
     virtual void SelectionChanged() {}
+    // The windows of one value column hide the edit-mode buttons: the cursor
+    // always walks down the column.
+    void HideEditModeButtons();
     // A negative value on a line that takes only positive values is refused
     // with a message; the old value stays.
     void InstallPlusOrZeroValidation();

@@ -14,12 +14,11 @@
 #include "statements/FinMonoStatements.h"
 #include "statements/ui/FinInputForms.h"
 #include "statements/ui/StatementLineDlgs.h"
+#include "views/EditModeButtons.h"
 #include "views/ViewColors.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
@@ -174,36 +173,13 @@ void TFinInputMonoReflector::Paint(QPainter *Canvas, const QRect &Rect, int I, i
 TFinInputMonoForm::TFinInputMonoForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TIOGridForm(AViewLink, AViewType, DesignCaption)
 {
-    pnEditNext = new QFrame(paToolBar);
-    pnEditNext->setFixedSize(55, 28);
-    auto *editLayout = new QHBoxLayout(pnEditNext);
-    editLayout->setContentsMargins(0, 0, 0, 0);
-    editLayout->setSpacing(0);
-    sbEditRight = new QToolButton(pnEditNext);
-    sbEditRight->setToolTip(QStringLiteral("Режим ввода данных по строке"));
-    sbEditRight->setText(QStringLiteral("→"));
-    sbEditDown = new QToolButton(pnEditNext);
-    sbEditDown->setToolTip(QStringLiteral("Режим ввода данных по колонке"));
-    sbEditDown->setText(QStringLiteral("↓"));
-    for (QToolButton *b : {sbEditRight, sbEditDown}) {
-        b->setCheckable(true);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        editLayout->addWidget(b);
-    }
+    const TEditModeButtons modes = CreateEditModeButtons(
+        paToolBar, this, nullptr, [this] { sbEditRightClick(); }, [this] { sbEditDownClick(); },
+        ebEditRight | ebEditDown);
+    pnEditNext = modes.Panel;
+    sbEditRight = modes.EditRight;
+    sbEditDown = modes.EditDown;
     sbEditDown->setChecked(true);
-    // One group whose buttons may all be up.
-    connect(sbEditRight, &QToolButton::clicked, this, [this] {
-        if (sbEditRight->isChecked())
-            sbEditDown->setChecked(false);
-        sbEditRightClick();
-    });
-    connect(sbEditDown, &QToolButton::clicked, this, [this] {
-        if (sbEditDown->isChecked())
-            sbEditRight->setChecked(false);
-        sbEditDownClick();
-    });
-    paToolBar->layout()->addWidget(pnEditNext);
 
     grItems->SetFixedCols(3);
     grItems->SetFixedRows(0);

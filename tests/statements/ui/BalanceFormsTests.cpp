@@ -50,6 +50,36 @@ TEST_F(StatementWindowTest, TypingAValueStoresItAtTheScaleEvaluatesTheBalanceAnd
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
+TEST_F(StatementWindowTest, TheEditModeButtonsExcludeEachOtherAndSendTheCursorAlongThePeriodOrDownTheColumn)
+{
+    OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    const int col = grid->FixedCols();
+    const int row = RowOf(form, 1150);
+    ASSERT_TRUE(form->buEditDown->isChecked());
+    TypeInCell(grid, col, row, u"1"_s);
+    EXPECT_EQ(grid->Col(), col);
+    EXPECT_GT(grid->Row(), row);
+
+    // By period: on along the columns of the period; the column mode goes up.
+    QTest::mouseClick(form->buEditZ, Qt::LeftButton);
+    EXPECT_FALSE(form->buEditDown->isChecked());
+    TypeInCell(grid, col, row, u"2"_s);
+    EXPECT_EQ(grid->Row(), row);
+    EXPECT_EQ(grid->Col(), col + 1);
+
+    // Both up: the cursor stays.
+    QTest::mouseClick(form->buEditZ, Qt::LeftButton);
+    EXPECT_FALSE(form->buEditZ->isChecked());
+    EXPECT_FALSE(form->buEditDown->isChecked());
+    TypeInCell(grid, col, row, u"3"_s);
+    EXPECT_EQ(grid->Row(), row);
+    EXPECT_EQ(grid->Col(), col);
+    EXPECT_DOUBLE_EQ(Thousands(1150, 1, 0), 3.0);
+}
+
 TEST_F(StatementWindowTest, ANegativeValueOnALineThatMustNotBeNegativeIsRefusedAndTheOldValueStays)
 {
     m_world->Line(0, 1150)->LoadFlags(e1996, u"E+"_s);
