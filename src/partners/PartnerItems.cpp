@@ -34,14 +34,9 @@ Currency PartOf(Currency Value, Currency Share)
     return RoundRaw(static_cast<long double>(Value.Raw()) * Share.Raw() / kFullShare);
 }
 
-double NDSRateToFraction(Currency PercentTimes100)
+double NDSRateToFraction(long double RawPercentTimes100)
 {
-    return double(PercentTimes100.Raw()) / 10000.0;
-}
-
-Currency FractionToNDSRate(double Fraction)
-{
-    return RoundRaw(static_cast<long double>(Fraction) * 10000.0L);
+    return double(RawPercentTimes100 / 10000.0L);
 }
 
 } // namespace PartnerUnits
@@ -241,6 +236,25 @@ void TBasePartnerItem::CloneItemTo(TKvorItem *Dest)
         if (mine >= 1 && mine <= GetRange())
             ImproveData(Dest, date);
     }
+}
+
+int TBasePartnerItem::RecordPeriod(const TPartnerDataStruct &Record, const char *Place)
+{
+    const int i = IndexOfDate(Record.Date);
+    if (i < 1 || i > GetRange())
+        throw EAssertionFailed(QStringLiteral("Assertion failed: period of the record (%1)").arg(QLatin1StringView(Place)));
+    return i;
+}
+
+void TBasePartnerItem::AskRecordValues(TPartnerDataStruct &Record, int I)
+{
+    Record.S = Row(I, 0);
+    for (int k = 0; k < 4; ++k)
+        Record.Shares[k] = Row(I, 1 + k);
+    for (int k = 0; k < 3; ++k)
+        Record.Payments[k] = Row(I, 5 + k);
+    for (int k = 0; k < 8; ++k)
+        Record.NDS[k] = Row(I, 8 + k);
 }
 
 int TBasePartnerItem::StoredFieldsCount(qint32 Version)
@@ -954,7 +968,7 @@ void TPartnerItem::Evaluate(int FromIndex, int ToIndex)
             else if (canAdjust || rows.empty())
                 rate = p > 1 ? RowD(p - 1, kRateRow) : 0.0;
             else
-                rate = double(c) / double(rows.size()) / 10000.0;
+                rate = NDSRateToFraction(static_cast<long double>(c) / rows.size());
         }
         SetNDSRate(p, rate);
         SetData(g, p, 0);
@@ -981,15 +995,8 @@ void TPartnerItem::AskData(void *P)
 {
     auto *record = CreateStructAs<TPartnerDataStruct>(static_cast<TKvorCreateStruct *>(P));
     KVOR_ASSERT(record != nullptr, "TPartnerItem.AskData");
-    const int i = IndexOfDate(record->Date);
-    KVOR_ASSERT(i >= 1 && i <= GetRange(), "TPartnerItem.AskData");
-    record->S = Row(i, 0);
-    for (int k = 0; k < 4; ++k)
-        record->Shares[k] = Row(i, 1 + k);
-    for (int k = 0; k < 3; ++k)
-        record->Payments[k] = Row(i, 5 + k);
-    for (int k = 0; k < 8; ++k)
-        record->NDS[k] = Row(i, 8 + k);
+    const int i = RecordPeriod(*record, "TPartnerItem.AskData");
+    AskRecordValues(*record, i);
     record->Excise = Row(i, 16);
     for (int k = 0; k < 7; ++k)
         record->Excises[k] = Row(i, 17 + k);
@@ -1003,8 +1010,7 @@ void TPartnerItem::AssignData(void *P)
 {
     auto *record = CreateStructAs<TPartnerDataStruct>(static_cast<TKvorCreateStruct *>(P));
     KVOR_ASSERT(record != nullptr, "TPartnerItem.AssignData");
-    const int i = IndexOfDate(record->Date);
-    KVOR_ASSERT(i >= 1 && i <= GetRange(), "TPartnerItem.AssignData");
+    const int i = RecordPeriod(*record, "TPartnerItem.AssignData");
     auto percent = [](double v) { return RoundRaw(static_cast<long double>(v) * 10000); };
     if (!GetLoading() && i > 1) {
         SetData(percent(record->LongPercent), i, 39);

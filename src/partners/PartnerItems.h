@@ -38,10 +38,9 @@ Currency RoundRaw(long double Raw);
 Currency Times(Currency Value, long double Factor);
 // Value x Share / 10^9; 0 for a zero share.
 Currency PartOf(Currency Value, Currency Share);
-// A customer row's VAT rate (percent x 100 raw, 2000 for 20 %) as a fraction (0.2).
-double NDSRateToFraction(Currency PercentTimes100);
-// A fraction (0.2) as a customer row's VAT rate (2000 raw).
-Currency FractionToNDSRate(double Fraction);
+// A customer row's VAT rate (the raw value of percent x 100: 2000 for 20 %) as
+// the fraction a partner row keeps (0.2); a mean of rates may be fractional.
+double NDSRateToFraction(long double RawPercentTimes100);
 } // namespace PartnerUnits
 
 class TBasePartnerItem : public TDescItem
@@ -102,6 +101,10 @@ protected:
     void PutRow(int I, int R, Currency V) { StoreMatrixValue(I, R, V); }
     double RowD(int I, int R) const;
     void PutRowD(int I, int R, double V);
+    // The period of a partner data record (1..Range; EAssertionFailed naming Place otherwise).
+    int RecordPeriod(const TPartnerDataStruct &Record, const char *Place);
+    // The turnover, rows 1..4, the payments and the adjusted VAT of a period into a record.
+    void AskRecordValues(TPartnerDataStruct &Record, int I);
     // The rows of the matrix a stream of the format being read holds.
     int StoredFieldsCount(qint32 Version);
     Currency KindValue(int I, int J)

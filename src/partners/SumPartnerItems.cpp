@@ -150,23 +150,14 @@ void TSumPartnerItem::AskData(void *P)
 {
     auto *record = CreateStructAs<TPartnerDataStruct>(static_cast<TKvorCreateStruct *>(P));
     KVOR_ASSERT(record != nullptr, "TSumPartnerItem.AskData");
-    const int i = IndexOfDate(record->Date);
-    KVOR_ASSERT(i >= 1 && i <= GetRange(), "TSumPartnerItem.AskData");
-    record->S = Row(i, 0);
-    for (int k = 0; k < 4; ++k)
-        record->Shares[k] = Row(i, 1 + k);
-    for (int k = 0; k < 3; ++k)
-        record->Payments[k] = Row(i, 5 + k);
-    for (int k = 0; k < 8; ++k)
-        record->NDS[k] = Row(i, 8 + k);
+    AskRecordValues(*record, RecordPeriod(*record, "TSumPartnerItem.AskData"));
 }
 
 void TSumPartnerItem::AssignData(void *P)
 {
     auto *record = CreateStructAs<TPartnerDataStruct>(static_cast<TKvorCreateStruct *>(P));
     KVOR_ASSERT(record != nullptr, "TSumPartnerItem.AssignData");
-    const int i = IndexOfDate(record->Date);
-    KVOR_ASSERT(i >= 1 && i <= GetRange(), "TSumPartnerItem.AssignData");
+    const int i = RecordPeriod(*record, "TSumPartnerItem.AssignData");
     SetData(record->S, i, 0);
     for (int k = 0; k < 4; ++k)
         SetData(record->Shares[k], i, 1 + k);

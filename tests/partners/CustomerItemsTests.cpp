@@ -11,12 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
-}
 
 // A plan row with one or two customers whose rows hold a sum (kind 200) and a price (kind 202).
 struct LinksCase {

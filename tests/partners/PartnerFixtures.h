@@ -189,3 +189,11 @@ inline Currency Raw(qint64 Value)
 {
     return Currency::FromRaw(Value);
 }
+
+// The value of data kind J of period I.
+inline Currency Kind(TKvorObject *Row, int I, int J)
+{
+    Currency v;
+    Row->GetData(v, I, J);
+    return v;
+}

@@ -11,12 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
-}
 
 TEST(PartnerRow, ANewRowSettlesEverythingInThePeriod)
 {
