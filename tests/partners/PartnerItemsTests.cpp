@@ -220,6 +220,30 @@ TEST(PartnerRow, AVersion26StreamMovesTheVatRowsBehindTheExcise)
     }
 }
 
+TEST(PartnerRow, ACloneInAnotherVariantTakesEveryPeriod)
+{
+    DeferralCase source;
+    source.alpha->SetData(Raw(400000), 3, 38);
+    source.alpha->SetData(Cur(7), 4, 13);
+    PartnerVariant target;
+    auto *copy = new TPartnerItem(target.Partners);
+    source.alpha->CloneItemTo(copy);
+    EXPECT_EQ(copy->GetName(), u"Альфа"_s);
+    EXPECT_EQ(copy->PartnerIdent(), 21);
+    for (int p = 1; p <= copy->GetRange(); ++p)
+        for (int k : {0, 3, 6, 13, 35, 38, 78})
+            EXPECT_EQ(Kind(copy, p, k), Kind(source.alpha, p, k)) << p << " " << k;
+
+    // A record of another kind or of a period outside the variant is a programming error.
+    TPartnerDataStruct record;
+    KvorInitPartnerDataStruct(&record);
+    record.Date = EncodeDate(1990, 1, 1);
+    EXPECT_THROW(copy->AskData(static_cast<TKvorCreateStruct *>(&record)), EAssertionFailed);
+    TEcoItemDataStruct other;
+    KvorInitEcoItemDataStruct(&other);
+    EXPECT_THROW(copy->AssignData(static_cast<TKvorCreateStruct *>(&other)), EAssertionFailed);
+}
+
 TEST(PartnerRow, TheStreamHeadReadsBack)
 {
     PartnerVariant v;
