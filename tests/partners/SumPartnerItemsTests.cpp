@@ -92,6 +92,34 @@ TEST(PartnerChecks, TheAdjustedVatMayDifferByOneUnitAtMost)
     EXPECT_TRUE(v.Partners->ErrorList()->GetStrings(0).contains(u"\"Альфа\" превышает сумму расчетного НДС"_s));
 }
 
+TEST(PartnerChecks, ExciseOfThePartsFollowsTheSharesOrMustAddUpWhenEntered)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TestCustomerRow *row = v.Customer(v.PlanRow(301), alpha);
+    row->SetOptions(TItemOptions{pioExcised});
+    v.Link();
+    // VAT of 20 % on the turnover and its excise.
+    row->Put(2, 1000, 220, 1100, 100);
+    alpha->SetData(Raw(600000), 2, 33);
+    alpha->SetData(Raw(400000), 2, 35);
+    alpha->Evaluate(1, alpha->GetRange());
+    ASSERT_TRUE(alpha->IsCalcExciseByPrc());
+    EXPECT_EQ(Kind(alpha, 2, 16), Cur(100));
+    EXPECT_EQ(Kind(alpha, 2, 17), Cur(60));
+    EXPECT_EQ(Kind(alpha, 2, 19), Cur(40));
+    // The VAT of a part is charged on its amount and its excise.
+    EXPECT_EQ(Kind(alpha, 2, 25), Cur(132));
+    EXPECT_TRUE(Problems(v).empty());
+
+    // Entered by hand, the parts must add up to the turnover's excise (and
+    // the VAT charged on them no longer meets the computed VAT either).
+    alpha->SetIsCalcExciseByPrc(false);
+    alpha->SetData(Cur(50), 2, 17);
+    alpha->CheckPeriods(2, 2);
+    EXPECT_EQ(Problems(v), (std::vector<int>{15111, 15311}));
+}
+
 TEST(PartnerCashFlows, ACustomerReceivesItsPartAdvancesRepaymentsAndOpeningDebts)
 {
     PartnerVariant v;
