@@ -131,6 +131,21 @@ inline void RegisterPartnerFixtureClasses()
         RegisterKvorClass(c);
 }
 
+// A partner row of the status in Family (group of the status, ident = the identity).
+inline TPartnerItem *NewPartnerRow(TKvorHostObject *Family, TPartnerStatus Status, qint32 Id, const QString &Name)
+{
+    auto *row = new TPartnerItem(Family);
+    TPartnerCreateStruct record;
+    KvorInitPartnerCreateStruct(&record);
+    record.ItemGroupNo = PartnerGroupOf(Status);
+    record.ItemIdentNo = qint16(Id);
+    record.ItemPartnerIdent = Id;
+    record.ItemName = Name;
+    record.ItemStatus = Status;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    return row;
+}
+
 class PartnerVariant : public EcoVariant
 {
 public:
@@ -151,16 +166,7 @@ public:
             def.Flags.Include(Status);
             Partners->Partners.AddCopy(def);
         }
-        auto *row = new TPartnerItem(Partners);
-        TPartnerCreateStruct record;
-        KvorInitPartnerCreateStruct(&record);
-        record.ItemGroupNo = PartnerGroupOf(Status);
-        record.ItemIdentNo = qint16(Id);
-        record.ItemPartnerIdent = Id;
-        record.ItemName = Name;
-        record.ItemStatus = Status;
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        return row;
+        return NewPartnerRow(Partners, Status, Id, Name);
     }
     TestPlanRow *PlanRow(qint16 Ident) { return Row<TestPlanRow>(20, 1, Ident); }
     // A customer row of the plan row for the partner row, attached to both.

@@ -3,6 +3,7 @@
 // formats, and the partner record a row must find.
 #include "partners/PartnerFixtures.h"
 
+#include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,40 @@ TEST(PartnerRow, ACloneInAnotherVariantTakesEveryPeriod)
     TEcoItemDataStruct other;
     KvorInitEcoItemDataStruct(&other);
     EXPECT_THROW(copy->AssignData(static_cast<TKvorCreateStruct *>(&other)), EAssertionFailed);
+}
+
+// The windows of a variant as its view manager, counting the partners' first values.
+class PartnerWindows final : public TCmdTarget
+{
+public:
+    int FirstValues = 0;
+
+protected:
+    bool HandleMessage(TMessage &M) override
+    {
+        if (M.Msg == VmPartnerChanged)
+            ++FirstValues;
+        return true;
+    }
+};
+
+TEST(PartnerRow, TheFirstValueOfAPartnerTellsTheWindowsOfItsVariant)
+{
+    PartnerVariant v;
+    auto *windows = new PartnerWindows; // the manager frees it
+    v.Manager->SetViewManagers(v.Manager->IndexOfProject(v.Project), windows);
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TPartnerItem *other = NewPartnerRow(v.Partners, psCustomer, 0, QString());
+    alpha->SetData(Cur(100), 3, 5);
+    EXPECT_EQ(windows->FirstValues, 1);
+    // Not the first value of its kind any more; a kind that is not watched.
+    alpha->SetData(Cur(50), 4, 5);
+    alpha->SetData(Cur(30), 4, 13);
+    EXPECT_EQ(windows->FirstValues, 1);
+    // The catch-all partner is a partner too.
+    other->SetData(Cur(70), 2, 0);
+    EXPECT_EQ(windows->FirstValues, 2);
+    EXPECT_EQ(other->GetName(), u"Прочие покупатели"_s);
 }
 
 TEST(PartnerRow, TheStreamHeadReadsBack)
