@@ -877,33 +877,30 @@ void TPartnerItem::Changed(bool Enter)
     FFlushing = false;
 }
 
+Currency TPartnerItem::OwedAfter(int I, int DeferredRow, int RepaidRow)
+{
+    Currency sum;
+    for (int p = 1; p <= I && p <= GetRange(); ++p) {
+        sum += Row(p, DeferredRow);
+        // Nothing is owed before the first period, so nothing is repaid in it.
+        if (p >= 2)
+            sum -= Row(p, RepaidRow);
+    }
+    return sum;
+}
+
 Currency TPartnerItem::GetNDSDebtValue(int I, int Kind)
 {
     if (I <= 0 || IsForImport() || IsForExport())
         return Currency();
-    const int deferred = Kind == 6 ? 11 : 12;
-    const int repaid = Kind == 6 ? 14 : 15;
-    Currency sum;
-    for (int p = 1; p <= I && p <= GetRange(); ++p) {
-        sum += Row(p, deferred);
-        if (p >= 2)
-            sum -= Row(p, repaid);
-    }
-    return sum;
+    return Kind == 6 ? OwedAfter(I, 11, 14) : OwedAfter(I, 12, 15);
 }
 
 Currency TPartnerItem::GetExciseDebtValue(int I, int Kind)
 {
     if (I <= 0 || IsForImport() || IsForExport() || FGroupNo == 24000)
         return Currency();
-    const int deferred = Kind == 22 ? 19 : 20;
-    Currency sum;
-    for (int p = 1; p <= I && p <= GetRange(); ++p) {
-        sum += Row(p, deferred);
-        if (p >= 2)
-            sum -= Row(p, Kind);
-    }
-    return sum;
+    return OwedAfter(I, Kind == 22 ? 19 : 20, Kind);
 }
 
 void TPartnerItem::SetNDSRate(int I, double Rate)

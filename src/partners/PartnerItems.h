@@ -201,6 +201,8 @@ private:
     void RecalcExciseParts(int I);
     void SetDebtValue(int I, int BalanceRow, Currency Value);
     void BringInLine(int J, int BalanceRow, Currency Value);
+    // What is owed at the end of period I: the deferred row summed from period 1, less the repaid row from period 2.
+    Currency OwedAfter(int I, int DeferredRow, int RepaidRow);
     Currency BalanceOf(int I, int RepaymentRow) { return Row(I, RepaymentRow == 6 ? 34 : 35); }
     void SendFirstValue(int I, int J, Currency Old, Currency Value);
 
