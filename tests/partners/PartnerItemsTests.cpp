@@ -92,6 +92,23 @@ TEST(PartnerRow, ARepaymentIntoTheFirstPeriodIsIgnored)
     EXPECT_EQ(Kind(c.alpha, 1, 78), Cur(100));
 }
 
+TEST(PartnerRow, AShortRepaymentPercentageOfANonCustomerLeavesItsAmountsAlone)
+{
+    // Suppliers and investors have no short-term balance: kind 38 must not
+    // land on row 6, which for them holds an ordinary part of the turnover.
+    for (TPartnerStatus status : {psSupplier, psInvestor}) {
+        PartnerVariant v;
+        TPartnerItem *beta = v.Partner(status, 22, u"Бета"_s);
+        beta->SetData(Cur(1000), 2, 0);
+        beta->SetData(Cur(50), 2, 6);
+        const Currency vat = Kind(beta, 2, 30);
+        beta->SetData(Raw(400000), 2, 38);
+        EXPECT_EQ(Kind(beta, 2, 6), Cur(50)) << int(status);
+        EXPECT_EQ(Kind(beta, 2, 30), vat) << int(status);
+        EXPECT_EQ(Kind(beta, 2, 38), Currency()) << int(status);
+    }
+}
+
 TEST(PartnerRow, AnAmountRepaidGivesItsPercentage)
 {
     DeferralCase c;

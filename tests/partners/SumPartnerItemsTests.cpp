@@ -120,6 +120,40 @@ TEST(PartnerChecks, ExciseOfThePartsFollowsTheSharesOrMustAddUpWhenEntered)
     EXPECT_EQ(Problems(v), (std::vector<int>{15111, 15311}));
 }
 
+TEST(PartnerChecks, NoMoreExciseIsRepaidThanIsOwed)
+{
+    // Excise entered by hand: deferred in period 1 (row Deferred), repaid in period 2 (row Repaid).
+    struct {
+        TPartnerStatus Status;
+        int Deferred, Repaid;
+        double Amount;
+        std::vector<int> Codes;
+    } const cases[] = {
+        {psCustomer, 19, 22, 30.5, {}},      {psCustomer, 19, 22, 31.5, {15375}},
+        {psCustomer, 20, 23, 31.5, {15371}}, {psSupplier, 20, 23, 30.5, {}},
+        {psSupplier, 20, 23, 31.5, {15381}},
+    };
+    for (const auto &c : cases) {
+        PartnerVariant v;
+        TPartnerItem *alpha = v.Partner(c.Status, 21, u"Альфа"_s);
+        v.Customer(v.PlanRow(301), alpha)->SetOptions(TItemOptions{pioExcised});
+        v.Link();
+        alpha->SetIsCalcExciseByPrc(false);
+        ASSERT_FALSE(alpha->IsCalcExciseByPrc());
+        alpha->SetData(Cur(30), 1, 16);
+        alpha->SetData(Cur(30), 1, c.Deferred);
+        alpha->SetData(Cur(c.Amount), 2, c.Repaid);
+        ASSERT_EQ(Kind(alpha, 2, c.Repaid), Cur(c.Amount));
+        alpha->CheckPeriods(1, 2);
+        EXPECT_EQ(Problems(v), c.Codes) << int(c.Status) << " " << c.Repaid << " " << c.Amount;
+        if (c.Codes == std::vector<int>{15375}) {
+            EXPECT_EQ(v.Partners->ErrorList()->GetStrings(0),
+                      u"В марте 2012 г. величина погашения краткосрочной дебиторской задолженности по акцизам для "
+                      u"покупателя \"Альфа\" превышает величину этой задолженности (см. \"Условия оплаты\")."_s);
+        }
+    }
+}
+
 TEST(PartnerCashFlows, ACustomerReceivesItsPartAdvancesRepaymentsAndOpeningDebts)
 {
     PartnerVariant v;
