@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TErrorList;
 
@@ -29,6 +30,19 @@ struct TJoinStruct {
     qint32 Field6 = 0;
     qint32 Field7 = 0;
 };
+
+// A join record that names the dates of the periods to copy: rows that copy
+// their values period by period read it; any other record is not one.
+struct TDatedJoinStruct : TJoinStruct {
+    static constexpr qint32 kDatedTag = 0x53455444;
+    TDatedJoinStruct() { Field2 = kDatedTag; }
+    std::vector<TDateTime> Dates;
+};
+// The record as a dated join record; null for any other record.
+inline const TDatedJoinStruct *DatedJoinRecord(const TJoinStruct *P)
+{
+    return P && P->Field2 == TDatedJoinStruct::kDatedTag ? static_cast<const TDatedJoinStruct *>(P) : nullptr;
+}
 
 // What FindItemByCode passes to its search step.
 struct TItemCode {

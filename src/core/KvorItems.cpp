@@ -349,6 +349,19 @@ void TKvorItem::ResizeMatrix(int AFieldsCount)
     FMatrixColumns = columns;
 }
 
+void TKvorItem::ResizeMatrixColumns(int AColumns)
+{
+    KVOR_ASSERT(AColumns > 0, "TKvorItem.ResizeMatrixColumns: no period");
+    if (!FData || AColumns == FMatrixColumns)
+        return;
+    auto data = std::make_unique<Currency[]>(size_t(FMatrixFields) * size_t(AColumns));
+    const int kept = std::min(FMatrixColumns, AColumns);
+    for (int f = 0; f < FMatrixFields; ++f)
+        std::copy_n(FData.get() + size_t(f) * size_t(FMatrixColumns), kept, data.get() + size_t(f) * size_t(AColumns));
+    FData = std::move(data);
+    FMatrixColumns = AColumns;
+}
+
 TKvorItem::~TKvorItem()
 {
     try {

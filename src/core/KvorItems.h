@@ -369,6 +369,10 @@ protected:
     // SetFieldsCount, which the head reader calls with the stored count
     // before it reads the values.
     void ResizeMatrix(int AFieldsCount);
+    // Gives the matrix AColumns periods per field, for a class whose range
+    // differs from its owner's; the values of the periods both sizes share
+    // are kept, new ones start at zero.
+    void ResizeMatrixColumns(int AColumns);
     // The matrix part of the head is written and read only when this holds.
     bool MatrixPartPresent();
     TFamily *OwnerFamily() const;

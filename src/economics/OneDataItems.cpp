@@ -2,10 +2,12 @@
 
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
+#include "core/Families.h"
 #include "core/KvorTypes.h"
 #include "economics/EcoConsts.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace eco;
 
@@ -116,6 +118,24 @@ void TOneDataEcoItem::AskData(void *P)
 void TOneDataEcoItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
     ImproveOneValue(this, Dest, ADate, "ImproveData");
+}
+
+void TOneDataEcoItem::JoinTo(TJoinStruct *P)
+{
+    if (!GetIsFact())
+        return;
+    const TDatedJoinStruct *join = DatedJoinRecord(P);
+    auto *target = join ? dynamic_cast<TKvorItem *>(join->Dest) : nullptr;
+    KVOR_ASSERT(target != nullptr, "TOneDataEcoItem.JoinTo");
+    if (target->GetDeleted())
+        return;
+    for (TDateTime date : join->Dates) {
+        TItemDataStruct record;
+        KvorInitItemDataStruct(&record);
+        record.Date = std::trunc(date);
+        AskData(static_cast<TKvorCreateStruct *>(&record));
+        target->AssignData(static_cast<TKvorCreateStruct *>(&record));
+    }
 }
 
 // ---- TOneDataItem ---------------------------------------------------------------------------------
@@ -288,6 +308,22 @@ void TAnlStorageItem::ChangedTimeRange(int nMonths)
 
 // ---- TSimpleItem -------------------------------------------------------------------------------------
 
+namespace {
+constexpr qint16 kExtraPeriodFamily = 42;
+} // namespace
+
+TSimpleItem::TSimpleItem(TKvorHostObject *AOwner) : TDataItem(AOwner, DefaultFieldsCount())
+{
+    if (HasMatrix())
+        ResizeMatrixColumns(GetRange() + 1);
+}
+
+int TSimpleItem::GetRange()
+{
+    const int range = TDataItem::GetRange();
+    return GetFamilyNo() == kExtraPeriodFamily ? range + 1 : range;
+}
+
 TKvorItem *TSimpleItem::RequireMaster(const char *Place) const
 {
     if (!FMaster)
@@ -362,7 +398,7 @@ void TSimpleItem::GetData(Currency &AData, int I, int J)
         return;
     }
     if (J == 100)
-        AData = GetSValue(I);
+        AData = Currency::FromInt(RoundHalfEvenToInt64(GetSValue(I).ToLongDouble()));
     else if (J == 200)
         AData = GetLValue(100, I);
 }

@@ -26,6 +26,9 @@ public:
     void AssignData(void *P) override;
     void AskData(void *P) override;
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
+    // In a union of fact variants: the sums of the record's dates go to the
+    // target row (the dates come with the record).
+    void JoinTo(TJoinStruct *P) override;
 
     // The base period's sum, which only the summing callback computes.
     void SetBaseSum(Currency Value) { StoreMatrixValue(0, 0, Value); }
@@ -105,7 +108,11 @@ class TSimpleItem : public TDataItem
 
 public:
     static constexpr int DefaultFieldsCount() { return 1; }
-    explicit TSimpleItem(TKvorHostObject *AOwner) : TDataItem(AOwner, DefaultFieldsCount()) {}
+    // The profit distribution rows (family 42) keep one period after the
+    // family's last: the matrix gets it here, where the class is known.
+    explicit TSimpleItem(TKvorHostObject *AOwner);
+
+    int GetRange() override;
 
     using TKvorItem::EcoFlagSet;
     using TKvorItem::SetFlags;

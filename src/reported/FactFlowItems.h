@@ -66,10 +66,9 @@ struct TFlowIdentMapping {
     qint16 TargetGroup = 0;
     qint16 TargetIdent = 0;
 };
-struct TFlowJoinStruct : TJoinStruct {
+struct TFlowJoinStruct : TDatedJoinStruct {
     static constexpr qint32 kTag = 0x574F4C46;
     TFlowJoinStruct() { Field1 = kTag; }
-    std::vector<TDateTime> Dates;
     std::vector<TFlowIdentMapping> Mappings;
     // Field-major copies of data rows whose values the target reads converted.
     std::map<const TKvorItem *, std::vector<Currency>> Converted;

@@ -3,6 +3,8 @@
 
 #include "common/EcoFixtures.h"
 #include "economics/EcoConsts.h"
+#include "core/Families.h"
+#include "core/Streams.h"
 #include "economics/OneDataItems.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,82 @@ TEST(SimpleRows, FollowTheirMasterAndTitleTheCashFlowRows)
     EXPECT_EQ(title, master42->GetName() + u" нарастающим итогом"_s);
     // A negative period is no period: 0, never a read outside the values.
     EXPECT_EQ(row42->GetSValue(-1), Currency());
+}
+
+TEST(SimpleRows, ProfitDistributionRowsKeepOnePeriodAfterTheFamilysLast)
+{
+    EcoVariant v(Plan);
+    const int range = v.Project->GetRange();
+    auto *master = v.Row<TPlanEcoItem>(42, 48, 0);
+    auto *row = new TSimpleItem(v.Family(42));
+    row->SetMaster(master);
+    ASSERT_EQ(row->GetRange(), range + 1);
+    row->SetSValue(range + 1, Cur(7.5));
+    EXPECT_EQ(row->GetSValue(range + 1), Cur(7.5));
+
+    TMemoryStream stream;
+    row->SaveHeadToStream(stream);
+    auto *copy = new TSimpleItem(v.Family(42));
+    stream.SetPosition(0);
+    copy->LoadHeadFromStream(stream);
+    EXPECT_EQ(copy->GetSValue(range + 1), Cur(7.5));
+    EXPECT_EQ(stream.Remaining(), 0);
+
+    auto *row41 = new TSimpleItem(v.Family(41));
+    row41->SetMaster(v.Row<TPlanEcoItem>(41, 0, 100));
+    EXPECT_EQ(row41->GetRange(), range);
+    EXPECT_THROW(row41->SetSValue(range + 1, Cur(1)), EAssertionFailed);
+}
+
+TEST(SimpleRows, TheRoundedKindRoundsToWholeUnitsHalvesToEven)
+{
+    EcoVariant v(Plan);
+    auto *row = new TSimpleItem(v.Family(41));
+    row->SetMaster(v.Row<TPlanEcoItem>(41, 0, 100));
+    const struct {
+        double Stored, Rounded;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {1234.4999, 1234}, {0.5001, 1}};
+    for (const auto &c : cases) {
+        row->SetSValue(1, Cur(c.Stored));
+        EXPECT_EQ(Kind(row, 1, 100), Cur(c.Rounded)) << c.Stored;
+        EXPECT_EQ(Kind(row, 1, 0), Cur(c.Stored));
+    }
+}
+
+TEST(OneDataRows, AFactUnionCopiesTheSumsOfTheRecordsDates)
+{
+    EcoVariant source(Fact), union_(Fact), plan(Plan);
+    auto *from = source.Row<TOneDataEcoItem>(1, 4, 300);
+    auto *to = union_.Row<TOneDataEcoItem>(1, 4, 300);
+    from->SetData(Cur(5), 1, 0);
+    from->SetData(Cur(6), 2, 0);
+    from->SetData(Cur(9), 3, 0);
+    TDatedJoinStruct join;
+    join.Dest = to;
+    // Dates come as whole days; a time of day is dropped.
+    join.Dates = {union_.Project->GetDate(1) + 0.25, union_.Project->GetDate(2)};
+    from->JoinTo(&join);
+    EXPECT_EQ(to->GetSValue(1), Cur(5));
+    EXPECT_EQ(to->GetSValue(2), Cur(6));
+    EXPECT_EQ(to->GetSValue(3), Currency());
+
+    // A deleted target takes nothing; a plan row joins nothing.
+    auto *deleted = union_.Row<TOneDataEcoItem>(1, 4, 301);
+    deleted->SetDeleted(true);
+    ASSERT_TRUE(deleted->GetDeleted());
+    join.Dest = deleted;
+    from->JoinTo(&join);
+    EXPECT_EQ(deleted->GetSValue(1), Currency());
+    auto *planRow = plan.Row<TOneDataEcoItem>(21, 4, 300);
+    planRow->SetData(Cur(5), 1, 0);
+    join.Dest = to;
+    to->SetData(Cur(1), 1, 0);
+    planRow->JoinTo(&join);
+    EXPECT_EQ(to->GetSValue(1), Cur(1));
+    // A record without dates is a programming error.
+    TJoinStruct plain;
+    plain.Dest = to;
+    EXPECT_THROW(from->JoinTo(&plain), EAssertionFailed);
 }
 
 } // namespace
