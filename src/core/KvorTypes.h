@@ -477,7 +477,24 @@ struct TEcoItemDataStruct : TKvorCreateStruct {
     Currency C;
     Currency Extra;
 };
-struct TProductDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TProductDataStruct, 112) };
+// One period of a product row as its dialogs and windows exchange it.
+struct TProductDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TProductDataStruct, 112)
+    void *Next = nullptr;        // a further record; product rows do not read it
+    TDateTime Date = 0;
+    Currency S;                  // revenue
+    Currency N;                  // quantity sold
+    Currency C;                  // price
+    Currency PN;                 // quantity produced
+    Currency OwnUse;             // used inside the enterprise
+    Currency Kind8;
+    Currency Q;                  // stock quantity at the end of the period
+    Currency QS;                 // stock value at the end of the period
+    Currency NZP;                // work in progress at the start
+    Currency Reserve;
+    Currency Excise;
+    Currency NZPPercent;
+};
 struct TMatResourceDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TMatResourceDataStruct, 160) };
 struct TTaxItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TTaxItemDataStruct, 72) };
 struct TPayItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TPayItemDataStruct, 56) };

@@ -56,6 +56,33 @@ inline constexpr int kKindIntegralC = 302;
 inline constexpr int kKindPeriodS = 350;
 inline constexpr int kKindYearS = 400;
 
+// Product rows (the rest of their kinds are numbers of their cost table).
+inline constexpr int kKindQ = 7;                   // stock at the end of the period
+inline constexpr int kKindKind8 = 8;
+inline constexpr int kKindKind13 = 13;
+inline constexpr int kKindCostOfSales = 15;        // N x the cost of one sold unit
+inline constexpr int kKindCostOfSalesFull = 16;
+inline constexpr int kKindQS = 17;                 // stock value at the end of the period
+inline constexpr int kKindExcise = 18;
+inline constexpr int kKindQPThousands = 21;
+inline constexpr int kKindQP = 22;
+inline constexpr int kKindPC = 32;                 // production valued at price
+inline constexpr int kKindUnitCost = 153;          // cost of one sold unit
+inline constexpr int kKindStepPN = 203;
+inline constexpr int kKindQL = 207;
+inline constexpr int kKindStepEndRest = 287;
+inline constexpr int kCostShare = 152;             // the product's share in the indirect costs
+inline constexpr int kCostUnitRS = 153;
+inline constexpr int kCostOne = 154;
+inline constexpr int kCostPayrollCharges = 155;
+inline constexpr int kCostDirect = 156;
+inline constexpr int kCostIndirect = 157;
+inline constexpr int kCostGroupSum = 160;
+inline constexpr int kCostMatres = 161;
+inline constexpr int kCostSalary = 162;
+inline constexpr int kCostAllDirect = 163;
+inline constexpr int kCostFullOne = 165;
+
 // A tax row keeps its rate x100000 in its price.
 inline constexpr double kTaxPriceFactor = 100000.0;
 
@@ -76,6 +103,12 @@ inline constexpr quint16 kInfoNIndexDelta = 231;
 inline constexpr quint16 kInfoCIndexDelta = 232;
 inline constexpr quint16 kInfoCurrencyValue = 262;
 inline constexpr quint16 kInfoIndirectBase = 278;
+inline constexpr quint16 kInfoProductionIndex = 216;
+inline constexpr quint16 kInfoCostFromRow = 260;
+inline constexpr quint16 kInfoCostFromRowStep = 262;
+inline constexpr quint16 kInfoNZPCostFromRow = 268;
+inline constexpr quint16 kInfoIndirectForProduct = 280;
+inline constexpr quint16 kInfoMethodRate = 281;
 inline constexpr quint16 kInfoLookUpIntegral = 294;
 inline constexpr quint16 kInfoAnlRange = 614;
 inline constexpr quint16 kInfoAnalysed = 652;
@@ -85,5 +118,14 @@ inline constexpr qint16 kIndirectGroup = 4;
 inline constexpr qint16 kFactorPlusIdent = 10;     // (0, 10) sum of the positive factors
 inline constexpr qint16 kFactorMinusIdent = 11;    // (0, 11) sum of the negative factors
 inline constexpr qint16 kFirstUserIdent = 256;
+inline constexpr qint16 kDirectGroup = 2;
+inline constexpr qint16 kSalaryIdent = 7;          // (2, 7) direct salary
+inline constexpr qint16 kPayrollChargesIdent = 27; // (2, 27) its payroll charges
+inline constexpr qint16 kIndirectSharesGroup = 6;  // (6, 0) shares of products in indirect costs
+
+// ---- problems in data (codes of their texts) ------------------------------------------------
+inline constexpr int kMsgRestOverSalePlan = 11071;
+inline constexpr int kMsgRestOverSaleFact = 11077;
+inline constexpr int kMsgRestDiffers = 11081;
 
 } // namespace eco

@@ -24,6 +24,15 @@ Currency EcoMultiply(Currency A, Currency B, long double Factor)
     return Currency::FromLongDouble(A.ToLongDouble() * B.ToLongDouble() * Factor);
 }
 
+Currency AskRowInfo(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I)
+{
+    if (!Target)
+        return Currency();
+    TRowInfoQuery query{Row, Currency()};
+    Target->GetInfo(&query, Code, I, 0);
+    return query.Value;
+}
+
 namespace {
 
 TCustomEcoItem *AsEco(TKvorItem *Item, const char *Place)

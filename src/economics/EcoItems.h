@@ -150,6 +150,16 @@ protected:
     TPlanEcoItem(TKvorHostObject *AOwner, int AFieldsCount) : TCustomEcoItem(AOwner, AFieldsCount) {}
 };
 
+// The question of an info code about another row (the cost of a product
+// from one expense row, the indirect cost of an expense row for one
+// product): the row goes in, the answer (fixed point) comes back.
+struct TRowInfoQuery {
+    TKvorItem *Row = nullptr;
+    Currency Value;
+};
+// Target's answer to Code about Row in period I; 0 when Target gives none.
+Currency AskRowInfo(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I);
+
 // ---- evaluation callbacks ------------------------------------------------------------
 // N := the import row's S; then the price follows the sum or the sum the price.
 void ImportEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);

@@ -3,10 +3,13 @@
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "economics/AnlEcoFamilies.h"
+#include "economics/CostItems.h"
 #include "economics/EcoFamilies.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
 #include "economics/OneDataItems.h"
+#include "economics/ProductItems.h"
+#include "economics/ProductSlaveItems.h"
 
 void RegisterEconomicsClasses()
 {
@@ -16,6 +19,9 @@ void RegisterEconomicsClasses()
                                &TOneDataItem::ClassInfo, &TStorageItem::ClassInfo, &TAnlStorageItem::ClassInfo,
                                &TSimpleItem::ClassInfo, &TAdapterItem::ClassInfo, &TSimpleGainItem::ClassInfo,
                                &TFactSimpleGainItem::ClassInfo, &TProductLinkedObject::ClassInfo,
-                               &TDependentItem::ClassInfo, &TEcoFamily::ClassInfo, &TAnlEcoFamily::ClassInfo})
+                               &TDependentItem::ClassInfo, &TEcoFamily::ClassInfo, &TAnlEcoFamily::ClassInfo,
+                               &TCustomProductItem::ClassInfo, &TProductItem::ClassInfo, &TCostItem::ClassInfo,
+                               &TCustomExpensesItem::ClassInfo, &TExpensesItem::ClassInfo,
+                               &TProductSlaveItem::ClassInfo})
         RegisterKvorClass(c);
 }

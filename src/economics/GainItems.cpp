@@ -255,24 +255,19 @@ void TGainItem::SaveHeadToStream(TStream &Stream)
 
 // ---- TNewGainItem --------------------------------------------------------------------------------
 
-TNewGainItem::TNewGainItem(TKvorHostObject *AOwner) : TGainItem(AOwner)
+TNewGainItem::TNewGainItem(TKvorHostObject *AOwner, int AFieldsCount) : TGainItem(AOwner, AFieldsCount)
 {
-    FCalcData.resize(size_t(std::max(0, GetRange()) + 1));
+    FCalcData.Resize(std::max(0, GetRange()) + 1);
 }
 
 TIndirectCostsRecord *TNewGainItem::Record(TIndirectCostsMetod AMetod, int I)
 {
-    if (I < 0 || size_t(I) >= FCalcData.size() || int(AMetod) >= kIndirectMethodCount)
-        return nullptr;
-    return &FCalcData[size_t(I)][AMetod];
+    return FCalcData.Record(AMetod, I);
 }
 
 const TIndirectCostsRecord &TNewGainItem::CalcData(TIndirectCostsMetod AMetod, int I) const
 {
-    static const TIndirectCostsRecord none;
-    if (I < 0 || size_t(I) >= FCalcData.size())
-        return none;
-    return FCalcData[size_t(I)][AMetod];
+    return FCalcData.At(AMetod, I);
 }
 
 void TNewGainItem::GetAllocationBase(TIndirectCostsMetod AMetod, int I, Currency &Value)
@@ -317,12 +312,7 @@ void TNewGainItem::SetIndirectCostsData(TIndirectCostsMetod AMetod, int I, doubl
         }
         return;
     }
-    if (I >= 0 && size_t(I) < FCalcData.size())
-        for (TIndirectCostsRecord &r : FCalcData[size_t(I)]) {
-            r.Tag = 0;
-            r.Rate = -1.0;
-            r.ExtraBase = Currency::FromRaw(-10000);
-        }
+    FCalcData.Reset(I);
     for (int i = 0; i < GetCount(); ++i) {
         auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
         if (!child)

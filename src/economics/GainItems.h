@@ -71,12 +71,48 @@ struct TIndirectCostsRecord {
 inline constexpr int kIndirectMethodCount = icmCOUNT + 1;
 using TIndirectCostsPeriod = std::array<TIndirectCostsRecord, kIndirectMethodCount>;
 
+// The allocation shares of a row by period and method: each is computed once
+// per costing pass, and a pass starts by resetting its period.
+class TIndirectCostsMemo
+{
+public:
+    void Resize(int Columns) { FPeriods.assign(size_t(std::max(0, Columns)), TIndirectCostsPeriod()); }
+    // Null outside the periods and methods.
+    TIndirectCostsRecord *Record(TIndirectCostsMetod AMetod, int I)
+    {
+        if (I < 0 || size_t(I) >= FPeriods.size() || int(AMetod) >= kIndirectMethodCount)
+            return nullptr;
+        return &FPeriods[size_t(I)][AMetod];
+    }
+    const TIndirectCostsRecord &At(TIndirectCostsMetod AMetod, int I) const
+    {
+        static const TIndirectCostsRecord none;
+        if (I < 0 || size_t(I) >= FPeriods.size() || int(AMetod) >= kIndirectMethodCount)
+            return none;
+        return FPeriods[size_t(I)][AMetod];
+    }
+    // Every method of period I not computed yet (the bases stay).
+    void Reset(int I)
+    {
+        if (I < 0 || size_t(I) >= FPeriods.size())
+            return;
+        for (TIndirectCostsRecord &r : FPeriods[size_t(I)]) {
+            r.Tag = 0;
+            r.Rate = -1.0;
+            r.ExtraBase = Currency::FromRaw(-10000);
+        }
+    }
+
+private:
+    std::vector<TIndirectCostsPeriod> FPeriods;
+};
+
 class TNewGainItem : public TGainItem
 {
     KVOR_OBJECT_CLASS(TNewGainItem)
 
 public:
-    explicit TNewGainItem(TKvorHostObject *AOwner);
+    explicit TNewGainItem(TKvorHostObject *AOwner) : TNewGainItem(AOwner, DefaultFieldsCount()) {}
 
     // ---- operations introduced, in the class's own order ----
     virtual void GetAllocationBase(TIndirectCostsMetod AMetod, int I, Currency &Value);
@@ -92,8 +128,9 @@ public:
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
 
 protected:
+    TNewGainItem(TKvorHostObject *AOwner, int AFieldsCount);
     TIndirectCostsRecord *Record(TIndirectCostsMetod AMetod, int I);
-    std::vector<TIndirectCostsPeriod> FCalcData;
+    TIndirectCostsMemo FCalcData;
 };
 
 class TSimpleGainItem : public TOneDataEcoItem

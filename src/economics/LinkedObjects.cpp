@@ -272,7 +272,7 @@ void TProductLinkedObject::ClearMasterRef()
 {
     FMasterFamily = MasterFamilyOf(this);
     FMasterGroup = 1;
-    FData.assign(size_t(std::max(0, GetRange()) + 1) * 2, Currency());
+    FData.assign(size_t(std::max(0, GetRange()) + 1) * 2, 0.0);
 }
 
 void TProductLinkedObject::Init(void *)
@@ -284,27 +284,22 @@ void TProductLinkedObject::Init(void *)
 
 void TProductLinkedObject::GetValue(void *AValue, int I, int J)
 {
-    auto *value = static_cast<Currency *>(AValue);
-    *value = Currency();
-    const size_t slot = J == kKindShare ? 0 : J == kKindShareTotal ? 1 : 2;
-    if (slot < 2 && I >= 0 && size_t(I) * 2 + slot < FData.size())
-        *value = FData[size_t(I) * 2 + slot];
+    *static_cast<double *>(AValue) = J == kKindShare ? Share(I) : J == kKindShareTotal ? Total(I) : 0.0;
 }
 
 void TProductLinkedObject::SetValue(const void *AValue, int I, int J)
 {
-    const size_t slot = J == kKindShare ? 0 : J == kKindShareTotal ? 1 : 2;
-    if (slot < 2 && I >= 0 && size_t(I) * 2 + slot < FData.size())
-        FData[size_t(I) * 2 + slot] = *static_cast<const Currency *>(AValue);
+    if (J == kKindShare || J == kKindShareTotal)
+        SetSlot(I, J == kKindShare ? 0 : 1, *static_cast<const double *>(AValue));
 }
 
 // ---- dependent rows -----------------------------------------------------------------------------
 
-TDependentItem::TDependentItem(TKvorHostObject *AOwner) : TSlaveLinkedObject(AOwner)
+TDependentItem::TDependentItem(TKvorHostObject *AOwner, int ADataCount) : TSlaveLinkedObject(AOwner)
 {
     TDependentItem::ClearMasterRef();
     FColumns = std::max(0, GetRange());
-    FData.assign(size_t(FColumns) * size_t(GetDataCount()), 0.0);
+    FData.assign(size_t(FColumns) * size_t(std::max(1, ADataCount)), 0.0);
 }
 
 void TDependentItem::ClearMasterRef()

@@ -121,16 +121,36 @@ class TProductLinkedObject : public TSlaveLinkedObject
 
 public:
     explicit TProductLinkedObject(TKvorHostObject *AOwner);
+    // The master is a product row, not a list: it is not told, and it may be
+    // gone already when a variant is freed.
+    ~TProductLinkedObject() override { FMaster = nullptr; }
+
+    // The product's share in the row (1.0 = all of it) and the whole
+    // allocation base of the linked products / 10000, of period I.
+    double Share(int I) const { return Slot(I, 0); }
+    void SetShare(int I, double Value) { SetSlot(I, 0, Value); }
+    double Total(int I) const { return Slot(I, 1); }
+    void SetTotal(int I, double Value) { SetSlot(I, 1, Value); }
 
     void ClearMasterRef() override;
     int GetDataCount() override { return 2; }
     void Init(void *P) override;
-    TObjValueType GetValueType(int) override { return ovtCurrency; }
+    TObjValueType GetValueType(int) override { return ovtDouble; }
+    // Kinds 152 (share) and 185 (total) as doubles.
     void GetValue(void *AValue, int I, int J) override;
     void SetValue(const void *AValue, int I, int J) override;
 
 private:
-    std::vector<Currency> FData; // per period 0..Range: kind 152, kind 185
+    double Slot(int I, size_t K) const
+    {
+        return I >= 0 && size_t(I) * 2 + K < FData.size() ? FData[size_t(I) * 2 + K] : 0.0;
+    }
+    void SetSlot(int I, size_t K, double Value)
+    {
+        if (I >= 0 && size_t(I) * 2 + K < FData.size())
+            FData[size_t(I) * 2 + K] = Value;
+    }
+    std::vector<double> FData; // per period 0..Range: kind 152, kind 185
 };
 
 // A row of values per period that depend on one product: a total for the
@@ -140,7 +160,7 @@ class TDependentItem : public TSlaveLinkedObject
     KVOR_OBJECT_CLASS(TDependentItem)
 
 public:
-    explicit TDependentItem(TKvorHostObject *AOwner);
+    explicit TDependentItem(TKvorHostObject *AOwner) : TDependentItem(AOwner, 1) {}
 
     // ---- operations introduced, in the class's own order ----
     virtual bool GetOwnerIsMatRes() { return false; }
@@ -152,8 +172,8 @@ public:
 
     bool IsNormByNat() { return !GetIsNormByCost(); }
     qint16 GetParentIdentNo() const { return FParentIdentNo; }
-    double GetValue(int I, int J);
-    void SetValue(double AValue, int I, int J);
+    virtual double GetValue(int I, int J);
+    virtual void SetValue(double AValue, int I, int J);
     Currency GetIntegralValue(int Idx, int T1, int T2);
     Currency GetSumValue(int Idx, int T1, int T2);
     Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);
@@ -178,6 +198,22 @@ public:
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
     void LoadHeadFromStream(TStream &Stream) override;
     void SaveHeadToStream(TStream &Stream) override;
+
+protected:
+    // ADataCount rows of values, each of the periods 1..Range.
+    TDependentItem(TKvorHostObject *AOwner, int ADataCount);
+    // Row R of period I (1..Range); 0 and no store outside.
+    double RowValue(int R, int I) const
+    {
+        return I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size()
+                   ? FData[size_t(R) * size_t(FColumns) + size_t(I - 1)]
+                   : 0.0;
+    }
+    void StoreRowValue(int R, int I, double Value)
+    {
+        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size())
+            FData[size_t(R) * size_t(FColumns) + size_t(I - 1)] = Value;
+    }
 
 private:
     qint16 FParentIdentNo = -1;

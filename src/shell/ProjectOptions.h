@@ -19,6 +19,9 @@ inline constexpr quint8 PropertyTaxInMainCost = 200;
 // Added to files older than version 10.
 inline constexpr quint8 OldFileM = 'm';
 inline constexpr quint8 OldFileP = 'p';
+// Fact variants: stocks of products computed from production and sales
+// (without it they are entered by hand).
+inline constexpr quint8 ProductStocksComputed = OldFileP;
 } // namespace ProjectOptions
 
 // The Projects.ini section of a variant: "Project " and its number.

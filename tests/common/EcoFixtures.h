@@ -15,9 +15,11 @@
 #include "economics/EconomicsClasses.h"
 #include "economics/EcoItems.h"
 #include "economics/GainItems.h"
+#include "core/ErrorLists.h"
 #include "shell/FamilySets.h"
 
 #include <initializer_list>
+#include <vector>
 
 enum TEcoVariantKind { Fact, Plan };
 
@@ -63,14 +65,32 @@ public:
     std::unique_ptr<TMasterObject> Links;
 };
 
+// A tax-family rate row: kind 60 answers its sum (a fraction x 1e9).
+class TestRateRow : public TPlanEcoItem
+{
+    KVOR_OBJECT_CLASS(TestRateRow)
+
+public:
+    explicit TestRateRow(TKvorHostObject *AOwner) : TPlanEcoItem(AOwner) {}
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (J == 60) {
+            AData = GetSValue(I);
+            return;
+        }
+        TPlanEcoItem::GetData(AData, I, J);
+    }
+};
+
 inline KVOR_DEFINE_OBJECT_CLASS(TestProductRow, TNewGainItem)
+inline KVOR_DEFINE_OBJECT_CLASS(TestRateRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCostRow, TPlanEcoItem)
 
 inline void RegisterEcoFixtureClasses()
 {
     RegisterProjectFixtureClasses();
     RegisterEconomicsClasses();
-    for (TKvorObjectClass c : {&TestProductRow::ClassInfo, &TestCostRow::ClassInfo})
+    for (TKvorObjectClass c : {&TestProductRow::ClassInfo, &TestCostRow::ClassInfo, &TestRateRow::ClassInfo})
         RegisterKvorClass(c);
     InitFamilySets();
 }
@@ -122,6 +142,22 @@ public:
     // Links the families again (after rows were added) and initialises the rows.
     void Link() { Project->ParseFamilies(); }
 };
+
+// A problem of a family's error or warning list.
+struct EcoProblem {
+    int Period = 0;
+    int Group = 0;
+    int Ident = 0;
+    QString Text;
+};
+inline std::vector<EcoProblem> EcoProblems(const TErrorList *List, int Code)
+{
+    std::vector<EcoProblem> found;
+    for (int k = 0; List && k < List->Count(); ++k)
+        if (List->GetErrorCode(k) == Code)
+            found.push_back({List->GetDateIndices(k), List->GetGroupNos(k), List->GetIdentNos(k), List->GetStrings(k)});
+    return found;
+}
 
 // Fixed-point values written as decimals in the tests.
 inline Currency Cur(double Value)

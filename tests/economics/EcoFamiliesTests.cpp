@@ -3,9 +3,11 @@
 
 #include "common/EcoFixtures.h"
 #include "economics/AnlEcoFamilies.h"
+#include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoFamilies.h"
 #include "economics/OneDataItems.h"
+#include "economics/ProductItems.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -248,10 +250,19 @@ TEST(EconomicVariants, DISABLED_WriteFuzzSeeds)
         imported->SetImportIdentNo(300);
         auto *total = v.Row<TSimpleGainItem>(gains, 1, 0, {efTOTAL});
         auto *product = v.Row<TSimpleGainItem>(gains, 1, 300, {}, total);
+        auto *bricks = v.Row<TProductItem>(gains, 1, 310, {efHASNATDATA}, total);
+        auto *shared = v.Row<TExpensesItem>(costs, 4, 302, {efSOMEPRODUCTS, efGAIN_SHARING}, indirect);
+        shared->AddProductLinkObject(bricks);
+        v.Row<TCostItem>(costs, 0, 2);
+        auto *salary = v.Row<TCostItem>(costs, 2, 310, {efSALARY, efADDINSURANCECOSTS});
+        salary->SetData(Currency::FromRaw(900), 1, 59);
+        bricks->SetQValue(0, Cur(40));
         for (int t = 1; t <= v.Project->GetRange(); ++t) {
             Store(rent, t, 100 * t, 10, 10 * t);
             Store(tax, t, 18 * t);
             product->SetSValue(t, Cur(250 * t));
+            bricks->SetPNValue(t, Cur(5));
+            Store(shared, t, 30 * t);
         }
         v.Link();
         TMemoryStream stream;

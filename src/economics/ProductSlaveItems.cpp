@@ -1,0 +1,645 @@
+#include "economics/ProductSlaveItems.h"
+
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/KvorTypes.h"
+#include "core/StreamFormat.h"
+#include "core/StringResources.h"
+#include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
+#include "economics/ProductItems.h"
+#include "statements/PeriodLists.h"
+
+#include <cmath>
+
+using namespace eco;
+using namespace Qt::StringLiterals;
+
+KVOR_DEFINE_OBJECT_CLASS(TProductSlaveItem, TDependentItem)
+
+namespace {
+
+constexpr int kKindOpeningNZP = 6;
+constexpr int kKindOpeningNZPMoney = 186;
+constexpr int kKindNZPPercent = 23;
+constexpr int kKindOutputShare = 164;
+constexpr int kKindAverageCost = 130;
+constexpr int kKindAverageNat = 131;
+constexpr int kKindNZPNat = 132;
+constexpr int kKindNZPMoney = 133;
+constexpr double kFullPercent = 100.0;   // the work-in-progress percent of a product all in progress
+
+// x rounded to 0.0001.
+double Round4(double X)
+{
+    return std::isfinite(X) ? double(RoundHalfEvenToInt64((long double)X * 10000.0L)) / 10000.0 : 0.0;
+}
+
+// x rounded to a whole number, halves to even.
+double Whole(double X)
+{
+    return std::isfinite(X) ? double(RoundHalfEvenToInt64((long double)X)) : 0.0;
+}
+
+double KindOf(TKvorItem *Item, int I, int J)
+{
+    Currency value;
+    if (Item)
+        Item->GetData(value, I, J);
+    return value.ToDouble();
+}
+
+const bool kTexts = RegisterStringResources({
+    {11541, u"Затраты по статье \"%s\" на готовую продукцию \"%s\" в %s"_s},
+    {11542, u" не соответствуют заданному проценту незавершенного производства в этом периоде"_s},
+    {11543, u" (см. \"Затраты на производство по видам продукции\" и \"Процент затрат в НЗП\")."_s},
+    {11544, u" Проверьте корректность занесенных данных или выберите другой способ задания объемов НЗП."_s},
+    {11551, u"Затраты по статье \"%s\" на производство продукции \"%s\" в %s"_s},
+    {11552, u" меньше, чем необходимо для выпуска заданных объемов готовой продукции этого вида"_s},
+    {11553, u" (см. \"Затраты на производство по видам продукции\")."_s},
+    {11591, u"Указанные затраты на производство продукции \"%s\" по статье \"%s\" не"_s},
+    {11592, u"  соответствуют заданому проценту НЗП для этого вида продукции в %s"_s},
+    {11593, u" (см. \"Затраты на производство по видам продукции\", \"Процент затрат в НЗП\")."_s},
+});
+
+} // namespace
+
+TProductSlaveItem::TProductSlaveItem(TKvorHostObject *AOwner, int ADataCount) : TDependentItem(AOwner, ADataCount)
+{
+}
+
+std::vector<double> &TProductSlaveItem::AddData()
+{
+    if (FAddData.empty()) {
+        const int columns = std::max(0, GetRange()) + 1;
+        FAddData.assign(size_t(GetAddDataCount()) * size_t(columns), 0.0);
+        // Opening work in progress not entered yet.
+        FAddData[size_t(kKindNZPNat - kFirstAddKind) * size_t(columns)] = -1.0;
+        FAddData[size_t(kKindNZPMoney - kFirstAddKind) * size_t(columns)] = -1.0;
+    }
+    return FAddData;
+}
+
+double TProductSlaveItem::GetAddData(int Kind, int P)
+{
+    const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
+    const int columns = std::max(0, GetRange()) + 1;
+    KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.GetAddData");
+    return AddData()[size_t(row) * size_t(columns) + size_t(P)];
+}
+
+void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
+{
+    const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
+    const int columns = std::max(0, GetRange()) + 1;
+    KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.SetAddData");
+    AddData()[size_t(row) * size_t(columns) + size_t(P)] = Value;
+}
+
+double TProductSlaveItem::GetDataValue(int Row, int P)
+{
+    KVOR_ASSERT(P >= 1 && P <= GetRange(), "TProductSlaveItem.GetDataValue");
+    return RowValue(Row, P);
+}
+
+void TProductSlaveItem::SetDataValue(int Row, int P, double Value)
+{
+    KVOR_ASSERT(P >= 1 && P <= GetRange(), "TProductSlaveItem.SetDataValue");
+    if (RowValue(Row, P) == Value)
+        return;
+    StoreRowValue(Row, P, Value);
+    if (!GetInUse() && !Updating())
+        SetModified(true);
+}
+
+void TProductSlaveItem::ClearFields()
+{
+    TDependentItem::ClearFields();
+    FAddData.clear();
+    AddData();
+}
+
+TKvorItem *TProductSlaveItem::RequireOwnerRow(const char *Place)
+{
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    if (!owner)
+        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+    return owner;
+}
+
+TKvorItem *TProductSlaveItem::RequireMasterRow(const char *Place)
+{
+    TKvorItem *master = GetMasterItem();
+    if (!master)
+        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+    return master;
+}
+
+// ---- switches ----------------------------------------------------------------------------------------
+
+bool TProductSlaveItem::GetOwnerIsMatRes()
+{
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    return owner && owner->EcoFlagSet(efMATRES);
+}
+
+bool TProductSlaveItem::GetIsNormByCost()
+{
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    if (!owner)
+        return true;
+    if (auto *material = dynamic_cast<TExpensesItem *>(owner); material && owner->EcoFlagSet(efMATRES))
+        return material->GetIsNormByCost();
+    return owner->GetGroupNo() != 1;
+}
+
+bool TProductSlaveItem::GetNZPByPercent()
+{
+    TKvorItem *master = GetMasterItem();
+    return master && master->EcoFlagSet(efNZPBYPERCENT);
+}
+
+bool TProductSlaveItem::GetCalcNorm()
+{
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    return owner && owner->EcoFlagSet(efCALCNORM);
+}
+
+bool TProductSlaveItem::GetNZPCalculation()
+{
+    auto *master = dynamic_cast<TCustomProductItem *>(GetMasterItem());
+    if (!master || !master->GetNZPCalculation())
+        return false;
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    if (GetOwnerIsMatRes() || (owner && owner->GetGroupNo() == 1))
+        return true;
+    return master->GetNZPMethod() != nzpMATRES;
+}
+
+bool TProductSlaveItem::GetNeedCalcData(int P)
+{
+    TKvorItem *master = GetMasterItem();
+    return GetNZPCalculation() && GetNZPByPercent() && master && KindOf(master, P, kKindNZPPercent) < kFullPercent;
+}
+
+Currency TProductSlaveItem::GetOwnerPrice(int P)
+{
+    Currency price;
+    RequireOwnerRow("TProductSlaveItem.GetOwnerPrice")->GetData(price, P, kKindC);
+    return price;
+}
+
+Currency TProductSlaveItem::GetOwnerOpeningPrice()
+{
+    TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.GetOwnerOpeningPrice");
+    Currency price;
+    owner->GetData(price, 0, 39);
+    if (price.IsZero())
+        owner->GetData(price, 1, 27);
+    return price;
+}
+
+// ---- values ------------------------------------------------------------------------------------------
+
+double TProductSlaveItem::OpeningNZP(int Kind)
+{
+    TKvorItem *master = GetMasterItem();
+    if (!GetNZPCalculation() || !master || KindOf(master, 0, kKindOpeningNZP) == 0)
+        return 0.0;
+    const bool byCost = GetIsNormByCost();
+    const int k = byCost || Kind == kKindOpeningNZPMoney ? kKindNZPMoney : kKindNZPNat;
+    double v = GetValue(0, k);
+    if (v >= 0)
+        return v;
+    v = GetValue(1, kKindSAlias33);
+    if (v != 0)
+        v *= master->GetValueAsDouble(0, kKindOutputShare);
+    if (k == kKindNZPNat && v != 0) {
+        const double p = GetOwnerOpeningPrice().ToDouble() * 10000.0;
+        if (p != 0) {
+            double n = Whole(v / p * 1e8);
+            if (n > 1000)
+                n = std::trunc((n * 100 + 5000) / 10000) / 100 * 10000;
+            v = n / 10000;
+        } else {
+            v = 0;
+        }
+    }
+    return std::max(v, 0.0);
+}
+
+double TProductSlaveItem::GetValue(int P, int J)
+{
+    if (J == kKindAverageCost || J == kKindAverageNat)
+        return P >= 0 && P <= GetRange() ? GetAddData(J, P) : 0.0;
+    if (J == 100) {
+        TKvorItem *master = RequireMasterRow("TProductSlaveItem.GetValue");
+        const double n = KindOf(master, P, kKindN);
+        return n == 0 ? 0.0 : GetValue(P, kKindAverageCost) * n;
+    }
+    if (J == 300 || J == 301)
+        return GetIsFact() ? 0.0 : GetValue(P, J == 300 ? kKindSAlias14 : kKindQuantity);
+    if (P == 0 && (J == kKindOpeningNZP || J == kKindOpeningNZPMoney))
+        return OpeningNZP(J);
+    if (J == kKindNZPNat || J == kKindNZPMoney) {
+        if (P < 0 || P > GetRange())
+            return 0.0;
+        const double v = GetAddData(J, P);
+        if (J == kKindNZPMoney && P == 0 && !GetIsNormByCost()) {
+            const double q = GetAddData(kKindNZPNat, 0);
+            return q > 0 ? q * GetOwnerOpeningPrice().ToDouble() : q;
+        }
+        return v;
+    }
+    if (P < 1 || P > GetRange())
+        return 0.0;
+    TKvorItem *master = RequireMasterRow("TProductSlaveItem.GetValue");
+    const bool byCost = GetIsNormByCost();
+    const bool wip = GetNZPCalculation();
+    const double price = GetOwnerPrice(P).ToDouble();
+    if (wip && (J == kKindSAlias33 || J == kKindNAlias34)) {
+        const double input = RowValue(drInput, P);
+        if (J == kKindSAlias33 && !byCost)
+            return input * price;
+        if (J == kKindNAlias34 && byCost)
+            return price == 0 ? 0.0 : input / price;
+        return input;
+    }
+    if (wip && !byCost && (J == kKindSAlias14 || J == kKindNormPerUnit)) {
+        const double money = RowValue(drMoney, P);
+        if (J == kKindSAlias14)
+            return money;
+        const double pn = KindOf(master, P, kKindQuantity);
+        return pn == 0 ? 0.0 : money / pn;
+    }
+    if (!wip && J == kKindNAlias34)
+        J = kKindQuantity;
+    if (!wip && J == kKindSAlias33)
+        J = kKindSAlias14;
+    double value = RowValue(drNorm, P);
+    if (J == 0)
+        return value;
+    const double pn = KindOf(master, P, kKindQuantity);
+    if (J != kKindNormPerUnit && J != kKindNormByNat) {
+        if (GetInTotal() == meFORUNIT)
+            value *= pn;
+    } else if (GetInTotal() == meFOREACH) {
+        value = pn == 0 ? 0.0 : value / pn;
+    }
+    const bool convert = (!byCost && (J == kKindSAlias14 || J == kKindNormPerUnit)) ||
+                         (byCost && (J == kKindQuantity || J == kKindNormByNat));
+    if (!convert)
+        return value;
+    if (price == 0)
+        return 0.0;
+    if (byCost)
+        return value / price;
+    return J == kKindSAlias14 ? Round4(value) * price : value * price;
+}
+
+void TProductSlaveItem::SetValue(double Value, int P, int J)
+{
+    const bool wip = GetNZPCalculation();
+    if (!wip && J == kKindNAlias34)
+        J = kKindQuantity;
+    if (!wip && J == kKindSAlias33)
+        J = kKindSAlias14;
+    if (J == kKindAverageCost || J == kKindAverageNat) {
+        SetAddData(J, P, Value);
+        return;
+    }
+    const bool byCost = GetIsNormByCost();
+    if (P == 0 && J == kKindOpeningNZP) {
+        const int k = byCost ? kKindNZPMoney : kKindNZPNat;
+        if (GetAddData(k, 0) == Value)
+            return;
+        SetAddData(k, 0, Value);
+        if (!Updating() && !GetInUse()) {
+            if (!byCost) {
+                TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.SetValue");
+                double price = KindOf(owner, 0, 39);
+                if (price == 0)
+                    price = KindOf(owner, 1, 27);
+                SetAddData(kKindNZPMoney, 0, Value * price);
+            }
+            SetModified(true);
+        }
+        return;
+    }
+    if (P < 1 || P > GetRange())
+        return;
+    if (J == kKindSAlias33 || J == kKindNAlias34) {
+        SetDataValue(drInput, P, Value);
+    } else if (J == kKindSAlias14 && !byCost) {
+        SetDataValue(drMoney, P, Value);
+    } else if (J == 0) {
+        SetDataValue(drNorm, P, Value);
+    } else if (J == kKindQuantity || J == kKindSAlias14) {
+        if (GetInTotal() == meFORUNIT) {
+            const double pn = KindOf(RequireMasterRow("TProductSlaveItem.SetValue"), P, kKindQuantity);
+            Value = pn > 0 ? Value / pn : 0.0;
+        }
+        SetDataValue(drNorm, P, Value);
+    }
+}
+
+void TProductSlaveItem::GetValue(void *AValue, int I, int J)
+{
+    *static_cast<double *>(AValue) = GetValue(I, J);
+}
+
+void TProductSlaveItem::SetValue(const void *AValue, int I, int J)
+{
+    SetValue(*static_cast<const double *>(AValue), I, J);
+}
+
+void TProductSlaveItem::GetData(Currency &AData, int I, int J)
+{
+    const double v = GetValue(I, J);
+    AData = std::isfinite(v) ? Currency::FromDouble(v) : Currency();
+}
+
+void TProductSlaveItem::AssignData(void *P)
+{
+    auto *r = P ? CreateStructAs<TNormDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    KVOR_ASSERT(r != nullptr, "TProductSlaveItem.AssignData");
+    const int period = IndexOfDate(r->Date);
+    if (period >= 1 && period <= GetRange()) {
+        SetDataValue(drNorm, period, r->Value);
+        SetDataValue(drInput, period, r->Extra);
+    } else if (period == 0) {
+        SetAddData(kKindNZPNat, 0, r->Value);
+        SetAddData(kKindNZPMoney, 0, r->Extra);
+    }
+}
+
+void TProductSlaveItem::AskData(void *P)
+{
+    auto *r = P ? CreateStructAs<TNormDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    KVOR_ASSERT(r != nullptr, "TProductSlaveItem.AskData");
+    const int period = IndexOfDate(r->Date);
+    if (period >= 1 && period <= GetRange()) {
+        r->Value = RowValue(drNorm, period);
+        r->Extra = RowValue(drInput, period);
+    } else if (period == 0) {
+        r->Value = GetValue(0, kKindNZPNat);
+        r->Extra = GetValue(0, kKindNZPMoney);
+    }
+}
+
+// ---- problems ----------------------------------------------------------------------------------------
+
+int TProductSlaveItem::AddError(int FormatId, int Period, TFormatArgs Args)
+{
+    TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.AddError");
+    TKvorItem *master = RequireMasterRow("TProductSlaveItem.AddError");
+    return owner->AddErrorDescription(FormatId, Period, owner->GetIdentNo(), master->GetIdentNo(), std::move(Args));
+}
+
+int TProductSlaveItem::AddWarning(int FormatId, int Period, TFormatArgs Args)
+{
+    TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.AddWarning");
+    TKvorItem *master = RequireMasterRow("TProductSlaveItem.AddWarning");
+    return owner->AddWarningDescription(FormatId, Period, owner->GetIdentNo(), master->GetIdentNo(), std::move(Args));
+}
+
+void TProductSlaveItem::ClearOwnErrors(int FromIndex, int ToIndex)
+{
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    TKvorItem *master = GetMasterItem();
+    if (auto *family = owner ? dynamic_cast<TFamily *>(owner->Owner()) : nullptr; family && master)
+        family->ClearErrorsIn(owner->GetIdentNo(), master->GetIdentNo(), FromIndex, ToIndex);
+}
+
+void TProductSlaveItem::ClearOwnWarnings(int FromIndex, int ToIndex)
+{
+    TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
+    TKvorItem *master = GetMasterItem();
+    if (auto *family = owner ? dynamic_cast<TFamily *>(owner->Owner()) : nullptr; family && master)
+        family->ClearWarningsIn(owner->GetIdentNo(), master->GetIdentNo(), FromIndex, ToIndex);
+}
+
+QString TProductSlaveItem::PeriodTitle(int P)
+{
+    QString title;
+    GetPeriodTitle(GetTimeType(), true, 1, title, GetDate(P - 1));
+    return title;
+}
+
+// ---- evaluation --------------------------------------------------------------------------------------
+
+void TProductSlaveItem::Evaluate(int FromIndex, int ToIndex)
+{
+    if (GetIsPlan())
+        for (int p = std::max(FromIndex, 1); p <= ToIndex; ++p)
+            CalcCurrentCost(p);
+    SetModified(false);
+}
+
+void TProductSlaveItem::CalcCurrentCost(int P)
+{
+    if (P < 1)
+        return;
+    SetAddData(kKindNZPNat, P, 0.0);
+    SetAddData(kKindNZPMoney, P, 0.0);
+    ClearOwnErrors(P == 1 ? 0 : P, P);
+    ClearOwnWarnings(P == 1 ? 0 : P, P);
+    if (!GetNZPCalculation())
+        return;
+    RunInUpdate([&] {
+        TKvorItem *master = RequireMasterRow("TProductSlaveItem.CalcCurrentCost");
+        const double opening = P == 1 ? KindOf(master, 0, kKindOpeningNZP) : 0.0;
+        if (GetIsNormByCost())
+            CalcMoneyRow(P, opening);
+        else
+            CalcQuantityRow(P, opening);
+        if (P == GetRange())
+            SetModified(false);
+    });
+}
+
+bool TProductSlaveItem::SplitByPercent(int P, bool FirstOpening, double Earlier, double &G, double &R, bool MoneyRow)
+{
+    if (!GetNZPByPercent())
+        return false;
+    TKvorItem *master = GetMasterItem();
+    TKvorItem *owner = OwnerItem();
+    const double pi = KindOf(master, P, kKindNZPPercent);
+    const double f = pi <= 100 ? 1 - pi / 100 : 0.0;
+    const double pn = KindOf(master, P, kKindQuantity);
+    const int outKind = MoneyRow ? kKindSAlias14 : kKindQuantity;
+    const int inKind = MoneyRow ? kKindSAlias33 : kKindNAlias34;
+    const TFormatArgs productFirst{master->GetName(), owner->GetName(), PeriodTitle(P)};
+    if (GetCalcNorm()) {
+        // The output follows the percent.
+        if (FirstOpening)
+            G = pi >= 100 ? 0.0 : (pn > 0 ? (Earlier + R) * f : 0.0);
+        else
+            G = pi != 100 && pn > 0 ? f * (Earlier + R) : 0.0;
+        SetValue(G, P, outKind);
+        return false;
+    }
+    if (FirstOpening) {
+        if (Whole((Earlier + R - G) * 10000) != Whole((Earlier + R) * (1 - f) * 10000))
+            AddWarning(11591, 0, productFirst);
+        return false;
+    }
+    if (pi == 100) {
+        // All in progress: an entered output cannot be. A problem of a period
+        // after the first is its own, so that the period's next calculation
+        // clears it; the first period's goes with the opening.
+        if (G != 0) {
+            AddError(11591, P > 1 ? P : 0, productFirst);
+            G = 0;
+        }
+        return false;
+    }
+    // The input follows from the entered output.
+    bool dropEarlier = false;
+    R = Round4(G / f - Earlier);
+    if (R < 0) {
+        if (pi != 0 || (MoneyRow ? G != 0 : pn != 0))
+            AddError(11541, P, {owner->GetName(), master->GetName(), PeriodTitle(P)});
+        else
+            dropEarlier = MoneyRow;
+        R = 0;
+    }
+    SetValue(R, P, inKind);
+    return dropEarlier;
+}
+
+void TProductSlaveItem::CalcMoneyRow(int P, double Opening)
+{
+    double g = GetValue(P, kKindSAlias14);
+    double r = GetValue(P, kKindSAlias33);
+    double s = 0;
+    if (P == 1 && Opening > 0) {
+        s = GetValue(0, kKindOpeningNZP);
+        SplitByPercent(P, true, s, g, r, true);
+    } else {
+        s = P < 2 ? 0.0 : GetAddData(kKindNZPMoney, P - 1);
+        if (SplitByPercent(P, false, s, g, r, true))
+            s = 0;
+    }
+    double c = s + r - g;
+    if (c < 0) {
+        AddError(11551, P, {OwnerItem()->GetName(), GetMasterItem()->GetName(), PeriodTitle(P)});
+        c = 0;
+    }
+    SetAddData(kKindNZPMoney, P, c);
+}
+
+void TProductSlaveItem::CalcQuantityRow(int P, double Opening)
+{
+    TKvorItem *master = GetMasterItem();
+    TKvorItem *owner = OwnerItem();
+    double r = GetValue(P, kKindNAlias34);
+    double g = GetValue(P, kKindQuantity);
+    double w = 0, s = 0;
+    if (P == 1 && Opening > 0) {
+        w = Whole(GetAddData(kKindNZPNat, 0) * 10000);
+        s = GetValue(0, kKindOpeningNZP);
+        SplitByPercent(P, true, s, g, r, false);
+        if (w >= 0) {
+            s = w * GetOwnerOpeningPrice().ToDouble() * 10000.0 / 1e8;
+            SetAddData(kKindNZPMoney, 0, s);
+        } else {
+            w = Whole(s * 10000);
+            s = GetValue(0, kKindOpeningNZPMoney);
+        }
+    } else {
+        const double q0 = P < 2 ? 0.0 : GetAddData(kKindNZPNat, P - 1);
+        s = P < 2 ? 0.0 : GetAddData(kKindNZPMoney, P - 1);
+        w = Whole(q0 * 10000);
+        SplitByPercent(P, false, q0, g, r, false);
+    }
+    // Closing quantity; a shortfall within 0.0001 of a unit is rounding.
+    double a = (r * 10000 + w - g * 10000) / 10000;
+    if (a < 0) {
+        if (a < -0.0001)
+            AddError(11551, P, {owner->GetName(), master->GetName(), PeriodTitle(P)});
+        a = 0;
+    }
+    SetAddData(kKindNZPNat, P, a);
+    // Money: the price is the owner's, as a fixed-point number (x 10000).
+    const double price = Whole(GetOwnerPrice(P).ToDouble() * 10000.0);
+    r = r * price / 10000;
+    double c = 0;
+    if (g != 0 && w > 0 && w > g * 10000) {
+        // The earlier work in progress covers the output: valued at its average.
+        const double unit = Whole(s / w * 1e8);
+        g = g * unit / 10000;
+        c = s + r - g;
+    } else if (g != 0) {
+        // All of the earlier work in progress plus the rest at the current price.
+        g = (price * (g * 10000 - w) / 10000 + s * 10000) / 10000;
+        c = price * a / 10000;
+    } else {
+        c = s + r;
+    }
+    StoreRowValue(drMoney, P, g);
+    SetAddData(kKindNZPMoney, P, c);
+}
+
+double TProductSlaveItem::CalcRealizeData(int P)
+{
+    TKvorItem *master = RequireMasterRow("TProductSlaveItem.CalcRealizeData");
+    TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
+    const bool byCost = GetIsNormByCost();
+    double q = std::max(KindOf(master, P - 1, kKindQ), 0.0);
+    double n = 0, m = 0;
+    if (q > 0) {
+        double unitNat = 0, unitCost = 0;
+        if (GetIsPlan() || P > 1) {
+            unitNat = byCost ? 0.0 : GetAddData(kKindAverageNat, P - 1);
+            unitCost = GetAddData(kKindAverageCost, P - 1);
+        } else {
+            unitNat = byCost ? 0.0 : GetValue(1, kKindNormByNat);
+            if (unitNat != 0)
+                unitCost = unitNat * KindOf(owner, 0, kKindCRounded);
+            if (unitCost == 0)
+                unitCost = GetValue(1, kKindNormPerUnit);
+        }
+        m = unitCost * q;
+        n = unitNat * q;
+    }
+    const double pn = KindOf(master, P, kKindQuantity);
+    if (pn > 0) {
+        q += pn;
+        n += GetValue(P, kKindQuantity);
+        m += GetValue(P, kKindSAlias14);
+    }
+    double result = 0;
+    if (q > 0) {
+        SetAddData(kKindAverageNat, P, byCost ? 0.0 : n / q);
+        result = m / q;
+    } else {
+        SetAddData(kKindAverageNat, P, 0.0);
+    }
+    SetAddData(kKindAverageCost, P, result);
+    return result;
+}
+
+// ---- stream --------------------------------------------------------------------------------------------
+
+void TProductSlaveItem::SaveHeadToStream(TStream &Stream)
+{
+    TDependentItem::SaveHeadToStream(Stream);
+    if (GetIsPlan()) {
+        WriteFloat(Stream, GetAddData(kKindNZPNat, 0));
+        WriteFloat(Stream, GetAddData(kKindNZPMoney, 0));
+    }
+}
+
+void TProductSlaveItem::LoadHeadFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        TDependentItem::LoadHeadFromStream(Stream);
+        if (ReadingFormatVersion() > 32 && GetIsPlan()) {
+            const double nat = ReadFloat(Stream);
+            const double money = ReadFloat(Stream);
+            SetAddData(kKindNZPNat, 0, nat);
+            SetAddData(kKindNZPMoney, 0, money);
+        }
+    });
+}

@@ -1,0 +1,271 @@
+// Cost and expense rows: payroll charges of salary rows, the additional
+// rate's field, the allocation of indirect costs to products, the product
+// list in the head by version, and the costing of reported products.
+
+#include "common/EcoFixtures.h"
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
+#include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
+#include "economics/ProductItems.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency Kind(TKvorItem *Row, int I, int J)
+{
+    Currency value;
+    Row->GetData(value, I, J);
+    return value;
+}
+
+// ---- payroll charges -------------------------------------------------------------------------------
+
+struct PayrollCase {
+    const char *Name;
+    TDateTime From, To;               // dates of the first and the last period
+    double ScaleValue;
+    double C0;                        // payments per employee before the plan
+    std::vector<double> C;            // payments per employee, periods 1..
+    double N;                         // employees
+    qint64 AdditionalRate;            // kind 59, percent x 100
+    std::vector<double> Base;         // kind 52, periods 1..
+    std::vector<double> Charges;      // kind 56, periods 1..
+    std::vector<double> Additional;   // kind 58, periods 1.. (empty: not checked)
+};
+
+// Rates as fractions x 1e9 (kind 60 of the rate rows): flat 22 %, pension
+// 20 %, social 3 %, medical 5 %, above the limit 10 %; limits 250 (pension)
+// and 200 (social).
+class Payroll : public ::testing::TestWithParam<PayrollCase>
+{
+};
+
+TEST_P(Payroll, ChargesFollowTheRegimeOfThePeriodsDate)
+{
+    const PayrollCase &c = GetParam();
+    TVariantRecipe recipe = EcoRecipe(Plan);
+    recipe.From = c.From;
+    recipe.To = c.To;
+    EcoVariant v(recipe);
+    v.Project->SetScaleValue(c.ScaleValue);
+    const int range = v.Project->GetRange();
+    ASSERT_EQ(size_t(range), c.C.size());
+    const auto constant = [&](TCustomEcoItem *Row, double Value) {
+        Row->RunInUpdate([&] {
+            for (int t = 0; t <= range; ++t)
+                Row->SetSValue(t, Cur(Value));
+        });
+    };
+    for (auto [ident, rate] : {std::pair{9, 22000.0}, {105, 20000.0}, {102, 3000.0}, {103, 5000.0}, {106, 10000.0}})
+        constant(v.Row<TestRateRow>(23, 6, qint16(ident)), rate);
+    constant(v.Row<TPlanEcoItem>(99, 16384, 60), 250);
+    constant(v.Row<TPlanEcoItem>(99, 16384, 61), 200);
+    v.Row<TCostItem>(22, 0, 2);
+    auto *total = v.Row<TCostItem>(22, 6, 2, {efSALARY});
+    auto *row = v.Row<TCostItem>(22, 6, 300, {efSALARY}, total);
+    v.Link();
+    row->RunInUpdate([&] {
+        row->SetCValue(0, Cur(c.C0));
+        for (int t = 1; t <= range; ++t) {
+            row->SetCValue(t, Cur(c.C[size_t(t - 1)]));
+            row->SetNValue(t, Cur(c.N));
+            row->SetSValue(t, Cur(c.C[size_t(t - 1)] * c.N));
+        }
+    });
+    for (int t = 1; c.AdditionalRate != 0 && t <= range; ++t)
+        row->SetData(Currency::FromRaw(c.AdditionalRate), t, 59);
+
+    total->Evaluate(1, range);
+    for (int t = 1; t <= range; ++t) {
+        EXPECT_EQ(Kind(row, t, 52), Cur(c.Base[size_t(t - 1)])) << "period " << t;
+        EXPECT_EQ(Kind(row, t, 56), Cur(c.Charges[size_t(t - 1)])) << "period " << t;
+        EXPECT_EQ(Kind(total, t, 56), Kind(row, t, 56)) << "period " << t;
+        if (!c.Additional.empty()) {
+            EXPECT_EQ(Kind(row, t, 58), Cur(c.Additional[size_t(t - 1)])) << "period " << t;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regimes, Payroll,
+    ::testing::Values(
+        // January 2012 begins the year; 100 a month crosses the limit of 250 in
+        // March: capped at the limit less the accumulation, 0 afterwards; the
+        // part above the limit pays 10 %.
+        PayrollCase{"LimitCrossedInsideAYear", EncodeDate(2012, 2, 1), EncodeDate(2012, 5, 1), 1.0, 0,
+                    {100, 100, 100, 100}, 1, 0, {100, 100, 50, 0}, {22, 22, 16, 10}, {}},
+        // A plan from April: the accumulation starts from the payments before it.
+        PayrollCase{"PlanStartingInsideAYear", EncodeDate(2012, 5, 1), EncodeDate(2012, 6, 1), 1.0, 200, {100, 100},
+                    1, 0, {50, 0}, {16, 10}, {}},
+        // Dates up to 1 January 2015 keep the flat rate; February 2015 pays
+        // the three separate rates and starts a new year.
+        PayrollCase{"FlatUpTo2015", EncodeDate(2014, 11, 1), EncodeDate(2015, 2, 1), 1.0, 0, {50, 50, 50, 50}, 1,
+                    0, {50, 50, 50, 50}, {11, 11, 11, 10 + 1.5 + 2.5}, {}},
+        // An additional rate of 900 (9 %) on a full base of 100 000.
+        PayrollCase{"AdditionalRate", EncodeDate(2012, 2, 1), EncodeDate(2012, 2, 1), 1.0, 0, {100000}, 1, 900,
+                    {250}, {55 + 9975 + 9000}, {9000}},
+        // Thousands: bases round to whole units from a fraction of 0.8.
+        PayrollCase{"RoundingFromEightTenths", EncodeDate(2012, 2, 1), EncodeDate(2012, 3, 1), 1000.0, 0,
+                    {124.8, 124.7}, 1, 0, {125, 124}, {27.5, 27.28}, {}}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(CostRows, TheAdditionalRateGrowsTheRowToFourFieldsWhichASavedRowKeeps)
+{
+    EcoVariant v(Plan);
+    auto *row = v.Row<TCostItem>(22, 6, 301, {efSALARY, efADDINSURANCECOSTS});
+    row->SetData(Currency(), 1, 59);           // a rate of 0 does not grow the row
+    EXPECT_EQ(row->GetFieldsCount(), 3);
+    row->SetData(Currency::FromRaw(900), 2, 59);
+    EXPECT_EQ(row->GetFieldsCount(), 4);
+    EXPECT_EQ(Kind(row, 2, 59), Currency::FromRaw(900));
+
+    TMemoryStream stream;
+    row->SaveHeadToStream(stream);
+    auto *copy = new TCostItem(v.Family(22));
+    stream.SetPosition(0);
+    copy->LoadHeadFromStream(stream);
+    EXPECT_EQ(copy->GetFieldsCount(), 4);
+    EXPECT_EQ(Kind(copy, 2, 59), Currency::FromRaw(900));
+    // Switching the additional contributions off clears the rate.
+    copy->SetEcoFlags(TEcoFlags{efADDINSURANCECOSTS}, false);
+    EXPECT_EQ(Kind(copy, 2, 59), Currency());
+}
+
+// ---- allocation of indirect costs -------------------------------------------------------------------
+
+// Products 301, 302 in group 300 and 303 outside it; an indirect expense row
+// (4, 400) of family 21 with 1000 a period.
+struct AllocationVariant {
+    AllocationVariant() : v(Plan)
+    {
+        root = v.Row<TProductItem>(20, 1, 0, {efTOTAL});
+        group = v.Row<TProductItem>(20, 1, 300, {}, root);
+        a = v.Row<TProductItem>(20, 1, 301, {}, group);
+        b = v.Row<TProductItem>(20, 1, 302, {}, group);
+        c = v.Row<TProductItem>(20, 1, 303, {}, root);
+        row = v.Row<TExpensesItem>(21, 4, 400, {efSOMEPRODUCTS, efGAIN_SHARING});
+        // The cost price row a change of the variant's cost sharing marks, and
+        // the salary and payroll-charges rows a costing pass reads.
+        v.Row<TExpensesItem>(21, 6, 0);
+        v.Row(1, 2, 7);
+        v.Row(1, 2, 27);
+        v.Link();
+        row->RunInUpdate([&] { row->SetSValue(1, Cur(1000)); });
+        for (auto [p, s] : {std::pair{a, 300.0}, {b, 100.0}, {c, 600.0}})
+            p->RunInUpdate([&] { p->SetSValue(1, Cur(s)); });
+        root->Evaluate(1, 1);
+    }
+    Currency CostOf(TKvorItem *Product) { return row->GetIndirectCostForProduct(1, Product); }
+
+    EcoVariant v;
+    TProductItem *root, *group, *a, *b, *c;
+    TExpensesItem *row;
+};
+
+TEST(IndirectCosts, ForTheWholeRangeEachProductBearsItsShareOfTheBase)
+{
+    AllocationVariant p;
+    p.v.Project->SetIndirectCostByProduct(icpAllProducts);
+    p.a->SetRateData(eco::kCostShare, 1, 0.3);
+    EXPECT_EQ(p.CostOf(p.a), Cur(300));
+    EXPECT_EQ(p.CostOf(p.b), Currency());      // no share set
+    // Nothing to prepare for the whole range.
+    p.row->CalcIndirectRate(1, 1);
+}
+
+TEST(IndirectCosts, ALinkedGroupGivesItsProductsTheirPartAndOthersNothing)
+{
+    AllocationVariant p;
+    p.v.Project->SetIndirectCostByProduct(icpSomeProducts);
+    p.v.Project->SetCostSharing(icmGAIN);
+    p.row->AddProductLinkObject(p.group);
+    p.row->CalcIndirectRate(1, 1);
+    EXPECT_EQ(p.CostOf(p.a), Cur(750));        // 1000 x 300 / 400
+    EXPECT_EQ(p.CostOf(p.b), Cur(250));
+    EXPECT_EQ(p.CostOf(p.c), Currency());      // outside every linked branch
+
+    // Bases that are all 0: every share 0, nothing charged.
+    for (TProductItem *product : {p.a, p.b, p.c})
+        product->RunInUpdate([&] { product->SetSValue(1, Currency()); });
+    p.root->Evaluate(1, 1);
+    p.root->CalcDirectCostProduct(1);          // a new costing pass
+    p.row->RemoveProductLinkObject(p.group);
+    p.row->AddProductLinkObject(p.a);
+    p.row->AddProductLinkObject(p.c);
+    p.row->CalcIndirectRate(1, 1);
+    EXPECT_EQ(p.CostOf(p.a), Currency());
+    EXPECT_EQ(p.CostOf(p.c), Currency());
+}
+
+TEST(IndirectCosts, TheProductListIsInTheHeadFromVersion33)
+{
+    AllocationVariant p;
+    p.row->AddProductLinkObject(p.a);
+    p.row->AddProductLinkObject(p.c);
+    for (int version : {32, 33}) {
+        TStreamFormatVersionGuard guard(version);
+        TMemoryStream stream;
+        p.row->SaveHeadToStream(stream);
+        auto *copy = new TExpensesItem(p.v.Family(21));
+        stream.SetPosition(0);
+        copy->LoadHeadFromStream(stream);
+        EXPECT_EQ(copy->GetOwnProductList() ? copy->GetOwnProductList()->GetCount() : 0, version == 33 ? 2 : 0)
+            << version;
+        // Version 32 stops before the list: what follows was never read.
+        EXPECT_EQ(stream.Remaining() > 0, version == 32) << version;
+    }
+}
+
+// ---- costing of reported products -----------------------------------------------------------------
+
+TEST(ProductCosting, AWholeBaseOfZeroStoresAShareOfZero)
+{
+    AllocationVariant p;
+    p.v.Project->SetCostSharing(icmCOUNT);
+    p.a->CalcDirectCostProduct(1);
+    p.a->CalcIndirectRate(icmCOUNT, 1);         // nothing produced anywhere
+    double rate = -1;
+    p.a->GetInfo(&rate, eco::kInfoMethodRate, 1, icmCOUNT);
+    EXPECT_EQ(rate, 0.0);
+    EXPECT_EQ(p.a->CalcData(icmCOUNT, 1).Base, Currency());
+}
+
+TEST(ProductCosting, APassAfterAnEditReusesNoOldShare)
+{
+    AllocationVariant p;
+    p.v.Project->SetCostSharing(icmGAIN);
+    p.root->CalcDirectCostProduct(1);
+    p.a->CalcIndirectRate(icmGAIN, 1);
+    const double before = p.a->GetRateData(eco::kCostShare, 1);
+    EXPECT_DOUBLE_EQ(before, 0.3);
+    p.a->RunInUpdate([&] { p.a->SetSValue(1, Cur(600)); });
+    p.root->Evaluate(1, 1);
+    p.a->CalcIndirectRate(icmGAIN, 1);            // the same pass: the share is kept
+    EXPECT_DOUBLE_EQ(p.a->GetRateData(eco::kCostShare, 1), before);
+    p.root->CalcDirectCostProduct(1);             // a new pass starts afresh
+    p.a->CalcIndirectRate(icmGAIN, 1);
+    EXPECT_NEAR(p.a->GetRateData(eco::kCostShare, 1), 600.0 / 1300.0, 1e-12);
+}
+
+TEST(ProductCosting, TheCostFromARowOverALookUpStepSumsThePeriodsOfTheStep)
+{
+    AllocationVariant p;
+    auto *salary = p.v.Row<TestCostRow>(21, 2, 310);
+    TDependentItem *part = salary->Depend(301);
+    p.v.Link();
+    for (int t = 1; t <= 3; ++t)
+        part->SetValue(10.0 * t, t, 0);           // 10, 20, 30 of product 301
+    salary->InTotal = meFOREACH;             // its own cost of each product
+    ASSERT_EQ(p.v.Project->GetLookUpStep(), 1);
+    p.v.Project->SetLookUpTimeType(ttQUARTER);
+    ASSERT_EQ(p.a->GetLookUpStep(), 3);
+    TRowInfoQuery query{salary, Currency()};
+    p.a->GetInfo(&query, eco::kInfoCostFromRowStep, 2, 0);
+    // Periods 2 and 1 only, in the display currency.
+    EXPECT_EQ(query.Value, Cur(20 * p.a->GetCurrencyFactor(2)) + Cur(10 * p.a->GetCurrencyFactor(1)));
+    EXPECT_NE(query.Value, Currency());
+}
+
+} // namespace
