@@ -11,8 +11,8 @@
 // The partners family is a stand-in (family 80) that holds the partner list
 // and answers whether a group's repayments are planned by percentages. Plan
 // rows keep one partner-link list per partner group; customer rows answer
-// the turnover, VAT and VAT base kinds (70, 71, 72) and the excise (18, 20)
-// from a matrix of their own.
+// the turnover, VAT and VAT base kinds (70, 71, 72), the excise (18, 20),
+// an opening debt (73) and a VAT for cash flows (10, 13) from a matrix of their own.
 
 #include "common/EcoFixtures.h"
 #include "partners/CustomerItems.h"
@@ -81,7 +81,7 @@ class TestCustomerRow : public TCustomerItem
     KVOR_OBJECT_CLASS(TestCustomerRow)
 
 public:
-    explicit TestCustomerRow(TKvorHostObject *AOwner) : TCustomerItem(AOwner, 5) {}
+    explicit TestCustomerRow(TKvorHostObject *AOwner) : TCustomerItem(AOwner, 6) {}
     qint16 Group = 12000;
     Currency Rate = Currency::FromRaw(2000);
 
@@ -104,6 +104,8 @@ public:
         case 18:
         case 20: AData = MatrixValue(I, 3); return;
         case 73: AData = MatrixValue(I, 4); return;
+        case 10:
+        case 13: AData = MatrixValue(I, 5); return;
         default: TCustomerItem::GetData(AData, I, J);
         }
     }
@@ -117,6 +119,8 @@ public:
     }
     // The opening debt a debt row answers (kind 73).
     void PutDebt(int I, double Debt) { StoreMatrixValue(I, 4, Currency::FromDouble(Debt)); }
+    // The VAT a partner row takes from it for its cash flows (kinds 10 and 13).
+    void PutVat(int I, double Vat) { StoreMatrixValue(I, 5, Currency::FromDouble(Vat)); }
 };
 
 inline KVOR_DEFINE_OBJECT_CLASS(TestPartnersFamily, TTreeFamily)

@@ -193,6 +193,38 @@ TEST(PartnerCashFlows, ASupplierPaysItsPartAdvancesAndOpeningPayables)
     EXPECT_EQ(Kind(beta, 2, 150), Currency());
 }
 
+TEST(PartnerCashFlows, PaymentsOfTheCashFlowStatementTakeVatFromTheirRows)
+{
+    PartnerVariant v;
+    // A customer: part 1 with the VAT of its counted rows (not of its debt rows), and its repayments.
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    v.Customer(v.PlanRow(301), alpha)->PutVat(2, 30);
+    TestCustomerRow *opening = v.Customer(v.PlanRow(16210), alpha);
+    opening->PutVat(2, 1000);
+    opening->PutDebt(2, 40);
+    alpha->SetData(Cur(1000), 2, 0);
+    alpha->SetData(Raw(500000), 2, 33);
+    alpha->SetData(Raw(500000), 2, 34);
+    EXPECT_EQ(Kind(alpha, 2, 190), Cur(530));
+    // Repayments planned as amounts, and the opening receivable of 40.
+    v.Partners->ByPercent[12000] = false;
+    alpha->Init(nullptr);
+    alpha->SetData(Cur(25), 2, 6);
+    alpha->SetData(Cur(10), 2, 7);
+    ASSERT_EQ(Kind(alpha, 2, 6), Cur(25));
+    EXPECT_EQ(Kind(alpha, 2, 192), Cur(75));
+
+    // A supplier of assets: part 1, the long repayment and the opening payable, with the assets' VAT.
+    TPartnerItem *beta = v.Partner(psSupplier, 22, u"Бета"_s);
+    v.Customer(v.PlanRow(10021), beta)->PutDebt(2, 15);
+    TestCustomerRow *asset = v.Customer(v.PlanRow(6101), beta);
+    ASSERT_EQ(asset->GetGroupNo(), 24101);
+    asset->PutVat(2, 18);
+    beta->SetData(Cur(500), 2, 0);
+    EXPECT_EQ(Kind(beta, 2, 193), Cur(515));
+    EXPECT_EQ(Kind(beta, 2, 194), Cur(533));
+}
+
 TEST(PartnerAdvanceVat, TheRulesOfAdvancesSwitchAtTheStartOf2010)
 {
     TVariantRecipe recipe = EcoRecipe(Plan);
