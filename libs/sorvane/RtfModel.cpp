@@ -1,0 +1,715 @@
+#include "sorvane/RtfModel.h"
+#include "sorvane/RtfTables.h"
+
+#include "core/Cp1251.h"
+#include "subtables/SubTableLayout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+// ---- the output ----------------------------------------------------------------------------
+
+namespace {
+
+void AppendHexByte(QByteArray &Out, unsigned char Byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    Out += "\\'";
+    Out += digits[Byte >> 4];
+    Out += digits[Byte & 0xF];
+}
+
+} // namespace
+
+void WriteRtfString(QByteArray &Out, QStringView Text, bool TextMode)
+{
+    for (const QChar ch : Text) {
+        switch (ch.unicode()) {
+        case 9: Out += "\\tab "; continue;
+        case 10: Out += "\\line "; continue;
+        case 12: Out += "\\page "; continue;
+        case 17: Out += "\\endash "; continue;
+        case 18: Out += "\\emdash "; continue;
+        case 19: Out += "\\~"; continue;
+        case 20: Out += "\\_"; continue;
+        case 21: Out += "\\-"; continue;
+        default: break;
+        }
+        const char encoded = Cp1251::EncodeChar(ch);
+        if (encoded == '?' && ch != u'?') {
+            // Outside the code page: the Unicode word with one fallback byte,
+            // as the file header declares (surrogates each get their own).
+            Out += "\\u" + QByteArray::number(qint16(ch.unicode())) + '?';
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(encoded);
+        const bool special = byte == '\\' || byte == '{' || byte == '}';
+        if (byte >= 32 && byte <= 127 && (!special || !TextMode))
+            Out += char(byte);
+        else
+            AppendHexByte(Out, byte);
+    }
+}
+
+// ---- fonts and colours -----------------------------------------------------------------------
+
+namespace {
+
+std::optional<std::vector<TRtfFontDesc>> &FontOverride()
+{
+    static std::optional<std::vector<TRtfFontDesc>> fonts;
+    return fonts;
+}
+
+// The family class of a face by what its name and pitch tell.
+int FamilyClassOf(const QString &Name)
+{
+    if (QFontDatabase::isFixedPitch(Name))
+        return 3;
+    static const QRegularExpression roman(u"serif|times|roman|georgia|cambria|garamond|book"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression swiss(u"sans|arial|helvet|verdana|tahoma|calibri|dejavu|liberation"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (Name.contains(u"sans"_s, Qt::CaseInsensitive) || swiss.match(Name).hasMatch())
+        return 2;
+    return roman.match(Name).hasMatch() ? 1 : 0;
+}
+
+} // namespace
+
+std::vector<TRtfFontDesc> RtfInstalledFonts()
+{
+    if (FontOverride())
+        return *FontOverride();
+    std::vector<TRtfFontDesc> fonts{{u"Arial"_s, 2}};
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        for (const QString &family : QFontDatabase::families())
+            if (family.compare(u"Arial"_s, Qt::CaseInsensitive) != 0)
+                fonts.push_back({family, FamilyClassOf(family)});
+    return fonts;
+}
+
+void SetRtfInstalledFonts(std::optional<std::vector<TRtfFontDesc>> Fonts)
+{
+    FontOverride() = std::move(Fonts);
+}
+
+QString TRtfFontTable::NormalizedName(const QString &Name)
+{
+    QString result = Name.toLower();
+    bool start = true;
+    for (QChar &ch : result) {
+        if (start)
+            ch = ch.toUpper();
+        start = QStringView(u"\t\n\r !,.;?").contains(ch);
+    }
+    return result;
+}
+
+int TRtfFontTable::AddFont(const QString &Name)
+{
+    const QString normal = NormalizedName(Name.trimmed());
+    for (int i = 0; i < Count(); ++i)
+        if (m_Fonts[std::size_t(i)].Name == normal)
+            return i;
+    for (const TRtfFontDesc &font : m_AllFonts) {
+        if (font.Name.compare(Name.trimmed(), Qt::CaseInsensitive) == 0) {
+            m_Fonts.push_back({normal, font.Family});
+            return Count() - 1;
+        }
+    }
+    return 0;
+}
+
+QString TRtfFontTable::FontName(int Index) const
+{
+    return Index >= 0 && Index < Count() ? m_Fonts[std::size_t(Index)].Name : u"???"_s;
+}
+
+void TRtfFontTable::Write(QByteArray &Out) const
+{
+    static const char *const families[] = {"\\fnil", "\\froman", "\\fswiss", "\\fmodern", "\\fscript", "\\fdecor"};
+    Out += "{\\fonttbl";
+    for (int i = 0; i < Count(); ++i) {
+        const TRtfFontDesc &font = m_Fonts[std::size_t(i)];
+        Out += "{\\f" + QByteArray::number(i) + families[std::clamp(font.Family, 0, 5)] + "\\fcharset204 ";
+        WriteRtfString(Out, font.Name, true);
+        Out += ";}";
+        Out += kCrLf;
+    }
+    Out += "}";
+    Out += kCrLf;
+}
+
+int TRtfColorTable::AddColor(qint32 Color)
+{
+    if (Color == 0)
+        return 0;
+    const auto at = std::find(m_Colors.begin(), m_Colors.end(), Color);
+    if (at != m_Colors.end())
+        return int(at - m_Colors.begin()) + 1;
+    m_Colors.push_back(Color);
+    return Count();
+}
+
+qint32 TRtfColorTable::Color(int Number) const
+{
+    return Number >= 1 && Number <= Count() ? m_Colors[std::size_t(Number - 1)] : 0;
+}
+
+void TRtfColorTable::Write(QByteArray &Out) const
+{
+    if (m_Colors.empty())
+        return;
+    Out += "{\\colortbl ;";
+    for (const qint32 color : m_Colors)
+        Out += "\\red" + QByteArray::number(color & 0xFF) + "\\green" + QByteArray::number((color >> 8) & 0xFF) +
+               "\\blue" + QByteArray::number((color >> 16) & 0xFF) + ";";
+    Out += "}";
+    Out += kCrLf;
+}
+
+// ---- the node ------------------------------------------------------------------------------
+
+TRtfObject::~TRtfObject()
+{
+    // The children a caller still holds live on without an owner.
+    while (!m_pList.empty()) {
+        TRtfObject *child = m_pList.back();
+        m_pList.pop_back();
+        if (child->m_pOwner == this)
+            child->m_pOwner = nullptr;
+        child->Release();
+    }
+}
+
+void TRtfObject::Release()
+{
+    if (--m_nRefCount == 0)
+        delete this;
+}
+
+TRtfObject *TRtfObject::Child(int Index) const
+{
+    return Index >= 0 && Index < Count() ? m_pList[std::size_t(Index)] : nullptr;
+}
+
+int TRtfObject::OwnIndex() const
+{
+    if (!m_pOwner)
+        return -1;
+    const auto &list = m_pOwner->m_pList;
+    const auto at = std::find(list.begin(), list.end(), this);
+    return at == list.end() ? -1 : int(at - list.begin());
+}
+
+TRtfExport *TRtfObject::Manager() const
+{
+    return m_pOwner ? m_pOwner->Manager() : nullptr;
+}
+
+TRtfDocument *TRtfObject::Document() const
+{
+    for (TRtfObject *node = m_pOwner; node; node = node->m_pOwner)
+        if (node->m_Type == rptDocument)
+            return static_cast<TRtfDocument *>(node);
+    return nullptr;
+}
+
+void TRtfObject::AppendChild(TRtfObject *Child)
+{
+    Child->AddRef();
+    Child->m_pOwner = this;
+    m_pList.push_back(Child);
+}
+
+void TRtfObject::ReplaceChild(int Index, TRtfObject *Child)
+{
+    if (!Child || Index < 0 || Index >= Count() || m_pList[std::size_t(Index)] == Child)
+        return;
+    // A node stands in one list only: it leaves the one it was in.
+    Child->AddRef();
+    if (TRtfObject *previous = Child->m_pOwner) {
+        auto &list = previous->m_pList;
+        const auto at = std::find(list.begin(), list.end(), Child);
+        if (at != list.end()) {
+            list.erase(at);
+            Child->Release();
+        }
+    }
+    TRtfObject *old = std::exchange(m_pList[std::size_t(Index)], Child);
+    Child->m_pOwner = this;
+    if (old->m_pOwner == this)
+        old->m_pOwner = nullptr;
+    old->Release();
+}
+
+void TRtfObject::TruncateChildren(int NewCount)
+{
+    while (Count() > std::max(NewCount, 0)) {
+        TRtfObject *child = m_pList.back();
+        m_pList.pop_back();
+        if (child->m_pOwner == this)
+            child->m_pOwner = nullptr;
+        child->Release();
+    }
+}
+
+int TRtfObject::PaperW() const
+{
+    return m_pOwner ? m_pOwner->PaperW() : 11906;
+}
+
+int TRtfObject::PaperH() const
+{
+    return m_pOwner ? m_pOwner->PaperH() : 16838;
+}
+
+TRTFUnits TRtfObject::Units() const
+{
+    const TRtfExport *root = Manager();
+    return root ? root->UnitsOwn() : ruCentimeters;
+}
+
+int TRtfObject::ToTwips(double Value) const
+{
+    double twips = Value;
+    if (Units() == ruCentimeters)
+        twips = Value * 144000 / 254;
+    else if (Units() == ruInches)
+        twips = Value * 1440;
+    if (!std::isfinite(twips))
+        return 0;
+    // Far outside any page: held at the integer range, never wrapped.
+    return RoundHalfEven(std::clamp(twips, -2.0e9, 2.0e9));
+}
+
+double TRtfObject::FromTwips(int Twips) const
+{
+    if (Units() == ruCentimeters)
+        return Twips * 254.0 / 144000;
+    if (Units() == ruInches)
+        return Twips / 1440.0;
+    return Twips;
+}
+
+bool TRtfObject::CanPrintColors() const
+{
+    const TRtfExport *root = Manager();
+    return root && root->ColorPrinter();
+}
+
+QString TRtfObject::GetFontName()
+{
+    TRtfExport *root = Manager();
+    return root ? root->Fonts().FontName(m_nFontNo) : u"???"_s;
+}
+
+void TRtfObject::SetFontName(const QString &Value)
+{
+    if (TRtfExport *root = Manager())
+        m_nFontNo = root->Fonts().AddFont(Value);
+}
+
+qint32 TRtfObject::GetTextColor()
+{
+    TRtfExport *root = Manager();
+    return root ? root->Colors().Color(m_nTextColorNo) : 0;
+}
+
+void TRtfObject::SetTextColor(qint32 Value)
+{
+    if (TRtfExport *root = Manager())
+        m_nTextColorNo = root->Colors().AddColor(Value);
+}
+
+void TRtfObject::CopyAttributesFrom(const TRtfObject &Source)
+{
+    m_nFontNo = Source.m_nFontNo;
+    m_nTextColorNo = Source.m_nTextColorNo;
+    m_bBold = Source.m_bBold;
+    m_bItalic = Source.m_bItalic;
+    m_bUnderline = Source.m_bUnderline;
+    m_nFontSize = Source.m_nFontSize;
+}
+
+void TRtfObject::SaveToStream(QByteArray &Out)
+{
+    SaveChildren(Out);
+}
+
+void TRtfObject::SaveChildren(QByteArray &Out)
+{
+    for (TRtfObject *child : m_pList)
+        child->SaveToStream(Out);
+}
+
+// ---- aligned nodes -------------------------------------------------------------------------
+
+void TRtfAlignedObject::SetHorzAlignment(TRTFHorzAlignment Value)
+{
+    m_eHorzAlignment = (Value < rhaLeft || Value > rhaCentered) ? rhaLeft : Value;
+}
+
+int TRtfAlignedObject::PageWidth() const
+{
+    const TRtfExport *root = Manager();
+    const int margins = root ? root->Margl() + root->Margr() + root->Gutter() : 1701 + 851;
+    return PaperW() - margins - m_nLeftIndent - m_nRightIndent;
+}
+
+int TRtfAlignedObject::PageHeight() const
+{
+    const TRtfExport *root = Manager();
+    return PaperH() - (root ? root->Margt() + root->Margb() : 2 * 1134);
+}
+
+void TRtfAlignedObject::CopyAttributesFrom(const TRtfObject &Source)
+{
+    TRtfObject::CopyAttributesFrom(Source);
+    if (const auto *aligned = dynamic_cast<const TRtfAlignedObject *>(&Source)) {
+        m_eHorzAlignment = aligned->m_eHorzAlignment;
+        m_nLeftIndent = aligned->m_nLeftIndent;
+        m_nRightIndent = aligned->m_nRightIndent;
+        m_nFirstLineIndent = aligned->m_nFirstLineIndent;
+    }
+}
+
+const char *TRtfAlignedObject::AlignmentWord() const
+{
+    switch (m_eHorzAlignment) {
+    case rhaRight: return "\\qr ";
+    case rhaJustified: return "\\qj ";
+    case rhaCentered: return "\\qc ";
+    default: return "\\ql ";
+    }
+}
+
+// ---- runs ----------------------------------------------------------------------------------
+
+namespace {
+
+QString WithNbsp(const QString &Value)
+{
+    QString text = Value;
+    return text.replace(u"&nbsp;"_s, QString(QChar(0x13)), Qt::CaseInsensitive);
+}
+
+QByteArray Word(const char *Name, int Value)
+{
+    return QByteArray(Name) + QByteArray::number(Value) + ' ';
+}
+
+const char *OnOff(bool On, const char *OnWord, const char *OffWord)
+{
+    return On ? OnWord : OffWord;
+}
+
+} // namespace
+
+void TRtfText::SetText(const QString &Value)
+{
+    m_Text = WithNbsp(Value);
+}
+
+void TRtfText::AppendText(const QString &Value)
+{
+    m_Text += WithNbsp(Value);
+}
+
+void TRtfText::SaveToStream(QByteArray &Out)
+{
+    const TRtfObject *para = Owner();
+    if (!para || m_bInTbl) {
+        SaveInCell(Out);
+        return;
+    }
+    if (m_nFontNo != para->FontNo())
+        Out += Word("\\f", m_nFontNo);
+    if (m_nFontSize != para->FontSize())
+        Out += Word("\\fs", m_nFontSize * 2);
+    if (m_bBold != para->Bold())
+        Out += OnOff(m_bBold, "\\b ", "\\b0 ");
+    if (m_bItalic != para->Italic())
+        Out += OnOff(m_bItalic, "\\i ", "\\i0 ");
+    if (m_bUnderline != para->Underline())
+        Out += OnOff(m_bUnderline, "\\ul ", "\\ul0 ");
+    const bool colour = m_nTextColorNo != 0 && CanPrintColors();
+    if (colour)
+        Out += Word("\\cf", m_nTextColorNo);
+    WriteRtfString(Out, m_Text, true);
+    if (m_nFontNo != para->FontNo())
+        Out += Word("\\f", para->FontNo());
+    if (m_nFontSize != para->FontSize())
+        Out += Word("\\fs", para->FontSize() * 2);
+    if (colour && m_nTextColorNo != para->ColorNo())
+        Out += Word("\\cf", para->ColorNo());
+    if (m_bBold != para->Bold())
+        Out += OnOff(para->Bold(), "\\b ", "\\b0 ");
+    if (m_bItalic != para->Italic())
+        Out += OnOff(para->Italic(), "\\i ", "\\i0 ");
+    if (m_bUnderline != para->Underline())
+        Out += OnOff(para->Underline(), "\\ul ", "\\ul0 ");
+}
+
+void TRtfText::SaveInCell(QByteArray &Out)
+{
+    Out += Word("\\f", m_nFontNo) + Word("\\fs", m_nFontSize * 2);
+    Out += OnOff(m_bBold, "\\b ", "\\b0 ");
+    Out += OnOff(m_bItalic, "\\i ", "\\i0 ");
+    Out += OnOff(m_bUnderline, "\\ul ", "\\ul0 ");
+    if (m_nTextColorNo != 0 && CanPrintColors())
+        Out += Word("\\cf", m_nTextColorNo);
+    WriteRtfString(Out, m_Text, true);
+}
+
+// ---- paragraphs ----------------------------------------------------------------------------
+
+TRtfParagraph::~TRtfParagraph()
+{
+    if (m_pLinkedTable)
+        m_pLinkedTable->SetTableNum(nullptr);
+}
+
+TRtfText *TRtfParagraph::Run(int Index) const
+{
+    TRtfObject *child = Child(Index);
+    return child && child->Kind() == rptText ? static_cast<TRtfText *>(child) : nullptr;
+}
+
+TRTFPtr<IRTFText> TRtfParagraph::GetTexts(qint32 Index)
+{
+    return TRTFPtr<IRTFText>(Run(Index));
+}
+
+void TRtfParagraph::SetTexts(qint32 Index, IRTFText *Value)
+{
+    if (auto *run = dynamic_cast<TRtfText *>(Value))
+        ReplaceChild(Index, run);
+}
+
+TRTFPtr<IRTFText> TRtfParagraph::AddText()
+{
+    auto *run = new TRtfText;
+    TRTFPtr<IRTFText> result(run);
+    AppendChild(run);
+    if (Count() > 1)
+        run->CopyAttributesFrom(*Child(Count() - 2));
+    else
+        run->CopyAttributesFrom(*this);
+    run->SetInTbl(m_Type == rptCell);
+    return result;
+}
+
+void TRtfParagraph::AddTab()
+{
+    if (TRtfText *run = Run(Count() - 1))
+        run->AddTab();
+}
+
+void TRtfParagraph::AddTabs(qint32 Count)
+{
+    if (TRtfText *run = Run(this->Count() - 1))
+        run->AddTabs(Count);
+}
+
+void TRtfParagraph::AddLineBreak()
+{
+    if (TRtfText *run = Run(Count() - 1))
+        run->AddLineBreak();
+}
+
+qint32 TRtfParagraph::GetTextCount()
+{
+    return Count();
+}
+
+TRTFPtr<IRTFDocument> TRtfParagraph::GetDocument()
+{
+    return TRTFPtr<IRTFDocument>(Document());
+}
+
+bool TRtfParagraph::IsTableNumCaption()
+{
+    if (m_Type != rptParagraph || Count() == 0)
+        return false;
+    QString text;
+    for (int i = 0; i < Count(); ++i)
+        if (TRtfText *run = Run(i))
+            text += run->GetText();
+    text = text.trimmed();
+    static const QString word = u"Таблица"_s;
+    if (!text.startsWith(word))
+        return false;
+    const QString rest = text.mid(word.size()).trimmed();
+    if (rest.isEmpty() || !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    if (TRtfText *last = Run(Count() - 1))
+        m_nFontNo = last->FontNo();
+    return true;
+}
+
+void TRtfParagraph::CopyAttributesFrom(const TRtfObject &Source)
+{
+    TRtfAlignedObject::CopyAttributesFrom(Source);
+    if (const auto *para = dynamic_cast<const TRtfParagraph *>(&Source)) {
+        m_nSpaceAfter = para->m_nSpaceAfter;
+        m_nSpaceBefore = para->m_nSpaceBefore;
+        m_bKeepWithNext = para->m_bKeepWithNext;
+        m_bKeepTogether = para->m_bKeepTogether;
+    }
+}
+
+void TRtfParagraph::WriteProps(QByteArray &Out) const
+{
+    Out += "\\pard\\plain ";
+    Out += AlignmentWord();
+    Out += "\\li" + QByteArray::number(m_nLeftIndent) + "\\ri" + QByteArray::number(m_nRightIndent) + "\\fi" +
+           QByteArray::number(m_nFirstLineIndent) + "\\faauto ";
+    if (m_bKeepTogether)
+        Out += "\\keep ";
+    if (m_bKeepWithNext)
+        Out += "\\keepn ";
+    Out += Word("\\f", m_nFontNo);
+    Out += OnOff(m_bBold, "\\b ", "\\b0 ");
+    Out += OnOff(m_bItalic, "\\i ", "\\i0 ");
+    Out += OnOff(m_bUnderline, "\\ul ", "\\ul0 ");
+    if (m_nSpaceBefore > 0)
+        Out += Word("\\sb", m_nSpaceBefore);
+    if (m_nSpaceAfter > 0)
+        Out += Word("\\sa", m_nSpaceAfter);
+    Out += Word("\\fs", m_nFontSize * 2);
+    Out += "\\cgrid ";
+    if (m_nTextColorNo != 0 && CanPrintColors())
+        Out += Word("\\cf", m_nTextColorNo);
+}
+
+void TRtfParagraph::SaveToStream(QByteArray &Out)
+{
+    // A table's number caption is renewed from the table's place in the export.
+    if (m_pLinkedTable && Count() > 0) {
+        if (const TRtfExport *root = Manager()) {
+            for (int i = 0; i < Count(); ++i)
+                if (TRtfText *run = Run(i))
+                    run->SetText(i == 0 ? u"Таблица %1"_s.arg(root->TableNumber(m_pLinkedTable)) : QString());
+        }
+    }
+    WriteProps(Out);
+    Out += "{";
+    SaveChildren(Out);
+    Out += "\\par }";
+    Out += kCrLf;
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+void TRtfPicture::SetPictureHandle(quintptr Handle, TRTFPictureType Kind)
+{
+    m_hHandle = Handle;
+    m_eKind = (Handle == 0 || Kind < rptNone || Kind > rptPng) ? rptNone : Kind;
+}
+
+double TRtfPicture::GetCrop(qint32 Sides)
+{
+    std::optional<int> common;
+    for (int side = 0; side < 4; ++side) {
+        if (!(Sides & (1 << side)))
+            continue;
+        if (common && *common != m_nCrop[side])
+            return -1;
+        common = m_nCrop[side];
+    }
+    return common ? FromTwips(*common) : -1;
+}
+
+void TRtfPicture::SetCrop(qint32 Sides, double Value)
+{
+    const int twips = qMax(ToTwips(Value), 0);
+    for (int side = 0; side < 4; ++side)
+        if (Sides & (1 << side))
+            m_nCrop[side] = twips;
+}
+
+void TRtfPicture::SetSaveType(TPictureSaveType Value)
+{
+    if (Value == pstEMBED || Value == pstLINK)
+        m_eSaveType = Value;
+}
+
+TRTFPtr<IRTFDocument> TRtfPicture::GetDocument()
+{
+    return TRTFPtr<IRTFDocument>(Document());
+}
+
+QString TRtfPicture::FileName() const
+{
+    static const char *const extensions[] = {"", ".bmp", ".ico", ".emf", ".jpg", ".png"};
+    if (m_eKind == rptNone)
+        return {};
+    return u"image"_s + QString::number(m_nPictureNo) + QLatin1StringView(extensions[m_eKind]);
+}
+
+QString TRtfPicture::GetPicturePath()
+{
+    if (!m_strPicturePath.isEmpty())
+        return m_strPicturePath;
+    // The pictures are linked files beside the document, so the target must
+    // be known first.
+    const TRtfExport *root = Manager();
+    const QString folder = root ? root->PictureFolder() : QString();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw ERtfError(u"Невозможно создать каталог \"%1\""_s.arg(QDir::toNativeSeparators(folder)));
+    m_strPicturePath = folder + u'/' + FileName();
+    return m_strPicturePath;
+}
+
+void TRtfPicture::CopyAttributesFrom(const TRtfObject &Source)
+{
+    TRtfAlignedObject::CopyAttributesFrom(Source);
+    if (const auto *picture = dynamic_cast<const TRtfPicture *>(&Source)) {
+        m_nSpaceAfter = picture->m_nSpaceAfter;
+        m_nSpaceBefore = picture->m_nSpaceBefore;
+        m_bKeepWithNext = picture->m_bKeepWithNext;
+    }
+}
+
+void TRtfPicture::SaveToStream(QByteArray &Out)
+{
+    Out += "\\pard \\plain ";
+    Out += kCrLf;
+    Out += AlignmentWord();
+    Out += kCrLf;
+    Out += Word("\\li", m_nLeftIndent) + Word("\\ri", m_nRightIndent) + Word("\\fi", m_nFirstLineIndent);
+    if (m_bKeepWithNext) {
+        Out += "\\keepn ";
+        Out += kCrLf;
+    }
+    Out += "\\itap0 ";
+    if (m_nSpaceBefore > 0)
+        Out += Word("\\sb", m_nSpaceBefore);
+    if (m_nSpaceAfter > 0)
+        Out += Word("\\sa", m_nSpaceAfter);
+    // The link: the picture folder's name and the file, relative to the document.
+    QString link = FileName();
+    const TRtfExport *root = Manager();
+    const QString path = !m_strPicturePath.isEmpty() ? QFileInfo(m_strPicturePath).path()
+                         : root                      ? root->PictureFolder()
+                                                     : QString();
+    const QString folder = QFileInfo(path).fileName().trimmed();
+    if (!folder.isEmpty())
+        link = folder + u"//"_s + link;
+    Out += "{\\qc\\field\\fldedit{\\*\\fldinst { INCLUDEPICTURE \"";
+    WriteRtfString(Out, link, true);
+    Out += "\" \\\\* MERGEFORMAT \\\\d }}}";
+    Out += kCrLf;
+    Out += "{\\par}";
+    Out += kCrLf;
+}

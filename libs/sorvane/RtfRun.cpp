@@ -1,0 +1,136 @@
+// Execute: the target, the question about an existing file, the picture
+// folder, and writing the file so that a failure never harms an existing one.
+#include "sorvane/RtfModel.h"
+
+#include "core/MessageService.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+TRtfDesktop &RtfDesktop()
+{
+    static TRtfDesktop desktop;
+    return desktop;
+}
+
+namespace {
+
+// The target could not be opened or replaced.
+KVOR_DECLARE_EXCEPTION(ERtfFileInUse, Exception)
+
+QString Native(const QString &FileName)
+{
+    return QDir::toNativeSeparators(FileName);
+}
+
+bool OpenWithDesktop(const QString &FileName)
+{
+    if (RtfDesktop().OpenFile)
+        return RtfDesktop().OpenFile(FileName);
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+           QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+}
+
+} // namespace
+
+qint32 TRtfExport::Execute()
+{
+    if (m_strFileName.trimmed().isEmpty()) {
+        QString name;
+        TPermissionType permission = ptNone;
+        if (!RtfDesktop().ChooseTarget || !RtfDesktop().ChooseTarget(name, permission) || name.trimmed().isEmpty())
+            return kRTFFailed;
+        m_strFileName = name;
+        m_ePermission = permission;
+        m_bShowAppend = false;
+    }
+    try {
+        ExportToFile(m_strFileName);
+    } catch (const ERtfFileInUse &) {
+        ShowError(u"Невозможно открыть файл\n\"%1\"\nВероятно, он уже используется другим приложением."_s.arg(
+            Native(m_strFileName)));
+        return 1;
+    } catch (const Exception &e) {
+        ShowError(e.Message());
+        return 1;
+    } catch (...) {
+        // Nothing passes into the caller's code.
+        ShowError(u"Общая ошибка вывода в RTF"_s);
+        return 1;
+    }
+    if (m_ePermission == ptNone)
+        return kRTFFailed;
+    if (m_bAutoShowWord)
+        OpenWithDesktop(m_strFileName);
+    return 0;
+}
+
+void TRtfExport::ExportToFile(const QString &FileName)
+{
+    if (QFileInfo(FileName).suffix().compare(u"rtf"_s, Qt::CaseInsensitive) != 0)
+        throw ERtfError(u"Файл \"%1\" не может быть записан: экспорт записывает только документы RTF (*.rtf)"_s.arg(
+            Native(FileName)));
+    bool pictures = false;
+    for (int d = 0; d < Count() && !pictures; ++d)
+        for (int i = 0; i < Child(d)->Count() && !pictures; ++i)
+            pictures = Child(d)->Child(i)->Kind() == rtpPicture;
+    const bool exists = QFileInfo::exists(FileName);
+    // Documents with linked pictures are never appended: their folder
+    // belongs to one document.
+    if (pictures || (m_ePermission == ptAppend && !exists))
+        m_ePermission = ptOverWrite;
+    if (m_ePermission == ptNone) {
+        if (!m_bShowAppend)
+            throw ERtfError(u"Общая ошибка вывода в RTF"_s);
+        m_ePermission = !exists ? ptOverWrite
+                        : RtfDesktop().AskOverwrite ? RtfDesktop().AskOverwrite(FileName)
+                                                    : ptNone;
+        if (m_ePermission == ptNone)
+            return;
+    }
+    if (m_ePermission == ptAppend)
+        throw ERtfError(u"Дописывание в существующий файл RTF не поддерживается: \"%1\""_s.arg(Native(FileName)));
+
+    if (pictures)
+        CleanPictureFolder();
+    const QByteArray data = ToRtf();
+    const QString folder = QFileInfo(FileName).absolutePath();
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < data.size())
+        throw ERtfError(u"Недостаточно места на диске %1 для записи файла \"%2\""_s.arg(Native(storage.rootPath()),
+                                                                                        Native(FileName)));
+    // Written beside the target and renamed over it at the end.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ERtfFileInUse(FileName);
+    if (file.write(data) != data.size() || !file.commit())
+        throw ERtfFileInUse(FileName);
+}
+
+void TRtfExport::CleanPictureFolder() const
+{
+    const QString folder = PictureFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    std::set<QString> current;
+    for (int d = 0; d < Count(); ++d)
+        for (int i = 0; i < Child(d)->Count(); ++i)
+            if (Child(d)->Child(i)->Kind() == rtpPicture)
+                current.insert(static_cast<const TRtfPicture *>(Child(d)->Child(i))->FileName().toLower());
+    static const QRegularExpression ours(u"^image[0-9]+\\.(bmp|ico|emf|jpg|png)$"_s,
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot))
+        if (ours.match(name).hasMatch() && !current.contains(name.toLower()))
+            QFile::remove(dir.filePath(name));
+}
