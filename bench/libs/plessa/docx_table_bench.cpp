@@ -1,9 +1,10 @@
-// A wide report written to DOCX through the document interfaces: 500 body
-// rows of 120 periods with 3 columns each (180,500 cells, 26 sub-tables on a
-// budget of 14 columns), set up and filled as the export managers do and
-// written as a package. Beside it, the baseline: the same cell texts
-// appended to a byte array. Both print cells per second.
+// A wide report written through the document interfaces: 500 body rows of
+// 120 periods with 3 columns each (180,500 cells, 26 sub-tables on a budget
+// of 14 columns), set up and filled as the export managers do and written
+// as a DOCX package and as an RTF file. Beside them, the baseline: the same
+// cell texts appended to a byte array. All print cells per second.
 #include "plessa/DocxImplement.h"
+#include "sorvane/RtfModel.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -24,6 +25,22 @@ QString CellText(int Row, int Col)
     return Col == 0 ? u"Статья %1"_s.arg(Row) : QString::number(Row * 1.25 + Col, 'f', 2);
 }
 
+void FillTable(IRTFExport &Export)
+{
+    TRTFPtr<IRTFTable> table = Export.AddDocument()->AddTable();
+    table->SetFontName(u"Arial"_s);
+    table->SetFontSize(8);
+    table->SetColumnsOnPage(14);
+    table->SetFixedCols(1);
+    table->SetStdCols(kPeriods);
+    table->SetColsPerPeriod(kPerPeriod);
+    table->SetFixedRows(1);
+    table->SetBodyRows(kRows - 1);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            table->GetCells(r, c)->AddText()->SetText(CellText(r, c));
+}
+
 void WriteThroughTheInterfaces(benchmark::State &State)
 {
     SetInstalledFontFamilies(QStringList{u"Times New Roman"_s, u"Arial"_s});
@@ -34,18 +51,24 @@ void WriteThroughTheInterfaces(benchmark::State &State)
         exporter->SetFileName(target);
         exporter->SetPermission(ptOverWrite);
         exporter->SetAutoShowWord(false);
-        TRTFPtr<IRTFTable> table = exporter->AddDocument()->AddTable();
-        table->SetFontName(u"Arial"_s);
-        table->SetFontSize(8);
-        table->SetColumnsOnPage(14);
-        table->SetFixedCols(1);
-        table->SetStdCols(kPeriods);
-        table->SetColsPerPeriod(kPerPeriod);
-        table->SetFixedRows(1);
-        table->SetBodyRows(kRows - 1);
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kCols; ++c)
-                table->GetCells(r, c)->AddText()->SetText(CellText(r, c));
+        FillTable(*exporter.Get());
+        if (exporter->Execute() != 0)
+            State.SkipWithError("the export failed");
+    }
+    State.counters["cells/s"] =
+        benchmark::Counter(double(kRows) * kCols * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
+void WriteRtfThroughTheInterfaces(benchmark::State &State)
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"bench.rtf"_s);
+    for (auto _ : State) {
+        TRTFPtr<TRtfExport> exporter(new TRtfExport({{u"Arial"_s, 2}}));
+        exporter->SetFileName(target);
+        exporter->SetPermission(ptOverWrite);
+        exporter->SetAutoShowWord(false);
+        FillTable(*exporter.Get());
         if (exporter->Execute() != 0)
             State.SkipWithError("the export failed");
     }
@@ -69,6 +92,7 @@ void AppendTheTextsToAByteArray(benchmark::State &State)
 } // namespace
 
 BENCHMARK(WriteThroughTheInterfaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteRtfThroughTheInterfaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendTheTextsToAByteArray)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
