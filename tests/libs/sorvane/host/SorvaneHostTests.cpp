@@ -5,9 +5,12 @@
 // kept whole when an export fails.
 #include "core/OfficeConsts.h"
 
+#include "common/LibreOfficeSheets.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -148,4 +151,73 @@ TEST(SorvaneHost, TargetInAFolderThatTakesNoNewFileIsKept)
     EXPECT_EQ(exporter->Execute(), 1);
     EXPECT_EQ(ReadAll(rtf), before);
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+namespace {
+
+// A title, "Таблица 1" and a table of 12 months with a total column and two
+// body rows: four sub-tables with continuation captions.
+void WriteWideReport(const QString &Target)
+{
+    QWidget window;
+    window.setWindowTitle(u"Программа 1.0"_s);
+    TRTFPtr<IRTFExport> exporter = NewExport(&window, Target);
+    ASSERT_TRUE(exporter);
+    TRTFPtr<IRTFDocument> document = exporter->AddDocument();
+    document->AddParagraph()->AddText()->SetText(u"Бюджет доходов и расходов"_s);
+    document->AddParagraph()->AddText()->SetText(u"Таблица 1"_s);
+    TRTFPtr<IRTFTable> table = document->AddTable();
+    table->SetStdCols(12);
+    table->SetPostCols(1);
+    table->SetFixedRows(1);
+    table->SetBodyRows(2);
+    for (int c = 0; c < table->GetColCount(); ++c) {
+        const QString caption = c == 0 ? u"Статья"_s : c == 13 ? u"Итого"_s : u"Месяц %1"_s.arg(c);
+        table->GetCells(0, c)->AddText()->SetText(caption);
+        table->GetCells(1, c)->AddText()->SetText(c == 0 ? u"Выручка"_s : QString::number(100 + c));
+        table->GetCells(2, c)->AddText()->SetText(c == 0 ? u"Затраты"_s : QString::number(200 + c));
+    }
+    ASSERT_EQ(exporter->Execute(), 0);
+}
+
+} // namespace
+
+TEST(RtfOutsideCheck, WideReportConvertsInLibreOffice)
+{
+    if (!LibreOfficeChecksWanted())
+        GTEST_SKIP() << "run with the libreoffice label";
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"report.rtf"_s);
+    WriteWideReport(target);
+
+    QString log;
+    const QString pdfOut = dir.filePath(u"pdf"_s);
+    ASSERT_EQ(ConvertInLibreOffice({target}, u"pdf"_s, pdfOut, &log), QString());
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdfOut + u"/book1.pdf"_s, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected : {u"Бюджет доходов и расходов"_s, u"Таблица 1 (продолжение)"_s,
+                                    u"Таблица 1 (окончание)"_s, u"Месяц 12"_s, u"Выручка"_s, u"212"_s,
+                                    u"Программа"_s})
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << "\n" << shown.left(2000).toStdString();
+
+    // Read again as DOCX by python-docx: the four sub-tables and their cells.
+    const QString docxOut = dir.filePath(u"docx"_s);
+    ASSERT_EQ(ConvertInLibreOffice({target}, u"docx"_s, docxOut, &log), QString());
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, uR"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+print(len(d.tables))
+for t in d.tables:
+    print(len(t.rows), t.cell(0, 0).text, t.cell(1, 0).text, t.cell(2, len(t.columns) - 1).text)
+)"_s, docxOut + u"/book1.docx"_s});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], u"4"_s);
+    EXPECT_EQ(lines[1], u"3 Статья Выручка 204"_s);
+    EXPECT_EQ(lines[4], u"3 Статья Выручка 213"_s);
 }
