@@ -270,7 +270,20 @@ QByteArray TRtfExport::ToRtf()
         out += "}";
         out += kCrLf;
     }
-    SaveChildren(out);
+    std::unique_ptr<IRtfProgress> progress;
+    if (Count() >= 3 && RtfDesktop().MakeProgress)
+        progress = RtfDesktop().MakeProgress();
+    if (progress)
+        progress->SetRange(Count());
+    for (int i = 0; i < Count(); ++i) {
+        if (progress) {
+            progress->SetTitle(static_cast<TRtfDocument *>(Child(i))->GetName());
+            progress->SetPosition(i);
+        }
+        Child(i)->SaveToStream(out);
+        if (progress && progress->Terminated())
+            throw ERtfCancelled(QString());
+    }
     out += "}";
     out += kCrLf;
     return out;

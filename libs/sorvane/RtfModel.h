@@ -358,11 +358,29 @@ private:
     TRTFOrientation m_eOrientation = roPortrait;
 };
 
+// The progress window of a writing run: the range counts documents.
+class IRtfProgress
+{
+public:
+    virtual ~IRtfProgress() = default;
+    virtual void SetRange(int Value) = 0;
+    virtual void SetPosition(int Value) = 0;
+    virtual void SetTitle(const QString &Value) = 0;
+    // The user pressed Cancel.
+    virtual bool Terminated() = 0;
+};
+
+// The user cancelled the run: nothing is written.
+KVOR_DECLARE_EXCEPTION(ERtfCancelled, Exception)
+
 // What an export asks of windows and of the desktop: the target when the
 // caller gave none (false when the user cancelled), the question about an
-// existing file, opening the finished file. Without a chooser an export
-// without a target is cancelled; files open with the desktop's application.
+// existing file, the progress window of runs of three documents or more,
+// opening the finished file. Without a chooser an export without a target
+// is cancelled; without a progress maker no window shows; files open with
+// the desktop's application.
 struct TRtfDesktop {
+    std::function<std::unique_ptr<IRtfProgress>()> MakeProgress;
     std::function<bool(QString &FileName, TPermissionType &Permission)> ChooseTarget;
     // Overwrite or append an existing file; ptNone cancels.
     std::function<TPermissionType(const QString &FileName)> AskOverwrite;

@@ -56,6 +56,8 @@ qint32 TRtfExport::Execute()
     }
     try {
         ExportToFile(m_strFileName);
+    } catch (const ERtfCancelled &) {
+        return kRTFFailed;
     } catch (const ERtfFileInUse &) {
         ShowError(u"Невозможно открыть файл\n\"%1\"\nВероятно, он уже используется другим приложением."_s.arg(
             Native(m_strFileName)));

@@ -1,0 +1,61 @@
+// The export run: a run the user cancels writes nothing over the existing
+// file, and the progress window follows the documents.
+#include "SorvaneTestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ScriptedProgress final : IRtfProgress {
+    QStringList *Titles;
+    int CancelAfter;
+    explicit ScriptedProgress(QStringList *T, int C) : Titles(T), CancelAfter(C) {}
+    void SetRange(int) override {}
+    void SetPosition(int) override {}
+    void SetTitle(const QString &Value) override { Titles->append(Value); }
+    bool Terminated() override { return Titles->size() >= CancelAfter; }
+};
+
+} // namespace
+
+TEST(RtfRun, CancelledRunLeavesTheExistingFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"report.rtf"_s);
+    const QByteArray before = "{\\rtf1 earlier report}\r\n";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QStringList titles;
+    RtfDesktop().MakeProgress = [&titles] { return std::make_unique<ScriptedProgress>(&titles, 2); };
+    TRTFPtr<TRtfExport> exporter = NewExport();
+    exporter->SetFileName(target);
+    exporter->SetPermission(ptOverWrite);
+    exporter->SetAutoShowWord(false);
+    for (const QString &name : {u"Баланс"_s, u"Отчёт"_s, u"Прогноз"_s})
+        exporter->AddDocument()->SetName(name);
+    EXPECT_EQ(exporter->Execute(), kRTFFailed);
+    EXPECT_EQ(titles, (QStringList{u"Баланс"_s, u"Отчёт"_s}));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+
+    // Two documents show no progress window.
+    titles.clear();
+    TRTFPtr<TRtfExport> small = NewExport();
+    small->SetFileName(target);
+    small->SetPermission(ptOverWrite);
+    small->SetAutoShowWord(false);
+    small->AddDocument();
+    small->AddDocument();
+    EXPECT_EQ(small->Execute(), 0);
+    EXPECT_TRUE(titles.isEmpty());
+    RtfDesktop().MakeProgress = nullptr;
+}
