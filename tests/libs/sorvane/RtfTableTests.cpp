@@ -165,3 +165,22 @@ TEST(RtfTable, NameCellLevelFromLeadingBlanks)
     EXPECT_TRUE(rtf.contains("\\ql \\li160 \\keep")) << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\ul0 Name\\cell"));
 }
+
+TEST(RtfTable, NumberCaptionIsRenewedFromTheTablesPlace)
+{
+    TRTFPtr<TRtfExport> exporter = NewExport();
+    TRTFPtr<IRTFDocument> first = exporter->AddDocument();
+    first->AddTable()->SetBodyRows(1);
+    TRTFPtr<IRTFDocument> second = exporter->AddDocument();
+    second->AddParagraph()->AddText()->SetText(u"Отчёт"_s);
+    second->AddParagraph();
+    TRTFPtr<IRTFParagraph> caption = second->AddParagraph();
+    caption->AddText()->SetText(u"Таблица "_s);
+    caption->AddText()->SetText(u"7"_s);
+    TRTFPtr<IRTFTable> table = second->AddTable();
+    table->SetBodyRows(1);
+    EXPECT_EQ(table->GetTableNumber(), 1);
+    const QByteArray rtf = exporter->ToRtf();
+    // "Таблица 2", the second run emptied.
+    EXPECT_TRUE(rtf.contains("{\\'D2\\'E0\\'E1\\'EB\\'E8\\'F6\\'E0 2\\par }")) << rtf.toStdString();
+}
