@@ -1,5 +1,6 @@
 #include "GlobalInfoSources.h"
 
+#include "BudgetSources.h"
 #include "CashFlowSources.h"
 
 #include "core/DateSerials.h"
@@ -420,4 +421,7 @@ void BuildGlobalInfo(const QString &SourcesFolder, TProjectManager &Manager)
     // The fact variants make their cash-flow statement from this list.
     if (QFileInfo::exists(SourcesFolder + u"/cashflow.tsv"_s))
         BuildCashFlowLines(SourcesFolder, Manager);
+    // The budget settlements make their rows from this catalogue.
+    if (QFileInfo::exists(SourcesFolder + u"/budget.tsv"_s))
+        BuildBudgetRows(SourcesFolder, Manager);
 }

@@ -2,6 +2,7 @@
 
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
+#include "reported/BudgetFamilies.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
@@ -11,6 +12,15 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the families of a template are filled with beyond what creating them
+// gives: each builder looks for its own family and leaves the others alone.
+using TTemplateBuilder = void (*)(TFamily *Family);
+const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue};
+
+} // namespace
 
 double TemplateSaveDate()
 {
@@ -76,6 +86,11 @@ void WriteTemplates(TProjectManager &Manager, const std::vector<TemplateRow> &Ro
         project->SetIsCreateNewProject(true);
         project->Init(nullptr);
         KvorCreateFamilies(project.get());
+        // Families whose rows a new variant takes from its template get them here.
+        for (int k = 0; k < project->GetCount(); ++k)
+            if (auto *family = dynamic_cast<TFamily *>(project->GetItems(k)))
+                for (const TTemplateBuilder builder : kTemplateBuilders)
+                    builder(family);
         project->SortFamilies();
         project->SaveToFile(OutFolder + u'/' + row.FileName);
     }

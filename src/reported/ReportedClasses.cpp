@@ -1,10 +1,12 @@
 #include "reported/ReportedClasses.h"
 
 #include "core/CoreClasses.h"
+#include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
 
 void RegisterReportedClasses()
 {
     RegisterCoreClasses();
     RegisterFactFlowFamilyClasses();
+    RegisterBudgetFamilyClasses();
 }

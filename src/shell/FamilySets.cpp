@@ -54,6 +54,7 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TFinLocalKoeffsFactFamily", every},
         // The reported cash-flow statement (form No. 4); the simplified accounts have none.
         {"TFactInputFlowFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
+        {"TInpBudgetFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         // The directory of economic rows, in every variant.
         {"TAnlEcoFamily", every},
     };

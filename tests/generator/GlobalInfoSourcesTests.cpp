@@ -297,6 +297,20 @@ const BrokenSource kBrokenSources[] = {
      u"group\tident\tparent\tclass\tname\tcode\tflags\n"
      "35\t200\t0\tTInpFactFlowItem\tот продажи продукции\t4111\tdQ\n",
      u":2: unknown flag letter 'Q'"},
+    {"BudgetRowUnderALaterRow", u"budget.tsv",
+     u"group\tident\tparent\tname\timport\n"
+     "32\t10\t0\tНалог на прибыль\t\n"
+     "32\t0\t\tПлатежи в бюджет\t\n",
+     u":2: parent 0 is no earlier row of group 32"},
+    {"BudgetRowGivenTwice", u"budget.tsv",
+     u"group\tident\tparent\tname\timport\n"
+     "32\t0\t\tПлатежи в бюджет\t\n"
+     "32\t0\t\tПлатежи в бюджет\t\n",
+     u":3: duplicate key: row 32_0 is given twice"},
+    {"BudgetRowWithoutParent", u"budget.tsv",
+     u"group\tident\tparent\tname\timport\n"
+     "32\t10\t\tНалог на прибыль\t\n",
+     u":2: only the root row of a group (ident 0) has no parent"},
 };
 
 class BrokenSources : public ::testing::TestWithParam<BrokenSource>

@@ -8,12 +8,10 @@
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
 #include "reported/FactFlowFamilies.h"
-#include "reported/ui/InsertFlowItemForms.h"
 #include "statements/ui/StatementLineDlgs.h"
 #include "views/ItemEntryRoutines.h"
 #include "views/QivNavigators.h"
 #include "views/ViewExports.h"
-#include "views/ViewRegistry.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -206,6 +204,10 @@ void TIOFactFlowForm::FormCreate()
     BuildPeriodList();
     if (FPeriodList.size() > 1)
         InitColCount();
+    // A period is named by its last day.
+    OnGetFormattedDate = [](TPrimaryForm *, TTimeType, QString &Text, TDateTime Date) {
+        Text = KvorDateToStr(Date - 1) + u" г."_s;
+    };
 }
 
 bool TIOFactFlowForm::GetShowPeriods()
@@ -582,13 +584,12 @@ bool TIOFactFlowForm::HandleMessage(TMessage &M)
 void TIOFactFlowForm::PreparePopupMenu()
 {
     const QList<QAction *> lineCommands{miInsert, miDelete, miRename, miCopyStr, miDelStr, miCopyPeriod, miDelPeriod};
-    if (IsReadOnly()) {
+    TCustomFactFlowItem *line = RowLine(grItems->Row());
+    if (IsReadOnly() || !line) {
         for (QAction *a : lineCommands)
             a->setEnabled(false);
         return;
     }
-    TCustomFactFlowItem *line = RowLine(grItems->Row());
-    KVOR_ASSERT(line, "TIOFactFlowForm.PreparePopupMenu");
     TKvorHostObject *project = Project();
     TKvorItem *parent = line->GetParent();
     miInsert->setEnabled(project && !project->GetIsUnion()
@@ -1067,16 +1068,4 @@ void TIOFactMoneyFlowForm::ExportRow(TReflector *R, TExportReflector *X)
         X->SetData(value, n, j);
         X->SetDataType(R->GetCellDataType(j, i), n - 1, j);
     }
-}
-
-// ---- registration -------------------------------------------------------------------------
-
-void RegisterFactFlowViews()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterView(u"TIOFactMoneyFlowForm"_s, &CreateViewInstance<TIOFactMoneyFlowForm>, VkFactMoneyFlow);
-    RegisterFlowItemDialog();
 }

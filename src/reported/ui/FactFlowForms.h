@@ -217,6 +217,3 @@ private:
     TDateTime FCurrDate = 0;
     int FCurrDateIdx = -1;
 };
-
-// Registers view 81 and the maker of the cash-flow line dialog.
-void RegisterFactFlowViews();

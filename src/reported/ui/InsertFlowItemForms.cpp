@@ -361,8 +361,3 @@ void TInsertFlowItemForm::cbItemNameChange()
             SetIsCostsItem(HasEcoFlag(line, efNEGATIVE));
     buOK->setEnabled(!NewItemName().isEmpty());
 }
-
-void RegisterFlowItemDialog()
-{
-    ItemDialogMakers().FlowItem = [] { return std::make_unique<TInsertFlowItemForm>(); };
-}

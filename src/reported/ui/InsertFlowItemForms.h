@@ -59,6 +59,3 @@ private:
     // The name typed before the list was filled anew.
     QString FTypedName;
 };
-
-// The dialog's maker for the cash-flow window's insert and change commands.
-void RegisterFlowItemDialog();

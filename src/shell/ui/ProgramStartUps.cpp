@@ -13,7 +13,7 @@
 #include "partners/PartnersClasses.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
-#include "reported/ui/FactFlowForms.h"
+#include "reported/ui/ReportedViews.h"
 #include "shell/FamilySets.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProgramVersions.h"
@@ -59,7 +59,7 @@ void InitProgramUnits()
     InitFamilySets();
     RegisterPrimaryFormView();
     RegisterStatementViews();
-    RegisterFactFlowViews();
+    RegisterReportedViews();
     InstallExpandHook();
     RegisterStandardExpandRules();
     InstallProgramVersion();

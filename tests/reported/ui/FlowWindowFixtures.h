@@ -1,11 +1,13 @@
 #pragma once
 // The cash-flow window on small fact variants: the test line list of the
-// cash-flow model tests (reported/FlowFixtures.h) and a variant owned by a
-// view manager as the project manager hands it over.
+// cash-flow model tests (reported/FlowFixtures.h), with the test catalogue of
+// budget rows, and a variant owned by a view manager as the project manager
+// hands it over.
 
-#include "reported/FlowFixtures.h"
-#include "reported/ui/FactFlowForms.h"
 #include "core/ViewKinds.h"
+#include "reported/BudgetFixtures.h"
+#include "reported/ui/FactFlowForms.h"
+#include "reported/ui/ReportedViews.h"
 #include "views/GridFormTestSupport.h"
 #include "views/QivNavigators.h"
 #include "views/ViewTestSupport.h"
@@ -19,7 +21,7 @@ class FlowWindowTest : public ViewFixture
 protected:
     void SetUp() override
     {
-        RegisterFactFlowViews();
+        RegisterReportedViews();
         ViewFixture::SetUp();
         m_world = std::make_unique<FlowWorld>();
     }
@@ -33,6 +35,19 @@ protected:
     {
         CloseVariant();
         m_variant = std::make_unique<FlowVariant>(*m_world, Recipe);
+        m_manager.reset(CreateViewManager(m_variant->Project));
+    }
+    // A variant with the budget settlements made from the test catalogue, as
+    // a new variant gets them from its template.
+    void OpenVariantWithBudget(const FlowVariantRecipe &Recipe)
+    {
+        CloseVariant();
+        AddBudgetCatalogue(*m_world);
+        FlowVariantRecipe recipe = Recipe;
+        recipe.Parse = false;
+        m_variant = std::make_unique<FlowVariant>(*m_world, recipe);
+        FillBudgetRowsFromCatalogue(new TInpBudgetFamily(m_variant->Project));
+        m_variant->Open();
         m_manager.reset(CreateViewManager(m_variant->Project));
     }
     void CloseVariant()

@@ -1,0 +1,85 @@
+// The cash-flow window written to a workbook: the statutory form of the
+// layout in force when the export offers one, else the grid itself.
+#include "FlowWindowFixtures.h"
+
+#include "common/RecordingExports.h"
+#include "common/ZxSeamsGuards.h"
+#include "core/ExportSettings.h"
+#include "exchange/ExcelExporterFactory.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST_F(FlowWindowTest, OnePeriodAsksForTheStatutoryFormOfItsLayoutAndDynamicsForTheGrid)
+{
+    struct Case {
+        bool Dynamics;
+        int Period;
+        QString Created;
+    };
+    const Case cases[] = {
+        {false, 1, u"statement.create TIOFactMoneyFlowExportManager 01.04.2010"_s},
+        {false, 5, u"statement.create TIOFactMoneyFlowExportManager2011 01.04.2011"_s},
+        {true, 5, u"manager.create"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Period);
+        m_world->Manager->SetFinByDynamic(c.Dynamics);
+        OpenVariant({.From = EncodeDate(2010, 4, 1), .To = EncodeDate(2011, 7, 1)});
+        TIOFactMoneyFlowForm *form = OpenFlow();
+        ASSERT_NE(form, nullptr);
+        while (form->CurrentPeriod() < c.Period)
+            NextPeriod(form);
+        RecordingExportServices exports;
+        auto manager = form->CreateExportManager(m_variant->Project);
+        ASSERT_NE(manager, nullptr);
+        ASSERT_FALSE(exports.Log.isEmpty());
+        EXPECT_EQ(exports.Log.front(), c.Created) << qPrintable(exports.Log.front());
+        // While the export offers no statutory form, the grid is written.
+        exports.Services.CreateStatementExportManager = nullptr;
+        exports.Log.clear();
+        manager = form->CreateExportManager(m_variant->Project);
+        EXPECT_EQ(exports.Log.value(0), u"manager.create"_s);
+    }
+    m_world->Manager->SetFinByDynamic(false);
+}
+
+TEST_F(FlowWindowTest, TheWindowIsWrittenToAnXlsxFileWithItsNameAndCodeColumns)
+{
+    OpenVariant({.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)});
+    TIOFactMoneyFlowForm *form = OpenFlow();
+    ASSERT_NE(form, nullptr);
+    RecordingExportServices exports;
+    exports.Services.CreateStatementExportManager = nullptr;
+    exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
+        return std::make_unique<TSheetExportManager>(Owner);
+    };
+    exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
+    exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
+    ZxSeamsGuard seams;
+    const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"flow.xlsx"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    QStringList opened;
+    ZxExportSeams().OpenFile = [&](const QString &Name) { return opened << Name, true; };
+    InstallExportFrame();
+
+    m_manager->ExportCurrentViewToMSExcel();
+
+    RemoveExportFrame();
+    ExportSettings().ExcelBackEnd = backEnd;
+    ASSERT_EQ(opened, QStringList{target});
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, target, u"xl/sharedStrings.xml"_s});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+    for (const QString &text : {u"Наименование"_s, u"Код"_s, u"поставщикам"_s, u"4121"_s})
+        EXPECT_TRUE(strings.contains(text)) << qPrintable(text);
+}
+
+} // namespace
