@@ -154,6 +154,12 @@ TDiagnosticSinks AppConfig::SetDiagnosticSinks(TDiagnosticSinks sinks)
     return sinks;
 }
 
+void AppConfig::WriteSystemLog(const QString &source, const QString &text)
+{
+    if (const auto &log = S().sinks.SystemLog)
+        log(source, text);
+}
+
 bool AppConfig::MainFormShown()
 {
     return S().mainFormShown;

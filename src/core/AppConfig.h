@@ -58,6 +58,8 @@ public:
     static void DiagLogCopyAndAlert();
     // Installs the sinks and returns the previous ones.
     static TDiagnosticSinks SetDiagnosticSinks(TDiagnosticSinks sinks);
+    // Writes a warning through the installed system log sink.
+    static void WriteSystemLog(const QString &source, const QString &text);
 
     static bool MainFormShown();
     // Called by the main window when it is first shown; never reset.

@@ -1,5 +1,7 @@
 #include "core/DateSerials.h"
 
+#include <utility>
+
 #include "core/Exceptions.h"
 
 #include <cmath>
@@ -107,4 +109,24 @@ int DayOfWeek(TDateTime value)
     if (!date.isValid())
         return 0;
     return date.dayOfWeek() % 7 + 1; // QDate counts Monday 1 .. Sunday 7
+}
+
+namespace {
+
+std::function<QDate()> &DateSource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
+
+} // namespace
+
+QDate CurrentDate()
+{
+    return DateSource() ? DateSource()() : QDate::currentDate();
+}
+
+void SetCurrentDateSource(std::function<QDate()> source)
+{
+    DateSource() = std::move(source);
 }

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QtGlobal>
 
+#include <functional>
+
 using TDateTime = double;
 
 // QDate's Julian day number of 30 December 1899 (day 0).
@@ -44,3 +46,9 @@ TDateTime IncMonth(TDateTime value, int months = 1);
 // routines count; 0 when the value has no calendar date.
 int DayOfWeek(TDateTime value);
 
+
+// Today's date as the program's proposals see it: the system's date, unless a
+// test installed a clock of its own (an empty one restores the system's).
+// Shared by the program and the libraries beside it.
+QDate CurrentDate();
+void SetCurrentDateSource(std::function<QDate()> source);

@@ -98,10 +98,14 @@ int GetViewHelpContext(int viewKind, int /*unused*/, bool isFact, TCalcType entT
 
 QString HelpPagePath(int context)
 {
+    return HelpTopicPagePath(context > 0 ? QString::number(context) : u"index"_s);
+}
+
+QString HelpTopicPagePath(const QString &topic)
+{
     const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                         : QDir::currentPath();
-    const QString page = context > 0 ? QString::number(context) : u"index"_s;
-    return folder + u"/help/"_s + page + u".html"_s;
+    return folder + u"/help/"_s + topic + u".html"_s;
 }
 
 THelpPageOpener SetHelpPageOpener(THelpPageOpener opener)
@@ -117,7 +121,16 @@ QString HelpNotInstalledText()
 
 bool ShowHelpContext(int context)
 {
-    const QString path = HelpPagePath(context);
+    return ShowHelpPage(HelpPagePath(context));
+}
+
+bool ShowHelpTopic(const QString &topic)
+{
+    return ShowHelpPage(HelpTopicPagePath(topic));
+}
+
+bool ShowHelpPage(const QString &path)
+{
     if (QFileInfo(path).isFile() && Opener() && Opener()(path))
         return true;
     ShowInfo(HelpNotInstalledText());

@@ -18,6 +18,8 @@ int GetViewHelpContext(int viewKind, int unused, bool isFact, TCalcType entType,
 
 // "<program folder>/help/<context>.html"; the contents page for context 0.
 QString HelpPagePath(int context);
+// "<program folder>/help/<topic>.html" for a topic named by a keyword.
+QString HelpTopicPagePath(const QString &topic);
 // Opens a help page; the program installs one that hands the page to the
 // desktop. Returns false when the page could not be opened.
 using THelpPageOpener = std::function<bool(const QString &path)>;
@@ -25,6 +27,9 @@ THelpPageOpener SetHelpPageOpener(THelpPageOpener opener);
 // Shows the help of a context: the page when it exists and opens, else a
 // message that help is not installed. Returns true when a page was opened.
 bool ShowHelpContext(int context);
+// The same for a topic named by a keyword, and for a page path.
+bool ShowHelpTopic(const QString &topic);
+bool ShowHelpPage(const QString &path);
 QString HelpNotInstalledText();
 
 // The section and key of the text export folder in Settings.ini.

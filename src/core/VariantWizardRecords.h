@@ -22,6 +22,18 @@ inline constexpr char kVariantWizardLibraryName[] = "libTholmir.so";
 inline constexpr char kInitDLLEntry[] = "InitDLL";
 inline constexpr char kCreateAndShowWizardEntry[] = "CreateAndShowWizard";
 inline constexpr char kDestroyWizardEntry[] = "DestroyWizard";
+inline constexpr char kSelectOkvedEntry[] = "SelectOkved";
+
+// The buffer of SelectOkved: 4 bytes left alone, the code as zero-terminated
+// UTF-16LE text (at most 8 characters) at 4, the title (at most 512
+// characters) at 22.
+inline constexpr int kSelectOkvedBufferSize = 1048;
+inline constexpr int kSelectOkvedCodeOffset = 4;
+inline constexpr int kSelectOkvedCodeUnits = 9;
+inline constexpr int kSelectOkvedTitleOffset = 22;
+inline constexpr int kSelectOkvedTitleUnits = 513;
+static_assert(kSelectOkvedCodeOffset + 2 * kSelectOkvedCodeUnits == kSelectOkvedTitleOffset
+              && kSelectOkvedTitleOffset + 2 * kSelectOkvedTitleUnits == kSelectOkvedBufferSize);
 
 // The program this library works for: the product code and the state of the program.
 inline constexpr qint32 kZorvProductCode = 7;
@@ -70,7 +82,12 @@ Q_DECL_EXPORT bool InitDLL(TZorvProjectInfoStruct *I);
 Q_DECL_EXPORT qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode);
 // Frees the wizard window and detaches the library from the caller; false on an internal error.
 Q_DECL_EXPORT bool DestroyWizard();
+// The activity classifier picker on a buffer of kSelectOkvedBufferSize bytes,
+// starting at the code it holds: true when the user chose an entry (code and
+// title written), false when cancelled (the buffer untouched).
+Q_DECL_EXPORT bool SelectOkved(quint8 *Buffer);
 }
 using TInitDLLProc = decltype(&InitDLL);
 using TCreateAndShowWizardProc = decltype(&CreateAndShowWizard);
 using TDestroyWizardProc = decltype(&DestroyWizard);
+using TSelectOkvedProc = decltype(&SelectOkved);

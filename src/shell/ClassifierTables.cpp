@@ -27,7 +27,7 @@ QString ClassifierFileName(const QString &tableName)
 TdmInput::TdmInput() = default;
 TdmInput::~TdmInput() = default;
 
-const TdmInput::CachedTable &TdmInput::Table(const QString &fileName)
+TdmInput::CachedTable &TdmInput::Table(const QString &fileName)
 {
     const QFileInfo data(fileName);
     const QFileInfo schema(FixedSchemaFileName(fileName));
@@ -63,6 +63,47 @@ const TdmInput::CachedTable &TdmInput::Table(const QString &fileName)
         TellUser(e.Message());
     }
     return table;
+}
+
+TdmInput::CachedTable *TdmInput::TableOf(const QString &tableName)
+{
+    const QString fileName = ClassifierFileName(tableName);
+    return fileName.isEmpty() ? nullptr : &Table(fileName);
+}
+
+const TdmInput::TCodeRows &TdmInput::CodeRows(const QString &tableName)
+{
+    static const TCodeRows none;
+    const CachedTable *table = TableOf(tableName);
+    return table ? table->Rows : none;
+}
+
+int TdmInput::CurrentRecord(const QString &tableName)
+{
+    const CachedTable *table = TableOf(tableName);
+    if (!table || table->Rows.empty())
+        return -1;
+    return table->Current;
+}
+
+void TdmInput::SetCurrentRecord(const QString &tableName, int row)
+{
+    CachedTable *table = TableOf(tableName);
+    if (table && row >= 0 && std::size_t(row) < table->Rows.size())
+        table->Current = row;
+}
+
+int TdmInput::LocateCode(const QString &tableName, const QString &prefix)
+{
+    CachedTable *table = TableOf(tableName);
+    if (!table)
+        return -1;
+    for (std::size_t i = 0; i < table->Rows.size(); ++i)
+        if (table->Rows[i].first.startsWith(prefix, Qt::CaseSensitive)) {
+            table->Current = int(i);
+            return int(i);
+        }
+    return -1;
 }
 
 QString TdmInput::GetTitleByCode(const QString &tableName, const QString &code)

@@ -29,6 +29,19 @@ public:
     // case counts); empty when the Templates folder does not exist, the table
     // cannot be read or no record matches.
     QString GetTitleByCode(const QString &tableName, const QString &code);
+    // The records of a table (code, title) in the order of its file, read on
+    // first use; none when it cannot be read.
+    using TCodeRows = std::vector<std::pair<QString, QString>>;
+    const TCodeRows &CodeRows(const QString &tableName);
+    // The current record of a table, shared by every picker and look-up that
+    // browses it: 0 after each (re)reading, -1 for a table without records.
+    int CurrentRecord(const QString &tableName);
+    // Makes a record current; a row outside the table is ignored.
+    void SetCurrentRecord(const QString &tableName, int row);
+    // Moves to the first record, in file order, whose CODE begins with the
+    // text (letter case counts) and answers it; -1 and no move when none does.
+    int LocateCode(const QString &tableName, const QString &prefix);
+
     // Opens the whole table in MemoryData (read-only) at its first record.
     // False when the Templates folder does not exist or the table cannot be
     // read (the user is told why).
@@ -47,9 +60,12 @@ private:
         QDateTime DataTime;
         QDateTime SchemaTime;
         bool Loaded = false;
-        std::vector<std::pair<QString, QString>> Rows;  // code, title
+        TCodeRows Rows;  // code, title
+        int Current = 0;
     };
-    const CachedTable &Table(const QString &fileName);
+    CachedTable &Table(const QString &fileName);
+    // The table of a classifier name; null when the Templates folder does not exist.
+    CachedTable *TableOf(const QString &tableName);
 
     std::map<QString, CachedTable> m_cache;
     std::unique_ptr<TFixedAsciiDataset> m_memoryData;

@@ -42,7 +42,13 @@ private:
     }
 };
 
-// The enterprise's card as the variant keeps it: name, codes and classifiers.
+bool FlagsContain(const TOrgManagerData &O, char Letter)
+{
+    return O.szFlags.Get().contains(QLatin1Char(Letter));
+}
+
+} // namespace
+
 void CopyCardInto(TProjectCreateStruct &P, const TOrgManagerData &O)
 {
     CopyAnsiField(P.PrjEntName, O.szOrgName);
@@ -55,13 +61,6 @@ void CopyCardInto(TProjectCreateStruct &P, const TOrgManagerData &O)
     CopyAnsiField(P.PrjKFSTitle, O.szKFSTitle);
     CopyAnsiField(P.PrjOPFTitle, O.szOPFTitle);
 }
-
-bool FlagsContain(const TOrgManagerData &O, char Letter)
-{
-    return O.szFlags.Get().contains(QLatin1Char(Letter));
-}
-
-} // namespace
 
 QByteArray AnsiRegistryRoot()
 {

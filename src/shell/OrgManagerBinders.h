@@ -19,6 +19,10 @@ class TKvorObject;
 // The program's settings root as the library reads it (lpszRegKey): Windows-1251 bytes.
 QByteArray AnsiRegistryRoot();
 
+// The enterprise's card as a variant keeps it (name, codes and classifiers),
+// each text cut to its field.
+void CopyCardInto(TProjectCreateStruct &P, const TOrgManagerData &O);
+
 // The enterprise manager dialog with a record the caller filled completely;
 // true when the library answered non-zero and the user selected an enterprise (omrSelect).
 bool CallOrgsManager(TOrgManagerData &O);

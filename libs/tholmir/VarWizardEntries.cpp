@@ -1,0 +1,134 @@
+// The entry points of libTholmir.so. Each refuses a record of another size
+// and lets no exception out. The wizard works on the caller's record in
+// place; whatever happens, the record leaves without a hand-over pointer.
+#include "ui/OKVEDEdForms.h"
+#include "ui/VarMgrFrames.h"
+#include "ui/WizardLibraries.h"
+
+#include "core/MessageService.h"
+#include "core/VariantWizardRecords.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <cstring>
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void ShowUnexpected(const QString &Text)
+{
+    try {
+        ShowError(Text);
+    } catch (...) {
+    }
+}
+
+template <class Result, class Body>
+Result Guarded(Result Failed, Body &&Run)
+{
+    try {
+        return Run();
+    } catch (const Exception &e) {
+        ShowUnexpected(e.Message());
+    } catch (const std::exception &e) {
+        ShowUnexpected(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowUnexpected(u"Непредвиденная ошибка мастера вариантов"_s);
+    }
+    return Failed;
+}
+
+QWidget *Owner()
+{
+    return WizardLibrary().AppWindow.data();
+}
+
+// The buffer's two texts in the records' own UTF-16 form, copied in and out
+// (the buffer promises no alignment).
+using TOkvedCodeText = TKvorWideArray<kSelectOkvedCodeUnits>;
+using TOkvedTitleText = TKvorWideArray<kSelectOkvedTitleUnits>;
+
+template <class Text>
+QString ReadText(const quint8 *At)
+{
+    Text text;
+    std::memcpy(&text, At, sizeof text);
+    return text.Get();
+}
+
+template <class Text>
+void WriteText(quint8 *At, const QString &Value)
+{
+    Text text;
+    text.Set(Value);
+    std::memcpy(At, &text, sizeof text);
+}
+
+} // namespace
+
+bool InitDLL(TZorvProjectInfoStruct *I)
+{
+    return Guarded(false, [I] {
+        if (!IsZorvProjectInfoStruct(I) || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return false;
+        TWizardLibrary &library = WizardLibrary();
+        library.AppWindow = I->hAppHandle;
+        // The caller's text lives only as long as it likes: the library keeps a copy.
+        library.HelpFile = I->strHLPFile ? QFile::decodeName(I->strHLPFile) : QString();
+        library.ProductCode = quint8(I->nZorvID);
+        library.ProgState = quint8(I->nProgState);
+        library.FreeWizard();
+        return true;
+    });
+}
+
+qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
+{
+    if (!P || P->Size != kProjectCreateStructSize)
+        return kWizardCancelled;
+    const auto clearReserved = qScopeGuard([P] { P->Reserved = nullptr; });
+    return Guarded(kWizardCancelled, [P, Mode] {
+        TWizardLibrary &library = WizardLibrary();
+        library.FreeWizard();
+        library.Wizard = new TwndVarMgrFrm(Owner(), Mode, P);
+        library.Wizard->InitializeWizard();
+        if (library.Wizard->exec() != QDialog::Accepted)
+            return kWizardCancelled;
+        return Mode != 0 ? kWizardChanged : kWizardDefinedNew;
+    });
+}
+
+bool DestroyWizard()
+{
+    return Guarded(false, [] {
+        TWizardLibrary &library = WizardLibrary();
+        library.FreeWizard();
+        library.AppWindow = nullptr;
+        return true;
+    });
+}
+
+bool SelectOkved(quint8 *Buffer)
+{
+    if (!Buffer)
+        return false;
+    return Guarded(false, [Buffer] {
+        QString code = ReadText<TOkvedCodeText>(Buffer + kSelectOkvedCodeOffset);
+        QString title;
+        bool chosen = false;
+        {
+            TOkvedEdDlg picker(Owner());
+            chosen = picker.Execute(skOKVED, code, title);
+        }
+        if (chosen) {
+            WriteText<TOkvedCodeText>(Buffer + kSelectOkvedCodeOffset, code);
+            WriteText<TOkvedTitleText>(Buffer + kSelectOkvedTitleOffset, title);
+        }
+        QApplication::processEvents();
+        return chosen;
+    });
+}

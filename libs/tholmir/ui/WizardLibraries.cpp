@@ -1,0 +1,8 @@
+#include "WizardLibraries.h"
+
+
+TWizardLibrary &WizardLibrary()
+{
+    static TWizardLibrary library;
+    return library;
+}
