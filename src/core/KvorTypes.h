@@ -544,7 +544,17 @@ struct TSimpleItemCreateStruct : TKvorCreateStruct {
     qint16 MasterIdent = 0;
     qint32 Order = 0;
 };
-struct TLoanItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TLoanItemDataStruct, 64) };
+// The values of one period of a loan agreement.
+struct TLoanItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TLoanItemDataStruct, 64)
+    TDateTime ItemDate = 0;      // the period's date
+    Currency ItemRate;           // the rate of the period, percent
+    Currency ItemValue;          // received (new agreement) or outstanding (old agreement)
+    Currency ItemReturn;         // principal repaid
+    Currency ItemPercent;        // interest accrued
+    Currency ItemPercentReturn;  // interest paid out of the accrual
+    Currency ItemLiabilities;    // interest debt repaid
+};
 struct TGoodsItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TGoodsItemDataStruct, 128) };
 // The names of a variant's currency, unscaled and scaled ("тыс. руб."), as
 // the variant information window shows them.

@@ -131,6 +131,7 @@ struct TVariantRecipe {
     TDateTime To = EncodeDate(2013, 1, 1);
     int VarNum = 12;
     int EntNum = 3;
+    double ScaleValue = 1000;
 };
 
 inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
@@ -148,7 +149,7 @@ inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
     record.PrjToTime = Recipe.To;
     record.PrjActivityType = CalcTypeToActivityCode(Recipe.Kind);
     record.PrjProjectType = Recipe.IsFact ? ptFact : ptPlan;
-    record.PrjScaleValue = 1000;
+    record.PrjScaleValue = Recipe.ScaleValue;
     record.PrjScaleID = 1;
     record.PrjCurrencyCode = 643;
     record.PrjINN.Set(u"7701234567");

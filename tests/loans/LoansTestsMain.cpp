@@ -1,0 +1,17 @@
+// Entry point of the loans model test program. A QCoreApplication exists for
+// the whole run; test mode keeps the user's own data locations untouched.
+#include "loans/LoanFixtures.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    RegisterLoanFixtureClasses();
+    return RUN_ALL_TESTS();
+}
