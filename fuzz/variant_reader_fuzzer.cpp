@@ -17,6 +17,8 @@
 #include "economics/EconomicsClasses.h"
 #include "partners/PartnerLists.h"
 #include "partners/PartnersClasses.h"
+#include "loans/LoansFamily.h"
+#include "assets/AssetsClasses.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectFiles.h"
@@ -165,6 +167,8 @@ struct Setup {
         RegisterReportedClasses();
         RegisterEconomicsClasses();
         RegisterPartnerClasses();
+        RegisterLoansClasses();
+        RegisterAssetsClasses();
         RegisterKvorClass(&FuzzItem::ClassInfo);
         // The class names of the seeds written by the shell and statement tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);

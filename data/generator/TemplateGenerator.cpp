@@ -11,6 +11,8 @@
 #include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansFamily.h"
+#include "assets/AssetsClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
@@ -40,6 +42,8 @@ int main(int argc, char **argv)
         RegisterStatementClasses();
         RegisterReportedClasses();
         RegisterEconomicsClasses();
+        RegisterLoansClasses();
+        RegisterAssetsClasses();
         RegisterProjectManagerClasses();
         InitFamilySets();
         ProjectFileHooks().Today = &TemplateSaveDate;

@@ -1,5 +1,6 @@
 #include "VariantTemplates.h"
 
+#include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
 #include "reported/BudgetFamilies.h"
@@ -65,6 +66,17 @@ std::vector<TemplateRow> ReadTemplateRows(const QString &SourcesFolder)
     return rows;
 }
 
+// The rows a template carries for the sections that read them.
+static void AddTemplateRows(TProject *V)
+{
+    // The two rates of the rates window; the loan servicing and the
+    // statements read them through the service family.
+    if (auto *service = dynamic_cast<TServiceFamily *>(V->GetFamilies(kServiceFamilyNo))) {
+        service->TakeOrCreate(1, u"Ставка рефинансирования Банка России, %"_s);
+        service->TakeOrCreate(2, u"Предельная ставка процентов по долговым обязательствам в иностранной валюте, %"_s);
+    }
+}
+
 void WriteTemplates(TProjectManager &Manager, const std::vector<TemplateRow> &Rows, const QString &OutFolder)
 {
     for (const TemplateRow &row : Rows) {
@@ -92,6 +104,7 @@ void WriteTemplates(TProjectManager &Manager, const std::vector<TemplateRow> &Ro
                 for (const TTemplateBuilder builder : kTemplateBuilders)
                     builder(family);
         project->SortFamilies();
+        AddTemplateRows(project.get());
         project->SaveToFile(OutFolder + u'/' + row.FileName);
     }
 }

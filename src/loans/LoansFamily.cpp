@@ -113,18 +113,7 @@ TLoansFamily::TLoansFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
         ClearErrors();
         ClearWarnings();
     });
-    static const QString names[] = {u"Всего по старым соглашениям"_s, u"Всего по новым соглашениям"_s,
-                                    u"Всего по кредитам"_s,           u"Всего по займам"_s,
-                                    u"Всего по бюджетным ссудам"_s,   u"Всего по всем соглашениям"_s};
-    for (int ident = 1; ident <= 6; ++ident) {
-        TLoanItemCreateStruct record;
-        KvorInitLoanItemCreateStruct(&record);
-        record.ItemIdentNo = qint16(ident);
-        record.ItemName = names[ident - 1];
-        auto row = std::make_unique<TTotalLoanItem>(this);
-        row->CreateParam(&record);
-        FTotalItems[size_t(ident)] = std::move(row);
-    }
+    MakeTotalRows();
 }
 
 TLoansFamily::~TLoansFamily()
@@ -143,6 +132,28 @@ TLoanItem *TLoansFamily::Agreement(int Idx)
     return dynamic_cast<TLoanItem *>(GetItems(Idx));
 }
 
+void TLoansFamily::MakeTotalRows()
+{
+    static const QString names[] = {u"Всего по старым соглашениям"_s, u"Всего по новым соглашениям"_s,
+                                    u"Всего по кредитам"_s,           u"Всего по займам"_s,
+                                    u"Всего по бюджетным ссудам"_s,   u"Всего по всем соглашениям"_s};
+    const int columns = GetRange() + 1;
+    for (int ident = 1; ident <= 6; ++ident) {
+        // A family made before its variant knew its periods makes its rows again.
+        std::unique_ptr<TTotalLoanItem> &slot = FTotalItems[size_t(ident)];
+        if (slot && slot->MatrixColumns() == columns)
+            continue;
+        TLoanItemCreateStruct record;
+        KvorInitLoanItemCreateStruct(&record);
+        record.ItemIdentNo = qint16(ident);
+        record.ItemName = names[ident - 1];
+        auto row = std::make_unique<TTotalLoanItem>(this);
+        row->CreateParam(&record);
+        slot = std::move(row);
+    }
+    SetTotalEvaluators();
+}
+
 void TLoansFamily::SetTotalEvaluators()
 {
     for (int ident = 1; ident <= 6; ++ident)
@@ -153,7 +164,7 @@ void TLoansFamily::Parse()
 {
     RunInUpdate([&] {
         TTreeFamily::Parse();
-        SetTotalEvaluators();
+        MakeTotalRows();
     });
 }
 

@@ -68,6 +68,7 @@ public:
     TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo) override;
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
     void Evaluate(int FromIndex, int ToIndex) override;
+    bool NeedsEvaluateInInput() override { return true; }
     void Reorder(int &) override {}
     void CloneItems(TFamily *Dest) override;
     bool NeedTimeRangeChanged() override { return true; }
@@ -77,6 +78,8 @@ protected:
     bool HandleMessage(TMessage &M) override;
 
 private:
+    void MakeTotalRows();
+
     std::array<std::unique_ptr<TTotalLoanItem>, 7> FTotalItems;
 };
 

@@ -32,6 +32,7 @@ const std::vector<TFamilySetRow> &FamilySetTable()
     constexpr quint16 fact = In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther, fsSimple,
                                  fsUnionFact});
     constexpr quint16 plan = In({fsPlanProduction, fsPlanTrade, fsPlanService, fsPlanAgro, fsPlanOther, fsUnionPlan});
+    constexpr quint16 planKinds = In({fsPlanProduction, fsPlanTrade, fsPlanService, fsPlanAgro, fsPlanOther});
     static const std::vector<TFamilySetRow> table = {
         // The input statements: balance sheet, income statement, additional data.
         {"TFinBalanceInputFamily", fact},
@@ -57,6 +58,11 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TInpBudgetFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         // The directory of economic rows, in every variant.
         {"TAnlEcoFamily", every},
+        // The rates and indices, in every variant but the unions.
+        {"TServiceFamily", quint16(fact & ~In({fsUnionFact})) | planKinds},
+        // The loan agreements of the plans and their servicing.
+        {"TLoansFamily", planKinds},
+        {"TSubLoansFamily", planKinds},
     };
     return table;
 }

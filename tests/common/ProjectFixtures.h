@@ -11,6 +11,8 @@
 #include "common/ItemFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansFamily.h"
+#include "assets/AssetsClasses.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
@@ -96,6 +98,8 @@ inline void RegisterProjectFixtureClasses()
     RegisterStatementClasses();
     RegisterReportedClasses();
     RegisterEconomicsClasses();
+    RegisterLoansClasses();
+    RegisterAssetsClasses();
     RegisterKvorClass(&TestInputFamily::ClassInfo);
     RegisterKvorClass(&TestSumFamily::ClassInfo);
     RegisterKvorClass(&TestExtraFamily::ClassInfo);

@@ -2,6 +2,8 @@
 // the whole run; the classes of the model are registered once.
 #include "core/CoreClasses.h"
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansFamily.h"
+#include "assets/AssetsClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
     RegisterStatementClasses();
     RegisterReportedClasses();
     RegisterEconomicsClasses();
+    RegisterLoansClasses();
+    RegisterAssetsClasses();
     RegisterProjectManagerClasses();
     InitFamilySets();
     return RUN_ALL_TESTS();

@@ -8,6 +8,9 @@
 //
 // Terms name periods by index; the agreement's dates are those periods' dates.
 
+#include "assets/LoanServFamily.h"
+#include "assets/RateItems.h"
+#include "assets/ServiceFamily.h"
 #include "common/EcoFixtures.h"
 #include "loans/LoanItems.h"
 #include "loans/LoansFamily.h"
@@ -44,10 +47,21 @@ inline TVariantRecipe LoanRecipe(TTimeType TimeType = ttMONTH, double Scale = 1)
     return recipe;
 }
 
+// The service family of a variant with its two rate rows, as a template holds them.
+inline TServiceFamily *ServiceOf(TProject *Project)
+{
+    auto *family = dynamic_cast<TServiceFamily *>(Project->GetFamilies(kServiceFamilyNo));
+    if (family) {
+        family->TakeOrCreate(1, QStringLiteral("Ставка рефинансирования"));
+        family->TakeOrCreate(2, QStringLiteral("Ставка по валютным обязательствам"));
+    }
+    return family;
+}
+
 class LoanVariant : public TestVariant
 {
 public:
-    explicit LoanVariant(const TVariantRecipe &Recipe = LoanRecipe()) : TestVariant(Recipe) {}
+    explicit LoanVariant(const TVariantRecipe &Recipe = LoanRecipe()) : TestVariant(Recipe) { ServiceOf(Project); }
     explicit LoanVariant(const QString &FileName) : TestVariant(FileName) {}
 
     TLoansFamily *Loans()
@@ -106,3 +120,4 @@ private:
         return texts;
     }
 };
+

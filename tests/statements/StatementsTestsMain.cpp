@@ -1,6 +1,8 @@
 // Entry point of the statement model test program. A QCoreApplication exists
 // for the whole run; test mode keeps the user's own data locations untouched.
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansFamily.h"
+#include "assets/AssetsClasses.h"
 #include "statements/StatementClasses.h"
 
 #include <QCoreApplication>
@@ -15,5 +17,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     RegisterStatementClasses();
     RegisterEconomicsClasses();
+    RegisterLoansClasses();
+    RegisterAssetsClasses();
     return RUN_ALL_TESTS();
 }

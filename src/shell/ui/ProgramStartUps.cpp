@@ -11,6 +11,8 @@
 #include "core/MessageService.h"
 #include "economics/EconomicsClasses.h"
 #include "partners/PartnersClasses.h"
+#include "loans/LoansFamily.h"
+#include "assets/AssetsClasses.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "reported/ui/ReportedViews.h"
@@ -56,6 +58,8 @@ void InitProgramUnits()
     RegisterReportedClasses();
     RegisterEconomicsClasses();
     RegisterPartnerClasses();
+    RegisterLoansClasses();
+    RegisterAssetsClasses();
     InitFamilySets();
     RegisterPrimaryFormView();
     RegisterStatementViews();

@@ -33,6 +33,8 @@ protected:
         RegisterStatementClasses();
         RegisterReportedClasses();
         RegisterEconomicsClasses();
+        RegisterLoansClasses();
+        RegisterAssetsClasses();
         RegisterProjectManagerClasses();
         SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
         LoadPrjManagerInfo(&Manager);

@@ -1,0 +1,17 @@
+#include "assets/AssetsClasses.h"
+
+#include "assets/LoanServFamily.h"
+#include "assets/RateItems.h"
+#include "assets/ServiceFamily.h"
+
+#include "economics/EconomicsClasses.h"
+#include "loans/LoansFamily.h"
+
+void RegisterAssetsClasses()
+{
+    RegisterEconomicsClasses();
+    RegisterLoansClasses();
+    for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
+                               &TSubLoansFamily::ClassInfo})
+        RegisterKvorClass(c);
+}
