@@ -6,6 +6,9 @@
 
 #include "core/ErrorLists.h"
 #include "core/PrivateMessages.h"
+#include "core/Streams.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,42 @@ TEST(LoansFamily, TimeRangeShiftMovesOnlyNewAgreements)
     EXPECT_EQ(fresh->GetBeginDate(), TruncDays(v.Project->GetDate(4)));
     EXPECT_EQ(fresh->GetEndDate(), TruncDays(v.Project->GetDate(7)));
     EXPECT_EQ(fresh->GetStartPayDate(), TruncDays(v.Project->GetDate(5)));
+}
+
+} // namespace
+
+namespace {
+
+// Not a check: writes a plan variant with agreements of every kind (simple and
+// compound interest, a budget loan, an old credit), the service family and the
+// loan servicing as a seed of the variant reader's fuzzer (set DRAVENT_SEED_DIR
+// and run with --gtest_also_run_disabled_tests). The first byte of a seed picks
+// the reader.
+TEST(LoanVariants, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    TVariantRecipe recipe = LoanRecipe(ttQUARTER, 1000);
+    recipe.To = EncodeDate(2013, 1, 1);
+    LoanVariant v(recipe);
+    const int range = v.Project->GetRange();
+    TLoanItem *credit = v.Add({.Group = loNewCredit, .Ident = 1, .Begin = 1, .End = range, .StartPay = 2,
+                               .Rate = 14, .Flags = kLoanComplexPercent, .Scale = 1000});
+    credit->SetCreditObtain(1, Cur(500000));
+    credit->SetCreditReturn(range, Cur(500000));
+    TLoanItem *budget = v.Add({.Group = loNewBudget, .Ident = 2, .Begin = 2, .End = range, .Rate = 5,
+                               .CurrencyCode = 840, .Budget = u'L'});
+    budget->SetCreditObtain(2, Cur(1000));
+    TLoanItem *old = v.Add({.Group = loOldCredit, .Ident = 3, .Flags = kLoanLongDuration});
+    old->SetCreditRest(0, Cur(300));
+    old->SetCreditReturn(2, Cur(100));
+    ServiceOf(v.Project)->Row(1)->SetSValue(1, Cur(8.25));
+    v.Project->RecalcProject(kLoansFamilyNo, 1, range);
+    TMemoryStream stream;
+    v.Project->SaveToStream(stream);
+    QFile file(dir + u"/loans_plan.bin"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1, '\0') + stream.Bytes());
 }
 
 } // namespace

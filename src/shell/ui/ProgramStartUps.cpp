@@ -13,6 +13,7 @@
 #include "partners/PartnersClasses.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
+#include "assets/ui/RatesViews.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "reported/ui/ReportedViews.h"
@@ -64,6 +65,7 @@ void InitProgramUnits()
     RegisterPrimaryFormView();
     RegisterStatementViews();
     RegisterReportedViews();
+    RegisterAssetsViews();
     InstallExpandHook();
     RegisterStandardExpandRules();
     InstallProgramVersion();
