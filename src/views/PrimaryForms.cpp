@@ -406,6 +406,17 @@ QString TPrimaryForm::FormatLookUpDate(TDateTime CurrentDate, bool YearTotal)
         OnGetFormattedDate(this, LookUpTimeType(), text, std::min(CurrentDate, toTime));
         return text;
     }
+    if (GetRangeCaptions() && LookUpStep() > 1) {
+        // The periods of one look-up step ending at the column's date, none
+        // before the variant's start; the start itself spans nothing and keeps
+        // the usual caption.
+        const int start = std::max(0, project->IndexOfDate(project->GetFromTime()));
+        const int index = project->IndexOfDate(std::min(CurrentDate, toTime));
+        if (index > start)
+            return GetPeriodRangeCaption(project->GetTimeType(), project->GetIsFact(), InEnglish(),
+                                         project->GetDate(std::max(start + 1, index - LookUpStep() + 1)),
+                                         project->GetDate(index));
+    }
     if (GetAtDateCaptions())
         return GetAtDateCaption(this, LookUpTimeType(), InEnglish(), std::min(CurrentDate, toTime));
     if (GetCumulativeCaptions()) {

@@ -221,6 +221,9 @@ public:
     virtual bool GetIsFinAnalysisView() { return false; }
     virtual bool GetCumulativeCaptions() { return false; }
     virtual bool GetAtDateCaptions() { return false; }
+    // True: with a look-up step of several periods a column is captioned with
+    // the range of periods it spans, before any other caption style applies.
+    virtual bool GetRangeCaptions() { return false; }
     virtual bool GetSinglePeriodCaptions() { return false; }
     virtual void UpdateLockedStatus(TViewStates OldState, TViewStates NewState);
     virtual TExportMode GetExportMode();

@@ -135,8 +135,9 @@ TEST_F(ViewExportOutsideCheck, TwoWindowsGiveOneTwoSheetWorkbookByEitherBackEnd)
         EXPECT_EQ(asked, kind == eekViaFile ? 1 : 0);
         ASSERT_EQ(opened.size(), 1);
         const QString written = opened[0];
-        if (kind == eekViaFile)
+        if (kind == eekViaFile) {
             EXPECT_EQ(written, target);
+        }
         ASSERT_TRUE(QFileInfo(written).size() > 0);
         books << written;
         if (!outside)

@@ -273,7 +273,7 @@ void TBalancePlanForm::InitFooter()
 void TBalancePlanForm::FillExportParams(TExportInfoStruct &Info)
 {
     TFinPlanOutputForm::FillExportParams(Info);
-    Info.EIOnGetFmtDate = AtDateExportCaptions();
+    Info.EIOnGetFmtDate = [this](TExportManager *, TDateTime Date, QString &Text) { Text = FormatLookUpDate(Date, false); };
 }
 
 void TBalancePlanForm::ExportRow(TReflector *R, TExportReflector *ER)

@@ -50,6 +50,8 @@ public:
 
     // The period one look-up step before the column's, not below 0.
     int GetSubColumn(int ACol) override;
+    // A column of several periods names the periods its value covers.
+    bool GetRangeCaptions() override { return true; }
     // A chart counts in the look-up window's currency units and shows whole years.
     int GetGraphicReflectors(TGraphicReflexList *AList) override;
 
@@ -86,7 +88,7 @@ public:
     int DoGetRange() override;
     bool GetAtDateCaptions() override { return true; }
     void InitFooter() override;
-    // Periods are named by their balance date in an export too.
+    // An export names the periods as the window's columns do.
     void FillExportParams(TExportInfoStruct &Info) override;
     // One export column per period: the sub-column of a cell is the period
     // one look-up step back, not a column of its own.
