@@ -161,18 +161,9 @@ TEST_F(BalancePlanWindowTest, ColumnsOfSeveralPeriodsNameTheirRangeInTheGridAndT
     OpenWith({.TimeType = ttQUARTER, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
     TBalancePlanForm *form = OpenPlanBalance();
     ASSERT_NE(form, nullptr);
-    auto captions = [form] {
-        QStringList texts;
-        for (int c = form->grItems->FixedCols(); c < form->grItems->ColCount(); ++c) {
-            QString text;
-            form->GetColumnCaption(c, text);
-            texts << text;
-        }
-        return texts;
-    };
     // One quarter a column: the balance date.
     ASSERT_EQ(form->LookUpStep(), 1);
-    EXPECT_EQ(captions().value(1), u"на 31.03.2012\u00A0г."_s);
+    EXPECT_EQ(HeaderCaptions(form).value(1), u"на 31.03.2012\u00A0г."_s);
 
     // A yearly look-up of the quarterly variant: each column spans four
     // quarters; the opening balance spans none and keeps its date.
@@ -180,7 +171,7 @@ TEST_F(BalancePlanWindowTest, ColumnsOfSeveralPeriodsNameTheirRangeInTheGridAndT
     form->Perform(VmRebuild, 0, 0);
     ASSERT_EQ(form->LookUpStep(), 4);
     const QStringList expected{u"на 31.12.2011\u00A0г."_s, u"за 1-4-й кв. 2012\u00A0г."_s, u"за 1-4-й кв. 2013\u00A0г."_s};
-    EXPECT_EQ(captions(), expected);
+    EXPECT_EQ(HeaderCaptions(form), expected);
 
     RecExporter document;
     ASSERT_TRUE(form->ExportToWord(&document));

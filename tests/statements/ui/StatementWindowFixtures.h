@@ -19,16 +19,29 @@
 
 #include <vector>
 
-// The captions of a window's value columns, left to right.
-inline QStringList ColumnCaptions(TFinInputForm *Form)
+// The captions of a grid's value columns, left to right, as Caption(column, text) gives them.
+template <typename TCaption>
+QStringList ValueColumnCaptions(TQivDrawGrid *Grid, TCaption Caption)
 {
     QStringList captions;
-    for (int c = Form->grItems->FixedCols(); c < Form->grItems->ColCount(); ++c) {
+    for (int c = Grid->FixedCols(); c < Grid->ColCount(); ++c) {
         QString s;
-        Form->GetColCaption(c, s);
+        Caption(c, s);
         captions << s;
     }
     return captions;
+}
+
+// The captions of an input window's value columns, left to right.
+inline QStringList ColumnCaptions(TFinInputForm *Form)
+{
+    return ValueColumnCaptions(Form->grItems, [Form](int c, QString &s) { Form->GetColCaption(c, s); });
+}
+
+// The header captions of a grid window's value columns, left to right.
+inline QStringList HeaderCaptions(TPrimaryGridForm *Form)
+{
+    return ValueColumnCaptions(Form->grItems, [Form](int c, QString &s) { Form->GetColumnCaption(c, s); });
 }
 
 // The grid row of the line (Group, Ident); -1 when the window does not show it.
