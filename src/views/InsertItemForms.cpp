@@ -29,16 +29,6 @@ constexpr int kItemNameMaxLength = 79;
 constexpr int kDisplayNameMaxChars = 255;
 constexpr int kStemMaxChars = 80;
 
-QVariant ItemData(TKvorItem *item)
-{
-    return QVariant::fromValue(quintptr(item));
-}
-
-TKvorItem *ItemOf(const QVariant &data)
-{
-    return reinterpret_cast<TKvorItem *>(data.value<quintptr>());
-}
-
 // Masters under which the program makes no sub-items of its own accord: the
 // user picks a deleted item there or types nothing.
 bool OffersNoDefaultName(TKvorItem *master)
@@ -93,6 +83,16 @@ void Guarded(F &&handler)
 }
 
 } // namespace
+
+QVariant TInsertItemForm::ItemData(TKvorItem *item)
+{
+    return QVariant::fromValue(quintptr(item));
+}
+
+TKvorItem *TInsertItemForm::ItemOf(const QVariant &data)
+{
+    return reinterpret_cast<TKvorItem *>(data.value<quintptr>());
+}
 
 QString TrimItemName(const QString &s)
 {

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -93,6 +94,11 @@ protected:
     // The text of Item: the name callback's (at most MaxChars characters, as
     // its callers' buffers hold) or the item's name.
     QString ItemText(TKvorItem *Item, bool Sub, int MaxChars) const;
+
+    // The lists and boxes of the dialogs keep the items they offer as data of
+    // their entries.
+    static QVariant ItemData(TKvorItem *item);
+    static TKvorItem *ItemOf(const QVariant &data);
 
     TKvorItem *FMaster = nullptr;
     TGetNameProc FOnGetName;

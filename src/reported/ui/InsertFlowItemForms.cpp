@@ -27,16 +27,6 @@ namespace {
 constexpr qint16 kAnalysisFlowFamily = 44;
 constexpr int kClientHeight = 203;
 
-QVariant ItemData(TKvorItem *item)
-{
-    return QVariant::fromValue(quintptr(item));
-}
-
-TKvorItem *ItemOf(const QVariant &data)
-{
-    return reinterpret_cast<TKvorItem *>(data.value<quintptr>());
-}
-
 QString CodeOf(TKvorItem *Line)
 {
     QString code;
