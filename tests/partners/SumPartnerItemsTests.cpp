@@ -286,4 +286,35 @@ TEST(SumPartnerRow, ItTotalsItsPartnersAndDerivesTheirShares)
     EXPECT_EQ(Kind(sum, 2, 3), Cur(2000));
 }
 
+TEST(SumPartnerRow, ADataRecordCarriesKinds0To15AsAmounts)
+{
+    PartnerVariant v;
+    TSumPartnerItem *sum = Summary(v, psCustomer);
+    const int i = sum->IndexOfDate(sum->GetDate(1));
+    ASSERT_GE(i, 1);
+    sum->SetData(Cur(1000), i, 0);
+    for (int k = 1; k <= 15; ++k)
+        sum->SetData(Cur(10 * k), i, k);
+    sum->SetData(Cur(99), i, 16);
+    TPartnerDataStruct record;
+    KvorInitPartnerDataStruct(&record);
+    record.Date = sum->GetDate(1);
+    sum->AskData(static_cast<TKvorCreateStruct *>(&record));
+    EXPECT_EQ(record.S, Cur(1000));
+    EXPECT_EQ(record.Shares[2], Cur(30));
+    EXPECT_EQ(record.NDS[7], Cur(150));
+    EXPECT_EQ(record.Excise, Currency());
+
+    TSumPartnerItem *copy = Summary(v, psSupplier);
+    copy->AssignData(static_cast<TKvorCreateStruct *>(&record));
+    for (int k = 0; k <= 15; ++k)
+        EXPECT_EQ(Kind(copy, i, k), Kind(sum, i, k)) << k;
+    EXPECT_EQ(Kind(copy, i, 16), Currency());
+    EXPECT_EQ(Kind(copy, i + 1, 0), Currency());
+
+    // A record of a period outside the variant is a programming error.
+    record.Date = EncodeDate(1990, 1, 1);
+    EXPECT_THROW(copy->AssignData(static_cast<TKvorCreateStruct *>(&record)), EAssertionFailed);
+}
+
 } // namespace
