@@ -4,6 +4,7 @@
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/StringLists.h"
+#include "partners/CustomerDirectoryBinders.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -615,18 +616,18 @@ TCustomersHooks &CustomersHooks()
 void ManageCustomers(TProject *V)
 {
     TSelectCustomers rec;
+    ClearSelectCustomers(rec);
+    const QString orgName = V ? V->GetEntName() : QString();
+    rec.OrgName = reinterpret_cast<const char16_t *>(orgName.utf16());
     if (V) {
         rec.OrgId = V->GetEntNum();
-        rec.OrgName = V->GetEntName();
         rec.PrjId = V->GetVarNum();
-        rec.CalcType = V->GetEntType();
+        rec.CalcType = quint8(V->GetEntType());
         V->GetInfo(&rec.PartnerList, 655, 0, 0);
         rec.ReadOnly = V->GetROnly();
     }
     const auto &call = CustomersHooks().CallChoiceCustomers;
-    if (!call)
-        throw Exception(u"Ошибка при загрузке Grendal.dll"_s);
-    const bool changed = call(rec, rec.ReadOnly);
+    const bool changed = call ? call(rec, rec.ReadOnly) : CallChoiceCustomers(rec, rec.ReadOnly);
     ProcessMessages();
     if (!changed || !V || V->GetROnly())
         return;

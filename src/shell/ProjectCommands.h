@@ -4,6 +4,8 @@
 // families call: the global information file, the titles of the kinds of
 // activity and the refresh of an enterprise card.
 
+#include "partners/CustomerDirectoryRecords.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -94,18 +96,8 @@ void SaveAllProjects(TProjectManager *Manager);
 // enterprises there, their variant files go and their open variants close.
 bool ManageEnterprises(TProjectManager *Manager);
 
-// The arguments of the counterparty directory of an enterprise.
-struct TSelectCustomers {
-    qint32 OrgId = -1;
-    QString OrgName;
-    qint32 PrjId = -1;
-    quint8 CalcType = 0;
-    void *PartnerList = nullptr;
-    void *ItemInfo = nullptr;
-    bool ReadOnly = false;
-};
-// The counterparty directory as the customers library provides it; true
-// when the directory changed.
+// The counterparty directory; true when the directory changed. Unset, the
+// customers library is called through its binding.
 struct TCustomersHooks {
     std::function<bool(TSelectCustomers &Rec, bool ReadOnly)> CallChoiceCustomers;
 };

@@ -534,19 +534,27 @@ TEST_F(VariantCommandsTest, AnEnterpriseListThatFailsToReadPurgesNothing)
 
 TEST_F(VariantCommandsTest, TheCounterpartyDirectoryGetsTheVariantAndRefreshesItsWindows)
 {
-    EXPECT_THROW(ManageCustomers(nullptr), Exception);
+    {
+        // Without the customers library beside the program the directory cannot open.
+        QTemporaryDir noLibraries;
+        SetLibraryFolder(noLibraries.path());
+        EXPECT_THROW(ManageCustomers(nullptr), Exception);
+        SetLibraryFolder(StubLibraryFolder("complete"));
+    }
     TProject *p = OpenVariant(Manager, {.Kind = etTRADE, .VarNum = 12, .EntNum = 4}, u"торговля"_s);
     TSelectCustomers seen;
+    QString seenName;
     bool answer = false;
     CustomersHooks().CallChoiceCustomers = [&](TSelectCustomers &Rec, bool) {
         seen = Rec;
+        seenName = QString::fromUtf16(Rec.OrgName);
         return answer;
     };
     ManageCustomers(p);
     EXPECT_EQ(seen.OrgId, 4);
     EXPECT_EQ(seen.PrjId, 12);
     EXPECT_EQ(seen.CalcType, etTRADE);
-    EXPECT_EQ(seen.OrgName, u"ООО \"Ромашка\""_s);
+    EXPECT_EQ(seenName, u"ООО \"Ромашка\""_s);
     EXPECT_TRUE(ViewManagerOf(Manager, p)->Of(VmUpdateOtherViews).empty());
     answer = true;
     ManageCustomers(p);
