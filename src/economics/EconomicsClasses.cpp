@@ -7,9 +7,11 @@
 #include "economics/EcoFamilies.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
+#include "economics/MaterialExpenseItems.h"
 #include "economics/OneDataItems.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
+#include "economics/VarExpenses.h"
 
 void RegisterEconomicsClasses()
 {
@@ -22,6 +24,8 @@ void RegisterEconomicsClasses()
                                &TDependentItem::ClassInfo, &TEcoFamily::ClassInfo, &TAnlEcoFamily::ClassInfo,
                                &TCustomProductItem::ClassInfo, &TProductItem::ClassInfo, &TCostItem::ClassInfo,
                                &TCustomExpensesItem::ClassInfo, &TExpensesItem::ClassInfo,
-                               &TProductSlaveItem::ClassInfo})
+                               &TProductSlaveItem::ClassInfo, &TVarExpenseItem::ClassInfo,
+                               &TSumVarExpenseItem::ClassInfo, &TCustomMatExpensesItem::ClassInfo,
+                               &TMaterialExpensesItem::ClassInfo})
         RegisterKvorClass(c);
 }

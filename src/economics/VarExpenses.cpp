@@ -1,0 +1,649 @@
+#include "economics/VarExpenses.h"
+
+#include "core/Exceptions.h"
+#include "core/StreamFormat.h"
+#include "economics/EcoConsts.h"
+#include "economics/GainItems.h"
+#include "economics/ProductItems.h"
+#include "economics/ProductSlaveItems.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace eco;
+
+KVOR_DEFINE_OBJECT_CLASS(TVarExpenseItem, TExpensesItem)
+KVOR_DEFINE_OBJECT_CLASS(TSumVarExpenseItem, TExpensesItem)
+
+namespace {
+
+Currency KindOf(TKvorObject *Item, int I, int J)
+{
+    Currency value;
+    if (Item)
+        Item->GetData(value, I, J);
+    return value;
+}
+
+bool ProductionKind(TKvorObject *Item)
+{
+    return Item->GetEntType() == etPRODUCTION || Item->GetEntType() == etAGRO;
+}
+
+template <class F>
+void ForEachLink(TMasterObject *List, F &&Visit)
+{
+    for (int i = 0; List && i < List->GetCount(); ++i)
+        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
+            Visit(link);
+}
+
+} // namespace
+
+// ---- norms ----------------------------------------------------------------------------------------
+
+void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves)
+{
+    KVOR_ASSERT(Products != nullptr && List != nullptr, "MakeSlaveList");
+    for (int i = 0; i < Products->GetCount(); ++i) {
+        auto *product = dynamic_cast<TGainItem *>(Products->GetItems(i));
+        KVOR_ASSERT(product != nullptr, "MakeSlaveList");
+        if (product->GetCount() > 0) {
+            MakeSlaveList(product, List, Slaves);
+            continue;
+        }
+        TDependentItem *link = Slaves ? new TProductSlaveItem(List) : new TDependentItem(List);
+        product->AddSlaveObject(link);
+        link->Init(product);
+    }
+}
+
+bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQuantity, Currency &Result)
+{
+    long double sum = 0;
+    bool failed = false;
+    ForEachLink(List, [&](TDependentItem *link) {
+        TKvorItem *product = link->GetMasterItem();
+        KVOR_ASSERT(product != nullptr, "NormsCostPart");
+        const Currency q = KindOf(product, T, kKindN);
+        double v = 0;
+        if (!q.IsZero())
+            v = PerUnitTimesQuantity ? link->GetValue(T, ValueKind) * q.ToDouble() : link->GetValue(T, ValueKind);
+        else if (!KindOf(product, T, kKindS).IsZero())
+            v = link->GetValue(T, kKindSAlias14);
+        sum += v;
+        failed = failed || !std::isfinite(v);
+    });
+    // The sum goes into a fixed-point cell: a value that is no number or
+    // does not fit leaves the period as it was.
+    const long double raw = sum * 10000.0L;
+    if (failed || !std::isfinite(raw) || std::fabs(raw) >= (long double)std::numeric_limits<qint64>::max())
+        return false;
+    Result = Currency::FromRaw(RoundHalfEvenToInt64(raw));
+    return true;
+}
+
+TEcoItemCreateStruct EcoRecordOf(const TMatResourceItemCreateStruct &R)
+{
+    TEcoItemCreateStruct eco;
+    KvorInitEcoItemCreateStruct(&eco);
+    eco.ItemGroupNo = R.ItemGroupNo;
+    eco.ItemIdentNo = R.ItemIdentNo;
+    eco.ItemName = R.ItemName;
+    eco.ItemEcoFlags = R.ItemFlags;
+    eco.ItemOptions = R.ItemOptions;
+    eco.ItemInTotal = R.ItemInTotal;
+    eco.ItemCostSharing = R.ItemCostSharing;
+    eco.ItemHelpContext = R.ItemHelpContext;
+    eco.ItemParentGroupNo = R.ItemParentGroupNo;
+    eco.ItemParentIdentNo = R.ItemParentIdentNo;
+    eco.ItemOrder = R.ItemOrder;
+    eco.ItemCode = R.ItemMatResCode;
+    return eco;
+}
+
+void FillMatResourceRecord(const TEcoItemCreateStruct &Eco, TMatResourceItemCreateStruct &R)
+{
+    R.ItemGroupNo = Eco.ItemGroupNo;
+    R.ItemIdentNo = Eco.ItemIdentNo;
+    R.ItemName = Eco.ItemName;
+    R.ItemFlags = Eco.ItemEcoFlags;
+    R.ItemInTotal = Eco.ItemInTotal;
+    R.ItemHelpContext = Eco.ItemHelpContext;
+    R.ItemParentGroupNo = Eco.ItemParentGroupNo;
+    R.ItemParentIdentNo = Eco.ItemParentIdentNo;
+    R.ItemOrder = Eco.ItemOrder;
+    R.ItemMatResCode = Eco.ItemCode;
+}
+
+TVarExpenses VarExpensesFromStream(qint32 Value)
+{
+    return Value >= meFORUNIT && Value <= veNONE ? TVarExpenses(Value) : veNONE;
+}
+
+void CloneNormsInto(TMasterObject *List, TKvorItem *Target, TMasterObject *TargetList, bool Slaves)
+{
+    KVOR_ASSERT(TargetList != nullptr, "CloneMasterItems");
+    const qint16 family = Target->GetIsFact() ? kFactGainFamily : kPlanProductFamily;
+    ForEachLink(List, [&](TDependentItem *link) {
+        auto *product = dynamic_cast<TGainItem *>(Target->SearchObject(family, 1, link->GetMasterIdent()));
+        KVOR_ASSERT(product != nullptr, "Assertion failure");
+        TDependentItem *copy = Slaves ? new TProductSlaveItem(TargetList) : new TDependentItem(TargetList);
+        product->AddSlaveObject(copy);
+        copy->Init(product);
+        auto *own = dynamic_cast<TCustomProductItem *>(product);
+        const int first = own && own->GetNZPCalculation() ? 0 : 1;
+        // Currencies of two variants convert at rate 1 (the program keeps one
+        // currency scale per variant), so the norms copy as they are.
+        for (int i = first; i <= Target->GetRange(); ++i) {
+            TNormDataStruct record;
+            KvorInitNormDataStruct(&record);
+            record.Date = Target->GetDate(i);
+            const int u = link->IndexOfDate(record.Date);
+            if (u < first || u > link->GetRange())
+                continue;
+            link->AskData(&record);
+            copy->AssignData(&record);
+        }
+    });
+}
+
+void CopyPeriodsInto(TKvorItem *Source, TKvorItem *Dest)
+{
+    for (int i = 0; i <= Dest->GetRange(); ++i) {
+        const TDateTime date = Dest->GetDate(i);
+        const int u = Source->IndexOfDate(date);
+        if (u >= 0 && u <= Source->GetRange())
+            Source->ImproveData(Dest, date);
+    }
+}
+
+// ---- TVarExpenseItem --------------------------------------------------------------------------------
+
+TVarExpenseItem::TVarExpenseItem(TKvorHostObject *AOwner) : TVarExpenseItem(AOwner, DefaultFieldsCount()) {}
+
+TVarExpenseItem::TVarExpenseItem(TKvorHostObject *AOwner, int AFieldsCount)
+    : TExpensesItem(AOwner, AFieldsCount), FMasterList(std::make_unique<TMasterObject>(this))
+{
+}
+
+TVarExpenseItem::~TVarExpenseItem() = default;
+
+bool TVarExpenseItem::ProductionPlan()
+{
+    return GetIsPlan() && ProductionKind(this);
+}
+
+TVarExpenses TVarExpenseItem::DoGetInTotal()
+{
+    if (FExpensesMode == veNONE && FParent)
+        return FParent->GetInTotal();
+    return FExpensesMode;
+}
+
+void TVarExpenseItem::DoSetInTotal(TVarExpenses Value)
+{
+    const TVarExpenses old = GetInTotal();
+    if (FParent && old != Value) {
+        if (GetCount() > 0) {
+            for (int i = 0; i < GetCount(); ++i)
+                if (TKvorObject *child = GetItems(i))
+                    child->SetInTotal(Value);
+        } else if (Value == meINTOTAL) {
+            SetOnEvaluate(nullptr);
+            while (FMasterList->GetCount() > 0)
+                delete FMasterList->GetItems(FMasterList->GetCount() - 1);
+        } else if (old == meINTOTAL || old == veNONE) {
+            SetOnEvaluate(MasterEvaluate);
+            if (auto *products = dynamic_cast<TKvorItem *>(GetGainItem()))
+                MakeSlaveList(products, FMasterList.get(), ProductionPlan());
+            ClearAllData(1, GetRange());
+        } else if (old != Value) {
+            // Between the two norm modes the norms change their measure:
+            // per unit to per product (kind 1 = the norm times the volume),
+            // per product to per unit (kind 30).
+            const int k = Value > old ? 1 : (old == meFOREACH && Value == meFORUNIT ? kKindNormPerUnit : 0);
+            ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
+                for (int t = 1; t <= GetRange(); ++t)
+                    link->SetValue(link->GetValue(t, k), t, 0);
+            });
+        }
+        FMasterList->SetModified(false);
+        if (!GetInUse())
+            SetModified(true);
+    }
+    FExpensesMode = EcoFlagSet(efLOCALTUNING) ? Value : veNONE;
+}
+
+TSlaveLinkedObject *TVarExpenseItem::GetMasterItems(qint16 AIdent)
+{
+    KVOR_ASSERT(FMasterList != nullptr, "TVarExpenseItem.GetMasterItems");
+    for (int i = 0; i < FMasterList->GetCount(); ++i)
+        if (auto *link = dynamic_cast<TSlaveLinkedObject *>(FMasterList->GetItems(i));
+            link && link->GetMasterIdent() == AIdent)
+            return link;
+    return nullptr;
+}
+
+void TVarExpenseItem::GetData(Currency &AData, int I, int J)
+{
+    if (J != kCostOne) {
+        TExpensesItem::GetData(AData, I, J);
+        return;
+    }
+    AData = Currency();
+    if (FlagSet(kFlagDeleted))
+        return;
+    if (GetCount() > 0) {
+        for (int i = 0; i < GetCount(); ++i)
+            AData += KindOf(GetItems(i), I, kCostOne);
+        return;
+    }
+    if (GetInTotal() == meINTOTAL)
+        return;
+    ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
+        auto *product = dynamic_cast<TCustomProductItem *>(link->GetMasterItem());
+        if (product && product->GetHasSemiFinishedProduct())
+            AData += KindOf(product, I, kKindN);
+        else
+            AData += KindOf(link, I, kKindSAlias33);
+    });
+}
+
+Currency TVarExpenseItem::GetSRValue(int I)
+{
+    if (!ProductionKind(this))
+        return GetSValue(I);
+    if (GetIsPlan() || GetIsDirectCost())
+        return I >= 0 && I <= GetRange() ? GetCostData(crCostPrice, I) : Currency();
+    return TExpensesItem::GetSRValue(I);
+}
+
+Currency TVarExpenseItem::GetNZPValue(int I)
+{
+    if (!WithNZP())
+        return Currency();
+    if (GetInTotal() == meINTOTAL)
+        return TExpensesItem::GetNZPValue(I);
+    Currency sum;
+    ForEachLink(FMasterList.get(), [&](TDependentItem *link) { sum += KindOf(link, I, I == 0 ? 186 : 133); });
+    return sum;
+}
+
+bool TVarExpenseItem::GetCanEdit(int, int J)
+{
+    if (J == 0)
+        return GetInTotal() == meINTOTAL;
+    if (J == 2)
+        return GetInTotal() == meINTOTAL && !FlagSet(0x200);
+    return !FlagSet(0x200);
+}
+
+void TVarExpenseItem::RecalcByNValue(int I, Currency N)
+{
+    if (GetCurrentFactor() == 0 && GetInTotal() == meINTOTAL)
+        SetSValue(I, EcoMultiply(N, GetCValue(I)));
+    else
+        SetCValue(I, EcoDivide(GetSValue(I), N));
+}
+
+void TVarExpenseItem::RecalcByCValue(int I, Currency C)
+{
+    if (GetCurrentFactor() == 1 || GetIsDirectCost())
+        SetNValue(I, EcoDivide(GetSValue(I), C));
+    else
+        SetSValue(I, EcoMultiply(GetNValue(I), C));
+}
+
+void TVarExpenseItem::CreateParam(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TVarExpenseItem.CreateParam");
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceItemCreateStruct>(record)) {
+        TEcoItemCreateStruct eco = EcoRecordOf(*r);
+        TCustomEcoItem::CreateParam(&eco);
+        SetCharCode(r->ItemMatResCode);
+        FExpensesMode = r->ItemInTotal;
+        return;
+    }
+    auto *r = CreateStructAs<TEcoItemCreateStruct>(record);
+    KVOR_ASSERT(r != nullptr, "TVarExpenseItem.CreateParam");
+    TCustomEcoItem::CreateParam(P);
+    FExpensesMode = r->ItemInTotal;
+}
+
+void TVarExpenseItem::AskParam(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TVarExpenseItem.AskParam");
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceItemCreateStruct>(record)) {
+        TEcoItemCreateStruct eco;
+        TCustomEcoItem::AskParam(&eco);
+        FillMatResourceRecord(eco, *r);
+        r->ItemOptions = TItemOptions();
+        r->ItemInTotal = GetInTotal();
+        r->ItemUnitCode = 0;
+        return;
+    }
+    TCustomEcoItem::AskParam(P);
+}
+
+bool TVarExpenseItem::CanBeParent()
+{
+    if (EcoFlagSet(efMATRES) || EcoFlagSet(efSALARY))
+        return GetLevel() < 4;
+    return TExpensesItem::CanBeParent();
+}
+
+void TVarExpenseItem::Init(void *P)
+{
+    TExpensesItem::Init(P);
+    if (GetCount() > 0)
+        SetOnEvaluate(VarSumEvaluate);
+    else if (GetIsIndirectCost())
+        SetOnEvaluate(nullptr);
+    else
+        SetOnEvaluate(MasterEvaluate);
+    FMasterList->Init(nullptr);
+}
+
+void VarSumEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
+{
+    auto *row = dynamic_cast<TCustomEcoItem *>(Item);
+    if (!row)
+        return;
+    FromIndex = std::max(FromIndex, 1);
+    std::vector<TCustomEcoItem *> children;
+    for (int i = 0; i < row->GetCount(); ++i)
+        if (auto *child = dynamic_cast<TCustomEcoItem *>(row->GetItems(i)); child && !child->GetDeleted()) {
+            child->Evaluate(FromIndex, ToIndex);
+            children.push_back(child);
+        }
+    for (int t = FromIndex; t <= ToIndex; ++t) {
+        Currency s, n;
+        for (TCustomEcoItem *child : children) {
+            s += child->GetSValue(t);
+            n += KindOf(child, t, kKindN);
+        }
+        row->SetSValue(t, s);
+        row->SetNValue(t, n);
+        row->SetCValue(t, EcoDivide(s, n));
+    }
+}
+
+void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
+{
+    auto *row = dynamic_cast<TVarExpenseItem *>(Item);
+    if (!row)
+        return;
+    TMasterObject *list = row->FMasterList.get();
+    if ((!list->GetModified() && !row->GetInUse()) || list->GetCount() == 0)
+        return;
+    FromIndex = std::max(FromIndex, 1);
+    list->Evaluate(FromIndex, ToIndex);
+    const int factor = row->GetCurrentFactor();
+    const bool wip = row->GetIsPlan() && row->GetNZPCalculation();
+    for (int t = FromIndex; t <= ToIndex; ++t) {
+        const Currency s = KindOf(list, t, kKindSAlias33);
+        row->SetSValue(t, s);
+        if (!row->FlagSet(0x200)) {
+            const Currency c = row->GetCValue(t);
+            if ((factor == 1 && !c.IsZero()) || row->GetNValue(t).IsZero()) {
+                if (!c.IsZero())
+                    row->SetNValue(t, EcoDivide(s, c));
+                else
+                    row->SetData(Currency(), t, factor == 0 ? kKindC : factor);
+            } else {
+                row->SetCValue(t, EcoDivide(s, row->GetNValue(t)));
+            }
+        }
+        if (wip)
+            row->SetData(KindOf(list, t, kKindSAlias14), t, kKindSAlias14);
+    }
+}
+
+void TVarExpenseItem::Evaluate(int FromIndex, int ToIndex)
+{
+    const bool production = ProductionPlan();
+    RunInUpdate([&] {
+        if (production && FromIndex == 1)
+            ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
+                if (auto *product = dynamic_cast<TCustomProductItem *>(link->GetMasterItem());
+                    product && product->GetNZPCalculation())
+                    link->SetModified(true);
+            });
+        if (OnEvaluate())
+            OnEvaluate()(this, FromIndex, ToIndex);
+    });
+    // A partial evaluation must run again later.
+    if (!production || ToIndex == GetRange())
+        SetModified(false);
+}
+
+void TVarExpenseItem::CalcCostProduct(int FromIndex, int ToIndex)
+{
+    if (GetIsFact())
+        return;
+    if (GetCount() > 0 || GetIsIndirectCost()) {
+        TExpensesItem::CalcCostProduct(FromIndex, ToIndex);
+        return;
+    }
+    if (WithSemiProducts()) {
+        TKvorObject *products = GetGainItem();
+        const quint16 code = WithNZP() ? 274 : 272;
+        for (int t = FromIndex; t <= ToIndex; ++t) {
+            SetCostData(crOutput, t, AskRowInfo(products, code, this, t));
+            SetCostData(crSemiProduct, t, KindOf(FMasterList.get(), t, kKindSAlias14));
+        }
+    } else if (WithNZP()) {
+        for (int t = FromIndex; t <= ToIndex; ++t)
+            SetData(KindOf(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
+    }
+}
+
+void TVarExpenseItem::CalcCostPrice(int FromIndex, int ToIndex)
+{
+    if (GetInTotal() == meINTOTAL || GetCount() > 0) {
+        TExpensesItem::CalcCostPrice(FromIndex, ToIndex);
+        return;
+    }
+    for (int t = FromIndex; t <= ToIndex; ++t) {
+        if (WithSemiProducts()) {
+            SetCostData(crCostPrice, t, FamilyPart(254, t));
+            continue;
+        }
+        Currency part;
+        if (NormsCostPart(FMasterList.get(), t, kKindNormPerUnit2, true, part))
+            SetCostData(crCostPrice, t, part);
+    }
+}
+
+void TVarExpenseItem::MoveMasterObjects(TVarExpenseItem *Dest)
+{
+    KVOR_ASSERT(Dest != nullptr, "TVarExpenseItem.MoveMasterObjects");
+    TMasterObject *target = Dest->GetMasterList();
+    for (int i = FMasterList->GetCount() - 1; i >= 0; --i) {
+        TKvorObject *link = FMasterList->GetItems(i);
+        FMasterList->RemoveFromList(link);
+        target->Insert(0, link);
+        link->SetOwner(target);
+    }
+}
+
+void TVarExpenseItem::Insert(int Idx, TKvorObject *AItem)
+{
+    TExpensesItem::Insert(Idx, AItem);
+    auto *child = dynamic_cast<TVarExpenseItem *>(AItem);
+    if (!GetInUse() && GetCount() == 1 && child && child->GetIdentNo() > GetIdentNo())
+        MoveMasterObjects(child);
+}
+
+void TVarExpenseItem::SetDeleted(bool Value)
+{
+    TExpensesItem::SetDeleted(Value);
+    if (!Value || !FParent || FParent->GetCount() != 1 || FParent->GetItems(0) != this || !GetIsDirectCost())
+        return;
+    if (FParent->IsSystemItem()) {
+        if (auto *parent = dynamic_cast<TCustomEcoItem *>(FParent))
+            parent->ChangingInTotal(FParent->GetIdentNo());
+    } else if (auto *parent = dynamic_cast<TVarExpenseItem *>(FParent)) {
+        MoveMasterObjects(parent);
+    }
+}
+
+void TVarExpenseItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
+{
+    const bool localTuning = EcoFlagSet(efLOCALTUNING);
+    const bool calcNorm = EcoFlagSet(efCALCNORM);
+    TExpensesItem::SetEcoFlags(Value, Enable);
+    if (localTuning && !EcoFlagSet(efLOCALTUNING) && FParent)
+        SetInTotal(FParent->GetInTotal());
+    if (calcNorm != EcoFlagSet(efCALCNORM))
+        ForEachLink(FMasterList.get(), [&](TDependentItem *link) { link->Evaluate(1, GetRange()); });
+}
+
+void TVarExpenseItem::CloneMasterItems(TKvorItem *Dest)
+{
+    auto *target = dynamic_cast<TVarExpenseItem *>(Dest);
+    KVOR_ASSERT(target != nullptr, "CloneMasterItems");
+    if (GetInTotal() == meINTOTAL)
+        return;
+    CloneNormsInto(FMasterList.get(), target, target->GetMasterList(), ProductionPlan());
+}
+
+void TVarExpenseItem::CloneItemTo(TKvorItem *Dest)
+{
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    AskParam(&record);
+    Dest->CreateParam(&record);
+    if (GetIsDirectCost())
+        CloneMasterItems(Dest);
+    CopyPeriodsInto(this, Dest);
+}
+
+void TVarExpenseItem::Reorder(int &Index)
+{
+    TExpensesItem::Reorder(Index);
+    if (GetIsIndirectCost())
+        return;
+    int own = 0;
+    for (int i = 0; i < FMasterList->GetCount(); ++i)
+        if (TKvorObject *link = FMasterList->GetItems(i))
+            link->Reorder(own);
+}
+
+void TVarExpenseItem::DoSetModified(bool Value)
+{
+    TExpensesItem::DoSetModified(Value);
+    if (!Value && FMasterList)
+        FMasterList->SetModified(false);
+}
+
+void TVarExpenseItem::AssignHead(TKvorObject *Source)
+{
+    auto *source = dynamic_cast<TVarExpenseItem *>(Source);
+    KVOR_ASSERT(source != nullptr, "TVarExpenseItem.AssignHead");
+    TExpensesItem::AssignHead(Source);
+    FExpensesMode = source->FExpensesMode;
+}
+
+void TVarExpenseItem::SaveHeadToStream(TStream &Stream)
+{
+    TCustomExpensesItem::SaveHeadToStream(Stream);
+    FMasterList->SaveToStream(Stream);
+    WriteInteger(Stream, qint32(FExpensesMode));
+}
+
+void TVarExpenseItem::LoadHeadFromStream(TStream &Stream)
+{
+    TExpensesItem::LoadHeadFromStream(Stream);
+    FMasterList->LoadFromStream(Stream);
+    if (ReadingFormatVersion() > 30)
+        FExpensesMode = VarExpensesFromStream(ReadInteger(Stream));
+}
+
+// ---- TSumVarExpenseItem ------------------------------------------------------------------------------
+
+void TSumVarExpenseItem::DoSetInTotal(TVarExpenses Value)
+{
+    if (Value == FExpensesMode)
+        return;
+    if (FExpensesMode != veNONE && Value != veNONE)
+        for (int i = 0; i < GetCount(); ++i)
+            if (TKvorObject *child = GetItems(i))
+                child->SetInTotal(Value);
+    FExpensesMode = Value;
+    if (Value == meINTOTAL)
+        ChangingInTotal(GetIdentNo());
+    if (FlagSet(0x2000))
+        if (TKvorObject *project = GetProject())
+            project->SetInTotal(Value);
+    if (!GetInUse())
+        SetDirty(true);
+}
+
+Currency TSumVarExpenseItem::GetSRValue(int I)
+{
+    return ProductionKind(this) ? TExpensesItem::GetSRValue(I) : GetSValue(I);
+}
+
+void TSumVarExpenseItem::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (FlagSet(kFlagDeleted))
+        return;
+    switch (J) {
+    case kCostOne: case kCostIndirect: case kKindSRForProducts: case 159: case kKindSForProducts:
+        for (int i = 0; i < GetCount(); ++i)
+            AData += KindOf(GetItems(i), I, J);
+        return;
+    default: TCustomExpensesItem::GetData(AData, I, J); return;
+    }
+}
+
+void TSumVarExpenseItem::CreateParam(void *P)
+{
+    auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    KVOR_ASSERT(r != nullptr, "TSumVarExpenseItem.CreateParam");
+    TCustomEcoItem::CreateParam(P);
+    FExpensesMode = r->ItemInTotal == veNONE ? meINTOTAL : r->ItemInTotal;
+}
+
+void TSumVarExpenseItem::AskParam(void *P)
+{
+    auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    KVOR_ASSERT(r != nullptr, "TSumVarExpenseItem.AskParam");
+    TCustomEcoItem::AskParam(P);
+    r->ItemInTotal = FExpensesMode;
+}
+
+void TSumVarExpenseItem::Evaluate(int FromIndex, int ToIndex)
+{
+    RunInUpdate([&] {
+        if (OnEvaluate())
+            OnEvaluate()(this, FromIndex, ToIndex);
+    });
+    if (!(GetIsPlan() && ProductionKind(this)) || ToIndex == GetRange())
+        SetModified(false);
+}
+
+void TSumVarExpenseItem::AssignHead(TKvorObject *Source)
+{
+    auto *source = dynamic_cast<TSumVarExpenseItem *>(Source);
+    KVOR_ASSERT(source != nullptr, "TSumVarExpenseItem.AssignHead");
+    TExpensesItem::AssignHead(Source);
+    FExpensesMode = source->FExpensesMode;
+}
+
+void TSumVarExpenseItem::SaveHeadToStream(TStream &Stream)
+{
+    TCustomExpensesItem::SaveHeadToStream(Stream);
+    WriteInteger(Stream, qint32(FExpensesMode));
+}
+
+void TSumVarExpenseItem::LoadHeadFromStream(TStream &Stream)
+{
+    TExpensesItem::LoadHeadFromStream(Stream);
+    FExpensesMode = VarExpensesFromStream(ReadInteger(Stream));
+}
