@@ -603,10 +603,8 @@ void TCustomFactFlowItem::CopyAnyColToAnyCol(int JFrom, int JTo, int FromIndex, 
     RunValueCommand(
         std::max(JFrom, JTo), JTo, FromIndex, ToIndex,
         [&](TKvorItem *Child, int To) { Child->CopyAnyColToAnyCol(JFrom, JTo, FromIndex, To); },
-        [&](int To) {
-            for (int p = FromIndex; p <= To; ++p)
-                SetData(MasterValue(p, JFrom), p, JTo);
-        });
+        // One cell into one cell: the value of (FromIndex, JFrom) goes to (To, JTo).
+        [&](int To) { SetData(MasterValue(FromIndex, JFrom), To, JTo); });
 }
 
 void TCustomFactFlowItem::ClearData(int J, int FromIndex, int ToIndex)

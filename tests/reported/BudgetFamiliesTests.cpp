@@ -18,9 +18,11 @@ protected:
 
     // A variant of the quarters of 2012 as a file of format Version brings
     // it: Read fills in what the file holds before the variant is opened.
-    std::unique_ptr<FlowVariant> NewVariant(qint32 Version, const std::function<void(FlowVariant &)> &Read = {})
+    std::unique_ptr<FlowVariant> NewVariant(qint32 Version, const std::function<void(FlowVariant &)> &Read = {},
+                                            FlowVariantRecipe Recipe = {})
     {
-        auto v = std::make_unique<FlowVariant>(m_world, FlowVariantRecipe{.Parse = false});
+        Recipe.Parse = false;
+        auto v = std::make_unique<FlowVariant>(m_world, Recipe);
         const TStreamFormatVersionGuard reading(Version);
         m_budget = new TInpBudgetFamily(v->Project);
         if (Version > 31)
@@ -95,6 +97,50 @@ TEST_F(BudgetTest, ARowTotalsItsThreeBudgetsAndAGroupSumsItsChildrenKindByKind)
     EXPECT_EQ(Amount(32, 10, 0, kBudgetFederal), 0);
     EXPECT_EQ(Amount(32, 10, 1, 65), 0);
     EXPECT_EQ(Amount(32, 10, 1, kBudgetFederal), 5);
+}
+
+TEST_F(BudgetTest, APeriodRecordCarriesTheFourAmountsIntoARowAndIntoAnotherVariant)
+{
+    auto v = NewVariant(kCurrentStreamFormatVersion);
+    TKvorItem *source = Row(32, 10);
+    ASSERT_NE(source, nullptr);
+    TBudgetItemDataStruct in;
+    in.Date = v->Project->GetDate(2);
+    const double amounts[] = {23, 5, 7, 11};   // kinds 61 to 64
+    for (int k = 0; k < 4; ++k)
+        in.Amounts[k] = Money(amounts[k]);
+    source->AssignData(&in);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(Amount(32, 10, 2, kBudgetTotal + k), amounts[k]) << k;
+        EXPECT_EQ(Amount(32, 10, 1, kBudgetTotal + k), 0) << k;
+    }
+    TBudgetItemDataStruct out;
+    out.Date = in.Date;
+    source->AskData(&out);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(out.Amounts[k], Money(amounts[k])) << k;
+
+    // A variant in another currency, starting a quarter later, takes the
+    // period by its date.
+    auto other = NewVariant(kCurrentStreamFormatVersion, {},
+                            {.From = EncodeDate(2012, 7, 1), .To = EncodeDate(2013, 4, 1), .CurrencyCode = 840});
+    TKvorItem *dest = Row(32, 10);
+    ASSERT_NE(dest, nullptr);
+    ASSERT_EQ(other->Project->GetDateIndex(in.Date), 1);
+    source->ImproveData(dest, in.Date);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Amount(32, 10, 1, kBudgetTotal + k), amounts[k]) << k;
+
+    // A record of a period outside the row is dropped on the way in and refused on the way out.
+    TBudgetItemDataStruct outside;
+    outside.Date = EncodeDate(2030, 1, 1);
+    outside.Amounts[1] = Money(99);
+    EXPECT_NO_THROW(source->AssignData(&outside));
+    EXPECT_THROW(source->AskData(&outside), EAssertionFailed);
+    // Another record kind is refused on the way in and ignored on the way out.
+    TPayItemDataStruct foreign;
+    EXPECT_THROW(source->AssignData(&foreign), EAssertionFailed);
+    EXPECT_NO_THROW(source->AskData(&foreign));
 }
 
 TEST_F(BudgetTest, AVersion31FileTakesItsAmountsFromTheCashFlowRowsWhichAreThenDropped)

@@ -253,6 +253,12 @@ TEST(FactFlowRows, CopyingAndClearingStayInsideTheLinesLayout)
     v.Line(16, 1200)->CopyAnyColToAnyCol(0, 1, 2, 7);
     EXPECT_EQ(v.Row(200)->GetOneValue(3, 1), Money(8));
     EXPECT_EQ(v.Row(200)->GetOneValue(4, 1), Money(0));
+    // One cell into one cell: the periods between keep their values.
+    EXPECT_EQ(v.Row(200)->GetOneValue(2, 1), Money(0));
+    v.Row(200)->SetOneValue(1, 1, Money(5));
+    v.Line(16, 1200)->CopyAnyColToAnyCol(1, 1, 1, 3);
+    EXPECT_EQ(v.Row(200)->GetOneValue(3, 1), Money(5));
+    EXPECT_EQ(v.Row(200)->GetOneValue(2, 1), Money(0));
     // A deleted line keeps its values.
     v.Line(16, 200)->TCustomHeaderItem::SetEcoFlags(TEcoFlags{efDELETED}, true);
     v.Line(16, 1200)->ClearData(0, 1, 7);

@@ -626,8 +626,15 @@ void TIOFactFlowForm::DeleteCurrentItem()
     }
     TIOGridForm::ItemChanged(RowReflector(grItems->Row()), 0, project->GetRange());
     UpdateViewsWithItem(line);
-    if (line->IsUserItem())
+    if (line->IsUserItem()) {
+        TDataFactFlowItem *row = line->DataMaster();
         delete line;
+        // A user line's values live in its data row: once no line of any
+        // layout shows them, they would only linger in the file and in the
+        // family's "has data" answers.
+        if (row && row->LinkedLines().empty())
+            delete row;
+    }
 }
 
 void TIOFactFlowForm::RecalcFamily(int From, int To)
