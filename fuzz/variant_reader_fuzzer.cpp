@@ -6,7 +6,8 @@
 // the rest is the file (for the variant's partner list, a format version
 // byte and then the list's stream). Variants are read under a project manager whose
 // global families hold a small statement catalogue and cash-flow line list,
-// so that statement families make their lines and read their values from the file.
+// so that statement families make their lines and read their values from the file,
+// and a budget catalogue whose rows take their amounts from cash-flow rows.
 
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -19,6 +20,7 @@
 #include "partners/PartnersClasses.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
+#include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectFiles.h"
@@ -129,7 +131,8 @@ void FillCashFlowList(TProjectManager &Manager)
     auto *list = new TGlbFactInpFlowFamily(Manager.GetFamilyManager());
     list->AddDateToCalendar(kFlowLayout2000, EncodeDate(2000, 4, 1));
     list->AddDateToCalendar(kFlowLayout2011, EncodeDate(2011, 2, 1));
-    for (qint16 ident : {20, 30, 100, 200, 1200, 1400, 2700, 3300, 3400, 4100, 4200, 4300, 4400, 4600, 4800}) {
+    for (qint16 ident : {20, 30, 100, 200, 1200, 1400, 1711, 1712, 1713, 2700, 3300, 3400, 4100, 4200, 4300, 4400,
+                         4600, 4800}) {
         TFlowItemCreateStruct r;
         r.ItemIdentNo = ident;
         r.ItemName = QStringLiteral("Строка %1").arg(ident);
@@ -159,6 +162,33 @@ void FillCashFlowList(TProjectManager &Manager)
         }
 }
 
+// The budget rows: one taking its amounts from the cash-flow rows 1711 to
+// 1713, one of its own, so that a family made for an old file or read
+// without amounts takes them over.
+void FillBudgetCatalogue(TProjectManager &Manager)
+{
+    auto *list = new TGlbInpBudgetFamily(Manager.GetFamilyManager());
+    struct Row {
+        qint16 Group, Ident, Import;
+    };
+    qint32 order = 0;
+    for (const Row &r : {Row{32, 0, 0}, Row{32, 10, 1710}, Row{32, 20, 0}, Row{16, 0, 0}}) {
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        record.ItemGroupNo = r.Group;
+        record.ItemIdentNo = r.Ident;
+        record.ItemName = QStringLiteral("Бюджет %1").arg(r.Ident);
+        if (r.Ident != 0)
+            record.ItemParentGroupNo = r.Group;
+        if (r.Import != 0) {
+            record.ItemImportFamily = kFactFlowFamilyNo;
+            record.ItemImportIdentNo = r.Import;
+        }
+        record.ItemOrder = order += 10;
+        (new TInpBudgetItem(list))->CreateParam(&record);
+    }
+}
+
 struct Setup {
     Setup()
     {
@@ -182,6 +212,7 @@ struct Setup {
         SetUserDataFolder(dir.path());
         FillCatalogue(manager);
         FillCashFlowList(manager);
+        FillBudgetCatalogue(manager);
     }
     QuietMessages messages;
     QTemporaryDir dir;

@@ -972,13 +972,20 @@ void TFactInputFlowFamily::DropMarkedItems()
                     child->SetEcoFlags(TEcoFlags{efDELETED, efINVISIBLE}, true);
             item->SetEcoFlags(TEcoFlags{efDELETED}, true);
         }
+        // A damaged file may mark the net-flow row too: the family then
+        // forgets it rather than keep a freed row.
+        const auto drop = [this](TKvorItem *Item) {
+            if (Item == FRootSt)
+                FRootSt = nullptr;
+            delete Item;
+        };
         for (int k = GetCount() - 1; k >= 0; --k)
             if (auto *item = dynamic_cast<TKvorItem *>(GetItems(k)); item && item->EcoFlagsSet(TEcoFlags{efDELETED, efINVISIBLE}))
-                delete item;
+                drop(item);
         for (int k = GetCount() - 1; k >= 0; --k) {
             auto *item = dynamic_cast<TKvorItem *>(GetItems(k));
             if (item && item->GetParentIdentNo() != 0 && !item->GetParent())
-                delete item;
+                drop(item);
         }
     });
 }

@@ -209,3 +209,32 @@ TEST_F(BudgetTest, ALaterFileTakesOverCashFlowRowsOnlyWhileNoAmountWasEntered)
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: writes a yearly variant with the budget settlements (amounts
+// in one row, the cash-flow rows of another still present, so that reading
+// it may take them over) as a seed of the variant reader's fuzzer (set
+// DRAVENT_SEED_DIR and run with --gtest_also_run_disabled_tests).
+TEST_F(BudgetTest, DISABLED_WriteFuzzSeeds)
+{
+    auto v = NewVariant(kCurrentStreamFormatVersion, {},
+                        {.TimeType = ttYEAR, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2013, 1, 1)});
+    // The cash-flow family keeps only its net-flow row and the sources (the
+    // fuzzer's own list makes its lines); opening took the first row's
+    // amounts over and dropped the sources: they come back.
+    for (int k = v->Family->GetCount() - 1; k >= 0; --k)
+        if (v->Family->GetItems(k) != v->Family->RootSt())
+            delete v->Family->GetItems(k);
+    for (qint16 ident : {1711, 1712, 1713}) {
+        TFlowItemCreateStruct r;
+        r.ItemIdentNo = ident;
+        r.ItemName = u"Строка %1"_s.arg(ident);
+        (new TDataFactFlowItem(v->Family))->CreateParam(&r);
+    }
+    v->Row(1711)->SetOneValue(1, 0, Money(4));
+    Enter(32, 20, 1, {5, 7, 11});
+    WriteVariantSeed(*v, u"budget.bin"_s);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "FlowFixtures.h"
 
+#include "core/PrivateMessages.h"
 #include "core/Streams.h"
 
 #include <QFile>
@@ -235,6 +236,22 @@ TEST(FactFlowFamily, TheAnalysisRowsKnowTheirStepTotals)
     EXPECT_EQ(value, Money(7));
 }
 
+// A damaged file whose net-flow row carries the mark of a budget source:
+// dropping the marked rows must not leave the family holding a freed row.
+TEST(FactFlowFamily, DroppingAMarkedNetFlowRowLeavesTheFamilyUsable)
+{
+    FlowWorld world;
+    FlowVariant v(world);
+    ASSERT_EQ(v.Family->RootSt(), v.Row(kFlowNetIdent));
+    v.Row(kFlowNetIdent)->SetEcoFlags(TEcoFlags{efINVISIBLE}, true);
+    v.Family->Perform(VmDropMarkedFlowItems, 0, 0);
+    EXPECT_EQ(v.Row(kFlowNetIdent), nullptr);
+    EXPECT_EQ(v.Family->RootSt(), nullptr);
+    EXPECT_NO_THROW(v.Evaluate());
+    TMemoryStream stream;
+    EXPECT_NO_THROW(v.Project->SaveToStream(stream));
+}
+
 namespace {
 
 // Not a check: writes a small variant with the cash-flow family (a user line,
@@ -243,18 +260,9 @@ namespace {
 // byte of a seed picks the reader.
 TEST(FactFlowFamily, DISABLED_WriteFuzzSeeds)
 {
-    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
-    ASSERT_FALSE(dir.isEmpty());
     FlowWorld world;
     FlowVariant v(world, {.TimeType = ttYEAR, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2013, 1, 1)});
-    // Only what the fuzzer's line list knows, to keep the seed small.
-    const std::set<std::pair<int, int>> kept = {{0, 100},  {0, 200},   {0, 1200},  {0, 4200},  {0, 4300},
-                                                {35, 0},   {35, 100},  {35, 4200}, {35, 1200}, {35, 200},
-                                                {35, 4300}};
-    for (int k = v.Family->GetCount() - 1; k >= 0; --k)
-        if (auto *item = dynamic_cast<TKvorItem *>(v.Family->GetItems(k));
-            item && !kept.count({item->GetGroupNo(), item->GetIdentNo()}))
-            delete item;
+    KeepFuzzerFlowItems(v);
     auto *row = new TDataFactFlowItem(v.Family);
     TFlowItemCreateStruct r;
     r.ItemIdentNo = 16001;
@@ -267,11 +275,7 @@ TEST(FactFlowFamily, DISABLED_WriteFuzzSeeds)
     for (int p = 0; p <= v.Family->GetRange(); ++p)
         for (qint16 ident : {100, 200, 1200, 4200, 4300, 16001})
             v.Row(ident)->SetOneValue(p, p % 2, Currency::FromInt(ident + p));
-    TMemoryStream stream;
-    v.Project->SaveToStream(stream);
-    QFile file(dir + u"/cash_flow.bin"_s);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1, '\0') + stream.Bytes());
+    WriteVariantSeed(v, u"cash_flow.bin"_s);
 }
 
 } // namespace

@@ -25,10 +25,14 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "statements/StatementClasses.h"
+#include "core/Streams.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -266,3 +270,31 @@ public:
     TProject *Project;
     TFactInputFlowFamily *Family = nullptr;
 };
+
+// Seeds of the variant reader's fuzzer (written by the disabled
+// WriteFuzzSeeds tests with DRAVENT_SEED_DIR set): the cash-flow family cut
+// down to the items the fuzzer's small line list knows, plus Extra.
+inline void KeepFuzzerFlowItems(FlowVariant &V, const std::set<std::pair<int, int>> &Extra = {})
+{
+    static const std::set<std::pair<int, int>> kept = {{0, 100},   {0, 200},  {0, 1200},  {0, 4200},
+                                                       {0, 4300},  {35, 0},   {35, 100},  {35, 4200},
+                                                       {35, 1200}, {35, 200}, {35, 4300}};
+    for (int k = V.Family->GetCount() - 1; k >= 0; --k)
+        if (auto *item = dynamic_cast<TKvorItem *>(V.Family->GetItems(k));
+            item && !kept.count({item->GetGroupNo(), item->GetIdentNo()})
+            && !Extra.count({item->GetGroupNo(), item->GetIdentNo()}))
+            delete item;
+}
+
+// Writes the variant as seed Name; the first byte of a seed picks the reader.
+inline void WriteVariantSeed(FlowVariant &V, const QString &Name)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    TMemoryStream stream;
+    V.Project->SaveToStream(stream);
+    QFile file(dir + u'/' + Name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1, '\0') + stream.Bytes());
+}
+

@@ -637,6 +637,25 @@ void TIOFactFlowForm::DeleteCurrentItem()
     }
 }
 
+bool TIOFactFlowForm::ExportToWord(IRTFExport *Document)
+{
+    TKvorHostObject *project = Project();
+    if (!project || !project->GetIsFact() || !UserReportMode())
+        return TIOEcoForm::ExportToWord(Document);
+    bool written = false;
+    int lastRun = -1;
+    for (int p = FFirstPeriod; p >= 0 && p <= FLastPeriod; p += std::max(1, LookUpStep())) {
+        SetCurrentPeriod(p);
+        if (PeriodsShown()) {
+            if (FCurrentFinPeriod.FPstart == lastRun)
+                continue;
+            lastRun = FCurrentFinPeriod.FPstart;
+        }
+        written = TIOEcoForm::ExportToWord(Document) || written;
+    }
+    return written;
+}
+
 void TIOFactFlowForm::RecalcFamily(int From, int To)
 {
     if (ViewLink())

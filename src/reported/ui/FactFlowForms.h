@@ -129,6 +129,9 @@ public:
     void PreparePopupMenu() override;
     void DeleteCurrentItem() override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
+    // A user report of a fact variant writes every period of the look-up
+    // window, or every run of a layout when the periods are shown side by side.
+    bool ExportToWord(IRTFExport *Document) override;
 
     // ---- commands ----
     void miCopyStrClick();

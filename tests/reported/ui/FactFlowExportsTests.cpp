@@ -48,6 +48,44 @@ TEST_F(FlowWindowTest, OnePeriodAsksForTheStatutoryFormOfItsLayoutAndDynamicsFor
     m_world->Manager->SetFinByDynamic(false);
 }
 
+// A user report writes the statement once per period, or once per run of a
+// layout when the variant shows its statements in dynamics.
+TEST_F(FlowWindowTest, AUserReportWritesEveryPeriodOrEveryRunOfALayout)
+{
+    struct Case {
+        bool Dynamics;
+        QStringList Created;
+    };
+    const Case cases[] = {
+        {false,
+         {u"statement.create TIOFactMoneyFlowExportManager 01.04.2010"_s,
+          u"statement.create TIOFactMoneyFlowExportManager 01.07.2010"_s,
+          u"statement.create TIOFactMoneyFlowExportManager 01.10.2010"_s,
+          u"statement.create TIOFactMoneyFlowExportManager 01.01.2011"_s,
+          u"statement.create TIOFactMoneyFlowExportManager2011 01.04.2011"_s,
+          u"statement.create TIOFactMoneyFlowExportManager2011 01.07.2011"_s}},
+        {true, {u"manager.create"_s, u"manager.create"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Dynamics);
+        m_world->Manager->SetFinByDynamic(c.Dynamics);
+        OpenVariant({.From = EncodeDate(2010, 4, 1), .To = EncodeDate(2011, 7, 1)});
+        m_manager->SetUserReportMode(true);
+        TIOFactMoneyFlowForm *form = OpenFlow();
+        ASSERT_NE(form, nullptr);
+        RecordingExportServices exports;
+        EXPECT_TRUE(form->ExportToWord(&exports.Document));
+        QStringList created;
+        for (const QString &entry : exports.Log)
+            if (entry.contains(u".create"_s))
+                created << entry;
+        EXPECT_EQ(created, c.Created) << qPrintable(exports.Log.join(u'|'));
+        EXPECT_EQ(exports.Log.count(u"manager.word"_s), c.Created.size());
+        m_manager->SetUserReportMode(false);
+    }
+    m_world->Manager->SetFinByDynamic(false);
+}
+
 TEST_F(FlowWindowTest, TheWindowIsWrittenToAnXlsxFileWithItsNameAndCodeColumns)
 {
     OpenVariant({.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)});
