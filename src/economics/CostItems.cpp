@@ -703,12 +703,48 @@ void TCustomExpensesItem::GetData(Currency &AData, int I, int J)
         return;
     }
     case 133: AData = GetNZPValue(I); return;
+    case kKindIntegralS:
+    case kKindIntegralN:
+    case kKindIntegralC: AData = OutputIntegral(J, I - GetLookUpStep() + 1, I); return;
     case kCostIndirect: AData = direct ? Currency() : GetSValue(I); return;
     case kKindSRForProducts: AData = direct ? GetSRValue(I) : Currency(); return;
     case 159: AData = direct ? Currency() : GetSRValue(I); return;
     case kKindSForProducts: AData = direct ? GetSValue(I) : Currency(); return;
     default: TCostItem::GetData(AData, I, J); return;
     }
+}
+
+void TCustomExpensesItem::GetDataEx(Currency &AData, int I, int Idx, void *Obj, TPaintMode Mode)
+{
+    if ((Mode == pmYearSum || Mode == pmTotal) && Idx >= kKindIntegralS && Idx <= kKindIntegralC) {
+        const int start = Mode == pmYearSum ? GetIndexOfFirstYearLPeriod(GetDate(I))
+                                            : std::max(1, GetLookUpStartIndex() - GetLookUpStep() + 1);
+        AData = OutputIntegral(Idx, start, I);
+        return;
+    }
+    TCostItem::GetDataEx(AData, I, Idx, Obj, Mode);
+}
+
+Currency TCustomExpensesItem::OutputIntegral(int Kind, int A, int B)
+{
+    if (Kind == kKindIntegralS)
+        return GetIntegralValue(kKindSAlias14, A, B);
+    Currency n;
+    if (!EcoFlagSet(efONLYCOST)) {
+        int terms = 0;
+        for (int t = std::max(A, 1); t <= std::min(B, GetRange()); ++t) {
+            const Currency v = GetExpNValue(t);
+            if (!v.IsZero()) {
+                n += v;
+                ++terms;
+            }
+        }
+        if (EcoFlagSet(efNOSUM) && terms > 1)
+            n = n / double(terms);
+    }
+    if (Kind == kKindIntegralN)
+        return n;
+    return EcoDivide(OutputIntegral(kKindIntegralS, A, B), n);
 }
 
 quint16 TCustomExpensesItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
@@ -833,6 +869,14 @@ Currency TExpensesItem::GetExpCValue(int I)
     if (!WithNZP() && !HasOption(this, ProjectOptions::ProductForOwnUse))
         return GetCValue(I);
     return EcoDivide(GetExpSValue(I), GetExpNValue(I));
+}
+
+Currency TExpensesItem::GetNZPValue(int I)
+{
+    // The products' costing knows the work in progress by expense article.
+    if (EcoFlagSet(efONREALISATION) || !GetIsPlan() || !WithNZP())
+        return Currency();
+    return AskRowInfo(Owner(), 266, this, I);
 }
 
 Currency TExpensesItem::GetSemiProductValue(int I)

@@ -118,6 +118,8 @@ public:
     TVarExpenses DoGetInTotal() override;
     bool GetUsedParentTuning() override;
     void GetData(Currency &AData, int I, int J) override;
+    void GetDataEx(Currency &AData, int I, int Idx, void *Obj, TPaintMode Mode) override;
+    using TCostItem::GetDataEx;
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
     void Init(void *P) override;
     void LoadHeadFromStream(TStream &Stream) override;
@@ -126,6 +128,10 @@ public:
 protected:
     TCustomExpensesItem(TKvorHostObject *AOwner, int AFieldsCount) : TCostItem(AOwner, AFieldsCount) {}
     TMasterObject *EnsureProductList();
+    // Kinds 300..302 over periods A..B: the cost in output, the quantity
+    // (averaged over the non-zero periods for rows that are not summed) and
+    // the cost of one unit.
+    Currency OutputIntegral(int Kind, int A, int B);
     TCustomExpensesItem *ExpenseParent() { return dynamic_cast<TCustomExpensesItem *>(FParent); }
 
     std::unique_ptr<TMasterObject> FProductList;
@@ -156,6 +162,7 @@ public:
     Currency GetExpNValue(int I) override;
     void SetExpNValue(int I, Currency Value) override;
     Currency GetExpCValue(int I) override;
+    Currency GetNZPValue(int I) override;
     Currency GetSemiProductValue(int I) override;
     Currency GetShareValue(int M, int T) override;
     void ClearShareData(int FromIndex, int ToIndex) override;

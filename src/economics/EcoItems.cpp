@@ -33,6 +33,15 @@ Currency AskRowInfo(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I)
     return query.Value;
 }
 
+double AskRowDouble(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I)
+{
+    if (!Target)
+        return 0.0;
+    TRowInfoDouble query{Row, 0.0};
+    Target->GetInfo(&query, Code, I, 0);
+    return std::isfinite(query.Value) ? query.Value : 0.0;
+}
+
 namespace {
 
 TCustomEcoItem *AsEco(TKvorItem *Item, const char *Place)

@@ -159,6 +159,13 @@ struct TRowInfoQuery {
 };
 // Target's answer to Code about Row in period I; 0 when Target gives none.
 Currency AskRowInfo(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I);
+// The same for the codes answered in plain money units (a unit cost, a
+// link's share of a component).
+struct TRowInfoDouble {
+    TKvorItem *Row = nullptr;
+    double Value = 0.0;
+};
+double AskRowDouble(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I);
 
 // ---- evaluation callbacks ------------------------------------------------------------
 // N := the import row's S; then the price follows the sum or the sum the price.

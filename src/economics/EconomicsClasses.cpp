@@ -24,8 +24,8 @@ void RegisterEconomicsClasses()
                                &TDependentItem::ClassInfo, &TEcoFamily::ClassInfo, &TAnlEcoFamily::ClassInfo,
                                &TCustomProductItem::ClassInfo, &TProductItem::ClassInfo, &TCostItem::ClassInfo,
                                &TCustomExpensesItem::ClassInfo, &TExpensesItem::ClassInfo,
-                               &TProductSlaveItem::ClassInfo, &TVarExpenseItem::ClassInfo,
-                               &TSumVarExpenseItem::ClassInfo, &TCustomMatExpensesItem::ClassInfo,
-                               &TMaterialExpensesItem::ClassInfo})
+                               &TProductSlaveItem::ClassInfo, &TSemiProductLinkItem::ClassInfo,
+                               &TVarExpenseItem::ClassInfo, &TSumVarExpenseItem::ClassInfo,
+                               &TCustomMatExpensesItem::ClassInfo, &TMaterialExpensesItem::ClassInfo})
         RegisterKvorClass(c);
 }

@@ -511,6 +511,15 @@ void TCustomProductItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
     Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
 }
 
+void TCustomProductItem::CloneItemTo(TKvorItem *Dest)
+{
+    TNewGainItem::CloneItemTo(Dest);
+    // The opening stock is part of a product's data too.
+    const TDateTime opening = Dest->GetDate(0);
+    if (IndexOfDate(opening) == 0)
+        ImproveData(Dest, opening);
+}
+
 // ---- TProductCostTable --------------------------------------------------------------------------------
 
 void TProductCostTable::Reset(int Kinds, int Columns)

@@ -51,6 +51,8 @@ public:
     // Work in progress is calculated for the product (the plan product row answers).
     virtual bool GetNZPCalculation() { return false; }
     virtual TNZPMethod GetNZPMethod() { return nzpNONE; }
+    // How the norms of a semi-finished product's consumers are given.
+    virtual TVarExpenses GetNormMethod() { return veNONE; }
     virtual Currency GetSemiProductData(int P, int Kind);
     virtual void CalcDirectCostProduct(int I);
     virtual void CalcCostProduct(int I);
@@ -66,6 +68,7 @@ public:
 
     Currency GetPNValue(int P);
     Currency GetPSValue(int P);
+    bool GetIsSemiFinishedProduct() { return EcoFlagSet(efSEMIPRODUCT); }
     Currency GetIntegralPNValue(int T1, int T2);
     Currency GetStepPNValue(int T);
     // Volume index of the production of period I against period J, x10000.
@@ -81,6 +84,7 @@ public:
     bool GetCanEdit(int I, int J) override;
     TTypeEcoData GetDataType(int J, int I) override;
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
+    void CloneItemTo(TKvorItem *Dest) override;
     void SetSumEvaluator(bool Enable) override;
 
 protected:

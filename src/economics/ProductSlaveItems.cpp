@@ -7,6 +7,7 @@
 #include "core/StringResources.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
+#include "economics/EcoItems.h"
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
 
@@ -27,7 +28,9 @@ constexpr int kKindAverageCost = 130;
 constexpr int kKindAverageNat = 131;
 constexpr int kKindNZPNat = 132;
 constexpr int kKindNZPMoney = 133;
-constexpr double kFullPercent = 100.0;   // the work-in-progress percent of a product all in progress
+constexpr double kFullPercent = 100.0;
+constexpr quint16 kInfoUnitCostFromRow = 282;  // a product's cost of one unit from an expense row
+constexpr quint16 kInfoNormFromRow = 173;      // a product's norm per unit from an expense row   // the work-in-progress percent of a product all in progress
 
 // x rounded to 0.0001.
 double Round4(double X)
@@ -235,10 +238,26 @@ double TProductSlaveItem::GetValue(int P, int J)
     if (J == 100) {
         TKvorItem *master = RequireMasterRow("TProductSlaveItem.GetValue");
         const double n = KindOf(master, P, kKindN);
-        return n == 0 ? 0.0 : GetValue(P, kKindAverageCost) * n;
+        if (n == 0)
+            return 0.0;
+        // A product that consumes semi-finished products knows its unit cost
+        // from this expense through its suppliers too.
+        auto *product = dynamic_cast<TCustomProductItem *>(master);
+        if (GetIsPlan() && product && product->GetHasSemiFinishedProduct())
+            return AskRowDouble(product, kInfoUnitCostFromRow, OwnerItem(), P) * n;
+        return GetValue(P, kKindAverageCost) * n;
     }
-    if (J == 300 || J == 301)
-        return GetIsFact() ? 0.0 : GetValue(P, J == 300 ? kKindSAlias14 : kKindQuantity);
+    if (J == 300 || J == 301) {
+        if (GetIsFact())
+            return 0.0;
+        auto *product = dynamic_cast<TCustomProductItem *>(RequireMasterRow("TProductSlaveItem.GetValue"));
+        if (product && product->GetIsSemiFinishedProduct()) {
+            // A semi-finished product's output reaches this expense through its consumers.
+            const double consumed = J == 300 ? KindOf(product, P, 25) : 0.0;
+            return consumed > 0 ? AskRowDouble(product, kInfoNormFromRow, OwnerItem(), P) * consumed : 0.0;
+        }
+        return GetValue(P, J == 300 ? kKindSAlias14 : kKindQuantity);
+    }
     if (P == 0 && (J == kKindOpeningNZP || J == kKindOpeningNZPMoney))
         return OpeningNZP(J);
     if (J == kKindNZPNat || J == kKindNZPMoney) {
@@ -642,4 +661,250 @@ void TProductSlaveItem::LoadHeadFromStream(TStream &Stream)
             SetAddData(kKindNZPMoney, 0, money);
         }
     });
+}
+
+// ---- links to semi-finished products ---------------------------------------------------------
+
+KVOR_DEFINE_OBJECT_CLASS(TSemiProductLinkItem, TProductSlaveItem)
+
+namespace {
+
+constexpr int kSemiUnitCost = 19;
+constexpr int kSemiRS = 30;
+constexpr int kInfoSemiNorm = kInfoNormFromRow;
+constexpr int kInfoSemiOutput = 166;
+constexpr int kInfoSemiNZP = 266;
+constexpr int kInfoSemiIndirect = 280;
+constexpr int kInfoCostOne = kInfoUnitCostFromRow;
+
+// One component of the semi-finished product in the consumer's work in
+// progress: Earlier is its value before the period (money), Unit its value
+// per unit this period (x10000), Input the quantity put in, Output the
+// quantity finished and EarlierQty the quantity in progress before. The
+// earlier work in progress leaves first.
+struct TComponentSplit {
+    double Out = 0;
+    double Closing = 0;
+};
+
+// The row (as an added kind) of an output or closing kind of a component.
+int ComponentRow(int J)
+{
+    switch (J) {
+    case 166: return 134;
+    case 167: return 135;
+    case 169: return 136;
+    case 155: return 137;
+    default: return 138 + (J - 177);   // closings 177..180
+    }
+}
+
+TComponentSplit SplitComponent(double Earlier, double Unit, double Input, double Output, double EarlierQty)
+{
+    TComponentSplit r;
+    const double total = (Earlier * 10000 + Whole(Input * Unit)) / 10000;
+    if (Output != 0) {
+        if (Output > EarlierQty)
+            r.Out = (Earlier * 10000 + Unit * (Output - EarlierQty)) / 10000;
+        else
+            r.Out = EarlierQty == 0 ? 0.0 : Output * Whole(Earlier / EarlierQty * 10000) / 10000;
+    }
+    r.Closing = total - r.Out;
+    return r;
+}
+
+} // namespace
+
+TKvorItem *TSemiProductLinkItem::SemiProduct(const char *Place)
+{
+    return RequireOwnerRow(Place);
+}
+
+TVarExpenses TSemiProductLinkItem::DoGetInTotal()
+{
+    auto *product = dynamic_cast<TCustomProductItem *>(FOwner ? OwnerItem() : nullptr);
+    return product ? product->GetNormMethod() : veNONE;
+}
+
+Currency TSemiProductLinkItem::GetOwnerPrice(int P)
+{
+    Currency price;
+    SemiProduct("TSemiProductLinkItem.GetOwnerPrice")->GetData(price, P, kSemiUnitCost);
+    return price;
+}
+
+Currency TSemiProductLinkItem::GetOwnerOpeningPrice()
+{
+    const double rs = SemiProduct("TSemiProductLinkItem.GetOwnerOpeningPrice")->GetValueAsDouble(0, kSemiRS);
+    const Currency price = std::isfinite(rs) ? Currency::FromDouble(rs) : Currency();
+    return price.IsZero() ? GetOwnerPrice(1) : price;
+}
+
+double TSemiProductLinkItem::OpeningSemiNZP(int Kind)
+{
+    TKvorItem *master = GetMasterItem();
+    if (!GetNZPCalculation() || !master || KindOf(master, 0, kKindOpeningNZP) == 0)
+        return 0.0;
+    const double entered = TProductSlaveItem::GetValue(0, Kind == kKindOpeningNZP ? kKindNZPNat : kKindNZPMoney);
+    if (entered >= 0)
+        return entered;
+    TKvorItem *owner = SemiProduct("TSemiProductLinkItem.GetValue");
+    double v = TProductSlaveItem::GetValue(1, kKindNAlias34) * KindOf(owner, 1, kSemiUnitCost);
+    if (v != 0)
+        v *= master->GetValueAsDouble(0, kKindOutputShare);
+    if (Kind == kKindOpeningNZP) {
+        const double price = GetOwnerOpeningPrice().ToDouble();
+        v = price == 0 ? 0.0 : v / price;
+    }
+    return v;
+}
+
+double TSemiProductLinkItem::GetValue(int P, int J)
+{
+    switch (J) {
+    case 155: case 166: case 167: case 169: case 177: case 178: case 179: case 180:
+        return P >= 0 && P <= GetRange() ? GetAddData(ComponentRow(J), P) : 0.0;
+    case 173: case 174: case 175: case 176:
+        if (P == 0)
+            return FCostData[size_t(J - 173)];
+        return P <= GetRange() ? KindOf(SemiProduct("TSemiProductLinkItem.GetValue"), P, J) : 0.0;
+    case kKindOpeningNZP:
+    case kKindOpeningNZPMoney:
+        if (P == 0)
+            return OpeningSemiNZP(J);
+        break;
+    default: break;
+    }
+    return TProductSlaveItem::GetValue(P, J);
+}
+
+void TSemiProductLinkItem::SetValue(double Value, int P, int J)
+{
+    switch (J) {
+    case 155: case 166: case 167: case 169: case 177: case 178: case 179: case 180:
+        if (P >= 0 && P <= GetRange())
+            SetAddData(ComponentRow(J), P, Value);
+        return;
+    case 173: case 174: case 175: case 176:
+        if (P == 0)
+            FCostData[size_t(J - 173)] = Value;
+        return;
+    default: TProductSlaveItem::SetValue(Value, P, J); return;
+    }
+}
+
+double TSemiProductLinkItem::EarlierQuantity(int P)
+{
+    return P == 1 ? GetValue(0, kKindOpeningNZP) : GetAddData(kKindNZPNat, P - 1);
+}
+
+void TSemiProductLinkItem::CalcCurrentCost(int P)
+{
+    TProductSlaveItem::CalcCurrentCost(P);
+    if (P < 1 || !GetNZPCalculation())
+        return;
+    auto *owner = dynamic_cast<TCustomProductItem *>(SemiProduct("TSemiProductLinkItem.CalcCurrentCost"));
+    const double r = GetValue(P, kKindNAlias34);
+    const double g = GetValue(P, kKindQuantity);
+    double u = KindOf(owner, P, 173) * 10000;
+    double q0 = 0, e = 0, k = 0;
+    if (P == 1) {
+        q0 = GetValue(0, kKindOpeningNZP);
+        e = GetValue(0, kKindOpeningNZPMoney);
+        const double x = GetValue(P, kKindSAlias33);
+        if (r != 0 && x != 0)
+            e = e * (u / (x / r) / 10000);
+        SetAddData(138, 0, e);
+        if (u != 0)
+            k = e / u * 10000;
+    } else {
+        q0 = GetAddData(kKindNZPNat, P - 1);
+        e = GetAddData(138, P - 1);
+    }
+    const TComponentSplit total = SplitComponent(e, u, r, g, q0);
+    SetAddData(134, P, total.Out);
+    SetAddData(138, P, total.Closing);
+    if (owner && owner->GetNZPMethod() == nzpMATRES) {
+        // Materials only: the material part is the whole of it.
+        SetAddData(135, P, total.Out);
+        SetAddData(139, P, total.Closing);
+        for (int row : {136, 140, 137, 141})
+            SetAddData(row, P, 0.0);
+        return;
+    }
+    // (component kind, output row, closing row)
+    static constexpr int kParts[3][3] = {{174, 135, 139}, {175, 136, 140}, {176, 137, 141}};
+    for (const auto &part : kParts) {
+        u = KindOf(owner, P, part[0]) * 10000;
+        const double earlier = P < 2 ? u * k / 10000 : GetAddData(part[2], P - 1);
+        const TComponentSplit split = SplitComponent(earlier, u, r, g, q0);
+        SetAddData(part[1], P, split.Out);
+        SetAddData(part[2], P, split.Closing);
+    }
+}
+
+double TSemiProductLinkItem::GetNZPComponent(TKvorItem *J, int P)
+{
+    if (!GetNZPCalculation() || P < 0 || P > GetRange())
+        return 0.0;
+    TKvorItem *owner = SemiProduct("TSemiProductLinkItem.GetNZPComponent");
+    if (P == 0) {
+        const double v = GetValue(0, kKindOpeningNZPMoney);
+        const double unit = KindOf(owner, 1, kSemiUnitCost);
+        return v != 0 && unit != 0 ? v * (AskRowDouble(owner, kInfoCostOne, J, 1) / unit) : 0.0;
+    }
+    const double u = AskRowDouble(owner, kInfoCostOne, J, P);
+    const double e = GetNZPComponent(J, P - 1);
+    const double total = u * GetValue(P, kKindNAlias34) + e;
+    const double g = GetValue(P, kKindQuantity);
+    if (total == 0 || g == 0)
+        return total;
+    const double q0 = EarlierQuantity(P);
+    const double out = g >= q0 ? Round4((g - q0) * u + e) : Round4(q0 == 0 ? 0.0 : g * (e / q0));
+    return total - out;
+}
+
+quint16 TSemiProductLinkItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    constexpr const char *kPlace = "TSemiProductLinkItem.GetInfo";
+    switch (Code) {
+    case kInfoSemiNorm: {
+        auto &query = Dst.Ref<TRowInfoDouble>(kPlace);
+        TKvorItem *owner = SemiProduct(kPlace);
+        double v = AskRowDouble(owner, kInfoSemiNorm, query.Row, I);
+        if (v != 0)
+            v *= GetValue(I, kKindNAlias34);
+        const double pn = KindOf(GetMasterItem(), I, kKindQuantity);
+        query.Value = pn == 0 ? 0.0 : v / pn;
+        return Code;
+    }
+    case kInfoSemiOutput:
+    case kInfoSemiIndirect: {
+        auto &query = Dst.Ref<TRowInfoDouble>(kPlace);
+        query.Value = 0;
+        const double s = I >= 1 ? GetValue(I, kKindQuantity) : 0.0;
+        if (s <= 0)
+            return Code;
+        const double u = AskRowDouble(SemiProduct(kPlace), kInfoCostOne, query.Row, I);
+        const double r = GetValue(I, kKindNAlias34);
+        if (!GetNZPCalculation()) {
+            query.Value = Code == kInfoSemiOutput ? u * s : u * r;
+            return Code;
+        }
+        KVOR_ASSERT(query.Row != nullptr, "TSemiProductLinkItem.GetInfo");
+        const double q0 = EarlierQuantity(I);
+        const double e = GetNZPComponent(query.Row, I - 1);
+        if (Code == kInfoSemiOutput && I == 1)
+            query.Value = q0 + r > 0 ? s * Whole((r * u + e) * 10000) / (q0 + r) / 10000 : u;
+        else
+            query.Value = s >= q0 ? (s - q0) * u + e : (q0 == 0 ? 0.0 : s * (e / q0));
+        return Code;
+    }
+    case kInfoSemiNZP: {
+        auto &query = Dst.Ref<TRowInfoDouble>(kPlace);
+        query.Value = GetNZPComponent(query.Row, I);
+        return Code;
+    }
+    default: return TProductSlaveItem::GetInfo(Dst, Code, I, J);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include "economics/LinkedObjects.h"
 
+#include <array>
+
 class TProductSlaveItem : public TDependentItem
 {
     KVOR_OBJECT_CLASS(TProductSlaveItem)
@@ -32,8 +34,8 @@ public:
     bool GetNZPByPercent();
     bool GetCalcNorm();
     virtual bool GetNZPCalculation();
-    double GetValue(int P, int J);
-    void SetValue(double Value, int P, int J);
+    double GetValue(int P, int J) override;
+    void SetValue(double Value, int P, int J) override;
 
     // ---- inherited operations answered here ----
     int GetDataCount() override { return 4; }
@@ -75,4 +77,45 @@ private:
     std::vector<double> &AddData();
 
     std::vector<double> FAddData;   // GetAddDataCount rows of periods 0..Range
+};
+
+// The link through which a product (the master) consumes a semi-finished
+// product (the owner). It is always held in quantity, takes its norm mode
+// from the semi-finished product, and carries the four cost components of
+// the semi-finished product (total, materials, wages, insurance) through the
+// consumer's work in progress, first in, first out.
+class TSemiProductLinkItem : public TProductSlaveItem
+{
+    KVOR_OBJECT_CLASS(TSemiProductLinkItem)
+
+public:
+    explicit TSemiProductLinkItem(TKvorHostObject *AOwner) : TProductSlaveItem(AOwner, 4) {}
+
+    // The part of the component that the semi-finished product's unit cost
+    // from expense row J holds in the consumer's work in progress at the end
+    // of period P (money units).
+    double GetNZPComponent(TKvorItem *J, int P);
+
+    // ---- operations introduced by the base, answered here ----
+    Currency GetOwnerPrice(int P) override;
+    Currency GetOwnerOpeningPrice() override;
+    int GetAddDataCount() override { return 12; }
+
+    // ---- inherited operations answered here ----
+    TVarExpenses DoGetInTotal() override;
+    bool GetIsNormByCost() override { return false; }
+    void CalcCurrentCost(int P) override;
+    double GetValue(int P, int J) override;
+    void SetValue(double Value, int P, int J) override;
+    using TProductSlaveItem::GetValue;
+    using TProductSlaveItem::SetValue;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+
+private:
+    double OpeningSemiNZP(int Kind);
+    // The earlier work in progress q0 and the component value e before period P.
+    double EarlierQuantity(int P);
+    TKvorItem *SemiProduct(const char *Place);
+
+    std::array<double, 4> FCostData{};   // opening components 173..176 in the consumer's work in progress
 };

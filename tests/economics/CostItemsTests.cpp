@@ -8,6 +8,7 @@
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/ProductItems.h"
+#include "shell/ProjectOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ struct PayrollCase {
     std::vector<double> Base;         // kind 52, periods 1..
     std::vector<double> Charges;      // kind 56, periods 1..
     std::vector<double> Additional;   // kind 58, periods 1.. (empty: not checked)
+    double Extra = 0;                 // additional payments less deductions, every period
 };
 
 // Rates as fractions x 1e9 (kind 60 of the rate rows): flat 22 %, pension
@@ -62,6 +64,8 @@ TEST_P(Payroll, ChargesFollowTheRegimeOfThePeriodsDate)
         constant(v.Row<TestRateRow>(23, 6, qint16(ident)), rate);
     constant(v.Row<TPlanEcoItem>(99, 16384, 60), 250);
     constant(v.Row<TPlanEcoItem>(99, 16384, 61), 200);
+    constant(v.Row<TPlanEcoItem>(23, 0, 240), c.Extra);
+    v.Row<TPlanEcoItem>(23, 0, 250);
     v.Row<TCostItem>(22, 0, 2);
     auto *total = v.Row<TCostItem>(22, 6, 2, {efSALARY});
     auto *row = v.Row<TCostItem>(22, 6, 300, {efSALARY}, total);
@@ -108,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {250}, {55 + 9975 + 9000}, {9000}},
         // Thousands: bases round to whole units from a fraction of 0.8.
         PayrollCase{"RoundingFromEightTenths", EncodeDate(2012, 2, 1), EncodeDate(2012, 3, 1), 1000.0, 0,
-                    {124.8, 124.7}, 1, 0, {125, 124}, {27.5, 27.28}, {}}),
+                    {124.8, 124.7}, 1, 0, {125, 124}, {27.5, 27.28}, {}},
+        // Additional payments with no payroll at all: nothing to share them by.
+        PayrollCase{"AdditionalPaymentsWithoutPayroll", EncodeDate(2012, 2, 1), EncodeDate(2012, 3, 1), 1.0, 0,
+                    {0, 0}, 1, 0, {0, 0}, {0, 0}, {}, 40}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST(CostRows, TheAdditionalRateGrowsTheRowToFourFieldsWhichASavedRowKeeps)
@@ -266,6 +273,130 @@ TEST(ProductCosting, TheCostFromARowOverALookUpStepSumsThePeriodsOfTheStep)
     // Periods 2 and 1 only, in the display currency.
     EXPECT_EQ(query.Value, Cur(20 * p.a->GetCurrencyFactor(2)) + Cur(10 * p.a->GetCurrencyFactor(1)));
     EXPECT_NE(query.Value, Currency());
+}
+
+// Reported product 301 under the root of family 2, charged by a direct
+// salary row (1: 2, 310) with 200 in period 1; the salary and payroll-charges
+// rows (1: 2, 7) and (1: 2, 27) of 1000 and 300, and the rest of the indirect
+// costs (1: 4, 0) with 500.
+struct FactCostingVariant {
+    FactCostingVariant() : v(Fact)
+    {
+        root = v.Row<TProductItem>(2, 1, 0, {efTOTAL});
+        product = v.Row<TProductItem>(2, 1, 301, {}, root);
+        direct = v.Row<TExpensesItem>(1, 2, 0, {efSUBTOTAL});
+        salaryTotal = v.Row(1, 2, 7);
+        charges = v.Row(1, 2, 27);
+        auto *rest = v.Row<TExpensesItem>(1, 4, 0);
+        wages = v.Row<TestCostRow>(1, 2, 310, {efSALARY});
+        wages->InTotal = meFOREACH;
+        TDependentItem *part = wages->Depend(301);
+        v.Link();
+        part->SetValue(200.0, 1, 0);
+        for (auto [row, s] : {std::pair<TCustomEcoItem *, double>{salaryTotal, 1000}, {charges, 300}, {rest, 500}})
+            row->RunInUpdate([&] { row->SetSValue(1, Cur(s)); });
+    }
+    EcoVariant v;
+    TProductItem *root, *product;
+    TExpensesItem *direct;
+    TCustomEcoItem *salaryTotal, *charges;
+    TestCostRow *wages;
+};
+
+TEST(ProductCosting, PayrollChargesFollowTheDirectSalaryIntoTheFullCost)
+{
+    struct Case {
+        const char *Name;
+        bool SalaryDeleted;
+        TVarExpenses ProductMode;
+        double Charges;
+    } cases[] = {
+        {"share of the charges", false, meFOREACH, 60},   // 200 x 300 / 1000
+        {"salary row deleted", true, meFOREACH, 0},
+        {"products in total", false, meINTOTAL, 0},
+    };
+    for (const Case &c : cases) {
+        FactCostingVariant f;
+        f.v.Project->SetIndirectCostByProduct(icpAllProducts);
+        f.v.Project->SetInTotal(c.ProductMode);
+        if (c.SalaryDeleted)
+            f.salaryTotal->SetFlags(0x80, true);
+        f.product->CalcDirectCostProduct(1);
+        EXPECT_EQ(f.product->GetCostData(eco::kCostSalary, 1), Cur(200)) << c.Name;
+        EXPECT_EQ(f.product->GetCostData(eco::kCostPayrollCharges, 1), Cur(c.Charges)) << c.Name;
+        EXPECT_EQ(f.product->GetCostData(eco::kCostDirect, 1), Cur(200 + c.Charges)) << c.Name;
+        EXPECT_EQ(f.product->GetCostData(eco::kCostAllDirect, 1), Cur(200)) << c.Name;
+        // A tenth of the rest of the indirect costs.
+        f.product->SetRateData(eco::kCostShare, 1, 0.1);
+        f.product->CalcCostProduct(1);
+        EXPECT_EQ(f.product->GetCostData(eco::kCostIndirect, 1), Cur(50)) << c.Name;
+        EXPECT_EQ(f.product->GetPSValue(1), Cur(250 + c.Charges)) << c.Name;
+    }
+}
+
+// ---- output of expense rows over a step ------------------------------------------------------------
+
+// Family 21 answering the work in progress of an expense article as the
+// product costing does.
+class NZPAnswerFamily : public TestTreeFamily
+{
+public:
+    using TestTreeFamily::TestTreeFamily;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
+    {
+        if (auto *q = Dst.As<TRowInfoQuery>(); q && Code == 266) {
+            q->Value = Cur(7 * I);
+            return Code;
+        }
+        return TestTreeFamily::GetInfo(Dst, Code, I, J);
+    }
+};
+
+TEST(ExpenseOutput, StepYearAndTotalSumsOfTheOutputItsQuantityAndUnitCost)
+{
+    TVariantRecipe recipe = EcoRecipe(Plan);
+    recipe.From = EncodeDate(2012, 2, 1);
+    recipe.To = EncodeDate(2013, 4, 1);       // February 2012 to March 2013
+    EcoVariant v(recipe);
+    v.Project->SetLookUpScaleValue(1.0);       // shown as entered, not in thousands
+    new NZPAnswerFamily(v.Project, 21);
+    auto *row = v.Row<TExpensesItem>(21, 2, 310, {efHASNATDATA});
+    v.Link();
+    row->RunInUpdate([&] {
+        for (int t = 1; t <= v.Project->GetRange(); ++t) {
+            row->SetNValue(t, Cur(t == 5 ? 0 : 2));   // period 5 moves nothing
+            row->SetSValue(t, Cur(10 * t));
+        }
+    });
+    // Year to date: January 2013 (period 13) starts the year of period 14.
+    Currency year;
+    row->GetDataEx(year, 14, 300, nullptr, pmYearSum);
+    EXPECT_EQ(year, Cur(130 + 140));
+    row->GetDataEx(year, 14, 301, nullptr, pmYearSum);
+    EXPECT_EQ(year, Cur(4));
+    v.Project->SetLookUpTimeType(ttQUARTER);
+    ASSERT_EQ(row->GetLookUpStep(), 3);
+    // The step ending at period 6: periods 4..6, one of them without quantity.
+    EXPECT_EQ(Kind(row, 6, 300), Cur(150));
+    EXPECT_EQ(Kind(row, 6, 301), Cur(4));
+    EXPECT_EQ(Kind(row, 6, 302), Cur(37.5));
+    // Rows not summed average the periods that moved.
+    row->SetEcoFlags(TEcoFlags{efNOSUM}, true);
+    EXPECT_EQ(Kind(row, 6, 301), Cur(2));
+    EXPECT_EQ(Kind(row, 6, 302), Cur(75));
+    row->SetEcoFlags(TEcoFlags{efNOSUM}, false);
+    // Only-cost rows have no quantity.
+    row->SetEcoFlags(TEcoFlags{efONLYCOST}, true);
+    EXPECT_EQ(Kind(row, 6, 301), Currency());
+    EXPECT_EQ(Kind(row, 6, 302), Currency());
+    row->SetEcoFlags(TEcoFlags{efONLYCOST}, false);
+
+    // Work in progress by article comes from the costing, only while it is calculated.
+    EXPECT_EQ(Kind(row, 2, 133), Currency());
+    v.Project->SetAddOptions(v.Project->GetAddOptions() + TSysCharSet{ProjectOptions::NZPCalculation});
+    EXPECT_EQ(Kind(row, 2, 133), Cur(14));
+    row->SetEcoFlags(TEcoFlags{efONREALISATION}, true);
+    EXPECT_EQ(Kind(row, 2, 133), Currency());
 }
 
 } // namespace

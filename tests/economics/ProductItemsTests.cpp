@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -224,6 +226,87 @@ TEST(ProductRecords, TheProductRecordCarriesStockAndValuesOfItsPeriod)
     EXPECT_EQ(out.C, Cur(30));
     EXPECT_EQ(out.Q, Cur(4));                 // computed: 0 + 7 - 3
     EXPECT_EQ(out.QS, Cur(11));
+}
+
+TEST(ProductRecords, ACloneTakesTheHeadAndEveryPeriodsValues)
+{
+    ProductVariant p(Plan);
+    TProductItem *row = p.product;
+    row->RunInUpdate([&] {
+        row->SetQValue(0, Cur(5));
+        row->SetQSValue(0, Cur(50));
+        for (int t = 1; t <= 2; ++t) {
+            row->SetPNValue(t, Cur(10 * t));
+            row->SetSValue(t, Cur(120 * t));
+            row->SetNValue(t, Cur(4 * t));
+            row->SetCValue(t, Cur(30));
+        }
+    });
+    auto *copy = p.v.Row<TProductItem>(20, 1, 302, {}, p.root);
+    row->CloneItemTo(copy);
+    EXPECT_EQ(copy->GetName(), row->GetName());
+    EXPECT_TRUE(copy->EcoFlagSet(efHASNATDATA));
+    EXPECT_EQ(copy->GetQSValue(0), Cur(50));
+    for (int t = 0; t <= 2; ++t) {
+        EXPECT_EQ(copy->GetQValue(t), row->GetQValue(t)) << t;
+        EXPECT_EQ(copy->GetPNValue(t), row->GetPNValue(t)) << t;
+        EXPECT_EQ(copy->GetSValue(t), row->GetSValue(t)) << t;
+        EXPECT_EQ(copy->GetNValue(t), row->GetNValue(t)) << t;
+        EXPECT_EQ(copy->GetCValue(t), row->GetCValue(t)) << t;
+    }
+}
+
+TEST(ProductGroups, TheFirstChildTakesTheDependentRowsAndGivesThemBackWhenDeleted)
+{
+    ProductVariant p(Plan);
+    auto *cost = p.v.Row<TestCostRow>(21, 2, 310);
+    TDependentItem *norm = cost->Depend(301);
+    p.v.Link();
+    ASSERT_EQ(norm->GetMasterItem(), p.product);
+    auto *child = p.v.Row<TProductItem>(20, 1, 302, {efHASNATDATA}, p.product);
+    EXPECT_EQ(p.product->SlaveList()->GetCount(), 0);
+    EXPECT_EQ(child->SlaveList()->GetCount(), 1);
+    EXPECT_EQ(norm->GetMasterItem(), child);
+    // A second child takes nothing.
+    auto *second = p.v.Row<TProductItem>(20, 1, 303, {efHASNATDATA}, p.product);
+    EXPECT_EQ(second->SlaveList()->GetCount(), 0);
+    delete second;                             // a user's row is freed once deleted
+    EXPECT_EQ(child->SlaveList()->GetCount(), 1);
+    // The only child left, deleted: its rows go back to the product.
+    child->SetDeleted(true);
+    EXPECT_EQ(p.product->SlaveList()->GetCount(), 1);
+    EXPECT_EQ(norm->GetMasterItem(), p.product);
+}
+
+TEST(ProductIndices, TheProductionIndexByQuantityByItsOnlyChildOrAtFixedPrices)
+{
+    ProductVariant p(Plan);
+    // A group of unlike products (no quantities of its own) with two of them.
+    auto *group = p.v.Row<TProductItem>(20, 1, 310, {}, p.root);
+    auto *a = p.v.Row<TProductItem>(20, 1, 311, {efHASNATDATA}, group);
+    auto *b = p.v.Row<TProductItem>(20, 1, 312, {efHASNATDATA}, group);
+    p.v.Link();
+    const auto fill = [](TProductItem *Row, std::array<double, 2> PN, std::array<double, 2> C) {
+        Row->RunInUpdate([&] {
+            for (int t = 1; t <= 2; ++t) {
+                Row->SetPNValue(t, Cur(PN[size_t(t - 1)]));
+                Row->SetNValue(t, Cur(PN[size_t(t - 1)]));
+                Row->SetCValue(t, Cur(C[size_t(t - 1)]));
+                Row->SetSValue(t, Cur(PN[size_t(t - 1)] * C[size_t(t - 1)]));
+            }
+        });
+    };
+    fill(a, {10, 20}, {5, 6});
+    fill(b, {4, 4}, {10, 10});
+    fill(p.product, {100, 150}, {1, 1});
+    group->Evaluate(1, 2);
+    EXPECT_EQ(p.product->GetProductionIndex(2, 1), Cur(1.5));
+    EXPECT_EQ(p.product->GetProductionIndex(2, 2), Cur(1));
+    // Period 2 quantities at the prices of period 1 against period 1.
+    EXPECT_EQ(group->GetProductionIndex(2, 1), Cur((20 * 5 + 4 * 10) / (10 * 5 + 4 * 10.0)));
+    // With one child left the group follows it.
+    b->SetDeleted(true);
+    EXPECT_EQ(group->GetProductionIndex(2, 1), Cur(2));
 }
 
 } // namespace

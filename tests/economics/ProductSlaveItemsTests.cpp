@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A product whose work in progress is calculated, with a percent per period.
@@ -20,9 +25,28 @@ public:
     using TProductItem::TProductItem;
     double Percent = 0;
     double Opening = 0;
+    double Consumed = 0;                       // kind 25: taken by consumers
+    std::map<std::pair<int, int>, double> Kinds;   // (period, kind) -> value, before all else
+    double NormOne = 0;                        // info 173 for any expense row
     bool GetNZPCalculation() override { return true; }
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
+    {
+        if (auto *q = Dst.As<TRowInfoDouble>(); q && Code == 173) {
+            q->Value = NormOne;
+            return Code;
+        }
+        return TProductItem::GetInfo(Dst, Code, I, J);
+    }
     void GetData(Currency &AData, int I, int J) override
     {
+        if (auto it = Kinds.find({I, J}); it != Kinds.end()) {
+            AData = Cur(it->second);
+            return;
+        }
+        if (J == 25) {
+            AData = Cur(Consumed);
+            return;
+        }
         if (J == 23) {
             AData = Cur(Percent);
             return;
@@ -153,6 +177,186 @@ TEST(ProductWip, AnOpeningNeverEnteredComesFromTheFirstInputAndIsStoredFromVersi
         EXPECT_EQ(copy->GetAddData(133, 0), version == 33 ? 25.0 : -1.0) << version;
         delete copy;
     }
+}
+
+TEST(ProductWip, TheStockCostFromAnExpenseAveragesTheStockHeldAndThePeriodsOutput)
+{
+    WipVariant w(2);
+    w.row->SetValue(90.0, 2, 0);               // 90 of this expense in the output of period 2
+    w.row->SetAddData(130, 1, 5.0);            // 5 per unit of the stock at the end of period 1
+    struct Case {
+        double Stock, Produced, UnitCost;
+    } cases[] = {
+        {10, 30, (50 + 90) / 40.0},
+        {-5, 30, 90 / 30.0},                   // a negative stock holds nothing
+        {10, 0, 5},                            // nothing made: the stock's own cost
+        {0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        w.product->Kinds[{1, 7}] = c.Stock;
+        w.product->Kinds[{2, 3}] = c.Produced;
+        EXPECT_DOUBLE_EQ(w.row->CalcRealizeData(2), c.UnitCost) << c.Stock << " " << c.Produced;
+        EXPECT_DOUBLE_EQ(w.row->GetValue(2, 130), c.UnitCost);
+        EXPECT_EQ(w.row->GetValue(2, 131), 0.0);   // a money row has no quantity per unit
+    }
+    // Sold 4 units: their cost from this expense.
+    w.product->Kinds[{2, 1}] = 4;
+    EXPECT_DOUBLE_EQ(w.row->GetValue(2, 100), 0.0);
+    w.row->SetAddData(130, 2, 3.5);
+    EXPECT_DOUBLE_EQ(w.row->GetValue(2, 100), 14.0);
+}
+
+// ---- links to semi-finished products ------------------------------------------------------
+
+// A semi-finished product (group 1, ident 320) with its consumer list: its
+// unit cost by component per period, and a unit cost and a norm per unit
+// from any expense row.
+class SemiRow : public TProductItem
+{
+public:
+    explicit SemiRow(TKvorHostObject *AOwner) : TProductItem(AOwner), Links(std::make_unique<TMasterObject>(this)) {}
+    std::map<std::pair<int, int>, double> Kinds;   // (period, kind) -> value
+    std::map<int, double> CostOne;                 // period -> info 282
+    double NormOne = 0;                            // info 173
+    TNZPMethod Method = nzpFULLCOST;
+    TVarExpenses GetNormMethod() override { return meINTOTAL; }
+    TNZPMethod GetNZPMethod() override { return Method; }
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (auto it = Kinds.find({I, J}); it != Kinds.end()) {
+            AData = Cur(it->second);
+            return;
+        }
+        TProductItem::GetData(AData, I, J);
+    }
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
+    {
+        if (auto *q = Dst.As<TRowInfoDouble>(); q && (Code == 282 || Code == 173)) {
+            q->Value = Code == 282 ? CostOne[I] : NormOne;
+            return Code;
+        }
+        return TProductItem::GetInfo(Dst, Code, I, J);
+    }
+    std::unique_ptr<TMasterObject> Links;
+};
+
+// Product 301 consumes the semi-finished product 320 through one link; the
+// link's norms are totals (quantities put in and finished per period).
+struct SemiVariant {
+    SemiVariant() : v(Plan)
+    {
+        product = Make<WipProduct>(301, u"Кирпич"_s);
+        semi = Make<SemiRow>(320, u"Глина"_s);
+        link = new TSemiProductLinkItem(semi->Links.get());
+        link->SetMasterIdent(301);
+        v.Link();
+        semi->Links->Init(nullptr);
+    }
+    template <class T>
+    T *Make(qint16 Ident, const QString &Name)
+    {
+        auto *row = new T(v.Family(20));
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        record.ItemGroupNo = 1;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        return row;
+    }
+    // Period P: Input units put in, Output finished; components per unit.
+    void Period(int P, double Input, double Output, std::array<double, 4> Unit)
+    {
+        link->SetValue(Input, P, 34);
+        link->SetValue(Output, P, 0);
+        for (int k = 0; k < 4; ++k)
+            semi->Kinds[{P, 173 + k}] = Unit[size_t(k)];
+        semi->CostOne[P] = Unit[0];
+        link->CalcCurrentCost(P);
+    }
+
+    EcoVariant v;
+    WipProduct *product = nullptr;
+    SemiRow *semi = nullptr;
+    TSemiProductLinkItem *link = nullptr;
+};
+
+TEST(SemiProductLinks, ComponentsLeaveTheConsumersWorkInProgressFirstInFirstOut)
+{
+    SemiVariant s;
+    ASSERT_FALSE(s.link->GetIsNormByCost());
+    ASSERT_EQ(s.link->GetInTotal(), meINTOTAL);    // the semi-finished product's norm method
+    ASSERT_TRUE(s.link->GetNZPCalculation());
+    // Period 1: 10 units in at 5.00 (3.00 materials, 1.50 wages, 0.50 insurance), 6 out.
+    s.Period(1, 10, 6, {5, 3, 1.5, 0.5});
+    EXPECT_DOUBLE_EQ(s.link->GetValue(1, 166), 30.0);
+    EXPECT_DOUBLE_EQ(s.link->GetValue(1, 177), 20.0);
+    EXPECT_DOUBLE_EQ(s.link->GetValue(1, 167), 18.0);
+    EXPECT_DOUBLE_EQ(s.link->GetValue(1, 179), 6.0);
+    EXPECT_DOUBLE_EQ(s.link->GetValue(1, 155), 3.0);
+    EXPECT_DOUBLE_EQ(s.link->GetAddData(132, 1), 4.0);
+    struct Case {
+        double Output, Out173, Closing173, Out174;
+    } cases[] = {
+        {8, 20 + 4 * 6, 0, 12 + 4 * 4},   // the 4 units held at 5.00 first, then 4 at 6.00
+        {2, 10, 34, 6},                   // within the earlier units: at their average
+    };
+    for (const Case &c : cases) {
+        s.Period(2, 4, c.Output, {6, 4, 1.5, 0.5});
+        EXPECT_DOUBLE_EQ(s.link->GetValue(2, 166), c.Out173) << c.Output;
+        EXPECT_DOUBLE_EQ(s.link->GetValue(2, 177), c.Closing173) << c.Output;
+        EXPECT_DOUBLE_EQ(s.link->GetValue(2, 167), c.Out174) << c.Output;
+        // The same split asked for one expense article whose unit cost is the component's.
+        TRowInfoDouble q{s.semi, 0};
+        s.link->GetInfo(&q, 266, 2, 0);
+        EXPECT_DOUBLE_EQ(q.Value, c.Closing173) << c.Output;
+        s.link->GetInfo(&q, 166, 2, 0);
+        EXPECT_DOUBLE_EQ(q.Value, c.Out173) << c.Output;
+        s.link->GetInfo(&q, 280, 2, 0);
+        EXPECT_DOUBLE_EQ(q.Value, c.Out173) << c.Output;
+    }
+    // The first period values the output at the average of opening and input.
+    TRowInfoDouble q{s.semi, 0};
+    s.link->GetInfo(&q, 166, 1, 0);
+    EXPECT_DOUBLE_EQ(q.Value, 30.0);
+
+    // Valued by materials only: the material part mirrors the total, wages and insurance stay 0.
+    s.semi->Method = nzpMATRES;
+    s.Period(2, 4, 2, {6, 4, 1.5, 0.5});
+    EXPECT_DOUBLE_EQ(s.link->GetValue(2, 167), 10.0);
+    EXPECT_DOUBLE_EQ(s.link->GetValue(2, 178), 34.0);
+    for (int kind : {169, 179, 155, 180})
+        EXPECT_EQ(s.link->GetValue(2, kind), 0.0) << kind;
+}
+
+TEST(SemiProductLinks, TheNormPerUnitAndAnOutputWithoutWorkInProgress)
+{
+    SemiVariant s;
+    s.semi->NormOne = 2.5;
+    s.product->SetData(Cur(4), 1, 3);          // 4 units of the product made
+    s.link->SetValue(8.0, 1, 34);
+    TRowInfoDouble q{s.semi, 0};
+    s.link->GetInfo(&q, 173, 1, 0);
+    EXPECT_DOUBLE_EQ(q.Value, 2.5 * 8 / 4);    // per unit of the consumer's output
+    s.product->SetData(Cur(0), 1, 3);
+    s.link->GetInfo(&q, 173, 1, 0);
+    EXPECT_EQ(q.Value, 0.0);
+}
+
+TEST(SemiProductLinks, ASemiFinishedMastersExpenseReachesItThroughItsConsumers)
+{
+    // The dependent row of an expense on a semi-finished product answers its
+    // output from the product's norm and the quantity its consumers took.
+    WipVariant w(2);
+    w.product->SetEcoFlags(TEcoFlags{efSEMIPRODUCT}, true);
+    w.product->NormOne = 1.5;
+    w.row->SetValue(30.0, 1, 0);
+    EXPECT_EQ(w.row->GetValue(1, 300), 0.0);   // nothing consumed (kind 25)
+    w.product->Consumed = 4;
+    EXPECT_DOUBLE_EQ(w.row->GetValue(1, 300), 6.0);
+    EXPECT_EQ(w.row->GetValue(1, 301), 0.0);   // its quantity is its consumers'
+    w.product->SetEcoFlags(TEcoFlags{efSEMIPRODUCT}, false);
+    EXPECT_DOUBLE_EQ(w.row->GetValue(1, 300), 30.0);
 }
 
 } // namespace
