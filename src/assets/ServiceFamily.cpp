@@ -158,6 +158,49 @@ void TServiceFamily::Parse()
     });
 }
 
+void TServiceFamily::LoadFromStream(TStream &Stream)
+{
+    // Reading replaces every row; the next Parse takes the new ones.
+    FInflation = nullptr;
+    FLoansRate = nullptr;
+    TTreeFamily::LoadFromStream(Stream);
+    RenewOilTaxRate();
+}
+
+void TServiceFamily::LoadFromNoStream()
+{
+    if (GetIsPlan())
+        if (auto *taxes = dynamic_cast<TFamily *>(SearchObject(kTaxFamilyNo, 0, 0)))
+            for (const qint16 ident : {1, 2}) {
+                auto *row = dynamic_cast<TKvorItem *>(taxes->FindItemWord(kServiceGroupNo, ident));
+                if (!row || Row(ident))
+                    continue;
+                taxes->Remove(row);
+                row->SetOwner(this);
+                Add(row);
+            }
+    RenewOilTaxRate();
+}
+
+void TServiceFamily::RenewOilTaxRate()
+{
+    if (StreamFormatVersion >= 30 || !GetIsPlan() || GetEntType() != etPRODUCTION)
+        return;
+    TKvorItem *old = Row(21);
+    if (!old)
+        return;
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = kServiceGroupNo;
+    record.ItemIdentNo = 21;
+    record.ItemName = OilTaxRateName();
+    // The flags (hidden while no oil tax row uses it) stay those of the row replaced.
+    record.ItemFlags = old->GetFlags();
+    record.ItemOrder = old->GetOrder();
+    delete old;
+    (new TRateItem(this))->CreateParam(&record);
+}
+
 void TServiceFamily::LoadTailFromStream(TStream &Stream)
 {
     TTreeFamily::LoadTailFromStream(Stream);

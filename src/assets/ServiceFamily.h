@@ -16,6 +16,8 @@ class TRateItem;
 
 inline constexpr qint16 kServiceFamilyNo = 99;
 inline constexpr qint16 kServiceGroupNo = 16384;
+// The tax section, where the oldest plan files kept rows 1 and 2.
+inline constexpr qint16 kTaxFamilyNo = 23;
 
 class TServiceFamily : public TTreeFamily
 {
@@ -36,7 +38,11 @@ public:
     void Parse() override;
     void Evaluate(int, int) override { SetModified(false); }
     bool NeedsEvaluateInInput() override { return GetModified(); }
+    void LoadFromStream(TStream &Stream) override;
     void LoadTailFromStream(TStream &Stream) override;
+    // Plan files of the oldest forms kept the two rates in the tax section:
+    // they are moved here before the variant is linked.
+    void LoadFromNoStream() override;
     bool NeedTimeRangeChanged() override { return true; }
     void ChangedTimeRange(int nMonths) override;
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
@@ -46,6 +52,9 @@ protected:
 
 private:
     void ClearFirstRate();
+    // Files before version 30 kept the oil extraction tax rate in another
+    // form: a fresh rate row takes its place (Parse then fills its rates).
+    void RenewOilTaxRate();
     double YearToDateAverage(int Idx);
 
     TInflationItem *FInflation = nullptr;

@@ -24,6 +24,14 @@ Currency Scaled(Currency Value, double Factor)
     return Currency::FromLongDouble(Value.ToLongDouble() * Factor);
 }
 
+// Repayments are fitted in whole hundreds of money units.
+constexpr qint64 kFittingStep = 100 * Currency::kScale;
+
+Currency CutToStep(Currency Value)
+{
+    return Currency::FromRaw(Value.Raw() / kFittingStep * kFittingStep);
+}
+
 // Sets a flag word bit for the duration of an operation, whatever way it ends.
 class TFlagScope
 {
@@ -183,13 +191,148 @@ int TLoanItem::DoAutocalcLoan(int From, int To, Currency RestMin)
 
 int TLoanItem::DoAutocalcLoan2(int From, int To, Currency RestMin)
 {
-    if (BeginDateIndex() >= From)
-        From = BeginDateIndex() + 1;
+    From = AfterBegin(From);
     switch (FSelectionIndex) {
-    case 1: return AutocalcMainSumEQ(From, To, RestMin);
-    case 2: return AutocalcPercentsEQ(From, To, RestMin);
+    case 1: return GetOfSmartMainSum() ? AutocalcMainSumSG(From, To, RestMin) : AutocalcMainSumEQ(From, To, RestMin);
+    case 2: return GetOfSmartPercent() ? AutocalcPercentsSG(From, To, RestMin) : AutocalcPercentsEQ(From, To, RestMin);
     default: return -1;
     }
+}
+
+int TLoanItem::AfterBegin(int From)
+{
+    return BeginDateIndex() >= From ? BeginDateIndex() + 1 : From;
+}
+
+Currency TLoanItem::Surplus(int I, Currency RestMin)
+{
+    const double factor = GetCurrencyScaleRate(GetGuideID(), GetScaleID(), FLoanScaleID, GetDate(I));
+    return Scaled(MoneyRest(I) - RestMin, factor);
+}
+
+int TLoanItem::FitLargest(int From, int To, Currency RestMin, bool Principal)
+{
+    const TFlagScope running(this, kLoanAutoCalcRunning);
+    const int f = std::max(StartPayIndex(), AfterBegin(From));
+    if (Principal) {
+        for (int i = f; i <= To; ++i)
+            SetCreditReturn(i, Currency());
+        DoEvaluate(f, To);
+        DoRecalc(f, To);
+    } else {
+        for (int i = f; i <= To; ++i) {
+            SetPercentReturn(i, GetPercentValue(i));
+            SetPercentLiabilities(i, Currency());
+            DoRecalc(i, i);
+        }
+    }
+    if (const int short_ = CheckAutoCalc(f, To, RestMin); short_ >= 0)
+        return short_;
+    const auto put = [&](int I, Currency Value) {
+        if (Principal)
+            SetCreditReturn(I, Value);
+        else
+            SetPercentLiabilities(I, Value);
+    };
+    for (int i = f; i <= To; ++i) {
+        const Currency surplus = Surplus(i, RestMin);
+        if (surplus < Currency())
+            return i;
+        const Currency limit = Principal ? GetCreditRest(i - 1) : GetPercentTotal(i - 1);
+        const Currency candidate = std::min(CutToStep(surplus), limit);
+        put(i, candidate);
+        if (Principal)
+            DoEvaluate(i, To);
+        DoRecalc(i, Principal ? To : i);
+        int errIndex = To;
+        Currency least = MinRest(i, To, errIndex, RestMin);
+        if (least < Currency()) {
+            // Halve between nothing and the candidate for the largest repayment
+            // that keeps every later column above the floor.
+            Currency low, high = candidate;
+            const double share = Principal ? 0.00999 : 0.049999;
+            Currency tolerance = Currency::FromLongDouble((high + low).ToLongDouble() * share / 2);
+            if (Principal)
+                tolerance = std::max(tolerance, Currency::FromInt(1000));
+            Currency best;
+            while (high - low > tolerance) {
+                const Currency mid = CutToStep(Currency::FromLongDouble((high + low).ToLongDouble() / 2));
+                // Steps of a hundred can stop meeting a tolerance below one.
+                if (mid <= low)
+                    break;
+                put(i, mid);
+                DoEvaluate(i, To);
+                DoRecalc(i, To);
+                if (MinRest(i, To, errIndex, RestMin) >= Currency()) {
+                    low = mid;
+                    best = std::max(best, mid);
+                } else {
+                    high = mid;
+                }
+            }
+            put(i, best);
+            DoEvaluate(i, To);
+            DoRecalc(i, To);
+            least = MinRest(i, To, errIndex, RestMin);
+            if (least < Currency())
+                return i;
+        }
+        if (FProgressStep)
+            FProgressStep(i - f + 1);
+    }
+    return -1;
+}
+
+int TLoanItem::AutocalcMainSumSG(int From, int To, Currency RestMin)
+{
+    return FitLargest(From, To, RestMin, true);
+}
+
+int TLoanItem::AutocalcPercentsSG(int From, int To, Currency RestMin)
+{
+    return FitLargest(From, To, RestMin, false);
+}
+
+int TLoanItem::DoAutocalcBoth(int From, int To, Currency RestMin)
+{
+    for (int i = std::max(StartPayIndex(), AfterBegin(From)); i <= To; ++i) {
+        const Currency available = MoneyRest(i) - RestMin;
+        if (available < Currency())
+            return i;
+        const Currency interest = std::min(available, GetPercentTotal(i - 1));
+        SetPercentLiabilities(i, interest);
+        SetCreditReturn(i, std::min(available - interest, GetCreditRest(i - 1)));
+        DoRecalc(i, i);
+    }
+    return -1;
+}
+
+int TLoanItem::DoAutocalcMainSum(int From, int To, Currency RestMin)
+{
+    for (int i = AfterBegin(From); i <= To; ++i) {
+        const Currency available = MoneyRest(i) - RestMin;
+        if (available < Currency())
+            return i;
+        const Currency x = available - GetPercentLiabilities(i);
+        if (x < Currency())
+            return i;
+        SetCreditReturn(i, std::min(x, GetCreditRest(i - 1)));
+    }
+    return -1;
+}
+
+int TLoanItem::DoAutocalcPercents(int From, int To, Currency RestMin)
+{
+    for (int i = AfterBegin(From); i <= To; ++i) {
+        const Currency available = MoneyRest(i) - RestMin;
+        if (available < Currency())
+            return i;
+        const Currency x = available - GetCreditReturn(i);
+        if (x < Currency())
+            return i;
+        SetPercentLiabilities(i, std::min(x, GetPercentTotal(i - 1)));
+    }
+    return -1;
 }
 
 int TLoanItem::AutocalcMainSumEQ(int From, int To, Currency)

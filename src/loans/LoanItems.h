@@ -172,6 +172,16 @@ public:
     int DoAutocalcLoan2(int From, int To, Currency RestMin);
     int AutocalcMainSumEQ(int From, int To, Currency RestMin);
     int AutocalcPercentsEQ(int From, int To, Currency RestMin);
+    // The largest repayments of principal (of interest debt) the money allows,
+    // in whole hundreds of money units, found by halving where a later column
+    // would fall short.
+    int AutocalcMainSumSG(int From, int To, Currency RestMin);
+    int AutocalcPercentsSG(int From, int To, Currency RestMin);
+    // Plain fitting of the available money column by column: interest debt
+    // first, then principal; or principal (interest debt) alone.
+    int DoAutocalcBoth(int From, int To, Currency RestMin);
+    int DoAutocalcMainSum(int From, int To, Currency RestMin);
+    int DoAutocalcPercents(int From, int To, Currency RestMin);
     int CheckAutoCalc(int From, int To, Currency RestMin);
     Currency MinRest(int From, int To, int &ErrIndex, Currency RestMin);
     void DoEvaluate(int FromIndex, int ToIndex);
@@ -221,6 +231,13 @@ private:
     void MarkDirty();
     // One column of the smart fitting; -1 when it is done, else the column that failed.
     int FitColumn(int I, Currency RestMin);
+    // The money of column I above the floor, in the agreement's scale entry.
+    Currency Surplus(int I, Currency RestMin);
+    // The shared steps of the two largest-repayment fittings; Principal
+    // chooses the series (repayments or repayment of interest debt).
+    int FitLargest(int From, int To, Currency RestMin, bool Principal);
+    // The first column of a plain fitting when it begins no later than the agreement.
+    int AfterBegin(int From);
 
     QString FCreditor;
     qint32 FBeginDate = 0;

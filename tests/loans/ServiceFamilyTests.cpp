@@ -2,6 +2,8 @@
 // constant rows written afresh at every link, the oil tax rate by date, the
 // rate rows' marks, and the info codes the loan servicing and the statements ask.
 
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
 #include "loans/LoanFixtures.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,66 @@ TEST(ServiceRows, ConstantsAreWrittenAfreshAndTheOilRateKeepsWhatWasEntered)
     EXPECT_EQ(service->Row(21)->GetSValue(4), Cur(446));
     EXPECT_EQ(service->Row(21)->GetName(), u"Налоговая ставка при добыче нефти, руб."_s);
     EXPECT_EQ(service->Row(22)->GetName(), u"Коэффициент динамики мировых цен на нефть"_s);
+}
+
+TEST(ServiceRows, FilesBeforeVersion30GetAFreshOilTaxRate)
+{
+    LoanVariant v;
+    TServiceFamily *service = ServiceOf(v.Project);
+    service->Row(21)->SetSValue(3, Cur(500));
+    const qint32 order = service->Row(21)->GetOrder();
+    TMemoryStream stream;
+    service->SaveToStream(stream);
+    for (const qint32 version : {29, 30}) {
+        stream.SetPosition(0);
+        {
+            const TStreamFormatVersionGuard reading(version);
+            service->LoadFromStream(stream);
+        }
+        auto *row = dynamic_cast<TRateItem *>(service->Row(21));
+        ASSERT_NE(row, nullptr) << version;
+        EXPECT_EQ(row->GetOrder(), order);
+        service->Parse();
+        // The rate of the older form is not read: the base rate of its date stands.
+        EXPECT_EQ(row->GetSValue(3), Cur(version == 29 ? 446 : 500)) << version;
+        EXPECT_EQ(row->GetName(), u"Налоговая ставка при добыче нефти, руб."_s);
+    }
+}
+
+TEST(ServiceRows, OldestPlanFilesBringTheRatesOverFromTheTaxSection)
+{
+    struct TaxFamily : TTreeFamily {
+        explicit TaxFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner) { FIdentNo = kTaxFamilyNo; }
+    };
+    LoanVariant v;
+    TServiceFamily *service = ServiceOf(v.Project);
+    delete service->Row(1);
+    delete service->Row(2);
+    auto *taxes = new TaxFamily(v.Project);
+    v.Project->SortFamilies();
+    for (const qint16 ident : {1, 2}) {
+        auto *rate = new TRateItem(taxes);
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        record.ItemGroupNo = kServiceGroupNo;
+        record.ItemIdentNo = ident;
+        record.ItemName = u"Ставка %1"_s.arg(ident);
+        rate->CreateParam(&record);
+        rate->SetSValue(2, Cur(ident * 10));
+    }
+    {
+        const TStreamFormatVersionGuard reading(5);
+        service->LoadFromNoStream();
+    }
+    for (const qint16 ident : {1, 2}) {
+        ASSERT_NE(service->Row(ident), nullptr);
+        EXPECT_EQ(service->Row(ident)->GetSValue(2), Cur(ident * 10));
+        EXPECT_EQ(service->Row(ident)->Owner(), service);
+        EXPECT_EQ(taxes->FindItemWord(kServiceGroupNo, ident), nullptr);
+    }
+    // The variant links and answers the rates as from its own rows.
+    service->Parse();
+    EXPECT_DOUBLE_EQ(Info(service, 2103, 2), 20.0);
 }
 
 TEST(ServiceRows, OilTaxBaseRateFollowsTheDateThePeriodBegins)
