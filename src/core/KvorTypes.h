@@ -495,7 +495,32 @@ struct TProductDataStruct : TKvorCreateStruct {
     Currency Excise;
     Currency NZPPercent;
 };
-struct TMatResourceDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TMatResourceDataStruct, 160) };
+// One period of a material row. The period-0 record carries the opening
+// stock value, quantity and price in the Buy* values and the opening excise
+// in PayExcise.
+struct TMatResourceDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TMatResourceDataStruct, 160)
+    void *Next = nullptr;        // not used
+    TDateTime Date = 0;
+    Currency S;                  // cost written off (kind 26)
+    Currency N;                  // quantity consumed
+    Currency C;                  // price of the consumption (kind 27)
+    Currency BuySum;
+    Currency BuyNat;
+    Currency BuyPrice;
+    Currency RestSum;            // closing stock value
+    Currency RestNat;            // closing stock quantity
+    Currency Unused;
+    Currency SaleCost;           // sale revenue
+    Currency SaleSum;            // book value of the material sold
+    Currency SaleNat;            // quantity sold
+    Currency PayExcise;          // excise paid to suppliers
+    Currency CustomsTax;         // customs duties (kind 22)
+    Currency CustomsDuty;        // customs fees (kind 23)
+    Currency ImpExcise;          // excise paid at customs
+    Currency ImpNDS;             // VAT paid at customs
+    Currency RestExcise;         // excise in the closing stock
+};
 struct TTaxItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TTaxItemDataStruct, 72) };
 struct TPayItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TPayItemDataStruct, 56) };
 // One period of a customer row: S, N and C in the row's currency, a spare

@@ -11,6 +11,7 @@
 #include "economics/OneDataItems.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
+#include "economics/SumMatExpensesItems.h"
 #include "economics/VarExpenses.h"
 
 void RegisterEconomicsClasses()
@@ -26,6 +27,7 @@ void RegisterEconomicsClasses()
                                &TCustomExpensesItem::ClassInfo, &TExpensesItem::ClassInfo,
                                &TProductSlaveItem::ClassInfo, &TSemiProductLinkItem::ClassInfo,
                                &TVarExpenseItem::ClassInfo, &TSumVarExpenseItem::ClassInfo,
-                               &TCustomMatExpensesItem::ClassInfo, &TMaterialExpensesItem::ClassInfo})
+                               &TCustomMatExpensesItem::ClassInfo, &TMaterialExpensesItem::ClassInfo,
+                               &TCustomSumMatExpensesItem::ClassInfo, &TSumMatExpensesItem::ClassInfo})
         RegisterKvorClass(c);
 }
