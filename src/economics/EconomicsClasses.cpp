@@ -4,6 +4,7 @@
 #include "core/Families.h"
 #include "economics/AnlEcoFamilies.h"
 #include "economics/CostItems.h"
+#include "economics/CostPriceItems.h"
 #include "economics/EcoFamilies.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
@@ -28,6 +29,8 @@ void RegisterEconomicsClasses()
                                &TProductSlaveItem::ClassInfo, &TSemiProductLinkItem::ClassInfo,
                                &TVarExpenseItem::ClassInfo, &TSumVarExpenseItem::ClassInfo,
                                &TCustomMatExpensesItem::ClassInfo, &TMaterialExpensesItem::ClassInfo,
-                               &TCustomSumMatExpensesItem::ClassInfo, &TSumMatExpensesItem::ClassInfo})
+                               &TCustomSumMatExpensesItem::ClassInfo, &TSumMatExpensesItem::ClassInfo,
+                               &TSumCostItem::ClassInfo, &TCostPriceItem::ClassInfo,
+                               &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo})
         RegisterKvorClass(c);
 }
