@@ -612,6 +612,7 @@ int TSheetExportManager::DirectExportToExcel(TCustomExcelExporter *AManager, int
     TCustomSheet *sheet = ObtainSheet(AManager);
     if (!sheet)
         return StartRow;
+    m_cellFormatSheet = nullptr;
 
     // Formats below are built with the sheet's separators; the engine is
     // asked to keep them when the program's differ.
@@ -843,6 +844,26 @@ QString TSheetExportManager::XLMakeFormatString(const QString &S, TItemKind Kind
     return ::XLMakeFormatString(S, Kind);
 }
 
+bool TSheetExportManager::WritesText(TTypeEcoData Type)
+{
+    return Type == dtString || Type == dtDate;
+}
+
+const QString &TSheetExportManager::CellFormat(TCustomSheet *Sheet, TTypeEcoData Type, TItemKind Kind)
+{
+    // A table writes a handful of distinct formats into thousands of cells;
+    // the sheet's separators do not change while one table is written.
+    if (m_cellFormatSheet != Sheet) {
+        m_cellFormats.clear();
+        m_cellFormatSheet = Sheet;
+    }
+    const int key = int(Type) * 256 + int(Kind);
+    auto known = m_cellFormats.find(key);
+    if (known == m_cellFormats.end())
+        known = m_cellFormats.emplace(key, XLMakeFormatString(XLTypeFormat(Sheet, Type), Kind)).first;
+    return known->second;
+}
+
 void TSheetExportManager::WriteValueCell(TCustomSheet *Sheet, int Row, int Col, TTypeEcoData Type, TItemKind Kind,
                                          Currency Value, const QString &Text, bool Standard)
 {
@@ -853,7 +874,7 @@ void TSheetExportManager::WriteValueCell(TCustomSheet *Sheet, int Row, int Col, 
             return;
         IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
         cell->SetAsFloat(v);
-        cell->SetFormatString(XLMakeFormatString(XLTypeFormat(Sheet, Type), Kind));
+        cell->SetFormatString(CellFormat(Sheet, Type, Kind));
     };
     switch (Type) {
     case dtCost:
@@ -966,8 +987,12 @@ int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellR
                 Currency value;
                 QString text;
                 er->GetStdColData(g, s, value);
-                er->GetStdColStringData(g, s, text);
-                WriteValueCell(Sheet, CellRect.Top + int(r), col++, er->GetStdColDataType(g, s),
+                const TTypeEcoData type = er->GetStdColDataType(g, s);
+                // Only text and date cells write the text; formatting every
+                // number as text as well would double the cost of a cell.
+                if (WritesText(type))
+                    er->GetStdColStringData(g, s, text);
+                WriteValueCell(Sheet, CellRect.Top + int(r), col++, type,
                                er->GetStdColDataKind(GetStdGroupIndex(g), s), value, text, true);
             }
     }

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 class TExportManager;
 class TSheetExportManager;
@@ -343,6 +344,9 @@ protected:
 private:
     void WriteValueCell(TCustomSheet *Sheet, int Row, int Col, TTypeEcoData Type, TItemKind Kind, Currency Value,
                         const QString &Text, bool Standard);
+    static bool WritesText(TTypeEcoData Type);
+    // The number format of a value cell, built once per sheet, type and kind.
+    const QString &CellFormat(TCustomSheet *Sheet, TTypeEcoData Type, TItemKind Kind);
     QString StandardDateCaption(int Index, TDateTime Date) const;
 
     TKvorObject *FOwner = nullptr;
@@ -396,4 +400,6 @@ private:
     bool m_bShowTotal = false;
     TRTFOrientation m_eOrientation = roPortrait;
     std::unique_ptr<TExportMaster> FMasters[3];
+    TCustomSheet *m_cellFormatSheet = nullptr;
+    std::unordered_map<int, QString> m_cellFormats;
 };

@@ -315,24 +315,24 @@ bool TxlCellsRangeEnumRangesCols::MoveNext()
     return true;
 }
 
-TxlRangeEnumCellsNaive::TxlRangeEnumCellsNaive(std::unique_ptr<TxlCellsRangeEnumRanges> ARows)
-    : Rows(std::move(ARows))
+TxlRangeEnumCellsNaive::TxlRangeEnumCellsNaive(TCustomSheet *Sheet, const TxlCellRect &Area)
+    : m_Sheet(Sheet), m_Area(Area), m_Row(Area.Top), m_Col(Area.Left - 1)
 {
 }
 
 bool TxlRangeEnumCellsNaive::MoveNext()
 {
     m_Current = nullptr;
+    if (!m_Sheet || m_Area.Right < m_Area.Left)
+        return false;
     while (!m_Current) {
-        if (!current_Row) {
-            if (!Rows || !Rows->MoveNext())
-                return false;
-            current_Row = Rows->Current()->Columns();
+        if (++m_Col > m_Area.Right) {
+            m_Col = m_Area.Left;
+            ++m_Row;
         }
-        if (current_Row->MoveNext())
-            m_Current = current_Row->Current()->CellRel(1, 1);
-        else
-            current_Row.reset();
+        if (m_Row > m_Area.Bottom)
+            return false;
+        m_Current = m_Sheet->GetCellObject(m_Row, m_Col);
     }
     return true;
 }
@@ -671,7 +671,7 @@ std::unique_ptr<IxlCellsRange> TxlSimpleCellsRange::RectAbs(const TxlCellRect &r
 
 std::unique_ptr<TxlCellsRangeEnumCells> TxlSimpleCellsRange::Cells()
 {
-    return std::make_unique<TxlRangeEnumCellsNaive>(Rows());
+    return std::make_unique<TxlRangeEnumCellsNaive>(Owner, Area);
 }
 
 std::unique_ptr<TxlCellsRangeEnumRanges> TxlSimpleCellsRange::Rows()

@@ -366,12 +366,17 @@ public:
 class TxlRangeEnumCellsNaive : public TxlCellsRangeEnumCells
 {
 public:
-    explicit TxlRangeEnumCellsNaive(std::unique_ptr<TxlCellsRangeEnumRanges> ARows);
+    // Walks the cells of Area of Sheet row by row, each taken from the sheet
+    // directly: a range object for every cell made border and font changes
+    // of big tables slow.
+    TxlRangeEnumCellsNaive(TCustomSheet *Sheet, const TxlCellRect &Area);
     bool MoveNext() override;
 
 private:
-    std::unique_ptr<TxlCellsRangeEnumRanges> current_Row;
-    std::unique_ptr<TxlCellsRangeEnumRanges> Rows;
+    TCustomSheet *m_Sheet;
+    TxlCellRect m_Area;
+    int m_Row;
+    int m_Col;
 };
 
 // ---- the sheet ------------------------------------------------------------------

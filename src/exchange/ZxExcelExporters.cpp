@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <QVarLengthArray>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -479,33 +482,117 @@ void TZxSheet::MergeCells(const TxlCellRect &SelRect, bool Merge)
 
 namespace {
 
-QString DisplayText(const TZxCellData &Cell, const QString &Text, const TZxStyle &Style)
+// The sections of a number format, empty for the general format.
+QStringList FormatSections(const TZxStyle &Style)
 {
     const QString format = Style.NumberFormat.trimmed();
-    if (Text.trimmed().isEmpty() || format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
-        return Text;
+    if (format.isEmpty() || format.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
+        return {};
     QStringList sections = format.split(u';');
     for (QString &s : sections)
         s = s.trimmed();
+    return sections;
+}
+
+QString DisplayText(const TZxCellData &Cell, const QString &Text, const QStringList &Sections)
+{
+    if (Text.trimmed().isEmpty() || Sections.isEmpty())
+        return Text;
     switch (Cell.Type) {
     case zctNumber: {
-        if (sections.size() < 2)
-            return sections.size() == 1 ? FormatNumberSection(sections[0], Cell.Value)
-                                        : QLocale().toString(Cell.Value, 'f', 9);
-        const QString &section = Cell.Value < 0                          ? sections[1]
-                                 : Cell.Value == 0 && sections.size() > 2 ? sections[2]
-                                                                          : sections[0];
+        if (Sections.size() < 2)
+            return FormatNumberSection(Sections[0], Cell.Value);
+        const QString &section = Cell.Value < 0                          ? Sections[1]
+                                 : Cell.Value == 0 && Sections.size() > 2 ? Sections[2]
+                                                                          : Sections[0];
         return FormatNumberSection(section, Cell.Value);
     }
     case zctDateTime: return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
     case zctBoolean: return QStringLiteral("ИСТИНА");
     case zctString: {
-        QString s = sections.size() >= 4 ? sections[3] : sections[0];
+        QString s = Sections.size() >= 4 ? Sections[3] : Sections[0];
         return s.replace(u'@', Text);
     }
     case zctError: return Text;
     }
     return Text;
+}
+
+}  // namespace
+
+namespace {
+
+// The characters of a text built from its end, as the integer part of a
+// number format is read (or from its start); no allocation for the usual
+// short number.
+class TReversedText
+{
+public:
+    void Prepend(QChar C) { m_chars.append(C.unicode()); }
+    void Prepend(QStringView S)
+    {
+        for (qsizetype i = S.size() - 1; i >= 0; --i)
+            m_chars.append(S[i].unicode());
+    }
+    void AppendTo(QVarLengthArray<char16_t, 64> &Text) const
+    {
+        for (qsizetype i = m_chars.size() - 1; i >= 0; --i)
+            Text.append(m_chars[i]);
+    }
+    // The same buffer used as a text built forwards.
+    void Append(QChar C) { m_chars.append(C.unicode()); }
+    void Append(QStringView S)
+    {
+        for (const QChar c : S)
+            m_chars.append(c.unicode());
+    }
+    void AppendForwardsTo(QVarLengthArray<char16_t, 64> &Text) const { Text.append(m_chars.constData(), m_chars.size()); }
+    qsizetype Size() const { return m_chars.size(); }
+
+private:
+    QVarLengthArray<char16_t, 64> m_chars;
+};
+
+// The value with one decimal as QString::number(Value, 'f', 1) writes it
+// (the exact binary value rounded half away from zero), without its cost;
+// false for what it leaves to that: huge values and negative ones that round
+// to zero.
+bool FixedOneDecimal(double Value, QVarLengthArray<char16_t, 64> &Text)
+{
+    if (!std::isfinite(Value))
+        return false;
+    const bool negative = std::signbit(Value);
+    const double magnitude = std::fabs(Value);
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const quint64 mantissa = quint64(std::ldexp(fraction, 53));
+    exponent -= 53;  // magnitude = mantissa * 2^exponent, exactly
+    quint64 tenths = 0;
+    if (magnitude == 0) {
+        tenths = 0;
+    } else if (exponent >= 0) {
+        if (exponent > 6)
+            return false;
+        tenths = (mantissa * 10) << exponent;
+    } else if (-exponent < 58) {
+        const quint64 scaled = mantissa * 10;
+        const int shift = -exponent;
+        tenths = scaled >> shift;
+        if ((scaled & ((quint64(1) << shift) - 1)) >= (quint64(1) << (shift - 1)))
+            ++tenths;
+    }
+    if (negative && tenths == 0)
+        return false;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr;
+    Text.clear();
+    if (negative)
+        Text.append(u'-');
+    for (const char *c = digits; c != end; ++c)
+        Text.append(char16_t(*c));
+    Text.append(u'.');
+    Text.append(char16_t(u'0' + tenths % 10));
+    return true;
 }
 
 }  // namespace
@@ -517,82 +604,101 @@ QString FormatNumberSection(const QString &Section, double Value)
     const bool percent = Section.contains(u'%');
     if (percent)
         Value *= 100;
-    const QString tail = percent ? QStringLiteral("%") : QString();
     const int dot = Section.lastIndexOf(u'.');
-    if (dot < 0)
-        return QString::number(std::llround(Value)) + tail;
-    const QString intPart = Section.left(dot);
-    const QString fracPart = Section.mid(dot + 1);
-    const QString fixed = QString::number(Value, 'f', 1);
-    const int valueDot = fixed.indexOf(u'.');
-    const QString intDigits = fixed.left(valueDot);
-    const QString fracDigits = fixed.mid(valueDot + 1);
+    if (dot < 0) {
+        QString text = QString::number(std::llround(Value));
+        if (percent)
+            text += u'%';
+        return text;
+    }
+    const QStringView intPart = QStringView(Section).left(dot);
+    const QStringView fracPart = QStringView(Section).mid(dot + 1);
 
-    QString frac;
+    // The value with one decimal, as QString::number(Value, 'f', 1) gives it.
+    QVarLengthArray<char16_t, 64> fixedChars;
+    if (!FixedOneDecimal(Value, fixedChars)) {
+        const QString qt = QString::number(Value, 'f', 1);
+        fixedChars.clear();
+        for (const QChar c : qt)
+            fixedChars.append(c.unicode());
+    }
+    const QStringView fixed(fixedChars.constData(), fixedChars.size());
+    const qsizetype valueDot = fixed.indexOf(u'.');
+    const QStringView intDigits = fixed.left(valueDot);
+    const QStringView fracDigits = fixed.mid(valueDot + 1);
+
+    TReversedText frac;  // built forwards here, and turned round when copied
     int next = 0;
     for (int i = 0; i < fracPart.size(); ++i) {
         const QChar c = fracPart[i];
         if ((c == u'\\' || c == u'_') && i + 1 < fracPart.size()) {
-            frac += fracPart[++i];
+            frac.Append(fracPart[++i]);
         } else if (c == u'"') {
-            const int end = fracPart.indexOf(u'"', i + 1);
-            frac += fracPart.mid(i + 1, (end < 0 ? fracPart.size() : end) - i - 1);
-            i = end < 0 ? fracPart.size() : end;
+            const int end = int(fracPart.indexOf(u'"', i + 1));
+            frac.Append(fracPart.mid(i + 1, (end < 0 ? fracPart.size() : end) - i - 1));
+            i = end < 0 ? int(fracPart.size()) : end;
         } else if (c == u'#' || c == u'0' || c == u'?') {
             if (next < fracDigits.size())
-                frac += fracDigits[next++];
+                frac.Append(fracDigits[next++]);
             else if (c == u'0')
-                frac += u'0';
+                frac.Append(u'0');
             else if (c == u'?')
-                frac += u' ';
+                frac.Append(u' ');
         } else if (c == u'[') {
-            const int end = fracPart.indexOf(u']', i + 1);
-            i = end < 0 ? fracPart.size() : end;
+            const int end = int(fracPart.indexOf(u']', i + 1));
+            i = end < 0 ? int(fracPart.size()) : end;
         } else {
-            frac += c;
+            frac.Append(c);
         }
     }
 
-    QString text;
+    TReversedText text;
     int counted = 0;
-    int left = intDigits.size();
+    int left = int(intDigits.size());
     bool grouping = false;
-    for (int i = intPart.size() - 1; i >= 0; --i) {
+    for (int i = int(intPart.size()) - 1; i >= 0; --i) {
         const QChar c = intPart[i];
         if (i > 0 && (intPart[i - 1] == u'\\' || intPart[i - 1] == u'_')) {
-            text.prepend(c);
+            text.Prepend(c);
             --i;
         } else if (c == u'"') {
-            const int start = intPart.lastIndexOf(u'"', i - 1);
-            text.prepend(intPart.mid(start + 1, i - start - 1));
+            const int start = int(intPart.lastIndexOf(u'"', i - 1));
+            text.Prepend(intPart.mid(start + 1, i - start - 1));
             i = start < 0 ? 0 : start;
         } else if (c == u'#' || c == u'0' || c == u'?') {
             if (left > 0) {
-                text.prepend(intDigits[--left]);
+                text.Prepend(intDigits[--left]);
                 ++counted;
             } else if (c == u'0') {
-                text.prepend(u'0');
+                text.Prepend(u'0');
                 ++counted;
             } else if (c == u'?') {
-                text.prepend(u' ');
+                text.Prepend(u' ');
             }
         } else if (c == u',') {
             grouping = true;
         } else if (c == u'.') {
         } else if (c == u']') {
-            const int start = intPart.lastIndexOf(u'[', i - 1);
+            const int start = int(intPart.lastIndexOf(u'[', i - 1));
             i = start < 0 ? 0 : start;
         } else {
-            text.prepend(c);
+            text.Prepend(c);
         }
     }
     if (left > 0) {
-        text.prepend(intDigits.left(left));
+        text.Prepend(intDigits.left(left));
         counted += left;
     }
-    if (grouping && counted > 0)
-        text.prepend(QString((counted - 1) / 3, u','));
-    return text + u'.' + frac + tail;
+    const int commas = grouping && counted > 0 ? (counted - 1) / 3 : 0;
+    QVarLengthArray<char16_t, 64> result;
+    for (int i = 0; i < commas; ++i)
+        result.append(u',');
+    text.AppendTo(result);
+    result.append(u'.');
+    frac.AppendForwardsTo(result);
+    if (percent)
+        result.append(u'%');
+    return QString(reinterpret_cast<const QChar *>(result.constData()), result.size());
 }
 
 double TZxSheet::CellTextWidth(int Row, int Col) const
@@ -601,7 +707,14 @@ double TZxSheet::CellTextWidth(int Row, int Col) const
     if (!cell)
         return 0;
     const TZxStyle &style = m_book->Style(cell->Style);
-    QString text = DisplayText(*cell, m_ws->Text(*cell), style);
+    auto sections = m_formatSections.find(cell->Style);
+    if (sections == m_formatSections.end())
+        sections = m_formatSections.emplace(cell->Style, FormatSections(style)).first;
+    // A number shown through a format of its own is never blank: its general
+    // text (the costly shortest round-trip form) is not needed then.
+    const bool formattedNumber = cell->Type == zctNumber && !sections->second.isEmpty() && m_ws->Data(*cell).isNull();
+    QString text = formattedNumber ? DisplayText(*cell, QStringLiteral("0"), sections->second)
+                                   : DisplayText(*cell, m_ws->Text(*cell), sections->second);
     if (text.isEmpty())
         return 0;
     if (style.WrapText && text.size() > 15 && text.compare(QStringLiteral("Вид деятельности"), Qt::CaseInsensitive) != 0) {

@@ -163,6 +163,9 @@ private:
     std::vector<std::vector<std::unique_ptr<TZxCell[]>>> m_cellBlocks;
     QHash<QString, TLocalFormat> m_localFormats;
     std::unordered_map<int, TLocalFormat> m_precisionFormats;
+    // The sections of every style's number format met while fitting columns;
+    // a workbook's styles never change once made.
+    mutable std::unordered_map<int, QStringList> m_formatSections;
 };
 
 class TZxExcelExporter : public TSheetExporter

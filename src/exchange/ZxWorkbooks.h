@@ -157,13 +157,21 @@ public:
     int ChangeStyle(int From, int Kind, qint64 Argument, Change Apply)
     {
         const TZxStyleChange key{From, Kind, Argument};
+        // Neighbouring cells mostly get the same change of the same style.
+        if (m_lastChangeTo >= 0 && key == m_lastChange)
+            return m_lastChangeTo;
         const auto known = m_changes.find(key);
-        if (known != m_changes.end())
-            return known->second;
-        TZxStyle style = m_styles[size_t(From)];
-        Apply(style);
-        const int to = AddStyle(style);
-        m_changes.emplace(key, to);
+        int to;
+        if (known != m_changes.end()) {
+            to = known->second;
+        } else {
+            TZxStyle style = m_styles[size_t(From)];
+            Apply(style);
+            to = AddStyle(style);
+            m_changes.emplace(key, to);
+        }
+        m_lastChange = key;
+        m_lastChangeTo = to;
         return to;
     }
     // A number of its own for every distinct number format, to name a change
@@ -194,6 +202,8 @@ private:
     std::vector<TZxStyle> m_styles;
     QHash<TZxStyle, int> m_styleIndex;
     std::unordered_map<TZxStyleChange, int, TZxStyleChangeHash> m_changes;
+    TZxStyleChange m_lastChange{};
+    int m_lastChangeTo = -1;
     QHash<QString, int> m_formatNumbers;
 };
 

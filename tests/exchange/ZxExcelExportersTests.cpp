@@ -223,6 +223,14 @@ TEST(ZxSheets, NumberSectionsGiveTheTextASpreadsheetShows)
         {u"0.000", 2, u"2.000"},
         {u"(0.00)", -1.5, u"-(1.50)"},
         {u"#,##0.00", 1234567.891, u",,1234567.90"},
+        // One decimal rounded half away from zero on the exact value, as the
+        // width of a column is worked out from it.
+        {u"0.0", 0.25, u"0.3"},
+        {u"0.0", -1.25, u"-1.3"},
+        {u"0.0", 0.15, u"0.1"},
+        {u"0.0", -0.01, u"-0.0"},
+        {u"0.0", -0.0, u"0.0"},
+        {u"0.0", 1e20, u"100000000000000000000.0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatNumberSection(QString::fromUtf16(c.section), c.value), QString::fromUtf16(c.text))
