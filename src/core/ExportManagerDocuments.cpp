@@ -72,6 +72,11 @@ void StyleText(IRTFText *Text, const QString &Font, int Size, bool Bold)
 
 } // namespace
 
+bool TSheetExportManager::IsDocEmpty(IRTFDocument *Document) const
+{
+    return !Document || TablesUpTo(Document) <= 0;
+}
+
 void TSheetExportManager::ExportToWord()
 {
     if (UseDocumentLibrary())
@@ -230,7 +235,7 @@ void TSheetExportManager::DoAfterInfo(IRTFDocument *Document)
 void TSheetExportManager::ExportTitleToRTF(IRTFDocument *Document)
 {
     const char *place = "TExportManager.ExportTitleToRTF";
-    const bool empty = TablesUpTo(Document) <= 0;
+    const bool empty = IsDocEmpty(Document);
     if (!m_bHideTitle) {
         TRTFPtr<IRTFParagraph> title = Need(Document->AddParagraph(), place);
         title->SetHorzAlignment(rhaCentered);

@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -79,8 +80,38 @@ QString GetCurrencyCodeOKEI(TKvorObject *Project)
     }
 }
 
+namespace {
+
+std::map<QString, int> &ExportManagerClasses()
+{
+    static std::map<QString, int> classes;
+    return classes;
+}
+
+} // namespace
+
+int RegisterExportManagerClass(const QString &Name)
+{
+    auto &classes = ExportManagerClasses();
+    const QString key = Name.toUpper();
+    if (classes.count(key))
+        throw Exception(u"Менеджер экспорта %1 уже зарегистрирован"_s.arg(Name));
+    const int number = int(classes.size());
+    classes.emplace(key, number);
+    return number;
+}
+
+int ExportManagerClassNumber(const QString &Name)
+{
+    const auto &classes = ExportManagerClasses();
+    const auto known = classes.find(Name.toUpper());
+    return known == classes.end() ? -1 : known->second;
+}
+
 void InstallExportFrame()
 {
+    ExportManagerClasses().clear();
+    RegisterExportManagerClass(u"TExportManager"_s);
     ExportSettings().OnExporterCreated = [](TCustomExcelExporter *) {
         TExportSettings &s = ExportSettings();
         s.PrintFlags = quint8((s.PrintHeader ? 1 : 0) | (s.PrintFooter ? 2 : 0));
@@ -89,6 +120,7 @@ void InstallExportFrame()
 
 void RemoveExportFrame()
 {
+    ExportManagerClasses().clear();
     ExportSettings().OnExporterCreated = nullptr;
 }
 

@@ -80,6 +80,14 @@ QString XLMakeFormatString(const QString &S, TItemKind Kind);
 void InstallExportFrame();
 void RemoveExportFrame();
 
+// The export manager classes known by name (letter case ignored), each with
+// the number it was registered under; the frame registers "TExportManager"
+// as 0 when it is installed and forgets the list when it is removed. A name
+// registered twice raises.
+int RegisterExportManagerClass(const QString &Name);
+// The number of a registered class, -1 for an unknown name.
+int ExportManagerClassNumber(const QString &Name);
+
 class TSheetExportManager : public TExportManager, public TExportRowsOwner
 {
 public:
@@ -176,6 +184,11 @@ public:
     int MainTableFontSize() const { return m_nMainTableFontSize; }
     void SetMainTableFontSize(int Value) { m_nMainTableFontSize = Value; }
     IRTFExport *RTFMan() const { return FRTFMan.Get(); }
+    // The export goes to a document.
+    bool ToRTF() const { return FRTFMan.Get() != nullptr; }
+    // No conventional table in the exporter's documents up to and including
+    // this one.
+    bool IsDocEmpty(IRTFDocument *Document) const;
     TCustomExcelExporter *XLMan() const { return FXLMan; }
     // The variant is a small-business fact variant.
     bool IsSMP() const;

@@ -194,6 +194,37 @@ TEST(ExportManagerDocument, TablesAreNumberedAcrossWindowsAndTheHeaderRepeatsAft
     }
 }
 
+TEST(ExportManagerDocument, ADocumentIsEmptyUntilATableIsWrittenIntoItOrBeforeIt)
+{
+    HeaderSettingsGuard settings;
+    RecExporter exporter;
+    DocExport first(exporter);
+    EXPECT_TRUE(first.M->ToRTF());
+    first.M->ExportToWord();
+    DocExport second(exporter);
+    second.M->ExportToWord();
+    ASSERT_EQ(exporter.Docs.size(), 2u);
+    EXPECT_FALSE(second.M->IsDocEmpty(exporter.Doc(0)));
+    EXPECT_FALSE(second.M->IsDocEmpty(exporter.Doc(1)));
+
+    Synthetic withoutDocument;
+    TSheetExportManager sheetOnly;
+    sheetOnly.CreateParam(withoutDocument.Info);
+    EXPECT_FALSE(sheetOnly.ToRTF());
+}
+
+TEST(ExportManager, ClassesAreRegisteredOnceByNameWhateverTheCase)
+{
+    InstallExportFrame();
+    EXPECT_EQ(ExportManagerClassNumber(u"texportmanager"_s), 0);
+    EXPECT_EQ(RegisterExportManagerClass(u"TProblemExportManager"_s), 1);
+    EXPECT_EQ(ExportManagerClassNumber(u"TPROBLEMEXPORTMANAGER"_s), 1);
+    EXPECT_FALSE(ErrorOf([] { RegisterExportManagerClass(u"TExportManager"_s); }).isEmpty());
+    EXPECT_EQ(ExportManagerClassNumber(u"TLoanExportManager"_s), -1);
+    RemoveExportFrame();
+    EXPECT_EQ(ExportManagerClassNumber(u"TExportManager"_s), -1);
+}
+
 TEST(ExportManagerDocument, TitleLinesAndTableCells)
 {
     HeaderSettingsGuard settings(1, 0);   // no header fields
