@@ -16,13 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An internal error naming the operation, for a place known only at run time.
-[[maybe_unused]] void CheckExport(bool Ok, const char *Place)
-{
-    if (!Ok)
-        throw EAssertionFailed(u"Assertion failed: (%1)"_s.arg(QString::fromUtf8(Place)));
-}
-
 const QString kTimesNewRoman = u"Times New Roman"_s;
 const QString kArial = u"Arial"_s;
 

@@ -16,13 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An internal error naming the operation, for a place known only at run time.
-[[maybe_unused]] void CheckExport(bool Ok, const char *Place)
-{
-    if (!Ok)
-        throw EAssertionFailed(u"Assertion failed: (%1)"_s.arg(QString::fromUtf8(Place)));
-}
-
 // Word delimiters of a caption: a caption of more than one word wraps.
 bool IsWordDelimiter(QChar C)
 {
@@ -89,6 +82,12 @@ std::map<QString, int> &ExportManagerClasses()
 }
 
 } // namespace
+
+void CheckExport(bool Ok, const char *Place)
+{
+    if (!Ok)
+        throw EAssertionFailed(u"Assertion failed: (%1)"_s.arg(QString::fromUtf8(Place)));
+}
 
 int RegisterExportManagerClass(const QString &Name)
 {

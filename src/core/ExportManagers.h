@@ -67,6 +67,9 @@ using TExportReflBoolEvent = std::function<void(TSheetExportManager *Sender, TEx
 // thousands of roubles); empty without variant, for another currency or
 // another scale.
 QString GetCurrencyCodeOKEI(TKvorObject *Project);
+// An internal error naming the operation unless Ok: what export code raises
+// for a missing document object, master, row or cell.
+void CheckExport(bool Ok, const char *Place);
 // The number format of a spreadsheet cell of a data type: "#,##0" with the
 // sheet's separators and the type's decimals, then signed by the kind
 // (ikPROFIT: negatives in parentheses; ikCOSTS: positives in parentheses,

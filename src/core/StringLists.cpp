@@ -20,6 +20,13 @@ intptr_t TStringList::Objects(int Index) const
     return m_items[size_t(Index)].Object;
 }
 
+void TStringList::SetStrings(int Index, const QString &S)
+{
+    CheckIndex(Index);
+    m_items[size_t(Index)].String = S;
+    Changed();
+}
+
 void TStringList::SetObject(int Index, intptr_t Object)
 {
     CheckIndex(Index);

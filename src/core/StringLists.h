@@ -19,6 +19,7 @@ public:
     // An index outside the list raises EStringListError "List index out of bounds (%d)".
     const QString &Strings(int Index) const;
     intptr_t Objects(int Index) const;
+    void SetStrings(int Index, const QString &S);
     void SetObject(int Index, intptr_t Object);
 
     int Add(const QString &S) { return AddObject(S, 0); }

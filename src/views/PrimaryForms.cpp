@@ -1,6 +1,7 @@
 #include "views/PrimaryForms.h"
 
 #include "core/AppConfig.h"
+#include "core/ExportInfos.h"
 #include "core/HelpContexts.h"
 #include "core/KvorHostObjects.h"
 #include "core/MessageService.h"
@@ -629,6 +630,34 @@ void TPrimaryForm::PostToMainForm(quint16 Msg, bool Enable, intptr_t LParam, qui
 {
     if (Enable)
         PostMessageTo(MainForm(), Msg, WParam, LParam);
+}
+
+void TPrimaryForm::FillExportInfo(TExportInfoStruct &Info, IRTFExport *RTFTarget, TCustomExcelExporter *XLTarget)
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project, "Не задан проект для экспорта");
+    Info.EIRTF = RTFTarget;
+    Info.EIXL = XLTarget;
+    Info.EICaption = LimitExportText(AliasCaption(), 255);
+    Info.EIXLCaption = LimitExportText(XLCaption(), 255);
+    Info.EIHideTitle = ExportHideTitle();
+    Info.EIProject = project;
+    Info.EIUserRepMode = UserReportMode();
+    Info.EIEntName = LimitExportText(project->GetEntName(), 255);
+    Info.EIPrjName = LimitExportText(project->GetPrjName(), 40);
+    Info.EIINN = LimitExportText(project->GetCodeINN(), 12);
+    Info.EIOKPO = LimitExportText(project->GetCodeOKPO(), 8);
+    Info.EIEntNum = project->GetEntNum();
+    Info.EIVarNum = project->GetVarNum();
+    Info.EIIsFact = project->GetIsFact() ? -1 : 0;
+    Info.EIScaleValue = project->GetLookUpScaleValue();
+    Info.EICurrencyName = LimitExportText(project->GetLookUpScaledCurrencyName(), 40);
+    Info.EITimeType = LookUpTimeType();
+    Info.EIRange = Range();
+    Info.EIFromTime = project->GetDate(LookUpStartIndex());
+    Info.EIToTime = project->GetDate(LookUpStopIndex());
+    Info.EILookupStep = LookUpStep();
+    Info.EIFinAnalysisView = GetIsFinAnalysisView() ? -1 : 0;
 }
 
 bool TPrimaryForm::HandleMessage(TMessage &M)

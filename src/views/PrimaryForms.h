@@ -42,6 +42,9 @@
 #include <vector>
 
 class QMdiArea;
+class IRTFExport;
+class TCustomExcelExporter;
+struct TExportInfoStruct;
 class QStatusBar;
 class TPrimaryForm;
 
@@ -265,6 +268,9 @@ public:
     // The handler text-exporting windows install as OnTextExport.
     void ExportToTextFile();
     bool CanExportToWord();
+    // Fills the export record from the window and its variant (asserts the
+    // variant).
+    void FillExportInfo(TExportInfoStruct &Info, IRTFExport *RTFTarget, TCustomExcelExporter *XLTarget);
     void PostToMainForm(quint16 Msg, bool Enable, intptr_t LParam, quint16 WParam);
     // The window became the active MDI child: the view manager's handler, then
     // the main window's refresh.

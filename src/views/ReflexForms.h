@@ -80,8 +80,6 @@ public:
     void ForEachReflector(const TReflexActionProc &Action, void *Arg);
     // Marks every data window that shows Item and sends them $B0DF.
     void UpdateViewsWithItem(TKvorItem *Item);
-    // Fills the record from the window and its variant.
-    void FillExportInfo(TExportInfoStruct &Info, IRTFExport *RTFTarget, TCustomExcelExporter *XLTarget);
     void DoExportToTextFile(const QString &FileName) override;
 
 protected:

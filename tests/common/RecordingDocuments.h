@@ -7,6 +7,7 @@
 
 #include "common/NullRTFObjects.h"
 
+#include <algorithm>
 #include <QStringList>
 
 #include <functional>
@@ -45,6 +46,8 @@ public:
     void SetUnderline(bool V) override { Underline = V; }
     void SetFontSize(qint32 V) override { Size = V; }
     void AddLineBreak() override { Text += u'\n'; }
+    void AddTab() override { Text += u'\t'; }
+    void AddTabs(qint32 Count) override { Text += QString(std::max(1, Count), u'\t'); }
     void AppendText(const QString &V) override { Text += V; }
 };
 
@@ -61,6 +64,8 @@ public:
     bool Bold = false;
     int Size = 0;
     double SpaceBefore = 0;
+    double SpaceAfter = 0;
+    double FirstLineIndent = 0;
     bool KeepWithNext = false;
     bool KeepTogether = false;
     bool Header = false;
@@ -94,6 +99,8 @@ public:
     void SetBold(bool V) override { Bold = V; }
     void SetFontSize(qint32 V) override { Size = V; }
     void SetSpaceBefore(double V) override { SpaceBefore = V; }
+    void SetSpaceAfter(double V) override { SpaceAfter = V; }
+    void SetFirstLineIndent(double V) override { FirstLineIndent = V; }
     void SetKeepWithNext(bool V) override { KeepWithNext = V; }
     void SetKeepTogether(bool V) override { KeepTogether = V; }
     void SetIsHeader(bool V) override { Header = V; }

@@ -14,7 +14,9 @@
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
 #include "assets/ui/RatesViews.h"
+#include "exchange/LinesImpex.h"
 #include "exchange/ui/ExcelExportInstalls.h"
+#include "exchange/ui/ProblemsViews.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "reported/ui/ReportedViews.h"
 #include "shell/FamilySets.h"
@@ -66,6 +68,7 @@ void InitProgramUnits()
     RegisterStatementViews();
     RegisterReportedViews();
     RegisterAssetsViews();
+    RegisterProblemsView();
     InstallExpandHook();
     RegisterStandardExpandRules();
     InstallProgramVersion();
@@ -112,6 +115,7 @@ bool TProgramStartUp::Start()
     InstallExcelExporters(ExportServices());
     // Every workbook exporter takes the header and footer switches with it.
     InstallExportFrame();
+    RegisterLineExportManagers();
 
     std::unique_ptr<TLogoBox> splash;
     if (FOptions.ShowSplash) {
