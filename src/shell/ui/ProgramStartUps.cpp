@@ -16,8 +16,10 @@
 #include "assets/ui/RatesViews.h"
 #include "exchange/LinesImpex.h"
 #include "exchange/ui/ExcelExportInstalls.h"
+#include "exchange/ui/ExcelExportListDlgs.h"
 #include "exchange/ui/ProblemsViews.h"
 #include "exchange/ui/XLExceedDlgs.h"
+#include "exchange/ui/XLWaitDlgs.h"
 #include "reported/ui/ReportedViews.h"
 #include "shell/FamilySets.h"
 #include "shell/OrgManagerBinders.h"
@@ -113,6 +115,10 @@ bool TProgramStartUp::Start()
     InstallXLExceedDlg(ExportServices());
     // Spreadsheet exports write workbooks through the program's own writer.
     InstallExcelExporters(ExportServices());
+    // Export runs of several windows let the user choose them, and show how
+    // far they have come.
+    InstallExcelExportList(ExportServices());
+    InstallXLWaitDialog(ExportServices());
     // Every workbook exporter takes the header and footer switches with it.
     InstallExportFrame();
     RegisterLineExportManagers();
