@@ -1,6 +1,7 @@
 // The problem list of a variant (periods, numbered lines, the range kept in
 // Projects.ini, the forms list) and its export as a document through the
 // problem export manager on a recording document.
+#include "common/ProblemFixtures.h"
 #include "common/ProjectFixtures.h"
 #include "common/RecordingDocuments.h"
 #include "common/SyntheticExports.h"
@@ -16,20 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Adds an error or a warning with its own text to a family.
-void AddProblem(TFamily *Family, bool Warning, const QString &Text, int Period, int Code = 0)
-{
-    if (Warning && !Family->WarningList()) {
-        Family->AddWarning(0, 0, {});
-        Family->ClearWarnings();
-    }
-    if (!Warning && !Family->ErrorList()) {
-        Family->AddError(0, 0, {});
-        Family->ClearErrors();
-    }
-    (Warning ? Family->WarningList() : Family->ErrorList())->AddIndexedDescription(Text, Period, Code, 0, 0);
-}
 
 class ProblemListTest : public ::testing::Test
 {

@@ -181,20 +181,20 @@ void TfmProblems::SpeedButtonClick()
 
 void TfmProblems::cbStartLookUpChange()
 {
-    if (cbStopLookUp->currentIndex() < cbStartLookUp->currentIndex()) {
-        m_filling = true;
-        cbStopLookUp->setCurrentIndex(cbStartLookUp->currentIndex());
-        m_filling = false;
-    }
-    FillProblems();
-    StorePeriod();
+    RangeChanged(cbStartLookUp, cbStopLookUp);
 }
 
 void TfmProblems::cbStopLookUpChange()
 {
+    RangeChanged(cbStopLookUp, cbStartLookUp);
+}
+
+void TfmProblems::RangeChanged(TIDComboBox *Moved, TIDComboBox *Other)
+{
+    // The other end follows when the range would run backwards.
     if (cbStopLookUp->currentIndex() < cbStartLookUp->currentIndex()) {
         m_filling = true;
-        cbStartLookUp->setCurrentIndex(cbStopLookUp->currentIndex());
+        Other->setCurrentIndex(Moved->currentIndex());
         m_filling = false;
     }
     FillProblems();

@@ -53,6 +53,7 @@ private:
     void SpeedButtonClick();
     void cbStartLookUpChange();
     void cbStopLookUpChange();
+    void RangeChanged(TIDComboBox *Moved, TIDComboBox *Other);
     bool ExportToDocument(bool Restart, IRTFExport *Document);
 
     TKvorHostObject *m_project = nullptr;

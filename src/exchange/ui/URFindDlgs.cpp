@@ -124,7 +124,7 @@ TURFindDlg::TURFindDlg(QWidget *AParent)
 
     connect(buFind, &QPushButton::clicked, this, [this] { RunFind(); });
     connect(buClose, &QPushButton::clicked, this, [this] { reject(); });
-    connect(edFind, &QLineEdit::returnPressed, this, [this] { RunFind(); });
+    // Enter in the text presses the default button "Искать".
     connect(edFind, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{cbWholeWord, cbCaseSensitive, rbDown, rbUp})
         connect(b, &QAbstractButton::toggled, this, [this] { ReadOptions(); });

@@ -91,8 +91,8 @@ TEST_F(ExportListTest, OneWindowDisablesMovingAndSearchAndOkKeepsTheBackEnd)
 TEST_F(ExportListTest, ClicksCheckAndOrderTheWindowsToExport)
 {
     TPrimaryForm *balance = Window(2, u"Баланс"_s);
-    TPrimaryForm *report = Window(3, u"Отчет о прибылях"_s);
-    TPrimaryForm *flow = Window(4, u"Движение денежных средств"_s);
+    TPrimaryForm *report = Window(5, u"Отчет о прибылях"_s);
+    TPrimaryForm *flow = Window(21, u"Движение денежных средств"_s);
     std::vector<TPrimaryForm *> source{balance, report, flow}, chosen;
     WhenModal<TExcelExporListDlg>([&](TExcelExporListDlg *D) {
         EXPECT_EQ(Captions(D), (QStringList{u"Баланс"_s, u"Отчет о прибылях"_s, u"Движение денежных средств"_s}));
@@ -114,8 +114,8 @@ TEST_F(ExportListTest, ClicksCheckAndOrderTheWindowsToExport)
 
 TEST_F(ExportListTest, TheFindWindowWrapsRoundOnlyWhenTheUserAgrees)
 {
-    std::vector<TPrimaryForm *> source{Window(2, u"Баланс"_s), Window(3, u"Отчет о прибылях"_s),
-                                       Window(4, u"Движение денежных средств"_s)},
+    std::vector<TPrimaryForm *> source{Window(2, u"Баланс"_s), Window(5, u"Отчет о прибылях"_s),
+                                       Window(21, u"Движение денежных средств"_s)},
         chosen;
     ScriptedMessageService messages;
     WhenModal<TExcelExporListDlg>([&](TExcelExporListDlg *D) {
@@ -151,8 +151,8 @@ TEST(FindInStrings, WholeWordsLetterCaseAndDirection)
         int Found;
     };
     const Case cases[] = {
-        {"substring", u"баланс"_s, 0, 0, 2},
-        {"whole word misses a part of a word", u"Балансовая"_s, -1, soWholeWord, 2},
+        {"a substring is found inside a word", u"Баланс"_s, 0, 0, 2},
+        {"a whole word misses a part of a word", u"Баланс"_s, 0, soWholeWord, 0},
         {"whole word", u"баланс"_s, 1, soWholeWord, 1},  // not found: the start stays
         {"letter case", u"отчет"_s, 0, soCaseSensitive, 0},
         {"upwards", u"предприятия"_s, 2, soSearchBack, 0},
@@ -166,10 +166,10 @@ TEST(FindInStrings, WholeWordsLetterCaseAndDirection)
     }
     ScriptedMessageService messages;
     messages.Answer(mrYes);
-    EXPECT_EQ(FindInStrings(lines, u"Баланс"_s, 1, soWholeWord | soSearchBack), 0);
+    EXPECT_EQ(FindInStrings(lines, u"Баланс"_s, 0, soWholeWord | soSearchBack), 0);  // the start line is tested last
     EXPECT_EQ(messages.Last().Text, u"Строка \"Баланс\" не найдена.\nпродолжить поиск с конца списка?"_s);
     messages.Answer(mrYes);
-    EXPECT_EQ(FindInStrings(lines, u"Отчет"_s, 1, soWholeWord), 1);  // the start line is tested last
+    EXPECT_EQ(FindInStrings(lines, u"Отчет"_s, 1, soWholeWord), 1);
     messages.Answer(mrYes);
     EXPECT_EQ(FindInStrings(lines, u"нет такого"_s, 1, 0), 1);
     EXPECT_EQ(messages.Last().Text, u"Поиск в списке завершен. Строка \"нет такого\" не найдена"_s);

@@ -2,6 +2,7 @@
 // warnings: the user narrows the period with the keys and the whole-period
 // button, the range is kept in Projects.ini, and the window exports itself
 // to a recording document.
+#include "common/ProblemFixtures.h"
 #include "common/ProjectFixtures.h"
 #include "common/RecordingDocuments.h"
 #include "common/SyntheticExports.h"
@@ -21,19 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void AddProblem(TFamily *Family, bool Warning, const QString &Text, int Period)
-{
-    if (Warning && !Family->WarningList()) {
-        Family->AddWarning(0, 0, {});
-        Family->ClearWarnings();
-    }
-    if (!Warning && !Family->ErrorList()) {
-        Family->AddError(0, 0, {});
-        Family->ClearErrors();
-    }
-    (Warning ? Family->WarningList() : Family->ErrorList())->AddIndexedDescription(Text, Period, 0, 0, 0);
-}
 
 class ProblemsWindowTest : public ViewFixture
 {
