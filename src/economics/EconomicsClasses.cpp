@@ -10,6 +10,7 @@
 #include "economics/LinkedObjects.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/OneDataItems.h"
+#include "economics/PlanExpensesFamilies.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -31,6 +32,7 @@ void RegisterEconomicsClasses()
                                &TCustomMatExpensesItem::ClassInfo, &TMaterialExpensesItem::ClassInfo,
                                &TCustomSumMatExpensesItem::ClassInfo, &TSumMatExpensesItem::ClassInfo,
                                &TSumCostItem::ClassInfo, &TCostPriceItem::ClassInfo,
-                               &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo})
+                               &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo,
+                               &TPlanBaseExpensesFamily::ClassInfo, &TCostPriceFamily::ClassInfo})
         RegisterKvorClass(c);
 }

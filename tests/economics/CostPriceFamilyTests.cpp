@@ -1,0 +1,254 @@
+// The cost price family of a plan: the rows it makes and links, the own
+// material total made on demand, the evaluation from the base period with
+// and without an opening balance, the stock and output checks, the classes
+// of older files and the families it watches.
+
+#include "CostPriceFixtures.h"
+#include "common/ItemFixtures.h"
+#include "economics/CostPriceItems.h"
+#include "economics/OneDataItems.h"
+#include "economics/PlanExpensesFamilies.h"
+#include "economics/SumMatExpensesItems.h"
+
+#include <gtest/gtest.h>
+
+using namespace eco;
+
+// Rows of the sections not built here, made by name as a plan's template or
+// file names them.
+class TDepreciationItem : public TExpensesItem
+{
+    KVOR_OBJECT_CLASS(TDepreciationItem)
+public:
+    explicit TDepreciationItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
+};
+class TExpensesTaxItem : public TExpensesItem
+{
+    KVOR_OBJECT_CLASS(TExpensesTaxItem)
+public:
+    explicit TExpensesTaxItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
+};
+class TSumMineralTaxItem : public TExpensesItem
+{
+    KVOR_OBJECT_CLASS(TSumMineralTaxItem)
+public:
+    explicit TSumMineralTaxItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
+};
+class TSumOwnMaterialItem : public TSumMatExpensesItem
+{
+    KVOR_OBJECT_CLASS(TSumOwnMaterialItem)
+public:
+    explicit TSumOwnMaterialItem(TKvorHostObject *AOwner) : TSumMatExpensesItem(AOwner) {}
+};
+class TOneDataCostItem : public TExpensesItem
+{
+    KVOR_OBJECT_CLASS(TOneDataCostItem)
+public:
+    explicit TOneDataCostItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
+};
+
+KVOR_DEFINE_OBJECT_CLASS(TDepreciationItem, TExpensesItem)
+KVOR_DEFINE_OBJECT_CLASS(TExpensesTaxItem, TExpensesItem)
+KVOR_DEFINE_OBJECT_CLASS(TSumMineralTaxItem, TExpensesItem)
+KVOR_DEFINE_OBJECT_CLASS(TSumOwnMaterialItem, TSumMatExpensesItem)
+KVOR_DEFINE_OBJECT_CLASS(TOneDataCostItem, TExpensesItem)
+
+namespace {
+
+void RegisterStandIns()
+{
+    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TExpensesTaxItem::ClassInfo,
+                               &TSumMineralTaxItem::ClassInfo, &TSumOwnMaterialItem::ClassInfo,
+                               &TOneDataCostItem::ClassInfo})
+        if (!FindKvorClass(QLatin1StringView(c->Name)))
+            RegisterKvorClass(c);
+}
+
+Currency Kind(TKvorObject *Row, int I, int J)
+{
+    Currency value;
+    Row->GetData(value, I, J);
+    return value;
+}
+
+// A plan whose family 21 is the cost price family, with the rows its link
+// requires, a tax section holding the property and land tax rows and, unless
+// told otherwise, the opening balance row (104: 0, 2110).
+struct CostFamilyPlan {
+    explicit CostFamilyPlan(TCalcType EntType = etPRODUCTION, bool WithBalance = true)
+    {
+        RegisterStandIns();
+        p = std::make_unique<CostPlan>(EntType, std::initializer_list<qint16>{301, 302});
+        EcoVariant &v = p->v;
+        // The plan's first family 21 was a plain one made by the fixture: its rows move over.
+        auto *old = dynamic_cast<TFamily *>(v.Project->GetFamilies(21));
+        family = new TCostPriceFamily(v.Project);
+        if (old) {
+            while (old->GetCount() > 0) {
+                TKvorObject *row = old->GetItems(0);
+                old->RemoveItemFromList(row);
+                family->Add(row);
+                row->SetOwner(family);
+            }
+            delete old;
+        }
+        root = v.Row<TCostPriceItem>(21, 6, 0, {efTOTAL});
+        p->varCost->SetParent(root);
+        fixed = v.Row<TExpensesItem>(21, 4, 0, {efSUBTOTAL}, root);
+        v.Row<TExpensesItem>(21, 4, 35, {efSUBTOTAL}, fixed);
+        v.Row<TExpensesItem>(21, 4, 32, {}, fixed);
+        v.Row<TExpensesItem>(21, 4, 12, {}, fixed);
+        rent = v.Row<TExpensesItem>(21, 4, 300, {}, fixed);
+        for (qint16 ident : {qint16(46), qint16(47)}) {
+            auto *tax = v.Row<TExpensesItem>(23, 4, ident, {efDELETED});
+            tax->SetImportFamily(23);
+            tax->SetImportGroupNo(48);
+            tax->SetImportIdentNo(ident == 46 ? 9 : 12);
+        }
+        v.Row<TPlanEcoItem>(23, 48, 9);
+        v.Row<TPlanEcoItem>(23, 48, 12);
+        // The statement families of a test variant have no catalogue: the
+        // balance row stands in a small input family of the same number.
+        delete Family(104);
+        if (WithBalance)
+            balance = new TestMatrixItem(new TestInputFamily(v.Project), 0, 2110);
+        v.Link();
+    }
+    TFamily *Family(qint16 Number) { return dynamic_cast<TFamily *>(p->v.Project->GetFamilies(Number)); }
+    std::vector<EcoProblem> Errors(int Code) { return EcoProblems(family->ErrorList(), Code); }
+    void Evaluate() { family->Evaluate(0, p->v.Project->GetRange()); }
+
+    std::unique_ptr<CostPlan> p;
+    TCostPriceFamily *family = nullptr;
+    TCostPriceItem *root = nullptr;
+    TExpensesItem *fixed = nullptr;
+    TExpensesItem *rent = nullptr;
+    TestMatrixItem *balance = nullptr;
+};
+
+TEST(CostPriceFamily, LinkingMakesTheStandardRowsAndTakesTheTaxRowsOfTheTaxSection)
+{
+    CostFamilyPlan f;
+    EcoVariant &v = f.p->v;
+    for (auto [group, ident] : {std::pair{2, 2}, {2, 51}, {4, 55}, {4, 44}, {2, 91}, {6, 9}, {4, 46}, {4, 47}})
+        EXPECT_NE(f.family->FindItemWord(qint16(group), qint16(ident)), nullptr) << group << ":" << ident;
+    EXPECT_EQ(v.Find<TKvorItem>(23, 4, 46), nullptr);
+    EXPECT_NE(dynamic_cast<TSumVarExpenseItem *>(f.family->FindItemWord(2, 51)), nullptr);
+    EXPECT_EQ(f.family->FindItemWord(2, 91)->GetParent(), f.p->varCost);
+    EXPECT_EQ(f.family->FindItemWord(0, 2), f.family->SalaryTotal());
+    EXPECT_EQ(f.family->FindItemWord(0, 3), f.family->NDSExps());
+    // Linking again neither duplicates nor loses a row.
+    const int rows = f.family->GetCount();
+    v.Link();
+    EXPECT_EQ(f.family->GetCount(), rows);
+}
+
+TEST(CostPriceFamily, TheOwnMaterialTotalIsMadeOnDemandInProductionAndAgriculture)
+{
+    CostFamilyPlan agro(etAGRO);
+    auto *materials = agro.family->MatResource();
+    agro.p->v.Row<TMaterialExpensesItem>(21, 2, 1, {efMATRES}, materials);
+    TKvorItem *own = agro.family->FindItemWord(6, 6);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetIdentNo(), 6);
+    EXPECT_EQ(materials->GetItems(1), own);
+    EXPECT_EQ(agro.family->FindItemWord(6, 6), own);
+
+    CostFamilyPlan service(etSERVICE);
+    EXPECT_EQ(service.family->FindItemWord(6, 6), nullptr);
+}
+
+struct StockCase {
+    const char *Name;
+    double Balance, Stock;
+    int Code;                    // 0: no problem
+};
+
+class CostPriceStock : public ::testing::TestWithParam<StockCase>
+{
+};
+
+TEST_P(CostPriceStock, TheOpeningMaterialStockIsComparedWithTheBalanceAsDisplayed)
+{
+    const StockCase &c = GetParam();
+    CostFamilyPlan f;
+    f.balance->SetMatrix(0, 0, c.Balance);
+    f.family->MatResource()->SetRestSumValue(0, Cur(c.Stock));
+    f.Evaluate();
+    for (int code : {11651, 11655})
+        EXPECT_EQ(f.Errors(code).size(), code == c.Code ? 1u : 0u) << code;
+}
+
+// The plan shows thousands with three decimals: less than one unit is no difference.
+INSTANTIATE_TEST_SUITE_P(Cases, CostPriceStock,
+                         ::testing::Values(StockCase{"Equal", 250000, 250000, 0},
+                                           StockCase{"BelowOneDisplayUnit", 250000, 250000.4, 0},
+                                           StockCase{"BelowTheBalance", 250000, 240000, 11655},
+                                           StockCase{"AboveTheBalance", 250000, 260000, 11651}),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(CostPriceFamily, WithoutTheOpeningBalanceTheEvaluationLeavesOutOnlyTheStockCheck)
+{
+    CostFamilyPlan f(etPRODUCTION, false);
+    f.family->MatResource()->SetRestSumValue(0, Cur(500));
+    f.rent->RunInUpdate([&] { f.rent->SetSValue(2, Cur(70)); });
+    f.rent->SetModified(true);
+    ASSERT_NO_THROW(f.Evaluate());
+    EXPECT_TRUE(f.Errors(11651).empty());
+    EXPECT_EQ(f.root->GetSValue(2), Cur(70));
+}
+
+TEST(CostPriceFamily, OutputWithoutCostsIsReportedOnceWithItsPeriodsJoined)
+{
+    CostFamilyPlan f;
+    for (int t : {2, 3, 4, 5, 7})
+        f.p->Sell(301, t, 0, 0, 10);
+    f.rent->RunInUpdate([&] { f.rent->SetSValue(5, Cur(70)); });
+    f.Evaluate();
+    const auto problems = f.Errors(11051);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].Period, 2);
+    EXPECT_EQ(problems[0].Text, QStringLiteral("В феврале - апреле, июле 2012 г. заданы объемы производства продукции, "
+                                               "но не указаны затраты на ее производство "));
+}
+
+TEST(CostPriceFamily, OldFilesGetTheClassesOfTheirVersion)
+{
+    struct Case {
+        int Version;
+        qint16 Group, Ident, Parent;
+        const char *Before, *After;
+    };
+    for (const Case &c : {Case{8, 2, 300, 0, "TExpensesItem", "TVarExpenseItem"},
+                          Case{9, 2, 300, 0, "TExpensesItem", "TExpensesItem"},
+                          Case{8, 2, 7, 0, "TExpensesItem", "TSumVarExpenseItem"},
+                          Case{10, 4, 301, 35, "TExpensesItem", "TExpensesTaxItem"},
+                          Case{32, 4, 12, 0, "TExpensesItem", "TDepreciationItem"},
+                          Case{4, 2, 3, 0, "TExpensesItem", "TSumMatExpensesItem"}}) {
+        CostFamilyPlan f;
+        TKvorItem *row = f.family->FindItemWord(c.Group, c.Ident);
+        if (!row) {
+            TKvorItem *parent = f.family->FindItemWord(c.Group, c.Parent);
+            row = f.p->v.Row<TExpensesItem>(21, c.Group, c.Ident, {}, parent);
+        }
+        row->RunInUpdate([&] { row->SetSValue(3, Cur(42)); });
+        ASSERT_STREQ(f.family->FindItemWord(c.Group, c.Ident)->ClassName(), c.Before);
+        f.family->UpgradeFromVersion(c.Version);
+        TKvorItem *after = f.family->FindItemWord(c.Group, c.Ident);
+        ASSERT_NE(after, nullptr);
+        EXPECT_STREQ(after->ClassName(), c.After) << c.Version << " " << c.Ident;
+        EXPECT_EQ(after->GetSValue(3), Cur(42)) << c.Version << " " << c.Ident;
+    }
+}
+
+TEST(CostPriceFamily, AChangeOfTheProductsMarksTheFamily)
+{
+    CostFamilyPlan f;
+    f.Evaluate();
+    ASSERT_FALSE(f.family->GetModified());
+    f.Family(20)->SetModified(false);
+    f.Family(20)->SetModified(true);
+    EXPECT_TRUE(f.family->GetModified());
+}
+
+} // namespace
