@@ -10,6 +10,10 @@
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/SumMatExpensesItems.h"
 
+#include "core/Streams.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace eco;
@@ -249,6 +253,85 @@ TEST(CostPriceFamily, AChangeOfTheProductsMarksTheFamily)
     f.Family(20)->SetModified(false);
     f.Family(20)->SetModified(true);
     EXPECT_TRUE(f.family->GetModified());
+}
+
+// A small plan of registered classes only, as a variant file holds it: a
+// product family, the cost price family with a variable expense row of two
+// norms and a material total, the opening balance.
+void BuildStoredPlan(EcoVariant &v)
+{
+    delete dynamic_cast<TFamily *>(v.Project->GetFamilies(104));
+    auto *input = new TestInputFamily(v.Project);
+    (new TestMatrixItem(input, 0, 2110))->SetMatrix(0, 0, 900);
+    auto *products = new TEcoFamily(v.Project);
+    products->SetIdentNo(kPlanProductFamily);
+    new TCostPriceFamily(v.Project);
+    auto *root = v.Row<TProductItem>(20, 1, 0, {efTOTAL});
+    for (qint16 ident : {qint16(301), qint16(302)}) {
+        auto *product = v.Row<TProductItem>(20, 1, ident, {efHASNATDATA}, root);
+        product->RunInUpdate([&] {
+            for (int t = 1; t <= v.Project->GetRange(); ++t)
+                product->SetPNValue(t, Cur(10));
+        });
+    }
+    auto *price = v.Row<TCostPriceItem>(21, 6, 0, {efTOTAL});
+    auto *variable = v.Row<TExpensesItem>(21, 2, 0, {efSUBTOTAL}, price);
+    auto *fixed = v.Row<TExpensesItem>(21, 4, 0, {efSUBTOTAL}, price);
+    for (qint16 ident : {qint16(12), qint16(32), qint16(35), qint16(46), qint16(47)})
+        v.Row<TExpensesItem>(21, 4, ident, {}, fixed);
+    v.Link();
+    auto *row = v.Row<TVarExpenseItem>(21, 2, 300, {efLOCALTUNING}, variable);
+    row->SetInTotal(meINTOTAL);
+    row->SetInTotal(meFORUNIT);
+    row->Init(nullptr);
+    for (int t = 1; t <= v.Project->GetRange(); ++t)
+        CostPlan::Norm(row->GetMasterList(), 302)->SetValue(2.5, t, 0);
+    v.Project->RecalcProject(21, 0, v.Project->GetRange());
+}
+
+TEST(CostPriceFamily, APlanReopensWithItsCostPriceRowsAndNorms)
+{
+    RegisterStandIns();
+    EcoVariant v(Plan);
+    BuildStoredPlan(v);
+    auto *family = dynamic_cast<TCostPriceFamily *>(v.Project->GetFamilies(21));
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->FindItemWord(2, 300)->GetSValue(3), Cur(25));
+    TMemoryStream stream;
+    v.Project->SaveToStream(stream);
+
+    EcoVariant again(Plan);
+    for (int i = again.Project->GetCount() - 1; i >= 0; --i)
+        delete again.Project->GetItems(i);
+    stream.SetPosition(0);
+    again.Project->LoadFromStream(stream);
+    again.Project->SortFamilies();
+    again.Link();
+    again.Project->RecalcProject(21, 0, again.Project->GetRange());
+    auto *reopened = dynamic_cast<TCostPriceFamily *>(again.Project->GetFamilies(21));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetCount(), family->GetCount());
+    auto *row = dynamic_cast<TVarExpenseItem *>(reopened->FindItemWord(2, 300));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetInTotal(), meFORUNIT);
+    EXPECT_EQ(row->GetMasterList()->GetCount(), 2);
+    EXPECT_EQ(row->GetSValue(3), Cur(25));
+    EXPECT_NE(reopened->MatResource(), nullptr);
+}
+
+// Writes the seed of the variant reader's fuzzer with the cost price family.
+TEST(CostPriceFamily, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    RegisterStandIns();
+    EcoVariant v(Plan);
+    BuildStoredPlan(v);
+    TMemoryStream stream;
+    v.Project->SaveToStream(stream);
+    QFile file(dir + QStringLiteral("/cost_price_plan.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1, '\0') + stream.Bytes());
 }
 
 } // namespace
