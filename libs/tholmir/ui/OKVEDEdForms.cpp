@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,6 +30,37 @@ const QString &TableName()
     static const QString name = QString::fromUtf16(kOkvedTable);
     return name;
 }
+
+// The widest code of each classifier, which the code column must show whole.
+QString KindSample(TSelectKind Kind)
+{
+    switch (Kind) {
+    case skOKONX: return u"00000"_s;
+    case skKFS:
+    case skOPF: return u"00"_s;
+    default: return u"00.00.00"_s;
+    }
+}
+
+// A cell not selected keeps the window's own colours, whatever shading of
+// alternate or hovered rows the style would add.
+class TPlainCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (Option->state.testFlag(QStyle::State_Selected))
+            return;
+        Option->backgroundBrush = Option->palette.brush(QPalette::Base);
+        Option->palette.setColor(QPalette::Text, Option->palette.color(QPalette::WindowText));
+        Option->features &= ~QStyleOptionViewItem::Alternate;
+        Option->state &= ~QStyle::State_MouseOver;
+    }
+};
 
 QString KindName(TSelectKind Kind)
 {
@@ -77,8 +109,8 @@ TOkvedEdDlg::TOkvedEdDlg(QWidget *Parent) : QDialog(Parent)
     TBL->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TBL->setSelectionBehavior(QAbstractItemView::SelectRows);
     TBL->setSelectionMode(QAbstractItemView::SingleSelection);
-    TBL->horizontalHeader()->setStretchLastSection(true);
     TBL->horizontalHeader()->setSectionsMovable(false);
+    TBL->setItemDelegate(new TPlainCellDelegate(TBL));
     TBL->setWordWrap(true);
 
     OkBtn = new QPushButton(u"OK"_s, this);
@@ -105,9 +137,7 @@ TOkvedEdDlg::TOkvedEdDlg(QWidget *Parent) : QDialog(Parent)
     const TdmInput::TCodeRows &rows = dmInput().CodeRows(TableName());
     TBL->setRowCount(int(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto *code = new QTableWidgetItem(rows[i].first.trimmed());
-        code->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        TBL->setItem(int(i), 0, code);
+        TBL->setItem(int(i), 0, new QTableWidgetItem(rows[i].first.trimmed()));
         TBL->setItem(int(i), 1, new QTableWidgetItem(rows[i].second));
     }
     OkBtn->setEnabled(!rows.empty());
@@ -140,6 +170,11 @@ void TOkvedEdDlg::SetSelectKind(TSelectKind Kind)
 {
     m_eSelectKind = Kind;
     setWindowTitle(u"Справочник %1"_s.arg(KindName(Kind)));
+    // OKVED codes read best from the left; the short codes of the other classifiers centred.
+    const Qt::Alignment codes = (Kind == skOKVED ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    for (int row = 0; row < TBL->rowCount(); ++row)
+        TBL->item(row, 0)->setTextAlignment(codes);
+    FormResize();
     cbSearch->clear();
     cbSearch->addItems(m_HistoryList[m_SearchField]);
     cbSearchField->setCurrentIndex(m_SearchField);
@@ -184,9 +219,21 @@ void TOkvedEdDlg::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
     GoToRow(CurrentRow());
-    const int sample = TBL->fontMetrics().horizontalAdvance(u"00.00.00"_s);
-    const int caption = TBL->fontMetrics().horizontalAdvance(u"Код"_s);
-    TBL->setColumnWidth(0, qMax(sample, caption) + 16);
+    FormResize();
+}
+
+void TOkvedEdDlg::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    FormResize();
+}
+
+void TOkvedEdDlg::FormResize()
+{
+    const QFontMetrics metrics = TBL->fontMetrics();
+    const int code = qMax(metrics.horizontalAdvance(KindSample(m_eSelectKind)), metrics.horizontalAdvance(u"Код"_s)) + 16;
+    TBL->setColumnWidth(0, code);
+    TBL->setColumnWidth(1, qMax(0, TBL->viewport()->width() - code - 28));
 }
 
 void TOkvedEdDlg::OkBtnClick()

@@ -40,6 +40,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     // ---- control events ----
@@ -51,6 +52,8 @@ private:
     void cbSearchChange();
     void buSearchClick();
 
+    // The code column as wide as the classifier's codes, the titles in the rest.
+    void FormResize();
     int CurrentRow() const;
     void GoToRow(int Row);
     QString CodeAt(int Row) const;

@@ -27,11 +27,14 @@ namespace {
 constexpr int kFactTypeID = 1;
 constexpr int kPlanTypeID = 0;
 
-QToolButton *EllipsisButton(QWidget *Parent, const QString &Name)
+// The button of an edit with an ellipsis: square, as high as the edit.
+QToolButton *EllipsisButton(QWidget *Parent, const QString &Name, const QLineEdit *Edit)
 {
     auto *button = new QToolButton(Parent);
     button->setObjectName(Name);
     button->setText(u"..."_s);
+    const int side = Edit->sizeHint().height();
+    button->setFixedSize(side, side);
     return button;
 }
 
@@ -50,7 +53,7 @@ TpgVarCreate::TpgVarCreate(QWidget *Owner) : TpageVarMgrBase(Owner)
     ceEnterprize->setToolTip(u"Выбор предприятия ..."_s);
     ceEnterprize->setPlaceholderText(u"Необходимо выбрать."_s);
     ceEnterprize->setBackgroundRole(QPalette::ToolTipBase);
-    m_enterpriseButton = EllipsisButton(GroupBox1, u"ceEnterprizeButton"_s);
+    m_enterpriseButton = EllipsisButton(GroupBox1, u"ceEnterprizeButton"_s, ceEnterprize);
     auto *enterpriseRow = new QHBoxLayout(GroupBox1);
     enterpriseRow->addWidget(ceEnterprize, 1);
     enterpriseRow->addWidget(m_enterpriseButton);
@@ -86,13 +89,34 @@ TpgVarCreate::TpgVarCreate(QWidget *Owner) : TpageVarMgrBase(Owner)
     ceOkved->setReadOnly(true);
     ceOkved->setToolTip(u"Задание кода по ОКВЭД..."_s);
     ceOkved->installEventFilter(this);
-    m_okvedButton = EllipsisButton(this, u"ceOkvedButton"_s);
+    m_okvedButton = EllipsisButton(this, u"ceOkvedButton"_s, ceOkved);
     auto *Label5 = new QLabel(u"О&КВЭД:"_s, this);
     Label5->setBuddy(ceOkved);
 
-    // Kept for the other editions of the program: never shown here.
+    // The directory and the credit organisation belong to other editions of
+    // the program: built, never shown or enabled here.
+    comboGuides = new TIDComboBox(this);
+    comboGuides->setObjectName(u"comboGuides"_s);
+    lbGuides = new QLabel(u"&Справочник:"_s, this);
+    lbGuides->setBuddy(comboGuides);
+    for (QWidget *w : std::initializer_list<QWidget *>{lbGuides, comboGuides}) {
+        w->hide();
+        w->setEnabled(false);
+    }
     pnBanks = new QWidget(this);
     pnBanks->setObjectName(u"pnBanks"_s);
+    auto *Label3 = new QLabel(u"Кредитная организация:"_s, pnBanks);
+    ceBank = new QLineEdit(pnBanks);
+    ceBank->setObjectName(u"ceBank"_s);
+    ceBank->setReadOnly(true);
+    ceBank->setToolTip(u"Выбор кредитной организации..."_s);
+    // Its button chooses nothing in this edition.
+    QToolButton *bankButton = EllipsisButton(pnBanks, u"ceBankButton"_s, ceBank);
+    auto *bankRow = new QHBoxLayout(pnBanks);
+    bankRow->setContentsMargins(0, 0, 0, 0);
+    bankRow->addWidget(Label3);
+    bankRow->addWidget(ceBank, 1);
+    bankRow->addWidget(bankButton);
     pnBanks->hide();
     pnBanks->setEnabled(false);
 
@@ -112,7 +136,10 @@ TpgVarCreate::TpgVarCreate(QWidget *Owner) : TpageVarMgrBase(Owner)
     okvedRow->addWidget(ceOkved, 1);
     okvedRow->addWidget(m_okvedButton);
     grid->addLayout(okvedRow, 4, 1, 1, 2);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(lbGuides, 5, 0);
+    grid->addWidget(comboGuides, 5, 1, 1, 2);
+    grid->addWidget(pnBanks, 6, 0, 1, 3);
+    grid->setRowStretch(7, 1);
     setFocusProxy(VarNameEd);
 
     connect(m_enterpriseButton, &QToolButton::clicked, this, &TpgVarCreate::ceEnterprizeButtonClick);

@@ -55,7 +55,10 @@ private:
     TIDComboBox *cbCalcType = nullptr;
     QLineEdit *ceOkved = nullptr;
     QToolButton *m_okvedButton = nullptr;
+    QLabel *lbGuides = nullptr;
+    TIDComboBox *comboGuides = nullptr;
     QWidget *pnBanks = nullptr;
+    QLineEdit *ceBank = nullptr;
 
     bool m_bOrgSelected = false;
     int m_nOKVEDId = 0;

@@ -7,6 +7,7 @@
 #include "views/IDComboBoxes.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,9 +75,9 @@ TpgVarCreateParams::TpgVarCreateParams(QWidget *Owner) : TpageVarMgrBase(Owner)
     paEnterprise->setObjectName(u"paEnterprise"_s);
     paVariant = new QLabel(gbTituls);
     paVariant->setObjectName(u"paVariant"_s);
+    // Information panels: the theme adjustment gives them their plain border.
     for (QLabel *panel : {paEnterprise, paVariant}) {
-        panel->setFrameShape(QFrame::Box);
-        panel->setAutoFillBackground(true);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setBackgroundRole(QPalette::ToolTipBase);
     }
     auto *titles = new QGridLayout(gbTituls);
@@ -161,8 +162,35 @@ TpgVarCreateParams::TpgVarCreateParams(QWidget *Owner) : TpageVarMgrBase(Owner)
     addInfo->addWidget(pnECXN);
     addInfo->addWidget(cbAbolish);
 
-    // Base and template variants belong to other editions of the program.
+    // Base and template variants belong to other editions of the program:
+    // the panel is built but stays hidden, and its import-date list empty.
     pnBaseVar = new QWidget(pnInfo);
+    pnBaseVar->setObjectName(u"pnBaseVar"_s);
+    comboBaseVar = new TIDComboBox(pnBaseVar);
+    comboBaseVar->setObjectName(u"comboBaseVar"_s);
+    auto *lbPatternPrj = new QLabel(u"&Базовый вариант:"_s, pnBaseVar);
+    lbPatternPrj->setBuddy(comboBaseVar);
+    cbBaseFact = new QComboBox(pnBaseVar);
+    cbBaseFact->setObjectName(u"cbBaseFact"_s);
+    cbBaseFact->addItems({u"Факт"_s, u"План"_s});
+    cePatternVar = new QLineEdit(pnBaseVar);
+    cePatternVar->setObjectName(u"cePatternVar"_s);
+    cePatternVar->setReadOnly(true);
+    cbPatternAsBase = new QCheckBox(u"Исполь&зовать как базовый"_s, pnBaseVar);
+    cbPatternAsBase->setObjectName(u"cbPatternAsBase"_s);
+    chImpData = new QCheckBox(u"Импорт данны&х за:"_s, pnBaseVar);
+    chImpData->setObjectName(u"chImpData"_s);
+    cbImpDate = new QComboBox(pnBaseVar);
+    cbImpDate->setObjectName(u"cbImpDate"_s);
+    auto *baseVar = new QGridLayout(pnBaseVar);
+    baseVar->setContentsMargins(0, 0, 0, 0);
+    baseVar->addWidget(lbPatternPrj, 0, 0);
+    baseVar->addWidget(comboBaseVar, 0, 1);
+    baseVar->addWidget(cbBaseFact, 0, 2);
+    baseVar->addWidget(cePatternVar, 1, 1, 1, 2);
+    baseVar->addWidget(cbPatternAsBase, 2, 1, 1, 2);
+    baseVar->addWidget(chImpData, 3, 0);
+    baseVar->addWidget(cbImpDate, 3, 1, 1, 2);
     pnBaseVar->hide();
 
     auto *info = new QVBoxLayout(pnInfo);
@@ -177,9 +205,19 @@ TpgVarCreateParams::TpgVarCreateParams(QWidget *Owner) : TpageVarMgrBase(Owner)
     rbActiveEnt->setChecked(true);
     rbNewEnt = new QRadioButton(u"Для &нового предприятия"_s, gbInvestParam);
     rbNewEnt->setObjectName(u"rbNewEnt"_s);
-    auto *invest = new QHBoxLayout(gbInvestParam);
-    invest->addWidget(rbActiveEnt);
-    invest->addWidget(rbNewEnt);
+    // The variant "without the project" is never asked for here.
+    cbBaseInvest = new TIDComboBox(gbInvestParam);
+    cbBaseInvest->setObjectName(u"cbBaseInvest"_s);
+    auto *lbBaseInvest = new QLabel(u"В&ариант \"без проекта\":"_s, gbInvestParam);
+    lbBaseInvest->setBuddy(cbBaseInvest);
+    lbBaseInvest->hide();
+    cbBaseInvest->hide();
+    cbBaseInvest->setEnabled(false);
+    auto *invest = new QGridLayout(gbInvestParam);
+    invest->addWidget(rbActiveEnt, 0, 0);
+    invest->addWidget(rbNewEnt, 0, 1);
+    invest->addWidget(lbBaseInvest, 1, 0);
+    invest->addWidget(cbBaseInvest, 1, 1);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(gbInvestParam, 0, 0, 1, 2);

@@ -14,6 +14,7 @@
 #include "VarMgrFrames.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -86,9 +87,16 @@ private:
     QCheckBox *cbBegECXN = nullptr;
     QCheckBox *cbAbolish = nullptr;
     QWidget *pnBaseVar = nullptr;
+    TIDComboBox *comboBaseVar = nullptr;
+    QComboBox *cbBaseFact = nullptr;
+    QLineEdit *cePatternVar = nullptr;
+    QCheckBox *cbPatternAsBase = nullptr;
+    QCheckBox *chImpData = nullptr;
+    QComboBox *cbImpDate = nullptr;
     QGroupBox *gbInvestParam = nullptr;
     QRadioButton *rbActiveEnt = nullptr;
     QRadioButton *rbNewEnt = nullptr;
+    TIDComboBox *cbBaseInvest = nullptr;
 
     bool m_bIsFact = true;
     int m_nIntervalID = 0;

@@ -34,6 +34,22 @@ TwndWizardPage::TwndWizardPage(QWidget *Owner) : QWidget(Owner)
     setWindowFlags(Qt::Widget);
 }
 
+void TwndWizardPage::ApplyThemeAdjustments()
+{
+    // A styled platform paints a bevelled panel with its parent's background;
+    // the tooltip-coloured information panels keep their colour and get one
+    // plain border instead. Fonts carry no character set here, and tool
+    // buttons look alike on every style, so nothing else needs adjusting.
+    for (QFrame *panel : findChildren<QFrame *>()) {
+        if (panel->backgroundRole() != QPalette::ToolTipBase || panel->frameShape() == QFrame::NoFrame)
+            continue;
+        panel->setFrameShape(QFrame::Box);
+        panel->setFrameShadow(QFrame::Plain);
+        panel->setLineWidth(1);
+        panel->setAutoFillBackground(true);
+    }
+}
+
 void TwndWizardPage::SetMainWnd(TwndWizardFrame *Frame)
 {
     if (Frame)
@@ -150,6 +166,7 @@ void TwndWizardFrame::DecrementPageIdx()
 void TwndWizardFrame::AddPage(TwndWizardPage *Page)
 {
     Page->SetMainWnd(this);
+    Page->ApplyThemeAdjustments();
     Page->hide();
     pnDock->addWidget(Page);
     m_PageList.push_back(Page);

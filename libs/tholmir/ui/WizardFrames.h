@@ -43,6 +43,9 @@ public:
     virtual void OnFinish() {}
     virtual void OnHelp() {}
 
+    // Run once the page's controls exist (when a frame takes the page).
+    void ApplyThemeAdjustments();
+
     TwndWizardFrame *MainWnd() const { return m_MainWnd; }
     int Index() const { return m_nIndex; }
 

@@ -189,7 +189,11 @@ bool TZorvCustomNumEdit::IsUnsignedType() const
 
 void TZorvCustomNumEdit::ApplyAlignment()
 {
+    // Focused, the control edits as a plain edit from the left; otherwise its
+    // text stands where the alignment asks, one pixel inside a border.
     setAlignment(FFocused ? (Qt::AlignLeft | Qt::AlignVCenter) : (FAlignment | Qt::AlignVCenter));
+    const int inset = hasFrame() ? 1 : 0;
+    setTextMargins(inset, inset, 0, 0);
 }
 
 void TZorvCustomNumEdit::SetAlignment(Qt::Alignment Value)

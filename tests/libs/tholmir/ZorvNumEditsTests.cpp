@@ -107,6 +107,25 @@ TEST(ZorvNumEdit, LeavingAnEmptyControlThatMustHoldANumberShowsZero)
     EXPECT_EQ(edit->text(), u"0"_s);
 }
 
+TEST(ZorvNumEdit, TheTextStandsAsAlignedUntilTheControlIsFocused)
+{
+    QWidget window;
+    auto *edit = new TZorvNumEdit(&window);
+    auto *other = new QLineEdit(&window);
+    edit->SetValue(42);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    EXPECT_TRUE(edit->alignment().testFlag(Qt::AlignRight));
+    EXPECT_EQ(edit->textMargins(), QMargins(1, 1, 0, 0));
+    edit->setFocus();
+    EXPECT_TRUE(edit->alignment().testFlag(Qt::AlignLeft));
+    edit->SetAlignment(Qt::AlignHCenter);
+    EXPECT_TRUE(edit->alignment().testFlag(Qt::AlignLeft));
+    other->setFocus();
+    EXPECT_TRUE(edit->alignment().testFlag(Qt::AlignHCenter));
+}
+
 TEST(ZorvNumEdit, CurrencyFormatFixesTheDecimalsAndShowsTheSymbolOnlyUnfocused)
 {
     TZorvNumEdit edit;
