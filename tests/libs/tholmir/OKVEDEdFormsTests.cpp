@@ -142,4 +142,25 @@ TEST_F(OkvedPicker, TheNextPickerOpensWhereTheLastOneLeftTheTable)
     EXPECT_EQ(code, u"10.51"_s);
 }
 
+// The code column holds the widest OKVED code; the titles take the rest of
+// the grid as the dialog is resized.
+TEST_F(OkvedPicker, TheColumnsFollowTheDialogsWidth)
+{
+    QString code, title;
+    TOkvedEdDlg picker;
+    WhenModal<TOkvedEdDlg>([](TOkvedEdDlg *D) {
+        auto *table = Child<QTableWidget>(D, "TBL");
+        const int codeWidth = table->fontMetrics().horizontalAdvance(u"00.00.00"_s) + 16;
+        for (const int width : {495, 800}) {
+            D->resize(width, 300);
+            QApplication::processEvents();
+            EXPECT_EQ(table->columnWidth(0), codeWidth) << width;
+            EXPECT_EQ(table->columnWidth(1), table->viewport()->width() - codeWidth - 28) << width;
+        }
+        EXPECT_TRUE(table->item(0, 0)->textAlignment() & Qt::AlignLeft);
+        QTest::mouseClick(ButtonIn(D, u"Отмена"_s), Qt::LeftButton);
+    });
+    EXPECT_FALSE(picker.Execute(skOKVED, code, title));
+}
+
 } // namespace

@@ -6,7 +6,11 @@
 #include "OKVEDEdForms.h"
 #include "VarMgrFrames.h"
 
+#include "core/HelpContexts.h"
+
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -304,6 +308,188 @@ TEST_F(VariantPages, SwitchingToSimplifiedStatementsAsksAndCancelKeepsTheType)
     ClickNext();
     EXPECT_EQ(Frame->CurrentPageIndex(), 1);
     EXPECT_EQ(+Record.PrjProjectType, ptFactMP);
+}
+
+// The start of operations lies up to the last month of the first period,
+// from February; a monthly period from January leaves no room for it.
+TEST_F(VariantPages, TheStartOfOperationsIsOfferedUpToTheLastMonthOfTheFirstPeriod)
+{
+    const struct {
+        Qt::Key Interval; // from "Квартал"
+        int StartSteps;   // Down presses on the start list
+        QStringList Months;
+        QString Year = u" 2024"_s;
+    } cases[] = {
+        {Qt::Key_unknown, 0, {u"февраль"_s, u"март"_s}},
+        {Qt::Key_unknown, 1, {u"февраль"_s, u"март"_s, u"апрель"_s, u"май"_s, u"июнь"_s}},
+        {Qt::Key_Down, 3, {u"февраль"_s, u"март"_s, u"апрель"_s}},
+        {Qt::Key_Up, 0, {u"февраль"_s, u"март"_s, u"апрель"_s, u"май"_s, u"июнь"_s, u"июль"_s, u"август"_s,
+                         u"сентябрь"_s, u"октябрь"_s, u"ноябрь"_s, u"декабрь"_s},
+         u" 2023"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Interval) * 10 + c.StartSteps);
+        KvorInitProjectCreateStruct(&Record);
+        Record.PrjEntName.Set(u"Альфа"_s);
+        Open(0);
+        TypeName(u"Вариант"_s);
+        ClickNext();
+        if (c.Interval != Qt::Key_unknown)
+            Key("comboInterval", c.Interval);
+        Key("SMonthCombo", Qt::Key_Down, c.StartSteps);
+        auto *box = Find<QCheckBox>("cbIsBeginningWork");
+        ASSERT_TRUE(box->isEnabled());
+        ClickIndicator(box);
+        auto *months = Find<QComboBox>("cbBegMonth");
+        QStringList offered;
+        for (int i = 0; i < months->count(); ++i)
+            offered << months->itemText(i);
+        EXPECT_EQ(offered, c.Months);
+        EXPECT_TRUE(months->isEnabled());
+        EXPECT_EQ(Find<QLineEdit>("edBegYear")->text(), c.Year);
+        Frame.reset();
+    }
+
+    // Monthly from April, March chosen: stored as the first of March with 'j'.
+    KvorInitProjectCreateStruct(&Record);
+    Record.PrjEntName.Set(u"Альфа"_s);
+    Open(0);
+    TypeName(u"Вариант"_s);
+    ClickNext();
+    Key("comboInterval", Qt::Key_Down);
+    Key("SMonthCombo", Qt::Key_Down, 3);
+    ClickIndicator(Find<QCheckBox>("cbIsBeginningWork"));
+    Key("cbBegMonth", Qt::Key_Down);
+    // Back to January: no room is left, the box is cleared and closed ...
+    Key("SMonthCombo", Qt::Key_Home);
+    EXPECT_FALSE(Find<QCheckBox>("cbIsBeginningWork")->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>("cbIsBeginningWork")->isChecked());
+    // ... and April brings it back, unchecked.
+    Key("SMonthCombo", Qt::Key_Down, 3);
+    auto *box = Find<QCheckBox>("cbIsBeginningWork");
+    ASSERT_TRUE(box->isEnabled());
+    ClickIndicator(box);
+    Key("cbBegMonth", Qt::Key_Down);
+    ASSERT_EQ(Text("cbBegMonth"), u"март"_s);
+    ClickNext();
+    EXPECT_EQ(Frame->result(), QDialog::Accepted);
+    EXPECT_EQ(+Record.PrjBegWorkDate, EncodeDate(2024, 3, 1));
+    EXPECT_EQ(QByteArray(Record.PrjFlags.Data), QByteArray("j"));
+}
+
+// A fact variant of an enterprise on simplified taxation (101) offers no
+// simplified statements; any other kind of activity does.
+TEST_F(VariantPages, SimplifiedTaxationOffersNoSimplifiedStatements)
+{
+    for (const int activity : {101, 1}) {
+        SCOPED_TRACE(activity);
+        KvorInitProjectCreateStruct(&Record);
+        Record.PrjEntName.Set(u"Альфа"_s);
+        Record.PrjEntType = activity;
+        Record.PrjPrjName.Set(u"Факт"_s);
+        Record.PrjIsFact = -1;
+        Record.PrjProjectType = ptFact;
+        Record.PrjTimeType = ttYEAR;
+        Record.PrjFromTime = EncodeDate(2024, 1, 1);
+        Record.PrjToTime = EncodeDate(2025, 1, 1);
+        Open(1);
+        EXPECT_EQ(Find<QCheckBox>("cbSMP")->isVisible(), activity != 101);
+        EXPECT_EQ(Find<QCheckBox>("cbSMP")->isEnabled(), activity != 101);
+        EXPECT_EQ(Text("cbCalcType"), activity == 101 ? u"Упрощенная система налогообложения"_s : u"Производство"_s);
+        Frame.reset();
+    }
+}
+
+// The OKVED field's hint repeats its text only when the field cannot show it whole.
+TEST_F(VariantPages, TheOkvedHintRepeatsATextTooWideForTheField)
+{
+    QList<std::pair<QString, QString>> rows = OkvedFixture();
+    rows[3].second = u"Разведение молочного крупного рогатого скота, "_s + QString(60, u'ж');
+    WriteOkved(rows);
+    Open(0);
+    ChooseEnterprise(0);
+    auto *okved = Find<QLineEdit>("ceOkved");
+    ASSERT_TRUE(okved->text().startsWith(u"01.41  -  "_s));
+    EXPECT_EQ(okved->toolTip(), okved->text());
+    ChooseEnterprise(1);
+    EXPECT_EQ(okved->text(), u"10.11  -  Переработка и консервирование мяса"_s);
+    EXPECT_TRUE(okved->toolTip().isEmpty());
+}
+
+// F1 on each page opens the topic of its page and mode.
+TEST_F(VariantPages, EachPageAsksForTheHelpTopicOfItsMode)
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const bool hadHelpFolder = programFolder.exists(u"help"_s);
+    programFolder.mkpath(u"help"_s);
+    const QStringList pages = {HelpPagePath(10293), HelpPagePath(10190), HelpPagePath(10194),
+                               HelpPagePath(10191), HelpTopicPagePath(u"PARAM_INV"_s)};
+    for (const QString &page : pages) {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList opened;
+    const THelpPageOpener previous = SetHelpPageOpener([&](const QString &Path) { return opened << Path, true; });
+    const auto pressF1 = [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); };
+
+    // A new plan, first an investment project.
+    Record.PrjEntName.Set(u"Альфа"_s);
+    Open(0);
+    pressF1();
+    TypeName(u"Вариант"_s);
+    Key("VariantTypeCombo", Qt::Key_Down);
+    ClickIndicator(Find<QCheckBox>("cbInvestPrj"));
+    ClickNext();
+    pressF1();
+    QTest::mouseClick(Find<QPushButton>("btnPrev"), Qt::LeftButton);
+    ClickIndicator(Find<QCheckBox>("cbInvestPrj"));
+    ClickNext();
+    pressF1();
+    Frame.reset();
+
+    // A fact variant changed.
+    Record.PrjPrjName.Set(u"Факт"_s);
+    Record.PrjIsFact = -1;
+    Record.PrjProjectType = ptFact;
+    Record.PrjEntType = 1;
+    Record.PrjTimeType = ttYEAR;
+    Record.PrjFromTime = EncodeDate(2024, 1, 1);
+    Record.PrjToTime = EncodeDate(2025, 1, 1);
+    Open(1);
+    pressF1();
+    ClickNext();
+    pressF1();
+
+    SetHelpPageOpener(previous);
+    for (const QString &page : pages)
+        QFile::remove(page);
+    if (!hadHelpFolder)
+        programFolder.rmdir(u"help"_s);
+    EXPECT_EQ(opened, (QStringList{pages[0], pages[4], pages[2], pages[1], pages[3]}));
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
+// Controls of the other editions are built but never shown; the information
+// panels of the second page are drawn opaque with one plain border.
+TEST_F(VariantPages, OtherEditionsStayHiddenAndInformationPanelsArePlain)
+{
+    Record.PrjEntName.Set(u"Альфа"_s);
+    Open(0);
+    for (const char *name : {"pnBanks", "comboGuides"}) {
+        EXPECT_FALSE(Find<QWidget>(name)->isVisible()) << name;
+        EXPECT_FALSE(Find<QWidget>(name)->isEnabled()) << name;
+    }
+    auto *okvedButton = Find<QToolButton>("ceOkvedButton");
+    EXPECT_EQ(okvedButton->width(), okvedButton->height());
+    TypeName(u"Вариант"_s);
+    ClickNext();
+    for (const char *name : {"pnBaseVar", "cbBaseInvest"})
+        EXPECT_FALSE(Find<QWidget>(name)->isVisible()) << name;
+    auto *enterprise = Find<QLabel>("paEnterprise");
+    EXPECT_EQ(enterprise->text(), u" Альфа"_s);
+    EXPECT_EQ(enterprise->frameShape(), QFrame::Box);
+    EXPECT_EQ(enterprise->frameShadow(), QFrame::Plain);
+    EXPECT_TRUE(enterprise->autoFillBackground());
 }
 
 } // namespace
