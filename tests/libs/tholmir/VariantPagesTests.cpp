@@ -69,6 +69,19 @@ protected:
         QTest::mouseClick(Find<QToolButton>("ceEnterprizeButton"), Qt::LeftButton);
     }
     QString Text(const char *Name) { return Find<QComboBox>(Name)->currentText(); }
+    // A yearly fact variant of 2024 of enterprise "Альфа" to be changed.
+    void FactToChange(qint32 Activity)
+    {
+        KvorInitProjectCreateStruct(&Record);
+        Record.PrjEntName.Set(u"Альфа"_s);
+        Record.PrjEntType = Activity;
+        Record.PrjPrjName.Set(u"Факт"_s);
+        Record.PrjIsFact = -1;
+        Record.PrjProjectType = ptFact;
+        Record.PrjTimeType = ttYEAR;
+        Record.PrjFromTime = EncodeDate(2024, 1, 1);
+        Record.PrjToTime = EncodeDate(2025, 1, 1);
+    }
     int Year(const char *Name) { return Find<QLineEdit>(Name)->text().toInt(); }
 
     TProjectCreateStruct Record;
@@ -383,15 +396,7 @@ TEST_F(VariantPages, SimplifiedTaxationOffersNoSimplifiedStatements)
 {
     for (const int activity : {101, 1}) {
         SCOPED_TRACE(activity);
-        KvorInitProjectCreateStruct(&Record);
-        Record.PrjEntName.Set(u"Альфа"_s);
-        Record.PrjEntType = activity;
-        Record.PrjPrjName.Set(u"Факт"_s);
-        Record.PrjIsFact = -1;
-        Record.PrjProjectType = ptFact;
-        Record.PrjTimeType = ttYEAR;
-        Record.PrjFromTime = EncodeDate(2024, 1, 1);
-        Record.PrjToTime = EncodeDate(2025, 1, 1);
+        FactToChange(activity);
         Open(1);
         EXPECT_EQ(Find<QCheckBox>("cbSMP")->isVisible(), activity != 101);
         EXPECT_EQ(Find<QCheckBox>("cbSMP")->isEnabled(), activity != 101);
@@ -448,13 +453,7 @@ TEST_F(VariantPages, EachPageAsksForTheHelpTopicOfItsMode)
     Frame.reset();
 
     // A fact variant changed.
-    Record.PrjPrjName.Set(u"Факт"_s);
-    Record.PrjIsFact = -1;
-    Record.PrjProjectType = ptFact;
-    Record.PrjEntType = 1;
-    Record.PrjTimeType = ttYEAR;
-    Record.PrjFromTime = EncodeDate(2024, 1, 1);
-    Record.PrjToTime = EncodeDate(2025, 1, 1);
+    FactToChange(1);
     Open(1);
     pressF1();
     ClickNext();
