@@ -132,6 +132,8 @@ TpgVarCreateParams::TpgVarCreateParams(QWidget *Owner) : TpageVarMgrBase(Owner)
 
     pnInfo = new QGroupBox(this);
     pnInfo->setObjectName(u"pnInfo"_s);
+    pnInfo->setBackgroundRole(QPalette::Button);
+    pnInfo->setAutoFillBackground(true);
     pnBeginningWork = new QWidget(pnInfo);
     cbIsBeginningWork = new QCheckBox(u"Учет даты начала функционирования предприятия"_s, pnBeginningWork);
     cbIsBeginningWork->setObjectName(u"cbIsBeginningWork"_s);
