@@ -61,6 +61,19 @@ protected:
 
 using Values = std::vector<double>;
 
+// A user line under Parent as the window's insert command makes it, linked.
+TCustomFactFlowItem *AddUserLine(TIOFactMoneyFlowForm *Form, TFactInputFlowFamily *Family, TCustomFactFlowItem *Parent,
+                                 const QString &Name)
+{
+    TFlowItemCreateStruct record;
+    KvorInitFlowItemCreateStruct(&record);
+    record.ItemName = Name;
+    TCustomFactFlowItem *line = Form->CreateNewItem(Family, Parent, record);
+    if (line)
+        line->Init(nullptr);
+    return line;
+}
+
 TEST_F(FlowCommandsTest, TheRowCommandsWorkFromTheCurrentPeriodOnInTheCurrentColumn)
 {
     // Ctrl+K on the reporting column of period 1: periods 2 to 4 take 5.
@@ -142,12 +155,8 @@ TEST_F(FlowWindowTest, ChangingAUserLinePassesItsNameToTheLaterLayout)
     OpenVariant({.From = EncodeDate(2010, 4, 1), .To = EncodeDate(2011, 7, 1)});
     TIOFactMoneyFlowForm *form = OpenFlow();
     ASSERT_NE(form, nullptr);
-    TFlowItemCreateStruct record;
-    KvorInitFlowItemCreateStruct(&record);
-    record.ItemName = u"Страховые возмещения"_s;
-    TCustomFactFlowItem *line = form->CreateNewItem(m_variant->Family, m_variant->Line(16, 1200), record);
+    TCustomFactFlowItem *line = AddUserLine(form, m_variant->Family, m_variant->Line(16, 1200), u"Страховые возмещения"_s);
     ASSERT_NE(line, nullptr);
-    line->Init(nullptr);
     const qint16 ident = line->GetIdentNo();
     TCustomFactFlowItem *clone = m_variant->Line(35, ident);
     ASSERT_NE(clone, nullptr);
@@ -182,12 +191,8 @@ TEST_F(FlowWindowTest, DeletingAUserLineFreesItsDataRowOnceNoLineShowsIt)
     OpenVariant(k2012);
     TIOFactMoneyFlowForm *form = OpenFlow();
     ASSERT_NE(form, nullptr);
-    TFlowItemCreateStruct record;
-    KvorInitFlowItemCreateStruct(&record);
-    record.ItemName = u"Возвраты"_s;
-    TCustomFactFlowItem *line = form->CreateNewItem(m_variant->Family, m_variant->Line(35, 1200), record);
+    TCustomFactFlowItem *line = AddUserLine(form, m_variant->Family, m_variant->Line(35, 1200), u"Возвраты"_s);
     ASSERT_NE(line, nullptr);
-    line->Init(nullptr);
     const qint16 ident = line->GetIdentNo();
     form->Reinit();
     const int row = RowOf(form, 35, ident);
@@ -210,9 +215,8 @@ TEST_F(FlowWindowTest, DeletingAUserLineFreesItsDataRowOnceNoLineShowsIt)
     OpenVariant({.From = EncodeDate(2010, 4, 1), .To = EncodeDate(2011, 7, 1)});
     form = OpenFlow();
     ASSERT_NE(form, nullptr);
-    line = form->CreateNewItem(m_variant->Family, m_variant->Line(16, 1200), record);
+    line = AddUserLine(form, m_variant->Family, m_variant->Line(16, 1200), u"Возвраты"_s);
     ASSERT_NE(line, nullptr);
-    line->Init(nullptr);
     const qint16 shared = line->GetIdentNo();
     m_variant->Row(shared)->SetOneValue(5, 0, Money(3));
     form->Reinit();
