@@ -33,5 +33,6 @@ std::optional<TOfficeEntryRecords> ReadOfficeEntryRecords(const TRTFExportParams
         records.Permission = permission <= ptAppend ? TPermissionType(permission) : ptNone;
     }
     records.ProgramName = ProgramName(Params->Handle);
+    records.Window = Params->Handle;
     return records;
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <optional>
 
 struct TOfficeEntryRecords {
@@ -17,6 +19,8 @@ struct TOfficeEntryRecords {
     TPermissionType Permission = ptNone;
     // The main window's caption up to its first digit ("Name 2.0" gives "Name ").
     QString ProgramName;
+    // The caller's main window: the parent of the library's dialogs.
+    QWidget *Window = nullptr;
 };
 
 // Nullopt when the records are missing or of another size.

@@ -306,7 +306,7 @@ void TDocxExport::PrepareTOC()
 void TDocxExport::WriteDocuments(TCustomDocxStream &Stream)
 {
     const TProgressMaker &maker = m_ProgressMaker ? m_ProgressMaker : DocxDesktop().MakeProgress;
-    std::unique_ptr<IDocxProgress> progress = maker ? maker() : nullptr;
+    std::unique_ptr<IDocxProgress> progress = maker ? maker() : NewProgressWindow(m_pWindow, true);
     m_pProgress = progress.get();
     // The window goes whatever happens while writing.
     const auto done = qScopeGuard([this] { m_pProgress = nullptr; });

@@ -9,6 +9,9 @@
 #include "plessa/DocxParagraphs.h"
 #include "plessa/DocxPictures.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 
@@ -124,9 +127,14 @@ public:
     QString FileName() const { return m_strFileName; }
     void SetFileName(const QString &Value) { m_strFileName = Value; }
     void SetRegKey(const QString &Value) { m_strRegKey = Value; }
+    // The caller's window: the parent of the library's dialogs.
+    void SetWindow(QWidget *Value) { m_pWindow = Value; }
     void SetShowAppend(bool Value) { m_bShowAppend = Value; }
     void SetDirectExport(bool Value) { m_bDirectExport = Value; }
     bool HtmlAvailable() const { return false; }
+    // The folder the save dialog starts in, by the export type.
+    QString ReadWorkDirectory() const;
+    void WriteWorkDirectory(const QString &Folder) const;
     // Settles the target: the caller's, else the user's choice; false when
     // there is none.
     bool InitFileName();
@@ -206,6 +214,7 @@ private:
     mutable QString m_strTempDir;
     QString m_strHeader;
     QString m_strRegKey;
+    QPointer<QWidget> m_pWindow;
     TRTFUnits m_eUnits = ruCentimeters;
     int m_nMargl = kDefaultLeftMargin;
     int m_nMargr = kDefaultRightMargin;

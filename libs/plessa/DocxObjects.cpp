@@ -147,13 +147,7 @@ TDocxObject::TDocxObject(TDocxObjectType Type) : m_Type(Type) {}
 TDocxObject::~TDocxObject()
 {
     // The children a caller still holds live on without an owner.
-    while (!m_pList.empty()) {
-        TDocxObject *child = m_pList.back();
-        m_pList.pop_back();
-        if (child->m_pOwner == this)
-            child->m_pOwner = nullptr;
-        child->Release();
-    }
+    ReleaseChildren();
 }
 
 void TDocxObject::AddRef()
@@ -187,70 +181,12 @@ void TDocxObject::SetTextColor(qint32 Value)
     m_nTextColorNo = AddColor(Value);
 }
 
-TDocxObject *TDocxObject::Child(int Index) const
-{
-    return Index >= 0 && Index < Count() ? m_pList[std::size_t(Index)] : nullptr;
-}
-
-int TDocxObject::OwnIndex() const
-{
-    if (!m_pOwner)
-        return -1;
-    const auto &list = m_pOwner->m_pList;
-    const auto at = std::find(list.begin(), list.end(), this);
-    return at == list.end() ? -1 : int(at - list.begin());
-}
-
-bool TDocxObject::IsLastInList() const
-{
-    return m_pOwner && !m_pOwner->m_pList.empty() && m_pOwner->m_pList.back() == this;
-}
-
 TDocxExport *TDocxObject::Manager() const
 {
     const TDocxObject *root = this;
     while (root->m_pOwner)
         root = root->m_pOwner;
     return root->m_Type == dxptExport ? static_cast<TDocxExport *>(const_cast<TDocxObject *>(root)) : nullptr;
-}
-
-void TDocxObject::AppendChild(TDocxObject *Child)
-{
-    Child->AddRef();
-    Child->m_pOwner = this;
-    m_pList.push_back(Child);
-}
-
-void TDocxObject::ReplaceChild(int Index, TDocxObject *Child)
-{
-    if (!Child || Index < 0 || Index >= Count() || m_pList[std::size_t(Index)] == Child)
-        return;
-    // A node stands in one list only: it leaves the one it was in.
-    Child->AddRef();
-    if (TDocxObject *previousOwner = Child->m_pOwner) {
-        auto &list = previousOwner->m_pList;
-        const auto at = std::find(list.begin(), list.end(), Child);
-        if (at != list.end()) {
-            list.erase(at);
-            Child->Release();
-        }
-    }
-    TDocxObject *old = std::exchange(m_pList[std::size_t(Index)], Child);
-    Child->m_pOwner = this;
-    if (old->m_pOwner == this)
-        old->m_pOwner = nullptr;
-    old->Release();
-}
-
-void TDocxObject::TruncateChildren(int NewCount)
-{
-    while (Count() > std::max(NewCount, 0)) {
-        TDocxObject *child = m_pList.back();
-        m_pList.pop_back();
-        if (child->m_pOwner == this)
-            child->m_pOwner = nullptr;
-        child->Release();
-    }
 }
 
 int TDocxObject::PaperH() const

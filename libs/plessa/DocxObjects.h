@@ -17,6 +17,8 @@
 #include "plessa/DocxTypes.h"
 
 #include "core/OfficeConsts.h"
+#include "officeentry/OfficeDesktop.h"
+#include "officeentry/OfficeNodeTree.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,20 +31,7 @@ class QDomNode;
 class TCustomDocxStream;
 class TDocxExport;
 
-// The progress window of a writing run as the export drives it: the range
-// counts documents, the sub-range the items of the document being written.
-class IDocxProgress
-{
-public:
-    virtual ~IDocxProgress() = default;
-    virtual void SetRange(int Value) = 0;
-    virtual void SetPosition(int Value) = 0;
-    virtual void SetSubRange(int Value) = 0;
-    virtual void SetSubPosition(int Value) = 0;
-    virtual void SetTitle(const QString &Value) = 0;
-    // The user pressed Cancel.
-    virtual bool Terminated() = 0;
-};
+using IDocxProgress = IOfficeProgress;
 class TDocxParagraph;
 
 // The paper (A4) and the default page margins, in twips.
@@ -99,7 +88,7 @@ private:
     std::vector<qint32> m_pColors;
 };
 
-class TDocxObject : public virtual IRTFTextAttributes
+class TDocxObject : public TOfficeNodeTree<TDocxObject>, public virtual IRTFTextAttributes
 {
 public:
     TDocxObject(const TDocxObject &) = delete;
@@ -129,21 +118,8 @@ public:
 
     // ---- the tree ----
     TDocxObjectType GetRTFType() const { return m_Type; }
-    TDocxObject *Owner() const { return m_pOwner; }
-    int Count() const { return int(m_pList.size()); }
-    TDocxObject *Child(int Index) const;
-    // -1 without owner.
-    int OwnIndex() const;
-    bool IsLastInList() const;
     // The export at the root; null when the root is none.
     TDocxExport *Manager() const;
-    // Appends the child: the list holds a reference, the child's owner is set.
-    void AppendChild(TDocxObject *Child);
-    // The child at the index gives way to the given one (nothing outside the list).
-    void ReplaceChild(int Index, TDocxObject *Child);
-    // Takes the children from the count on out of the list and gives up
-    // their references.
-    void TruncateChildren(int Count);
 
     // ---- questions handed up to the owner ----
     virtual int PaperH() const;
@@ -212,8 +188,6 @@ protected:
     [[noreturn]] void RaiseNotImplemented(const char *Method) const;
 
     TDocxObjectType m_Type;
-    TDocxObject *m_pOwner = nullptr;
-    std::vector<TDocxObject *> m_pList;
     int m_nFontNo = 0;
     int m_nTextColorNo = 0;
     bool m_bBold = false;

@@ -6,6 +6,7 @@
 #include "plessa/DocxZip.h"
 
 #include "core/MessageService.h"
+#include "officeentry/OfficeFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -80,16 +81,39 @@ qint32 TDocxExport::Execute()
     return result;
 }
 
+QString TDocxExport::ReadWorkDirectory() const
+{
+    return ::ReadWorkDirectory(m_strRegKey, m_eExportType);
+}
+
+void TDocxExport::WriteWorkDirectory(const QString &Folder) const
+{
+    ::WriteWorkDirectory(m_strRegKey, m_eExportType, Folder);
+}
+
 bool TDocxExport::InitFileName()
 {
     if (!m_strFileName.trimmed().isEmpty())
         return true;
-    QString name;
-    TPermissionType permission = ptNone;
-    if (!DocxDesktop().ChooseTarget || !DocxDesktop().ChooseTarget(name, permission) || name.trimmed().isEmpty())
+    if (DocxDesktop().ChooseTarget) {
+        QString name;
+        TPermissionType permission = ptNone;
+        if (!DocxDesktop().ChooseTarget(name, permission) || name.trimmed().isEmpty())
+            return false;
+        m_strFileName = name;
+        m_ePermission = permission;
+        return true;
+    }
+    QString filter = u"DocX файлы (*.docx)|*.DOCX"_s;
+    if (HtmlAvailable())
+        filter += u"|HTML файлы (*.htm)|*.HTM"_s;
+    const std::optional<TChosenTarget> target =
+        ChooseTarget(m_pWindow, filter, u"DOCX"_s, ReadWorkDirectory(), u"docx"_s,
+                     [this](const QString &Folder) { WriteWorkDirectory(Folder); });
+    if (!target)
         return false;
-    m_strFileName = name;
-    m_ePermission = permission;
+    m_strFileName = target->FileName;
+    m_ePermission = target->Permission;
     return true;
 }
 
@@ -221,8 +245,7 @@ void TDocxExport::ShowWinWord(const QString &FileName)
         if (DocxDesktop().NoApplication)
             DocxDesktop().NoApplication(FileName);
         else
-            ShowError(u"Не найдено приложение, которое открывает файл\n\"%1\""_s.arg(
-                QDir::toNativeSeparators(FileName)));
+            ShowNoApplication(m_pWindow, FileName, 0);
         return;
     }
     if (m_pTOC)

@@ -1,9 +1,18 @@
 #include "plessa/DocxParsers.h"
 
+#include "plessa/DocxUtils.h"
+#include "plessa/DocxZip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 QString StripPrefix(const QString &Name)
 {
@@ -116,4 +125,186 @@ bool ReadStrAttr(const QString &Value, QString &Text)
 {
     Text = Value;
     return !Value.isEmpty();
+}
+
+// ---- reading an existing package --------------------------------------------------------
+
+namespace {
+
+// The relationships of a part: Id, target part (resolved) and whether the
+// target is outside the package.
+struct TRelationship {
+    QString Id;
+    QString Type;
+    QString Part;
+    bool Valid = false;
+};
+
+std::vector<TRelationship> ReadRelationships(const QString &File, const QString &SourceFolder)
+{
+    std::vector<TRelationship> list;
+    QFile in(File);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > (16 << 20))
+        return list;
+    QDomDocument xml;
+    if (!LoadXmlSafely(in.readAll(), xml, nullptr, nullptr))
+        return list;
+    for (QDomElement e = xml.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (StripPrefix(e.tagName()) != u"Relationship"_s)
+            continue;
+        TRelationship r;
+        r.Id = e.attribute(u"Id"_s);
+        r.Type = e.attribute(u"Type"_s);
+        const bool external = e.attribute(u"TargetMode"_s).compare(u"External"_s, Qt::CaseInsensitive) == 0;
+        r.Part = external ? QString() : ResolvePartName(SourceFolder, e.attribute(u"Target"_s));
+        r.Valid = !r.Part.isEmpty();
+        list.push_back(r);
+    }
+    return list;
+}
+
+QString FolderOf(const QString &Part)
+{
+    const qsizetype slash = Part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : Part.left(slash);
+}
+
+} // namespace
+
+QString DocxOwnMarker()
+{
+    return u"Задание параметров страницы документа"_s;
+}
+
+QString ResolvePartName(const QString &SourceFolder, const QString &Target)
+{
+    QString target = Target.trimmed();
+    target.replace(u'\\', u'/');
+    // A URI with a scheme, a drive or a network name leads out of the package.
+    if (target.isEmpty() || target.contains(u':') || target.startsWith(u"//"_s))
+        return {};
+    QStringList steps = target.startsWith(u'/') || SourceFolder.isEmpty() ? QStringList()
+                                                                          : SourceFolder.split(u'/', Qt::SkipEmptyParts);
+    for (const QString &step : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (step == u"."_s)
+            continue;
+        if (step == u".."_s) {
+            if (steps.isEmpty())
+                return {};
+            steps.removeLast();
+            continue;
+        }
+        steps << step;
+    }
+    return steps.join(u'/');
+}
+
+bool LoadXmlSafely(const QByteArray &Data, QDomDocument &Document, QString *Encoding, QString *Error)
+{
+    {
+        QXmlStreamReader scan(Data);
+        while (!scan.atEnd()) {
+            const QXmlStreamReader::TokenType token = scan.readNext();
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
+                if (Error)
+                    *Error = u"XML с объявлением типа документа не читается"_s;
+                return false;
+            }
+            if (token == QXmlStreamReader::StartDocument && Encoding)
+                *Encoding = scan.documentEncoding().toString().trimmed();
+        }
+        if (scan.hasError()) {
+            if (Error)
+                *Error = scan.errorString();
+            return false;
+        }
+    }
+    QXmlStreamReader reader(Data);
+    QString why;
+    if (!Document.setContent(&reader, false, &why)) {
+        if (Error)
+            *Error = why;
+        return false;
+    }
+    return true;
+}
+
+bool TDocxDocumentParser::Refuse(const QString &Text)
+{
+    m_strError = Text;
+    return false;
+}
+
+bool TDocxDocumentParser::AnalyseDocXFile(const QString &FileName)
+{
+    const QString shown = QDir::toNativeSeparators(FileName);
+    const QString notOurs = u"Файл \"%1\" не является документом DocX, записанным этой программой. Дозапись невозможна"_s.arg(shown);
+    m_pDir = std::make_unique<QTemporaryDir>();
+    if (!m_pDir->isValid())
+        throw ERTFException(u"Ошибка при создании временного каталога \"%1\""_s.arg(m_pDir->path()));
+    int count = 0;
+    try {
+        count = UnzipFile(m_pDir->path(), FileName);
+    } catch (const ERTFException &) {
+        return Refuse(notOurs);
+    }
+    if (count <= 0)
+        return Refuse(notOurs);
+    // The main document is the one the package names, wherever it stands.
+    const QDir root(m_pDir->path());
+    for (const TRelationship &r : ReadRelationships(root.filePath(u"_rels/.rels"_s), QString())) {
+        if (r.Type.endsWith(u"/officeDocument"_s)) {
+            if (!r.Valid)
+                return Refuse(notOurs);
+            m_strMainPart = r.Part;
+            break;
+        }
+    }
+    if (m_strMainPart.isEmpty())
+        return Refuse(notOurs);
+    const QString main = root.filePath(m_strMainPart);
+    const QFileInfo info(main);
+    if (!info.isFile() || info.isSymLink() || info.size() > (256 << 20))
+        return Refuse(notOurs);
+    QFile in(main);
+    if (!in.open(QIODevice::ReadOnly))
+        return Refuse(notOurs);
+    QString why;
+    if (!LoadXmlSafely(in.readAll(), m_Document, &m_strEncoding, &why))
+        return Refuse(notOurs);
+    // Only a document of ours comes back whole: another writer's styles,
+    // numbering and drawings would be lost.
+    bool marked = false;
+    QDomNode n = m_Document.documentElement();
+    std::vector<QDomNode> stack{n};
+    while (!stack.empty() && !marked) {
+        const QDomNode node = stack.back();
+        stack.pop_back();
+        if (node.isComment() && node.nodeValue().trimmed() == DocxOwnMarker())
+            marked = true;
+        for (QDomNode c = node.lastChild(); !c.isNull(); c = c.previousSibling())
+            stack.push_back(c);
+    }
+    if (!marked)
+        return Refuse(notOurs);
+    return true;
+}
+
+QString TDocxDocumentParser::RelationshipFile(const QString &Id) const
+{
+    if (!m_pDir || m_strMainPart.isEmpty())
+        return {};
+    const QString folder = FolderOf(m_strMainPart);
+    const QString rels = (folder.isEmpty() ? QString() : folder + u'/') + u"_rels/"_s +
+                         m_strMainPart.mid(folder.isEmpty() ? 0 : folder.size() + 1) + u".rels"_s;
+    const QDir root(m_pDir->path());
+    for (const TRelationship &r : ReadRelationships(root.filePath(rels), folder)) {
+        if (r.Id != Id)
+            continue;
+        if (!r.Valid)
+            return {};
+        const QFileInfo file(root.filePath(r.Part));
+        return file.isFile() && !file.isSymLink() ? file.filePath() : QString();
+    }
+    return {};
 }

@@ -5,9 +5,12 @@
 
 #include "plessa/DocxTypes.h"
 
+#include <QDomDocument>
 #include <QDomNode>
 #include <QString>
+#include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 using TXMLTags = std::vector<TXMLTag>;
@@ -36,3 +39,53 @@ QString GetNodeText(const QDomNode &Node);
 // and for a number, when it is no whole number.
 bool ReadIntAttr(const QString &Value, int &Number);
 bool ReadStrAttr(const QString &Value, QString &Text);
+
+// ---- reading an existing package --------------------------------------------------------
+
+// The comment every document.xml this library writes carries in its last
+// section: appending is done only to such files.
+QString DocxOwnMarker();
+
+// An existing DOCX unpacked into a temporary folder of its own (removed
+// with the reader) and its main document loaded. Every name that comes from
+// the file is untrusted: entries that would land outside the folder,
+// archives larger than any export, relationship targets outside the
+// package or external, and XML with a document type declaration are
+// refused.
+class TDocxDocumentParser
+{
+public:
+    // False, with the reason in ErrorText, when the file cannot be read as
+    // a package of this library.
+    bool AnalyseDocXFile(const QString &FileName);
+    QString ErrorText() const { return m_strError; }
+
+    QDomDocument &Document() { return m_Document; }
+    // The encoding the main document declares ("UTF-8", "windows-1251").
+    QString Encoding() const { return m_strEncoding; }
+    // The file of a relationship of the main document inside the unpack
+    // folder; empty for an unknown, external or escaping one, or a file
+    // that is not there.
+    QString RelationshipFile(const QString &Id) const;
+    QString WorkDir() const { return m_pDir ? m_pDir->path() : QString(); }
+    // The main part's name inside the package ("document.xml", "word/document.xml").
+    QString MainPart() const { return m_strMainPart; }
+
+private:
+    bool Refuse(const QString &Text);
+
+    std::unique_ptr<QTemporaryDir> m_pDir;
+    QDomDocument m_Document;
+    QString m_strEncoding;
+    QString m_strMainPart;
+    QString m_strError;
+};
+
+// A part name the relationship target names, from the folder of its source
+// part ("" for the package root): "/" leads from the root, ".." steps up.
+// Empty when the target leaves the package or is no plain path.
+QString ResolvePartName(const QString &SourceFolder, const QString &Target);
+
+// Loads XML without document type declarations (and so without entities
+// of its own); false with the reason when it is malformed or has one.
+bool LoadXmlSafely(const QByteArray &Data, QDomDocument &Document, QString *Encoding, QString *Error);

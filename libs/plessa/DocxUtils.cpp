@@ -55,12 +55,6 @@ QString CreateTempDir()
     return name;
 }
 
-void ShowFileInUse(const QString &FileName)
-{
-    ShowError(u"Невозможно открыть файл\n\"%1\"\nВероятно, он уже используется другим приложением."_s.arg(
-        QDir::toNativeSeparators(FileName)));
-}
-
 bool FlagsSet(quint32 Value, quint32 Mask)
 {
     return (Value & Mask) == Mask;

@@ -27,9 +27,6 @@ QString NewUnpackDirName();
 // cannot be made.
 QString CreateTempDir();
 
-// Tells the user that the file cannot be opened, most likely because
-// another application holds it.
-void ShowFileInUse(const QString &FileName);
 
 // ---- small routines --------------------------------------------------------------------
 

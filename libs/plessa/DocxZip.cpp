@@ -3,17 +3,16 @@
 #include "plessa/DocxUtils.h"
 
 #include "core/Exceptions.h"
+#include "officeentry/OfficeFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <sys/stat.h>
 #include <zip.h>
 
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -28,18 +27,6 @@ constexpr zip_uint64_t kMaxTotalSize = zip_uint64_t(2) << 30;
 QString ZipErrorText(zip_t *Archive)
 {
     return QString::fromLocal8Bit(zip_strerror(Archive));
-}
-
-// A name beside the target that no file has yet.
-QString FreeNameBeside(const QString &Target)
-{
-    const QFileInfo info(Target);
-    for (;;) {
-        const QString name = info.dir().filePath(
-            u".%1.%2.tmp"_s.arg(info.fileName()).arg(QRandomGenerator::global()->bounded(1000000)));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
 }
 
 // The entry name as a path below the folder: "/" or "\" separated, no
@@ -94,9 +81,13 @@ void TDocxZipWriter::AddFile(const QString &Name, const QString &Path)
 
 void TDocxZipWriter::Commit(const QString &Target)
 {
-    const QString partial = FreeNameBeside(Target);
+    ReplaceFile(Target, [&](const QString &Partial) { WriteArchive(Partial, Target); });
+}
+
+void TDocxZipWriter::WriteArchive(const QString &Path, const QString &Target) const
+{
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_EXCL, &error);
+    zip_t *archive = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!archive)
         throw EFCreateError(u"Невозможно создать файл \"%1\""_s.arg(QDir::toNativeSeparators(Target)));
     TArchiveCloser closer{archive};
@@ -120,15 +111,9 @@ void TDocxZipWriter::Commit(const QString &Target)
     // The buffers stay alive until the archive is written here.
     if (zip_close(archive) != 0) {
         const QString why = ZipErrorText(archive);
-        QFile::remove(partial);
         throw EFCreateError(u"Невозможно создать файл \"%1\": %2"_s.arg(QDir::toNativeSeparators(Target), why));
     }
     closer.Archive = nullptr;
-    // One step: the target is either the old file or the whole new one.
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(Target).constData()) != 0) {
-        QFile::remove(partial);
-        throw EFCreateError(u"Невозможно создать файл \"%1\""_s.arg(QDir::toNativeSeparators(Target)));
-    }
 }
 
 QString ZipFolder(const QString &Folder)

@@ -25,6 +25,8 @@ public:
     int Count() const { return int(m_entries.size()); }
 
 private:
+    void WriteArchive(const QString &Path, const QString &Target) const;
+
     struct TEntry {
         QString Name;
         QByteArray Data;

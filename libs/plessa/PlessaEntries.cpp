@@ -18,6 +18,7 @@ qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter)
             return 1;
         TRTFPtr<TDocxExport> exporter(new TDocxExport);
         exporter->SetRegKey(records->RegKey);
+        exporter->SetWindow(records->Window);
         if (!records->FileName.isEmpty()) {
             exporter->SetFileName(records->FileName);
             exporter->SetDirectExport(true);

@@ -271,8 +271,8 @@ QByteArray TRtfExport::ToRtf()
         out += kCrLf;
     }
     std::unique_ptr<IRtfProgress> progress;
-    if (Count() >= 3 && RtfDesktop().MakeProgress)
-        progress = RtfDesktop().MakeProgress();
+    if (Count() >= 3)
+        progress = RtfDesktop().MakeProgress ? RtfDesktop().MakeProgress() : NewProgressWindow(m_pWindow, false);
     if (progress)
         progress->SetRange(Count());
     for (int i = 0; i < Count(); ++i) {

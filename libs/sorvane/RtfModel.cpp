@@ -182,33 +182,13 @@ void TRtfColorTable::Write(QByteArray &Out) const
 TRtfObject::~TRtfObject()
 {
     // The children a caller still holds live on without an owner.
-    while (!m_pList.empty()) {
-        TRtfObject *child = m_pList.back();
-        m_pList.pop_back();
-        if (child->m_pOwner == this)
-            child->m_pOwner = nullptr;
-        child->Release();
-    }
+    ReleaseChildren();
 }
 
 void TRtfObject::Release()
 {
     if (--m_nRefCount == 0)
         delete this;
-}
-
-TRtfObject *TRtfObject::Child(int Index) const
-{
-    return Index >= 0 && Index < Count() ? m_pList[std::size_t(Index)] : nullptr;
-}
-
-int TRtfObject::OwnIndex() const
-{
-    if (!m_pOwner)
-        return -1;
-    const auto &list = m_pOwner->m_pList;
-    const auto at = std::find(list.begin(), list.end(), this);
-    return at == list.end() ? -1 : int(at - list.begin());
 }
 
 TRtfExport *TRtfObject::Manager() const
@@ -222,45 +202,6 @@ TRtfDocument *TRtfObject::Document() const
         if (node->m_Type == rptDocument)
             return static_cast<TRtfDocument *>(node);
     return nullptr;
-}
-
-void TRtfObject::AppendChild(TRtfObject *Child)
-{
-    Child->AddRef();
-    Child->m_pOwner = this;
-    m_pList.push_back(Child);
-}
-
-void TRtfObject::ReplaceChild(int Index, TRtfObject *Child)
-{
-    if (!Child || Index < 0 || Index >= Count() || m_pList[std::size_t(Index)] == Child)
-        return;
-    // A node stands in one list only: it leaves the one it was in.
-    Child->AddRef();
-    if (TRtfObject *previous = Child->m_pOwner) {
-        auto &list = previous->m_pList;
-        const auto at = std::find(list.begin(), list.end(), Child);
-        if (at != list.end()) {
-            list.erase(at);
-            Child->Release();
-        }
-    }
-    TRtfObject *old = std::exchange(m_pList[std::size_t(Index)], Child);
-    Child->m_pOwner = this;
-    if (old->m_pOwner == this)
-        old->m_pOwner = nullptr;
-    old->Release();
-}
-
-void TRtfObject::TruncateChildren(int NewCount)
-{
-    while (Count() > std::max(NewCount, 0)) {
-        TRtfObject *child = m_pList.back();
-        m_pList.pop_back();
-        if (child->m_pOwner == this)
-            child->m_pOwner = nullptr;
-        child->Release();
-    }
 }
 
 int TRtfObject::PaperW() const

@@ -11,9 +11,13 @@
 
 #include "core/Exceptions.h"
 #include "core/OfficeConsts.h"
+#include "officeentry/OfficeDesktop.h"
+#include "officeentry/OfficeNodeTree.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -84,7 +88,7 @@ private:
 
 // ---- nodes -------------------------------------------------------------------------------
 
-class TRtfObject : public virtual IRTFTextAttributes
+class TRtfObject : public TOfficeNodeTree<TRtfObject>, public virtual IRTFTextAttributes
 {
 public:
     TRtfObject(const TRtfObject &) = delete;
@@ -108,16 +112,9 @@ public:
     void SetFontSize(qint32 Value) override { m_nFontSize = Value; }
 
     TRTFObjectType Kind() const { return m_Type; }
-    TRtfObject *Owner() const { return m_pOwner; }
-    int Count() const { return int(m_pList.size()); }
-    TRtfObject *Child(int Index) const;
-    int OwnIndex() const;
     // The export at the root; null when there is none.
     virtual TRtfExport *Manager() const;
     TRtfDocument *Document() const;
-    void AppendChild(TRtfObject *Child);
-    void ReplaceChild(int Index, TRtfObject *Child);
-    void TruncateChildren(int NewCount);
 
     virtual int PaperW() const;
     virtual int PaperH() const;
@@ -142,8 +139,6 @@ protected:
     ~TRtfObject() override;
 
     TRTFObjectType m_Type;
-    TRtfObject *m_pOwner = nullptr;
-    std::vector<TRtfObject *> m_pList;
     int m_nFontNo = 0;
     int m_nTextColorNo = 0;
     bool m_bBold = false;
@@ -359,16 +354,7 @@ private:
 };
 
 // The progress window of a writing run: the range counts documents.
-class IRtfProgress
-{
-public:
-    virtual ~IRtfProgress() = default;
-    virtual void SetRange(int Value) = 0;
-    virtual void SetPosition(int Value) = 0;
-    virtual void SetTitle(const QString &Value) = 0;
-    // The user pressed Cancel.
-    virtual bool Terminated() = 0;
-};
+using IRtfProgress = IOfficeProgress;
 
 // The user cancelled the run: nothing is written.
 KVOR_DECLARE_EXCEPTION(ERtfCancelled, Exception)
@@ -454,6 +440,8 @@ public:
     QString FileName() const { return m_strFileName; }
     void SetFileName(const QString &Value) { m_strFileName = Value; }
     void SetRegKey(const QString &Value) { m_strRegKey = Value; }
+    // The caller's window: the parent of the library's dialogs.
+    void SetWindow(QWidget *Value) { m_pWindow = Value; }
     void SetShowAppend(bool Value) { m_bShowAppend = Value; }
     void SetDirectExport(bool Value) { m_bDirectExport = Value; }
     TPermissionType Permission() const { return m_ePermission; }
@@ -479,6 +467,7 @@ private:
     QString m_strNotice;
     QString m_strFileName;
     QString m_strRegKey;
+    QPointer<QWidget> m_pWindow;
     QString m_strHeader;
     TRtfFontTable m_Fonts;
     TRtfColorTable m_Colors;

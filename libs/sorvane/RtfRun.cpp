@@ -3,13 +3,13 @@
 #include "sorvane/RtfModel.h"
 
 #include "core/MessageService.h"
+#include "officeentry/OfficeFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -24,9 +24,6 @@ TRtfDesktop &RtfDesktop()
 }
 
 namespace {
-
-// The target could not be opened or replaced.
-KVOR_DECLARE_EXCEPTION(ERtfFileInUse, Exception)
 
 QString Native(const QString &FileName)
 {
@@ -48,8 +45,19 @@ qint32 TRtfExport::Execute()
     if (m_strFileName.trimmed().isEmpty()) {
         QString name;
         TPermissionType permission = ptNone;
-        if (!RtfDesktop().ChooseTarget || !RtfDesktop().ChooseTarget(name, permission) || name.trimmed().isEmpty())
-            return kRTFFailed;
+        if (RtfDesktop().ChooseTarget) {
+            if (!RtfDesktop().ChooseTarget(name, permission) || name.trimmed().isEmpty())
+                return kRTFFailed;
+        } else {
+            const std::optional<TChosenTarget> target =
+                ChooseTarget(m_pWindow, u"RTF файлы (*.rtf)|*.RTF"_s, u"RTF"_s,
+                             ReadWorkDirectory(m_strRegKey, m_eExportType), u"rtf"_s,
+                             [this](const QString &Folder) { WriteWorkDirectory(m_strRegKey, m_eExportType, Folder); });
+            if (!target)
+                return kRTFFailed;
+            name = target->FileName;
+            permission = target->Permission;
+        }
         m_strFileName = name;
         m_ePermission = permission;
         m_bShowAppend = false;
@@ -58,9 +66,11 @@ qint32 TRtfExport::Execute()
         ExportToFile(m_strFileName);
     } catch (const ERtfCancelled &) {
         return kRTFFailed;
-    } catch (const ERtfFileInUse &) {
-        ShowError(u"Невозможно открыть файл\n\"%1\"\nВероятно, он уже используется другим приложением."_s.arg(
-            Native(m_strFileName)));
+    } catch (const EFCreateError &) {
+        ShowFileInUse(m_strFileName);
+        return 1;
+    } catch (const EFOpenError &) {
+        ShowFileInUse(m_strFileName);
         return 1;
     } catch (const Exception &e) {
         ShowError(e.Message());
@@ -73,7 +83,8 @@ qint32 TRtfExport::Execute()
     if (m_ePermission == ptNone)
         return kRTFFailed;
     if (m_bAutoShowWord)
-        OpenWithDesktop(m_strFileName);
+        if (!OpenWithDesktop(m_strFileName))
+            ShowNoApplication(m_pWindow, m_strFileName, 0);
     return 0;
 }
 
@@ -96,7 +107,7 @@ void TRtfExport::ExportToFile(const QString &FileName)
             throw ERtfError(u"Общая ошибка вывода в RTF"_s);
         m_ePermission = !exists ? ptOverWrite
                         : RtfDesktop().AskOverwrite ? RtfDesktop().AskOverwrite(FileName)
-                                                    : ptNone;
+                                                    : AskRewrite(m_pWindow, FileName, true);
         if (m_ePermission == ptNone)
             return;
     }
@@ -111,12 +122,7 @@ void TRtfExport::ExportToFile(const QString &FileName)
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < data.size())
         throw ERtfError(u"Недостаточно места на диске %1 для записи файла \"%2\""_s.arg(Native(storage.rootPath()),
                                                                                         Native(FileName)));
-    // Written beside the target and renamed over it at the end.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ERtfFileInUse(FileName);
-    if (file.write(data) != data.size() || !file.commit())
-        throw ERtfFileInUse(FileName);
+    ReplaceFile(FileName, data);
 }
 
 void TRtfExport::CleanPictureFolder() const

@@ -16,6 +16,7 @@ qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter)
             return 1;
         TRTFPtr<TRtfExport> exporter(new TRtfExport);
         exporter->SetRegKey(records->RegKey);
+        exporter->SetWindow(records->Window);
         if (!records->FileName.isEmpty()) {
             exporter->SetFileName(records->FileName);
             exporter->SetDirectExport(true);

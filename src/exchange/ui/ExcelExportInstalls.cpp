@@ -9,49 +9,6 @@
 #include <QFontMetricsF>
 #include <QUrl>
 
-TFilteredTSaveDialog::TFilteredTSaveDialog(QWidget *AParent) : QFileDialog(AParent)
-{
-    setAcceptMode(QFileDialog::AcceptSave);
-    setOption(QFileDialog::DontUseNativeDialog);
-    connect(this, &QFileDialog::filterSelected, this, [this](const QString &Name) {
-        const int i = nameFilters().indexOf(Name);
-        if (i >= 0)
-            SetExportIndex(i + 1);
-    });
-}
-
-void TFilteredTSaveDialog::SetFilter(const QString &Filter)
-{
-    m_items.clear();
-    QStringList names;
-    for (const QString &item : Filter.split(u'|'))
-        m_items << item.trimmed();
-    for (int i = 0; i + 1 < m_items.size(); i += 2)
-        names << m_items[i];
-    setNameFilters(names);
-}
-
-void TFilteredTSaveDialog::SetExportIndex(int N)
-{
-    if (N < 1 || m_items.size() < 2 * N)
-        return;
-    const QString ext = QFileInfo(m_items[2 * N - 1]).suffix();
-    if (N == m_exportIndex && ext.compare(defaultSuffix(), Qt::CaseInsensitive) == 0)
-        return;
-    setDefaultSuffix(ext);
-    m_exportIndex = N;
-    if (nameFilters().value(N - 1) != selectedNameFilter())
-        selectNameFilter(nameFilters().value(N - 1));
-}
-
-QString TFilteredTSaveDialog::CurrentExt() const
-{
-    const int index = nameFilters().indexOf(selectedNameFilter()) + 1;
-    if (index >= 1 && m_items.size() >= 2 * index)
-        return u'.' + QFileInfo(m_items[2 * index - 1]).suffix().trimmed();
-    return u'.' + defaultSuffix();
-}
-
 namespace {
 
 std::optional<TZxSaveChoice> AskSaveFile(const QString &Folder, int FilterIndex)

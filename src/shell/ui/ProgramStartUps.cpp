@@ -15,6 +15,7 @@
 #include "assets/AssetsClasses.h"
 #include "assets/ui/RatesViews.h"
 #include "exchange/LinesImpex.h"
+#include "exchange/ui/DocxIntf.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/ExcelExportListDlgs.h"
 #include "exchange/ui/ProblemsViews.h"
@@ -119,6 +120,8 @@ bool TProgramStartUp::Start()
     // far they have come.
     InstallExcelExportList(ExportServices());
     InstallXLWaitDialog(ExportServices());
+    // Document exports ask their target file and what to do with an existing one.
+    InstallDocumentTargets(ExportServices());
     // Every workbook exporter takes the header and footer switches with it.
     InstallExportFrame();
     RegisterLineExportManagers();

@@ -3,6 +3,8 @@
 #include "plessa/DocxParsers.h"
 #include "plessa/DocxUtils.h"
 
+#include "officeentry/OfficeFiles.h"
+
 #include "common/ScriptedMessageService.h"
 
 #include <QDir>
@@ -170,4 +172,17 @@ TEST(DocxUtils, XmlTreeSearches)
     EXPECT_EQ(text, QString());
     EXPECT_TRUE(ReadStrAttr(u"Arial"_s, text));
     EXPECT_EQ(text, u"Arial"_s);
+}
+
+TEST(DocxUtils, ExportFoldersAreKeptByExportTypeOnceAWorkDirectoryWasWritten)
+{
+    const QString key = u"\\SOFTWARE\\Zorv\\WorkDirectoryTest"_s;
+    EXPECT_EQ(ReadWorkDirectory(key, etCommon), QString());
+    // Every type is read only once the common folder exists.
+    WriteWorkDirectory(key, etGraphic, u"/charts"_s);
+    EXPECT_EQ(ReadWorkDirectory(key, etGraphic), QString());
+    WriteWorkDirectory(key, etCommon, u"/reports"_s);
+    EXPECT_EQ(ReadWorkDirectory(key, etCommon), u"/reports"_s);
+    EXPECT_EQ(ReadWorkDirectory(key, etGraphic), u"/charts"_s);
+    EXPECT_EQ(ReadWorkDirectory(key, etResume), QString());
 }

@@ -4,11 +4,11 @@
 // unit, and a 30-period report with merged period captions that outside
 // readers (unzip, xmllint, python-docx, LibreOffice and pdftotext) open.
 #include "core/OfficeConsts.h"
+#include "libs/officehost/OfficeHostSupport.h"
 
 #include "common/LibreOfficeSheets.h"
 
 #include <QDomDocument>
-#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -19,37 +19,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Library {
-    QLibrary Lib{QStringLiteral(DRAVENT_LIBRARY_DIR "/libPlessa.so")};
-    TGetRTFExportProc Entry = nullptr;
-    Library()
-    {
-        Lib.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (Lib.load())
-            Entry = reinterpret_cast<TGetRTFExportProc>(Lib.resolve(kGetRTFExportEntry));
-    }
-};
-
-Library &Plessa()
+TOfficeHostLibrary &Plessa()
 {
     // Loaded once and kept until the end, as the program keeps it.
-    static Library library;
+    static TOfficeHostLibrary library(QStringLiteral(DRAVENT_LIBRARY_DIR "/libPlessa.so"));
     return library;
 }
 
-// An export for the target, made through the entry as the program makes it.
 TRTFPtr<IRTFExport> NewExport(QWidget *Window, const QString &Target)
 {
-    const std::u16string file = Target.toStdU16String();
-    const TRTFFileParams fileParams{sizeof(TRTFFileParams), file.c_str(), -1, ptOverWrite};
-    const TRTFExportParams params{sizeof(TRTFExportParams), Window, u"Software/Zorv/Test", &fileParams};
-    IRTFExport *exporter = nullptr;
-    if (!Plessa().Entry || Plessa().Entry(&params, &exporter) != 0)
-        return nullptr;
-    TRTFPtr<IRTFExport> owned = TRTFPtr<IRTFExport>::Adopt(exporter);
-    // A test never starts a desktop application.
-    owned->SetAutoShowWord(false);
-    return owned;
+    return NewHostExport(Plessa().Entry, Window, Target);
 }
 
 // unzip's view of a package: its entry names, and each entry's bytes.

@@ -4,12 +4,12 @@
 // picture folder cleaned of our stale pictures only, and an existing file
 // kept whole when an export fails.
 #include "core/OfficeConsts.h"
+#include "libs/officehost/OfficeHostSupport.h"
 
 #include "common/LibreOfficeSheets.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -20,36 +20,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Library {
-    QLibrary Lib{QStringLiteral(DRAVENT_LIBRARY_DIR "/libSorvane.so")};
-    TGetRTFExportProc Entry = nullptr;
-    Library()
-    {
-        Lib.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (Lib.load())
-            Entry = reinterpret_cast<TGetRTFExportProc>(Lib.resolve(kGetRTFExportEntry));
-    }
-};
-
-Library &Sorvane()
+TOfficeHostLibrary &Sorvane()
 {
     // Loaded once and kept until the end, as the program keeps it.
-    static Library library;
+    static TOfficeHostLibrary library(QStringLiteral(DRAVENT_LIBRARY_DIR "/libSorvane.so"));
     return library;
 }
 
 TRTFPtr<IRTFExport> NewExport(QWidget *Window, const QString &Target)
 {
-    const std::u16string file = Target.toStdU16String();
-    const TRTFFileParams fileParams{sizeof(TRTFFileParams), file.c_str(), -1, ptOverWrite};
-    const TRTFExportParams params{sizeof(TRTFExportParams), Window, u"Software/Zorv/Test", &fileParams};
-    IRTFExport *exporter = nullptr;
-    if (!Sorvane().Entry || Sorvane().Entry(&params, &exporter) != 0)
-        return nullptr;
-    TRTFPtr<IRTFExport> owned = TRTFPtr<IRTFExport>::Adopt(exporter);
-    // A test never starts a desktop application.
-    owned->SetAutoShowWord(false);
-    return owned;
+    return NewHostExport(Sorvane().Entry, Window, Target);
 }
 
 QByteArray ReadAll(const QString &Path)
