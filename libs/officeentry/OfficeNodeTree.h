@@ -62,6 +62,26 @@ public:
             Tree(old).m_pOwner = nullptr;
         old->Release();
     }
+    // Moves the child at From to the position To (both within the list).
+    void MoveChild(int From, int To)
+    {
+        if (From < 0 || From >= Count() || To < 0 || To >= Count() || From == To)
+            return;
+        TNode *child = m_pList[std::size_t(From)];
+        m_pList.erase(m_pList.begin() + From);
+        m_pList.insert(m_pList.begin() + To, child);
+    }
+    // Takes the child out of the list and gives up its reference.
+    void RemoveChild(TNode *Child)
+    {
+        const auto at = std::find(m_pList.begin(), m_pList.end(), Child);
+        if (at == m_pList.end())
+            return;
+        m_pList.erase(at);
+        if (Tree(Child).m_pOwner == Self())
+            Tree(Child).m_pOwner = nullptr;
+        Child->Release();
+    }
     // Takes the children from the count on out of the list and gives up
     // their references.
     void TruncateChildren(int NewCount)

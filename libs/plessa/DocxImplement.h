@@ -7,6 +7,7 @@
 // every node hands up to it.
 
 #include "plessa/DocxParagraphs.h"
+#include "plessa/DocxParsers.h"
 #include "plessa/DocxPictures.h"
 
 #include <QPointer>
@@ -30,6 +31,25 @@ struct TDocxDesktop {
     std::function<void(const QString &FileName)> NoApplication;
 };
 TDocxDesktop &DocxDesktop();
+
+// A table of an existing document kept as its XML: written back element by
+// element under each element's own name, with left and right cell margins
+// of 108 twips.
+class TDocxExtraTable final : public TDocxObject
+{
+public:
+    TDocxExtraTable() : TDocxObject(dxtpExtraTable) {}
+    // Takes the "w:tbl" element (its document stays with the reader).
+    void AssignNode(const QDomNode &Node);
+    void SaveToStream(TCustomDocxStream &Stream) override;
+    const char *ClassName() const override { return "TDocxExtraTable"; }
+
+private:
+    ~TDocxExtraTable() override = default;
+    void SaveNode(TCustomDocxStream &Stream, const QDomNode &Node) const;
+
+    QDomNode m_pRoot;
+};
 
 class TDocxDocument final : public TDocxAlgnedObject, public virtual IRTFDocument
 {
@@ -67,6 +87,14 @@ public:
     // The section properties of this document's pages.
     void WriteSectionProps(TCustomDocxStream &Stream, bool Final);
     const char *ClassName() const override { return "TDocxDocument"; }
+
+    // ---- reading an existing document ----
+    // A section, paragraph or table of the body.
+    bool ParseNodeXML(const QDomNode &Node) override;
+    bool ParseParagraph(const QDomNode &Node);
+    bool ParseSection(const QDomNode &Node);
+    bool ParsePageSize(const QDomNode &Node);
+    TDocxExtraTable *AddExtraTable();
 
 private:
     ~TDocxDocument() override = default;
@@ -206,6 +234,18 @@ public:
     void WriteMainDocument(TCustomDocxStream &Stream);
     const char *ClassName() const override { return "TDocxExport"; }
 
+    // ---- appending to an existing document ----
+    // Reads the target back before the export's own documents: false (with
+    // the reason raised) when it is no package of this library.
+    void ReadExistingDocument(const QString &FileName);
+    // The body of the document read: its paragraphs, pictures and section
+    // breaks become documents of the export, its tables are kept as XML.
+    bool ParseNodeXML(const QDomNode &Node) override;
+    // One contents holder where the first former contents line stood; the
+    // old lines go (the holder writes the contents anew).
+    void RestoreTOC();
+    TDocxDocumentParser *Parser() const { return m_pParser.get(); }
+
 private:
     ~TDocxExport() override;
 
@@ -248,4 +288,5 @@ private:
     std::vector<std::unique_ptr<TCustomDocxStream>> m_pSteamList;
     std::vector<TRTFPtr<TDocxPicture>> m_pPictList;
     IDocxProgress *m_pProgress = nullptr;
+    std::unique_ptr<TDocxDocumentParser> m_pParser;
 };

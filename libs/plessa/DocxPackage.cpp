@@ -135,9 +135,28 @@ void TDocxExport::ExportToDocx(const QString &FileName)
             throw ERTFException(u"Общая ошибка вывода в DocX"_s);
         return;
     }
-    if (m_ePermission == ptAppend)
-        throw ERTFException(u"Дописывание в существующий файл DocX не поддерживается: \"%1\""_s.arg(
-            QDir::toNativeSeparators(FileName)));
+    if (m_ePermission == ptAppend) {
+        // The documents read come first; the export's own follow them.
+        std::vector<TDocxObject *> own(m_pList);
+        for (TDocxObject *document : own)
+            document->AddRef();
+        TruncateChildren(0);
+        const auto giveBack = [&own, this] {
+            for (TDocxObject *document : own) {
+                AppendChild(document);
+                document->Release();
+            }
+            m_pCurrentDoc = Count() > 0 ? static_cast<TDocxDocument *>(Child(Count() - 1)) : nullptr;
+        };
+        try {
+            ReadExistingDocument(FileName);
+        } catch (...) {
+            TruncateChildren(0);
+            giveBack();
+            throw;
+        }
+        giveBack();
+    }
 
     m_pSteamList.clear();
     TCustomDocxStream &word = AddStream(std::make_unique<TWordStream>());

@@ -46,6 +46,10 @@ public:
     // A comment naming the picture and its paragraph; nothing without a picture.
     void SaveToStream(TCustomDocxStream &Stream) override;
     const char *ClassName() const override { return "TDocxPicture"; }
+    // A picture of a document read back: its image is copied from the
+    // package into the picture's own file.
+    void SetImported(bool Value) { m_bImported = Value; }
+    bool ParseNodeXML(const QDomNode &Node) override;
 
     // ".bmp", ".ico", ".emf", ".jpg", ".png"; empty for none.
     static QString Extension(TRTFPictureType Kind);

@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
+
 #include <string>
 
 // The attribute text of the root of document.xml, header1.xml and
@@ -58,6 +60,8 @@ public:
 
     void WriteString(const QByteArray &Bytes) { m_data.append(Bytes.constData(), std::size_t(Bytes.size())); }
     void NewLine();
+    // One level deeper (1) or back (-1).
+    void Indent(int Delta) { m_nLevel = unsigned(std::max(int(m_nLevel) + Delta, 0)); }
     // Lines of the text, the first indented two blanks per level, the
     // following ones one blank more; no line end after the last.
     void WriteLeveledString(const QString &Text);

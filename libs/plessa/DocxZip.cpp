@@ -23,6 +23,10 @@ namespace {
 constexpr zip_int64_t kMaxEntries = 100000;
 constexpr zip_uint64_t kMaxEntrySize = zip_uint64_t(512) << 20;
 constexpr zip_uint64_t kMaxTotalSize = zip_uint64_t(2) << 30;
+// Parts of a document shrink tenfold or so; a megabyte that shrank more
+// than this is a bomb, not a document.
+constexpr zip_uint64_t kMaxRatio = 200;
+constexpr zip_uint64_t kRatioCheckedFrom = zip_uint64_t(1) << 20;
 
 QString ZipErrorText(zip_t *Archive)
 {
@@ -162,6 +166,9 @@ int UnzipFile(const QString &Folder, const QString &Archive)
             return kUnzipFailed;
         const QString name = SafeRelativeName(QString::fromUtf8(st.name));
         if (name.isEmpty() || IsLinkEntry(archive, i) || st.size > kMaxEntrySize)
+            return kUnzipRefused;
+        if (st.size >= kRatioCheckedFrom &&
+            (!(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size == 0 || st.size / st.comp_size > kMaxRatio))
             return kUnzipRefused;
         total += st.size;
         if (total > kMaxTotalSize)

@@ -123,7 +123,7 @@ TEST_F(PackageTest, AFailedOrCancelledExportLeavesTheTargetAsItWas)
     EXPECT_EQ(ReadFile(Target()), old);
     DocxDesktop().MakeProgress = nullptr;
 
-    // Appending is not written yet: refused without touching the file.
+    // A file that is no package of this library takes nothing appended.
     EXPECT_EQ(ExecuteTo(Target(), ptAppend), 1);
     EXPECT_EQ(ReadFile(Target()), old);
 

@@ -85,3 +85,12 @@ inline QString XmllintErrors(const TCustomDocxStream &Stream)
 
 // The entries of a zip package by name; empty when it cannot be read.
 QMap<QString, QByteArray> PackageParts(const QString &Path);
+
+// An archive written entry by entry; a link entry stores its data as the
+// link's target.
+struct ZipEntry {
+    QString Name;
+    QByteArray Data;
+    bool Link = false;
+};
+void WriteZip(const QString &Path, const std::vector<ZipEntry> &Entries);
