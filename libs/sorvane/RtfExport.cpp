@@ -270,6 +270,14 @@ QByteArray TRtfExport::ToRtf()
         out += "}";
         out += kCrLf;
     }
+    WriteDocuments(out);
+    out += "}";
+    out += kCrLf;
+    return out;
+}
+
+void TRtfExport::WriteDocuments(QByteArray &out)
+{
     std::unique_ptr<IRtfProgress> progress;
     if (Count() >= 3)
         progress = RtfDesktop().MakeProgress ? RtfDesktop().MakeProgress() : NewProgressWindow(m_pWindow, false);
@@ -284,7 +292,4 @@ QByteArray TRtfExport::ToRtf()
         if (progress && progress->Terminated())
             throw ERtfCancelled(QString());
     }
-    out += "}";
-    out += kCrLf;
-    return out;
 }

@@ -13,6 +13,7 @@
 #include "core/OfficeConsts.h"
 #include "officeentry/OfficeDesktop.h"
 #include "officeentry/OfficeNodeTree.h"
+#include "sorvane/RtfReaders.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -24,8 +25,6 @@
 #include <optional>
 #include <vector>
 
-// Every error the library raises itself.
-KVOR_DECLARE_EXCEPTION(ERtfError, Exception)
 
 class TRtfExport;
 class TRtfDocument;
@@ -64,6 +63,8 @@ public:
     // "???" outside the table.
     QString FontName(int Index) const;
     int Count() const { return int(m_Fonts.size()); }
+    // The family class of the font at the number.
+    int Family(int Index) const { return Index >= 0 && Index < Count() ? m_Fonts[std::size_t(Index)].Family : 0; }
     void Write(QByteArray &Out) const;
     // Lower case, a capital at the start and after every separator.
     static QString NormalizedName(const QString &Name);
@@ -124,6 +125,9 @@ public:
     bool CanPrintColors() const;
 
     virtual void CopyAttributesFrom(const TRtfObject &Source);
+    // Font and colour numbers through the maps (from the export's own
+    // numbers to those of a file appended to), this node and all below it.
+    virtual void Renumber(const std::vector<int> &Fonts, const std::vector<int> &Colors);
     virtual void SaveToStream(QByteArray &Out);
     void SaveChildren(QByteArray &Out);
 
@@ -449,6 +453,13 @@ public:
 
     // The whole file of a new document.
     QByteArray ToRtf();
+    // The documents as sections, under the progress window of three or more.
+    void WriteDocuments(QByteArray &Out);
+    // An existing file with the documents appended as sections before its
+    // final brace; the fonts and colours it lacks join its own tables and
+    // the nodes take the file's numbers. An empty file gives a whole new
+    // document. ERtfError when the file is no RTF.
+    QByteArray AppendedTo(const QByteArray &Existing, const QString &FileName);
     // Writes the target: the file is built in memory, checked against the
     // free space of the target's folder and saved through a temporary file
     // renamed over the target, so a failure leaves an existing file as it was.

@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -111,12 +112,20 @@ void TRtfExport::ExportToFile(const QString &FileName)
         if (m_ePermission == ptNone)
             return;
     }
-    if (m_ePermission == ptAppend)
-        throw ERtfError(u"Дописывание в существующий файл RTF не поддерживается: \"%1\""_s.arg(Native(FileName)));
-
-    if (pictures)
-        CleanPictureFolder();
-    const QByteArray data = ToRtf();
+    QByteArray data;
+    if (m_ePermission == ptAppend) {
+        QFile existing(FileName);
+        if (!existing.open(QIODevice::ReadOnly))
+            throw EFOpenError(FileName);
+        // A report is megabytes; anything far beyond is not read whole.
+        if (existing.size() > (qint64(1) << 30))
+            throw ERtfError(u"Файл \"%1\" слишком велик для дозаписи"_s.arg(Native(FileName)));
+        data = AppendedTo(existing.readAll(), FileName);
+    } else {
+        if (pictures)
+            CleanPictureFolder();
+        data = ToRtf();
+    }
     const QString folder = QFileInfo(FileName).absolutePath();
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < data.size())

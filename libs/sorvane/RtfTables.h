@@ -14,6 +14,8 @@ class TRtfCell final : public TRtfParagraph, public virtual IRTFCell
 {
 public:
     TRtfCell();
+    // The cell's shading takes the file's colour number as well.
+    void Renumber(const std::vector<int> &Fonts, const std::vector<int> &Colors) override;
 
     double GetCellWidth() override { return FromTwips(m_xCellWidth); }
     void SetCellWidth(double Value) override { m_xCellWidth = qMax(ToTwips(Value), 0); }
