@@ -98,6 +98,36 @@ bool WriteSample(const QString &Target)
     return exporter->Execute() == 0;
 }
 
+// The text pdftotext shows of the document converted by LibreOffice.
+void PdfTextOf(const QString &Docx, QString &Shown)
+{
+    const QString out = QFileInfo(Docx).absolutePath() + u"/pdf"_s;
+    QString log;
+    ASSERT_EQ(ConvertInLibreOffice({Docx}, u"pdf"_s, out, &log), QString());
+    const QString pdf = out + u"/book1.pdf"_s;
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0) << log.toStdString();
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    Shown = QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// The sample with a report appended to it, as the program appends when the
+// user chooses "Дописать в конец".
+bool WriteAppendedSample(const QString &Target)
+{
+    if (!WriteSample(Target))
+        return false;
+    QWidget window;
+    window.setWindowTitle(u"Dravent 2.01"_s);
+    TRTFPtr<IRTFExport> exporter = NewHostExport(Plessa().Entry, &window, Target, ptAppend);
+    if (!exporter)
+        return false;
+    TRTFPtr<IRTFDocument> doc = exporter->AddDocument();
+    doc->AddParagraph()->AddText()->SetText(u"Дописанный отчет"_s);
+    return exporter->Execute() == 0;
+}
+
 } // namespace
 
 TEST(PlessaEntry, RecordsAreCheckedAndTheMainWindowNamesTheProgram)
@@ -185,17 +215,51 @@ TEST(DocxOutsideCheck, ThirtyPeriodReportConvertsInLibreOffice)
     const QString target = dir.filePath(u"Бюджет.docx"_s);
     ASSERT_TRUE(WriteSample(target));
 
-    const QString out = dir.filePath(u"pdf"_s);
-    QString log;
-    ASSERT_EQ(ConvertInLibreOffice({target}, u"pdf"_s, out, &log), QString());
-    const QString pdf = out + u"/book1.pdf"_s;
-    ASSERT_TRUE(QFileInfo(pdf).size() > 0) << log.toStdString();
-    QProcess text;
-    text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(PdfTextOf(target, shown));
     for (const QString &expected : {u"Бюджет доходов и расходов"_s, u"Таблица 1 (продолжение)"_s,
                                     u"Таблица 1 (окончание)"_s, u"Месяц 1"_s, u"Месяц 30"_s, u"Выручка"_s,
                                     u"101"_s, u"561"_s, u"Программный комплекс \"Dravent \""_s})
         EXPECT_TRUE(shown.contains(expected)) << expected.toStdString() << "\n" << shown.left(2000).toStdString();
+}
+
+TEST(DocxOutsideCheck, AnAppendedReportKeepsTheParagraphsAndTablesBeforeIt)
+{
+    if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
+        GTEST_SKIP() << "run with the outside-check label";
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"Бюджет.docx"_s);
+    ASSERT_TRUE(WriteAppendedSample(target));
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, uR"(
+import sys, docx
+d = docx.Document(sys.argv[1])
+texts = [p.text for p in d.paragraphs]
+print(len(d.tables))
+print(texts.index("Бюджет доходов и расходов") < texts.index("Дописанный отчет"))
+print(texts.count("Бюджет доходов и расходов"), texts.count("Дописанный отчет"))
+print(d.tables[0].cell(2, 0).text, d.tables[-1].cell(4, len(d.tables[-1].columns) - 1).text)
+)"_s, target});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], u"5"_s);
+    EXPECT_EQ(lines[1], u"True"_s);
+    EXPECT_EQ(lines[2], u"1 1"_s);
+    EXPECT_EQ(lines[3], u"Выручка 561"_s);
+}
+
+TEST(DocxOutsideCheck, AnAppendedReportConvertsInLibreOffice)
+{
+    if (!LibreOfficeChecksWanted())
+        GTEST_SKIP() << "run with the libreoffice label";
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"Бюджет.docx"_s);
+    ASSERT_TRUE(WriteAppendedSample(target));
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(PdfTextOf(target, shown));
+    for (const QString &expected : {u"Бюджет доходов и расходов"_s, u"Выручка"_s, u"Дописанный отчет"_s})
+        EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
+    EXPECT_LT(shown.indexOf(u"Бюджет доходов и расходов"_s), shown.indexOf(u"Дописанный отчет"_s));
 }
