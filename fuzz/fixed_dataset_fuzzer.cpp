@@ -6,6 +6,8 @@
 // Besides "no crash, no leak, no hang, no huge allocation", a bad file must end
 // in EDatabaseError only.
 
+#include "FuzzCheck.h"
+
 #include "shell/FixedAsciiDatasets.h"
 
 #include <QFile>
@@ -16,11 +18,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 struct Setup {
     QTemporaryDir dir;

@@ -5,6 +5,8 @@
 // back to the same contents, and every section, key and value the file gave
 // must survive being written into a fresh file and read again.
 
+#include "FuzzCheck.h"
+
 #include "core/IniFiles.h"
 
 #include <QFile>
@@ -16,11 +18,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 struct Setup {
     QTemporaryDir dir;

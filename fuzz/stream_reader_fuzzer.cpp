@@ -4,6 +4,8 @@
 // reading it, and that an integer list saved and loaded again is the same list.
 // The first byte picks the mode; the rest is the stream.
 
+#include "FuzzCheck.h"
+
 #include "core/Exceptions.h"
 #include "core/IntegerLists.h"
 #include "core/Streamables.h"
@@ -17,11 +19,6 @@ namespace {
 
 using S = TStreamable;
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Skipping from `start` must end where the reader ended.
 void CheckSkipMatches(TMemoryStream &s, qint64 start)

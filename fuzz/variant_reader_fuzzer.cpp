@@ -9,6 +9,8 @@
 // so that statement families make their lines and read their values from the file,
 // and a budget catalogue whose rows take their amounts from cash-flow rows.
 
+#include "FuzzCheck.h"
+
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorItems.h"
@@ -38,11 +40,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // An item with a matrix of three fields, so that item heads and matrices are read.
 class FuzzItem : public TKvorItem
