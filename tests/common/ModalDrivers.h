@@ -9,6 +9,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -55,4 +58,43 @@ void WhenModal(std::function<void(Dialog *)> drive)
         if (dialog->isVisible())
             dialog->reject();
     });
+}
+
+// Runs drive on the modal dialog of class Dialog once it is the active
+// modal window (it may open after others close); a dialog the driver
+// leaves open is cancelled.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog *)> drive)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, drive = std::move(drive)] {
+        auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (!dialog) {
+            ADD_FAILURE() << "the expected dialog never showed";
+            return;
+        }
+        QApplication::setActiveWindow(dialog);
+        drive(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    timer->start(10);
+}
+
+// Types the name into the focused name field of the save dialog and presses Enter.
+inline void TypeNameAndEnter(QFileDialog *Dialog, const QString &Name)
+{
+    auto *edit = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    TypeText(edit, Name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }

@@ -7,10 +7,15 @@
 #include "libs/officehost/OfficeHostSupport.h"
 
 #include "common/LibreOfficeSheets.h"
+#include "common/ModalDrivers.h"
+#include "views/DocumentDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -200,4 +205,53 @@ for t in d.tables:
     EXPECT_EQ(lines[0], u"4"_s);
     EXPECT_EQ(lines[1], u"3 Статья Выручка 204"_s);
     EXPECT_EQ(lines[4], u"3 Статья Выручка 213"_s);
+}
+
+TEST(SorvaneDialogs, WithoutATargetTheLibraryAsksOverTheCallersWindowAndAppendsWhenTold)
+{
+    QWidget window;
+    window.setWindowTitle(u"Dravent 2.01"_s);
+    QTemporaryDir dir;
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Zorv"_s, u"Test"_s);
+    settings.setValue(u"EXPORT/Work Directory"_s, dir.path());
+    settings.sync();
+    const auto exportOne = [&window](const QString &Text) {
+        TRTFPtr<IRTFExport> exporter = NewHostExport(Sorvane().Entry, &window, QString());
+        if (!exporter)
+            return -1;
+        exporter->AddDocument()->AddParagraph()->AddText()->SetText(Text);
+        return int(exporter->Execute());
+    };
+
+    QWidget *saveParent = nullptr;
+    WhenShown<TFilteredTSaveDialog>([&](TFilteredTSaveDialog *save) {
+        saveParent = save->parentWidget();
+        TypeNameAndEnter(save, u"report"_s);
+    });
+    ASSERT_EQ(exportOne(u"Первый"_s), 0);
+    EXPECT_EQ(saveParent, &window);
+    const QString target = dir.filePath(u"report.RTF"_s);
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(settings.value(u"EXPORT/Work Directory"_s).toString(), dir.path());
+
+    QWidget *questionParent = nullptr;
+    WhenShown<TFilteredTSaveDialog>([&](TFilteredTSaveDialog *save) {
+        WhenShown<TRewriteDlg>([&](TRewriteDlg *question) {
+            questionParent = question->parentWidget();
+            EXPECT_TRUE(question->AppendEnabled());
+            for (auto *radio : question->findChildren<QRadioButton *>())
+                if (radio->text() == u"Дописать в конец"_s)
+                    ClickIndicator(radio);
+            for (auto *button : question->findChildren<QPushButton *>())
+                if (button->text() == u"OK"_s)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        TypeNameAndEnter(save, u"report.rtf"_s);
+    });
+    ASSERT_EQ(exportOne(u"Второй"_s), 0);
+    EXPECT_EQ(questionParent, &window);
+    const QByteArray both = ReadAll(target);
+    EXPECT_EQ(both.count("{\\rtf1"), 1);
+    EXPECT_EQ(both.count("\\sectd "), 2);
+    EXPECT_TRUE(both.endsWith("}\r\n}\r\n"));
 }
