@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 
 // ---- TRewriteDlg -----------------------------------------------------------------------
 
+
 TRewriteDlg::TRewriteDlg(QWidget *Parent, bool HeaderGroup) : QDialog(Parent), m_bHeaderGroup(HeaderGroup)
 {
     setObjectName(u"RewriteDlg"_s);
@@ -107,11 +108,32 @@ TRewriteDlg::TRewriteDlg(QWidget *Parent, bool HeaderGroup) : QDialog(Parent), m
     connect(m_pHeader, &QCheckBox::toggled, this, [this](bool On) { m_bHeaderPrint = On; });
 }
 
+QString ShortenedPath(const QString &Path, const QFontMetrics &Metrics, int Width)
+{
+    // Folders from the second on give way to "..." one by one until the
+    // name fits; the first and the file's own name always stay.
+    const QChar separator = QDir::separator();
+    QStringList parts = Path.split(separator);
+    QString shown = Path;
+    for (int replaced = 1; Metrics.horizontalAdvance(shown) > Width && parts.size() - replaced > 1; ++replaced) {
+        QStringList kept = parts.mid(0, 1);
+        kept << u"..."_s;
+        kept << parts.mid(1 + replaced);
+        shown = kept.join(separator);
+    }
+    return shown;
+}
+
 void TRewriteDlg::SetFileName(const QString &Value)
 {
     m_strFileName = QDir::toNativeSeparators(Value).toUpper();
-    m_pLabel->setText(m_bHeaderGroup ? u"Файл\n\"%1\"\nуже существует"_s.arg(m_strFileName)
-                                     : u"Файл \"%1\" уже существует"_s.arg(m_strFileName));
+    if (m_bHeaderGroup) {
+        const int width = 344 - 2 * 8 - 16 - 2 * m_pLabel->frameWidth();
+        m_pLabel->setText(u"Файл\n\"%1\"\nуже существует"_s.arg(
+            ShortenedPath(m_strFileName, QFontMetrics(m_pLabel->font()), width)));
+    } else {
+        m_pLabel->setText(u"Файл \"%1\" уже существует"_s.arg(m_strFileName));
+    }
 }
 
 bool TRewriteDlg::AppendEnabled() const

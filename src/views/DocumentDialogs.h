@@ -15,9 +15,15 @@
 #include <functional>
 
 class QCheckBox;
+class QFontMetrics;
 class QLabel;
 class QRadioButton;
 class QPushButton;
+
+// The path with its folders from the second on replaced by "..." one by
+// one until it is no wider than the width (the first part and the file
+// name stay).
+QString ShortenedPath(const QString &Path, const QFontMetrics &Metrics, int Width);
 
 // The help topic of the overwrite question.
 inline constexpr int kRewriteHelpContext = 10892;
