@@ -289,7 +289,9 @@ void TRtfExport::WriteDocuments(QByteArray &out)
             progress->SetPosition(i);
         }
         Child(i)->SaveToStream(out);
+        // A cancelled run is reported like any failed one; the target is
+        // only replaced after the last document, so nothing is written.
         if (progress && progress->Terminated())
-            throw ERtfCancelled(QString());
+            throw ERtfError(u"Вывод прерван пользователем"_s);
     }
 }

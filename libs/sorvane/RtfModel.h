@@ -360,9 +360,6 @@ private:
 // The progress window of a writing run: the range counts documents.
 using IRtfProgress = IOfficeProgress;
 
-// The user cancelled the run: nothing is written.
-KVOR_DECLARE_EXCEPTION(ERtfCancelled, Exception)
-
 // What an export asks of windows and of the desktop: the target when the
 // caller gave none (false when the user cancelled), the question about an
 // existing file, the progress window of runs of three documents or more,

@@ -65,8 +65,6 @@ qint32 TRtfExport::Execute()
     }
     try {
         ExportToFile(m_strFileName);
-    } catch (const ERtfCancelled &) {
-        return kRTFFailed;
     } catch (const EFCreateError &) {
         ShowFileInUse(m_strFileName);
         return 1;

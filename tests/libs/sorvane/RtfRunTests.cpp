@@ -1,6 +1,9 @@
-// The export run: a run the user cancels writes nothing over the existing
-// file, and the progress window follows the documents.
+// The export run: a run the user cancels is reported, fails and writes
+// nothing over the existing file, and the progress window follows the
+// documents.
 #include "SorvaneTestSupport.h"
+
+#include "common/ScriptedMessageService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,8 +26,9 @@ struct ScriptedProgress final : IRtfProgress {
 
 } // namespace
 
-TEST(RtfRun, CancelledRunLeavesTheExistingFileAsItWas)
+TEST(RtfRun, CancelledRunIsReportedAndLeavesTheExistingFileAsItWas)
 {
+    ScriptedMessageService messages;
     QTemporaryDir dir;
     const QString target = dir.filePath(u"report.rtf"_s);
     const QByteArray before = "{\\rtf1 earlier report}\r\n";
@@ -41,7 +45,9 @@ TEST(RtfRun, CancelledRunLeavesTheExistingFileAsItWas)
     exporter->SetAutoShowWord(false);
     for (const QString &name : {u"Баланс"_s, u"Отчёт"_s, u"Прогноз"_s})
         exporter->AddDocument()->SetName(name);
-    EXPECT_EQ(exporter->Execute(), kRTFFailed);
+    EXPECT_EQ(exporter->Execute(), 1);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.Last().Text, u"Вывод прерван пользователем"_s);
     EXPECT_EQ(titles, (QStringList{u"Баланс"_s, u"Отчёт"_s}));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -57,5 +63,6 @@ TEST(RtfRun, CancelledRunLeavesTheExistingFileAsItWas)
     small->AddDocument();
     EXPECT_EQ(small->Execute(), 0);
     EXPECT_TRUE(titles.isEmpty());
+    EXPECT_EQ(messages.Count(), 1);
     RtfDesktop().MakeProgress = nullptr;
 }
