@@ -1,7 +1,12 @@
 // The overwrite question as the program shows it: a long target name is
 // shortened folder by folder, and the first folder and the file name stay.
+// The notice that nothing opens the finished file, driven by mouse and keys.
 #include "views/DocumentDialogs.h"
 
+#include "common/ModalDrivers.h"
+#include "common/ScriptedMessageService.h"
+
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -24,4 +29,25 @@ TEST(RewriteDlg, ALongNameLosesItsFoldersFromTheSecondOnUntilItFits)
     dialog.SetFileName(path + path);
     EXPECT_TRUE(dialog.Question()->text().contains(u"/.../"_s)) << dialog.Question()->text().toStdString();
     EXPECT_EQ(dialog.FileName(), path + path);
+}
+
+TEST(NoWordDlg, DoubleClickOnThePictureTellsCodeAndFileAndOnlyOkConfirms)
+{
+    ScriptedMessageService messages;
+    const QString file = QDir::temp().filePath(u"отчёт.rtf"_s);
+    TNoWordDlg dialog;
+    WhenModal<TNoWordDlg>([&](TNoWordDlg *d) {
+        // Left of the text, inside the card: the picture itself.
+        QTest::mouseDClick(d->Shape(), Qt::LeftButton, {}, QPoint(20, 100));
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Last().Text,
+                  u"Ошибка с кодом 5 при выводе файла \"%1\""_s.arg(QDir::toNativeSeparators(file)));
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton, {}, d->OkButton()->rect().center());
+    });
+    EXPECT_TRUE(dialog.Execute(file, 5));
+
+    WhenModal<TNoWordDlg>([](TNoWordDlg *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_FALSE(dialog.Execute(file, 5));
+    EXPECT_EQ(messages.Count(), 1);
 }
