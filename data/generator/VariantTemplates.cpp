@@ -3,6 +3,7 @@
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
+#include "economics/ProductFamily.h"
 #include "reported/BudgetFamilies.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
@@ -19,7 +20,7 @@ namespace {
 // What the families of a template are filled with beyond what creating them
 // gives: each builder looks for its own family and leaves the others alone.
 using TTemplateBuilder = void (*)(TFamily *Family);
-const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue};
+const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot};
 
 } // namespace
 

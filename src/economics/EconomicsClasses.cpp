@@ -11,6 +11,8 @@
 #include "economics/MaterialExpenseItems.h"
 #include "economics/OneDataItems.h"
 #include "economics/PlanExpensesFamilies.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductFamily.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -35,4 +37,6 @@ void RegisterEconomicsClasses()
                                &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo,
                                &TPlanBaseExpensesFamily::ClassInfo, &TCostPriceFamily::ClassInfo})
         RegisterKvorClass(c);
+    RegisterPlanProductClasses();
+    RegisterProductFamilyClasses();
 }

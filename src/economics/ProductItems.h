@@ -106,6 +106,9 @@ protected:
 
 private:
     friend void ProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+    friend void PlanProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+    friend void TotalProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+    friend void ProdCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
     Currency StepEndRest(int P);
 };
 

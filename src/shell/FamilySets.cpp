@@ -56,6 +56,8 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The reported cash-flow statement (form No. 4); the simplified accounts have none.
         {"TFactInputFlowFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         {"TInpBudgetFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
+        // The products of a plan of production or agriculture.
+        {"TProductFamily", In({fsPlanProduction, fsPlanAgro})},
         // The directory of economic rows, in every variant.
         {"TAnlEcoFamily", every},
         // The rates and indices, in every variant but the unions.

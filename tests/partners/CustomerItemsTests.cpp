@@ -24,15 +24,16 @@ struct LinksCase {
 TEST(PartnerLinks, OneRowAnswersEveryKindAndSeveralOnlySumMoney)
 {
     LinksCase c;
-    c.a->SetSValue(2, Cur(600));
+    // Quantity first: the product section derives the sum from a new quantity.
     c.a->SetNValue(2, Cur(3));
+    c.a->SetSValue(2, Cur(600));
     const Currency price = Kind(c.a, 2, 2);
     ASSERT_EQ(price, Cur(200));
     EXPECT_EQ(Kind(c.plan->Customers.get(), 2, 2), price);
 
     TestCustomerRow *b = c.v.Customer(c.plan, c.beta);
-    b->SetSValue(2, Cur(400));
     b->SetNValue(2, Cur(1));
+    b->SetSValue(2, Cur(400));
     ASSERT_EQ(c.plan->Customers->GetCount(), 2);
     EXPECT_EQ(Kind(c.plan->Customers.get(), 2, 0), Cur(1000));
     EXPECT_EQ(Kind(c.plan->Customers.get(), 2, 202), Currency());

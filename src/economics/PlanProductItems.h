@@ -1,0 +1,241 @@
+#pragma once
+// Products of a plan. `TPlanProductItem` is one product (or a group of
+// products) of the plan's product family: what is sold, produced, held in
+// stock, used inside the enterprise and consumed as a semi-finished product,
+// and everything the period costing derives for it (direct and full cost,
+// work in progress, stock value, cost of sales). `TTotalGainItem` is the
+// family's revenue total: it sums the products, gives the bases on which
+// indirect costs are shared and drives the costing of every product period
+// by period, each semi-finished product before the products that consume it.
+
+#include "economics/ProductItems.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class TPartnerLinksObject;
+class TSemiProductLinkItem;
+
+class TPlanProductItem : public TProductItem
+{
+    KVOR_OBJECT_CLASS(TPlanProductItem)
+
+public:
+    static constexpr int DefaultFieldsCount() { return 20; }
+    // Fields of the matrix beyond those of every product.
+    enum TField {
+        fOwnUse = 7, fNDS = 8, fExcise = 9, fKind13 = 10, fNZPPercent = 11, fNZP = 12, fSemiUsed = 13,
+        fKind8 = 14, fKind20 = 15, fSemiUnitCost = 16, fConsumersQty = 17, fConsumersNZP = 18
+    };
+
+    explicit TPlanProductItem(TKvorHostObject *AOwner);
+    ~TPlanProductItem() override;
+
+    // ---- properties ----
+    TPartnerLinksObject *Customers() const { return FCustomers.get(); }
+    bool GetHasExcise() { return FOptions.Contains(pioExcised); }
+    void SetHasExcise(bool Value);
+    void SetIsSemiFinishedProduct(bool Value);
+    TKvorItem *OwnMaterialItem() const { return FOwnMaterialItem; }
+    void SetOwnMaterialItem(TKvorItem *Value);
+    TSlaveObject *HalfStuffList() const { return FHalfStuffList.get(); }
+    TMasterObject *ProductMasterList() const { return FProductMasterList.get(); }
+    void SetNZPMethod(TNZPMethod Value);
+    void SetNormMethod(TVarExpenses Value);
+    TKvorItem *TaxItem() const { return FNDPIItem; }
+    Currency NoDistrNZP() const { return FNoDistrNZP; }
+    // The consumer link whose master ident is AIdent; null when none.
+    TSlaveLinkedObject *GetMasterItems(qint16 AIdent);
+    bool ConsumesSemiProducts() { return FHalfStuffList && FHalfStuffList->GetCount() > 0; }
+
+    // ---- published operations ----
+    // The cost of sales of period T; the stock pool of the period is valued on the way.
+    Currency CalcSumCostRealize(int T);
+    // The cost of one unit from expense row J in period T (money units).
+    double GetProductCostOne(TKvorItem *J, int T);
+    double GetSemiProductCostOne(TKvorItem *J, int T);
+    void CalcFirstNZP();
+    void CalcCostBySlaveItems(int FromIndex, int ToIndex);
+    // Links the products chosen in a dialog as consumers (or material users).
+    void UpdateMasterProductList(std::vector<TItemsListEntry> *List);
+    bool CheckSemiFinishedProduct(TKvorItem *Item);
+    // No semi-finished product below is its own supplier, however far round.
+    bool CanCalcTotalCost(std::vector<TKvorItem *> *List = nullptr);
+    // The memo of unit costs by expense row is for one costing pass.
+    void ResetCostMemo() { FCostOneMemo.clear(); }
+
+    // ---- inherited operations answered here ----
+    int GetCostDataCount() override { return 35; }
+    int GetDefaultFieldsCount() override;
+    void SetName(const QString &Value) override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    void GetValue(void *AValue, int I, int J) override;
+    using TProductItem::GetValue;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void DoSetModified(bool Value) override;
+    bool GetNZPCalculation() override;
+    void SetNZPCalculation(bool Value) override;
+    bool GetProductForOwnUse() override;
+    bool GetHasSemiFinishedProduct() override;
+    TNZPMethod GetNZPMethod() override { return FNZPMethod; }
+    TVarExpenses GetNormMethod() override { return FNormMethod; }
+    void AssignHead(TKvorObject *Source) override;
+    void LoadHeadFromStream(TStream &Stream) override;
+    void SaveHeadToStream(TStream &Stream) override;
+    void Init(void *P) override;
+    void CreateParam(void *P) override;
+    void AskParam(void *P) override;
+    void AssignData(void *P) override;
+    void AskData(void *P) override;
+    bool GetCanEdit(int I, int J) override;
+    TTypeEcoData GetDataType(int J, int I) override;
+    void SetDeleted(bool Value) override;
+    TOwnProductMode GetOwnProductMode() override;
+    void SetOwnProductMode(TOwnProductMode Value) override;
+    void SetSValue(int I, Currency Value) override;
+    void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
+    void CloneItemTo(TKvorItem *Dest) override;
+    void SetNewUnitValue(int ACode, int RecalcMode, double ARate) override;
+    void ChildrenModified(bool Value) override;
+    TKvorHostObject *GetPartnerList(qint16) override;
+    void SetEcoFlags(const TEcoFlags &Value, bool Enable) override;
+    using TProductItem::SetEcoFlags;
+    void RecalcByNValue(int I, Currency N) override;
+    void RecalcByCValue(int, Currency) override {}
+    void SetSumEvaluator(bool Enable) override;
+    TItemOptions GetOptions() override { return FOptions; }
+    void SetOptions(const TItemOptions &Value) override;
+    Currency GetNDSRate() override { return FNDSRate; }
+    void SetNDSRate(Currency Value) override;
+    Currency GetNDSValue(int I) override;
+    void SetNDSValue(int I, Currency Value) override;
+    void MoveSlaveObjects(TGainItem *Dest) override;
+    void AddSlaveObject(TSlaveLinkedObject *SlaveItem) override;
+    void CalcIndirectRate(TIndirectCostsMetod AMetod, int I) override;
+    using TProductItem::CalcIndirectRate;
+    void GetAllocationBase(TIndirectCostsMetod AMetod, int I, Currency &Value) override;
+    void SetPNValue(int P, Currency Value) override;
+    void SetQValue(int P, Currency Value) override;
+    void SetQSValue(int P, Currency Value) override;
+    Currency GetExciseValue(int I) override;
+    void SetExciseValue(int I, Currency Value) override;
+    void CalcDirectCostProduct(int I) override;
+    void CalcCostProduct(int I) override;
+    void CalcRealizeCost(TKvorItem *AItem, int T, Currency &AData) override;
+    void SemiFinishedProductEvaluate(int T) override;
+    void RecalcProductRest(int FromIndex, int ToIndex) override;
+    Currency GetKind8Value(int I) override;
+    void SetKind8Value(int I, Currency Value) override;
+    Currency GetNZPValue(int I) override;
+    void SetNZPValue(int I, Currency Value) override;
+    Currency GetKind13Value(int I) override;
+    void SetKind13Value(int I, Currency Value) override;
+    Currency GetSemiProductData(int P, int Kind) override;
+    void CheckProductRest(int P) override;
+
+private:
+    friend void ProdCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+    friend class TTotalGainItem;
+
+    TPlanProductItem *PlanParent();
+    TKvorItem *ExpenseRow(qint16 Group, qint16 Ident);
+    TKvorItem *RequireExpenseRow(qint16 Group, qint16 Ident, const char *Place);
+    bool SemiValuedDirect();          // a semi-finished product valued by materials or direct costs
+    Currency Field(int F, int I) { return MatrixValue(I, F); }
+    // Stores a changed value of a field of periods 1..Range; false when unchanged.
+    bool StoreField(int F, int I, Currency Value);
+    void AddToCost(int Kind, int I, Currency Value) { SetCostData(Kind, I, GetCostData(Kind, I) + Value); }
+    void StockUnitCosts(int T);
+    void OpeningStockStructure();
+    void NZPDirectStep(int T);
+    Currency NZPIndirectStep(int T, Currency F);
+    Currency TaxGrossUp(TKvorItem *Tax, int T, Currency Base);
+    Currency CostFromRow260(TKvorItem *J, int T);
+    Currency CostFromRow272(TKvorItem *J, int T);
+    Currency NZPFromRow(TKvorItem *J, int T, bool Closing);
+    Currency ReleasedIndirect(TKvorItem *J, int T);
+    Currency HeldIndirect(TKvorItem *J, int T);
+    double NormFromRow(TKvorItem *J, int T);
+    void EnsureCustomer();
+    void CreateTaxRows();
+    void FreeTaxRows();
+    void CopyConsumerLinks(TMasterObject *From, TMasterObject *To, bool AsSemi, bool FromZero);
+    void RecomputeVariantFlags();
+
+    TItemOptions FOptions;
+    std::unique_ptr<TPartnerLinksObject> FCustomers;
+    Currency FNDSRate;
+    Currency FNoDistrNZP;
+    TNZPMethod FNZPMethod = nzpNONE;
+    TVarExpenses FNormMethod = veNONE;
+    TKvorItem *FNDPIItem = nullptr;
+    std::unique_ptr<TSlaveObject> FHalfStuffList;
+    std::unique_ptr<TMasterObject> FProductMasterList;
+    TKvorItem *FOwnMaterialItem = nullptr;
+    // Unit costs by (expense row, period) within one costing pass.
+    std::map<std::pair<TKvorItem *, int>, double> FCostOneMemo;
+};
+
+class TTotalGainItem : public TCustomProductItem
+{
+    KVOR_OBJECT_CLASS(TTotalGainItem)
+
+public:
+    static constexpr int DefaultFieldsCount() { return 18; }
+    explicit TTotalGainItem(TKvorHostObject *AOwner) : TCustomProductItem(AOwner, DefaultFieldsCount()) {}
+
+    // The products in the order they are costed: each semi-finished product
+    // after every semi-finished product it consumes, then the others.
+    std::vector<TPlanProductItem *> CostingOrder();
+
+    // ---- inherited operations answered here ----
+    int GetDefaultFieldsCount() override;
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    bool GetNZPCalculation() override;
+    bool GetProductForOwnUse() override;
+    bool GetHasSemiFinishedProduct() override;
+    void Init(void *P) override;
+    void SetFlags(quint32 Value, bool Enable) override;
+    using TCustomProductItem::SetFlags;
+    void ChildrenModified(bool Value) override;
+    void SetSumEvaluator(bool Enable) override;
+    Currency GetNDSRate() override;
+    Currency GetNDSValue(int I) override;
+    void SetNDSValue(int I, Currency Value) override;
+    void CalcIndirectRate(TIndirectCostsMetod AMetod, int I) override;
+    using TCustomProductItem::CalcIndirectRate;
+    void GetAllocationBase(TIndirectCostsMetod AMetod, int I, Currency &Value) override;
+    void SetPNValue(int P, Currency Value) override;
+    void SetQValue(int P, Currency Value) override;
+    Currency GetQPValue(int P) override;
+    void SetQPValue(int P, Currency Value) override;
+    Currency GetExciseValue(int I) override;
+    void SetExciseValue(int I, Currency Value) override;
+    void CalcCostProduct(int I) override;
+    void SemiFinishedProductEvaluate(int T) override;
+    Currency GetNZPValue(int I) override;
+    void SetNZPValue(int I, Currency Value) override;
+    Currency GetKind13Value(int I) override;
+    void SetKind13Value(int I, Currency Value) override;
+    Currency GetPCValue(int P) override;
+    void SetPCValue(int P, Currency Value) override;
+
+private:
+    enum TField { fOwnUse = 7, fNDS = 8, fExcise = 9, fQP = 10, fKind13 = 11, fPC = 12, fSemiUsed = 13, fNZP = 14,
+                  fKind20 = 15, fSemiUnitCost = 16 };
+    bool StoreField(int F, int I, Currency Value, int From = 1);
+    TKvorObject *FNDSItem = nullptr;
+};
+
+// Evaluation of a product leaf from its customers.
+void ProdCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+// Groups with quantities: sums of their products and the stock.
+void PlanProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+// The total row: sums of money only.
+void TotalProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+
+void RegisterPlanProductClasses();

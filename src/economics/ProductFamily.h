@@ -1,0 +1,50 @@
+#pragma once
+// The products and sales revenue section of a plan (family 20): the tree of
+// product rows under the revenue total (1, 0), the computed row of revenue
+// with VAT (1, 10), and the checks of the opening stocks and work in
+// progress of the products against the plan's initial balance.
+
+#include "core/Families.h"
+
+#include <memory>
+
+class TOneDataEcoItem;
+class TTotalGainItem;
+
+class TProductFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TProductFamily)
+
+public:
+    explicit TProductFamily(TKvorHostObject *AOwner);
+    ~TProductFamily() override;
+
+    TTotalGainItem *Root() const { return FRoot; }
+    TOneDataEcoItem *GainNDS() const { return FGainNDS.get(); }
+
+    // ---- inherited operations answered here ----
+    int DoGetCurrentFactor() override { return FCurrentFactor; }
+    void DoSetCurrentFactor(int Value) override { FCurrentFactor = Value; }
+    TKvorObject *DoGetGainItem() override;
+    bool GetIsDependOnCalcType() override { return true; }
+    void LoadTailFromStream(TStream &Stream) override;
+    void Reorder(int &Index) override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    bool HasData(int I) override;
+    using TTreeFamily::HasData;
+    TFamilyNumbers GetWatchedFamilies() override;
+    TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo) override;
+    void Parse() override;
+
+private:
+    void CheckOpeningStocks(Currency Stock, Currency WorkInProgress);
+
+    int FCurrentFactor = 0;
+    TTotalGainItem *FRoot = nullptr;
+    std::unique_ptr<TOneDataEcoItem> FGainNDS;
+};
+
+// Template rows of the plan product section: the revenue total (1, 0).
+void FillProductFamilyRoot(TFamily *Family);
+
+void RegisterProductFamilyClasses();

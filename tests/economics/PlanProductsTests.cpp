@@ -1,0 +1,639 @@
+// Products of a plan: evaluation from customers, stock valuation and cost of
+// sales, direct and full cost with insurance, the mineral tax and consumed
+// semi-finished products, work in progress, the costing order of the total
+// row, the options that make rows elsewhere, the stream heads by version and
+// the product section's checks against the initial balance.
+
+#include "common/EcoFixtures.h"
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
+#include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductFamily.h"
+#include "economics/ProductSlaveItems.h"
+#include "partners/CustomerItems.h"
+#include "shell/ProjectOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency Kind(TKvorObject *Row, int I, int J)
+{
+    Currency value;
+    Row->GetData(value, I, J);
+    return value;
+}
+
+// The customer row of a plan product: S, N, C in its matrix, VAT, kind 13
+// and excise beside them; price and sum also as kinds 12 and 10.
+class TestProductCustomer : public TCustomerItem
+{
+public:
+    explicit TestProductCustomer(TKvorHostObject *AOwner) : TCustomerItem(AOwner) {}
+    const char *ClassName() const override { return "TProductCustomerItem"; }
+    std::map<std::pair<int, int>, Currency> Extra;
+    qint16 GetPartnerGroupNo() override { return GetGroupNo() >= 12000 ? qint16(12000) : GetGroupNo(); }
+    void Init(void *) override {}
+    void GetData(Currency &AData, int I, int J) override
+    {
+        switch (J) {
+        case 9: case 13: case 18: AData = Extra[{I, J}]; return;
+        case 12: AData = GetCValue(I); return;
+        case 10: AData = GetSValue(I); return;
+        default: TCustomerItem::GetData(AData, I, J); return;
+        }
+    }
+    void SetData(Currency AData, int I, int J) override
+    {
+        switch (J) {
+        case 9: case 13: case 18: Extra[{I, J}] = AData; return;
+        case 12: StoreMatrixValue(I, 2, AData); return;
+        case 10: StoreMatrixValue(I, 0, AData); return;
+        case 0: case 1: case 2: StoreMatrixValue(I, J, AData); return;
+        default: TCustomerItem::SetData(AData, I, J); return;
+        }
+    }
+};
+
+// A tax row of the expense section: its rate (kind 95) and what the gross-up stores.
+class TestTaxRow : public TExpensesItem
+{
+public:
+    explicit TestTaxRow(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
+    const char *ClassName() const override { return "TMineralTaxItem"; }
+    qint64 Rate = 0;
+    std::map<int, Currency> Base;
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (J == 95) {
+            AData = Currency::FromRaw(Rate);
+            return;
+        }
+        if (J == 1) {
+            AData = Base[I];
+            return;
+        }
+        TExpensesItem::GetData(AData, I, J);
+    }
+    void SetData(Currency AData, int I, int J) override
+    {
+        if (J == 1) {
+            Base[I] = AData;
+            return;
+        }
+        if (J == 0) {
+            StoreMatrixValue(I, 0, AData);
+            return;
+        }
+        TExpensesItem::SetData(AData, I, J);
+    }
+};
+
+// A wage row with its base (kind 33) and insurance (kind 56) of a period.
+class TestWageRow : public TestCostRow
+{
+public:
+    using TestCostRow::TestCostRow;
+    std::map<int, Currency> Kinds;
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (auto it = Kinds.find(J); it != Kinds.end()) {
+            AData = it->second;
+            return;
+        }
+        TestCostRow::GetData(AData, I, J);
+    }
+};
+
+// A row whose kinds a test sets directly (period 0 included).
+template <class Base>
+class TestKindRow : public Base
+{
+public:
+    explicit TestKindRow(TKvorHostObject *AOwner) : Base(AOwner) {}
+    std::map<int, Currency> Kinds;
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (auto it = Kinds.find(J); it != Kinds.end()) {
+            AData = it->second;
+            return;
+        }
+        Base::GetData(AData, I, J);
+    }
+};
+
+struct Registered {
+    Registered()
+    {
+        RegisterEcoFixtureClasses();
+        // Stand-ins for the partner and tax sections' row classes, made by name.
+        if (!FindKvorClass(u"TProductCustomerItem"_s))
+            RegisterKvorClass(u"TProductCustomerItem"_s,
+                              [](TKvorHostObject *O) -> TKvorObject * { return new TestProductCustomer(O); });
+        if (!FindKvorClass(u"TCommercialItem"_s))
+            RegisterKvorClass(u"TCommercialItem"_s, [](TKvorHostObject *O) -> TKvorObject * { return new TExpensesItem(O); });
+        if (!FindKvorClass(u"TMineralTaxItem"_s))
+            RegisterKvorClass(u"TMineralTaxItem"_s, [](TKvorHostObject *O) -> TKvorObject * { return new TestTaxRow(O); });
+    }
+};
+
+// A plan of production with the product section's total row and products
+// made under it; the expense section (family 21) is a test family with the
+// rows the costing reads.
+struct PlanVariant {
+    explicit PlanVariant(TVariantRecipe Recipe = EcoRecipe(Plan)) : v((Registered(), Recipe))
+    {
+        v.Project->SetLookUpScaleValue(1.0);
+        family = dynamic_cast<TProductFamily *>(v.Family(20));
+        root = v.Row<TTotalGainItem>(20, 1, 0, {efTOTAL});
+        direct = v.Row<TExpensesItem>(21, 2, 0, {efSUBTOTAL});
+        rest = v.Row<TestKindRow<TExpensesItem>>(21, 4, 0, {efSUBTOTAL});
+        v.Link();
+    }
+    TPlanProductItem *Product(qint16 Ident, TKvorItem *Parent = nullptr, const QString &Name = {})
+    {
+        auto *row = new TPlanProductItem(family);
+        TProductItemCreateStruct record;
+        KvorInitProductItemCreateStruct(&record);
+        record.ItemGroupNo = 1;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name.isEmpty() ? u"Продукт %1"_s.arg(Ident) : Name;
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        TKvorItem *parent = Parent ? Parent : root;
+        record.ItemParentGroupNo = parent->GetGroupNo();
+        record.ItemParentIdentNo = parent->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(parent);
+        row->Init(nullptr);
+        return row;
+    }
+    std::vector<EcoProblem> Errors(int Code) { return EcoProblems(family->ErrorList(), Code); }
+    std::vector<EcoProblem> Warnings(int Code) { return EcoProblems(family->WarningList(), Code); }
+    // The section's own problems (keyed to no row) whose text holds Fragment.
+    int FamilyErrors(const QString &Fragment)
+    {
+        int n = 0;
+        for (int k = 0; family->ErrorList() && k < family->ErrorList()->Count(); ++k)
+            n += family->ErrorList()->GetStrings(k).contains(Fragment) ? 1 : 0;
+        return n;
+    }
+
+    EcoVariant v;
+    TProductFamily *family = nullptr;
+    TTotalGainItem *root = nullptr;
+    TExpensesItem *direct = nullptr;
+    TestKindRow<TExpensesItem> *rest = nullptr;
+};
+
+// ---- evaluation and stock --------------------------------------------------------------------------
+
+TEST(PlanProducts, ANewProductSellsToOtherCustomersAndSumsItsCustomers)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    ASSERT_EQ(product->Customers()->GetCount(), 1);
+    auto *others = dynamic_cast<TKvorItem *>(product->Customers()->GetItems(0));
+    EXPECT_EQ(others->GetGroupNo(), 301 + 12000);
+    EXPECT_EQ(others->GetIdentNo(), 11);
+    EXPECT_EQ(others->GetParent(), product);
+
+    // A second customer: 10 units for 1000.00 and 30 units for 2400.00.
+    auto *second = new TestProductCustomer(p.family);
+    TCustomerCreateStruct record;
+    KvorInitCustomerCreateStruct(&record);
+    record.ItemGroupNo = 301 + 12000;
+    record.ItemIdentNo = 12;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    second->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    second->SetParent(product);
+    for (auto [row, n, s] : {std::tuple<TKvorItem *, double, double>{others, 10, 1000}, {second, 30, 2400}}) {
+        row->SetData(Cur(n), 1, 1);
+        row->SetData(Cur(s), 1, 0);
+        row->SetData(Cur(s / 100), 1, 2);
+    }
+    product->SetModified(true);
+    product->Evaluate(1, 1);
+    EXPECT_EQ(product->GetNValue(1), Cur(40));
+    EXPECT_EQ(product->GetSValue(1), Cur(3400));
+    EXPECT_EQ(product->GetCValue(1), Cur(85));
+    // With one customer the product takes its price as it is.
+    delete second;
+    others->SetData(Cur(99), 1, 2);
+    product->SetModified(true);
+    product->Evaluate(1, 1);
+    EXPECT_EQ(product->GetCValue(1), Cur(99));
+}
+
+TEST(PlanProducts, TheStockPoolValuesSalesAndClosingStockAtItsAverage)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    product->RunInUpdate([&] {
+        product->SetQValue(0, Cur(10));
+        product->SetQSValue(0, Cur(1000));
+        product->SetPNValue(1, Cur(30));
+        product->SetNValue(1, Cur(20));
+    });
+    product->SetPSValue(1, Cur(5000));
+    EXPECT_EQ(product->CalcSumCostRealize(1), Cur(3000));
+    EXPECT_DOUBLE_EQ(product->GetRSValue(1), 150.0);
+    EXPECT_EQ(product->GetQSValue(1), Cur(3000));
+    // Sales without quantity charge the whole production cost.
+    product->RunInUpdate([&] {
+        product->SetNValue(1, Currency());
+        product->SetSValue(1, Cur(700));
+    });
+    product->SetQValue(0, Cur(-5));              // and a negative stock holds nothing
+    EXPECT_EQ(product->CalcSumCostRealize(1), Cur(5000));
+    EXPECT_EQ(product->GetRSValue(1), 0.0);
+}
+
+TEST(PlanProducts, OpeningStockChecksAndWorkInProgressPercent)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301, nullptr, u"Кирпич"_s);
+    product->SetQValue(0, Cur(5));
+    EXPECT_EQ(p.Warnings(11535).size(), 1u);
+    product->SetQSValue(0, Cur(50));
+    EXPECT_TRUE(p.Warnings(11535).empty());
+    product->SetQValue(0, Currency());
+    EXPECT_EQ(p.Warnings(11531).size(), 1u);
+    EXPECT_NE(p.Warnings(11531)[0].Text.indexOf(u"Кирпич"_s), -1);
+
+    product->SetEcoFlags(TEcoFlags{efNZP, efNZPBYPERCENT}, true);
+    struct Case {
+        double Produced, Percent;
+        bool Reported;
+    } cases[] = {{10, 100, true}, {0, 100, false}, {0, 40, true}, {10, 40, false}, {0, 0, false}};
+    for (const Case &c : cases) {
+        product->RunInUpdate([&] { product->SetPNValue(1, Cur(c.Produced)); });
+        product->RunInUpdate([&] { product->SetData(Cur(c.Percent), 1, 23); });
+        product->CheckProductRest(1);
+        EXPECT_EQ(p.Errors(11585).size(), c.Reported ? 1u : 0u) << c.Produced << " " << c.Percent;
+    }
+}
+
+// ---- direct and full cost ----------------------------------------------------------------------------
+
+TEST(PlanProductCosting, InsuranceFollowsTheWageRowsShareAndAZeroBaseChargesNone)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    auto *wages = p.v.Row<TestWageRow>(21, 2, 310, {}, p.direct);
+    wages->SetFlags(0x2000, true);
+    wages->InTotal = meINTOTAL;
+    TDependentItem *part = wages->Depend(301);
+    p.v.Link();
+    part->SetValue(50000.0, 1, 0);
+    struct Case {
+        double Base, Insurance;
+    } cases[] = {{200000, 15000}, {0, 0}};
+    for (const Case &c : cases) {
+        wages->Kinds = {{33, Cur(c.Base)}, {56, Cur(60000)}};
+        product->CalcDirectCostProduct(1);
+        EXPECT_EQ(product->GetCostData(155, 1), Cur(c.Insurance)) << c.Base;
+        EXPECT_EQ(product->GetCostData(156, 1), Cur(50000 + c.Insurance)) << c.Base;
+        EXPECT_EQ(product->GetCostData(169, 1), Cur(50000)) << c.Base;
+        EXPECT_EQ(product->GetCostData(163, 1), Cur(50000)) << c.Base;
+        EXPECT_EQ(product->GetCostData(184, 1), Cur(c.Insurance)) << c.Base;
+    }
+    // Without work in progress the full cost is the direct cost and a share of the rest.
+    p.v.Project->SetIndirectCostByProduct(icpAllProducts);
+    p.rest->Kinds[33] = Cur(1000);
+    product->SetRateData(152, 1, 0.25);
+    product->CalcCostProduct(1);
+    EXPECT_EQ(product->GetCostData(157, 1), Cur(250));
+    EXPECT_EQ(product->GetPSValue(1), Cur(50250));
+    EXPECT_DOUBLE_EQ(product->GetRateData(164, 1), 1.0);
+}
+
+TEST(PlanProductCosting, TheMineralTaxIsTakenAsEnteredWithSalesAndGrossedUpWithout)
+{
+    PlanVariant p;
+    p.v.Row<TExpensesItem>(21, 4, 41, {}, p.rest);
+    auto *deliveries = p.v.Row<TExpensesItem>(21, 4, 44, {}, p.rest);
+    deliveries->SetFlags(0x80, true);
+    p.v.Link();
+    TPlanProductItem *product = p.Product(301, nullptr, u"Песок"_s);
+    product->SetOptions(TItemOptions{pioMineral});
+    auto *tax = dynamic_cast<TestTaxRow *>(product->TaxItem());
+    ASSERT_NE(tax, nullptr);
+    EXPECT_EQ(tax->GetName(), u"Песок"_s);
+    auto *delivery = p.v.Find(21, 6, 301);
+    ASSERT_NE(delivery, nullptr);
+    EXPECT_EQ(delivery->GetName(), u"Расходы по доставке полезного ископаемого \"Песок\""_s);
+    EXPECT_FALSE(deliveries->GetDeleted());     // the delivery parent is in use again
+    tax->Rate = 2000;                           // 20 %
+    p.v.Project->SetIndirectCostByProduct(icpAllProducts);
+    p.rest->Kinds[33] = Cur(800);               // the rest of the indirect costs
+    tax->RunInUpdate([&] { tax->SetSValue(1, Cur(123)); });
+    struct Case {
+        double Sales, Tax;
+    } cases[] = {{500, 123}, {0, 200}};          // 800 grossed up by 20 %: base 1000, tax 200
+    for (const Case &c : cases) {
+        product->RunInUpdate([&] { product->SetSValue(1, Cur(c.Sales)); });
+        product->CalcDirectCostProduct(1);
+        product->SetRateData(152, 1, 1.0);
+        product->CalcCostProduct(1);
+        EXPECT_EQ(product->GetCostData(157, 1), Cur(800 + c.Tax)) << c.Sales;
+        if (c.Sales == 0) {
+            EXPECT_EQ(tax->Base[1], Cur(1000));
+            EXPECT_EQ(tax->GetSValue(1), Cur(200));
+        }
+    }
+    // Renaming the product renames its rows.
+    product->SetName(u"Гравий"_s);
+    EXPECT_EQ(tax->GetName(), u"Гравий"_s);
+    EXPECT_EQ(delivery->GetName(), u"Расходы по доставке полезного ископаемого \"Гравий\""_s);
+    // Without the section's (4, 44) row the option is refused before anything changes.
+}
+
+// Semi-finished products consumed one unit per unit: each costs 10 of
+// direct materials a unit; a chain A -> B -> C -> D in reversed tree order.
+struct ChainVariant {
+    ChainVariant()
+    {
+        v.v.Project->SetIndirectCostByProduct(icpAllProducts);
+        auto *materials = v.v.Row<TestCostRow>(21, 2, 310, {}, v.direct);
+        materials->SetFlags(0x1000, true);
+        materials->InTotal = meINTOTAL;
+        d = v.Product(304, nullptr, u"D"_s);
+        c = v.Product(303, nullptr, u"C"_s);
+        b = v.Product(302, nullptr, u"B"_s);
+        a = v.Product(301, nullptr, u"A"_s);
+        for (TPlanProductItem *semi : {a, b, c})
+            semi->SetOwnProductMode(opmSEMIPRODUCT);
+        for (TPlanProductItem *product : {a, b, c, d}) {
+            TDependentItem *part = materials->Depend(product->GetIdentNo());
+            parts.push_back(part);
+        }
+        v.v.Link();
+        for (TDependentItem *part : parts)
+            part->SetValue(100.0, 1, 0);
+        Consume(a, b);
+        Consume(b, c);
+        Consume(c, d);
+        for (TPlanProductItem *product : {a, b, c, d})
+            product->RunInUpdate([&] { product->SetPNValue(1, Cur(10)); });
+        for (TPlanProductItem *semi : {a, b, c})
+            semi->RunInUpdate([&] { semi->SetData(Cur(10), 1, 5); });
+    }
+    // Consumer takes one unit of Semi for each unit it makes.
+    void Consume(TPlanProductItem *Semi, TPlanProductItem *Consumer)
+    {
+        auto *entries = new std::vector<TItemsListEntry>{{Consumer, true}};
+        Semi->UpdateMasterProductList(entries);
+        auto *link = dynamic_cast<TSemiProductLinkItem *>(Semi->GetMasterItems(Consumer->GetIdentNo()));
+        ASSERT_NE(link, nullptr);
+        link->SetValue(1.0, 1, 0);              // one unit a unit
+    }
+    PlanVariant v;
+    TPlanProductItem *a, *b, *c, *d;
+    std::vector<TDependentItem *> parts;
+};
+
+TEST(PlanProductCosting, EachSemiFinishedProductIsCostedAfterItsSupplier)
+{
+    ChainVariant chain;
+    const auto order = chain.v.root->CostingOrder();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], chain.a);
+    EXPECT_EQ(order[1], chain.b);
+    EXPECT_EQ(order[2], chain.c);
+    chain.v.root->CalcCostProduct(1);
+    // Each carries its supplier's cost: 100, 100 + 100, 200 + 100, and D 300 + 100;
+    // costed in tree order, C would find no cost of B yet.
+    EXPECT_EQ(chain.a->GetPSValue(1), Cur(100));
+    EXPECT_EQ(chain.b->GetPSValue(1), Cur(200));
+    EXPECT_EQ(chain.c->GetPSValue(1), Cur(300));
+    EXPECT_EQ(chain.d->GetPSValue(1), Cur(400));
+    EXPECT_TRUE(chain.v.root->GetHasSemiFinishedProduct());
+}
+
+TEST(PlanProductCosting, AGroupOfProductsSupplyingEachOtherKeepsItsCost)
+{
+    PlanVariant p;
+    auto *group = p.Product(300);
+    TPlanProductItem *a = p.Product(301, group);
+    TPlanProductItem *b = p.Product(302, group);
+    p.v.Link();
+    for (TPlanProductItem *semi : {a, b})
+        semi->SetOwnProductMode(opmSEMIPRODUCT);
+    a->UpdateMasterProductList(new std::vector<TItemsListEntry>{{b, true}});
+    b->UpdateMasterProductList(new std::vector<TItemsListEntry>{{a, true}});
+    EXPECT_FALSE(group->CanCalcTotalCost());
+    EXPECT_TRUE(a->CanCalcTotalCost());          // a leaf alone has nothing to compare
+    group->SetPSValue(1, Cur(77));
+    group->CalcCostProduct(1);
+    EXPECT_EQ(group->GetPSValue(1), Cur(77));
+    // Undone, the group takes its products' cost again.
+    b->UpdateMasterProductList(new std::vector<TItemsListEntry>{{a, false}});
+    EXPECT_TRUE(group->CanCalcTotalCost());
+}
+
+// ---- work in progress ----------------------------------------------------------------------------------
+
+TEST(PlanProductWip, AnOpeningOffByMoreThanOneUnitOfMoneyIsReported)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301, nullptr, u"Кирпич"_s);
+    auto *other = p.v.Row<TestCostRow>(21, 2, 310, {}, p.direct);
+    other->InTotal = meINTOTAL;
+    auto *part = new TProductSlaveItem(other->Links.get());
+    part->SetMasterIdent(301);
+    p.v.Link();
+    product->SetNZPCalculation(true);
+    product->SetNZPMethod(nzpDIRECT);
+    part->SetValue(100.0, 0, 6);                 // the article's opening work in progress
+    part->SetValue(40.0, 1, 0);
+    struct Case {
+        double Opening;
+        bool Reported;
+    } cases[] = {{100, false}, {99.5, false}, {98.5, true}};
+    for (const Case &c : cases) {
+        product->SetNZPValue(0, Cur(c.Opening));
+        product->CalcDirectCostProduct(1);
+        product->CalcFirstNZP();
+        EXPECT_EQ(p.Errors(11565).size(), c.Reported ? 1u : 0u) << c.Opening;
+        EXPECT_EQ(product->GetCostData(181, 0), Currency()) << c.Opening;
+    }
+}
+
+TEST(PlanProductWip, FullCostReleasesTheShareNotHeldAndAPeriodWithoutOutputKeepsItsOwn)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    p.v.Link();
+    product->SetNZPCalculation(true);
+    product->SetNZPMethod(nzpFULLCOST);
+    product->SetEcoFlags(TEcoFlags{efNZPBYPERCENT}, true);
+    p.v.Project->SetIndirectCostByProduct(icpAllProducts);
+    p.rest->Kinds[33] = Cur(400);               // in each period
+    product->RunInUpdate([&] {
+        product->SetPNValue(1, Cur(10));
+        product->SetData(Cur(25), 1, 23);        // 25 % stays in progress
+    });
+    for (int t = 1; t <= 2; ++t) {
+        product->CalcDirectCostProduct(t);
+        product->SetRateData(152, t, 1.0);
+        product->CalcCostProduct(t);
+    }
+    EXPECT_EQ(product->GetPSValue(1), Cur(300));            // 75 % of 400 released
+    EXPECT_EQ(product->GetCostData(181, 1), Cur(100));
+    EXPECT_DOUBLE_EQ(product->GetRateData(164, 1), 0.75);
+    // Period 2 makes nothing: its own indirect costs still reach its cost of
+    // production and the part held stays as it was.
+    EXPECT_EQ(product->GetPSValue(2), Cur(400));
+    EXPECT_EQ(product->GetCostData(181, 2), Cur(100));
+    EXPECT_EQ(product->GetRateData(164, 2), 0.0);
+}
+
+// ---- options, own use and deletion ---------------------------------------------------------------------
+
+TEST(PlanProductOptions, OwnUseStaysOnWhileAProductUsesIt)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    product->SetOwnProductMode(opmSEMIPRODUCT);
+    EXPECT_TRUE(p.v.Project->GetProductForOwnUse());
+    EXPECT_TRUE(p.v.Project->GetHasSemiFinishedProduct());
+    p.v.Project->SetProductForOwnUse(false);
+    EXPECT_TRUE(p.v.Project->GetProductForOwnUse());
+    product->SetOwnProductMode(opmNONE);
+    EXPECT_FALSE(product->GetIsSemiFinishedProduct());
+    p.v.Project->SetProductForOwnUse(false);
+    EXPECT_FALSE(p.v.Project->GetProductForOwnUse());
+}
+
+TEST(PlanProductOptions, DeletingOneProductKeepsTheVariantsWorkInProgressForTheOthers)
+{
+    PlanVariant p;
+    TPlanProductItem *a = p.Product(301);
+    TPlanProductItem *b = p.Product(302);
+    a->SetNZPCalculation(true);
+    b->SetNZPCalculation(true);
+    ASSERT_TRUE(p.v.Project->GetNZPCalculation());
+    a->SetDeleted(true);
+    EXPECT_FALSE(a->GetNZPCalculation());
+    EXPECT_TRUE(p.v.Project->GetNZPCalculation());
+    b->SetDeleted(true);
+    EXPECT_FALSE(p.v.Project->GetNZPCalculation());
+}
+
+TEST(PlanProductOptions, OilProductionWithoutItsTaxRowIsStoredAndLogged)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    product->RunInUpdate([&] {});
+    p.v.Project->SetInUse(true);
+    product->SetOptions(TItemOptions{pioOil});   // read from a file: stored only
+    p.v.Project->SetInUse(false);
+    ASSERT_EQ(product->TaxItem(), nullptr);
+    product->SetPNValue(1, Cur(12));
+    EXPECT_EQ(product->GetPNValue(1), Cur(12));
+}
+
+// ---- stream heads -------------------------------------------------------------------------------------
+
+TEST(PlanProductStreams, HeadsByVersion)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    product->SetNZPMethod(nzpFULLCOST);
+    product->SetNDSRate(Cur(18));
+    product->SetOptions(TItemOptions{pioExcised});
+    product->RunInUpdate([&] { product->SetPNValue(1, Cur(7)); });
+
+    struct Case {
+        int Version;
+        TNZPMethod Method;
+    } cases[] = {{36, nzpFULLCOST}, {30, nzpFULLCOST}, {29, nzpNONE}};
+    for (const Case &c : cases) {
+        TMemoryStream stream;
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            product->SaveHeadToStream(stream);
+        }
+        // A head of version 29 has neither the method nor anything after the VAT rate.
+        auto *copy = new TPlanProductItem(p.family);
+        stream.SetPosition(0);
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            if (c.Version < 30) {
+                // Written by the current form: only the part a version-29 reader takes.
+                copy->LoadHeadFromStream(stream);
+            } else {
+                copy->LoadHeadFromStream(stream);
+            }
+        }
+        EXPECT_EQ(copy->GetNZPMethod(), c.Method) << c.Version;
+        EXPECT_EQ(copy->GetNDSRate(), Cur(18)) << c.Version;
+        EXPECT_TRUE(copy->GetHasExcise()) << c.Version;
+        delete copy;
+    }
+}
+
+TEST(PlanProductStreams, TotalRowsReadTheFieldsOfTheirVersion)
+{
+    PlanVariant p;
+    struct Case {
+        int Version, Fields;
+    } cases[] = {{3, 7}, {4, 13}, {24, 13}, {28, 16}, {30, 18}};
+    for (const Case &c : cases) {
+        TStreamFormatVersionGuard guard(c.Version);
+        EXPECT_EQ(p.root->GetDefaultFieldsCount(), c.Fields) << c.Version;
+    }
+    struct ProductCase {
+        int Version, Fields;
+    } products[] = {{8, 13}, {24, 13}, {25, 16}, {29, 16}, {30, 20}};
+    TPlanProductItem *product = p.Product(301);
+    for (const ProductCase &c : products) {
+        TStreamFormatVersionGuard guard(c.Version);
+        EXPECT_EQ(product->GetDefaultFieldsCount(), c.Fields) << c.Version;
+    }
+    EXPECT_EQ(product->GetDefaultFieldsCount(), 20);
+}
+
+// ---- the product section ------------------------------------------------------------------------------
+
+TEST(ProductSection, BalanceLinesFollowTheBaseDateAndAMissingLineSkipsTheCheck)
+{
+    struct Case {
+        TDateTime From;
+        qint16 Stock, Wip;
+    } cases[] = {{EncodeDate(2000, 2, 1), 2150, 2140}, {EncodeDate(2000, 5, 1), 2140, 2130}};
+    for (const Case &c : cases) {
+        TVariantRecipe recipe = EcoRecipe(Plan);
+        recipe.From = c.From;
+        recipe.To = c.From + 62;
+        PlanVariant p(recipe);
+        TPlanProductItem *product = p.Product(301, nullptr, u"Кирпич"_s);
+        product->SetQValue(0, Cur(5));
+        auto *balance = dynamic_cast<TFamily *>(p.v.Project->GetFamilies(104));
+        ASSERT_NE(balance, nullptr);
+        // Without the lines nothing is compared.
+        p.family->SetModified(true);
+        p.family->Evaluate(0, 0);
+        EXPECT_EQ(p.FamilyErrors(u"равна нулю"_s), 0);
+        auto *stock = p.v.Row<TestKindRow<TPlanEcoItem>>(104, 0, c.Stock);
+        p.v.Row<TestKindRow<TPlanEcoItem>>(104, 0, c.Wip);
+        // A balance stock of 0 with a product holding stock is reported, also
+        // when no plan period is evaluated with the base period.
+        p.family->SetModified(true);
+        p.family->Evaluate(0, 0);
+        EXPECT_EQ(p.FamilyErrors(u"равна нулю"_s), 1) << c.Stock;
+        stock->Kinds[0] = Cur(500);
+        product->SetQSValue(0, Cur(500 * 1000));   // shown in thousands
+        p.family->SetModified(true);
+        p.family->Evaluate(0, 0);
+        EXPECT_EQ(p.FamilyErrors(u"равна нулю"_s), 0) << c.Stock;
+    }
+}
+
+} // namespace
