@@ -511,8 +511,26 @@ void TPlanProductItem::SetOptions(const TItemOptions &Value)
         FOptions = Value;
         return;
     }
-    SetHasExcise(Value.Contains(pioExcised));
     const TItemOptions old = FOptions;
+    if (IsLeaf()) {
+        // Every row an option needs is there before anything changes: an
+        // option is applied whole or not at all.
+        constexpr const char *kPlace = "TPlanProductItem.SetOptions";
+        auto *expenses = dynamic_cast<TFamily *>(SearchObject(kPlanExpensesFamily, 0, 0));
+        const bool oilNew = Value.Contains(pioOil) && !old.Contains(pioOil) && FParent;
+        const bool mineralNew = !oilNew && Value.Contains(pioMineral) && !old.Contains(pioMineral) && FParent;
+        if ((oilNew || mineralNew) && !expenses)
+            Fail(kPlace);
+        if (oilNew && (!FindKvorClass(u"TOilTaxItem"_s) || !FindKvorClass(u"TOilSectionItem"_s)))
+            Fail(kPlace);
+        if (mineralNew && (!FindKvorClass(u"TMineralTaxItem"_s) || !FindKvorClass(u"TCommercialItem"_s) ||
+                           !expenses->FindItemWord(4, 41) || !expenses->FindItemWord(4, 44)))
+            Fail(kPlace);
+        if (!mineralNew && Value.Contains(pioMineral) &&
+            Value.Contains(pioProductTaxBase) != old.Contains(pioProductTaxBase) && !ExpenseRow(1, GetIdentNo()))
+            Fail(kPlace);
+    }
+    SetHasExcise(Value.Contains(pioExcised));
     if (Value != FOptions) {
         if (!IsLeaf()) {
             TItemOptions added;

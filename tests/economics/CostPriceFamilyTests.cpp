@@ -263,6 +263,8 @@ void BuildStoredPlan(EcoVariant &v)
     delete dynamic_cast<TFamily *>(v.Project->GetFamilies(104));
     auto *input = new TestInputFamily(v.Project);
     (new TestMatrixItem(input, 0, 2110))->SetMatrix(0, 0, 900);
+    // Products of a plain tree section stand for the plan's product section.
+    delete dynamic_cast<TFamily *>(v.Project->GetFamilies(kPlanProductFamily));
     auto *products = new TEcoFamily(v.Project);
     products->SetIdentNo(kPlanProductFamily);
     new TCostPriceFamily(v.Project);

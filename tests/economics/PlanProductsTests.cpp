@@ -5,6 +5,7 @@
 // the product section's checks against the initial balance.
 
 #include "common/EcoFixtures.h"
+#include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/CostItems.h"
@@ -351,7 +352,14 @@ TEST(PlanProductCosting, TheMineralTaxIsTakenAsEnteredWithSalesAndGrossedUpWitho
     product->SetName(u"Гравий"_s);
     EXPECT_EQ(tax->GetName(), u"Гравий"_s);
     EXPECT_EQ(delivery->GetName(), u"Расходы по доставке полезного ископаемого \"Гравий\""_s);
+
     // Without the section's (4, 44) row the option is refused before anything changes.
+    PlanVariant q;
+    TPlanProductItem *other = q.Product(302);
+    EXPECT_THROW(other->SetOptions(TItemOptions{pioMineral, pioExcised}), EAssertionFailed);
+    EXPECT_EQ(other->GetOptions(), TItemOptions());
+    EXPECT_FALSE(other->GetHasExcise());
+    EXPECT_EQ(q.v.Find(21, 1, 302), nullptr);
 }
 
 // Semi-finished products consumed one unit per unit: each costs 10 of

@@ -1,0 +1,64 @@
+// The plan product section of variants made from the shipped templates:
+// which kinds hold it, its revenue total, an evaluation with a product and
+// a save and reopen.
+#include "ShippedTemplateFixtures.h"
+
+#include "core/StreamFormat.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductFamily.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ProductsOfEveryTemplate : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
+{
+};
+
+} // namespace
+
+TEST_P(ProductsOfEveryTemplate, HoldTheRevenueTotalEvaluateAndReopenWithIt)
+{
+    const TemplateKind &k = GetParam();
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *family = dynamic_cast<TProductFamily *>(v->GetFamilies(20));
+    if (k.IsFact || (k.Kind != etPRODUCTION && k.Kind != etAGRO)) {
+        EXPECT_EQ(family, nullptr);
+        return;
+    }
+    ASSERT_NE(family, nullptr);
+    ASSERT_NE(family->Root(), nullptr);
+    EXPECT_EQ(family->Root()->GetParent(), nullptr);
+    EXPECT_EQ(v->GetGainItem(), family->Root());
+    v->SetInUse(true);
+    EXPECT_NO_THROW(v->EvaluateAll());
+    v->SetInUse(false);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    auto *reopened = new TProject(&Manager);
+    reopened->LoadFromFile(path);
+    {
+        const TStreamFormatVersionGuard reading(reopened->FileFormatVersion());
+        KvorCreateFamilies(reopened);
+        KvorDropExtraFamilies(reopened);
+        reopened->SortFamilies();
+        reopened->Init(nullptr);
+        reopened->SetInUse(true);
+        reopened->ParseFamilies();
+        EXPECT_NO_THROW(reopened->EvaluateAll());
+        reopened->SetInUse(false);
+    }
+    auto *again = dynamic_cast<TProductFamily *>(reopened->GetFamilies(20));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again->Root(), nullptr);
+    EXPECT_NE(again->FindItemWord(1, 10), nullptr);   // revenue with VAT
+    delete reopened;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ProductsOfEveryTemplate, ::testing::ValuesIn(kTemplateKinds),
+                         TemplateTestName);
