@@ -125,6 +125,60 @@ TEST_F(AppendTest, KeptTablesKeepTheirElementsAndGainLeftAndRightCellMargins)
     EXPECT_FALSE(xml.mid(second).contains(u"w:orient=\"landscape\""_s));
 }
 
+// The contents of the file are built anew: its old lines go, and the
+// holder is the paragraph before them, or a new empty one put in front of
+// them when they open the document or of what stands before them.
+TEST_F(AppendTest, OldContentsLinesGiveWayToOneContentsBuiltAnew)
+{
+    const QByteArray entry = "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr><w:r><w:t>Старый пункт</w:t></w:r></w:p>";
+    const QByteArray heading = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:bookmarkStart w:id=\"1\" "
+                               "w:name=\"_Toc1\"/><w:r><w:t>Глава</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>";
+    const QByteArray table = "<w:tbl><w:tblPr/><w:tr><w:tc><w:p><w:r><w:t>Ячейка</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    const QByteArray title = "<w:p><w:r><w:t>Содержание</w:t></w:r></w:p>";
+    const struct {
+        const char *Name;
+        QByteArray Body;
+        bool Contents;
+        QString HolderText; // what the holder paragraph says
+    } cases[] = {
+        {"after a paragraph", title + entry + entry + heading, true, u"Содержание"_s},
+        {"opening the document", entry + heading, true, QString()},
+        {"after a table", table + entry + heading, true, QString()},
+        {"no contents", title + heading, false, QString()},
+    };
+    const QString holder = u"<w:pStyle w:val=\"1\"/>"_s;
+    const QString field = u"TOC \\o"_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.Clear();
+        WriteZip(Target(), OwnPackage(c.Body));
+        ASSERT_EQ(Export(u"Новый отчет"_s, ptAppend), 0) << Messages.Last().Text.toStdString();
+        const QString xml = Flat(Document());
+        EXPECT_FALSE(xml.contains(u"Старый пункт"_s));
+        if (!c.Contents) {
+            EXPECT_FALSE(xml.contains(holder));
+            EXPECT_FALSE(xml.contains(field));
+            continue;
+        }
+        ASSERT_EQ(xml.count(holder), 1) << xml.toStdString();
+        ASSERT_EQ(xml.count(field), 1) << xml.toStdString();
+        // In every fixture the holder stands first, before any text or table.
+        const qsizetype at = xml.indexOf(holder);
+        EXPECT_FALSE(xml.left(at).contains(u"<w:t>"_s) || xml.left(at).contains(u"<w:tbl"_s)) << xml.toStdString();
+        const QString paragraph = xml.mid(at, xml.indexOf(u"</w:p>"_s, at) - at);
+        EXPECT_EQ(paragraph.contains(u"<w:t>"_s), !c.HolderText.isEmpty()) << paragraph.toStdString();
+        if (!c.HolderText.isEmpty())
+            EXPECT_TRUE(paragraph.contains(c.HolderText));
+        // The heading of the file is listed; its line comes before the
+        // table and the heading itself.
+        const qsizetype line = xml.indexOf(u">Глава</w:t>"_s);
+        EXPECT_GT(line, xml.indexOf(field));
+        EXPECT_GT(xml.indexOf(u">Глава</w:t>"_s, line + 1), line);
+        if (xml.contains(u"Ячейка"_s))
+            EXPECT_GT(xml.indexOf(u"<w:tbl"_s), line);
+    }
+}
+
 // The files appending refuses, by name: a non-zip, a "../evil" entry, a link
 // entry, a zip bomb, another writer's document, a document type
 // declaration, a package relationship leading out of the package, an
