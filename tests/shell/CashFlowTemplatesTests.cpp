@@ -71,19 +71,7 @@ TEST_P(CashFlowOfEveryTemplate, HoldsTheLinesOfBothFormsEvaluatesAndReopensWithT
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
     v->SaveToFile(path);
-    auto *reopened = new TProject(&Manager);
-    reopened->LoadFromFile(path);
-    {
-        const TStreamFormatVersionGuard reading(reopened->FileFormatVersion());
-        KvorCreateFamilies(reopened);
-        KvorDropExtraFamilies(reopened);
-        reopened->SortFamilies();
-        reopened->Init(nullptr);
-        reopened->SetInUse(true);
-        reopened->ParseFamilies();
-        reopened->EvaluateAll();
-        reopened->SetInUse(false);
-    }
+    auto *reopened = ReopenSavedVariant(Manager, path);
     auto *again = dynamic_cast<TFactInputFlowFamily *>(reopened->GetFamilies(kFactFlowFamilyNo));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetFlowDataType(), fdtPERIOD);

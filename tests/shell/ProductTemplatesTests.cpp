@@ -40,19 +40,8 @@ TEST_P(ProductsOfEveryTemplate, HoldTheRevenueTotalEvaluateAndReopenWithIt)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
     v->SaveToFile(path);
-    auto *reopened = new TProject(&Manager);
-    reopened->LoadFromFile(path);
-    {
-        const TStreamFormatVersionGuard reading(reopened->FileFormatVersion());
-        KvorCreateFamilies(reopened);
-        KvorDropExtraFamilies(reopened);
-        reopened->SortFamilies();
-        reopened->Init(nullptr);
-        reopened->SetInUse(true);
-        reopened->ParseFamilies();
-        EXPECT_NO_THROW(reopened->EvaluateAll());
-        reopened->SetInUse(false);
-    }
+    TProject *reopened = nullptr;
+    ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path));
     auto *again = dynamic_cast<TProductFamily *>(reopened->GetFamilies(20));
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again->Root(), nullptr);

@@ -10,6 +10,7 @@
 
 #include "core/ErrorLists.h"
 #include "core/FlagLetters.h"
+#include "core/StreamFormat.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
@@ -144,4 +145,22 @@ inline void SetThousands(TFinLocalInpItem *Line, int Period, int Column, double 
 inline TFinLocalInpItem *InputLine(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
 {
     return dynamic_cast<TFinLocalInpItem *>(V->SearchObject(Family, Group, Ident));
+}
+
+// A variant saved at Path read back the way the program opens one: families
+// of its kind created or dropped, linked and evaluated. The caller frees it.
+inline TProject *ReopenSavedVariant(TProjectManager &Manager, const QString &Path)
+{
+    auto *reopened = new TProject(&Manager);
+    reopened->LoadFromFile(Path);
+    const TStreamFormatVersionGuard reading(reopened->FileFormatVersion());
+    KvorCreateFamilies(reopened);
+    KvorDropExtraFamilies(reopened);
+    reopened->SortFamilies();
+    reopened->Init(nullptr);
+    reopened->SetInUse(true);
+    reopened->ParseFamilies();
+    reopened->EvaluateAll();
+    reopened->SetInUse(false);
+    return reopened;
 }
