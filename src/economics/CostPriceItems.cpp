@@ -11,18 +11,6 @@ KVOR_DEFINE_OBJECT_CLASS(TCostPriceItem, TSumCostItem)
 KVOR_DEFINE_OBJECT_CLASS(TProductionCostItem, TSumCostItem)
 KVOR_DEFINE_OBJECT_CLASS(TCommercialItem, TExpensesItem)
 
-namespace {
-
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
-} // namespace
-
 // ---- TSumCostItem -------------------------------------------------------------------------------------
 
 void TSumCostItem::StoreSumField(int F, int I, Currency Value, const char *Place)
@@ -109,7 +97,7 @@ void TSumCostItem::CalcCostPrice(int FromIndex, int ToIndex)
             AskRowInfo(Owner(), 254, this, t);
         Currency sum;
         for (int i = 0; i < GetCount(); ++i)
-            sum += KindOf(GetItems(i), t, kKindSRounded);
+            sum += ItemData(GetItems(i), t, kKindSRounded);
         SetSRValue(t, sum);
     }
 }
@@ -146,16 +134,16 @@ Currency TCostPriceItem::GetShareValue(int M, int T)
         for (int i = 0; i < variable->GetCount(); ++i)
             if (auto *row = dynamic_cast<TKvorItem *>(variable->GetItems(i));
                 row && !row->GetDeleted() && (M != icmMATRES || row->EcoFlagSet(efMATRES)))
-                sum += KindOf(row, T, kKindSRForProducts);
+                sum += ItemData(row, T, kKindSRForProducts);
         return sum;
     }
     case icmSALARY: {
         TKvorItem *salary = SearchItem(kPlanExpensesFamily, kDirectGroup, kSalaryIdent);
         KVOR_ASSERT(salary != nullptr, "TCostPriceItem.GetShareValue");
-        return KindOf(salary, T, kKindSRounded);
+        return ItemData(salary, T, kKindSRounded);
     }
-    case 6: return KindOf(FGainItem, T, kKindQuantity);
-    default: return KindOf(FGainItem, T, kKindS);
+    case 6: return ItemData(FGainItem, T, kKindQuantity);
+    default: return ItemData(FGainItem, T, kKindS);
     }
 }
 
@@ -191,5 +179,5 @@ Currency TCommercialItem::GetIndirectCostForProduct(int I, TKvorItem *Product)
 {
     if (GetGroupNo() != kIndirectSharesGroup || GetParentIdentNo() != 44)
         return TExpensesItem::GetIndirectCostForProduct(I, Product);
-    return Product && Product->GetIdentNo() == GetIdentNo() ? KindOf(this, I, kKindSAlias33) : Currency();
+    return Product && Product->GetIdentNo() == GetIdentNo() ? ItemData(this, I, kKindSAlias33) : Currency();
 }

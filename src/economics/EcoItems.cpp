@@ -24,6 +24,14 @@ Currency EcoMultiply(Currency A, Currency B, long double Factor)
     return Currency::FromLongDouble(A.ToLongDouble() * B.ToLongDouble() * Factor);
 }
 
+Currency ItemData(TKvorObject *Item, int I, int J)
+{
+    Currency value;
+    if (Item)
+        Item->GetData(value, I, J);
+    return value;
+}
+
 Currency AskRowInfo(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I)
 {
     if (!Target)

@@ -157,6 +157,8 @@ struct TRowInfoQuery {
     TKvorItem *Row = nullptr;
     Currency Value;
 };
+// Data kind J of Item in period I; 0 without an item.
+Currency ItemData(TKvorObject *Item, int I, int J);
 // Target's answer to Code about Row in period I; 0 when Target gives none.
 Currency AskRowInfo(TKvorObject *Target, quint16 Code, TKvorItem *Row, int I);
 // The same for the codes answered in plain money units (a unit cost, a

@@ -16,14 +16,6 @@ KVOR_DEFINE_OBJECT_CLASS(TMaterialExpensesItem, TCustomMatExpensesItem)
 
 namespace {
 
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
 bool MaterialView(int View)
 {
     return View == 23 || View == 84 || View == 86 || View == 111;
@@ -75,7 +67,7 @@ Currency TCustomMatExpensesItem::GetExciseDeductionValue(int I)
 {
     Currency sum;
     for (int i = 0; i < GetCount(); ++i)
-        sum += KindOf(GetItems(i), I, 58);
+        sum += ItemData(GetItems(i), I, 58);
     return sum;
 }
 
@@ -152,14 +144,14 @@ void TCustomMatExpensesItem::GetData(Currency &AData, int I, int J)
     case kKindCRounded:
         if (I != 0)
             break;
-        AData = KindOf(this, 0, 39);
+        AData = ItemData(this, 0, 39);
         if (AData.IsZero())
             AData = GetBuyPriceValue(1);
         return;
     case 59:
         AData = Currency();
         for (int i = 0; i < GetCount(); ++i)
-            AData += KindOf(GetItems(i), I, 59);
+            AData += ItemData(GetItems(i), I, 59);
         return;
     case 204: AData = GetLValue(4, I); return;
     case 205:
@@ -287,7 +279,7 @@ Currency TMaterialExpensesItem::GetNRValue(int I)
             continue;
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "TMaterialExpensesItem.GetNRValue");
-        const Currency q = KindOf(product, I, kKindN);
+        const Currency q = ItemData(product, I, kKindN);
         if (!q.IsZero())
             sum += (long double)link->GetValue(I, 131) * q.ToDouble();
     }
@@ -320,14 +312,14 @@ void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
     RunInUpdate([&] {
         for (int t = FromIndex; t <= ToIndex; ++t) {
             if (byCost) {
-                const Currency s = KindOf(FMasterList.get(), t, kKindSAlias33);
+                const Currency s = ItemData(FMasterList.get(), t, kKindSAlias33);
                 SetSValue(t, s);
                 if (GetIsFact())
                     SetCValue(t, EcoDivide(s, GetNValue(t)));
                 else
                     SetNValue(t, EcoDivide(s, GetPurePriceValue(t)));
             } else {
-                const Currency q = KindOf(FMasterList.get(), t, kKindNAlias34);
+                const Currency q = ItemData(FMasterList.get(), t, kKindNAlias34);
                 SetNValue(t, q);
                 const int factor = GetCurrentFactor();
                 if (factor != 0 || GetCValue(t).IsZero()) {
@@ -339,10 +331,10 @@ void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
                     SetSValue(t, EcoMultiply(GetPurePriceValue(t), q));
                 }
                 if (wip)
-                    SetData(KindOf(FMasterList.get(), t, kKindQuantity), t, kKindN);
+                    SetData(ItemData(FMasterList.get(), t, kKindQuantity), t, kKindN);
             }
             if (wip)
-                SetData(KindOf(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
+                SetData(ItemData(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
         }
     });
     if (GetIsFact() || ToIndex == GetRange())

@@ -38,14 +38,6 @@ const bool kTexts = RegisterStringResources({
     {11657, u" (см. \"Запасы материальных ресурсов\", \"Исходный баланс\")."_s},
 });
 
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
 TEcoItemCreateStruct Record(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
                             qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0)
 {
@@ -70,11 +62,6 @@ const TEcoItemCreateStruct &StdRecord(TStdRecord Index)
     return EcoFamilyItemDefs()[size_t(Index)];
 }
 
-bool ProductionKind(TKvorObject *Object)
-{
-    return Object->GetEntType() == etPRODUCTION || Object->GetEntType() == etAGRO;
-}
-
 // A tax row charged to costs copies the sum of its row of the tax section,
 // unless it is deleted.
 void TaxImportEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
@@ -84,7 +71,7 @@ void TaxImportEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         return;
     source->Evaluate(FromIndex, ToIndex);
     for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t)
-        Item->SetSValue(t, KindOf(source, t, kKindS));
+        Item->SetSValue(t, ItemData(source, t, kKindS));
 }
 
 // The value of a balance or stock in the display scale, as the message shows it.
@@ -497,7 +484,7 @@ Currency TCostPriceFamily::GetVarCostsSum(int T, bool Real)
     for (int i = 0; FVarCost && i < FVarCost->GetCount(); ++i)
         if (auto *row = dynamic_cast<TKvorItem *>(FVarCost->GetItems(i));
             row && !row->FlagSet(kFlagDeleted) && (row->FlagSet(4096) || row->GetInTotal() != meINTOTAL))
-            sum += KindOf(row, T, Real ? kKindSRForProducts : kKindSForProducts);
+            sum += ItemData(row, T, Real ? kKindSRForProducts : kKindSForProducts);
     return sum;
 }
 
@@ -509,7 +496,7 @@ quint16 TCostPriceFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         Dst.Ref<qint64>(kPlace) = GetVarCostsSum(I, J == kKindSRounded).Raw();
         return Code;
     case 253:
-        Dst.Ref<qint64>(kPlace) = (KindOf(FRoot, I, J) - GetVarCostsSum(I, J == kKindSRounded)).Raw();
+        Dst.Ref<qint64>(kPlace) = (ItemData(FRoot, I, J) - GetVarCostsSum(I, J == kKindSRounded)).Raw();
         return Code;
     case 254: {
         auto &query = Dst.Ref<TRowInfoQuery>(kPlace);
@@ -532,11 +519,11 @@ void TCostPriceFamily::CalcNDSExps(int FromIndex, int ToIndex)
     if (withOther && other->GetModified())
         other->Evaluate(FromIndex, ToIndex);
     for (int t = FromIndex; t <= ToIndex; ++t) {
-        Currency base = withOther ? KindOf(other, t, 72) : Currency();
+        Currency base = withOther ? ItemData(other, t, 72) : Currency();
         for (int i = 0; FConstCost && i < FConstCost->GetCount(); ++i)
             if (auto *row = dynamic_cast<TKvorItem *>(FConstCost->GetItems(i));
                 row && !row->EcoFlagSet(efDELETED) && !row->EcoFlagSet(efNONDS))
-                base += KindOf(row, t, 72);
+                base += ItemData(row, t, 72);
         FNDSExps->SetSValue(t, base);
     }
 }
@@ -601,8 +588,8 @@ void TCostPriceFamily::CheckMaterialStock(TKvorItem *Balance)
     if (!FMatResource)
         return;
     const double scale = GetScaleValue();
-    const Currency b = Displayed(KindOf(Balance, 0, 0), scale);
-    const Currency m = Displayed(KindOf(FMatResource, 0, 37), scale);
+    const Currency b = Displayed(ItemData(Balance, 0, 0), scale);
+    const Currency m = Displayed(ItemData(FMatResource, 0, 37), scale);
     if (b == m)
         return;
     const QString currency = GetCurrencyName().toLower();
@@ -620,7 +607,7 @@ void TCostPriceFamily::CheckOutputWithoutCosts()
             continue;
         bool output = false;
         for (int i = 0; i < FGain->GetCount() && !output; ++i)
-            output = KindOf(FGain->GetItems(i), t, kKindQuantity) > Currency();
+            output = ItemData(FGain->GetItems(i), t, kKindQuantity) > Currency();
         if (output)
             periods.AddDate(t, GetDate(t - 1));
     }

@@ -12,14 +12,6 @@ KVOR_DEFINE_OBJECT_CLASS(TSumMatExpensesItem, TCustomSumMatExpensesItem)
 
 namespace {
 
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
 bool AgroWithSingleTax(TKvorObject *Item)
 {
     return Item->GetEntType() == etAGRO && Item->GetAgroWithECXN();
@@ -86,7 +78,7 @@ void TCustomSumMatExpensesItem::GetData(Currency &AData, int I, int J)
         if (FlagSet(kFlagDeleted))
             return;
         for (int i = 0; i < GetCount(); ++i)
-            AData += KindOf(GetItems(i), I, J);
+            AData += ItemData(GetItems(i), I, J);
         return;
     default:
         if (FlagSet(kFlagDeleted)) {
@@ -262,14 +254,14 @@ void TSumMatExpensesItem::GetData(Currency &AData, int I, int J)
     case 71:
         if (AgroWithSingleTax(this) && !FlagSet(kFlagDeleted))
             for (int i = 0; i < GetCount(); ++i)
-                AData += KindOf(GetItems(i), I, 71);
+                AData += ItemData(GetItems(i), I, 71);
         return;
     case kKindSAlias99:
         if (GetGroupNo() != kDirectGroup)
             GetData(AData, I, 60);
         else if (GetIdentNo() == 91)
             for (int i = 0; i < GetCount(); ++i)
-                AData += KindOf(GetItems(i), I, kKindSAlias99);
+                AData += ItemData(GetItems(i), I, kKindSAlias99);
         else if (GetIdentNo() == 1 || GetIdentNo() == 3)
             AData = GetSRValue(I);
         else
@@ -303,7 +295,7 @@ void TSumMatExpensesItem::AskParam(void *P)
     if (!r)
         return;
     TKvorItem *rate = GetDestroying() ? nullptr : SearchItem(kTaxesFamily, 2048, 1);
-    r->ItemNDSRate = rate ? Currency::FromRaw(KindOf(rate, 1, kKindTaxRate).Raw() * 100) : Currency::FromRaw(180000);
+    r->ItemNDSRate = rate ? Currency::FromRaw(ItemData(rate, 1, kKindTaxRate).Raw() * 100) : Currency::FromRaw(180000);
 }
 
 void TSumMatExpensesItem::AssignData(void *P)
@@ -405,10 +397,10 @@ void TSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
         if (FromIndex <= 0) {
             Currency restSum, restNat, restExcise;
             for (TCustomMatExpensesItem *child : children) {
-                restSum += KindOf(child, 0, 37);
+                restSum += ItemData(child, 0, 37);
                 if (!noNat)
-                    restNat += KindOf(child, 0, 38);
-                restExcise += KindOf(child, 0, 19);
+                    restNat += ItemData(child, 0, 38);
+                restExcise += ItemData(child, 0, 19);
             }
             SetRestSumValue(0, restSum);
             SetRestNatValue(0, restNat);
@@ -420,25 +412,25 @@ void TSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
                 payExcise, excise, exciseToCost, saleExcise;
             for (TCustomMatExpensesItem *child : children) {
                 if (child->GetIdentNo() != 6)
-                    s += KindOf(child, t, 26);
-                buySum += KindOf(child, t, 4);
-                saleSum += KindOf(child, t, 10);
+                    s += ItemData(child, t, 26);
+                buySum += ItemData(child, t, 4);
+                saleSum += ItemData(child, t, 10);
                 if (!noNat) {
                     n += child->GetNValue(t);
-                    buyNat += KindOf(child, t, 5);
-                    saleNat += KindOf(child, t, 11);
+                    buyNat += ItemData(child, t, 5);
+                    saleNat += ItemData(child, t, 11);
                     if (wip)
-                        nzp += KindOf(child, t, kKindN);
+                        nzp += ItemData(child, t, kKindN);
                 }
-                saleCost += KindOf(child, t, 9);
-                restSum += KindOf(child, t, 37);
-                customs += KindOf(child, t, 22) + KindOf(child, t, 23);
-                impNDS += KindOf(child, t, 24);
-                impExcise += KindOf(child, t, 25);
-                payExcise += KindOf(child, t, 20);
-                excise += KindOf(child, t, 16);
-                exciseToCost += KindOf(child, t, 17);
-                saleExcise += KindOf(child, t, 18);
+                saleCost += ItemData(child, t, 9);
+                restSum += ItemData(child, t, 37);
+                customs += ItemData(child, t, 22) + ItemData(child, t, 23);
+                impNDS += ItemData(child, t, 24);
+                impExcise += ItemData(child, t, 25);
+                payExcise += ItemData(child, t, 20);
+                excise += ItemData(child, t, 16);
+                exciseToCost += ItemData(child, t, 17);
+                saleExcise += ItemData(child, t, 18);
             }
             SetSValue(t, s);
             SetNValue(t, n);

@@ -17,19 +17,6 @@ KVOR_DEFINE_OBJECT_CLASS(TSumVarExpenseItem, TExpensesItem)
 
 namespace {
 
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
-bool ProductionKind(TKvorObject *Item)
-{
-    return Item->GetEntType() == etPRODUCTION || Item->GetEntType() == etAGRO;
-}
-
 template <class F>
 void ForEachLink(TMasterObject *List, F &&Visit)
 {
@@ -39,6 +26,11 @@ void ForEachLink(TMasterObject *List, F &&Visit)
 }
 
 } // namespace
+
+bool ProductionKind(TKvorObject *Object)
+{
+    return Object->GetEntType() == etPRODUCTION || Object->GetEntType() == etAGRO;
+}
 
 // ---- norms ----------------------------------------------------------------------------------------
 
@@ -65,11 +57,11 @@ bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQ
     ForEachLink(List, [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
-        const Currency q = KindOf(product, T, kKindN);
+        const Currency q = ItemData(product, T, kKindN);
         double v = 0;
         if (!q.IsZero())
             v = PerUnitTimesQuantity ? link->GetValue(T, ValueKind) * q.ToDouble() : link->GetValue(T, ValueKind);
-        else if (!KindOf(product, T, kKindS).IsZero())
+        else if (!ItemData(product, T, kKindS).IsZero())
             v = link->GetValue(T, kKindSAlias14);
         sum += v;
         failed = failed || !std::isfinite(v);
@@ -236,7 +228,7 @@ void TVarExpenseItem::GetData(Currency &AData, int I, int J)
         return;
     if (GetCount() > 0) {
         for (int i = 0; i < GetCount(); ++i)
-            AData += KindOf(GetItems(i), I, kCostOne);
+            AData += ItemData(GetItems(i), I, kCostOne);
         return;
     }
     if (GetInTotal() == meINTOTAL)
@@ -244,9 +236,9 @@ void TVarExpenseItem::GetData(Currency &AData, int I, int J)
     ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
         auto *product = dynamic_cast<TCustomProductItem *>(link->GetMasterItem());
         if (product && product->GetHasSemiFinishedProduct())
-            AData += KindOf(product, I, kKindN);
+            AData += ItemData(product, I, kKindN);
         else
-            AData += KindOf(link, I, kKindSAlias33);
+            AData += ItemData(link, I, kKindSAlias33);
     });
 }
 
@@ -266,7 +258,7 @@ Currency TVarExpenseItem::GetNZPValue(int I)
     if (GetInTotal() == meINTOTAL)
         return TExpensesItem::GetNZPValue(I);
     Currency sum;
-    ForEachLink(FMasterList.get(), [&](TDependentItem *link) { sum += KindOf(link, I, I == 0 ? 186 : 133); });
+    ForEachLink(FMasterList.get(), [&](TDependentItem *link) { sum += ItemData(link, I, I == 0 ? 186 : 133); });
     return sum;
 }
 
@@ -363,7 +355,7 @@ void VarSumEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         Currency s, n;
         for (TCustomEcoItem *child : children) {
             s += child->GetSValue(t);
-            n += KindOf(child, t, kKindN);
+            n += ItemData(child, t, kKindN);
         }
         row->SetSValue(t, s);
         row->SetNValue(t, n);
@@ -384,7 +376,7 @@ void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     const int factor = row->GetCurrentFactor();
     const bool wip = row->GetIsPlan() && row->GetNZPCalculation();
     for (int t = FromIndex; t <= ToIndex; ++t) {
-        const Currency s = KindOf(list, t, kKindSAlias33);
+        const Currency s = ItemData(list, t, kKindSAlias33);
         row->SetSValue(t, s);
         if (!row->FlagSet(0x200)) {
             const Currency c = row->GetCValue(t);
@@ -398,7 +390,7 @@ void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
             }
         }
         if (wip)
-            row->SetData(KindOf(list, t, kKindSAlias14), t, kKindSAlias14);
+            row->SetData(ItemData(list, t, kKindSAlias14), t, kKindSAlias14);
     }
 }
 
@@ -433,11 +425,11 @@ void TVarExpenseItem::CalcCostProduct(int FromIndex, int ToIndex)
         const quint16 code = WithNZP() ? 274 : 272;
         for (int t = FromIndex; t <= ToIndex; ++t) {
             SetCostData(crOutput, t, AskRowInfo(products, code, this, t));
-            SetCostData(crSemiProduct, t, KindOf(FMasterList.get(), t, kKindSAlias14));
+            SetCostData(crSemiProduct, t, ItemData(FMasterList.get(), t, kKindSAlias14));
         }
     } else if (WithNZP()) {
         for (int t = FromIndex; t <= ToIndex; ++t)
-            SetData(KindOf(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
+            SetData(ItemData(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
     }
 }
 
@@ -596,7 +588,7 @@ void TSumVarExpenseItem::GetData(Currency &AData, int I, int J)
     switch (J) {
     case kCostOne: case kCostIndirect: case kKindSRForProducts: case 159: case kKindSForProducts:
         for (int i = 0; i < GetCount(); ++i)
-            AData += KindOf(GetItems(i), I, J);
+            AData += ItemData(GetItems(i), I, J);
         return;
     default: TCustomExpensesItem::GetData(AData, I, J); return;
     }

@@ -111,6 +111,9 @@ void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves);
 // or too large to store (the caller then leaves the period as it is).
 bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQuantity, Currency &Result);
 
+// Production and agricultural variants: those that cost their products.
+bool ProductionKind(TKvorObject *Object);
+
 // The creation record of a material or norm row seen as an economic row's
 // record, and the fields an economic row's answer fills back.
 TEcoItemCreateStruct EcoRecordOf(const TMatResourceItemCreateStruct &R);

@@ -255,6 +255,18 @@ TEST(CostPriceFamily, AChangeOfTheProductsMarksTheFamily)
     EXPECT_TRUE(f.family->GetModified());
 }
 
+TEST(CostPriceFamily, AnotherCostSharingMethodRecalculatesTheCostPrice)
+{
+    CostFamilyPlan f;
+    f.Evaluate();
+    // A value stored without evaluation, as a file of another program could hold it.
+    f.rent->RunInUpdate([&] { f.rent->SetSValue(4, Cur(55)); });
+    ASSERT_EQ(f.root->GetSValue(4), Currency());
+    f.p->v.Project->SetCostSharing(icmSALARY);
+    EXPECT_EQ(f.root->GetSValue(4), Cur(55));
+    EXPECT_FALSE(f.root->GetModified());
+}
+
 // A small plan of registered classes only, as a variant file holds it: a
 // product family, the cost price family with a variable expense row of two
 // norms and a material total, the opening balance.
