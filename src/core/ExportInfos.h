@@ -105,8 +105,9 @@ struct TExportInfoStruct {
     TExportColNameEvent EIOnGetPreNames;
     TExportColNameEvent EIOnGetPostNames;
     TExportNamesEvent EIOnGetSubNames;
-    // Set by the manager, in its own copy, to the manager itself.
-    TExportManager *Reserved = nullptr;
+    // Free for the caller (the loan windows pass the agreement's creation
+    // record); in its own copy the manager sets it to itself.
+    void *Reserved = nullptr;
 };
 
 // Clears the record, sets its size tag and the defaults (one sub-column per

@@ -16,6 +16,7 @@
 #include "assets/ui/RatesViews.h"
 #include "exchange/LinesImpex.h"
 #include "exchange/ui/DocxIntf.h"
+#include "loans/ui/AgreementForms.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/ExcelExportListDlgs.h"
 #include "exchange/ui/ProblemsViews.h"
@@ -72,6 +73,7 @@ void InitProgramUnits()
     RegisterReportedViews();
     RegisterAssetsViews();
     RegisterProblemsView();
+    RegisterLoansViews();
     InstallExpandHook();
     RegisterStandardExpandRules();
     InstallProgramVersion();

@@ -1,0 +1,545 @@
+#include "loans/ui/AgreementForms.h"
+
+#include "core/DataPrecisions.h"
+#include "core/Exceptions.h"
+#include "core/FormatStrings.h"
+#include "core/MessageService.h"
+#include "core/PrivateMessages.h"
+#include "core/TextHelpers.h"
+#include "core/ViewKinds.h"
+#include "loans/LoanItems.h"
+#include "loans/LoansFamily.h"
+#include "loans/ui/LoanDlgs.h"
+#include "views/ViewRegistry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The series (data kind of the agreement) each row of the schedule shows.
+constexpr int kRowKinds[] = {lsCreditObtain, lsCreditReturn,       lsCreditRest,  lsPercentRate, lsPercentValue,
+                             lsPercentReturn, lsPercentLiabilities, lsPercentsRest, lsPercentTotal};
+constexpr int kRowCount = 9;
+constexpr int kRateRow = 3;
+constexpr int kAccruedRow = 4;
+constexpr int kToPayRow = 5;
+constexpr int kDebtRepaidRow = 6;
+constexpr int kRunningTotalRow = 8;
+
+const QString &InitialCaption(int Row)
+{
+    static const QString captions[] = {u"Получение кредита"_s,
+                                       u"Возврат кредита"_s,
+                                       u"Остаток непогашенного кредита"_s,
+                                       u"Процентная ставка по кредиту"_s,
+                                       u"Начисленные проценты по кредиту"_s,
+                                       u"Уплаченные проценты по кредиту"_s,
+                                       u"Погашение долга по выплате процентов"_s,
+                                       u"Остаток процентов по кредиту"_s,
+                                       u"Остаток невыплаченных процентов нарастающим итогом"_s};
+    return captions[Row];
+}
+
+QLabel *BoldLabel(QWidget *Parent)
+{
+    auto *label = new QLabel(Parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+TLoanItem *LoanOf(TReflector *R)
+{
+    return R ? dynamic_cast<TLoanItem *>(R->GetItem()) : nullptr;
+}
+
+} // namespace
+
+// ---- TLoansAgreementReflector ----------------------------------------------------------------
+
+TLoansAgreementReflector::TLoansAgreementReflector(TPrimaryForm *AForm, int ARow, const QString &AnAlias)
+    : TCustomLoansReflector(nullptr, AForm, AnAlias), FRow(ARow)
+{
+}
+
+TTypeEcoData TLoansAgreementReflector::DataType(int)
+{
+    return FRow == kRateRow ? dtPercent : dtCost;
+}
+
+void TLoansAgreementReflector::GetData(Currency &AData, int I, int)
+{
+    AData = Currency();
+    TLoanItem *loan = LoanOf(this);
+    if (!loan || FRow < 0 || FRow >= kRowCount)
+        return;
+    if (FRow == kRateRow) {
+        AData = loan->GetPercentRate(I);
+        return;
+    }
+    Currency value;
+    loan->GetData(value, I, kRowKinds[FRow]);
+    const double scale = loan->GetLoanScaleValue();
+    AData = scale != 0 ? value / scale : value;
+}
+
+void TLoansAgreementReflector::SetData(Currency AData, int I, int J)
+{
+    TLoanItem *loan = LoanOf(this);
+    if (!loan || FRow < 0 || FRow >= kRowCount)
+        return;
+    Currency shown;
+    GetData(shown, I, J);
+    if (shown == AData)
+        return;
+    if (FRow == kRateRow)
+        loan->SetData(AData, I, kRowKinds[FRow]);
+    else
+        loan->SetData(AData * loan->GetLoanScaleValue(), I, kRowKinds[FRow]);
+}
+
+QString TLoansAgreementReflector::FormatData(Currency C, int, int J)
+{
+    return C.IsZero() ? QString() : KvorGetFormatStringSigned(DataType(J), 1, true, false, C);
+}
+
+QString TLoansAgreementReflector::FormatDataForEditor(Currency C, int, int)
+{
+    TLoanItem *loan = LoanOf(this);
+    const bool thousands = loan && std::fabs(loan->GetLoanScaleValue()) >= 10;
+    return Format(thousands ? u"%5.3f"_s : u"%4.2f"_s, {C});
+}
+
+// ---- TfmLoanAggrements -----------------------------------------------------------------------
+
+TfmLoanAggrements::TfmLoanAggrements(TViewLink *AViewLink, quint16 AViewType)
+    : TfmPrimaryLoans(AViewLink, AViewType, u"Заемное соглашение"_s)
+{
+    setMinimumSize(345, 458);
+    m_eLoanViewKind = lvkNewLoans;
+    if (TKvorHostObject *project = Project())
+        m_pMoneyRestItem = project->GetMoneyRestItem();
+
+    auto *description = new QGridLayout(paDescription);
+    const auto captioned = [&](int Row, const QString &Caption, QLabel *&Value) {
+        description->addWidget(new QLabel(Caption, paDescription), Row, 0);
+        Value = BoldLabel(paDescription);
+        description->addWidget(Value, Row, 1);
+    };
+    captioned(0, u"Тип заемных средств:"_s, lbType);
+    captioned(1, u"Кредитующая организация:"_s, lbCreditor);
+    captioned(2, u"Срок соглашения:"_s, lbDuration);
+    captioned(3, u"Использование заемных средств:"_s, lbUsage);
+    captioned(4, u"Валюта:"_s, lbCurrency);
+    gbConditions = new QGroupBox(u" Условия привлечения "_s, paDescription);
+    auto *conditions = new QGridLayout(gbConditions);
+    const auto condition = [&](int Row, const QString &Caption, QLabel *&Value) {
+        conditions->addWidget(new QLabel(Caption, gbConditions), Row, 0);
+        Value = BoldLabel(gbConditions);
+        conditions->addWidget(Value, Row, 1);
+    };
+    condition(0, u"Начало выплаты процентов:"_s, lbBegin);
+    condition(1, u"Режим начисления процентов:"_s, lbRegime);
+    condition(2, u"Годовая процентная ставка, % :"_s, lbStaff);
+    const QString revertHint = u"Годовая процентная ставка была изменена ручным вводом.\nВосстановить исходное значение ?"_s;
+    actRevert = new QAction(u"Восстановить годовую ставку"_s, this);
+    actRevert->setToolTip(revertHint);
+    sbRevert = new QToolButton(gbConditions);
+    sbRevert->setDefaultAction(actRevert);
+    sbRevert->setText(u"↺"_s);
+    sbRevert->setAutoRaise(true);
+    conditions->addWidget(sbRevert, 2, 2);
+    description->addWidget(gbConditions, 0, 2, 5, 1);
+    connect(actRevert, &QAction::triggered, this, [this] { RunCommand([this] { actRevertExecute(); }); });
+
+    actToFirstPay = new QAction(u"Перейти к началу выплаты процентов"_s, this);
+    actToFirstPay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    actToFirstPay->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actToFirstPay);
+    connect(actToFirstPay, &QAction::triggered, this, [this] { RunCommand([this] { actToFirstPayExecute(); }); });
+    // The automatic fitting of repayments is not offered: its panel stays hidden.
+    paAutoCalc = new QFrame(pnButtons);
+    auto *autoCalc = new QHBoxLayout(paAutoCalc);
+    sbToFirstPay = new QToolButton(paAutoCalc);
+    sbToFirstPay->setDefaultAction(actToFirstPay);
+    autoCalc->addWidget(sbToFirstPay);
+    paAutoCalc->setVisible(false);
+    sbShowMoneyFlow = new QToolButton(pnButtons);
+    sbShowMoneyFlow->setCheckable(true);
+    sbShowMoneyFlow->setText(u"₽"_s);
+    sbShowMoneyFlow->setToolTip(u"Отображать остаток денежных средств"_s);
+    if (auto *bar = qobject_cast<QBoxLayout *>(pnButtons->layout())) {
+        bar->addWidget(paAutoCalc);
+        bar->addWidget(sbShowMoneyFlow);
+    }
+    pnButtons->setVisible(true);
+    connect(sbShowMoneyFlow, &QToolButton::toggled, this, [this](bool On) { SetShowMoneyRest(On); });
+
+    LoanStatus = new QStatusBar(ClientArea());
+    LoanStatus->setSizeGripEnabled(true);
+    CalcProgressBar = new QProgressBar(LoanStatus);
+    CalcProgressBar->setFixedWidth(250);
+    CalcProgressBar->setTextVisible(false);
+    CalcProgressBar->setVisible(false);
+    LoanStatus->addPermanentWidget(CalcProgressBar);
+    if (ClientArea()->layout())
+        ClientArea()->layout()->addWidget(LoanStatus);
+
+    grItems->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {
+        RunCommand([&] { EditFinished(S, C, R, V, Ok); });
+    };
+    actCopyStr->setEnabled(true);
+    connect(actCopyStr, &QAction::triggered, this, [this] { RunCommand([this] { CopyStrExecute(); }); });
+    connect(actDelStr, &QAction::triggered, this, [this] { RunCommand([this] { DelStrExecute(); }); });
+}
+
+void TfmLoanAggrements::FormCreate()
+{
+    TfmPrimaryLoans::FormCreate();
+    resize(990, 485);
+    QMenu *menu = PopupMenu;
+    if (!menu)
+        return;
+    miAdd = menu->addAction(u"&Добавить ..."_s, this, [this] { RunCommand([this] { AddAgreement(); }); });
+    miEdit = menu->addAction(u"&Изменить ..."_s, this, [this] { RunCommand([this] { EditAgreement(GetCurrentLoan()); }); });
+    miDelete = menu->addAction(u"&Удалить ..."_s, this,
+                               [this] { RunCommand([this] { DeleteAgreement(GetCurrentLoan()); }); });
+    menu->addSeparator();
+    menu->addAction(actCopyStr);
+    menu->addAction(actDelStr);
+    menu->addSeparator();
+    miRevert = actRevert;
+    menu->addAction(actRevert);
+}
+
+void TfmLoanAggrements::AfterConstruction()
+{
+    OnUpdate = [this](TPrimaryForm *) { RefillList(); };
+    CreateReflectors();
+    TfmPrimaryLoans::AfterConstruction();
+}
+
+void TfmLoanAggrements::CreateReflectors()
+{
+    ClearReflectors();
+    for (int row = 0; row < kRowCount; ++row)
+        AddReflector(new TLoansAgreementReflector(this, row, InitialCaption(row)));
+}
+
+void TfmLoanAggrements::RefillList()
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project != nullptr, "TfmLoanAggrements.RefillList");
+    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
+    KVOR_ASSERT(family != nullptr, "TfmLoanAggrements.RefillList: family 29");
+    {
+        const QSignalBlocker quiet(cbAgreements);
+        cbAgreements->clear();
+        for (int i = 0; i < family->GetCount(); ++i) {
+            auto *loan = dynamic_cast<TLoanItem *>(family->GetItems(i));
+            if (loan && !loan->GetDeleted() && loan->IsNewAgreement())
+                cbAgreements->addItem(loan->GetName(), QVariant::fromValue(quintptr(static_cast<TKvorObject *>(loan))));
+        }
+        cbAgreements->setCurrentIndex(cbAgreements->count() - 1);
+    }
+    cbAgreementsChange();
+}
+
+void TfmLoanAggrements::AgreementChanged()
+{
+    TLoanItem *loan = GetCurrentLoan();
+    if (loan) {
+        loan->SetProgressStep([this](int) { Perform(VmProgressStep, 0, 1); });
+        static const QString types[] = {u"Кредит"_s, u"Заем"_s, u"Бюджетная ссуда"_s};
+        if (loan->IsNewAgreement())
+            lbType->setText(types[loan->GetGroupNo() - loNewCredit]);
+        lbCreditor->setText(loan->GetCreditor());
+        lbDuration->setText(u"%1 -- %2"_s.arg(FormatLookUpDate(loan->GetBeginDate(), false),
+                                               FormatLookUpDate(loan->GetEndDate(), false)));
+        lbUsage->setText(loan->GetOfInvestments() ? u"инвестиционное"_s : u"текущее"_s);
+        lbCurrency->setText(loan->GetScaledCurrencyName());
+        lbBegin->setText(FormatLookUpDate(loan->GetStartPayDate(), false));
+        lbRegime->setText(loan->GetOfComplexPercent() ? u"Сложные проценты"_s : u"Простые проценты"_s);
+        lbStaff->setText(Format(u"%3.1n"_s, {loan->GetPercentage()}));
+    } else {
+        for (QLabel *l : {lbType, lbCreditor, lbDuration, lbUsage, lbCurrency, lbBegin, lbRegime, lbStaff})
+            l->clear();
+    }
+    const int group = loan && loan->IsNewAgreement() ? loan->GetGroupNo() : loNewCredit;
+    for (int row = 0; row < ReflexCount(); ++row)
+        if (TReflector *r = Reflectors(row)) {
+            r->SetItem(loan);
+            if (!loan || loan->IsNewAgreement())
+                r->SetAlias(LoanLineCaption(group, row));
+        }
+    grItems->update();
+    sbToFirstPay->setVisible(loan && loan->StartPayIndex() > loan->BeginDateIndex());
+    grItems->setFocus();
+}
+
+void TfmLoanAggrements::UpdateButtons()
+{
+    TfmPrimaryLoans::UpdateButtons();
+    TLoanItem *loan = GetCurrentLoan();
+    const bool revert = loan && loan->GetRateEdited() && !IsReadOnly();
+    actRevert->setEnabled(revert);
+    actRevert->setVisible(revert);
+    sbRevert->setVisible(revert);
+    if (miAdd) {
+        miAdd->setEnabled(buAdd->isEnabled());
+        miEdit->setEnabled(buEdit->isEnabled());
+        miDelete->setEnabled(buDelete->isEnabled());
+    }
+}
+
+void TfmLoanAggrements::AddAgreement()
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project && ViewLink(), "TfmLoanAggrements.AddAgreement");
+    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
+    KVOR_ASSERT(family != nullptr, "TfmLoanAggrements.AddAgreement: family 29");
+    TLoanItemCreateStruct record;
+    KvorInitLoanItemCreateStruct(&record);
+    TfmAgreementDlg dialog(this);
+    record.ItemScaleValue = family->GetScaleValue();
+    record.ItemScaleID = family->GetScaleID();
+    dialog.SetProject(project);
+    dialog.SetFirstNo(GetNextLoanNo(family, 112));
+    dialog.setWindowTitle(u"Добавление заемного соглашения"_s);
+    dialog.SetHelpContext(70191);
+    if (!dialog.ExecuteNew(&record))
+        return;
+    auto *loan = dynamic_cast<TLoanItem *>(family->CreateNewKvorObject(u"TLoanItem"_s));
+    KVOR_ASSERT(loan != nullptr, "TfmLoanAggrements.AddAgreement: TLoanItem");
+    loan->CreateParam(&record);
+    loan->Init(nullptr);
+    RefillList();
+    actRevertExecute();
+    ViewLink()->Perform(VmUpdateOtherViews, 0, FormParam(this));
+}
+
+void TfmLoanAggrements::EditAgreement(TLoanItem *AItem)
+{
+    KVOR_ASSERT(AItem != nullptr && Project() && ViewLink(), "TfmLoanAggrements.EditAgreement");
+    const int selected = cbAgreements->currentIndex();
+    TLoanItemCreateStruct record;
+    KvorInitLoanItemCreateStruct(&record);
+    AItem->AskParam(&record);
+    bool ok = false;
+    {
+        TfmAgreementDlg dialog(this);
+        dialog.SetProject(Project());
+        dialog.setWindowTitle(u"Корректировка заемного соглашения"_s);
+        dialog.SetHelpContext(70191);
+        ok = dialog.ExecEdit(&record);
+    }
+    if (ok) {
+        AItem->CreateParam(&record);
+        AItem->Init(nullptr);
+        AItem->Reset();
+        RefillList();
+        AItem->SetModified(true);
+    }
+    cbAgreements->setCurrentIndex(selected);
+    cbAgreementsChange();
+    if (ok)
+        RecalcAndNotify(1);
+}
+
+void TfmLoanAggrements::actRevertExecute()
+{
+    TLoanItem *loan = GetCurrentLoan();
+    if (!loan)
+        return;
+    loan->SetManuallyEdited(false);
+    loan->SetRateEdited(false);
+    loan->SetModified(true);
+    cbAgreementsChange();
+    RecalcAndNotify(1);
+}
+
+void TfmLoanAggrements::actToFirstPayExecute()
+{
+    TLoanItem *loan = GetCurrentLoan();
+    if (!loan)
+        return;
+    const int col = ColumnOfPeriod(loan->StartPayIndex());
+    if (col < grItems->FixedCols() || col >= grItems->ColCount())
+        return;
+    grItems->SetLeftCol(col);
+    grItems->SetCol(col);
+}
+
+void TfmLoanAggrements::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)
+{
+    CanEdit = false;
+    auto *r = dynamic_cast<TLoansAgreementReflector *>(RowReflector(ARow));
+    TLoanItem *loan = GetCurrentLoan();
+    if (!r || !loan)
+        return;
+    const int row = r->Row();
+    if (row == 2 || row == kAccruedRow || row == 7 || row == kRunningTotalRow)
+        return;
+    const int p = GetDateIndex(ACol);
+    if ((row == kToPayRow || row == kDebtRepaidRow) && loan->GetDate(p) < loan->GetStartPayDate())
+        return;
+    CanEdit = p >= loan->BeginDateIndex() && p <= loan->EndDateIndex();
+}
+
+void TfmLoanAggrements::EditFinished(TQivCustomGrid *, int ACol, int ARow, const QString &Value, bool Ok)
+{
+    if (!Ok)
+        return;
+    auto *r = dynamic_cast<TLoansAgreementReflector *>(RowReflector(ARow));
+    TLoanItem *loan = GetCurrentLoan();
+    if (!r || !loan)
+        return;
+    Currency value;
+    if (TextToCurrency(value, Value) != 0) {
+        grItems->setFocus();
+        return;
+    }
+    // Amounts and rates are never negative.
+    if (value < Currency())
+        value = -value;
+    const int p = GetDateIndex(ACol);
+    const int row = r->Row();
+    const auto shown = [&](int Row) {
+        Currency c;
+        Reflectors(Row)->GetData(c, p, 0);
+        return c;
+    };
+    if (row == kToPayRow && value > shown(kAccruedRow)) {
+        ShowWarning(u"Проценты к выплате не должны быть больше начисленных процентов"_s);
+        return;
+    }
+    if (row == kDebtRepaidRow && value > shown(kRunningTotalRow)) {
+        ShowWarning(u"Погашение долга по выплате процентов не должно превышать остаток невыплаченных процентов "
+                    u"нарастающим итогом"_s);
+        return;
+    }
+    r->SetData(value, p, 0);
+    if (row == kRateRow || row == kToPayRow)
+        loan->SetManuallyEdited(true);
+    if (row == kRateRow)
+        loan->SetRateEdited(true);
+    grItems->update();
+    if (loan->GetModified()) {
+        RecalcAndNotify(loan->GetManuallyEdited() ? p : loan->BeginDateIndex());
+        UpdateButtons();
+    }
+    GoToEditCell(grItems->Col(), ARow);
+}
+
+void TfmLoanAggrements::SetShowMoneyRest(bool Value)
+{
+    m_bShowMoneyRest = Value;
+    grItems->SetFooterRowCount(Value ? 1 : 0);
+    grItems->update();
+}
+
+void TfmLoanAggrements::DrawFooterCell(int ACol, int, const QRect &ARect)
+{
+    auto *rest = dynamic_cast<TKvorItem *>(m_pMoneyRestItem);
+    QPainter *canvas = GridCanvas();
+    if (!m_bShowMoneyRest || !rest || !canvas)
+        return;
+    const QRect inner = ARect.adjusted(1, 1, -1, -1);
+    if (ACol < grItems->FixedCols()) {
+        canvas->drawText(inner.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, u"Денежные средства, всего"_s);
+        return;
+    }
+    canvas->fillRect(inner, palette().base());
+    const int c = GetDateIndex(ACol);
+    TKvorHostObject *project = Project();
+    const int range = project ? project->GetRange() : 0;
+    Currency v;
+    if (c <= range) {
+        v = rest->GetSumValue(0, 0, c);
+    } else if (project && project->GetAbolishByEnd()) {
+        v = rest->GetSumValue(0, 0, range);
+        if (auto *last = dynamic_cast<TKvorItem *>(project->SearchObject(70, 7, 0)))
+            v = v + last->GetSValue(range);
+    }
+    const double scale = rest->GetScaleValue();
+    if (scale != 0)
+        v = v / scale;
+    const QString text = Format(std::fabs(scale) >= 10 ? u"%.3n"_s : u"%.2n"_s, {v});
+    canvas->setPen(v < Currency() ? Qt::red : palette().text().color());
+    canvas->drawText(inner.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+}
+
+int TfmLoanAggrements::ExportRange()
+{
+    TLoanItem *loan = GetCurrentLoan();
+    const bool exporting = StateSet({vsEXPORTING}) || UserReportMode() || IsExportingToExcel();
+    if (exporting && loan)
+        return loan->EndDateIndex() - loan->BeginDateIndex() + 1;
+    return Project() ? Project()->GetRange() : 0;
+}
+
+void TfmLoanAggrements::FillExportParams(TExportInfoStruct &Info)
+{
+    TfmPrimaryLoans::FillExportParams(Info);
+    Info.EIBreakAfter = 8;
+    TLoanItem *loan = GetCurrentLoan();
+    const bool exporting = StateSet({vsEXPORTING}) || UserReportMode() || IsExportingToExcel();
+    if (!exporting || !loan)
+        return;
+    // The previous period's date opens the term: the calendar's first column is its first period.
+    Info.EIFromTime = loan->GetDate(loan->BeginDateIndex() - 1);
+    Info.EIToTime = loan->GetEndDate();
+    Info.EIRange = Info.EIStdCols = ExportRange();
+    Info.EIColCount = ExportRange() + 1;
+}
+
+void TfmLoanAggrements::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    KVOR_ASSERT(R, "Не задан исходный рефлектор");
+    KVOR_ASSERT(ER, "Не задан рефлектор экспорта");
+    TLoanItem *loan = GetCurrentLoan();
+    KVOR_ASSERT(loan != nullptr, "TfmLoanAggrements.ExportRow");
+    ER->SetNames(0, R->GetName());
+    int block = 0;
+    for (int p = loan->BeginDateIndex(); p <= loan->EndDateIndex(); ++p) {
+        ++block;
+        Currency value;
+        R->GetData(value, p, 0);
+        ER->SetData(value, block, 0);
+        ER->SetDataType(R->DataType(0), block - 1, 0);
+    }
+}
+
+bool TfmLoanAggrements::HandleMessage(TMessage &M)
+{
+    if (M.Msg == VmProgressStep) {
+        if (CalcProgressBar->value() < CalcProgressBar->maximum())
+            CalcProgressBar->setValue(CalcProgressBar->value() + 1);
+        return true;
+    }
+    return TfmPrimaryLoans::HandleMessage(M);
+}
+
+void RegisterLoansViews()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterView(u"TfmLoanAggrements"_s, &CreateViewInstance<TfmLoanAggrements>, VkLoanAgreements);
+}

@@ -1,0 +1,402 @@
+#include "loans/ui/PrimLoansForms.h"
+
+#include "core/Exceptions.h"
+#include "core/MessageService.h"
+#include "core/PrivateMessages.h"
+#include "loans/LoanExports.h"
+#include "loans/LoanItems.h"
+#include "loans/LoansFamily.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <set>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton *HeaderButton(QWidget *Parent, const QString &Text, const QString &Hint)
+{
+    auto *b = new QToolButton(Parent);
+    b->setText(Text);
+    b->setToolTip(Hint);
+    b->setAutoRaise(true);
+    b->setFixedSize(26, 26);
+    return b;
+}
+
+} // namespace
+
+TfmPrimaryLoans::TfmPrimaryLoans(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
+    : TIOEcoForm(AViewLink, AViewType, DesignCaption, 1, 0)
+{
+    setMinimumSize(345, 319);
+    auto *header = new QVBoxLayout(paAdditional);
+    header->setContentsMargins(0, 0, 0, 0);
+    paTop = new QFrame(paAdditional);
+    auto *top = new QHBoxLayout(paTop);
+    top->setContentsMargins(8, 4, 8, 4);
+    laAgreements = new QLabel(u"Кредитное соглашение:"_s, paTop);
+    cbAgreements = new QComboBox(paTop);
+    cbAgreements->setEditable(false);
+    laAgreements->setBuddy(cbAgreements);
+    paButtons = new QFrame(paTop);
+    auto *buttons = new QHBoxLayout(paButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buAdd = HeaderButton(paButtons, u"+"_s, u"Добавить кредитное соглашение"_s);
+    buEdit = HeaderButton(paButtons, u"…"_s, u"Изменить кредитное соглашение"_s);
+    buDelete = HeaderButton(paButtons, u"−"_s, u"Удалить кредитное соглашение"_s);
+    buttons->addWidget(buAdd);
+    buttons->addWidget(buEdit);
+    buttons->addWidget(buDelete);
+    top->addWidget(laAgreements);
+    top->addWidget(cbAgreements, 1);
+    top->addWidget(paButtons);
+    paDescription = new QFrame(paAdditional);
+    paDescription->setFrameShape(QFrame::StyledPanel);
+    header->addWidget(paTop);
+    header->addWidget(paDescription, 1);
+    paAdditional->setVisible(true);
+
+    actCopyStr = new QAction(u"Копирование данных по строке"_s, this);
+    actCopyStr->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    actCopyStr->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(actCopyStr);
+    actDelStr = new QAction(u"Удаление данных по строке"_s, this);
+    addAction(actDelStr);
+
+    connect(cbAgreements, &QComboBox::activated, this, [this] { RunCommand([this] { cbAgreementsChange(); }); });
+    connect(buAdd, &QToolButton::clicked, this, [this] { RunCommand([this] { AddAgreement(); }); });
+    connect(buEdit, &QToolButton::clicked, this, [this] { RunCommand([this] { EditAgreement(GetCurrentLoan()); }); });
+    connect(buDelete, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { DeleteAgreement(GetCurrentLoan()); }); });
+    grItems->OnRowCanBeMarked = [this](TQivCustomGrid *, int, bool &CanMark) { CanMark = GetCurrentLoan(); };
+}
+
+void TfmPrimaryLoans::FormCreate()
+{
+    TIOEcoForm::FormCreate();
+    SetFamilyNo(kLoansFamilyNo);
+}
+
+void TfmPrimaryLoans::resizeEvent(QResizeEvent *Event)
+{
+    TIOEcoForm::resizeEvent(Event);
+    ArrangeHeader();
+}
+
+TLoanItem *TfmPrimaryLoans::GetCurrentLoan()
+{
+    if (StateSet({vsCLOSING}) || !cbAgreements || cbAgreements->count() == 0 || cbAgreements->currentIndex() < 0)
+        return nullptr;
+    auto *object = reinterpret_cast<TKvorObject *>(cbAgreements->currentData().value<quintptr>());
+    if (!object)
+        return nullptr;
+    auto *loan = dynamic_cast<TLoanItem *>(object);
+    KVOR_ASSERT(loan != nullptr, "TfmPrimaryLoans.GetCurrentLoan");
+    return loan;
+}
+
+void TfmPrimaryLoans::SetCurrentLoan(TLoanItem *Value)
+{
+    if (Value == GetCurrentLoan())
+        return;
+    const QSignalBlocker quiet(cbAgreements);
+    cbAgreements->setCurrentIndex(cbAgreements->findData(QVariant::fromValue(quintptr(Value))));
+}
+
+void TfmPrimaryLoans::UpdateButtons()
+{
+    if (IsReadOnly()) {
+        buAdd->setEnabled(false);
+        buEdit->setEnabled(false);
+        buDelete->setEnabled(false);
+        return;
+    }
+    const bool any = cbAgreements->count() > 0;
+    buEdit->setEnabled(any);
+    buDelete->setEnabled(any);
+}
+
+void TfmPrimaryLoans::InitFooter()
+{
+    UpdateButtons();
+    TIOEcoForm::InitFooter();
+}
+
+void TfmPrimaryLoans::SetReadOnly(bool Value)
+{
+    TIOEcoForm::SetReadOnly(Value);
+    UpdateButtons();
+}
+
+void TfmPrimaryLoans::cbAgreementsChange()
+{
+    UpdateButtons();
+    AgreementChanged();
+}
+
+void TfmPrimaryLoans::DeleteAgreement(TLoanItem *AItem)
+{
+    if (!AItem)
+        return;
+    if (ConfirmYesNoFmt(u"Удалить соглашение \"%s\" ?"_s, {AItem->GetName()}) != IDYES)
+        return;
+    AItem->SetDeleted(true);
+    // Every other window showing the agreement rebuilds its rows before it goes.
+    std::set<TPrimaryForm *> shown;
+    for (TReflectorLink *r = AItem->GetRootReflector(); r; r = r->Next())
+        if (auto *reflector = dynamic_cast<TReflector *>(r))
+            if (TPrimaryForm *form = reflector->Form(); form && form != this)
+                shown.insert(form);
+    for (TPrimaryForm *form : shown)
+        form->Perform(VmUpdateOtherViews, 0, FormParam(this));
+    Perform(VmUpdateOtherViews, 0, 0);
+    delete AItem;
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project && ViewLink(), "TfmPrimaryLoans.DeleteAgreement");
+    ViewLink()->RecalcProject(FamilyNo(), 1, project->GetRange());
+}
+
+bool TfmPrimaryLoans::DoEditCell(int ACol, int ARow)
+{
+    bool canEdit = true;
+    if (grItems->OnEditCell)
+        grItems->OnEditCell(grItems, ACol, ARow, canEdit);
+    return canEdit;
+}
+
+int TfmPrimaryLoans::ColumnOfPeriod(int P)
+{
+    return grItems->FixedCols() + (P - LookUpStartIndex()) / std::max(1, LookUpStep());
+}
+
+void TfmPrimaryLoans::RecalcAndNotify(int AFrom)
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project && ViewLink(), "TfmPrimaryLoans.RecalcAndNotify");
+    ViewLink()->RecalcProject(kLoansFamilyNo, AFrom, project->GetRange());
+    ViewLink()->Perform(VmUpdateOtherViews, 0, FormParam(this));
+}
+
+void TfmPrimaryLoans::CopyStrExecute()
+{
+    const int row = grItems->Row();
+    const int p = GetDateIndex(grItems->Col());
+    TReflector *r = RowReflector(row);
+    TLoanItem *loan = GetCurrentLoan();
+    if (!r || !loan || p >= Range())
+        return;
+    Currency value;
+    r->GetData(value, p, 0);
+    for (int i = p + 1; i <= Range(); ++i) {
+        if (!DoEditCell(ColumnOfPeriod(i), row))
+            break;
+        r->SetData(value, i, 0);
+    }
+    loan->SetManuallyEdited(false);
+    loan->SetModified(true);
+    RecalcAndNotify(p + 1);
+}
+
+void TfmPrimaryLoans::DelStrExecute()
+{
+    const int row = grItems->Row();
+    const int p = GetDateIndex(grItems->Col());
+    TReflector *r = RowReflector(row);
+    TLoanItem *loan = GetCurrentLoan();
+    if (!r || !loan || p > Range())
+        return;
+    for (int i = p; i <= Range(); ++i) {
+        if (!DoEditCell(ColumnOfPeriod(i), row))
+            break;
+        r->SetData(Currency(), i, 0);
+    }
+    loan->SetManuallyEdited(false);
+    loan->SetModified(true);
+    RecalcAndNotify(p);
+}
+
+int TfmPrimaryLoans::GetNextLoanNo(TKvorHostObject *AFamily, quint32 AGroupMask)
+{
+    KVOR_ASSERT(AFamily != nullptr, "TfmPrimaryLoans.GetNextLoanNo");
+    int most = 0;
+    for (int i = 0; i < AFamily->GetCount(); ++i) {
+        TKvorObject *item = AFamily->GetItems(i);
+        if (!item)
+            continue;
+        const int group = item->GetGroupNo();
+        if (group >= 0 && group <= 7 && (AGroupMask & (1u << group)) != 0)
+            most = std::max(most, int(item->GetIdentNo()));
+    }
+    return most + 1;
+}
+
+// ---- exports ---------------------------------------------------------------------------------
+
+bool TfmPrimaryLoans::CanShowGraphics()
+{
+    return GetCurrentLoan() != nullptr && TIOEcoForm::CanShowGraphics();
+}
+
+bool TfmPrimaryLoans::CanExportToExcel()
+{
+    return TIOEcoForm::CanExportToExcel() && cbAgreements->count() > 0;
+}
+
+std::unique_ptr<TExportManager> TfmPrimaryLoans::CreateExportManager(TKvorObject *)
+{
+    return std::make_unique<TLoanExportManager>(Project());
+}
+
+void TfmPrimaryLoans::ForEachEntry(const std::function<void(int Index)> &Action)
+{
+    const int selected = cbAgreements->currentIndex();
+    const auto restore = [&] {
+        cbAgreements->setCurrentIndex(selected);
+        cbAgreementsChange();
+    };
+    try {
+        for (int i = 0; i < cbAgreements->count(); ++i)
+            Action(i);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+bool TfmPrimaryLoans::ExportToWord(IRTFExport *Document)
+{
+    if (cbAgreements->count() == 0) {
+        if (!UserReportMode())
+            ShowInfo(u"Экспорт в MS Word невозможен, так как отсутствуют кредитные соглашения"_s);
+        return true;
+    }
+    if (UserReportMode())
+        ForEachEntry([&](int I) {
+            cbAgreements->setCurrentIndex(I);
+            cbAgreementsChange();
+            ExportLoanToWord(GetCurrentLoan(), Document);
+        });
+    else
+        ExportLoanToWord(GetCurrentLoan(), Document);
+    return true;
+}
+
+bool TfmPrimaryLoans::ExportToExcel(TCustomExcelExporter *Exporter)
+{
+    if (cbAgreements->count() == 0) {
+        if (!UserReportMode())
+            ShowInfo(u"Экспорт в MS Excel невозможен, так как отсутствуют кредитные соглашения"_s);
+        return true;
+    }
+    if (Exporter)
+        ExportAllToWorkbook(Exporter);
+    else if (UserReportMode())
+        ForEachEntry([&](int I) {
+            cbAgreements->setCurrentIndex(I);
+            cbAgreementsChange();
+            ExportLoanToExcel(GetCurrentLoan(), nullptr);
+        });
+    else
+        ExportLoanToExcel(GetCurrentLoan(), nullptr);
+    return true;
+}
+
+void TfmPrimaryLoans::PrepareLoanExport(TLoanItem *ALoan, TExportInfoStruct &Info, TLoanItemCreateStruct &Record,
+                                        QString &CurrencyName, IRTFExport *ADoc, TCustomExcelExporter *AExporter)
+{
+    KvorInitLoanItemCreateStruct(&Record);
+    InitExportInfo(Info);
+    FillExportInfo(Info, ADoc, AExporter);
+    FillExportParams(Info);
+    Info.Reserved = &Record;
+    ALoan->AskParam(&Record);
+    CurrencyName = ALoan->GetScaledCurrencyName();
+    Record.Reserved = &CurrencyName;
+}
+
+void TfmPrimaryLoans::ExportLoanToWord(TLoanItem *ALoan, IRTFExport *ADoc)
+{
+    if (!ALoan)
+        return;
+    TExportInfoStruct info;
+    TLoanItemCreateStruct record;
+    QString currency;
+    PrepareLoanExport(ALoan, info, record, currency, ADoc, nullptr);
+    std::unique_ptr<TExportManager> manager = CreateExportManager(Project());
+    manager->CreateParam(info);
+    manager->Init(nullptr);
+    manager->ExportToWord();
+}
+
+void TfmPrimaryLoans::ExportLoanToExcel(TLoanItem *ALoan, TCustomExcelExporter *AExporter)
+{
+    if (!ALoan)
+        return;
+    TExportInfoStruct info;
+    TLoanItemCreateStruct record;
+    QString currency;
+    ++m_nExcelCount;
+    try {
+        PrepareLoanExport(ALoan, info, record, currency, nullptr, AExporter);
+        // Released after use: without a spreadsheet exporter the manager
+        // reports that none is there, and nothing else keeps it.
+        std::unique_ptr<TExportManager> manager = CreateExportManager(Project());
+        manager->CreateParam(info);
+        manager->Init(nullptr);
+        manager->ExportToExcel();
+    } catch (...) {
+        --m_nExcelCount;
+        throw;
+    }
+    --m_nExcelCount;
+}
+
+void TfmPrimaryLoans::ExportAllToWorkbook(TCustomExcelExporter *AExporter)
+{
+    TExportInfoStruct info;
+    InitExportInfo(info);
+    FillExportInfo(info, nullptr, AExporter);
+    FillExportParams(info);
+    info.EICaption = LimitExportText(StoredCaption(), 256);
+    auto holder = std::make_unique<TMainLoanExportManager>(Project());
+    holder->SetShowProjectCurrencyUnit(m_eLoanViewKind == lvkOldLoans);
+    holder->CreateParam(info);
+    holder->Init(nullptr);
+    ForEachEntry([&](int I) {
+        if (TFrameExportManager *sub = holder->AddSubManager())
+            FillLoanSubManager(I, AExporter, sub);
+    });
+    holder->ExportToExcel();
+}
+
+void TfmPrimaryLoans::FillLoanSubManager(int AIndex, TCustomExcelExporter *AExporter, TFrameExportManager *ASubManager)
+{
+    cbAgreements->setCurrentIndex(AIndex);
+    cbAgreementsChange();
+    TLoanItem *loan = GetCurrentLoan();
+    if (!loan)
+        return;
+    ++m_nExcelCount;
+    try {
+        TExportInfoStruct info;
+        TLoanItemCreateStruct record;
+        QString currency;
+        PrepareLoanExport(loan, info, record, currency, nullptr, AExporter);
+        if (cbAgreements->count() > 1)
+            info.EICaption = LimitExportText(u"%1 %2"_s.arg(info.EICaption).arg(AIndex + 1), 255);
+        ASubManager->CreateParam(info);
+        ASubManager->Init(nullptr);
+    } catch (...) {
+        --m_nExcelCount;
+        throw;
+    }
+    --m_nExcelCount;
+}

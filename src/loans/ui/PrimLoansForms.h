@@ -1,0 +1,117 @@
+#pragma once
+// The base of the windows that show one agreement at a time (the loan
+// agreement schedule, the repayment of opening loans): an input grid under an
+// agreement line (a list of the variant's agreements and the add, edit and
+// delete buttons) and a description panel that descendants fill with the
+// terms of the selected agreement. The grid shows the selected agreement
+// only; its rows are the descendant's. The base fixes the command flow, the
+// row copy and clearing, and the document and workbook exports of one or all
+// agreements through the loan export managers.
+
+#include "views/IOEcoForms.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+class TCustomExcelExporter;
+class TExportManHolder;
+class TFrameExportManager;
+class TLoanItem;
+struct TLoanItemCreateStruct;
+
+enum TLoanViewKind : quint8 { lvkUnknown, lvkOldLoans, lvkNewLoans, lvkLeasing };
+
+// A row of these windows: not indented, no value of its own; descendants map
+// the row to a series of the window's current agreement.
+class TCustomLoansReflector : public TReflector
+{
+public:
+    using TReflector::TReflector;
+    const char *ClassName() const override { return "TCustomLoansReflector"; }
+    int GetLevel() override { return 0; }
+    void GetData(Currency &AData, int, int) override { AData = Currency(); }
+    void SetData(Currency, int, int) override {}
+};
+
+class TfmPrimaryLoans : public TIOEcoForm
+{
+    Q_OBJECT
+
+public:
+    TfmPrimaryLoans(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption);
+    const char *ClassName() const override { return "TfmPrimaryLoans"; }
+
+    // ---- components ----
+    QFrame *paTop = nullptr;
+    QLabel *laAgreements = nullptr;
+    QComboBox *cbAgreements = nullptr;
+    QFrame *paButtons = nullptr;
+    QToolButton *buAdd = nullptr;
+    QToolButton *buEdit = nullptr;
+    QToolButton *buDelete = nullptr;
+    QFrame *paDescription = nullptr;
+    QAction *actCopyStr = nullptr;
+    QAction *actDelStr = nullptr;
+
+    // ---- properties ----
+    // Null while the window closes, with an empty list or no selection.
+    TLoanItem *GetCurrentLoan();
+    // Selects the entry of Value (none when absent) without the change handler.
+    void SetCurrentLoan(TLoanItem *Value);
+    bool IsExportingToExcel() const { return m_nExcelCount > 0; }
+    TLoanViewKind LoanViewKind() const { return m_eLoanViewKind; }
+
+    // ---- operations introduced, in the class's own order ----
+    virtual void UpdateButtons();
+    virtual void CreateReflectors() = 0;
+    virtual void ArrangeHeader() {}
+    virtual void AddAgreement() {}
+    virtual void EditAgreement(TLoanItem *) {}
+    // Asks, marks the agreement deleted, updates the windows that show it,
+    // frees it and recalculates the variant.
+    virtual void DeleteAgreement(TLoanItem *AItem);
+    virtual void AgreementChanged() {}
+    // Dynamic operations.
+    virtual void ExportLoanToWord(TLoanItem *ALoan, IRTFExport *ADoc);
+    virtual void ExportLoanToExcel(TLoanItem *ALoan, TCustomExcelExporter *AExporter);
+    virtual void ExportAllToWorkbook(TCustomExcelExporter *AExporter);
+    virtual void FillLoanSubManager(int AIndex, TCustomExcelExporter *AExporter, TFrameExportManager *ASubManager);
+
+    // ---- inherited operations answered here ----
+    bool CanShowGraphics() override;
+    bool CanExportToExcel() override;
+    bool ExportToWord(IRTFExport *Document) override;
+    bool ExportToExcel(TCustomExcelExporter *Exporter) override;
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    void InitFooter() override;
+    // The buttons follow the read-only state.
+    void SetReadOnly(bool Value) override;
+    // An edit in a loan window recalculates to the last period.
+    int GetRecalcStopIndex(int) override { return Range(); }
+
+    // ---- commands and events ----
+    void cbAgreementsChange();
+    void CopyStrExecute();
+    void DelStrExecute();
+    // The grid's edit test of a cell (true without a handler).
+    bool DoEditCell(int ACol, int ARow);
+    // The grid column of period index P.
+    int ColumnOfPeriod(int P);
+    // The number of a new agreement: the largest ident among the family's
+    // agreements of the groups (0 to 7) whose bit is in AGroupMask, plus 1.
+    static int GetNextLoanNo(TKvorHostObject *AFamily, quint32 AGroupMask);
+
+protected:
+    void FormCreate() override;
+    void resizeEvent(QResizeEvent *Event) override;
+    // Recalculates the variant from the loans family and tells every other window.
+    void RecalcAndNotify(int AFrom);
+    // Prepares the creation record and the export record of a loan.
+    void PrepareLoanExport(TLoanItem *ALoan, TExportInfoStruct &Info, TLoanItemCreateStruct &Record,
+                           QString &CurrencyName, IRTFExport *ADoc, TCustomExcelExporter *AExporter);
+    // Runs Action for every entry, each selected in turn; the selection is restored afterwards.
+    void ForEachEntry(const std::function<void(int Index)> &Action);
+
+    TLoanViewKind m_eLoanViewKind = lvkUnknown;
+    int m_nExcelCount = 0;
+};
