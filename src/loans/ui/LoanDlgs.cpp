@@ -392,8 +392,6 @@ void TfmAgreementDlg::LoadFromRecord(const TLoanItemCreateStruct &P)
     (P.ItemUsage == 0 ? rbInvestments : rbOther)->setChecked(true);
     ((P.ItemFlags & 4) != 0 ? rbComplex : rbSimple)->setChecked(true);
     rxedStaff->setValue(P.ItemPercentage);
-    sbRevert->setVisible((P.ItemFlags & 32) != 0);
-    sbRevert->setEnabled((P.ItemFlags & 32) != 0);
     if (Project()) {
         Updating = false;
         SelectData(cbFromDate, Project()->IndexOfDate(P.ItemBeginDate));
@@ -407,6 +405,8 @@ void TfmAgreementDlg::LoadFromRecord(const TLoanItemCreateStruct &P)
             cbScale->setCurrentIndex(i);
     const int level = BudgetLevelOf(P.ItemBudgetKind);
     (level == 1 ? rbRegional : level == 2 ? rbLocal : rbFederal)->setChecked(true);
+    sbRevert->setVisible((P.ItemFlags & 32) != 0);
+    sbRevert->setEnabled((P.ItemFlags & 32) != 0);
     Updating = false;
     FChanged = false;
 }
