@@ -105,9 +105,8 @@ struct TExportInfoStruct {
     TExportColNameEvent EIOnGetPreNames;
     TExportColNameEvent EIOnGetPostNames;
     TExportNamesEvent EIOnGetSubNames;
-    // Free for the caller (the loan windows pass the agreement's creation
-    // record); in its own copy the manager sets it to itself.
-    void *Reserved = nullptr;
+    // Set by the manager, in its own copy, to the manager itself.
+    TExportManager *Reserved = nullptr;
 };
 
 // Clears the record, sets its size tag and the defaults (one sub-column per

@@ -20,12 +20,12 @@ void Require(bool Condition, const char16_t *Text)
 const char16_t *const kNoRecord = u"TLoanExportManager.CreateParam: Не задана информационная структура";
 const char16_t *const kWrongRecord = u"TLoanExportManager.CreateParam: Неверная информационная структура";
 
-const TLoanItemCreateStruct *LoanRecordOf(const TExportInfoStruct &Info)
+const TLoanItemCreateStruct *CheckedLoanRecord(const TKvorCreateStruct *P)
 {
-    const auto *p = static_cast<const TLoanItemCreateStruct *>(Info.Reserved);
-    Require(p != nullptr, kNoRecord);
-    Require(p->Size == TLoanItemCreateStruct::kSize, kWrongRecord);
-    return p;
+    Require(P != nullptr, kNoRecord);
+    const auto *record = CreateStructAs<TLoanItemCreateStruct>(P);
+    Require(record != nullptr, kWrongRecord);
+    return record;
 }
 
 QString ScaledCurrencyOf(const TLoanItemCreateStruct &P)
@@ -63,12 +63,22 @@ QString InterestModeText(bool Complex)
 
 } // namespace
 
+void SetLoanRecord(TExportInfoStruct &Info, TKvorCreateStruct *Record)
+{
+    // Only ever read back as the record it was made from.
+    Info.Reserved = reinterpret_cast<TExportManager *>(Record);
+}
+
+const TKvorCreateStruct *LoanRecord(const TExportInfoStruct &Info)
+{
+    return reinterpret_cast<const TKvorCreateStruct *>(Info.Reserved);
+}
+
 // ---- TLoanDescriptor --------------------------------------------------------------------------
 
-void TLoanDescriptor::CreateParam(const TLoanItemCreateStruct *P)
+void TLoanDescriptor::CreateParam(const TKvorCreateStruct *Record)
 {
-    Require(P != nullptr, kNoRecord);
-    Require(P->Size == TLoanItemCreateStruct::kSize, kWrongRecord);
+    const TLoanItemCreateStruct *P = CheckedLoanRecord(Record);
     FCreditName = P->ItemName;
     FCreditor = P->ItemCreditor;
     FCurrencyScale = ScaledCurrencyOf(*P);
@@ -135,7 +145,7 @@ QString TLoanDescriptor::ArrearsCaption() const
 void TLoanExportManager::CreateParam(const TExportInfoStruct &Info)
 {
     TSheetExportManager::CreateParam(Info);
-    const TLoanItemCreateStruct &p = *LoanRecordOf(Info);
+    const TLoanItemCreateStruct &p = *CheckedLoanRecord(LoanRecord(Info));
     const TLoanDescriptor terms = [&] {
         TLoanDescriptor d(this);
         d.CreateParam(&p);
@@ -260,7 +270,7 @@ void TOneLoanExportManager::CreateParam(const TExportInfoStruct &Info)
 {
     TFrameExportManager::CreateParam(Info);
     Require(m_pLoan != nullptr, u"Не задан описатель заемного соглашения");
-    m_pLoan->CreateParam(static_cast<const TLoanItemCreateStruct *>(Info.Reserved));
+    m_pLoan->CreateParam(LoanRecord(Info));
 }
 
 int TOneLoanExportManager::XLFillCommonInfo(TCustomSheet *Sheet, int ARow)

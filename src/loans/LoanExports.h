@@ -16,6 +16,12 @@
 
 enum TLoanType : quint8 { ltUNKNOWN, ltLOAN, ltCREDIT, ltBUDGET };
 
+// The agreement an export record carries in its free pointer (which the
+// record types for the manager's own use; a manager's copy points to itself,
+// the caller's record is what the loan managers read).
+void SetLoanRecord(TExportInfoStruct &Info, TKvorCreateStruct *Record);
+const TKvorCreateStruct *LoanRecord(const TExportInfoStruct &Info);
+
 // The terms of one agreement as its exports write them.
 class TLoanDescriptor
 {
@@ -23,8 +29,8 @@ public:
     // Manager: answers the period captions of the dates (none: empty captions).
     explicit TLoanDescriptor(TSheetExportManager *Manager) : FManager(Manager) {}
 
-    // Refuses a missing record or one of another size.
-    void CreateParam(const TLoanItemCreateStruct *P);
+    // Refuses a missing record or one of another kind.
+    void CreateParam(const TKvorCreateStruct *P);
 
     QString CreditName() const { return FCreditName; }
     QString Creditor() const { return FCreditor; }

@@ -34,7 +34,7 @@ struct LoanExport {
         KvorInitLoanItemCreateStruct(&Record);
         loan->AskParam(&Record);
         Record.Reserved = &Currency;
-        Info.Reserved = &Record;
+        SetLoanRecord(Info, &Record);
     }
 };
 
@@ -109,7 +109,7 @@ TEST(LoanExport, MissingOrWrongRecordIsRefused)
         EXPECT_EQ(error.Message(), u"TLoanExportManager.CreateParam: Не задана информационная структура"_s);
     }
     TEcoItemCreateStruct other;
-    e.Info.Reserved = &other;
+    SetLoanRecord(e.Info, &other);
     try {
         manager.CreateParam(e.Info);
         ADD_FAILURE() << "no refusal";

@@ -1,5 +1,7 @@
 #include "assets/ui/RatesViews.h"
 
+#include "assets/ui/ReturnLoansForms.h"
+
 #include "assets/LoanServFamily.h"
 #include "assets/ServiceFamily.h"
 #include "core/Exceptions.h"
@@ -132,4 +134,5 @@ void RegisterAssetsViews()
         return;
     done = true;
     RegisterView(u"TfmRatesForm"_s, &CreateViewInstance<TfmRatesForm>, VkRates);
+    RegisterView(u"TfmLoansReturn"_s, &CreateViewInstance<TfmLoansReturn>, VkLoansReturn);
 }

@@ -47,5 +47,5 @@ protected:
     void FormCreate() override;
 };
 
-// Registers the windows of the assets folder with the view registry (view 38).
+// Registers the windows of the assets folder with the view registry (views 38 and 55).
 void RegisterAssetsViews();

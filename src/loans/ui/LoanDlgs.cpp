@@ -32,7 +32,9 @@ constexpr double kScaleFactors[] = {1, 1000, 1000000, 1000000000};
 // Currencies offered only when they are the variant's own.
 constexpr int kOwnOnlyCurrencies[] = {48, 22};
 
-QGroupBox *RadioGroup(QWidget *Parent, const QString &Title, std::initializer_list<QRadioButton *> Buttons)
+} // namespace
+
+QGroupBox *LoanRadioGroup(QWidget *Parent, const QString &Title, std::initializer_list<QRadioButton *> Buttons)
 {
     auto *box = new QGroupBox(Title, Parent);
     auto *layout = new QVBoxLayout(box);
@@ -40,8 +42,6 @@ QGroupBox *RadioGroup(QWidget *Parent, const QString &Title, std::initializer_li
         layout->addWidget(b);
     return box;
 }
-
-} // namespace
 
 // ---- TfmBaseOneLoan ----------------------------------------------------------------------------
 
@@ -120,6 +120,35 @@ int TfmBaseOneLoan::BudgetLevelOf(QChar Kind)
     return Kind == u'R' ? 1 : Kind == u'L' ? 2 : 0;
 }
 
+void TfmBaseOneLoan::AddKindButton(QRadioButton *Button, qint16 Kind)
+{
+    connect(Button, &QRadioButton::toggled, this, [this, Kind](bool On) {
+        if (!On)
+            return;
+        SetLoanType(Kind);
+        TermEdited();
+    });
+}
+
+void TfmBaseOneLoan::EnableBudgetLevel(QGroupBox *Group, std::initializer_list<QRadioButton *> Buttons)
+{
+    const bool budget = LoanType() == 3 || LoanType() == 6;
+    Group->setEnabled(budget);
+    for (QRadioButton *b : Buttons)
+        b->setEnabled(budget);
+}
+
+void TfmBaseOneLoan::SelectBudgetLevel(QChar Kind, QRadioButton *Federal, QRadioButton *Regional, QRadioButton *Local)
+{
+    const int level = BudgetLevelOf(Kind);
+    (level == 1 ? Regional : level == 2 ? Local : Federal)->setChecked(true);
+}
+
+QChar TfmBaseOneLoan::ChosenBudgetKind(QRadioButton *Regional, QRadioButton *Local)
+{
+    return BudgetKindOf(Regional->isChecked() ? 1 : Local->isChecked() ? 2 : 0);
+}
+
 bool TfmBaseOneLoan::Run(TLoanItemCreateStruct *P, bool Load)
 {
     KVOR_ASSERT(P != nullptr && P->Size == TLoanItemCreateStruct::kSize, "TfmBaseOneLoan.Execute");
@@ -166,11 +195,11 @@ TfmAgreementDlg::TfmAgreementDlg(QWidget *Parent) : TfmBaseOneLoan(Parent)
     rbCredits = new QRadioButton(u"&Кредиты"_s);
     rbLoans = new QRadioButton(u"&Займы"_s);
     rbBudgets = new QRadioButton(u"Бюджетные &ссуды"_s);
-    client->addWidget(RadioGroup(paClient, u" Тип заемных средств "_s, {rbCredits, rbLoans, rbBudgets}), 1, 0);
+    client->addWidget(LoanRadioGroup(paClient, u" Тип заемных средств "_s, {rbCredits, rbLoans, rbBudgets}), 1, 0);
     rbFederal = new QRadioButton(u"в федеральный бюджет"_s);
     rbRegional = new QRadioButton(u"в бюджет субъекта федерации"_s);
     rbLocal = new QRadioButton(u"в местный бюджет"_s);
-    gbTaxes = RadioGroup(paClient, u" Отчисления направляются "_s, {rbFederal, rbRegional, rbLocal});
+    gbTaxes = LoanRadioGroup(paClient, u" Отчисления направляются "_s, {rbFederal, rbRegional, rbLocal});
     client->addWidget(gbTaxes, 1, 1);
 
     auto *gbDuration = new QGroupBox(u" Срок соглашения "_s, paClient);
@@ -182,7 +211,7 @@ TfmAgreementDlg::TfmAgreementDlg(QWidget *Parent) : TfmBaseOneLoan(Parent)
     client->addWidget(gbDuration, 2, 0);
     rbInvestments = new QRadioButton(u"инвестиционное"_s);
     rbOther = new QRadioButton(u"текущее"_s);
-    client->addWidget(RadioGroup(paClient, u" Использование заемных средств "_s, {rbInvestments, rbOther}), 2, 1);
+    client->addWidget(LoanRadioGroup(paClient, u" Использование заемных средств "_s, {rbInvestments, rbOther}), 2, 1);
 
     auto *gbConditions = new QGroupBox(u" Условия привлечения "_s, paClient);
     auto *conditions = new QFormLayout(gbConditions);
@@ -205,7 +234,7 @@ TfmAgreementDlg::TfmAgreementDlg(QWidget *Parent) : TfmBaseOneLoan(Parent)
     conditions->addRow(u"Годовая процентная ставка:"_s, staff);
     rbSimple = new QRadioButton(u"Простые проценты"_s);
     rbComplex = new QRadioButton(u"Сложные проценты"_s);
-    conditions->addRow(RadioGroup(gbConditions, u" Режим начисления процентов "_s, {rbSimple, rbComplex}));
+    conditions->addRow(LoanRadioGroup(gbConditions, u" Режим начисления процентов "_s, {rbSimple, rbComplex}));
     client->addWidget(gbConditions, 3, 0, 1, 2);
 
     rbCredits->setChecked(true);
@@ -214,14 +243,9 @@ TfmAgreementDlg::TfmAgreementDlg(QWidget *Parent) : TfmBaseOneLoan(Parent)
     rbSimple->setChecked(true);
     cbScale->setCurrentIndex(1);
 
-    const std::pair<QRadioButton *, qint16> kinds[] = {{rbCredits, 4}, {rbLoans, 5}, {rbBudgets, 6}};
-    for (const auto &[button, kind] : kinds)
-        connect(button, &QRadioButton::toggled, this, [this, kind](bool On) {
-            if (On) {
-                SetLoanType(kind);
-                SetChanged();
-            }
-        });
+    AddKindButton(rbCredits, 4);
+    AddKindButton(rbLoans, 5);
+    AddKindButton(rbBudgets, 6);
     for (QRadioButton *b : {rbFederal, rbRegional, rbLocal, rbInvestments, rbOther, rbSimple, rbComplex})
         connect(b, &QRadioButton::toggled, this, [this](bool On) {
             if (On)
@@ -249,10 +273,7 @@ void TfmAgreementDlg::SetChanged()
 
 void TfmAgreementDlg::LoanTypeChanged()
 {
-    const bool budget = LoanType() == 3 || LoanType() == 6;
-    gbTaxes->setEnabled(budget);
-    for (QRadioButton *b : {rbFederal, rbRegional, rbLocal})
-        b->setEnabled(budget);
+    EnableBudgetLevel(gbTaxes, {rbFederal, rbRegional, rbLocal});
 }
 
 bool TfmAgreementDlg::SelectData(QComboBox *List, int Value)
@@ -403,8 +424,7 @@ void TfmAgreementDlg::LoadFromRecord(const TLoanItemCreateStruct &P)
     for (int i = 0; i < 4; ++i)
         if (kScaleFactors[i] == P.ItemScaleValue)
             cbScale->setCurrentIndex(i);
-    const int level = BudgetLevelOf(P.ItemBudgetKind);
-    (level == 1 ? rbRegional : level == 2 ? rbLocal : rbFederal)->setChecked(true);
+    SelectBudgetLevel(P.ItemBudgetKind, rbFederal, rbRegional, rbLocal);
     sbRevert->setVisible((P.ItemFlags & 32) != 0);
     sbRevert->setEnabled((P.ItemFlags & 32) != 0);
     Updating = false;
@@ -435,7 +455,7 @@ void TfmAgreementDlg::StoreToRecord(TLoanItemCreateStruct &P)
     P.ItemScaleID = SelectedData(cbCurrency, P.ItemScaleID);
     P.ItemPercentage = rxedStaff->value();
     P.ItemCalcPercentMode = rbComplex->isChecked() ? 1 : 0;
-    P.ItemBudgetKind = BudgetKindOf(rbRegional->isChecked() ? 1 : rbLocal->isChecked() ? 2 : 0);
+    P.ItemBudgetKind = ChosenBudgetKind(rbRegional, rbLocal);
 }
 
 bool TfmAgreementDlg::CanClose()

@@ -22,6 +22,9 @@ class QRadioButton;
 class QToolButton;
 class TKvorHostObject;
 
+// A titled group of radio buttons, one under the other.
+QGroupBox *LoanRadioGroup(QWidget *Parent, const QString &Title, std::initializer_list<QRadioButton *> Buttons);
+
 class TfmBaseOneLoan : public QDialog
 {
     Q_OBJECT
@@ -66,6 +69,15 @@ protected:
     // The budget-level letter of a level: 1 "R", 2 "L", any other " ".
     static QChar BudgetKindOf(int Level);
     static int BudgetLevelOf(QChar Kind);
+    // Selecting the button makes Kind the agreement's kind.
+    void AddKindButton(QRadioButton *Button, qint16 Kind);
+    // Called when the user changes a term.
+    virtual void TermEdited() {}
+    // The budget level applies to budget loans only (kinds 3 and 6).
+    void EnableBudgetLevel(QGroupBox *Group, std::initializer_list<QRadioButton *> Buttons);
+    // The level buttons from a record's letter, and the letter of the chosen one.
+    static void SelectBudgetLevel(QChar Kind, QRadioButton *Federal, QRadioButton *Regional, QRadioButton *Local);
+    static QChar ChosenBudgetKind(QRadioButton *Regional, QRadioButton *Local);
 
     bool FEditMode = false;
 
@@ -122,6 +134,7 @@ private:
     void ToDateChanged();
     void CurrencyChanged();
     void SetChanged();
+    void TermEdited() override { SetChanged(); }
     static bool SelectData(QComboBox *List, int Value);
     static int SelectedData(QComboBox *List, int Default);
 

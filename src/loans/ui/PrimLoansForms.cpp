@@ -316,7 +316,7 @@ void TfmPrimaryLoans::PrepareLoanExport(TLoanItem *ALoan, TExportInfoStruct &Inf
     InitExportInfo(Info);
     FillExportInfo(Info, ADoc, AExporter);
     FillExportParams(Info);
-    Info.Reserved = &Record;
+    SetLoanRecord(Info, &Record);
     ALoan->AskParam(&Record);
     CurrencyName = ALoan->GetScaledCurrencyName();
     Record.Reserved = &CurrencyName;
