@@ -38,15 +38,6 @@ QString RowCaption(int Group, int Row)
     return captions[Group >= 1 && Group <= 3 ? Group - 1 : 0][Row];
 }
 
-QLabel *BoldLabel(QWidget *Parent)
-{
-    auto *label = new QLabel(Parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 bool IsOldLoan(TLoanItem *Loan)
 {
     return Loan && Loan->GetGroupNo() >= loOldCredit && Loan->GetGroupNo() <= loOldBudget;
@@ -104,14 +95,9 @@ TfmLoansReturn::TfmLoansReturn(TViewLink *AViewLink, quint16 AViewType)
     m_eLoanViewKind = lvkOldLoans;
     laAgreements->setText(u"&Кредитное соглашение:"_s);
     auto *description = new QGridLayout(paDescription);
-    const auto captioned = [&](int Row, const QString &Caption, QLabel *&Value) {
-        description->addWidget(new QLabel(Caption, paDescription), Row, 0);
-        Value = BoldLabel(paDescription);
-        description->addWidget(Value, Row, 1);
-    };
-    captioned(0, u"Тип заемных средств:"_s, laType);
-    captioned(1, u"Срок соглашения:"_s, laDuration);
-    captioned(2, u"Использование заемных средств:"_s, laUsage);
+    laType = AddDescriptionLine(description, 0, u"Тип заемных средств:"_s);
+    laDuration = AddDescriptionLine(description, 1, u"Срок соглашения:"_s);
+    laUsage = AddDescriptionLine(description, 2, u"Использование заемных средств:"_s);
     laValue = new QLabel(u"&Задолженность по кредиту:"_s, paDescription);
     edValue = new TNumInp(paDescription);
     edValue->SetNumericType(ntFixed);
@@ -146,21 +132,7 @@ void TfmLoansReturn::CreateReflectors()
 
 void TfmLoansReturn::RefillList()
 {
-    TKvorHostObject *project = Project();
-    KVOR_ASSERT(project != nullptr, "TfmLoansReturn.RefillList");
-    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
-    KVOR_ASSERT(family != nullptr, "TfmLoansReturn.RefillList: family 29");
-    {
-        const QSignalBlocker quiet(cbAgreements);
-        cbAgreements->clear();
-        for (int i = 0; i < family->GetCount(); ++i) {
-            auto *loan = dynamic_cast<TLoanItem *>(family->GetItems(i));
-            if (IsOldLoan(loan) && !loan->GetDeleted())
-                cbAgreements->addItem(loan->GetName(), QVariant::fromValue(quintptr(static_cast<TKvorObject *>(loan))));
-        }
-        cbAgreements->setCurrentIndex(cbAgreements->count() - 1);
-    }
-    cbAgreementsChange();
+    RefillAgreements([](TLoanItem *Loan) { return IsOldLoan(Loan); });
 }
 
 Currency TfmLoansReturn::OpeningDebt()
@@ -273,54 +245,18 @@ void TfmLoansReturn::EditFinished(TQivCustomGrid *, int ACol, int ARow, const QS
 
 void TfmLoansReturn::AddAgreement()
 {
-    TKvorHostObject *project = Project();
-    KVOR_ASSERT(project && ViewLink(), "TfmLoansReturn.AddAgreement");
-    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
-    KVOR_ASSERT(family != nullptr, "TfmLoansReturn.AddAgreement: family 29");
-    TLoanItemCreateStruct record;
-    KvorInitLoanItemCreateStruct(&record);
-    record.ItemScaleValue = family->GetScaleValue();
-    record.ItemScaleID = family->GetCurrencyCode();
+    TKvorHostObject *family = LoansFamily();
     TfmReturn1Loan dialog(this);
-    dialog.SetProject(project);
-    dialog.SetFirstNo(GetNextLoanNo(family, kOldGroupsMask));
-    dialog.setWindowTitle(u"Добавление заемного соглашения"_s);
-    if (dialog.ExecuteNew(&record)) {
-        auto *loan = dynamic_cast<TLoanItem *>(family->CreateNewKvorObject(u"TLoanItem"_s));
-        KVOR_ASSERT(loan != nullptr, "TfmLoansReturn.AddAgreement: TLoanItem");
-        loan->CreateParam(&record);
-        loan->Init(nullptr);
-        RefillList();
+    if (AddWithDialog(dialog, kOldGroupsMask, family->GetScaleValue(), family->GetCurrencyCode()))
         ViewLink()->Perform(VmUpdateOtherViews, 0, FormParam(this));
-    }
     if (isEnabled() && edValue->isEnabled())
         edValue->setFocus();
 }
 
 void TfmLoansReturn::EditAgreement(TLoanItem *AItem)
 {
-    KVOR_ASSERT(AItem != nullptr && Project() && ViewLink(), "TfmLoansReturn.EditAgreement");
-    const int selected = cbAgreements->currentIndex();
-    TLoanItemCreateStruct record;
-    KvorInitLoanItemCreateStruct(&record);
-    AItem->AskParam(&record);
-    bool ok = false;
-    {
-        TfmReturn1Loan dialog(this);
-        dialog.SetProject(Project());
-        dialog.setWindowTitle(u"Корректировка заемного соглашения"_s);
-        ok = dialog.ExecEdit(&record);
-    }
-    if (ok) {
-        AItem->CreateParam(&record);
-        AItem->Init(nullptr);
-        RefillList();
-        AItem->SetModified(true);
-    }
-    cbAgreements->setCurrentIndex(selected);
-    cbAgreementsChange();
-    if (ok)
-        RecalcAndNotify(1);
+    TfmReturn1Loan dialog(this);
+    EditWithDialog(AItem, dialog, false);
 }
 
 // ---- TfmReturn1Loan ----------------------------------------------------------------------------

@@ -34,6 +34,8 @@ namespace {
 constexpr int kRowKinds[] = {lsCreditObtain, lsCreditReturn,       lsCreditRest,  lsPercentRate, lsPercentValue,
                              lsPercentReturn, lsPercentLiabilities, lsPercentsRest, lsPercentTotal};
 constexpr int kRowCount = 9;
+// Groups 4 to 6: the new agreements.
+constexpr quint32 kNewGroupsMask = 112;
 constexpr int kRateRow = 3;
 constexpr int kAccruedRow = 4;
 constexpr int kToPayRow = 5;
@@ -52,15 +54,6 @@ const QString &InitialCaption(int Row)
                                        u"Остаток процентов по кредиту"_s,
                                        u"Остаток невыплаченных процентов нарастающим итогом"_s};
     return captions[Row];
-}
-
-QLabel *BoldLabel(QWidget *Parent)
-{
-    auto *label = new QLabel(Parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
 }
 
 TLoanItem *LoanOf(TReflector *R)
@@ -136,26 +129,16 @@ TfmLoanAggrements::TfmLoanAggrements(TViewLink *AViewLink, quint16 AViewType)
         m_pMoneyRestItem = project->GetMoneyRestItem();
 
     auto *description = new QGridLayout(paDescription);
-    const auto captioned = [&](int Row, const QString &Caption, QLabel *&Value) {
-        description->addWidget(new QLabel(Caption, paDescription), Row, 0);
-        Value = BoldLabel(paDescription);
-        description->addWidget(Value, Row, 1);
-    };
-    captioned(0, u"Тип заемных средств:"_s, lbType);
-    captioned(1, u"Кредитующая организация:"_s, lbCreditor);
-    captioned(2, u"Срок соглашения:"_s, lbDuration);
-    captioned(3, u"Использование заемных средств:"_s, lbUsage);
-    captioned(4, u"Валюта:"_s, lbCurrency);
+    lbType = AddDescriptionLine(description, 0, u"Тип заемных средств:"_s);
+    lbCreditor = AddDescriptionLine(description, 1, u"Кредитующая организация:"_s);
+    lbDuration = AddDescriptionLine(description, 2, u"Срок соглашения:"_s);
+    lbUsage = AddDescriptionLine(description, 3, u"Использование заемных средств:"_s);
+    lbCurrency = AddDescriptionLine(description, 4, u"Валюта:"_s);
     gbConditions = new QGroupBox(u" Условия привлечения "_s, paDescription);
     auto *conditions = new QGridLayout(gbConditions);
-    const auto condition = [&](int Row, const QString &Caption, QLabel *&Value) {
-        conditions->addWidget(new QLabel(Caption, gbConditions), Row, 0);
-        Value = BoldLabel(gbConditions);
-        conditions->addWidget(Value, Row, 1);
-    };
-    condition(0, u"Начало выплаты процентов:"_s, lbBegin);
-    condition(1, u"Режим начисления процентов:"_s, lbRegime);
-    condition(2, u"Годовая процентная ставка, % :"_s, lbStaff);
+    lbBegin = AddDescriptionLine(conditions, 0, u"Начало выплаты процентов:"_s);
+    lbRegime = AddDescriptionLine(conditions, 1, u"Режим начисления процентов:"_s);
+    lbStaff = AddDescriptionLine(conditions, 2, u"Годовая процентная ставка, % :"_s);
     const QString revertHint = u"Годовая процентная ставка была изменена ручным вводом.\nВосстановить исходное значение ?"_s;
     actRevert = new QAction(u"Восстановить годовую ставку"_s, this);
     actRevert->setToolTip(revertHint);
@@ -243,21 +226,7 @@ void TfmLoanAggrements::CreateReflectors()
 
 void TfmLoanAggrements::RefillList()
 {
-    TKvorHostObject *project = Project();
-    KVOR_ASSERT(project != nullptr, "TfmLoanAggrements.RefillList");
-    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
-    KVOR_ASSERT(family != nullptr, "TfmLoanAggrements.RefillList: family 29");
-    {
-        const QSignalBlocker quiet(cbAgreements);
-        cbAgreements->clear();
-        for (int i = 0; i < family->GetCount(); ++i) {
-            auto *loan = dynamic_cast<TLoanItem *>(family->GetItems(i));
-            if (loan && !loan->GetDeleted() && loan->IsNewAgreement())
-                cbAgreements->addItem(loan->GetName(), QVariant::fromValue(quintptr(static_cast<TKvorObject *>(loan))));
-        }
-        cbAgreements->setCurrentIndex(cbAgreements->count() - 1);
-    }
-    cbAgreementsChange();
+    RefillAgreements([](TLoanItem *Loan) { return Loan->IsNewAgreement(); });
 }
 
 void TfmLoanAggrements::AgreementChanged()
@@ -309,56 +278,21 @@ void TfmLoanAggrements::UpdateButtons()
 
 void TfmLoanAggrements::AddAgreement()
 {
-    TKvorHostObject *project = Project();
-    KVOR_ASSERT(project && ViewLink(), "TfmLoanAggrements.AddAgreement");
-    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
-    KVOR_ASSERT(family != nullptr, "TfmLoanAggrements.AddAgreement: family 29");
-    TLoanItemCreateStruct record;
-    KvorInitLoanItemCreateStruct(&record);
+    TKvorHostObject *family = LoansFamily();
     TfmAgreementDlg dialog(this);
-    record.ItemScaleValue = family->GetScaleValue();
-    record.ItemScaleID = family->GetScaleID();
-    dialog.SetProject(project);
-    dialog.SetFirstNo(GetNextLoanNo(family, 112));
-    dialog.setWindowTitle(u"Добавление заемного соглашения"_s);
     dialog.SetHelpContext(70191);
-    if (!dialog.ExecuteNew(&record))
+    if (!AddWithDialog(dialog, kNewGroupsMask, family->GetScaleValue(), family->GetScaleID()))
         return;
-    auto *loan = dynamic_cast<TLoanItem *>(family->CreateNewKvorObject(u"TLoanItem"_s));
-    KVOR_ASSERT(loan != nullptr, "TfmLoanAggrements.AddAgreement: TLoanItem");
-    loan->CreateParam(&record);
-    loan->Init(nullptr);
-    RefillList();
+    // The new agreement is the last of the list and current: its schedule is computed.
     actRevertExecute();
     ViewLink()->Perform(VmUpdateOtherViews, 0, FormParam(this));
 }
 
 void TfmLoanAggrements::EditAgreement(TLoanItem *AItem)
 {
-    KVOR_ASSERT(AItem != nullptr && Project() && ViewLink(), "TfmLoanAggrements.EditAgreement");
-    const int selected = cbAgreements->currentIndex();
-    TLoanItemCreateStruct record;
-    KvorInitLoanItemCreateStruct(&record);
-    AItem->AskParam(&record);
-    bool ok = false;
-    {
-        TfmAgreementDlg dialog(this);
-        dialog.SetProject(Project());
-        dialog.setWindowTitle(u"Корректировка заемного соглашения"_s);
-        dialog.SetHelpContext(70191);
-        ok = dialog.ExecEdit(&record);
-    }
-    if (ok) {
-        AItem->CreateParam(&record);
-        AItem->Init(nullptr);
-        AItem->Reset();
-        RefillList();
-        AItem->SetModified(true);
-    }
-    cbAgreements->setCurrentIndex(selected);
-    cbAgreementsChange();
-    if (ok)
-        RecalcAndNotify(1);
+    TfmAgreementDlg dialog(this);
+    dialog.SetHelpContext(70191);
+    EditWithDialog(AItem, dialog, true);
 }
 
 void TfmLoanAggrements::actRevertExecute()

@@ -6,9 +6,11 @@
 #include "loans/LoanExports.h"
 #include "loans/LoanItems.h"
 #include "loans/LoansFamily.h"
+#include "loans/ui/LoanDlgs.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -161,6 +163,88 @@ void TfmPrimaryLoans::DeleteAgreement(TLoanItem *AItem)
     TKvorHostObject *project = Project();
     KVOR_ASSERT(project && ViewLink(), "TfmPrimaryLoans.DeleteAgreement");
     ViewLink()->RecalcProject(FamilyNo(), 1, project->GetRange());
+}
+
+TKvorHostObject *TfmPrimaryLoans::LoansFamily()
+{
+    TKvorHostObject *project = Project();
+    KVOR_ASSERT(project != nullptr && ViewLink() != nullptr, "TfmPrimaryLoans.LoansFamily");
+    auto *family = dynamic_cast<TKvorHostObject *>(project->SearchObject(kLoansFamilyNo, 0, 0));
+    KVOR_ASSERT(family != nullptr, "TfmPrimaryLoans.LoansFamily: family 29");
+    return family;
+}
+
+void TfmPrimaryLoans::RefillAgreements(const std::function<bool(TLoanItem *)> &Shown)
+{
+    TKvorHostObject *family = LoansFamily();
+    {
+        const QSignalBlocker quiet(cbAgreements);
+        cbAgreements->clear();
+        for (int i = 0; i < family->GetCount(); ++i) {
+            auto *loan = dynamic_cast<TLoanItem *>(family->GetItems(i));
+            if (loan && !loan->GetDeleted() && Shown(loan))
+                cbAgreements->addItem(loan->GetName(), QVariant::fromValue(quintptr(static_cast<TKvorObject *>(loan))));
+        }
+        cbAgreements->setCurrentIndex(cbAgreements->count() - 1);
+    }
+    cbAgreementsChange();
+}
+
+TLoanItem *TfmPrimaryLoans::AddWithDialog(TfmBaseOneLoan &Dialog, quint32 AGroupMask, double AScaleValue,
+                                          qint32 AScaleID)
+{
+    TKvorHostObject *family = LoansFamily();
+    TLoanItemCreateStruct record;
+    KvorInitLoanItemCreateStruct(&record);
+    record.ItemScaleValue = AScaleValue;
+    record.ItemScaleID = AScaleID;
+    Dialog.SetProject(Project());
+    Dialog.SetFirstNo(GetNextLoanNo(family, AGroupMask));
+    Dialog.setWindowTitle(u"Добавление заемного соглашения"_s);
+    if (!Dialog.ExecuteNew(&record))
+        return nullptr;
+    auto *loan = dynamic_cast<TLoanItem *>(family->CreateNewKvorObject(u"TLoanItem"_s));
+    KVOR_ASSERT(loan != nullptr, "TfmPrimaryLoans.AddWithDialog: TLoanItem");
+    loan->CreateParam(&record);
+    loan->Init(nullptr);
+    OnUpdate(this);
+    return loan;
+}
+
+void TfmPrimaryLoans::EditWithDialog(TLoanItem *AItem, TfmBaseOneLoan &Dialog, bool ResetSchedule)
+{
+    KVOR_ASSERT(AItem != nullptr && Project() && ViewLink(), "TfmPrimaryLoans.EditWithDialog");
+    const int selected = cbAgreements->currentIndex();
+    TLoanItemCreateStruct record;
+    KvorInitLoanItemCreateStruct(&record);
+    AItem->AskParam(&record);
+    Dialog.SetProject(Project());
+    Dialog.setWindowTitle(u"Корректировка заемного соглашения"_s);
+    const bool ok = Dialog.ExecEdit(&record);
+    if (ok) {
+        AItem->CreateParam(&record);
+        AItem->Init(nullptr);
+        if (ResetSchedule)
+            AItem->Reset();
+        OnUpdate(this);
+        AItem->SetModified(true);
+    }
+    cbAgreements->setCurrentIndex(selected);
+    cbAgreementsChange();
+    if (ok)
+        RecalcAndNotify(1);
+}
+
+QLabel *TfmPrimaryLoans::AddDescriptionLine(QGridLayout *Layout, int Row, const QString &Caption)
+{
+    QWidget *parent = Layout->parentWidget();
+    Layout->addWidget(new QLabel(Caption, parent), Row, 0);
+    auto *value = new QLabel(parent);
+    QFont font = value->font();
+    font.setBold(true);
+    value->setFont(font);
+    Layout->addWidget(value, Row, 1);
+    return value;
 }
 
 bool TfmPrimaryLoans::DoEditCell(int ACol, int ARow)

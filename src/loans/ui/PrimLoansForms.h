@@ -11,7 +11,9 @@
 #include "views/IOEcoForms.h"
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
+class TfmBaseOneLoan;
 class QToolButton;
 class TCustomExcelExporter;
 class TExportManHolder;
@@ -104,6 +106,21 @@ public:
 protected:
     void FormCreate() override;
     void resizeEvent(QResizeEvent *Event) override;
+    // The loans family of the window's variant (asserted).
+    TKvorHostObject *LoansFamily();
+    // Fills the list, in family order, with the agreements Shown accepts
+    // (deleted ones never), selects the last and shows it.
+    void RefillAgreements(const std::function<bool(TLoanItem *)> &Shown);
+    // Runs the dialog on a new agreement numbered after the groups of
+    // AGroupMask; on OK the agreement is made, the list refilled and the
+    // other windows told. Null when the dialog was cancelled.
+    TLoanItem *AddWithDialog(TfmBaseOneLoan &Dialog, quint32 AGroupMask, double AScaleValue, qint32 AScaleID);
+    // Runs the dialog on an agreement's terms; on OK the agreement takes them
+    // (its schedule cleared outside its term when ResetSchedule) and the
+    // variant is recalculated. The selection is kept either way.
+    void EditWithDialog(TLoanItem *AItem, TfmBaseOneLoan &Dialog, bool ResetSchedule);
+    // A caption and a bold value label in row Row of a description grid.
+    static QLabel *AddDescriptionLine(QGridLayout *Layout, int Row, const QString &Caption);
     // Recalculates the variant from the loans family and tells every other window.
     void RecalcAndNotify(int AFrom);
     // Prepares the creation record and the export record of a loan.
