@@ -535,7 +535,23 @@ struct TCustomerDataStruct : TKvorCreateStruct {
     Currency Excise;
     Currency ExportDuty;
 };
-struct TSupplierDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TSupplierDataStruct, 88) };
+// One period of a supplier row: nine values after the date. Material rows
+// use the purchase sum, quantity and price (in the row's currency); asset rows
+// the purchase value and the other costs; both the excise, the customs tax and
+// duty and the import VAT (which only AskData writes).
+struct TSupplierDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TSupplierDataStruct, 88)
+    TDateTime Date = 0;
+    Currency BuySum;
+    Currency Nat;
+    Currency Price;
+    Currency OtherCosts;
+    Currency Spare;
+    Currency Excise;
+    Currency CustomsTax;
+    Currency CustomsDuty;
+    Currency ImportNDS;
+};
 // One period of a partner row: the turnover, the raw shares of the four parts
 // (amounts for a summary row), the payments, the adjusted VAT (kinds 8..15),
 // the turnover's excise and the excise of parts and payments (kinds 17..23),

@@ -4,6 +4,8 @@
 #include "core/StreamFormat.h"
 #include "partners/PartnerItems.h"
 
+#include <cmath>
+
 // ---- TPartnerLinksObject --------------------------------------------------------------
 
 TPartnerLinksObject::TPartnerLinksObject(TKvorHostObject *AOwner) : TKvorHostObject(AOwner)
@@ -404,6 +406,31 @@ void TCustomerItem::SaveHeadToStream(TStream &Stream)
     WriteInteger(Stream, FItemScaleID);
     WriteFloat(Stream, FItemScaleValue);
     WriteInteger(Stream, FItemCurrencyCode);
+}
+
+Currency TCustomerItem::ToVariantCurrency(Currency Value, int I)
+{
+    if (Value.IsZero() || FItemCurrencyCode == GetCurrencyCode())
+        return Value;
+    return Value * RoundedScaleRate(GetGuideID(), ItemScaleID(), GetScaleID(), GetDate(I));
+}
+
+double TCustomerItem::RateToVariantOf(TKvorItem *Dest, TDateTime ADate)
+{
+    if (Dest->GetCurrencyCode() == GetCurrencyCode())
+        return 1.0;
+    return RoundedScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate);
+}
+
+int TCustomerItem::PartnersCurrentFactor()
+{
+    auto *family = dynamic_cast<TKvorObject *>(SearchObject(kPartnersFamilyNo, 0, 0));
+    return family ? family->GetCurrentFactor() : 1;
+}
+
+double RoundedScaleRate(qint32 GuideId, qint32 FromId, qint32 ToId, TDateTime Date)
+{
+    return std::round(GetCurrencyScaleRate(GuideId, FromId, ToId, Date) * 10000.0) / 10000.0;
 }
 
 qint32 StoredCurrencyCode(qint32 Stored, qint32 Version, qint32 VariantCode)

@@ -101,6 +101,16 @@ public:
 protected:
     TCustomerItem(TKvorHostObject *AOwner, int AFieldsCount);
 
+    // A value of period I held in the row's currency, in the variant's: the
+    // same when the currencies agree, else times the rounded rate of the date.
+    Currency ToVariantCurrency(Currency Value, int I);
+    // The factor that copies this row's values into Dest's variant at ADate:
+    // 1 unless the two variants keep different currencies.
+    double RateToVariantOf(TKvorItem *Dest, TDateTime ADate);
+    // The partners family's current factor (which of sum, quantity and price
+    // an edit re-derives); 1 without a partners family.
+    int PartnersCurrentFactor();
+
     TKvorItem *FMaster = nullptr;
     // The partner-link list the row stands in (its parent's list of its group).
     TKvorHostObject *FLinks = nullptr;
@@ -114,5 +124,9 @@ protected:
 // streams before 24 hold a currency directory identity; a negative value is
 // the variant's currency.
 qint32 StoredCurrencyCode(qint32 Stored, qint32 Version, qint32 VariantCode);
+
+// A currency-scale rate rounded to four decimals, as every conversion of the
+// partner rows applies it.
+double RoundedScaleRate(qint32 GuideId, qint32 FromId, qint32 ToId, TDateTime Date);
 
 void RegisterCustomerItemClasses();

@@ -3,6 +3,8 @@
 #include "core/KvorHostObjects.h"
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
+#include "partners/MainCustomerItems.h"
+#include "partners/OPFSupplierItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/SumPartnerItems.h"
 
@@ -14,4 +16,6 @@ void RegisterPartnerClasses()
     RegisterPartnerItemClasses();
     RegisterCustomerItemClasses();
     RegisterSumPartnerItemClasses();
+    RegisterMainCustomerItemClasses();
+    RegisterOPFSupplierItemClasses();
 }

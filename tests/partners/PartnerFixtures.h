@@ -15,7 +15,9 @@
 // an opening debt (73) and a VAT for cash flows (10, 13) from a matrix of their own.
 
 #include "common/EcoFixtures.h"
+#include "economics/GainItems.h"
 #include "partners/CustomerItems.h"
+#include "partners/PartnerParents.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnersClasses.h"
 
@@ -29,6 +31,10 @@ public:
     explicit TestPartnersFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner) { FIdentNo = kPartnersFamilyNo; }
     TPartnersList Partners;
     std::map<int, bool> ByPercent;   // by group; true when not listed
+    int Factor = 1;                  // the current factor of the customer rows
+
+    int DoGetCurrentFactor() override { return Factor; }
+    void DoSetCurrentFactor(int Value) override { Factor = Value; }
 
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
     {
@@ -73,6 +79,37 @@ public:
     }
     std::unique_ptr<TPartnerLinksObject> Customers;
     std::unique_ptr<TPartnerLinksObject> Suppliers;
+};
+
+// A revenue plan row (a product or a service) with its VAT rate and options.
+class TestGainRow : public TGainItem
+{
+    KVOR_OBJECT_CLASS(TestGainRow)
+
+public:
+    explicit TestGainRow(TKvorHostObject *AOwner) : TGainItem(AOwner), Customers(std::make_unique<TPartnerLinksObject>(this)) {}
+    ~TestGainRow() override
+    {
+        if (GetDestroying())
+            Customers->MarkDestroying();
+    }
+    TKvorHostObject *GetPartnerList(qint16 Group) override { return Group == 12000 ? Customers.get() : nullptr; }
+    Currency GetNDSRate() override { return Rate; }
+    TItemOptions GetOptions() override { return Options; }
+    std::unique_ptr<TPartnerLinksObject> Customers;
+    Currency Rate = Currency::FromInt(20);
+    TItemOptions Options;
+};
+
+// An investment row: the purchase of an asset put into operation in period Date.
+class TestInvestRow : public TestPlanRow, public IAssetPurchaseRow
+{
+    KVOR_OBJECT_CLASS(TestInvestRow)
+
+public:
+    explicit TestInvestRow(TKvorHostObject *AOwner) : TestPlanRow(AOwner) {}
+    int GetIDate() override { return Date; }
+    int Date = 0;
 };
 
 // A customer row of a plan row with the values a partner row totals.
@@ -126,12 +163,15 @@ public:
 inline KVOR_DEFINE_OBJECT_CLASS(TestPartnersFamily, TTreeFamily)
 inline KVOR_DEFINE_OBJECT_CLASS(TestPlanRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCustomerRow, TCustomerItem)
+inline KVOR_DEFINE_OBJECT_CLASS(TestGainRow, TGainItem)
+inline KVOR_DEFINE_OBJECT_CLASS(TestInvestRow, TestPlanRow)
 
 inline void RegisterPartnerFixtureClasses()
 {
     RegisterEcoFixtureClasses();
     RegisterPartnerClasses();
-    for (TKvorObjectClass c : {&TestPartnersFamily::ClassInfo, &TestPlanRow::ClassInfo, &TestCustomerRow::ClassInfo})
+    for (TKvorObjectClass c : {&TestPartnersFamily::ClassInfo, &TestPlanRow::ClassInfo, &TestCustomerRow::ClassInfo,
+                               &TestGainRow::ClassInfo, &TestInvestRow::ClassInfo})
         RegisterKvorClass(c);
 }
 
@@ -178,6 +218,17 @@ public:
     {
         auto *row = new TestCustomerRow(Plan->Owner());
         row->Group = Partner->GetGroupNo();
+        return Attach(row, Plan, Partner);
+    }
+    // A row of class T of the plan row for the partner row, attached to both.
+    template <class T>
+    T *Share(TKvorItem *Plan, TPartnerItem *Partner, TItemOptions Options = {})
+    {
+        return Attach(new T(Plan->Owner()), Plan, Partner, Options);
+    }
+    template <class T>
+    T *Attach(T *row, TKvorItem *Plan, TPartnerItem *Partner, TItemOptions Options = {})
+    {
         TCustomerCreateStruct record;
         KvorInitCustomerCreateStruct(&record);
         record.ItemGroupNo = qint16(Partner->GetGroupNo() + Plan->GetIdentNo());
@@ -186,6 +237,7 @@ public:
         record.ItemParentIdentNo = Plan->GetIdentNo();
         record.ItemCScaleId = Project->GetCurrencyCode();
         record.ItemCScaleValue = 1;
+        record.ItemOptions = Options;
         row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
         row->SetParent(Plan);
         row->Init(nullptr);
