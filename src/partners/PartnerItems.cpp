@@ -318,6 +318,13 @@ TPartnerItem::TPartnerItem(TKvorHostObject *AOwner) : TBasePartnerItem(AOwner, D
 
 TPartnerItem::~TPartnerItem()
 {
+    // The partner's main row lists the row too: it must not keep it.
+    try {
+        if (TPartnersList *list = PartnerList())
+            if (TPartnerDef *def = list->FindByIdent(FPartnerId); def && def->MainItem)
+                def->MainItem->Remove(this);
+    } catch (...) {
+    }
     for (int i = GetCount() - 1; i >= 0; --i)
         if (auto *row = dynamic_cast<TCustomerItem *>(GetItems(i)); row && row->Master() == this)
             row->DetachFromMaster();

@@ -3,8 +3,15 @@
 #include "core/KvorHostObjects.h"
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
+#include "partners/DebtItems.h"
 #include "partners/MainCustomerItems.h"
+#include "partners/MainPartnerItems.h"
+#include "partners/MatResSupplierItems.h"
+#include "partners/MatSupplierItems.h"
 #include "partners/OPFSupplierItems.h"
+#include "partners/OtherCustomerItems.h"
+#include "partners/PartnersFamilies.h"
+#include "partners/PayDebtsItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/SumPartnerItems.h"
 
@@ -18,4 +25,11 @@ void RegisterPartnerClasses()
     RegisterSumPartnerItemClasses();
     RegisterMainCustomerItemClasses();
     RegisterOPFSupplierItemClasses();
+    RegisterMatResSupplierItemClasses();
+    RegisterMatSupplierItemClasses();
+    RegisterOtherCustomerItemClasses();
+    RegisterMainPartnerItemClasses();
+    RegisterDebtItemClasses();
+    RegisterPayDebtsItemClasses();
+    RegisterKvorClass(&TPartnersFamily::ClassInfo);
 }

@@ -71,7 +71,10 @@ public:
     explicit TestTreeFamily(TKvorHostObject *AOwner, qint16 Number = 0) : TTreeFamily(AOwner) { FIdentNo = Number; }
     TFamilyNumbers Watched;
     bool Joinable = false;
+    int Factor = -1;
     TFamilyNumbers GetWatchedFamilies() override { return Watched; }
+    int DoGetCurrentFactor() override { return Factor; }
+    void DoSetCurrentFactor(int Value) override { Factor = Value; }
     bool CanJoin() override { return Joinable; }
 };
 

@@ -15,6 +15,7 @@
 // an opening debt (73) and a VAT for cash flows (10, 13) from a matrix of their own.
 
 #include "common/EcoFixtures.h"
+#include "core/PrivateMessages.h"
 #include "economics/GainItems.h"
 #include "partners/CustomerItems.h"
 #include "partners/PartnerParents.h"
@@ -112,6 +113,38 @@ public:
     int Date = 0;
 };
 
+// A material resource row with its VAT rate (a percentage) and options.
+class TestMatResRow : public TestPlanRow, public IMatResourceRow
+{
+    KVOR_OBJECT_CLASS(TestMatResRow)
+
+public:
+    explicit TestMatResRow(TKvorHostObject *AOwner) : TestPlanRow(AOwner) {}
+    Currency GetNDSRate() override { return Rate; }
+    bool GetIsNormByCost() override { return NormByCost; }
+    TItemOptions GetItemOptions() override { return Options; }
+    Currency Rate = Currency::FromInt(20);
+    bool NormByCost = false;
+    TItemOptions Options;
+};
+
+// A row answering a rate as kind 94 (expense rows) and 95 (tax rows) of period 1.
+class TestVatRateRow : public TestPlanRow
+{
+    KVOR_OBJECT_CLASS(TestVatRateRow)
+
+public:
+    explicit TestVatRateRow(TKvorHostObject *AOwner) : TestPlanRow(AOwner) {}
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if ((J == 94 || J == 95) && I == 1)
+            AData = Rate;
+        else
+            TestPlanRow::GetData(AData, I, J);
+    }
+    Currency Rate = Currency::FromRaw(2000);
+};
+
 // A customer row of a plan row with the values a partner row totals.
 class TestCustomerRow : public TCustomerItem
 {
@@ -165,13 +198,16 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestPlanRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCustomerRow, TCustomerItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestGainRow, TGainItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestInvestRow, TestPlanRow)
+inline KVOR_DEFINE_OBJECT_CLASS(TestMatResRow, TestPlanRow)
+inline KVOR_DEFINE_OBJECT_CLASS(TestVatRateRow, TestPlanRow)
 
 inline void RegisterPartnerFixtureClasses()
 {
     RegisterEcoFixtureClasses();
     RegisterPartnerClasses();
     for (TKvorObjectClass c : {&TestPartnersFamily::ClassInfo, &TestPlanRow::ClassInfo, &TestCustomerRow::ClassInfo,
-                               &TestGainRow::ClassInfo, &TestInvestRow::ClassInfo})
+                               &TestGainRow::ClassInfo, &TestInvestRow::ClassInfo,
+                               &TestMatResRow::ClassInfo, &TestVatRateRow::ClassInfo})
         RegisterKvorClass(c);
 }
 
@@ -245,6 +281,21 @@ public:
     }
 
     TestPartnersFamily *Partners;
+};
+
+// The windows of a variant as its view manager, counting the partners' first values.
+class PartnerWindows final : public TCmdTarget
+{
+public:
+    int FirstValues = 0;
+
+protected:
+    bool HandleMessage(TMessage &M) override
+    {
+        if (M.Msg == VmPartnerChanged)
+            ++FirstValues;
+        return true;
+    }
 };
 
 inline Currency Raw(qint64 Value)

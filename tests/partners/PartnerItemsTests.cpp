@@ -262,21 +262,6 @@ TEST(PartnerRow, ACloneInAnotherVariantTakesEveryPeriod)
     EXPECT_THROW(copy->AssignData(static_cast<TKvorCreateStruct *>(&other)), EAssertionFailed);
 }
 
-// The windows of a variant as its view manager, counting the partners' first values.
-class PartnerWindows final : public TCmdTarget
-{
-public:
-    int FirstValues = 0;
-
-protected:
-    bool HandleMessage(TMessage &M) override
-    {
-        if (M.Msg == VmPartnerChanged)
-            ++FirstValues;
-        return true;
-    }
-};
-
 TEST(PartnerRow, TheFirstValueOfAPartnerTellsTheWindowsOfItsVariant)
 {
     PartnerVariant v;

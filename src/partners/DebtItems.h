@@ -1,0 +1,34 @@
+#pragma once
+// The opening debt of one partner under a debt row of the debt repayment
+// family: period 0 holds the debt on the plan's first day, periods 1..Range
+// its repayments. The row's master is the partner's debt row of the partners
+// family (group 28000), its parent the debt row it splits.
+
+#include "partners/CustomerItems.h"
+
+class TPartnerDebtItem : public TCustomerItem
+{
+    KVOR_OBJECT_CLASS(TPartnerDebtItem)
+
+public:
+    static constexpr int DefaultFieldsCount() { return 1; }
+    explicit TPartnerDebtItem(TKvorHostObject *AOwner) : TCustomerItem(AOwner, DefaultFieldsCount()) {}
+
+    // 28000 for every debt row's partners.
+    qint16 GetPartnerGroupNo() override { return qint16(GetGroupNo() / 1000 * 1000); }
+
+    void SetSValue(int I, Currency Value) override;
+    Currency GetNValue(int) override { return Currency(); }
+    void SetNValue(int, Currency) override {}
+    Currency GetCValue(int) override { return Currency(); }
+    void SetCValue(int, Currency) override {}
+    void GetData(Currency &AData, int I, int J) override;
+    void SetData(Currency AData, int I, int J) override;
+    TTypeEcoData GetDataType(int, int) override { return dtCost; }
+    void AskData(void *P) override;
+    void AssignData(void *P) override;
+    void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
+    void CloneItemTo(TKvorItem *Dest) override;
+};
+
+void RegisterDebtItemClasses();

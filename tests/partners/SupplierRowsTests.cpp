@@ -1,0 +1,151 @@
+// Supplier rows of material resources and expenses and customer rows of other
+// revenue: the companion values one edit derives (and no more), VAT of
+// domestic and imported purchases, the import option with its partner, the
+// average price of a look-up step, and the VAT rates the rows take.
+#include "partners/PartnerFixtures.h"
+
+#include "partners/MatResSupplierItems.h"
+#include "partners/MatSupplierItems.h"
+#include "partners/OtherCustomerItems.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MatResCase {
+    PartnerVariant v;
+    TPartnerItem *delta = v.Partner(psSupplier, 21, u"Дельта"_s);
+    TestMatResRow *resource = v.Row<TestMatResRow>(20, 1, 301);
+    TMatResSupplierItem *row = v.Share<TMatResSupplierItem>(resource, delta);
+};
+
+TEST(MatResSupplierRow, AnEditDerivesOneCompanionByTheFamilysFactor)
+{
+    struct {
+        const char *Name;
+        int Factor;
+        int Kind;              // 7 sum, 5 quantity, 8 price
+        double Sum, Quantity, Price, Edited;
+        double S, N, C;
+    } const cases[] = {
+        {"a sum without a quantity: price 0", 1, 7, 0, 0, 4, 100, 100, 0, 0},
+        {"a sum with a quantity: the price", 1, 7, 0, 4, 0, 100, 100, 4, 25},
+        {"a price: the sum", 1, 8, 0, 3, 0, 5, 15, 3, 5},
+        {"a quantity, factor not 0: the price", 1, 5, 60, 0, 7, 3, 60, 3, 20},
+        {"a quantity, factor 0: the sum", 0, 5, 60, 0, 7, 3, 21, 3, 7},
+        {"quantity 0: the sum goes", 1, 5, 60, 3, 20, 0, 0, 0, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MatResCase m;
+        static_cast<TestTreeFamily *>(m.resource->Owner())->Factor = c.Factor;
+        m.row->RunInUpdate([&] {
+            m.row->SetData(Cur(c.Sum), 2, 7);
+            m.row->SetData(Cur(c.Quantity), 2, 5);
+            m.row->SetData(Cur(c.Price), 2, 8);
+        });
+        m.row->SetData(Cur(c.Edited), 2, c.Kind);
+        EXPECT_EQ(Kind(m.row, 2, 7), Cur(c.S));
+        EXPECT_EQ(Kind(m.row, 2, 5), Cur(c.N));
+        EXPECT_EQ(Kind(m.row, 2, 8), Cur(c.C));
+    }
+}
+
+TEST(MatResSupplierRow, VatOfDomesticAndImportedPurchases)
+{
+    MatResCase m;
+    m.resource->Options = TItemOptions{pioExcised};
+    m.row->SetData(Cur(100), 3, 4);
+    m.row->SetData(Cur(10), 3, 20);
+    EXPECT_EQ(m.row->GetNDSRate(), Raw(2000));
+    EXPECT_EQ(Kind(m.row, 3, 72), Cur(110));
+    EXPECT_EQ(Kind(m.row, 3, 71), Cur(22));
+    EXPECT_EQ(Kind(m.row, 3, 28), Cur(22));
+    EXPECT_EQ(Kind(m.row, 3, 24), Currency());
+
+    m.row->SetOptions(TItemOptions{pioCustoms});
+    EXPECT_TRUE(m.delta->IsForImport());
+    m.row->SetData(Cur(5), 3, 22);
+    m.row->SetData(Cur(3), 3, 23);
+    EXPECT_EQ(Kind(m.row, 3, 72), Currency());
+    EXPECT_EQ(Kind(m.row, 3, 71), Currency());
+    EXPECT_EQ(Kind(m.row, 3, 20), Currency());
+    EXPECT_EQ(Kind(m.row, 3, 25), Cur(10));
+    EXPECT_EQ(Kind(m.row, 3, 24), Cur(23));              // (100 + 10 + 5) x 0.2
+    EXPECT_EQ(Kind(m.row, 3, 21), Cur(5 + 3 + 23 + 10));
+
+    // Leaving import clears the customs of every period and the partner's flag.
+    m.row->SetOptions(TItemOptions());
+    EXPECT_FALSE(m.delta->IsForImport());
+    m.row->SetOptions(TItemOptions{pioCustoms});
+    EXPECT_EQ(Kind(m.row, 3, 22), Currency());
+    EXPECT_EQ(Kind(m.row, 3, 23), Currency());
+    EXPECT_EQ(Kind(m.row, 3, 24), Cur(22));
+
+    // Excise that no longer applies is cleared.
+    m.row->SetHasExcise(false);
+    m.resource->Options = TItemOptions();
+    m.resource->Options.Include(pioExciseToCost);
+    EXPECT_TRUE(m.row->GetHasExcise());
+    EXPECT_EQ(Kind(m.row, 3, 25), Currency());
+}
+
+TEST(MatResSupplierRow, LookUpStepAndPeriodsOutsideTheRange)
+{
+    MatResCase m;
+    m.row->SetData(Cur(100), 1, 4);
+    m.row->SetData(Cur(50), 2, 4);
+    // No quantity in the step: no average price, and no division.
+    EXPECT_EQ(Kind(m.row, 2, 206), Currency());
+    m.row->RunInUpdate([&] {
+        m.row->SetData(Cur(10), 1, 5);
+        m.row->SetData(Cur(5), 2, 5);
+    });
+    // The average price of the step: its value (in the shown currency) by its quantity.
+    ASSERT_EQ(Kind(m.row, 2, 205), Cur(5));
+    EXPECT_FALSE(Kind(m.row, 2, 206).IsZero());
+    EXPECT_EQ(Kind(m.row, 2, 206), Kind(m.row, 2, 204) / Cur(5));
+
+    // Period 0 and periods past the range take nothing and raise nothing.
+    EXPECT_NO_THROW(m.row->SetData(Cur(9), 0, 4));
+    EXPECT_NO_THROW(m.row->SetData(Cur(9), m.v.Project->GetRange() + 1, 5));
+    EXPECT_EQ(Kind(m.row, 0, 7), Currency());
+    m.row->SetNewUnitValue(0, 0, 0);
+    EXPECT_EQ(Kind(m.row, 1, 5), Cur(10));
+    m.row->SetNewUnitValue(0, 0, 1000);
+    EXPECT_EQ(Kind(m.row, 1, 5), Cur(10000));
+    EXPECT_EQ(Kind(m.row, 1, 8), Cur(0.01));
+}
+
+TEST(ExpenseAndOtherRows, SumsAndVatRates)
+{
+    PartnerVariant v;
+    TPartnerItem *delta = v.Partner(psSupplier, 21, u"Дельта"_s);
+    auto *expense = v.Row<TestVatRateRow>(20, 4, 301);
+    expense->Rate = Raw(1000);
+    auto *supplier = v.Share<TExpenseSupplierItem>(expense, delta);
+    supplier->SetData(Cur(300), 2, 7);
+    EXPECT_EQ(Kind(supplier, 2, 4), Cur(300));
+    EXPECT_EQ(Kind(supplier, 2, 72), Cur(300));
+    EXPECT_EQ(Kind(supplier, 2, 71), Cur(30));
+    supplier->SetData(Cur(5), 0, 4);
+    EXPECT_EQ(Kind(supplier, 0, 4), Currency());
+
+    TPartnerItem *omega = v.Partner(psCustomer, 22, u"Омега"_s);
+    auto *revenue = v.Row<TestPlanRow>(20, 2, 302);
+    auto *customer = v.Share<TOtherCustomerItem>(revenue, omega);
+    customer->SetData(Cur(500), 3, 10);
+    EXPECT_EQ(Kind(customer, 3, 0), Cur(500));
+    // Without a tax section the revenue carries no VAT.
+    EXPECT_EQ(customer->GetNDSRate(), Currency());
+    EXPECT_EQ(Kind(customer, 3, 71), Currency());
+
+    auto *tax = v.Row<TestVatRateRow>(23, 1, 1);
+    tax->Rate = Raw(1800);
+    EXPECT_EQ(customer->GetNDSRate(), Raw(1800));
+    EXPECT_EQ(Kind(customer, 3, 9), Cur(90));
+}
+
+} // namespace
