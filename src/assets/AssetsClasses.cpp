@@ -6,11 +6,13 @@
 
 #include "economics/EconomicsClasses.h"
 #include "loans/LoansFamily.h"
+#include "partners/PartnersClasses.h"
 
 void RegisterAssetsClasses()
 {
     RegisterEconomicsClasses();
     RegisterLoansClasses();
+    RegisterPartnerClasses();
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);

@@ -82,6 +82,8 @@ void TMainPartnerItem::LoadHeadFromStream(TStream &Stream)
         if (!def)
             throw EDataObjError(
                 QStringLiteral("Контрагент с кодом %1 отсутствует в списке контрагентов варианта").arg(id));
+        if (def->MainItem && def->MainItem != this)
+            throw EDataObjError(QStringLiteral("Контрагент с кодом %1 указан в варианте дважды").arg(id));
         FPartnerDef = def;
         def->MainItem = this;
     });

@@ -118,9 +118,9 @@ TPartnersFamily::~TPartnersFamily()
     for (auto &row : FGains)
         row.reset();
     FTotalPartner.reset();
-    if (FPartnersList)
-        for (int k = FPartnersList->Count() - 1; k >= 0; --k)
-            FreeMainRow(FPartnersList->GetItem(k));
+    for (int k = GetCount() - 1; k >= 0; --k)
+        if (k < GetCount())
+            delete dynamic_cast<TMainPartnerItem *>(GetItems(k));
     // The partner rows go with the family; they find no list any more.
     FPartnersList.reset();
 }

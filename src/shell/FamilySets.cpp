@@ -65,6 +65,8 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The loan agreements of the plans and their servicing.
         {"TLoansFamily", planKinds},
         {"TSubLoansFamily", planKinds},
+        // The partners of the plans: customers, suppliers, investors and debtors.
+        {"TPartnersFamily", planKinds},
     };
     return table;
 }

@@ -230,10 +230,17 @@ class PartnerVariant : public EcoVariant
 {
 public:
     explicit PartnerVariant(const TVariantRecipe &Recipe = EcoRecipe(Plan))
-        : EcoVariant(Recipe), Partners(new TestPartnersFamily(Project))
+        : EcoVariant(Recipe), Partners(StandIn(Project))
     {
     }
-    explicit PartnerVariant(TCalcType Kind) : EcoVariant(Plan, Kind), Partners(new TestPartnersFamily(Project)) {}
+    explicit PartnerVariant(TCalcType Kind) : EcoVariant(Plan, Kind), Partners(StandIn(Project)) {}
+
+    // The stand-in takes the place of the program's partners family.
+    static TestPartnersFamily *StandIn(TProject *Project)
+    {
+        delete Project->GetFamilies(kPartnersFamilyNo);
+        return new TestPartnersFamily(Project);
+    }
 
     // A partner record and its row of the status (group of the status, ident = the identity).
     TPartnerItem *Partner(TPartnerStatus Status, qint32 Id, const QString &Name, bool Record = true)

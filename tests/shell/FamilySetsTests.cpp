@@ -127,7 +127,7 @@ TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
                                                         u"TFinAddingInputFamily"_s}
                                           : QStringList{u"TFinPlanBalanceInputFamily"_s, u"TFinReportInputFamily"_s,
                                                         u"TFinReportAddInputFamily"_s,
-                                                        u"TFinLocalBalanceDataFamily"_s};
+                                                        u"TFinLocalBalanceDataFamily"_s, u"TPartnersFamily"_s};
             if (kind == etSIMPLE)
                 statements << u"TFinLocalIncomeAndExpensesInFamily"_s << u"TFinLocalPropertyInFamily"_s;
             for (const QString &name : statements)
