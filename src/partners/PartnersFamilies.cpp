@@ -193,8 +193,10 @@ TMainPartnerItem *TPartnersFamily::AddToPartnersList(const TPartnerDef &Def)
     TPartnerDef *def = FPartnersList->GetItem(FPartnersList->AddCopy(copy));
     auto *main = new TMainPartnerItem(this);
     main->Init(def);
-    if (FTotalPartner)
+    if (FTotalPartner) {
         main->SetParent(FTotalPartner.get());
+        FTotalPartner->Init(nullptr);
+    }
     return main;
 }
 

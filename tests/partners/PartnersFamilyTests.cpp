@@ -186,6 +186,8 @@ TEST(PartnersFamily, RevenueIsSplitIntoTaxedExportAndZeroRate)
 
     FamilyVariant otherActivity(etOTHER);
     EXPECT_EQ(otherActivity.Family->FindItemWord(1, 1), nullptr);
+    // The directory of economic rows lends its rows; this one is the test's.
+    delete revenue;
 }
 
 TEST(PartnersFamily, ARepaymentBeyondTheReceivableIsReportedOnce)
@@ -193,7 +195,9 @@ TEST(PartnersFamily, ARepaymentBeyondTheReceivableIsReportedOnce)
     FamilyVariant v;
     TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
     auto *product = v.EcoVariant::Row<TestPlanRow>(20, 1, 301);
-    v.Customer(product, alpha)->Put(1, 60, 0, 0);
+    TestCustomerRow *sale = v.Customer(product, alpha);
+    sale->Rate = Currency(); // no VAT: the receivable is the deferred sale alone
+    sale->Put(1, 60, 0, 0);
     v.Evaluate();
     // All of period 1 on long-term terms; 100 repaid in period 2, and again in period 3.
     alpha->SetData(Currency(), 1, 33);
