@@ -17,7 +17,7 @@ namespace {
 struct MatResCase {
     PartnerVariant v;
     TPartnerItem *delta = v.Partner(psSupplier, 21, u"Дельта"_s);
-    TestMatResRow *resource = v.Row<TestMatResRow>(20, 1, 301);
+    TestMatResRow *resource = v.Row<TestMatResRow>(120, 1, 301); // a test family: its factor is set here
     TMatResSupplierItem *row = v.Share<TMatResSupplierItem>(resource, delta);
 };
 

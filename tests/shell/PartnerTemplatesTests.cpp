@@ -3,7 +3,6 @@
 // the balance data, and a partner is kept through save and reopening.
 #include "ShippedTemplateFixtures.h"
 
-#include "core/StreamFormat.h"
 #include "partners/MainPartnerItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnersFamilies.h"
@@ -18,22 +17,6 @@ namespace {
 class PartnersOfEveryTemplate : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 };
-
-TProject *ReopenVariant(TProjectManager &Manager, const QString &Path)
-{
-    auto *v = new TProject(&Manager);
-    v->LoadFromFile(Path);
-    const TStreamFormatVersionGuard reading(v->FileFormatVersion());
-    KvorCreateFamilies(v);
-    KvorDropExtraFamilies(v);
-    v->SortFamilies();
-    v->Init(nullptr);
-    v->SetInUse(true);
-    v->ParseFamilies();
-    v->EvaluateAll();
-    v->SetInUse(false);
-    return v;
-}
 
 Currency KindOf(TKvorObject *Row, int I, int J)
 {
@@ -76,7 +59,7 @@ TEST_P(PartnersOfEveryTemplate, PlansHoldThePartnersThroughSaveAndReopen)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
     v->SaveToFile(path);
-    TProject *reopened = ReopenVariant(Manager, path);
+    TProject *reopened = ReopenSavedVariant(Manager, path);
     auto *again = dynamic_cast<TPartnersFamily *>(reopened->GetFamilies(80));
     ASSERT_NE(again, nullptr);
     auto *row = dynamic_cast<TPartnerItem *>(reopened->SearchObject(80, 12000, 21));
