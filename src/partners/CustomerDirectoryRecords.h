@@ -65,6 +65,10 @@ inline bool IsSelectCustomers(const TSelectCustomers *C)
 {
     return C != nullptr && C->nSize == sizeof(TSelectCustomers);
 }
+inline bool IsSelectCustomersForItem(const TSelectCustomersForItem *I)
+{
+    return I != nullptr && I->nSize == sizeof(TSelectCustomersForItem);
+}
 
 // One chosen partner: the ident of the partner's row already linked to the
 // plan row (-1 for a partner the library added), the partner's identity and

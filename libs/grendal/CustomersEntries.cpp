@@ -1,0 +1,85 @@
+// The entry points of libGrendal.so. Each refuses a record of another size,
+// or one without the partner list it works on, before it shows anything, and
+// lets no exception out. Whatever a dialog made is freed before the entry
+// returns; only the settings of InitDLL and the identifier counter stay.
+#include "CustomerRecords.h"
+#include "ui/CustomersDlgs.h"
+#include "ui/SelectCustomerDlgs.h"
+
+#include "core/MessageService.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void ShowUnexpected(const QString &Text)
+{
+    try {
+        ShowError(Text);
+    } catch (...) {
+    }
+}
+
+template <class Body>
+bool Guarded(Body &&Run)
+{
+    try {
+        return Run();
+    } catch (const Exception &e) {
+        ShowUnexpected(e.Message());
+    } catch (const std::exception &e) {
+        ShowUnexpected(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowUnexpected(u"Непредвиденная ошибка справочника контрагентов"_s);
+    }
+    return false;
+}
+
+} // namespace
+
+bool InitDLL(TZorvProjectInfoStruct *I)
+{
+    return Guarded([I] {
+        if (!IsZorvProjectInfoStruct(I) || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return false;
+        TCustomersLibrary &library = CustomersLibrary();
+        library.AppWindow = I->hAppHandle;
+        // The caller's text lives only as long as it likes: the library keeps a copy.
+        library.HelpFile = I->strHLPFile ? QFile::decodeName(I->strHLPFile) : QString();
+        library.ProductCode = quint8(I->nZorvID);
+        library.ProgState = quint8(I->nProgState);
+        library.Net = I->bNet;
+        return true;
+    });
+}
+
+bool ChoiceCustomers(TSelectCustomers *C)
+{
+    if (!IsSelectCustomers(C) || !C->PartnerList)
+        return false;
+    return Guarded([C] {
+        const TCustomersLibrary &library = CustomersLibrary();
+        TfmCustomersDlg dialog(library.AppWindow.data());
+        return dialog.Execute(*C, library.Net) == QDialog::Accepted;
+    });
+}
+
+bool SelectCustomersToItem(TSelectCustomers *C, TSelectedPartnerList *List)
+{
+    if (!IsSelectCustomers(C) || !C->PartnerList || !IsSelectCustomersForItem(C->ItemInfo) || !List)
+        return false;
+    return Guarded([C, List] {
+        const TCustomersLibrary &library = CustomersLibrary();
+        TfmSelectCustomer dialog(library.AppWindow.data());
+        dialog.PreProcess(*C, library.Net, *List);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.PostProcess(*List);
+        return true;
+    });
+}
