@@ -6,38 +6,21 @@
 #include "ui/CustomersDlgs.h"
 #include "ui/SelectCustomerDlgs.h"
 
-#include "core/MessageService.h"
+#include "EntryGuards.h"
 
 #include <QApplication>
 #include <QFile>
 
-#include <exception>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void ShowUnexpected(const QString &Text)
-{
-    try {
-        ShowError(Text);
-    } catch (...) {
-    }
-}
-
 template <class Body>
 bool Guarded(Body &&Run)
 {
-    try {
-        return Run();
-    } catch (const Exception &e) {
-        ShowUnexpected(e.Message());
-    } catch (const std::exception &e) {
-        ShowUnexpected(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowUnexpected(u"Непредвиденная ошибка справочника контрагентов"_s);
-    }
-    return false;
+    return GuardedEntry(false, u"Непредвиденная ошибка справочника контрагентов"_s, std::forward<Body>(Run));
 }
 
 } // namespace

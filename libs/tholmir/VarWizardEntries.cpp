@@ -5,6 +5,7 @@
 #include "ui/VarMgrFrames.h"
 #include "ui/WizardLibraries.h"
 
+#include "EntryGuards.h"
 #include "core/MessageService.h"
 #include "core/VariantWizardRecords.h"
 
@@ -19,27 +20,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void ShowUnexpected(const QString &Text)
-{
-    try {
-        ShowError(Text);
-    } catch (...) {
-    }
-}
-
 template <class Result, class Body>
 Result Guarded(Result Failed, Body &&Run)
 {
-    try {
-        return Run();
-    } catch (const Exception &e) {
-        ShowUnexpected(e.Message());
-    } catch (const std::exception &e) {
-        ShowUnexpected(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowUnexpected(u"Непредвиденная ошибка мастера вариантов"_s);
-    }
-    return Failed;
+    return GuardedEntry(Failed, u"Непредвиденная ошибка мастера вариантов"_s, std::forward<Body>(Run));
 }
 
 QWidget *Owner()

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +24,25 @@ inline void TypeText(QWidget *widget, const QString &text)
 {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The push button of a window with that caption.
+inline QPushButton *ButtonIn(QWidget *W, const QString &Caption)
+{
+    for (QPushButton *b : W->findChildren<QPushButton *>())
+        if (b->text() == Caption)
+            return b;
+    ADD_FAILURE() << "no button " << Caption.toStdString();
+    return nullptr;
+}
+
+// The child of that object name, a test failure when there is none.
+template <class T>
+T *Child(QWidget *W, const char *Name)
+{
+    T *child = W->findChild<T *>(QString::fromLatin1(Name));
+    EXPECT_NE(child, nullptr) << Name;
+    return child;
 }
 
 // Clicks a check box or radio button on its indicator, at its left: a short

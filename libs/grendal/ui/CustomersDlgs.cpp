@@ -2,13 +2,13 @@
 
 #include "CustomerRecords.h"
 #include "ui/NewCustomers.h"
+#include "ui/PartnerSearchFields.h"
 #include "ui/UpdateCustomers.h"
 
 #include "core/FormatStrings.h"
 #include "core/HelpContexts.h"
 #include "core/MessageService.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -133,13 +133,17 @@ TfmCustomersDlg::TfmCustomersDlg(QWidget *Owner) : QDialog(Owner)
     rbAll->setObjectName(u"rbAll"_s);
     rbVariant = new QRadioButton(u"Список для &варианта"_s, gbMain);
     rbVariant->setObjectName(u"rbVariant"_s);
-    auto *lbSearch = new QLabel(u"&Найти:"_s, gbMain);
-    edSearch = new QLineEdit(gbMain);
-    edSearch->setObjectName(u"edSearch"_s);
-    lbSearch->setBuddy(edSearch);
-    edSearch->installEventFilter(this);
-
     lbCustomers = new QTreeWidget(gbMain);
+    edSearch = new TPartnerSearchField(
+        gbMain,
+        [this] {
+            QStringList rows;
+            for (int i = 0; i < lbCustomers->topLevelItemCount(); ++i)
+                rows << lbCustomers->topLevelItem(i)->text(0);
+            return rows;
+        },
+        [this] { return lbCustomers->indexOfTopLevelItem(lbCustomers->currentItem()); },
+        [this](int Row) { lbCustomers->setCurrentItem(lbCustomers->topLevelItem(Row)); });
     lbCustomers->setObjectName(u"lbCustomers"_s);
     lbCustomers->setColumnCount(3);
     lbCustomers->setHeaderLabels({u"Название"_s, u"ИНН"_s, u"ОКПО"_s});
@@ -177,7 +181,7 @@ TfmCustomersDlg::TfmCustomersDlg(QWidget *Owner) : QDialog(Owner)
     legend->setColumnStretch(3, 1);
 
     auto *search = new QHBoxLayout;
-    search->addWidget(lbSearch);
+    search->addWidget(edSearch->Caption());
     search->addWidget(edSearch, 1);
     auto *main = new QVBoxLayout(gbMain);
     main->addWidget(rbAll);
@@ -206,7 +210,6 @@ TfmCustomersDlg::TfmCustomersDlg(QWidget *Owner) : QDialog(Owner)
     connect(buCancel, &QPushButton::clicked, this, &TfmCustomersDlg::reject);
     connect(buHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kDirectoryHelpContext); });
     connect(lbCustomers, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
-    connect(edSearch, &QLineEdit::textChanged, this, &TfmCustomersDlg::SearchChanged);
 }
 
 TfmCustomersDlg::~TfmCustomersDlg()
@@ -324,31 +327,6 @@ void TfmCustomersDlg::UpdateButtons()
         const QTreeWidgetItem *item = lbCustomers->currentItem();
         edSearch->setText(item ? item->text(0) : QString());
     }
-}
-
-void TfmCustomersDlg::SearchChanged()
-{
-    if (!edSearch->hasFocus() || lbCustomers->topLevelItemCount() == 0)
-        return;
-    const QString text = edSearch->text();
-    if (text.isEmpty()) {
-        lbCustomers->setCurrentItem(lbCustomers->topLevelItem(0));
-        return;
-    }
-    QStringList names;
-    for (int i = 0; i < lbCustomers->topLevelItemCount(); ++i)
-        names << lbCustomers->topLevelItem(i)->text(0);
-    const int index = FindPrefixIndex(names, text);
-    if (index >= 0)
-        lbCustomers->setCurrentItem(lbCustomers->topLevelItem(index));
-}
-
-bool TfmCustomersDlg::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == edSearch && Event->type() == QEvent::FocusOut && !edSearch->text().isEmpty())
-        if (const QTreeWidgetItem *item = lbCustomers->currentItem())
-            edSearch->setText(item->text(0));
-    return QDialog::eventFilter(Watched, Event);
 }
 
 void TfmCustomersDlg::buAddClick()

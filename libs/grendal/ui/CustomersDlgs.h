@@ -19,7 +19,7 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
+class TPartnerSearchField;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -35,15 +35,11 @@ public:
     // writes the working copy back into Customers.PartnerList. The modal result.
     int Execute(TSelectCustomers &Customers, bool Net);
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     void Prepare(const TSelectCustomers &Customers, bool Net);
     void SelectVariantList();
     void FillList(qint32 SelectId);
     void UpdateButtons();
-    void SearchChanged();
     qint32 CurrentId() const;
     void WriteBack(TPartnersList &Target);
 
@@ -70,7 +66,7 @@ private:
     QGroupBox *gbMain;
     QRadioButton *rbAll;
     QRadioButton *rbVariant;
-    QLineEdit *edSearch;
+    TPartnerSearchField *edSearch;
     QTreeWidget *lbCustomers;
     QGroupBox *gbStatus;
     QLabel *lbCustomer;

@@ -2,27 +2,11 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLineEdit *AddField(QFormLayout *Form, QWidget *Owner, const QString &Caption, const char *Name, int MaxLength)
-{
-    auto *edit = new QLineEdit(Owner);
-    edit->setObjectName(QString::fromLatin1(Name));
-    edit->setMaxLength(MaxLength);
-    auto *label = new QLabel(Caption, Owner);
-    label->setBuddy(edit);
-    Form->addRow(label, edit);
-    return edit;
-}
-
-} // namespace
 
 TfmNewCustomer::TfmNewCustomer(QWidget *Owner, TCalcType EntType) : QDialog(Owner)
 {
@@ -31,22 +15,13 @@ TfmNewCustomer::TfmNewCustomer(QWidget *Owner, TCalcType EntType) : QDialog(Owne
     resize(454, 234);
 
     auto *form = new QFormLayout;
-    edName = AddField(form, this, u"&Название (псевдоним) :"_s, "edName", 60);
-    edINN = AddField(form, this, u"&ИНН :"_s, "edINN", 12);
-    edOKPO = AddField(form, this, u"&ОКПО :"_s, "edOKPO", 8);
+    edName = AddPartnerField(form, this, u"&Название (псевдоним) :"_s, "edName", 60);
+    edINN = AddPartnerField(form, this, u"&ИНН :"_s, "edINN", 12);
+    edOKPO = AddPartnerField(form, this, u"&ОКПО :"_s, "edOKPO", 8);
     GroupBox2 = new TPartnerStatusBoxes(EntType, this);
     GroupBox2->OnChange = [this] { UpdateOk(); };
 
-    buOk = new QPushButton(u"OK"_s, this);
-    buOk->setObjectName(u"buOk"_s);
-    buOk->setDefault(true);
-    auto *buCancel = new QPushButton(u"Отмена"_s, this);
-    buCancel->setObjectName(u"buCancel"_s);
-    buCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(buOk);
-    buttons->addWidget(buCancel);
+    QHBoxLayout *buttons = OkCancelRow(this, buOk);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -55,8 +30,6 @@ TfmNewCustomer::TfmNewCustomer(QWidget *Owner, TCalcType EntType) : QDialog(Owne
     layout->addLayout(buttons);
 
     connect(edName, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-    connect(buOk, &QPushButton::clicked, this, &TfmNewCustomer::accept);
-    connect(buCancel, &QPushButton::clicked, this, &TfmNewCustomer::reject);
     UpdateOk();
 }
 

@@ -1,6 +1,12 @@
 #include "PartnerStatusBoxes.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -57,4 +63,33 @@ bool HasPartnerStatus(TPartnerFlags Flags)
         if (Flags.Contains(TPartnerFlag(s)))
             return true;
     return false;
+}
+
+QLineEdit *AddPartnerField(QFormLayout *Form, QWidget *Owner, const QString &Caption, const char *Name,
+                           int MaxLength)
+{
+    auto *edit = new QLineEdit(Owner);
+    edit->setObjectName(QString::fromLatin1(Name));
+    edit->setMaxLength(MaxLength);
+    auto *label = new QLabel(Caption, Owner);
+    label->setBuddy(edit);
+    Form->addRow(label, edit);
+    return edit;
+}
+
+QHBoxLayout *OkCancelRow(QDialog *Dialog, QPushButton *&Ok)
+{
+    Ok = new QPushButton(u"OK"_s, Dialog);
+    Ok->setObjectName(u"buOk"_s);
+    Ok->setDefault(true);
+    auto *cancel = new QPushButton(u"Отмена"_s, Dialog);
+    cancel->setObjectName(u"buCancel"_s);
+    cancel->setAutoDefault(false);
+    QObject::connect(Ok, &QPushButton::clicked, Dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(Ok);
+    row->addWidget(cancel);
+    return row;
 }

@@ -32,3 +32,17 @@ private:
 
 // True when Flags holds at least one partner status.
 bool HasPartnerStatus(TPartnerFlags Flags);
+
+class QDialog;
+class QFormLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+
+// A text field of the add and change dialogs under its caption (whose
+// accelerator leads to it), at most MaxLength characters.
+QLineEdit *AddPartnerField(QFormLayout *Form, QWidget *Owner, const QString &Caption, const char *Name,
+                           int MaxLength);
+// The row "OK" (the default button, accepting) and "Отмена" (rejecting) at
+// the right of Dialog; Ok receives the OK button.
+QHBoxLayout *OkCancelRow(QDialog *Dialog, QPushButton *&Ok);

@@ -5,6 +5,22 @@
 
 namespace {
 
+// A broad arrow across the picture, pointing right or left.
+QPainterPath Arrow(bool Right)
+{
+    const auto x = [Right](qreal X) { return Right ? X : TPartnerStatusIcons::Size - X; };
+    QPainterPath arrow;
+    arrow.moveTo(x(1), 4);
+    arrow.lineTo(x(6), 4);
+    arrow.lineTo(x(6), 1);
+    arrow.lineTo(x(11), 6);
+    arrow.lineTo(x(6), 11);
+    arrow.lineTo(x(6), 8);
+    arrow.lineTo(x(1), 8);
+    arrow.closeSubpath();
+    return arrow;
+}
+
 QPixmap Draw(TPartnerFlag Status)
 {
     QPixmap pix(TPartnerStatusIcons::Size, TPartnerStatusIcons::Size);
@@ -13,36 +29,16 @@ QPixmap Draw(TPartnerFlag Status)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
     switch (Status) {
-    case psCustomer: {
+    case psCustomer:
         // Goods going out: a green arrow to the right.
-        QPainterPath arrow;
-        arrow.moveTo(1, 4);
-        arrow.lineTo(6, 4);
-        arrow.lineTo(6, 1);
-        arrow.lineTo(11, 6);
-        arrow.lineTo(6, 11);
-        arrow.lineTo(6, 8);
-        arrow.lineTo(1, 8);
-        arrow.closeSubpath();
         p.setBrush(QColor(0, 160, 0));
-        p.drawPath(arrow);
+        p.drawPath(Arrow(true));
         break;
-    }
-    case psSupplier: {
+    case psSupplier:
         // Resources coming in: a blue arrow to the left.
-        QPainterPath arrow;
-        arrow.moveTo(11, 4);
-        arrow.lineTo(6, 4);
-        arrow.lineTo(6, 1);
-        arrow.lineTo(1, 6);
-        arrow.lineTo(6, 11);
-        arrow.lineTo(6, 8);
-        arrow.lineTo(11, 8);
-        arrow.closeSubpath();
         p.setBrush(QColor(0, 64, 208));
-        p.drawPath(arrow);
+        p.drawPath(Arrow(false));
         break;
-    }
     case psInvestor:
         // Fixed assets: a brown building under a roof.
         p.setBrush(QColor(160, 96, 32));

@@ -1,10 +1,10 @@
 #include "SelectCustomerDlgs.h"
 
 #include "CustomerRecords.h"
+#include "ui/PartnerSearchFields.h"
 
 #include "core/HelpContexts.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,6 +66,14 @@ TPickerCaptions CaptionsFor(qint32 ItemId, TPartnerStatus Status, TCalcType EntT
     }
 }
 
+QStringList Texts(const QListWidget *List)
+{
+    QStringList texts;
+    for (int i = 0; i < List->count(); ++i)
+        texts << List->item(i)->text();
+    return texts;
+}
+
 qint32 RowId(const QListWidgetItem *Item)
 {
     return Item->data(Qt::UserRole).toInt();
@@ -90,13 +98,11 @@ TfmSelectCustomer::TfmSelectCustomer(QWidget *Owner) : QDialog(Owner)
 
     gbMain = new QGroupBox(u" Поставщики "_s, this);
     gbMain->setObjectName(u"gbMain"_s);
-    auto *lbSearch = new QLabel(u"&Найти:"_s, gbMain);
-    edSearch = new QLineEdit(gbMain);
-    edSearch->setObjectName(u"edSearch"_s);
-    lbSearch->setBuddy(edSearch);
-    edSearch->installEventFilter(this);
     lbLeft = new QListWidget(gbMain);
     lbLeft->setObjectName(u"lbLeft"_s);
+    edSearch = new TPartnerSearchField(
+        gbMain, [this] { return Texts(lbLeft); }, [this] { return lbLeft->currentRow(); },
+        [this](int Row) { lbLeft->setCurrentRow(Row); });
     lbRight = new QListWidget(gbMain);
     lbRight->setObjectName(u"lbRight"_s);
     lbAll = new QLabel(gbMain);
@@ -116,7 +122,7 @@ TfmSelectCustomer::TfmSelectCustomer(QWidget *Owner) : QDialog(Owner)
     moves->addWidget(sbLeft);
     moves->addStretch();
     auto *search = new QHBoxLayout;
-    search->addWidget(lbSearch);
+    search->addWidget(edSearch->Caption());
     search->addWidget(edSearch, 1);
     auto *grid = new QGridLayout(gbMain);
     grid->addLayout(search, 0, 0);
@@ -155,7 +161,6 @@ TfmSelectCustomer::TfmSelectCustomer(QWidget *Owner) : QDialog(Owner)
     connect(lbLeft, &QListWidget::itemDoubleClicked, this, &TfmSelectCustomer::AddClick);
     connect(lbRight, &QListWidget::itemDoubleClicked, this, &TfmSelectCustomer::RemoveClick);
     connect(lbLeft, &QListWidget::itemClicked, this, &TfmSelectCustomer::ShowSelectedInSearch);
-    connect(edSearch, &QLineEdit::textChanged, this, &TfmSelectCustomer::SearchChanged);
     connect(buOk, &QPushButton::clicked, this, &TfmSelectCustomer::accept);
     connect(buCancel, &QPushButton::clicked, this, &TfmSelectCustomer::reject);
     connect(buHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kPickerHelpContext); });
@@ -243,31 +248,6 @@ void TfmSelectCustomer::ShowSelectedInSearch()
 {
     const QListWidgetItem *row = lbLeft->currentItem();
     edSearch->setText(row ? row->text() : QString());
-}
-
-void TfmSelectCustomer::SearchChanged()
-{
-    if (!edSearch->hasFocus() || lbLeft->count() == 0)
-        return;
-    const QString text = edSearch->text();
-    if (text.isEmpty()) {
-        lbLeft->setCurrentRow(0);
-        return;
-    }
-    QStringList names;
-    for (int i = 0; i < lbLeft->count(); ++i)
-        names << lbLeft->item(i)->text();
-    const int index = FindPrefixIndex(names, text);
-    if (index >= 0)
-        lbLeft->setCurrentRow(index);
-}
-
-bool TfmSelectCustomer::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == edSearch && Event->type() == QEvent::FocusOut && !edSearch->text().isEmpty())
-        if (const QListWidgetItem *row = lbLeft->currentItem())
-            edSearch->setText(row->text());
-    return QDialog::eventFilter(Watched, Event);
 }
 
 void TfmSelectCustomer::showEvent(QShowEvent *Event)

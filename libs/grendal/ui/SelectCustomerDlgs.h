@@ -18,7 +18,7 @@
 
 class QGroupBox;
 class QLabel;
-class QLineEdit;
+class TPartnerSearchField;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
@@ -34,13 +34,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void FillLeft(qint32 SelectId);
     void UpdateButtons();
     void ShowSelectedInSearch();
-    void SearchChanged();
     // Puts a row into the chosen list at its place in name order; the row.
     QListWidgetItem *AddChosen(const QString &Text, qint32 Id);
     int ChosenIndexOf(qint32 Id) const;
@@ -58,7 +56,7 @@ private:
     QGroupBox *gbMain;
     QLabel *lbAll;
     QLabel *lbSel;
-    QLineEdit *edSearch;
+    TPartnerSearchField *edSearch;
     QListWidget *lbLeft;
     QListWidget *lbRight;
     QToolButton *sbRight;

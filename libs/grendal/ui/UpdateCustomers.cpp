@@ -31,32 +31,14 @@ TfmChangeCustomerAlias::TfmChangeCustomerAlias(QWidget *Owner, TCalcType EntType
     panel->addWidget(Label1, 1);
 
     auto *form = new QFormLayout;
-    const auto field = [&](const QString &Caption, const char *Name, int MaxLength) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(Name));
-        edit->setMaxLength(MaxLength);
-        auto *label = new QLabel(Caption, this);
-        label->setBuddy(edit);
-        form->addRow(label, edit);
-        return edit;
-    };
-    edAlias = field(u"&Псевдоним :"_s, "edAlias", 60);
-    edINN = field(u"&ИНН :"_s, "edINN", 12);
-    edOKPO = field(u"&ОКПО :"_s, "edOKPO", 8);
+    edAlias = AddPartnerField(form, this, u"&Псевдоним :"_s, "edAlias", 60);
+    edINN = AddPartnerField(form, this, u"&ИНН :"_s, "edINN", 12);
+    edOKPO = AddPartnerField(form, this, u"&ОКПО :"_s, "edOKPO", 8);
     GroupBox2 = new TPartnerStatusBoxes(EntType, this);
     GroupBox2->OnChange = [this] { UpdateOk(); };
 
-    buOk = new QPushButton(u"OK"_s, this);
-    buOk->setObjectName(u"buOk"_s);
-    buOk->setDefault(true);
+    QHBoxLayout *buttons = OkCancelRow(this, buOk);
     buOk->setEnabled(false);
-    auto *buCancel = new QPushButton(u"Отмена"_s, this);
-    buCancel->setObjectName(u"buCancel"_s);
-    buCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(buOk);
-    buttons->addWidget(buCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Panel1);
@@ -68,8 +50,6 @@ TfmChangeCustomerAlias::TfmChangeCustomerAlias(QWidget *Owner, TCalcType EntType
     connect(edAlias, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     connect(edINN, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
     connect(edOKPO, &QLineEdit::textChanged, this, [this] { UpdateOk(); });
-    connect(buOk, &QPushButton::clicked, this, &TfmChangeCustomerAlias::accept);
-    connect(buCancel, &QPushButton::clicked, this, &TfmChangeCustomerAlias::reject);
 
     // A variant's partner: no INN and OKPO here, and a lower dialog.
     for (QLineEdit *edit : {edINN, edOKPO}) {

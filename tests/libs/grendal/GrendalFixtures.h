@@ -32,23 +32,6 @@ inline TPartnerDef Partner(qint32 Id, const QString &Name, std::initializer_list
     return def;
 }
 
-template <class T>
-T *Child(QWidget *W, const char *Name)
-{
-    T *child = W->findChild<T *>(QString::fromLatin1(Name));
-    EXPECT_NE(child, nullptr) << Name;
-    return child;
-}
-
-inline QPushButton *ButtonIn(QWidget *W, const QString &Caption)
-{
-    for (QPushButton *b : W->findChildren<QPushButton *>())
-        if (b->text() == Caption)
-            return b;
-    ADD_FAILURE() << "no button " << Caption.toStdString();
-    return nullptr;
-}
-
 inline void Click(QWidget *W, const QString &Caption)
 {
     QTest::mouseClick(ButtonIn(W, Caption), Qt::LeftButton);

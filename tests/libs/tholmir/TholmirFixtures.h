@@ -34,24 +34,6 @@ inline const QList<std::pair<QString, QString>> &OkvedFixture()
     return rows;
 }
 
-// The push button of a window with that caption.
-inline QPushButton *ButtonIn(QWidget *W, const QString &Caption)
-{
-    for (QPushButton *b : W->findChildren<QPushButton *>())
-        if (b->text() == Caption)
-            return b;
-    ADD_FAILURE() << "no button " << Caption.toStdString();
-    return nullptr;
-}
-
-template <class T>
-T *Child(QWidget *W, const char *Name)
-{
-    T *child = W->findChild<T *>(QString::fromLatin1(Name));
-    EXPECT_NE(child, nullptr) << Name;
-    return child;
-}
-
 inline TOrgManagerData Enterprise(qint32 ID, const QString &Name, const QString &Okved)
 {
     TOrgManagerData O;
