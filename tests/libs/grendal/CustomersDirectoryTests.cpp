@@ -2,6 +2,10 @@
 // libGrendal.so on a partner list built here, driven by keys and clicks.
 #include "GrendalFixtures.h"
 
+#include <QHeaderView>
+
+#include <array>
+
 namespace {
 
 class Directory : public GrendalHost
@@ -98,6 +102,41 @@ TEST_F(Directory, TheCatchAllRowIsLastAndNeitherChangedNorDeleted)
             auto *b = Child<QPushButton>(D, name);
             EXPECT_FALSE(b->isVisible() || b->isEnabled()) << name;
         }
+        D->close();
+    });
+    EXPECT_FALSE(Choice(&Customers));
+}
+
+TEST_F(Directory, EachRowShowsThePicturesOfItsPartnersStatuses)
+{
+    AddPartners({Partner(1, u"Альфа"_s, {psCustomer}), Partner(2, u"Бета"_s, {psSupplier}),
+                 Partner(3, u"Гамма"_s, {psCustomer, psSupplier, psInvestor, psService})});
+    WhenModal<QDialog>([](QDialog *D) {
+        auto *list = Child<QTreeWidget>(D, "lbCustomers");
+        ClickRow(D, u"Прочие контрагенты"_s);
+        const QImage shot = list->viewport()->grab().toImage();
+        // The colours of the pictures met in the status column of a row: green
+        // for buyers, blue for suppliers of resources, brown and orange for
+        // suppliers of assets and of services.
+        const auto colours = [&](const QString &Row) {
+            const QRect cell = list->visualItemRect(list->findItems(Row, Qt::MatchExactly).value(0));
+            const int left = list->header()->sectionPosition(1);
+            int green = 0, blue = 0, other = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = left; x < left + list->header()->sectionSize(1); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c == QColor(0, 160, 0))
+                        ++green;
+                    else if (c == QColor(0, 64, 208))
+                        ++blue;
+                    else if (c == QColor(160, 96, 32) || c == QColor(240, 144, 0))
+                        ++other;
+                }
+            return std::array<bool, 3>{green > 0, blue > 0, other > 0};
+        };
+        EXPECT_EQ(colours(u"Альфа"_s), (std::array<bool, 3>{true, false, false}));
+        EXPECT_EQ(colours(u"Бета"_s), (std::array<bool, 3>{false, true, false}));
+        EXPECT_EQ(colours(u"Гамма"_s), (std::array<bool, 3>{true, true, true}));
         D->close();
     });
     EXPECT_FALSE(Choice(&Customers));
