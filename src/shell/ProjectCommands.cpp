@@ -607,12 +607,6 @@ bool ManageEnterprises(TProjectManager *Manager)
     return result;
 }
 
-TCustomersHooks &CustomersHooks()
-{
-    static TCustomersHooks hooks;
-    return hooks;
-}
-
 void ManageCustomers(TProject *V)
 {
     TSelectCustomers rec;
@@ -626,8 +620,7 @@ void ManageCustomers(TProject *V)
         V->GetInfo(&rec.PartnerList, 655, 0, 0);
         rec.ReadOnly = V->GetROnly();
     }
-    const auto &call = CustomersHooks().CallChoiceCustomers;
-    const bool changed = call ? call(rec, rec.ReadOnly) : CallChoiceCustomers(rec, rec.ReadOnly);
+    const bool changed = CallChoiceCustomers(rec, rec.ReadOnly);
     ProcessMessages();
     if (!changed || !V || V->GetROnly())
         return;

@@ -96,12 +96,6 @@ void SaveAllProjects(TProjectManager *Manager);
 // enterprises there, their variant files go and their open variants close.
 bool ManageEnterprises(TProjectManager *Manager);
 
-// The counterparty directory; true when the directory changed. Unset, the
-// customers library is called through its binding.
-struct TCustomersHooks {
-    std::function<bool(TSelectCustomers &Rec, bool ReadOnly)> CallChoiceCustomers;
-};
-TCustomersHooks &CustomersHooks();
 // The counterparty directory of V's enterprise (of none without V); after a
 // change V's partners and windows refresh.
 void ManageCustomers(TProject *V);

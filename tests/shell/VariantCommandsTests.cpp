@@ -16,6 +16,7 @@
 #include "shell/ReferenceFolders.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
+#include "stubs/GrendalStub.h"
 #include "stubs/StubLibraries.h"
 
 #include <QDir>
@@ -542,27 +543,21 @@ TEST_F(VariantCommandsTest, TheCounterpartyDirectoryGetsTheVariantAndRefreshesIt
         SetLibraryFolder(StubLibraryFolder("complete"));
     }
     TProject *p = OpenVariant(Manager, {.Kind = etTRADE, .VarNum = 12, .EntNum = 4}, u"торговля"_s);
-    TSelectCustomers seen;
-    QString seenName;
-    bool answer = false;
-    CustomersHooks().CallChoiceCustomers = [&](TSelectCustomers &Rec, bool) {
-        seen = Rec;
-        seenName = QString::fromUtf16(Rec.OrgName);
-        return answer;
-    };
+    TGrendalStub &stub = GrendalStub();
+    stub.Answer = false;
     ManageCustomers(p);
-    EXPECT_EQ(seen.OrgId, 4);
-    EXPECT_EQ(seen.PrjId, 12);
-    EXPECT_EQ(seen.CalcType, etTRADE);
-    EXPECT_EQ(seenName, u"ООО \"Ромашка\""_s);
+    EXPECT_EQ(stub.Seen.OrgId, 4);
+    EXPECT_EQ(stub.Seen.PrjId, 12);
+    EXPECT_EQ(stub.Seen.CalcType, etTRADE);
+    EXPECT_EQ(QString::fromUtf16(stub.SeenOrgName), u"ООО \"Ромашка\""_s);
     EXPECT_TRUE(ViewManagerOf(Manager, p)->Of(VmUpdateOtherViews).empty());
-    answer = true;
+    stub.Answer = true;
     ManageCustomers(p);
     EXPECT_EQ(ViewManagerOf(Manager, p)->Of(VmUpdateOtherViews).size(), 1u);
     ManageCustomers(nullptr);
-    EXPECT_EQ(seen.OrgId, -1);
-    EXPECT_EQ(seen.PrjId, -1);
-    CustomersHooks().CallChoiceCustomers = nullptr;
+    EXPECT_EQ(stub.Seen.OrgId, -1);
+    EXPECT_EQ(stub.Seen.PrjId, -1);
+    EXPECT_EQ(stub.Seen.PartnerList, nullptr);
 }
 
 // ---- documents and standard items ----------------------------------------------------------------

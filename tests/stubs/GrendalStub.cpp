@@ -1,6 +1,9 @@
 // The stand-in customers directory library (see GrendalStub.h).
 #include "stubs/GrendalStub.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 TGrendalStub &Script()
@@ -14,6 +17,9 @@ void Record(const TSelectCustomers *C)
     TGrendalStub &s = Script();
     s.Seen = *C;
     s.SeenPartnerCount = C->PartnerList ? C->PartnerList->Count() : -1;
+    std::fill(std::begin(s.SeenOrgName), std::end(s.SeenOrgName), u'\0');
+    for (int i = 0; i < 127 && C->OrgName && C->OrgName[i]; ++i)
+        s.SeenOrgName[i] = C->OrgName[i];
     if (C->ItemInfo) {
         s.SeenItem = *C->ItemInfo;
         for (int i = 0; i < 127 && C->ItemInfo->Name && C->ItemInfo->Name[i]; ++i)

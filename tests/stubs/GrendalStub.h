@@ -15,6 +15,7 @@ struct TGrendalStub {
     int SelectCalls = 0;
     TZorvProjectInfoStruct SeenInfo{};
     TSelectCustomers Seen{};
+    char16_t SeenOrgName[128]{};
     int SeenPartnerCount = -1;
     TSelectCustomersForItem SeenItem{};
     char16_t SeenItemName[128]{};

@@ -396,4 +396,9 @@ void TfmCustomersDlg::WriteBack(TPartnersList &Target)
         else if (!def.Flags.Contains(pfDeleted))
             Target.AddCopy(def);
     }
+    // A renamed partner may stand out of place in a sorted list: sort it again.
+    if (Target.Sorted()) {
+        Target.SetSorted(false);
+        Target.SetSorted(true);
+    }
 }

@@ -170,6 +170,7 @@ TEST_F(Directory, RenamingKeepsTheRowUntilTheNextRefillAndMarksThePartner)
     TPartnerDef linked = Partner(1, u"Бета"_s, {psCustomer, psSupplier});
     linked.ItemsCount.Values[0] = 2;
     AddPartners({Partner(0, u"Прочие"_s), linked, Partner(2, u"Альфа"_s)});
+    Partners.SetSorted(true);
     WhenModal<QDialog>([](QDialog *D) {
         ClickRow(D, u"Бета"_s);
         WhenModal<QDialog>([](QDialog *C) {
@@ -195,6 +196,8 @@ TEST_F(Directory, RenamingKeepsTheRowUntilTheNextRefillAndMarksThePartner)
     EXPECT_TRUE(def->Flags.Contains(pfModified));
     EXPECT_TRUE(def->Flags.Contains(psCustomer));
     EXPECT_FALSE(def->Flags.Contains(psSupplier));
+    // The caller's sorted list takes the new name's place.
+    EXPECT_EQ(Partners.GetItem(2), def);
 }
 
 TEST_F(Directory, CancelOrTheSystemMenuLeavesTheListUntouched)
