@@ -276,6 +276,7 @@ void TExportSettings::LoadHeaderFieldsSettings(const QString &FileName)
     // The document flags live in the same file; read at start they hold from
     // the first export on, not only after the settings dialog was opened once.
     ReadWordMargins(ini);
+    ReadWordPageMargins(ini);
 
     if (lines.isEmpty()) {
         for (int n : {0, 2, 5, 6, 7, 8, 19, 20})
@@ -408,6 +409,51 @@ void TExportSettings::ReadWordMargins(const TCustomIniFile &Ini)
     AutoStart = Ini.ReadBool(kWordSection, u"AutoStart"_s, true);
     AutoContent = Ini.ReadBool(kWordSection, u"AutoContent"_s, true);
     TableNumbers = Ini.ReadBool(kWordSection, u"TableNumbers"_s, true);
+}
+
+namespace {
+
+// The page margin keys of [Word Margins] with their defaults in centimetres.
+struct TMarginKey {
+    const char16_t *Key;
+    double Default;
+    Currency TExportSettings::*Field;
+};
+constexpr TMarginKey kMarginKeys[] = {
+    {u"Left", 3.0, &TExportSettings::WordLeftMargin},
+    {u"Right", 1.5, &TExportSettings::WordRightMargin},
+    {u"Top", 2.0, &TExportSettings::WordTopMargin},
+    {u"Bottom", 2.0, &TExportSettings::WordBottomMargin},
+    {u"Gutter", 0.0, &TExportSettings::WordGutter},
+};
+
+} // namespace
+
+void TExportSettings::ReadWordPageMargins(const TCustomIniFile &Ini)
+{
+    for (const TMarginKey &m : kMarginKeys) {
+        const double cm = Ini.ReadFloat(kWordSection, QString::fromUtf16(m.Key), m.Default);
+        // A value no page can have is taken as missing.
+        this->*m.Field = Currency::FromRaw(qRound64((cm >= 0 && cm <= 100 ? cm : m.Default) * 10000));
+    }
+}
+
+bool TExportSettings::WriteWordPageMargins(TCustomIniFile &Ini) const
+{
+    // Only this group's keys are rewritten: "TableNumbers" and "AutoContent"
+    // belong to the office export settings and must survive.
+    bool written = true;
+    for (const TMarginKey &m : kMarginKeys) {
+        const QString key = QString::fromUtf16(m.Key);
+        Ini.DeleteKey(kWordSection, key);
+        const Currency value = this->*m.Field;
+        if (value != Currency::FromRaw(qRound64(m.Default * 10000)))
+            written = Ini.WriteFloat(kWordSection, key, value.ToDouble()) && written;
+    }
+    Ini.DeleteKey(kWordSection, u"AutoStart"_s);
+    if (!AutoStart)
+        written = Ini.WriteBool(kWordSection, u"AutoStart"_s, false) && written;
+    return written;
 }
 
 int TExportSettings::ReadExcelLang(const TCustomIniFile &Ini)

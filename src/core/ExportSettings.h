@@ -168,6 +168,13 @@ public:
     // [Word Margins] "AutoStart", "AutoContent" and "TableNumbers" (default
     // true) into the flags above.
     void ReadWordMargins(const TCustomIniFile &Ini);
+    // [Word Margins] "Left" (3.0), "Right" (1.5), "Top" (2.0), "Bottom" (2.0)
+    // and "Gutter" (0), in centimetres, into the page margins.
+    void ReadWordPageMargins(const TCustomIniFile &Ini);
+    // Writes the page margins and "AutoStart" to [Word Margins], each key only
+    // while it differs from its default (the margins above, "AutoStart" on);
+    // the other keys of the section stay as they are. False when a write failed.
+    bool WriteWordPageMargins(TCustomIniFile &Ini) const;
     // Values outside their choices read as the default.
     // [XL_EXPORT] "ExcelLang" (default 0): the language of the office package
     // a spreadsheet is written for. The file writer does not depend on it; the

@@ -60,6 +60,19 @@ TEST_F(ExportSettingsTest, AFileWithoutHeaderFieldsGivesTheDefaults)
     EXPECT_EQ(TExportSettings().SelectedFields, 0x1801E5u);
 }
 
+TEST_F(ExportSettingsTest, PageMarginsReadAtLoadAndUnusableValuesTakeTheirDefaults)
+{
+    // Missing, unreadable, negative and absurd values read as the defaults.
+    Write(u"[Word Margins]\nLeft=abc\nRight=1e300\nTop=-1\nBottom=2,5\n"_s);
+    TExportSettings s;
+    s.LoadHeaderFieldsSettings(FileName());
+    EXPECT_EQ(s.WordLeftMargin.Raw(), 30000);
+    EXPECT_EQ(s.WordRightMargin.Raw(), 15000);
+    EXPECT_EQ(s.WordTopMargin.Raw(), 20000);
+    EXPECT_EQ(s.WordBottomMargin.Raw(), 25000);
+    EXPECT_EQ(s.WordGutter.Raw(), 0);
+}
+
 TEST_F(ExportSettingsTest, OrdersItemsAndKindsAsRead)
 {
     struct Case {

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/LibraryLoaders.h"
 #include "core/PrivateMessages.h"
+#include "exchange/ui/TuneWordExportDlgs.h"
 #include "shell/CommentServers.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProjectCommands.h"
@@ -78,7 +79,7 @@ TProjectManagerServices MakeServices()
     services.ReattachViews = [](TCmdTarget *From, TCmdTarget *To) {
         ReattachViews(AsViewManager(From), AsViewManager(To));
     };
-    // The document export dialog is added here when it is built.
+    InstallTuneWordExportDialog(services);
     return services;
 }
 
@@ -144,6 +145,7 @@ void UninstallProjectWindowServices()
 {
     if (&ProjectManagerServices() == &WindowServices())
         SetProjectManagerServices(nullptr);
+    FreeTuneWordExportDialog();
     ProjectHooks().WaitCursor = nullptr;
     ProjectHooks().SaveProject = nullptr;
     ProjectHooks().Recalculated = nullptr;
