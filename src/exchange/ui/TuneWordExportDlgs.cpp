@@ -92,9 +92,15 @@ int MarginPixels(Currency Value)
     return int(qRound64(double(Value.Raw()) * 4 / 10000));
 }
 
-QString ShortenTo(const QLabel *Label, const QString &Text)
+// A name shown shortened to its label's width; the whole name is kept for
+// when the label grows.
+constexpr const char *kWholeText = "wholeText";
+
+void ShowShortened(QLabel *Label, const QString &Text)
 {
-    return Label->fontMetrics().elidedText(Text, Qt::ElideRight, std::max(Label->width(), 40));
+    Label->setProperty(kWholeText, Text);
+    Label->setToolTip(Text);
+    Label->setText(Label->fontMetrics().elidedText(Text, Qt::ElideRight, std::max(Label->width(), 40)));
 }
 
 QDoubleSpinBox *MarginSpin(QWidget *Parent)
@@ -460,12 +466,12 @@ void TTuneWordExportDlg::UpdateCurrentViewManager()
     TKvorHostObject *project = FViewMan ? FViewMan->Project() : nullptr;
     if (!project) {
         FCurrentView = nullptr;
-        laEntName->clear();
-        laPrjName->clear();
+        ShowShortened(laEntName, {});
+        ShowShortened(laPrjName, {});
         UpdateCurrentView();
     } else {
-        laEntName->setText(ShortenTo(laEntName, project->GetEntName()));
-        laPrjName->setText(ShortenTo(laPrjName, project->GetPrjName()));
+        ShowShortened(laEntName, project->GetEntName());
+        ShowShortened(laPrjName, project->GetPrjName());
         FCurrentView = FViewMan->GetCurrentView();
         UpdateCurrentView();
     }
@@ -477,14 +483,14 @@ void TTuneWordExportDlg::UpdateCurrentView()
 {
     TPrimaryForm *view = FCurrentView;
     if (view) {
-        laViewName->setText(ShortenTo(laViewName, view->AliasCaption()));
+        ShowShortened(laViewName, view->AliasCaption());
         for (QWidget *w : {pbOrientation, pbSheet, pbMargins})
             w->setVisible(true);
         rbLandscape->setEnabled(view->CanBeLandscape());
         SetLandscape(view->CanBeLandscape() && view->Landscape());
         SetPeriodsPerPage(FPeriodsPerPage);
     } else {
-        laViewName->clear();
+        ShowShortened(laViewName, {});
         for (QLabel *panel : {paPaperSize, paPaperWidth, paPaperHeight})
             panel->clear();
         for (QWidget *w : {pbOrientation, pbSheet, pbMargins})
@@ -542,7 +548,7 @@ void TTuneWordExportDlg::ReadViewExportInfo()
     paColsPerPeriod->setText(QString::number(FColsPerPeriod));
     FFixedCols = FInfo.EIFixedCols;
     FPreCols = FInfo.EIPreCols;
-    laViewName->setText(ShortenTo(laViewName, FInfo.EICaption.trimmed()));
+    ShowShortened(laViewName, FInfo.EICaption.trimmed());
     SetPeriodsPerPage(PeriodsFromColumns(view->ColumnsPerPage()));
 }
 
@@ -781,6 +787,13 @@ bool TTuneWordExportDlg::event(QEvent *Event)
     if (Event->type() == QEvent::WindowActivate && !FDirty)
         CopyMarginsToSpins();
     return QDialog::event(Event);
+}
+
+void TTuneWordExportDlg::resizeEvent(QResizeEvent *Event)
+{
+    QDialog::resizeEvent(Event);
+    for (QLabel *label : {laEntName, laPrjName, laViewName})
+        ShowShortened(label, label->property(kWholeText).toString());
 }
 
 bool TTuneWordExportDlg::HandleMessage(TMessage &M)

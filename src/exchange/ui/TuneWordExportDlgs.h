@@ -122,6 +122,7 @@ protected:
     bool HandleMessage(TMessage &M) override;
     bool event(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
 
 private:
     void BuildForm();
