@@ -71,6 +71,17 @@ private:
     TPaint FPaint;
 };
 
+// A " Образец " group at the right of a page, holding a picture.
+QWidget *AddSample(QWidget *Page, QBoxLayout *Layout, TPictureBox::TPaint Paint)
+{
+    auto *sample = new QGroupBox(u" Образец "_s, Page);
+    auto *sampleLayout = new QVBoxLayout(sample);
+    auto *picture = new TPictureBox(std::move(Paint), sample);
+    sampleLayout->addWidget(picture);
+    Layout->addWidget(sample, 1);
+    return picture;
+}
+
 // The page of the sample sheets in clip pixels.
 QRect PageRect(bool Landscape, const QRect &Clip)
 {
@@ -270,20 +281,14 @@ QWidget *TTuneWordExportDlg::BuildPaperPage()
     left->addStretch(1);
     layout->addLayout(left);
 
-    auto *sample = new QGroupBox(u" Образец "_s, page);
-    auto *sampleLayout = new QVBoxLayout(sample);
-    pbSheet = new TPictureBox(
-        [this](QPainter &P, const QRect &Clip) {
-            const QRect sheet = PageRect(FLandscape, Clip);
-            DrawPage(P, sheet);
-            // Lines of text on the page.
-            P.setPen(Qt::gray);
-            for (int y = sheet.top() + 10; y < sheet.bottom() - 8; y += 6)
-                P.drawLine(sheet.left() + 10, y, sheet.right() - 8, y);
-        },
-        sample);
-    sampleLayout->addWidget(pbSheet);
-    layout->addWidget(sample, 1);
+    pbSheet = AddSample(page, layout, [this](QPainter &P, const QRect &Clip) {
+        const QRect sheet = PageRect(FLandscape, Clip);
+        DrawPage(P, sheet);
+        // Lines of text on the page.
+        P.setPen(Qt::gray);
+        for (int y = sheet.top() + 10; y < sheet.bottom() - 8; y += 6)
+            P.drawLine(sheet.left() + 10, y, sheet.right() - 8, y);
+    });
     return page;
 }
 
@@ -314,30 +319,24 @@ QWidget *TTuneWordExportDlg::BuildMarginsPage()
     spins->setRowStretch(row, 1);
     layout->addLayout(spins);
 
-    auto *sample = new QGroupBox(u" Образец "_s, page);
-    auto *sampleLayout = new QVBoxLayout(sample);
-    pbMargins = new TPictureBox(
-        [this](QPainter &P, const QRect &Clip) {
-            const QRect sheet = PageRect(FLandscape, Clip);
-            DrawPage(P, sheet);
-            const int gutter = MarginPixels(GutterValue());
-            if (gutter > 0) {
-                const QRect strip(sheet.left() + 1, sheet.top() + 1, gutter, sheet.height() - 1);
-                P.fillRect(strip, QBrush(Qt::green, Qt::DiagCrossPattern));
-            }
-            P.setPen(QPen(Qt::red, 1, Qt::DotLine));
-            const int left = sheet.left() + gutter + MarginPixels(LeftValue());
-            const int right = sheet.right() - MarginPixels(RightValue());
-            const int top = sheet.top() + MarginPixels(TopValue());
-            const int bottom = sheet.bottom() - MarginPixels(BottomValue());
-            P.drawLine(left, sheet.top(), left, sheet.bottom());
-            P.drawLine(right, sheet.top(), right, sheet.bottom());
-            P.drawLine(sheet.left(), top, sheet.right(), top);
-            P.drawLine(sheet.left(), bottom, sheet.right(), bottom);
-        },
-        sample);
-    sampleLayout->addWidget(pbMargins);
-    layout->addWidget(sample, 1);
+    pbMargins = AddSample(page, layout, [this](QPainter &P, const QRect &Clip) {
+        const QRect sheet = PageRect(FLandscape, Clip);
+        DrawPage(P, sheet);
+        const int gutter = MarginPixels(GutterValue());
+        if (gutter > 0) {
+            const QRect strip(sheet.left() + 1, sheet.top() + 1, gutter, sheet.height() - 1);
+            P.fillRect(strip, QBrush(Qt::green, Qt::DiagCrossPattern));
+        }
+        P.setPen(QPen(Qt::red, 1, Qt::DotLine));
+        const int left = sheet.left() + gutter + MarginPixels(LeftValue());
+        const int right = sheet.right() - MarginPixels(RightValue());
+        const int top = sheet.top() + MarginPixels(TopValue());
+        const int bottom = sheet.bottom() - MarginPixels(BottomValue());
+        P.drawLine(left, sheet.top(), left, sheet.bottom());
+        P.drawLine(right, sheet.top(), right, sheet.bottom());
+        P.drawLine(sheet.left(), top, sheet.right(), top);
+        P.drawLine(sheet.left(), bottom, sheet.right(), bottom);
+    });
     return page;
 }
 
