@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/ExportSettings.h"
+#include "core/HelpContexts.h"
 #include "core/IniFiles.h"
 #include "core/TextHelpers.h"
 #include "exchange/ui/URFindDlgs.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,11 +83,11 @@ TExcelExporListDlg::TExcelExporListDlg(QWidget *AParent) : QDialog(AParent)
     main->addWidget(kind);
 
     auto *bottom = new QHBoxLayout;
-    auto *help = new QPushButton(u"&Помощь"_s, this);
+    buHelp = new QPushButton(u"&Помощь"_s, this);
     buOK = new QPushButton(u"OK"_s, this);
     buOK->setDefault(true);
     buCancel = new QPushButton(u"Отмена"_s, this);
-    bottom->addWidget(help);
+    bottom->addWidget(buHelp);
     bottom->addStretch();
     bottom->addWidget(buOK);
     bottom->addWidget(buCancel);
@@ -108,6 +110,9 @@ TExcelExporListDlg::TExcelExporListDlg(QWidget *AParent) : QDialog(AParent)
     connect(sbSearch, &QToolButton::clicked, this, [this] { StartSearch(); });
     connect(buOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buHelp, &QPushButton::clicked, this, [] { ShowHelpContext(kExcelExportListHelpContext); });
+    auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [] { ShowHelpContext(kExcelExportListHelpContext); });
     Recount();
 }
 

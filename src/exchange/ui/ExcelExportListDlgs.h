@@ -18,6 +18,8 @@ class TPrimaryForm;
 class TURFindDlg;
 struct TExportServices;
 
+inline constexpr int kExcelExportListHelpContext = 80356;
+
 class TExcelExporListDlg : public QDialog
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
     QRadioButton *rbViaFile = nullptr;
     QPushButton *buOK = nullptr;
     QPushButton *buCancel = nullptr;
+    QPushButton *buHelp = nullptr;
 
 private:
     void Recount();

@@ -4,6 +4,8 @@
 #include "exchange/ui/TuneWordExportDlgs.h"
 
 #include "common/ModalDrivers.h"
+#include "core/HelpContexts.h"
+#include "exchange/ui/ExcelExportListDlgs.h"
 #include "common/RecordingDocuments.h"
 #include "core/AppConfig.h"
 #include "core/ExportSettings.h"
@@ -11,7 +13,9 @@
 #include "core/ViewParams.h"
 #include "views/GridFormTestSupport.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -343,6 +347,39 @@ TEST_F(TuneWordExportTest, WhatOkStoresTheNextExportOfTheWindowFollows)
     EXPECT_EQ(table->PerPeriod, 2) << "the price is not exported";
     EXPECT_EQ(form->ColumnsPerPage(), 2 * 3 + form->grItems->FixedCols());
     EXPECT_EQ(table->ColumnsOnPage, form->ColumnsPerPage());
+}
+
+TEST_F(TuneWordExportTest, HelpButtonsOpenTheTopicsOfTheirDialogs)
+{
+    QStringList opened;
+    const THelpPageOpener previous = SetHelpPageOpener([&opened](const QString &Path) {
+        opened << Path;
+        return true;
+    });
+    // Pages to open, beside the program, made for the test only.
+    QDir programFolder(QCoreApplication::applicationDirPath());
+    const bool hadHelpFolder = programFolder.exists(u"help"_s);
+    programFolder.mkpath(u"help"_s);
+    QStringList made;
+    for (int context : {kTuneWordExportHelpContext, kExcelExportListHelpContext}) {
+        QFile page(HelpPagePath(context));
+        if (!page.exists() && page.open(QIODevice::WriteOnly))
+            made << page.fileName();
+    }
+
+    OpenLayoutView(Columns(1, 1));
+    QTest::mouseClick(ShowDialog()->buHelp, Qt::LeftButton);
+    WhenModal<TExcelExporListDlg>([](TExcelExporListDlg *D) { QTest::mouseClick(D->buHelp, Qt::LeftButton); });
+    std::vector<TPrimaryForm *> source, chosen;
+    TExcelExporListDlg list;
+    list.Execute(&source, &chosen);
+
+    SetHelpPageOpener(previous);
+    for (const QString &page : made)
+        QFile::remove(page);
+    if (!hadHelpFolder)
+        programFolder.rmdir(u"help"_s);
+    EXPECT_EQ(opened, (QStringList{HelpPagePath(kTuneWordExportHelpContext), HelpPagePath(kExcelExportListHelpContext)}));
 }
 
 } // namespace
