@@ -2,6 +2,7 @@
 
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -192,7 +193,29 @@ TkyfColorButton::TkyfColorButton(QWidget *Parent) : QWidget(Parent)
 void TkyfColorButton::SetCaption(const QStringList &Value)
 {
     m_Caption = Value;
+    // Every line may carry its "&" key; a key two lines share clicks once.
+    for (const int id : m_Accelerators)
+        releaseShortcut(id);
+    m_Accelerators.clear();
+    QList<QKeySequence> keys;
+    for (const QString &line : m_Caption) {
+        const QKeySequence key = QKeySequence::mnemonic(line);
+        if (!key.isEmpty() && !keys.contains(key)) {
+            keys.append(key);
+            m_Accelerators.push_back(grabShortcut(key));
+        }
+    }
     update();
+}
+
+bool TkyfColorButton::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::Shortcut) {
+        if (focusPolicy() != Qt::NoFocus)
+            Click();
+        return true;
+    }
+    return QWidget::event(Event);
 }
 
 void TkyfColorButton::SetColor(const QColor &Value)
@@ -342,7 +365,7 @@ void TkyfColorButton::DrawContent(QPainter &p) const
         } else {
             p.setPen(palette().color(QPalette::ButtonText));
         }
-        p.drawText(line, Qt::AlignCenter, m_Caption[i]);
+        p.drawText(line, Qt::AlignCenter | Qt::TextShowMnemonic, m_Caption[i]);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Channel by channel: start + a * (end - start) / b, rounded half to even;
 // b = 0 gives the start colour.
@@ -92,6 +93,7 @@ public:
     std::function<void()> OnClick;
 
 protected:
+    bool event(QEvent *Event) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void mousePressEvent(QMouseEvent *Event) override;
@@ -111,6 +113,7 @@ private:
     void Click();
 
     QStringList m_Caption;
+    std::vector<int> m_Accelerators; // shortcut ids of the caption's "&" keys
     QColor m_Color = Qt::white;
     QPixmap m_Glyph;
     TkyfButtonLayout m_eLayout = kyfGlyphLeft;

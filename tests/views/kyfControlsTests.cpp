@@ -3,6 +3,7 @@
 // that carry the behaviour are checked.
 #include "views/kyfControls.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -127,6 +128,48 @@ TEST(kyfColorButton, GroupedButtonsReleaseEachOtherAndStayDownUnlessAllUpIsAllow
     TkyfColorButton single(&parent);
     single.SetDown(true);
     EXPECT_FALSE(single.Down());
+}
+
+// Alt and a Cyrillic letter, as the keyboard sends them (QTest's own key
+// clicks take Latin-1 only).
+void AltKey(QWidget &Window, char16_t Letter)
+{
+    const QString text(QChar{Letter});
+    QTest::sendKeyEvent(QTest::Click, &Window, Qt::Key(text.toUpper()[0].unicode()), text.toLower(), Qt::AltModifier);
+}
+
+TEST(kyfColorButton, TheAltKeyOfACaptionLineClicksItsButtonOnceUntilTheCaptionChanges)
+{
+    QWidget window;
+    window.resize(400, 60);
+    TkyfColorButton print(&window);
+    TkyfColorButton yes(&window);
+    TkyfColorButton off(&window);
+    yes.move(120, 0);
+    off.move(240, 0);
+    print.SetCaption({u"Отчёт"_s, u"на &печать"_s, u"&Печать"_s});
+    yes.SetCaption({u"&Да"_s});
+    off.SetCaption({u"&Нет"_s});
+    off.setEnabled(false);
+    int printed = 0, confirmed = 0, refused = 0;
+    print.OnClick = [&printed] { ++printed; };
+    yes.OnClick = [&confirmed] { ++confirmed; };
+    off.OnClick = [&refused] { ++refused; };
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    AltKey(window, u'П');
+    EXPECT_EQ(printed, 1) << "two lines with one key click once";
+    AltKey(window, u'Д');
+    AltKey(window, u'Н');
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(refused, 0) << "a disabled button is not clicked";
+
+    print.SetCaption({u"&Отмена"_s});
+    AltKey(window, u'П');
+    AltKey(window, u'О');
+    EXPECT_EQ(printed, 2);
 }
 
 TEST(kyfShapedForm, CutsTheFormToTheDrawnShapeAndGivesItsRectangleBack)
