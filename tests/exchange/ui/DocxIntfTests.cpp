@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -69,7 +70,9 @@ protected:
     ScriptedMessageService messages;
 
 private:
-    QTemporaryDir m_dir;
+    // A short folder name, so that the overwrite question shows the target
+    // whole rather than shortened to the width of its label.
+    QTemporaryDir m_dir{QDir::tempPath() + u"/t-XXXXXX"_s};
 };
 
 TEST_F(DocumentTargetTest, AnExistingDocxAskedAboutAppendsWithoutTheHeadWhenTheUserSaysSo)
