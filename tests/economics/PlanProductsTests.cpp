@@ -213,11 +213,13 @@ TEST(PlanProducts, ANewProductSellsToOtherCustomersAndSumsItsCustomers)
     record.ItemFlags = TEcoFlags{efHASNATDATA};
     second->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     second->SetParent(product);
-    for (auto [row, n, s] : {std::tuple<TKvorItem *, double, double>{others, 10, 1000}, {second, 30, 2400}}) {
-        row->SetData(Cur(n), 1, 1);
-        row->SetData(Cur(s), 1, 0);
-        row->SetData(Cur(s / 100), 1, 2);
-    }
+    // Stored as given: an edit from outside would derive one value from the other two.
+    for (auto [row, n, s] : {std::tuple<TKvorItem *, double, double>{others, 10, 1000}, {second, 30, 2400}})
+        row->RunInUpdate([&, row = row, n = n, s = s] {
+            row->SetData(Cur(n), 1, 1);
+            row->SetData(Cur(s), 1, 0);
+            row->SetData(Cur(s / 100), 1, 2);
+        });
     product->SetModified(true);
     product->Evaluate(1, 1);
     EXPECT_EQ(product->GetNValue(1), Cur(40));
