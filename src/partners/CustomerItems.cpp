@@ -170,6 +170,22 @@ void TCustomerItem::DoSetOptions(const TItemOptions &Value)
         SetDirty(true);
 }
 
+void TCustomerItem::SetImportOptions(const TItemOptions &Value, bool WasImport, void (*ClearCustoms)(TCustomerItem &Row, int I))
+{
+    const bool import = Value.Contains(pioCustoms);
+    auto *master = dynamic_cast<TPartnerItem *>(FMaster);
+    if (WasImport && !import) {
+        for (int i = 1; i <= GetRange(); ++i)
+            ClearCustoms(*this, i);
+        if (master)
+            master->SetIsForImport(false);
+    } else if (!WasImport && import && !GetInUse() && master) {
+        master->SetIsForImport(true);
+    }
+    SetModified(true);
+    TCustomerItem::DoSetOptions(Value);
+}
+
 void TCustomerItem::SetHasExcise(bool Value)
 {
     if (auto *master = dynamic_cast<TBasePartnerItem *>(FMaster))

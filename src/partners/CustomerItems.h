@@ -110,6 +110,10 @@ protected:
     // The partners family's current factor (which of sum, quantity and price
     // an edit re-derives); 1 without a partners family.
     int PartnersCurrentFactor();
+    // Options of a row that may be an import: leaving import clears the
+    // customs of every period (ClearCustoms) and tells the partner; taking it
+    // up tells the partner while the row is not in use yet.
+    void SetImportOptions(const TItemOptions &Value, bool WasImport, void (*ClearCustoms)(TCustomerItem &Row, int I));
 
     TKvorItem *FMaster = nullptr;
     // The partner-link list the row stands in (its parent's list of its group).

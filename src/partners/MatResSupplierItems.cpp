@@ -214,21 +214,11 @@ void TMatResSupplierItem::DoSetOptions(const TItemOptions &Value)
 {
     if (Value == FOptions)
         return;
-    const bool wasImport = IsImport();
-    const bool import = Value.Contains(pioCustoms);
-    auto *master = dynamic_cast<TPartnerItem *>(FMaster);
-    if (wasImport && !import) {
-        for (int i = 1; i <= GetRange(); ++i) {
-            SetCustomsDutyValue(i, Currency());
-            SetCustomsTaxValue(i, Currency());
-        }
-        if (master)
-            master->SetIsForImport(false);
-    } else if (!wasImport && import && !GetInUse() && master) {
-        master->SetIsForImport(true);
-    }
-    SetModified(true);
-    TCustomerItem::DoSetOptions(Value);
+    SetImportOptions(Value, IsImport(), [](TCustomerItem &Row, int I) {
+        auto &row = static_cast<TMatResSupplierItem &>(Row);
+        row.SetCustomsDutyValue(I, Currency());
+        row.SetCustomsTaxValue(I, Currency());
+    });
 }
 
 void TMatResSupplierItem::SetNewUnitValue(int, int, double ARate)

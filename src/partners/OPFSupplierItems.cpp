@@ -177,21 +177,11 @@ void TOPFSupplierItem::DoSetOptions(const TItemOptions &Value)
 {
     if (Value == FOptions)
         return;
-    const bool wasImport = IsImport();
-    const bool import = Value.Contains(pioCustoms);
-    auto *master = dynamic_cast<TPartnerItem *>(FMaster);
-    if (wasImport && !import) {
-        for (int i = 1; i <= GetRange(); ++i) {
-            SetCustomsTaxValue(i, Currency());
-            SetCustomsDutyValue(i, Currency());
-        }
-        if (master)
-            master->SetIsForImport(false);
-    } else if (!wasImport && import && !GetInUse() && master) {
-        master->SetIsForImport(true);
-    }
-    SetModified(true);
-    TCustomerItem::DoSetOptions(Value);
+    SetImportOptions(Value, IsImport(), [](TCustomerItem &Row, int I) {
+        auto &row = static_cast<TOPFSupplierItem &>(Row);
+        row.SetCustomsDutyValue(I, Currency());
+        row.SetCustomsTaxValue(I, Currency());
+    });
 }
 
 void TOPFSupplierItem::ChangeCurrency(int FromID, int ToID)
