@@ -218,7 +218,7 @@ TEST(PlanProducts, ANewProductSellsToOtherCustomersAndSumsItsCustomers)
         row->RunInUpdate([&, row = row, n = n, s = s] {
             row->SetData(Cur(n), 1, 1);
             row->SetData(Cur(s), 1, 0);
-            row->SetData(Cur(s / 100), 1, 2);
+            row->SetData(Cur(s / n), 1, 2);
         });
     product->SetModified(true);
     product->Evaluate(1, 1);
