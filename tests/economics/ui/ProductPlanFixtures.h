@@ -1,0 +1,57 @@
+#pragma once
+// A plan of production with a small product tree in family 20: the revenue
+// total (1, 0) and products made under it with the product create record,
+// each with its default customer, as the product windows and dialogs see it.
+//
+//   ProductPlan p;                            // plan production, monthly, 11 periods
+//   auto *a = p.Product(301, u"Стол"_s);      // under the total
+//   auto *b = p.Product(302, u"Стул"_s, a);   // under a
+
+#include "common/EcoFixtures.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductFamily.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnersClasses.h"
+
+#include <QString>
+
+inline TVariantRecipe ProductRecipe(TCalcType EntType = etPRODUCTION, bool IsFact = false)
+{
+    TVariantRecipe recipe = EcoRecipe(IsFact ? Fact : Plan, EntType);
+    recipe.ScaleValue = 1;
+    return recipe;
+}
+
+struct ProductPlan {
+    explicit ProductPlan(TVariantRecipe Recipe = ProductRecipe())
+        : v((RegisterPartnerClasses(), Recipe))
+    {
+        family = dynamic_cast<TProductFamily *>(v.Family(20));
+        root = v.Row<TTotalGainItem>(20, 1, 0, {efTOTAL});
+        root->SetName(QStringLiteral("Продукция, всего"));
+        v.Link();
+    }
+    TPlanProductItem *Product(qint16 Ident, const QString &Name, TKvorItem *Parent = nullptr, qint16 Unit = -1)
+    {
+        auto *row = new TPlanProductItem(family);
+        TProductItemCreateStruct record;
+        KvorInitProductItemCreateStruct(&record);
+        record.ItemGroupNo = 1;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name;
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        record.ItemUnitCode = Unit;
+        record.ItemNDSRate = Currency::FromRaw(180000);
+        TKvorItem *parent = Parent ? Parent : root;
+        record.ItemParentGroupNo = parent->GetGroupNo();
+        record.ItemParentIdentNo = parent->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(parent);
+        row->Init(nullptr);
+        return row;
+    }
+
+    EcoVariant v;
+    TProductFamily *family = nullptr;
+    TTotalGainItem *root = nullptr;
+};
