@@ -432,13 +432,20 @@ IxlCellObject *TZxSheet::GetCellObject(int iRow, int iCol)
 
 TZxSheet::TLocalFormat TZxSheet::LocalFormat(const QString &Format)
 {
-    const auto known = m_localFormats.constFind(Format);
-    if (known != m_localFormats.constEnd())
-        return known.value();
-    TLocalFormat local;
-    local.Format = LocalizeFormatString(Format);
-    local.Number = m_book->FormatNumber(local.Format);
-    return m_localFormats.insert(Format, local).value();
+    // A table hands the same format string to cell after cell: the text kept
+    // here shares its buffer, so one pointer comparison finds it again.
+    if (!m_lastFormat.isNull() && Format.constData() == m_lastFormat.constData() && Format.size() == m_lastFormat.size())
+        return m_lastLocal;
+    auto known = m_localFormats.constFind(Format);
+    if (known == m_localFormats.constEnd()) {
+        TLocalFormat local;
+        local.Format = LocalizeFormatString(Format);
+        local.Number = m_book->FormatNumber(local.Format);
+        known = m_localFormats.insert(Format, local);
+    }
+    m_lastFormat = Format;
+    m_lastLocal = known.value();
+    return m_lastLocal;
 }
 
 TZxSheet::TLocalFormat TZxSheet::PrecisionLocalFormat(int Precision)
@@ -701,20 +708,49 @@ QString FormatNumberSection(const QString &Section, double Value)
     return QString(reinterpret_cast<const QChar *>(result.constData()), result.size());
 }
 
+namespace {
+
+// A number format section whose text only grows with the size of the value:
+// digit placeholders, separators, signs, brackets, percent and plain spaces.
+// Exponents, conditions and quoted or escaped text are left out.
+bool GrowsWithMagnitude(const QString &Section)
+{
+    for (const QChar c : Section)
+        if (!QStringView(u"#0,.%()- \u00A0").contains(c))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+const TZxSheet::TFitFormat &TZxSheet::FitFormatOf(int Style) const
+{
+    auto known = m_fitFormats.find(Style);
+    if (known == m_fitFormats.end()) {
+        const TZxStyle &style = m_book->Style(Style);
+        TFitFormat fit;
+        fit.Sections = FormatSections(style);
+        fit.Wrap = style.WrapText;
+        for (int i = 0; i < std::min<int>(3, int(fit.Sections.size())); ++i)
+            if (GrowsWithMagnitude(fit.Sections[i]))
+                fit.Grows |= quint8(1u << i);
+        known = m_fitFormats.emplace(Style, std::move(fit)).first;
+    }
+    return known->second;
+}
+
 double TZxSheet::CellTextWidth(int Row, int Col) const
 {
     const TZxCellData *cell = m_ws->FindCell(Col - 1, Row - 1);
     if (!cell)
         return 0;
     const TZxStyle &style = m_book->Style(cell->Style);
-    auto sections = m_formatSections.find(cell->Style);
-    if (sections == m_formatSections.end())
-        sections = m_formatSections.emplace(cell->Style, FormatSections(style)).first;
+    const QStringList &sections = FitFormatOf(cell->Style).Sections;
     // A number shown through a format of its own is never blank: its general
     // text (the costly shortest round-trip form) is not needed then.
-    const bool formattedNumber = cell->Type == zctNumber && !sections->second.isEmpty() && m_ws->Data(*cell).isNull();
-    QString text = formattedNumber ? DisplayText(*cell, QStringLiteral("0"), sections->second)
-                                   : DisplayText(*cell, m_ws->Text(*cell), sections->second);
+    const bool formattedNumber = cell->Type == zctNumber && !sections.isEmpty() && m_ws->Data(*cell).isNull();
+    QString text = formattedNumber ? DisplayText(*cell, QStringLiteral("0"), sections)
+                                   : DisplayText(*cell, m_ws->Text(*cell), sections);
     if (text.isEmpty())
         return 0;
     if (style.WrapText && text.size() > 15 && text.compare(QStringLiteral("Вид деятельности"), Qt::CaseInsensitive) != 0) {
@@ -728,24 +764,66 @@ double TZxSheet::CellTextWidth(int Row, int Col) const
     return measure ? measure(text, style) : 7.0 * text.size();
 }
 
+int TZxSheet::WidestNumberKey(const TZxCellData &Cell) const
+{
+    if (Cell.Type != zctNumber || !std::isfinite(Cell.Value))
+        return -1;
+    const TFitFormat &fit = FitFormatOf(Cell.Style);
+    const qsizetype count = fit.Sections.size();
+    if (count == 0 || fit.Wrap || !m_ws->Data(Cell).isNull())
+        return -1;
+    const int section = count < 2 ? 0 : Cell.Value < 0 ? 1 : Cell.Value == 0 && count > 2 ? 2 : 0;
+    if (!(fit.Grows & (1u << section)))
+        return -1;
+    return (Cell.Style * 3 + section) * 2 + (Cell.Value < 0 ? 1 : 0);
+}
+
+double TZxSheet::ColumnTextWidth(int Col, int Top, int Bottom) const
+{
+    // The cells of one number style and section show texts that only grow
+    // with the value's size: of each such group only the largest value is
+    // formatted and measured, which keeps fitting a long column cheap.
+    struct TWidest {
+        int Key;
+        int Row;
+        double Magnitude;
+    };
+    std::vector<TWidest> widest;
+    double w = 0;
+    for (int row = Top; row <= Bottom; ++row) {
+        const TZxCellData *cell = m_ws->FindCell(Col - 1, row - 1);
+        if (!cell)
+            continue;
+        const int key = WidestNumberKey(*cell);
+        if (key < 0) {
+            w = std::max(w, CellTextWidth(row, Col));
+            continue;
+        }
+        const double magnitude = std::fabs(cell->Value);
+        auto known = std::find_if(widest.begin(), widest.end(), [key](const TWidest &W) { return W.Key == key; });
+        if (known == widest.end())
+            widest.push_back({key, row, magnitude});
+        else if (magnitude > known->Magnitude)
+            *known = {key, row, magnitude};
+    }
+    for (const TWidest &group : widest)
+        w = std::max(w, CellTextWidth(group.Row, Col));
+    return w;
+}
+
 void TZxSheet::AutoFitCol(const TxlCellRect &SelRect)
 {
     TxlCellRect r = SelRect;
     NormalizeSheetRect(r);
     UpdateClientSize(r.Bottom, r.Right);
     for (int col = r.Left; col <= r.Right; ++col) {
-        double w = 0;
+        const double w = ColumnTextWidth(col, r.Top, r.Bottom);
         if (r.Left == 1) {
-            for (int row = r.Top; row <= r.Bottom; ++row)
-                w = std::max(w, CellTextWidth(row, col));
             if (w <= 0)
                 continue;
             SetColWidth(col, int(std::ceil(w)) + 24);
         } else {
-            w = 12;
-            for (int row = r.Top; row <= r.Bottom; ++row)
-                w = std::max(w, CellTextWidth(row, col) + 12);
-            SetColWidth(col, int(std::ceil(w)) + 4);
+            SetColWidth(col, int(std::ceil(std::max(12.0, w + 12))) + 4);
         }
         SetImprovedColWidth(col, std::max(InternalGetColWidth(col), GetImprovedColWidth(col)));
     }

@@ -144,6 +144,8 @@ public:
     void TrimToUsedSize();
     // The width a cell's text takes when the column is fitted to it.
     double CellTextWidth(int Row, int Col) const;
+    // The widest text of a column's cells from row Top to Bottom.
+    double ColumnTextWidth(int Col, int Top, int Bottom) const;
 
     // A number format as cells of this sheet store it, with the workbook's
     // number of it; worked out once per format given.
@@ -155,6 +157,17 @@ public:
     TLocalFormat PrecisionLocalFormat(int Precision);
 
 private:
+    // What fitting a column needs of a style's number format.
+    struct TFitFormat {
+        QStringList Sections;  // empty for the general format
+        quint8 Grows = 0;      // bit i: section i's text only grows with the value
+        bool Wrap = false;
+    };
+    const TFitFormat &FitFormatOf(int Style) const;
+    // The group of number cells whose widest text is that of the largest
+    // value, or -1 when the cell's text must be measured itself.
+    int WidestNumberKey(const TZxCellData &Cell) const;
+
     TZxWorkbook *m_book;
     TZxWorksheet *m_ws;
     // The cells handed out, kept in place for the sheet's lifetime in blocks
@@ -162,10 +175,12 @@ private:
     static constexpr int kCellBlock = 64;
     std::vector<std::vector<std::unique_ptr<TZxCell[]>>> m_cellBlocks;
     QHash<QString, TLocalFormat> m_localFormats;
+    QString m_lastFormat;
+    TLocalFormat m_lastLocal;
     std::unordered_map<int, TLocalFormat> m_precisionFormats;
-    // The sections of every style's number format met while fitting columns;
-    // a workbook's styles never change once made.
-    mutable std::unordered_map<int, QStringList> m_formatSections;
+    // The number format of every style met while fitting columns; a
+    // workbook's styles never change once made.
+    mutable std::unordered_map<int, TFitFormat> m_fitFormats;
 };
 
 class TZxExcelExporter : public TSheetExporter

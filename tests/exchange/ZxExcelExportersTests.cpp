@@ -211,6 +211,37 @@ TEST(ZxSheets, ColumnFittingKeepsEmptyFirstColumnsAndGivesOthersAMinimum)
     EXPECT_EQ(f.sheet->GetImprovedColWidth(5), 46);
 }
 
+TEST(ZxSheets, ColumnFittingFindsTheWidestTextOfEveryFormatWithoutMeasuringEachNumber)
+{
+    ZxSeamsGuard guard;
+    ZxExportSeams().TextWidth = [](const QString &Text, const TZxStyle &) { return 10.0 * Text.size(); };
+    Fixture f;
+    const QString costs = u"(#,##0.00);#,##0.00;(\u00A0)"_s;
+    const struct {
+        QString format;
+        double value;
+    } cells[] = {
+        {costs, 12.5},         {costs, -99999.25},   {costs, 0},              {costs, 999.999},
+        {u"0.0"_s, -7},        {u"0.0"_s, 5},        {u"0.0"_s, -1234.5},     {u"0.00E+00"_s, 1e-120},
+        {u"0.00E+00"_s, 5e3},  {u"0\"руб.\""_s, 3}, {u"0%"_s, 0.015},         {u"0%"_s, -20},
+        {u"#,##0"_s, 99999999.9}, {u"#,##0"_s, 100}, {u"#,##0;(#,##0)"_s, -2e9}, {u"#,##0;(#,##0)"_s, 3e9},
+    };
+    int row = 1;
+    for (const auto &c : cells) {
+        f.Cell(row, 2)->SetFormatString(c.format);
+        f.Cell(row, 2)->SetAsFloat(c.value);
+        ++row;
+    }
+    f.Cell(row, 2)->SetAsString(u"Итого"_s);
+    // Every cell measured one by one gives the same widest text.
+    for (int last = 1; last <= row; ++last) {
+        double widest = 0;
+        for (int r = 1; r <= last; ++r)
+            widest = std::max(widest, f.sheet->CellTextWidth(r, 2));
+        EXPECT_EQ(f.sheet->ColumnTextWidth(2, 1, last), widest) << "rows 1 to " << last;
+    }
+}
+
 TEST(ZxSheets, NumberSectionsGiveTheTextASpreadsheetShows)
 {
     const struct {
