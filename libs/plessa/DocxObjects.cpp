@@ -150,37 +150,6 @@ TDocxObject::~TDocxObject()
     ReleaseChildren();
 }
 
-void TDocxObject::AddRef()
-{
-    ++m_nRefCount;
-}
-
-void TDocxObject::Release()
-{
-    if (--m_nRefCount == 0)
-        delete this;
-}
-
-QString TDocxObject::GetFontName()
-{
-    return FontNameAt(m_nFontNo);
-}
-
-void TDocxObject::SetFontName(const QString &Value)
-{
-    m_nFontNo = AddFont(Value);
-}
-
-qint32 TDocxObject::GetTextColor()
-{
-    return ColorAt(m_nTextColorNo);
-}
-
-void TDocxObject::SetTextColor(qint32 Value)
-{
-    m_nTextColorNo = AddColor(Value);
-}
-
 TDocxExport *TDocxObject::Manager() const
 {
     const TDocxObject *root = this;
@@ -355,12 +324,7 @@ void TDocxObject::CollectParagraphs(std::vector<TDocxParagraph *> &List)
 
 void TDocxObject::CopyAttributesFrom(const TDocxObject &Source)
 {
-    m_nFontNo = Source.m_nFontNo;
-    m_nTextColorNo = Source.m_nTextColorNo;
-    m_bBold = Source.m_bBold;
-    m_bItalic = Source.m_bItalic;
-    m_bUnderline = Source.m_bUnderline;
-    m_nFontSize = Source.m_nFontSize;
+    CopyTextAttributesFrom(Source);
 }
 
 bool TDocxObject::ParseRunProps(const QDomNode &Props)
@@ -392,20 +356,6 @@ void TDocxObject::RaiseNotImplemented(const char *Method) const
 }
 
 // ---- TDocxAlgnedObject -----------------------------------------------------------------
-
-void TDocxAlgnedObject::SetHorzAlignment(TRTFHorzAlignment Value)
-{
-    m_eHorzAlignment = Value >= rhaLeft && Value <= rhaCentered ? Value : rhaLeft;
-}
-
-namespace {
-
-int ClampedTwips(qint64 Twips)
-{
-    return int(std::clamp<qint64>(Twips, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-} // namespace
 
 int TDocxAlgnedObject::GetPageWidth() const
 {
@@ -443,33 +393,24 @@ void TDocxAlgnedObject::WriteProps(TCustomDocxStream &Stream)
 void TDocxAlgnedObject::CopyAttributesFrom(const TDocxObject &Source)
 {
     TDocxObject::CopyAttributesFrom(Source);
-    if (const auto *aligned = dynamic_cast<const TDocxAlgnedObject *>(&Source)) {
-        m_eHorzAlignment = aligned->m_eHorzAlignment;
-        m_nLeftIndent = aligned->m_nLeftIndent;
-        m_nRightIndent = aligned->m_nRightIndent;
-        m_nFirstLineIndent = aligned->m_nFirstLineIndent;
-    }
+    if (const auto *aligned = dynamic_cast<const TDocxAlgnedObject *>(&Source))
+        CopyAlignmentFrom(*aligned);
 }
 
 // ---- TDocxText -------------------------------------------------------------------------
 
 void TDocxText::SetText(const QString &Value)
 {
-    m_pText = Value;
-    if (m_pText.contains(u"&nbsp;"_s))
-        m_pText.replace(u"&nbsp;"_s, QString(QChar(0x13)), Qt::CaseInsensitive);
-}
-
-void TDocxText::AddTabs(qint32 Count)
-{
-    m_pText += QString(std::max(Count, 1), QChar(0x09));
+    m_Text = Value;
+    if (m_Text.contains(u"&nbsp;"_s))
+        m_Text.replace(u"&nbsp;"_s, QString(QChar(0x13)), Qt::CaseInsensitive);
 }
 
 void TDocxText::SaveToStream(TCustomDocxStream &Stream)
 {
-    if (m_pText.isEmpty())
+    if (m_Text.isEmpty())
         return;
-    const QString converted = ReplaceSymbols(EscapeXml(m_pText), GetFontName());
+    const QString converted = ReplaceSymbols(EscapeXml(m_Text), GetFontName());
     const QString space = m_pOwner && m_pOwner->Count() > 1 ? u"xml:space=\"preserve\""_s : QString();
     Stream.OpenTag(tgArea);
     WriteProps(Stream);
@@ -509,7 +450,7 @@ bool TDocxText::ParseNodeXML(const QDomNode &Node)
         return false;
     // A run that holds only a break keeps it, with or without properties.
     if (const std::optional<QString> text = FirstText(Node))
-        m_pText = *text;
+        m_Text = *text;
     else if (!FindNamedNode(Node, u"w:br"_s).isNull())
         AddLineBreak();
     return true;

@@ -18,7 +18,7 @@
 
 #include "core/OfficeConsts.h"
 #include "officeentry/OfficeDesktop.h"
-#include "officeentry/OfficeNodeTree.h"
+#include "officeentry/OfficeNodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -88,33 +88,10 @@ private:
     std::vector<qint32> m_pColors;
 };
 
-class TDocxObject : public TOfficeNodeTree<TDocxObject>, public virtual IRTFTextAttributes
+class TDocxObject : public TOfficeNode<TDocxObject>
 {
 public:
-    TDocxObject(const TDocxObject &) = delete;
-    TDocxObject &operator=(const TDocxObject &) = delete;
-
-    // ---- reference count ----
-    void AddRef() override;
-    void Release() override;
-    qint32 RefCount() const { return m_nRefCount; }
-
-    // ---- the text attribute group ----
-    QString GetFontName() override;
-    void SetFontName(const QString &Value) override;
-    qint32 GetTextColor() override;
-    void SetTextColor(qint32 Value) override;
-    bool GetBold() override { return m_bBold; }
-    void SetBold(bool Value) override { m_bBold = Value; }
-    bool GetItalic() override { return m_bItalic; }
-    void SetItalic(bool Value) override { m_bItalic = Value; }
-    bool GetUnderline() override { return m_bUnderline; }
-    void SetUnderline(bool Value) override { m_bUnderline = Value; }
-    qint32 GetFontSize() override { return m_nFontSize; }
-    void SetFontSize(qint32 Value) override { m_nFontSize = Value; }
-    int FontNo() const { return m_nFontNo; }
     qint32 PointSize() const { return m_nFontSize; }
-    void SetFontNo(int Value) { m_nFontNo = Value; }
 
     // ---- the tree ----
     TDocxObjectType GetRTFType() const { return m_Type; }
@@ -144,10 +121,10 @@ public:
     virtual int HeaderID() const;
     virtual int FooterID() const;
     virtual QString WorkFolder() const;
-    virtual QString FontNameAt(int Index) const;
-    virtual int AddFont(const QString &Name);
-    virtual qint32 ColorAt(int Number) const;
-    virtual int AddColor(qint32 Color);
+    QString FontNameAt(int Index) const override;
+    int AddFont(const QString &Name) override;
+    qint32 ColorAt(int Number) const override;
+    int AddColor(qint32 Color) override;
     virtual TRTFOrientation Orientation() const;
     virtual void ChangeOrientation(TRTFOrientation Value);
     virtual TXMLEncode Encoding() const;
@@ -188,44 +165,15 @@ protected:
     [[noreturn]] void RaiseNotImplemented(const char *Method) const;
 
     TDocxObjectType m_Type;
-    int m_nFontNo = 0;
-    int m_nTextColorNo = 0;
-    bool m_bBold = false;
-    bool m_bItalic = false;
-    bool m_bUnderline = false;
-    qint32 m_nFontSize = 0;
-
-private:
-    qint32 m_nRefCount = 0;
 };
 
 // A node with alignment and indents: paragraphs, cells, tables, pictures,
 // documents and the export.
-class TDocxAlgnedObject : public TDocxObject, public virtual IRTFAlignment
+class TDocxAlgnedObject : public TOfficeAligned<TDocxObject>
 {
 public:
-    TRTFHorzAlignment GetHorzAlignment() override { return m_eHorzAlignment; }
-    void SetHorzAlignment(TRTFHorzAlignment Value) override;
-    double GetLeftIndent() override { return FromTwips(m_nLeftIndent); }
-    void SetLeftIndent(double Value) override { m_nLeftIndent = ToTwips(Value); }
-    double GetRightIndent() override { return FromTwips(m_nRightIndent); }
-    void SetRightIndent(double Value) override { m_nRightIndent = ToTwips(Value); }
-    double GetFirstLineIndent() override { return FromTwips(m_nFirstLineIndent); }
-    void SetFirstLineIndent(double Value) override { m_nFirstLineIndent = ToTwips(Value); }
-    double GetWorkWidth() override { return FromTwips(GetPageWidth()); }
-    double GetWorkHeight() override { return FromTwips(GetPageHeight()); }
-    TRTFUnits GetUnits() override { return Units(); }
-
-    int LeftIndentInTwips() const { return m_nLeftIndent; }
-    void SetLeftIndentInTwips(int Value) { m_nLeftIndent = Value; }
-    int RightIndentInTwips() const { return m_nRightIndent; }
-    int FirstLineIndentInTwips() const { return m_nFirstLineIndent; }
-    void SetFirstLineIndentInTwips(int Value) { m_nFirstLineIndent = Value; }
-
-    // The paper less the margins and gutter and the node's own indents; the
-    // paper less the top and bottom margins (twips).
-    virtual int GetPageWidth() const;
-    virtual int GetPageHeight() const;
+    int GetPageWidth() const override;
+    int GetPageHeight() const override;
     // The paragraph properties that stand before the indents and alignment.
     virtual void WriteExtraProps(TCustomDocxStream &) {}
     // "w:pPr": the extra properties, the indents, the alignment.
@@ -234,38 +182,17 @@ public:
     const char *ClassName() const override { return "TDocxAlgnedObject"; }
 
 protected:
-    using TDocxObject::TDocxObject;
-
-    TRTFHorzAlignment m_eHorzAlignment = rhaLeft;
-    int m_nLeftIndent = 0;
-    int m_nRightIndent = 0;
-    int m_nFirstLineIndent = 0;
+    using TOfficeAligned<TDocxObject>::TOfficeAligned;
 };
 
 // A run of text with one set of attributes.
-class TDocxText final : public TDocxObject, public virtual IRTFText
+class TDocxText final : public TOfficeTextRun<TDocxObject>
 {
 public:
-    TDocxText() : TDocxObject(dxptText) {}
+    TDocxText() : TOfficeTextRun<TDocxObject>(dxptText) {}
 
-    QString GetText() override { return m_pText; }
     void SetText(const QString &Value) override;
-    void AddTab() override { m_pText += QChar(0x09); }
-    void AddTabs(qint32 Count) override;
-    void AddLineBreak() override { m_pText += QChar(0x0A); }
-    void AppendText(const QString &Value) override { m_pText += Value; }
-    void AddNonBreakingSpace() override { m_pText += QChar(0x13); }
-    void AddEmDash() override { m_pText += QChar(0x12); }
-    void AddEnDash() override { m_pText += QChar(0x11); }
-    void AddNonBreakingHyphen() override { m_pText += QChar(0x14); }
-    void AddOptionalHyphen() override { m_pText += QChar(0x15); }
-    void AddSignC() override { m_pText += QChar(0x00A9); }
-    void AddSignR() override { m_pText += QChar(0x00AE); }
-    void AddSignTM() override { m_pText += QChar(0x2122); }
-
-    // The run belongs to a table cell.
-    bool InTbl() const { return m_bInTbl; }
-    void SetInTbl(bool Value) { m_bInTbl = Value; }
+    void AppendText(const QString &Value) override { m_Text += Value; }
 
     // "w:r" with its properties and text; nothing for an empty text.
     void SaveToStream(TCustomDocxStream &Stream) override;
@@ -277,7 +204,4 @@ public:
 
 private:
     ~TDocxText() override = default;
-
-    QString m_pText;
-    bool m_bInTbl = false;
 };

@@ -185,12 +185,6 @@ TRtfObject::~TRtfObject()
     ReleaseChildren();
 }
 
-void TRtfObject::Release()
-{
-    if (--m_nRefCount == 0)
-        delete this;
-}
-
 TRtfExport *TRtfObject::Manager() const
 {
     return m_pOwner ? m_pOwner->Manager() : nullptr;
@@ -248,38 +242,33 @@ bool TRtfObject::CanPrintColors() const
     return root && root->ColorPrinter();
 }
 
-QString TRtfObject::GetFontName()
+QString TRtfObject::FontNameAt(int Index) const
 {
     TRtfExport *root = Manager();
-    return root ? root->Fonts().FontName(m_nFontNo) : u"???"_s;
+    return root ? root->Fonts().FontName(Index) : u"???"_s;
 }
 
-void TRtfObject::SetFontName(const QString &Value)
-{
-    if (TRtfExport *root = Manager())
-        m_nFontNo = root->Fonts().AddFont(Value);
-}
-
-qint32 TRtfObject::GetTextColor()
+int TRtfObject::AddFont(const QString &Name)
 {
     TRtfExport *root = Manager();
-    return root ? root->Colors().Color(m_nTextColorNo) : 0;
+    return root ? root->Fonts().AddFont(Name) : m_nFontNo;
 }
 
-void TRtfObject::SetTextColor(qint32 Value)
+qint32 TRtfObject::ColorAt(int Number) const
 {
-    if (TRtfExport *root = Manager())
-        m_nTextColorNo = root->Colors().AddColor(Value);
+    TRtfExport *root = Manager();
+    return root ? root->Colors().Color(Number) : 0;
+}
+
+int TRtfObject::AddColor(qint32 Color)
+{
+    TRtfExport *root = Manager();
+    return root ? root->Colors().AddColor(Color) : m_nTextColorNo;
 }
 
 void TRtfObject::CopyAttributesFrom(const TRtfObject &Source)
 {
-    m_nFontNo = Source.m_nFontNo;
-    m_nTextColorNo = Source.m_nTextColorNo;
-    m_bBold = Source.m_bBold;
-    m_bItalic = Source.m_bItalic;
-    m_bUnderline = Source.m_bUnderline;
-    m_nFontSize = Source.m_nFontSize;
+    CopyTextAttributesFrom(Source);
 }
 
 void TRtfObject::SaveToStream(QByteArray &Out)
@@ -295,33 +284,24 @@ void TRtfObject::SaveChildren(QByteArray &Out)
 
 // ---- aligned nodes -------------------------------------------------------------------------
 
-void TRtfAlignedObject::SetHorzAlignment(TRTFHorzAlignment Value)
-{
-    m_eHorzAlignment = (Value < rhaLeft || Value > rhaCentered) ? rhaLeft : Value;
-}
-
-int TRtfAlignedObject::PageWidth() const
+int TRtfAlignedObject::GetPageWidth() const
 {
     const TRtfExport *root = Manager();
-    const int margins = root ? root->Margl() + root->Margr() + root->Gutter() : 1701 + 851;
-    return PaperW() - margins - m_nLeftIndent - m_nRightIndent;
+    const qint64 margins = root ? qint64(root->Margl()) + root->Margr() + root->Gutter() : 1701 + 851;
+    return ClampedTwips(qint64(PaperW()) - margins - m_nLeftIndent - m_nRightIndent);
 }
 
-int TRtfAlignedObject::PageHeight() const
+int TRtfAlignedObject::GetPageHeight() const
 {
     const TRtfExport *root = Manager();
-    return PaperH() - (root ? root->Margt() + root->Margb() : 2 * 1134);
+    return ClampedTwips(qint64(PaperH()) - (root ? qint64(root->Margt()) + root->Margb() : 2 * 1134));
 }
 
 void TRtfAlignedObject::CopyAttributesFrom(const TRtfObject &Source)
 {
     TRtfObject::CopyAttributesFrom(Source);
-    if (const auto *aligned = dynamic_cast<const TRtfAlignedObject *>(&Source)) {
-        m_eHorzAlignment = aligned->m_eHorzAlignment;
-        m_nLeftIndent = aligned->m_nLeftIndent;
-        m_nRightIndent = aligned->m_nRightIndent;
-        m_nFirstLineIndent = aligned->m_nFirstLineIndent;
-    }
+    if (const auto *aligned = dynamic_cast<const TRtfAlignedObject *>(&Source))
+        CopyAlignmentFrom(*aligned);
 }
 
 const char *TRtfAlignedObject::AlignmentWord() const

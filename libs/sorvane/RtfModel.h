@@ -12,7 +12,7 @@
 #include "core/Exceptions.h"
 #include "core/OfficeConsts.h"
 #include "officeentry/OfficeDesktop.h"
-#include "officeentry/OfficeNodeTree.h"
+#include "officeentry/OfficeNodes.h"
 #include "sorvane/RtfReaders.h"
 
 #include <QByteArray>
@@ -89,28 +89,15 @@ private:
 
 // ---- nodes -------------------------------------------------------------------------------
 
-class TRtfObject : public TOfficeNodeTree<TRtfObject>, public virtual IRTFTextAttributes
+class TRtfObject : public TOfficeNode<TRtfObject>
 {
 public:
-    TRtfObject(const TRtfObject &) = delete;
-    TRtfObject &operator=(const TRtfObject &) = delete;
-
-    void AddRef() override { ++m_nRefCount; }
-    void Release() override;
-    qint32 RefCount() const { return m_nRefCount; }
-
-    QString GetFontName() override;
-    void SetFontName(const QString &Value) override;
-    qint32 GetTextColor() override;
-    void SetTextColor(qint32 Value) override;
-    bool GetBold() override { return m_bBold; }
-    void SetBold(bool Value) override { m_bBold = Value; }
-    bool GetItalic() override { return m_bItalic; }
-    void SetItalic(bool Value) override { m_bItalic = Value; }
-    bool GetUnderline() override { return m_bUnderline; }
-    void SetUnderline(bool Value) override { m_bUnderline = Value; }
-    qint32 GetFontSize() override { return m_nFontSize; }
-    void SetFontSize(qint32 Value) override { m_nFontSize = Value; }
+    // Through the export's tables; without an export the node keeps its own
+    // numbers, and answers "???" and automatic.
+    QString FontNameAt(int Index) const override;
+    int AddFont(const QString &Name) override;
+    qint32 ColorAt(int Number) const override;
+    int AddColor(qint32 Color) override;
 
     TRTFObjectType Kind() const { return m_Type; }
     // The export at the root; null when there is none.
@@ -131,8 +118,6 @@ public:
     virtual void SaveToStream(QByteArray &Out);
     void SaveChildren(QByteArray &Out);
 
-    int FontNo() const { return m_nFontNo; }
-    int ColorNo() const { return m_nTextColorNo; }
     bool Bold() const { return m_bBold; }
     bool Italic() const { return m_bItalic; }
     bool Underline() const { return m_bUnderline; }
@@ -143,74 +128,29 @@ protected:
     ~TRtfObject() override;
 
     TRTFObjectType m_Type;
-    int m_nFontNo = 0;
-    int m_nTextColorNo = 0;
-    bool m_bBold = false;
-    bool m_bItalic = false;
-    bool m_bUnderline = false;
-    qint32 m_nFontSize = 0;
-
-private:
-    qint32 m_nRefCount = 0;
 };
 
-class TRtfAlignedObject : public TRtfObject, public virtual IRTFAlignment
+class TRtfAlignedObject : public TOfficeAligned<TRtfObject>
 {
 public:
-    TRTFHorzAlignment GetHorzAlignment() override { return m_eHorzAlignment; }
-    void SetHorzAlignment(TRTFHorzAlignment Value) override;
-    double GetLeftIndent() override { return FromTwips(m_nLeftIndent); }
-    void SetLeftIndent(double Value) override { m_nLeftIndent = ToTwips(Value); }
-    double GetRightIndent() override { return FromTwips(m_nRightIndent); }
-    void SetRightIndent(double Value) override { m_nRightIndent = ToTwips(Value); }
-    double GetFirstLineIndent() override { return FromTwips(m_nFirstLineIndent); }
-    void SetFirstLineIndent(double Value) override { m_nFirstLineIndent = ToTwips(Value); }
-    double GetWorkWidth() override { return FromTwips(PageWidth()); }
-    double GetWorkHeight() override { return FromTwips(PageHeight()); }
-    TRTFUnits GetUnits() override { return Units(); }
-
-    // The paper less the margins, the gutter and the node's own indents;
-    // the paper less the top and bottom margins (twips).
-    int PageWidth() const;
-    int PageHeight() const;
+    int GetPageWidth() const override;
+    int GetPageHeight() const override;
     void CopyAttributesFrom(const TRtfObject &Source) override;
-    int LeftIndentTwips() const { return m_nLeftIndent; }
-    void SetLeftIndentTwips(int Value) { m_nLeftIndent = Value; }
 
 protected:
-    using TRtfObject::TRtfObject;
+    using TOfficeAligned<TRtfObject>::TOfficeAligned;
     // "\ql " and its kin.
     const char *AlignmentWord() const;
-
-    TRTFHorzAlignment m_eHorzAlignment = rhaLeft;
-    int m_nLeftIndent = 0;
-    int m_nRightIndent = 0;
-    int m_nFirstLineIndent = 0;
 };
 
-class TRtfText final : public TRtfObject, public virtual IRTFText
+class TRtfText final : public TOfficeTextRun<TRtfObject>
 {
 public:
-    TRtfText() : TRtfObject(rptText) {}
+    TRtfText() : TOfficeTextRun<TRtfObject>(rptText) {}
 
-    QString GetText() override { return m_Text; }
     void SetText(const QString &Value) override;
-    void AddTab() override { m_Text += QChar(0x09); }
-    void AddTabs(qint32 Count) override { m_Text += QString(qMax(Count, 1), QChar(0x09)); }
-    void AddLineBreak() override { m_Text += QChar(0x0A); }
     void AppendText(const QString &Value) override;
-    void AddNonBreakingSpace() override { m_Text += QChar(0x13); }
-    void AddEmDash() override { m_Text += QChar(0x12); }
-    void AddEnDash() override { m_Text += QChar(0x11); }
-    void AddNonBreakingHyphen() override { m_Text += QChar(0x14); }
-    void AddOptionalHyphen() override { m_Text += QChar(0x15); }
-    void AddSignC() override { m_Text += QChar(0x00A9); }
-    void AddSignR() override { m_Text += QChar(0x00AE); }
-    void AddSignTM() override { m_Text += QChar(0x2122); }
 
-    bool InTbl() const { return m_bInTbl; }
-    void SetInTbl(bool Value) { m_bInTbl = Value; }
-    QString &Text() { return m_Text; }
     // Outside tables: the attributes that differ from the paragraph's, the
     // text, and the paragraph's attributes restored.
     void SaveToStream(QByteArray &Out) override;
@@ -219,8 +159,6 @@ public:
 
 private:
     ~TRtfText() override = default;
-    QString m_Text;
-    bool m_bInTbl = false;
 };
 
 class TRtfParagraph : public TRtfAlignedObject, public virtual IRTFParagraph

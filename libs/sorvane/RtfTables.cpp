@@ -313,7 +313,7 @@ TSubTableSettings TRtfTable::Settings() const
     s.PreWeights = m_PreWidths;
     s.StdWeights = m_StdWidths;
     s.PostWeights = m_PostWidths;
-    s.PageWidth = PageWidth();
+    s.PageWidth = GetPageWidth();
     // RTF keeps the page's budget as given, and separate post columns always
     // share the page left beside the fixed columns.
     s.RoundBudget = false;
@@ -428,7 +428,7 @@ void TRtfTable::WriteRow(QByteArray &Out, int RowIndex, const std::vector<int> &
     if (fixed)
         Out += "\\qc \\keepn";
     Out += kCrLf;
-    const int pageWidth = PageWidth();
+    const int pageWidth = GetPageWidth();
     int right = 0;
     for (TRtfCell *cell : cells) {
         right += cell->WidthTwips();
