@@ -1,6 +1,7 @@
 #include "assets/AssetsClasses.h"
 
 #include "assets/LoanServFamily.h"
+#include "assets/OilTaxItems.h"
 #include "assets/RateItems.h"
 #include "assets/ServiceFamily.h"
 
@@ -13,6 +14,7 @@ void RegisterAssetsClasses()
     RegisterEconomicsClasses();
     RegisterLoansClasses();
     RegisterPartnerClasses();
+    RegisterOilTaxClasses();
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);

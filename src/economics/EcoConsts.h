@@ -110,6 +110,8 @@ inline constexpr quint16 kInfoNZPCostFromRow = 268;
 inline constexpr quint16 kInfoIndirectForProduct = 280;
 inline constexpr quint16 kInfoMethodRate = 281;
 inline constexpr quint16 kInfoLookUpIntegral = 294;
+// The revenue total's filter of the products that take a share of indirect costs.
+inline constexpr quint16 kInfoIndirectProductFilter = 284;
 inline constexpr quint16 kInfoAnlRange = 614;
 inline constexpr quint16 kInfoAnalysed = 652;
 

@@ -320,6 +320,13 @@ TOwnProductMode TPlanProductItem::GetOwnProductMode()
     return EcoFlagSet(efSEMIPRODUCT) ? opmSEMIPRODUCT : opmNONE;
 }
 
+TMasterObject *TPlanProductItem::OwnMaterialLinks()
+{
+    // The products that use this one as a material are the norms of its material row.
+    auto *material = dynamic_cast<TExpensesItem *>(FOwnMaterialItem);
+    return material ? material->GetMasterList() : nullptr;
+}
+
 void TPlanProductItem::CopyConsumerLinks(TMasterObject *From, TMasterObject *To, bool AsSemi, bool FromZero)
 {
     if (!From || !To)
@@ -383,8 +390,7 @@ void TPlanProductItem::SetOwnProductMode(TOwnProductMode Value)
     if (old == opmSEMIPRODUCT) {
         if (Value == opmASMATERIAL && FOwnMaterialItem) {
             FOwnMaterialItem->SetInTotal(FNormMethod);
-            TMasterObject *list = nullptr;
-            FOwnMaterialItem->GetInfo(&list, 270, 0, 0);
+            TMasterObject *list = OwnMaterialLinks();
             CopyConsumerLinks(FProductMasterList.get(), list, false, GetNZPCalculation());
             FOwnMaterialItem->RunInUpdate([&] {
                 for (int t = 1; t <= GetRange(); ++t) {
@@ -397,8 +403,7 @@ void TPlanProductItem::SetOwnProductMode(TOwnProductMode Value)
     } else if (old == opmASMATERIAL) {
         if (Value == opmSEMIPRODUCT && FOwnMaterialItem) {
             FNormMethod = FOwnMaterialItem->GetInTotal();
-            TMasterObject *list = nullptr;
-            FOwnMaterialItem->GetInfo(&list, 270, 0, 0);
+            TMasterObject *list = OwnMaterialLinks();
             CopyConsumerLinks(list, FProductMasterList.get(), true, FOwnMaterialItem->GetNZPCalculation());
         }
         SetOwnMaterialItem(nullptr);
@@ -460,13 +465,20 @@ void TPlanProductItem::CreateTaxRows()
             delete tax;
             throw;
         }
-        create(tax, 1, GetIdentNo(), GetName(), {efNOEDIT, efTAX, efMINERAL}, taxParent, true, 0);
-        create(section, 4, expenses->GetNextUserIdent(4), u"Участок 1"_s, {}, nullptr, false, 1);
-        section->SetParentGroupNo(1);
-        section->SetParentIdentNo(GetIdentNo());
-        section->SetParent(tax);
-        tax->Init(nullptr);
-        section->Init(nullptr);
+        try {
+            create(tax, 1, GetIdentNo(), GetName(), {efNOEDIT, efTAX, efMINERAL}, taxParent, true, 0);
+            create(section, 4, expenses->GetNextUserIdent(4), u"Участок 1"_s, {}, nullptr, false, 1);
+            section->SetParentGroupNo(1);
+            section->SetParentIdentNo(GetIdentNo());
+            section->SetParent(tax);
+            tax->Init(nullptr);
+            section->Init(nullptr);
+        } catch (...) {
+            // A row the tax needs elsewhere is missing: nothing of the option stays.
+            delete section;
+            delete tax;
+            throw;
+        }
         section->RunInUpdate([&] {
             for (int t = 1; t <= GetRange(); ++t) {
                 section->SetData(GetPNValue(t), t, 1);
@@ -499,7 +511,11 @@ void TPlanProductItem::FreeTaxRows()
 {
     if (FOptions.Contains(pioMineral))
         delete ExpenseRow(6, GetIdentNo());
-    delete FNDPIItem;   // its sections are its children
+    // The oil tax's extraction sections hang under it and go with it.
+    if (FNDPIItem && FOptions.Contains(pioOil))
+        while (FNDPIItem->GetCount() > 0)
+            delete FNDPIItem->GetItems(FNDPIItem->GetCount() - 1);
+    delete FNDPIItem;
     FNDPIItem = nullptr;
 }
 
@@ -1192,7 +1208,7 @@ void TPlanProductItem::UpdateMasterProductList(std::vector<TItemsListEntry> *Lis
         }
         if (!FOwnMaterialItem)
             Fail(kPlace);
-        FOwnMaterialItem->GetInfo(&target, 270, 0, 0);
+        target = OwnMaterialLinks();
     }
     if (!target)
         return;
@@ -2786,8 +2802,8 @@ quint16 TPlanProductItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         TMasterObject *list = nullptr;
         if (GetOwnProductMode() == opmSEMIPRODUCT)
             list = FProductMasterList.get();
-        else if (GetOwnProductMode() == opmASMATERIAL && FOwnMaterialItem)
-            FOwnMaterialItem->GetInfo(&list, 270, 0, 0);
+        else if (GetOwnProductMode() == opmASMATERIAL)
+            list = OwnMaterialLinks();
         Dst.Ref<TMasterObject *>(kPlace) = list;
         return Code;
     }
@@ -3245,6 +3261,14 @@ quint16 TTotalGainItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         Dst.Ref<qint64>(kPlace) = CalcData(method, I).Base.Raw();
         return Code;
     }
+    case kInfoIndirectProductFilter:
+        // A semi-finished product valued below its full cost reaches the
+        // indirect costs through the products that consume it.
+        Dst.Ref<TItemsFilter>(kPlace) = [](TKvorItem *Item, bool &Accept) {
+            auto *product = dynamic_cast<TPlanProductItem *>(Item);
+            Accept = !product || !product->GetIsSemiFinishedProduct() || product->GetNZPMethod() == nzpFULLCOST;
+        };
+        return Code;
     case kInfoRowTitle:
         if (I == 208 && (J == 6 || J == 43)) {
             Dst.Ref<QString>(kPlace) = J == 6 ? u"Прочие затраты в незавершенном производстве"_s

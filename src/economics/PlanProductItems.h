@@ -161,6 +161,7 @@ private:
     void EnsureCustomer();
     void CreateTaxRows();
     void FreeTaxRows();
+    TMasterObject *OwnMaterialLinks();
     void CopyConsumerLinks(TMasterObject *From, TMasterObject *To, bool AsSemi, bool FromZero);
     void RecomputeVariantFlags();
 

@@ -3,6 +3,7 @@
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
+#include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
@@ -127,6 +128,24 @@ void TProductFamily::Parse()
             if (auto *item = dynamic_cast<TKvorItem *>(GetItems(i)))
                 item->SetFlags(0x10000000, false);
     });
+}
+
+bool TProductFamily::HandleMessage(TMessage &M)
+{
+    if (M.Msg != VmConvertInvestPlan)
+        return TTreeFamily::HandleMessage(M);
+    // A new-investment project starts without stocks and work in progress:
+    // the base period of every product leaf is cleared.
+    if (GetIsNewInvestPrj()) {
+        TProductDataStruct record;
+        KvorInitProductDataStruct(&record);
+        record.Date = GetDate(0);
+        for (int i = 0; i < GetCount(); ++i)
+            if (auto *item = dynamic_cast<TKvorItem *>(GetItems(i));
+                item && item->GetGroupNo() < 12000 && item->GetCount() == 0)
+                item->AssignData(&record);
+    }
+    return true;
 }
 
 void TProductFamily::Evaluate(int FromIndex, int ToIndex)

@@ -35,6 +35,7 @@ public:
     TFamilyNumbers GetWatchedFamilies() override;
     TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo) override;
     void Parse() override;
+    bool HandleMessage(TMessage &M) override;
 
 private:
     void CheckOpeningStocks(Currency Stock, Currency WorkInProgress);

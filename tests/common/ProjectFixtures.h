@@ -136,6 +136,7 @@ struct TVariantRecipe {
     int VarNum = 12;
     int EntNum = 3;
     double ScaleValue = 1000;
+    TProjectType PlanType = ptPlan;      // the kind of a plan variant
 };
 
 inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
@@ -152,7 +153,7 @@ inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
     record.PrjFromTime = Recipe.From;
     record.PrjToTime = Recipe.To;
     record.PrjActivityType = CalcTypeToActivityCode(Recipe.Kind);
-    record.PrjProjectType = Recipe.IsFact ? ptFact : ptPlan;
+    record.PrjProjectType = Recipe.IsFact ? ptFact : Recipe.PlanType;
     record.PrjScaleValue = Recipe.ScaleValue;
     record.PrjScaleID = 1;
     record.PrjCurrencyCode = 643;

@@ -4,12 +4,16 @@
 // row, the options that make rows elsewhere, the stream heads by version and
 // the product section's checks against the initial balance.
 
+#include "assets/OilTaxItems.h"
 #include "common/EcoFixtures.h"
+#include "common/ItemFixtures.h"
 #include "core/Exceptions.h"
+#include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
+#include "economics/MaterialExpenseItems.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
@@ -23,6 +27,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The link by which Consumer takes the semi-finished product Semi.
+TDependentItem *ConsumerLink(TPlanProductItem *Semi, qint16 Consumer)
+{
+    return dynamic_cast<TDependentItem *>(Semi->GetMasterItems(Consumer));
+}
 
 Currency Kind(TKvorObject *Row, int I, int J)
 {
@@ -129,10 +139,43 @@ public:
     }
 };
 
+// The material row of a product used inside the enterprise: its norms and
+// what it receives as kind 41.
+class TestOwnMaterial : public TMaterialExpensesItem
+{
+public:
+    explicit TestOwnMaterial(TKvorHostObject *AOwner) : TMaterialExpensesItem(AOwner) {}
+    const char *ClassName() const override { return "TOwnMaterialItem"; }
+    std::map<int, Currency> Kind41;
+    TVarExpenses InTotal = meINTOTAL;
+    TVarExpenses DoGetInTotal() override { return InTotal; }
+    void DoSetInTotal(TVarExpenses Value) override { InTotal = Value; }
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (J == 41) {
+            AData = Kind41[I];
+            return;
+        }
+        TMaterialExpensesItem::GetData(AData, I, J);
+    }
+    void SetData(Currency AData, int I, int J) override
+    {
+        if (J == 41) {
+            Kind41[I] = AData;
+            return;
+        }
+        TMaterialExpensesItem::SetData(AData, I, J);
+    }
+};
+
 struct Registered {
     Registered()
     {
         RegisterEcoFixtureClasses();
+        if (!FindKvorClass(u"TOilTaxItem"_s))
+            RegisterOilTaxClasses();
+        if (!FindKvorClass(u"TOwnMaterialItem"_s))
+            RegisterKvorClass(u"TOwnMaterialItem"_s, [](TKvorHostObject *O) -> TKvorObject * { return new TestOwnMaterial(O); });
         // Stand-ins for the partner and tax sections' row classes, made by name.
         if (!FindKvorClass(u"TProductCustomerItem"_s))
             RegisterKvorClass(u"TProductCustomerItem"_s,
@@ -536,6 +579,173 @@ TEST(PlanProductOptions, DeletingOneProductKeepsTheVariantsWorkInProgressForTheO
     EXPECT_FALSE(p.v.Project->GetNZPCalculation());
 }
 
+TEST(PlanProductOptions, OilProductionMakesItsTaxRowWithOneSectionAndTakesThemAway)
+{
+    const auto oilRows = [](TFamily *Family) {
+        int n = 0;
+        for (int i = 0; i < Family->GetCount(); ++i)
+            n += dynamic_cast<TOilTaxItem *>(Family->GetItems(i)) || dynamic_cast<TOilSectionItem *>(Family->GetItems(i));
+        return n;
+    };
+    for (bool withServiceLine : {true, false}) {
+        PlanVariant p;
+        auto *taxes = p.v.Row<TExpensesItem>(21, 4, 41, {}, p.rest);
+        p.v.Link();
+        // The service section's line of the oil tax, hidden until a product pays the tax.
+        auto *line = p.v.Find<TKvorItem>(99, 16384, 21);
+        if (!line)
+            line = p.v.Row<TPlanEcoItem>(99, 16384, 21);
+        line->SetFlags(0x80, true);
+        if (!withServiceLine)
+            delete line;
+        TPlanProductItem *oil = p.Product(301, nullptr, u"Нефть"_s);
+        TPlanProductItem *other = p.Product(302);
+        oil->RunInUpdate([&] { oil->SetPNValue(1, Cur(40)); });
+        if (!withServiceLine) {
+            // The tax needs its line in the service section: the option is refused whole.
+            EXPECT_THROW(oil->SetOptions(TItemOptions{pioOil}), EAssertionFailed);
+            EXPECT_EQ(oil->GetOptions(), TItemOptions());
+            EXPECT_EQ(oil->TaxItem(), nullptr);
+            EXPECT_EQ(oilRows(p.v.Family(21)), 0);
+            continue;
+        }
+        oil->SetOptions(TItemOptions{pioOil});
+        auto *tax = dynamic_cast<TOilTaxItem *>(oil->TaxItem());
+        ASSERT_NE(tax, nullptr);
+        EXPECT_EQ(tax, p.v.Find(21, 1, 301));
+        EXPECT_EQ(tax->GetParent(), taxes);
+        EXPECT_EQ(tax->GetName(), u"Нефть"_s);
+        EXPECT_TRUE(tax->EcoFlagsSet(TEcoFlags{efNOEDIT, efTAX, efMINERAL, efHASNATDATA}));
+        EXPECT_EQ(tax->GetImportIdentNo(), 301);
+        EXPECT_FALSE(line->FlagSet(0x80));      // the service section shows the oil tax now
+        ASSERT_EQ(tax->GetCount(), 1);
+        auto *section = dynamic_cast<TOilSectionItem *>(tax->GetItems(0));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->GetName(), u"Участок 1"_s);
+        EXPECT_EQ(Kind(section, 1, 1), Cur(40));
+        EXPECT_EQ(Kind(section, 1, 0), Cur(1));
+        EXPECT_FALSE(section->GetCanEdit(1, 1));   // a lone section yields the whole output
+        EXPECT_EQ(section->GetSValue(1), Currency());
+        // Production goes on into the lone section.
+        oil->SetPNValue(2, Cur(15));
+        EXPECT_EQ(Kind(section, 2, 1), Cur(15));
+        // The tax of a period is charged to its own product only.
+        tax->RunInUpdate([&] { tax->SetSValue(1, Cur(70)); });
+        EXPECT_EQ(tax->GetIndirectCostForProduct(1, oil), Cur(70));
+        EXPECT_EQ(tax->GetIndirectCostForProduct(1, other), Currency());
+        // Without the option neither the tax row nor its section remains.
+        oil->SetOptions(TItemOptions());
+        EXPECT_EQ(oil->TaxItem(), nullptr);
+        EXPECT_EQ(p.v.Find(21, 1, 301), nullptr);
+        EXPECT_EQ(oilRows(p.v.Family(21)), 0);
+    }
+}
+
+TEST(PlanProductOptions, ASemiFinishedProductTurnedIntoAMaterialKeepsItsConsumersAsNorms)
+{
+    PlanVariant p;
+    auto *materials = p.v.Row<TExpensesItem>(21, 6, 6, {efINVISIBLE});
+    materials->SetFlags(0x80, true);
+    p.v.Link();
+    TPlanProductItem *semi = p.Product(301);
+    TPlanProductItem *consumer = p.Product(302);
+    semi->SetOwnProductMode(opmSEMIPRODUCT);
+    semi->UpdateMasterProductList(new std::vector<TItemsListEntry>{{consumer, true}});
+    ASSERT_NE(semi->GetMasterItems(302), nullptr);
+    ConsumerLink(semi, 302)->SetValue(2.0, 1, 0);      // two units a unit
+    semi->SetData(Cur(20), 1, 5);                         // consumed as a semi-finished product
+
+    semi->SetOwnProductMode(opmASMATERIAL);
+    auto *material = dynamic_cast<TestOwnMaterial *>(semi->OwnMaterialItem());
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetParent(), materials);
+    EXPECT_FALSE(materials->FlagSet(0x80));
+    EXPECT_FALSE(materials->EcoFlagSet(efINVISIBLE));
+    EXPECT_FALSE(semi->GetIsSemiFinishedProduct());
+    EXPECT_EQ(semi->ProductMasterList(), nullptr);
+    TMasterObject *norms = material->GetMasterList();
+    ASSERT_NE(norms, nullptr);
+    ASSERT_EQ(norms->GetCount(), 1);
+    auto *norm = dynamic_cast<TProductSlaveItem *>(norms->GetItems(0));
+    ASSERT_NE(norm, nullptr);
+    EXPECT_EQ(norm->GetMasterIdent(), 302);
+    EXPECT_DOUBLE_EQ(norm->GetValue(1, 0), 2.0);
+    EXPECT_EQ(material->Kind41[1], Cur(20));
+    EXPECT_EQ(Kind(semi, 1, 5), Currency());
+
+    // And back: the material's norms are the consumers again and the row goes.
+    semi->SetOwnProductMode(opmSEMIPRODUCT);
+    EXPECT_EQ(semi->OwnMaterialItem(), nullptr);
+    ASSERT_NE(semi->GetMasterItems(302), nullptr);
+    EXPECT_DOUBLE_EQ(ConsumerLink(semi, 302)->GetValue(1, 0), 2.0);
+}
+
+TEST(PlanProductOptions, AReadProductSharesItsExciseAmongItsCustomers)
+{
+    struct Case {
+        double N1, S1, N2, S2, Given;       // the customers' sales and an excise they already hold
+        double Excise1, Excise2;
+    } cases[] = {
+        {10, 500, 30, 1500, 0, 25, 75},     // by quantity
+        {0, 100, 0, 300, 0, 25, 75},        // without quantities by revenue
+        {10, 500, 30, 1500, 5, 5, 0},       // customers with excise keep theirs
+    };
+    for (const Case &c : cases) {
+        PlanVariant p;
+        TPlanProductItem *product = p.Product(301);
+        auto *first = dynamic_cast<TKvorItem *>(product->Customers()->GetItems(0));
+        ASSERT_NE(first, nullptr);
+        auto *second = new TestProductCustomer(p.family);
+        TCustomerCreateStruct record;
+        KvorInitCustomerCreateStruct(&record);
+        record.ItemGroupNo = 301 + 12000;
+        record.ItemIdentNo = 12;
+        second->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        second->SetParent(product);
+        for (auto [row, n, s] : {std::tuple<TKvorItem *, double, double>{first, c.N1, c.S1}, {second, c.N2, c.S2}})
+            row->RunInUpdate([&, row = row, n = n, s = s] {
+                row->SetData(Cur(n), 1, 1);
+                row->SetData(Cur(s), 1, 0);
+            });
+        first->SetData(Cur(c.Given), 1, 18);
+        p.v.Project->SetInUse(true);             // as a file is read
+        product->SetOptions(TItemOptions{pioExcised});
+        product->RunInUpdate([&] {
+            product->SetNValue(1, Cur(c.N1 + c.N2));
+            product->SetSValue(1, Cur(c.S1 + c.S2));
+            product->SetExciseValue(1, Cur(100));
+        });
+        product->Init(nullptr);
+        p.v.Project->SetInUse(false);
+        EXPECT_EQ(Kind(first, 1, 18), Cur(c.Excise1)) << c.N1 << " " << c.Given;
+        EXPECT_EQ(Kind(second, 1, 18), Cur(c.Excise2)) << c.N1 << " " << c.Given;
+    }
+}
+
+TEST(PlanProductCosting, OnlyProductsBearingIndirectCostsPassTheRevenueTotalsFilter)
+{
+    PlanVariant p;
+    struct Case {
+        TOwnProductMode Mode;
+        TNZPMethod Method;
+        bool Accepted;
+    } cases[] = {{opmNONE, nzpDIRECT, true},          {opmSEMIPRODUCT, nzpFULLCOST, true},
+                 {opmSEMIPRODUCT, nzpDIRECT, false},  {opmSEMIPRODUCT, nzpMATRES, false},
+                 {opmSEMIPRODUCT, nzpNONE, false}};
+    TItemsFilter filter;
+    ASSERT_EQ(p.root->GetInfo(&filter, 284, 0, 0), 284);
+    ASSERT_TRUE(filter);
+    qint16 ident = 301;
+    for (const Case &c : cases) {
+        TPlanProductItem *product = p.Product(ident++);
+        product->SetOwnProductMode(c.Mode);
+        product->SetNZPMethod(c.Method);
+        bool accept = !c.Accepted;
+        filter(product, accept);
+        EXPECT_EQ(accept, c.Accepted) << int(c.Mode) << " " << int(c.Method);
+    }
+}
+
 TEST(PlanProductOptions, OilProductionWithoutItsTaxRowIsStoredAndLogged)
 {
     PlanVariant p;
@@ -566,27 +776,86 @@ TEST(PlanProductStreams, HeadsByVersion)
     } cases[] = {{36, nzpFULLCOST}, {30, nzpFULLCOST}, {29, nzpNONE}};
     for (const Case &c : cases) {
         TMemoryStream stream;
-        {
-            TStreamFormatVersionGuard guard(c.Version);
-            product->SaveHeadToStream(stream);
-        }
-        // A head of version 29 has neither the method nor anything after the VAT rate.
+        product->SaveHeadToStream(stream);
         auto *copy = new TPlanProductItem(p.family);
         stream.SetPosition(0);
         {
             TStreamFormatVersionGuard guard(c.Version);
-            if (c.Version < 30) {
-                // Written by the current form: only the part a version-29 reader takes.
-                copy->LoadHeadFromStream(stream);
-            } else {
-                copy->LoadHeadFromStream(stream);
-            }
+            copy->LoadHeadFromStream(stream);
         }
         EXPECT_EQ(copy->GetNZPMethod(), c.Method) << c.Version;
         EXPECT_EQ(copy->GetNDSRate(), Cur(18)) << c.Version;
         EXPECT_TRUE(copy->GetHasExcise()) << c.Version;
+        EXPECT_EQ(copy->GetPNValue(1), Cur(7)) << c.Version;
+        // A reader of version 29 stops before the method.
+        if (c.Version < 30)
+            EXPECT_EQ(TStreamable::ReadInteger(stream), qint32(nzpFULLCOST));
+        EXPECT_EQ(stream.Remaining(), 0) << c.Version;
         delete copy;
     }
+}
+
+TEST(PlanProductStreams, ASemiFinishedProductsHeadCarriesItsConsumers)
+{
+    PlanVariant p;
+    TPlanProductItem *semi = p.Product(301);
+    TPlanProductItem *consumer = p.Product(302);
+    semi->SetOwnProductMode(opmSEMIPRODUCT);
+    semi->SetNormMethod(meFOREACH);
+    semi->UpdateMasterProductList(new std::vector<TItemsListEntry>{{consumer, true}});
+    ConsumerLink(semi, 302)->SetValue(3.0, 2, 0);
+    TMemoryStream stream;
+    semi->SaveHeadToStream(stream);
+    stream.SetPosition(0);
+    auto *copy = new TPlanProductItem(p.family);
+    copy->LoadHeadFromStream(stream);
+    EXPECT_EQ(stream.Remaining(), 0);
+    EXPECT_TRUE(copy->GetIsSemiFinishedProduct());
+    EXPECT_EQ(copy->GetNormMethod(), meFOREACH);
+    ASSERT_NE(copy->GetMasterItems(302), nullptr);
+    copy->ProductMasterList()->Init(nullptr);     // the links find their consumers
+    EXPECT_DOUBLE_EQ(ConsumerLink(copy, 302)->GetValue(2, 0), 3.0);
+    delete copy;
+}
+
+TEST(PlanProductStreams, AVersion8HeadMakesTheOtherCustomersOfTheProductsSales)
+{
+    PlanVariant p;
+    const int range = p.v.Project->GetRange();
+    // The item head with 13 fields of values: S 250, N 10, C 25 in period 1.
+    TBytes b;
+    b.ItemHead(1, 301, 1, 0, 0, 0);
+    for (int f = 0; f < 13; ++f)
+        for (int t = 0; t <= range; ++t)
+            b.Raw64(t != 1 ? 0 : f == 0 ? 2'500'000 : f == 1 ? 100'000 : f == 2 ? 250'000 : 0);
+    b.Str(u"Кирпич"_s).Int(0);              // name, help context
+    b.Int(0).Int(0).Int(0);                  // import link
+    b.Str(u"G8"_s).Int(796);                 // char code and unit of a gain row of 8 to 10
+    b.Str(u""_s);                            // no options
+    b.Int(0).Int(1000).Int(1);               // the old customer: unused, scale, currency 1
+    b.Int(77);                               // what follows the head
+    p.v.Project->SetInUse(true);
+    auto *product = new TPlanProductItem(p.family);
+    TMemoryStream stream(b.Bytes());
+    {
+        TStreamFormatVersionGuard guard(8);
+        product->LoadHeadFromStream(stream);
+    }
+    p.v.Project->SetInUse(false);
+    EXPECT_EQ(TStreamable::ReadInteger(stream), 77);
+    EXPECT_EQ(product->GetNZPMethod(), nzpNONE);
+    ASSERT_EQ(product->Customers()->GetCount(), 1);
+    auto *customer = dynamic_cast<TCustomerItem *>(product->Customers()->GetItems(0));
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->GetName(), u"Прочие покупатели"_s);
+    EXPECT_EQ(customer->GetGroupNo(), 12301);
+    EXPECT_EQ(customer->GetIdentNo(), 11);
+    EXPECT_EQ(customer->ItemCurrencyCode(), 840);
+    EXPECT_DOUBLE_EQ(customer->ItemScaleValue(), 1000.0);
+    EXPECT_TRUE(customer->Options().Contains(pioSaleTax));
+    EXPECT_EQ(Kind(customer, 1, 1), Cur(10));
+    EXPECT_EQ(Kind(customer, 1, 12), Cur(25));
+    EXPECT_EQ(Kind(customer, 1, 10), Cur(250));
 }
 
 TEST(PlanProductStreams, TotalRowsReadTheFieldsOfTheirVersion)
@@ -643,6 +912,36 @@ TEST(ProductSection, BalanceLinesFollowTheBaseDateAndAMissingLineSkipsTheCheck)
         p.family->SetModified(true);
         p.family->Evaluate(0, 0);
         EXPECT_EQ(p.FamilyErrors(u"равна нулю"_s), 0) << c.Stock;
+    }
+}
+
+TEST(ProductSection, ANewInvestmentPlanStartsWithoutStocksOfBefore)
+{
+    for (TProjectType type : {ptInvestNew, ptPlan}) {
+        TVariantRecipe recipe = EcoRecipe(Plan);
+        recipe.PlanType = type;
+        PlanVariant p(recipe);
+        TPlanProductItem *group = p.Product(300);
+        TPlanProductItem *leaf = p.Product(301, group);
+        TPlanProductItem *alone = p.Product(302);
+        group->SetNZPValue(0, Cur(9));
+        for (TPlanProductItem *product : {leaf, alone}) {
+            product->SetNZPCalculation(true);
+            product->SetQValue(0, Cur(5));
+            product->SetQSValue(0, Cur(50));
+            product->SetNZPValue(0, Cur(7));
+            product->RunInUpdate([&] { product->SetPNValue(1, Cur(3)); });
+        }
+        p.family->Perform(VmConvertInvestPlan, 0, 0);
+        const bool cleared = type == ptInvestNew;
+        for (TPlanProductItem *product : {leaf, alone}) {
+            EXPECT_EQ(product->GetQValue(0), cleared ? Currency() : Cur(5)) << int(type);
+            EXPECT_EQ(product->GetQSValue(0), cleared ? Currency() : Cur(50)) << int(type);
+            EXPECT_EQ(product->GetNZPValue(0), cleared ? Currency() : Cur(7)) << int(type);
+            EXPECT_EQ(product->GetPNValue(1), Cur(3)) << int(type);
+        }
+        EXPECT_EQ(group->GetNZPValue(0), Cur(9));            // groups are left alone
+        EXPECT_EQ(alone->Customers()->GetCount(), 1);
     }
 }
 
