@@ -1769,8 +1769,10 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
         ForEachProduct([&](TCustomProductItem *child) { child->CalcDirectCostProduct(I); });
         return;
     }
-    // Unit costs of this period and later are recomputed by this pass.
-    std::erase_if(FCostOneMemo, [&](const auto &entry) { return entry.first.second >= I; });
+    // Unit costs of this period and later are recomputed by this pass; the
+    // opening stock's unit cost is valued from the first period's costs.
+    const int stale = I == 1 ? 0 : I;
+    std::erase_if(FCostOneMemo, [&](const auto &entry) { return entry.first.second >= stale; });
     SetPSValue(I, Currency());
     SetRSValue(I, 0.0);
     SetRateData(152, I, 0.0);

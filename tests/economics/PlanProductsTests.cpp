@@ -13,12 +13,15 @@
 #include "core/Streams.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
+#include "economics/EcoFamilies.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
 #include "partners/CustomerItems.h"
 #include "shell/ProjectOptions.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -191,9 +194,14 @@ struct Registered {
 // made under it; the expense section (family 21) is a test family with the
 // rows the costing reads.
 struct PlanVariant {
-    explicit PlanVariant(TVariantRecipe Recipe = EcoRecipe(Plan)) : v((Registered(), Recipe))
+    // RealExpenses: the expense section is a plain economic family, as a
+    // file any reader opens holds it.
+    explicit PlanVariant(TVariantRecipe Recipe = EcoRecipe(Plan), bool RealExpenses = false)
+        : v((Registered(), Recipe))
     {
         v.Project->SetLookUpScaleValue(1.0);
+        if (RealExpenses && !v.Project->GetFamilies(21))
+            (new TEcoFamily(v.Project))->SetIdentNo(21);
         family = dynamic_cast<TProductFamily *>(v.Family(20));
         root = v.Row<TTotalGainItem>(20, 1, 0, {efTOTAL});
         direct = v.Row<TExpensesItem>(21, 2, 0, {efSUBTOTAL});
@@ -405,6 +413,50 @@ TEST(PlanProductCosting, TheMineralTaxIsTakenAsEnteredWithSalesAndGrossedUpWitho
     EXPECT_EQ(other->GetOptions(), TItemOptions());
     EXPECT_FALSE(other->GetHasExcise());
     EXPECT_EQ(q.v.Find(21, 1, 302), nullptr);
+}
+
+TEST(PlanProductCosting, CostOfSalesByExpenseRowFollowsTheUnitCostOfTheStock)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    auto *row = p.v.Row<TestCostRow>(21, 2, 310, {}, p.direct);
+    row->InTotal = meFOREACH;
+    TDependentItem *part = row->Depend(301);
+    p.v.Link();
+    product->RunInUpdate([&] {
+        product->SetPNValue(1, Cur(10));
+        product->SetNValue(1, Cur(5));
+        product->SetNValue(2, Cur(2));        // sold from stock, nothing made
+        product->SetSValue(3, Cur(90));       // revenue without quantities
+    });
+    part->SetValue(100.0, 1, 0);
+    part->SetValue(30.0, 3, 0);
+    // What the period's production took from the row, by code.
+    for (quint16 code : {260, 272, 273, 274})
+        EXPECT_EQ(AskRowInfo(product, code, row, 1), Cur(100)) << code;
+    const auto costOfSales = [&](int T) {
+        Currency value;
+        product->CalcRealizeCost(row, T, value);
+        return value;
+    };
+    for (int t = 1; t <= 3; ++t)
+        product->CalcDirectCostProduct(t);
+    EXPECT_EQ(costOfSales(1), Cur(50));       // 5 of 10 units costing 100
+    EXPECT_EQ(costOfSales(2), Cur(20));       // at the unit cost of the stock
+    EXPECT_EQ(costOfSales(3), Cur(30));       // the period's own cost from the row
+    Currency none;
+    EXPECT_THROW(product->CalcRealizeCost(nullptr, 1, none), EAssertionFailed);
+
+    // The opening stock is valued from the first period's costs: a new
+    // costing of period 1 values it again.
+    product->SetQValue(0, Cur(10));
+    product->SetRSValue(0, 7.0);
+    product->SetRateData(152, 0, 0.5);
+    product->CalcDirectCostProduct(1);
+    EXPECT_DOUBLE_EQ(product->GetProductCostOne(row, 0), 50.0);
+    part->SetValue(300.0, 1, 0);
+    product->CalcDirectCostProduct(1);
+    EXPECT_DOUBLE_EQ(product->GetProductCostOne(row, 0), 150.0);
 }
 
 // Semi-finished products consumed one unit per unit: each costs 10 of
@@ -746,6 +798,46 @@ TEST(PlanProductCosting, OnlyProductsBearingIndirectCostsPassTheRevenueTotalsFil
     }
 }
 
+TEST(PlanProductOptions, AJoinedProductHandsItsLinksAndTaxRowsToTheOther)
+{
+    PlanVariant p;
+    p.v.Row<TExpensesItem>(21, 4, 41, {}, p.rest);
+    p.v.Row<TExpensesItem>(21, 4, 44, {}, p.rest);
+    TPlanProductItem *semi = p.Product(300);
+    TPlanProductItem *from = p.Product(301, nullptr, u"Щебень"_s);
+    TPlanProductItem *into = p.Product(302, nullptr, u"Гравий"_s);
+    auto *row = p.v.Row<TestCostRow>(21, 2, 310, {}, p.direct);
+    row->Depend(301);
+    p.v.Link();
+    semi->SetOwnProductMode(opmSEMIPRODUCT);
+    semi->UpdateMasterProductList(new std::vector<TItemsListEntry>{{from, true}});
+    from->SetNZPCalculation(true);
+    from->SetOptions(TItemOptions{pioMineral});
+    p.v.Project->SetInUse(true);             // the other's option is stored only
+    into->SetOptions(TItemOptions{pioMineral, pioProductTaxBase});
+    p.v.Project->SetInUse(false);
+    TKvorItem *tax = from->TaxItem();
+    ASSERT_NE(tax, nullptr);
+
+    from->MoveSlaveObjects(into);
+    EXPECT_TRUE(into->ConsumesSemiProducts());
+    EXPECT_FALSE(from->ConsumesSemiProducts());
+    EXPECT_NE(ConsumerLink(semi, 302), nullptr);
+    ASSERT_NE(into->SlaveList(), nullptr);
+    EXPECT_EQ(into->SlaveList()->GetCount(), 1);
+    EXPECT_TRUE(into->GetNZPCalculation());   // the flags of the joined product
+    EXPECT_FALSE(from->GetNZPCalculation());
+    EXPECT_EQ(into->TaxItem(), tax);
+    EXPECT_EQ(from->TaxItem(), nullptr);
+    EXPECT_EQ(tax->GetIdentNo(), 302);
+    EXPECT_EQ(tax->GetName(), u"Гравий"_s);
+    EXPECT_TRUE(tax->EcoFlagSet(efHASNATDATA));
+    EXPECT_EQ(p.v.Find(21, 6, 301), nullptr);
+    ASSERT_NE(p.v.Find(21, 6, 302), nullptr);
+    EXPECT_EQ(p.v.Find(21, 6, 302)->GetName(), u"Расходы по доставке полезного ископаемого \"Гравий\""_s);
+    EXPECT_THROW(from->MoveSlaveObjects(nullptr), EAssertionFailed);
+}
+
 TEST(PlanProductOptions, OilProductionWithoutItsTaxRowIsStoredAndLogged)
 {
     PlanVariant p;
@@ -915,6 +1007,37 @@ TEST(ProductSection, BalanceLinesFollowTheBaseDateAndAMissingLineSkipsTheCheck)
     }
 }
 
+TEST(ProductSection, ProductsOfTheOldestFilesBecomePlanProducts)
+{
+    for (int version : {3, 4}) {
+        PlanVariant p;
+        const int range = p.v.Project->GetRange();
+        // One product row of the reported kind with revenue 120 in period 1.
+        TBytes b;
+        b.Int(1).Byte(1).Str(u"TProductItem"_s);
+        b.ItemHead(1, 301, 0, 0, 0, 0);
+        for (int k = 0; k < 7 * (range + 1); ++k)
+            b.Raw64(k == 1 ? 1'200'000 : 0);
+        b.Str(u"Кирпич"_s).Int(0);           // name, help context
+        b.Int(0).Int(0).Int(0);               // import link
+        b.Byte(0);
+        TMemoryStream stream(b.Bytes());
+        p.v.Project->SetInUse(true);
+        {
+            TStreamFormatVersionGuard guard(version);
+            p.family->LoadTailFromStream(stream);
+        }
+        p.v.Project->SetInUse(false);
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        auto *row = p.v.Find<TKvorItem>(20, 1, 301);
+        ASSERT_NE(row, nullptr) << version;
+        EXPECT_EQ(dynamic_cast<TPlanProductItem *>(row) != nullptr, version <= 3) << version;
+        EXPECT_EQ(row->GetName(), u"Кирпич"_s) << version;
+        EXPECT_EQ(row->GetSValue(1), Cur(120)) << version;
+        EXPECT_EQ(p.family->GetCount(), 1) << version;
+    }
+}
+
 TEST(ProductSection, ANewInvestmentPlanStartsWithoutStocksOfBefore)
 {
     for (TProjectType type : {ptInvestNew, ptPlan}) {
@@ -943,6 +1066,48 @@ TEST(ProductSection, ANewInvestmentPlanStartsWithoutStocksOfBefore)
         EXPECT_EQ(group->GetNZPValue(0), Cur(9));            // groups are left alone
         EXPECT_EQ(alone->Customers()->GetCount(), 1);
     }
+}
+
+// Not a check: writes a plan with products as a seed of the variant
+// reader's fuzzer (set DRAVENT_SEED_DIR and run with
+// --gtest_also_run_disabled_tests): a group, a semi-finished product valued
+// at full cost and its consumer, a product paying the oil tax, customers,
+// opening stocks and work in progress. The first byte picks the reader.
+TEST(PlanProductStreams, DISABLED_WriteFuzzSeeds)
+{
+    const QString dir = qEnvironmentVariable("DRAVENT_SEED_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    PlanVariant p(EcoRecipe(Plan), true);
+    p.v.Row<TExpensesItem>(21, 4, 41, {}, p.rest);
+    p.v.Link();
+    TPlanProductItem *group = p.Product(300, nullptr, u"Изделия"_s);
+    TPlanProductItem *semi = p.Product(301, group, u"Заготовка"_s);
+    TPlanProductItem *consumer = p.Product(302, group, u"Кирпич"_s);
+    TPlanProductItem *oil = p.Product(303, nullptr, u"Нефть"_s);
+    semi->SetOwnProductMode(opmSEMIPRODUCT);
+    semi->SetNZPMethod(nzpFULLCOST);
+    semi->UpdateMasterProductList(new std::vector<TItemsListEntry>{{consumer, true}});
+    consumer->SetNZPCalculation(true);
+    consumer->SetNZPValue(0, Cur(40));
+    oil->SetOptions(TItemOptions{pioOil, pioExcised});
+    for (TPlanProductItem *product : {semi, consumer, oil}) {
+        product->SetQValue(0, Cur(10));
+        product->SetQSValue(0, Cur(1000));
+        product->RunInUpdate([&] {
+            for (int t = 1; t <= p.v.Project->GetRange(); ++t) {
+                product->SetPNValue(t, Cur(30 + t));
+                product->SetNValue(t, Cur(20));
+                product->SetSValue(t, Cur(2000 + t));
+            }
+        });
+    }
+    ConsumerLink(semi, 302)->SetValue(1.5, 1, 0);
+    semi->SetData(Cur(15), 1, 5);
+    TMemoryStream stream;
+    p.v.Project->SaveToStream(stream);
+    QFile file(dir + u"/plan_products.bin"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1, '\0') + stream.Bytes());
 }
 
 } // namespace
