@@ -5,7 +5,9 @@
 // family needs.
 #include "partners/PartnerFixtures.h"
 
+#include "common/ItemFixtures.h"
 #include "core/PrivateMessages.h"
+#include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "partners/MainPartnerItems.h"
 #include "partners/PartnersFamilies.h"
@@ -334,6 +336,14 @@ TEST(PartnersFamily, AFileWithoutWhatTheFamilyNeedsDoesNotOpen)
              list->Delete(list->IndexOf(list->FindByIdent(21)));
          },
          u"отсутствует в списке контрагентов"},
+        {"a partner's main row twice",
+         [](FamilyVariant &v) {
+             TPartnerDef *def = v.Family->PartnersList()->FindByIdent(21);
+             auto *first = def->MainItem;
+             (new TMainPartnerItem(v.Family))->Init(def);
+             def->MainItem = first;
+         },
+         u"указан в варианте дважды"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -349,6 +359,75 @@ TEST(PartnersFamily, AFileWithoutWhatTheFamilyNeedsDoesNotOpen)
             ADD_FAILURE() << "the damaged variant opened";
         } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf16(c.Message))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(PartnersFamily, FilesBeforeVersion20GetAMainRowForEveryPartner)
+{
+    for (int version : {19, 20}) {
+        FamilyVariant v;
+        v.Partner(psCustomer, 21, u"Альфа"_s);
+        delete v.Family->FindItem(0, 21);
+        ASSERT_EQ(v.Family->PartnersList()->FindByIdent(21)->MainItem, nullptr);
+        TBytes b;
+        b.Int(0);                                  // a tail of no rows
+        TMemoryStream stream(b.Bytes());
+        {
+            TStreamFormatVersionGuard guard(version);
+            v.Family->LoadTailFromStream(stream);
+        }
+        auto *main = dynamic_cast<TMainPartnerItem *>(v.Family->FindItem(0, 21));
+        EXPECT_EQ(main != nullptr, version < 20) << version;
+        if (main) {
+            EXPECT_EQ(main->GetName(), u"Альфа"_s);
+            EXPECT_EQ(v.Family->PartnersList()->FindByIdent(21)->MainItem, main);
+        }
+    }
+}
+
+TEST(PartnersFamily, PaymentsOfFilesUpToVersion10AreSplitIntoNetAndVat)
+{
+    for (int version : {10, 11}) {
+        FamilyVariant v;
+        auto *vat = v.EcoVariant::Row<TestVatRateRow>(23, 0, 1);
+        vat->Rate = Currency::FromRaw(1800);      // 18 %
+        TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+        alpha->RunInUpdate([&] { alpha->SetData(Cur(118), 2, 5); });
+        {
+            TStreamFormatVersionGuard guard(version);
+            v.Family->Parse();
+        }
+        const bool split = version <= 10;
+        EXPECT_EQ(Kind(alpha, 2, 5), Cur(split ? 100 : 118)) << version;
+        EXPECT_EQ(Kind(alpha, 2, 13), Cur(split ? 18 : 0)) << version;
+        EXPECT_EQ(Kind(alpha, 2, 29), Cur(split ? 18 : 0)) << version;
+    }
+}
+
+TEST(PartnersFamily, AMainRowCopiedIntoAnotherVariantBringsItsPartner)
+{
+    FamilyVariant from;
+    from.Partner(psCustomer, 21, u"Альфа"_s);
+    auto *source = dynamic_cast<TMainPartnerItem *>(from.Family->FindItem(0, 21));
+    ASSERT_NE(source, nullptr);
+    for (bool known : {false, true}) {
+        FamilyVariant into;
+        if (known)
+            into.Partner(psSupplier, 21, u"Альфа"_s);
+        const int records = into.Family->PartnersList()->Count();
+        TPartnerDef *own = into.Family->PartnersList()->FindByIdent(21);
+        TKvorItem *ownMain = own ? own->MainItem : nullptr;
+        auto *copy = new TMainPartnerItem(into.Family);
+        source->CloneItemTo(copy);
+        EXPECT_EQ(into.Family->PartnersList()->Count(), records + (known ? 0 : 1)) << known;
+        ASSERT_NE(copy->PartnerDef(), nullptr);
+        EXPECT_EQ(copy->PartnerDef(), into.Family->PartnersList()->FindByIdent(21));
+        EXPECT_EQ(copy->GetName(), u"Альфа"_s);
+        EXPECT_EQ(copy->GetIdentNo(), 21);
+        if (known) {
+            delete copy;                           // the variant keeps its own main row
+            own->MainItem = ownMain;
         }
     }
 }

@@ -4,8 +4,10 @@
 // average price of a look-up step, and the VAT rates the rows take.
 #include "partners/PartnerFixtures.h"
 
+#include "partners/MainCustomerItems.h"
 #include "partners/MatResSupplierItems.h"
 #include "partners/MatSupplierItems.h"
+#include "partners/OPFSupplierItems.h"
 #include "partners/OtherCustomerItems.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +148,54 @@ TEST(ExpenseAndOtherRows, SumsAndVatRates)
     tax->Rate = Raw(1800);
     EXPECT_EQ(customer->GetNDSRate(), Raw(1800));
     EXPECT_EQ(Kind(customer, 3, 9), Cur(90));
+}
+
+// A change of the row's currency scales its own-currency values by the
+// directory's factor (1 for every pair) and derives nothing from them.
+TEST(PartnerShareRows, AChangeOfCurrencyKeepsEveryStoredValue)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TPartnerItem *delta = v.Partner(psSupplier, 21, u"Дельта"_s);
+    TPartnerItem *gamma = v.Partner(psInvestor, 22, u"Гамма"_s);
+    struct Case {
+        const char *Name;
+        TCustomerItem *Row;
+        std::vector<std::pair<int, double>> Kinds;    // kind and the value stored
+    } cases[] = {
+        {"material supplier", v.Share<TMatResSupplierItem>(v.Row<TestMatResRow>(120, 1, 301), delta),
+         {{7, 100}, {5, 3}, {8, 40}}},
+        {"expense supplier", v.Share<TExpenseSupplierItem>(v.Row<TestVatRateRow>(121, 4, 301), delta), {{7, 70}}},
+        {"product customer", v.Share<TProductCustomerItem>(v.Row<TestGainRow>(20, 1, 301), alpha),
+         {{10, 250}, {1, 4}, {12, 60}}},
+        {"fixed-asset supplier", v.Share<TOPFSupplierItem>(v.Row<TestInvestRow>(122, 1, 301), gamma),
+         {{10, 500}, {18, 9}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Row->RunInUpdate([&] {
+            for (auto [kind, value] : c.Kinds)
+                c.Row->SetData(Cur(value), 2, kind);
+        });
+        c.Row->ChangeCurrency(1, 2);
+        for (auto [kind, value] : c.Kinds)
+            EXPECT_EQ(Kind(c.Row, 2, kind), Cur(value)) << kind;
+    }
+}
+
+TEST(MatResSupplierRow, NormsByCostAreTheMaterialRowsAndOnlyAMaterialRowCanSayIt)
+{
+    for (bool byCost : {false, true}) {
+        MatResCase m;
+        m.resource->NormByCost = byCost;
+        EXPECT_EQ(m.row->GetIsNormByCost(), byCost);
+    }
+    // Under a row that is no material resource the question is a programming error.
+    PartnerVariant v;
+    TPartnerItem *delta = v.Partner(psSupplier, 21, u"Дельта"_s);
+    auto *stray = v.Share<TMatResSupplierItem>(v.Row<TestPlanRow>(120, 1, 302), delta);
+    EXPECT_THROW(stray->GetIsNormByCost(), EAssertionFailed);
+    EXPECT_FALSE(v.Share<TExpenseSupplierItem>(v.Row<TestVatRateRow>(121, 4, 301), delta)->GetIsNormByCost());
 }
 
 } // namespace
