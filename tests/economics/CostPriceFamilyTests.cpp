@@ -10,6 +10,7 @@
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/SumMatExpensesItems.h"
 
+#include "core/StreamFormat.h"
 #include "core/Streams.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace eco;
+using namespace Qt::StringLiterals;
 
 // Rows of the sections not built here, made by name as a plan's template or
 // file names them.
@@ -331,6 +333,97 @@ TEST(CostPriceFamily, APlanReopensWithItsCostPriceRowsAndNorms)
     EXPECT_EQ(row->GetMasterList()->GetCount(), 2);
     EXPECT_EQ(row->GetSValue(3), Cur(25));
     EXPECT_NE(reopened->MatResource(), nullptr);
+}
+
+// The rows of a cost price section as a file of Version stored them, each an
+// expense row with 42 in S of period 3: the class name, the item head with its
+// flag word and values, name, help context, import link and what the version
+// adds after it.
+struct OldRow {
+    qint16 Group, Ident, ParentIdent;
+};
+
+QByteArray OldCostTail(int Version, int Range, std::initializer_list<OldRow> Rows)
+{
+    TBytes b;
+    b.Int(qint32(Rows.size())).Byte(1);
+    for (const OldRow &r : Rows) {
+        b.Str(u"TExpensesItem"_s);
+        b.ItemHead(r.Group, r.Ident, r.Group, r.ParentIdent, 0, 0);
+        if (Version >= 27)
+            b.Int(3);                                // the count of value rows
+        for (int k = 0; k < 3 * (Range + 1); ++k)
+            b.Raw64(k == 3 ? 420'000 : 0);
+        b.Str(u"Статья %1"_s.arg(r.Ident)).Int(0);
+        if (Version >= 26)
+            b.Str(u""_s);                            // flag letters of the header
+        b.Int(0).Int(0).Int(0);                      // import link
+        if (Version >= 11)
+            b.Str(u""_s);                            // code
+        if (Version >= 23 && Version <= 25)
+            b.Str(u""_s);                            // flag letters
+        if (Version > 32)
+            b.Int(0);                                // no products of its own
+        if (Version == 9 || Version == 10)
+            b.Str(u"K%1"_s.arg(r.Ident));            // char code
+    }
+    b.Byte(0);
+    return b.Bytes();
+}
+
+TEST(CostPriceFamily, CraftedOldFilesReloadWithTheClassesAndRowsOfTheirVersion)
+{
+    struct Expect {
+        qint16 Group, Ident;
+        const char *Class;      // null: the row is not there
+    };
+    struct Case {
+        int Version;
+        std::vector<Expect> Rows;
+    } const cases[] = {
+        {4, {{2, 3, "TSumMatExpensesItem"}, {2, 300, "TExpensesItem"}, {4, 301, "TExpensesTaxItem"}}},
+        {8, {{2, 7, "TSumVarExpenseItem"}, {2, 300, "TVarExpenseItem"}, {2, 3, "TExpensesItem"}}},
+        {9, {{2, 7, "TExpensesItem"}, {2, 300, "TExpensesItem"}, {4, 301, "TExpensesTaxItem"},
+             {4, 12, "TDepreciationItem"}, {4, 40, "TExpensesTaxItem"}}},
+        {10, {{2, 300, "TExpensesItem"}, {4, 301, "TExpensesTaxItem"}, {4, 41, "TSumMineralTaxItem"}}},
+        {13, {{4, 301, "TExpensesItem"}, {4, 25, "TExpensesItem"}, {4, 40, nullptr}}},
+        {15, {{4, 12, "TDepreciationItem"}, {4, 25, nullptr}}},
+        {33, {{4, 12, "TDepreciationItem"}, {2, 300, "TExpensesItem"}, {4, 301, "TExpensesItem"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Version);
+        CostFamilyPlan f;
+        // A section being read is a new one, not linked yet.
+        delete f.family;
+        f.family = new TCostPriceFamily(f.p->v.Project);
+        const int range = f.p->v.Project->GetRange();
+        const QByteArray bytes = OldCostTail(c.Version, range,
+                                             {{2, 0, 0}, {2, 3, 0}, {2, 7, 0}, {2, 300, 0}, {4, 0, 0}, {4, 9, 0},
+                                              {4, 12, 0}, {4, 22, 0}, {4, 35, 0}, {4, 301, 35}});
+        TMemoryStream stream(bytes);
+        f.p->v.Project->SetInUse(true);
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            f.family->LoadTailFromStream(stream);
+        }
+        f.p->v.Project->SetInUse(false);
+        EXPECT_EQ(stream.Remaining(), 0);
+        for (const Expect &e : c.Rows) {
+            TKvorItem *row = f.family->FindItemWord(e.Group, e.Ident);
+            if (!e.Class) {
+                EXPECT_EQ(row, nullptr) << e.Group << ":" << e.Ident;
+                continue;
+            }
+            ASSERT_NE(row, nullptr) << e.Group << ":" << e.Ident;
+            EXPECT_STREQ(row->ClassName(), e.Class) << e.Group << ":" << e.Ident;
+            if (e.Ident > 7 && e.Ident != 25 && e.Ident != 40 && e.Ident != 41)
+                EXPECT_EQ(row->GetSValue(3), Cur(42)) << e.Group << ":" << e.Ident;
+        }
+        // Before 16 the direct rows of the material sums are material rows.
+        EXPECT_EQ(f.family->FindItemWord(2, 3)->FlagSet(4096), c.Version < 16);
+        if (c.Version == 9 || c.Version == 10)
+            EXPECT_EQ(f.family->FindItemWord(2, 300)->GetCharCode(), u"K300"_s);
+    }
 }
 
 // Writes the seed of the variant reader's fuzzer with the cost price family.
