@@ -7,6 +7,7 @@
 #include "common/ItemFixtures.h"
 #include "economics/CostPriceItems.h"
 #include "economics/OneDataItems.h"
+#include "economics/PlanProductItems.h"
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/SumMatExpensesItems.h"
 
@@ -369,6 +370,37 @@ QByteArray OldCostTail(int Version, int Range, std::initializer_list<OldRow> Row
     }
     b.Byte(0);
     return b.Bytes();
+}
+
+// The part of an opening stock's value its direct costs do not explain is
+// taken as a rate of the first period's costs less the variable ones, which
+// the section answers as a whole number of the fixed-point grid.
+TEST(CostPriceFamily, TheOpeningStockTakesItsRestAsARateOfTheFirstPeriodsFixedCosts)
+{
+    CostFamilyPlan f;
+    f.rent->RunInUpdate([&] { f.rent->SetSValue(1, Cur(400)); });
+    f.rent->SetModified(true);
+    f.Evaluate();
+    qint64 base = 0;
+    ASSERT_EQ(f.family->GetInfo(&base, 253, 1, 33), 253);
+    EXPECT_EQ(base, Cur(400).Raw());
+
+    auto *product = new TPlanProductItem(f.Family(20));
+    TProductItemCreateStruct record;
+    KvorInitProductItemCreateStruct(&record);
+    record.ItemGroupNo = 1;
+    record.ItemIdentNo = 303;
+    record.ItemName = u"Кирпич"_s;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemParentGroupNo = 1;
+    product->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    product->SetParent(f.p->root);
+    product->Init(nullptr);
+    product->SetQValue(0, Cur(10));
+    product->SetQSValue(0, Cur(1000));        // 100 a unit, nothing made in period 1
+    product->CalcSumCostRealize(1);
+    EXPECT_DOUBLE_EQ(product->GetRSValue(0), 100.0);
+    EXPECT_DOUBLE_EQ(product->GetRateData(152, 0), 0.25);
 }
 
 TEST(CostPriceFamily, CraftedOldFilesReloadWithTheClassesAndRowsOfTheirVersion)
