@@ -8,6 +8,7 @@
 #include "economics/EcoFamilies.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
+#include "economics/MatResourceItems.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/OneDataItems.h"
 #include "economics/PlanExpensesFamilies.h"
@@ -37,6 +38,7 @@ void RegisterEconomicsClasses()
                                &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo,
                                &TPlanBaseExpensesFamily::ClassInfo, &TCostPriceFamily::ClassInfo})
         RegisterKvorClass(c);
+    RegisterMatResourceClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();
 }

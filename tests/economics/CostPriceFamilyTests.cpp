@@ -231,11 +231,14 @@ TEST(CostPriceFamily, OldFilesGetTheClassesOfTheirVersion)
                           Case{8, 2, 7, 0, "TExpensesItem", "TSumVarExpenseItem"},
                           Case{10, 4, 301, 35, "TExpensesItem", "TExpensesTaxItem"},
                           Case{32, 4, 12, 0, "TExpensesItem", "TDepreciationItem"},
-                          Case{4, 2, 3, 0, "TExpensesItem", "TSumMatExpensesItem"}}) {
+                          Case{4, 2, 3, 0, "TExpensesItem", "TSumMatExpensesItem"},
+                          Case{15, 2, 300, 5, "TExpensesItem", "TMatResourcesItem"}}) {
         CostFamilyPlan f;
         TKvorItem *row = f.family->FindItemWord(c.Group, c.Ident);
         if (!row) {
             TKvorItem *parent = f.family->FindItemWord(c.Group, c.Parent);
+            if (!parent)
+                parent = f.p->v.Row<TSumMatExpensesItem>(21, c.Group, c.Parent, {efSUBSUBTOTAL}, f.p->varCost);
             row = f.p->v.Row<TExpensesItem>(21, c.Group, c.Ident, {}, parent);
         }
         row->RunInUpdate([&] { row->SetSValue(3, Cur(42)); });

@@ -1,0 +1,1803 @@
+#include "economics/MatResourceItems.h"
+
+#include "core/CurrencyGuides.h"
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/FlagLetters.h"
+#include "core/StreamFormat.h"
+#include "core/StringResources.h"
+#include "economics/EcoConsts.h"
+#include "economics/LinkedObjects.h"
+#include "economics/ProductSlaveItems.h"
+#include "economics/VarExpenses.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnerItems.h"
+#include "statements/PeriodLists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace eco;
+using namespace Qt::StringLiterals;
+
+KVOR_DEFINE_OBJECT_CLASS(TCustomMatResItem, TMaterialExpensesItem)
+KVOR_DEFINE_OBJECT_CLASS(TPlanMatResItem, TCustomMatResItem)
+KVOR_DEFINE_OBJECT_CLASS(TEnergyItem, TPlanMatResItem)
+KVOR_DEFINE_OBJECT_CLASS(TMatResourcesItem, TPlanMatResItem)
+
+namespace {
+
+// A stock is short below -0.009 units and, kept in money, at or below -0.01.
+const Currency kShortQuantity = Currency::FromRaw(-90);
+const Currency kShortValue = Currency::FromRaw(-100);
+
+constexpr qint16 kSupplierGroupBase = 18000;
+constexpr qint16 kOtherSuppliersIdent = 12;
+constexpr qint16 kEnergyIdent = 5;
+
+const bool kTexts = RegisterStringResources({
+    {14081, u"Затраты на производство по статье \"%s\" в %s (%.2n%s) превышают имеющиеся запасы "_s},
+    {14082, u"данного вида материальных ресурсов с учетом приобретения этого периода (%.2n%s) на %.2n%s "_s},
+    {14083, u"(см. \"Материальные ресурсы\")."_s},
+    {14091, u"Остаток материальных ресурсов \"%s\" на конец %s не может быть отрицательной величиной. "_s},
+    {14092, u"Сократите величину реализации или увеличьте приобретение материальных ресурсов "_s},
+    {14093, u"(см. \"Материальные ресурсы\")."_s},
+    {14095, u"В %s задана выручка от реализации материальных ресурсов \"%s\", но не указано "_s},
+    {14096, u"количество реализуемых ресурсов (см. \"Материальные ресурсы\", \"Реализация материальных ресурсов\")."_s},
+    {14098, u"В %s задана выручка от реализации материальных ресурсов \"%s\", но не указана "_s},
+    {14099, u"балансовая стоимость реализуемых ресурсов (см. \"Материальные ресурсы\", \"Реализация материальных ресурсов\")."_s},
+});
+
+// Value x Rate rounded to the fixed-point grid (a unit change).
+Currency Scaled(Currency Value, long double Rate)
+{
+    const long double raw = static_cast<long double>(Value.Raw()) * Rate;
+    return std::isfinite(raw) && std::fabs(raw) < 9.2e18L ? Currency::FromRaw(std::llround(raw)) : Currency();
+}
+
+// A raw product rounded to the grid, halves to even; 0 when it is no storable number.
+Currency RawRounded(long double Raw)
+{
+    return std::isfinite(Raw) && std::fabs(Raw) < 9.2e18L ? Currency::FromRaw(RoundHalfEvenToInt64(Raw)) : Currency();
+}
+
+template <class F>
+void ForEachNorm(TMasterObject *List, F &&Visit)
+{
+    for (int i = 0; List && i < List->GetCount(); ++i)
+        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
+            Visit(link);
+}
+
+bool CalculatesWip(TDependentItem *Link)
+{
+    auto *slave = dynamic_cast<TProductSlaveItem *>(Link);
+    return slave && slave->GetNZPCalculation();
+}
+
+bool AgroWithSingleTax(TKvorObject *Item)
+{
+    return Item->GetAgroWithECXN();
+}
+
+} // namespace
+
+// ---- TCustomMatResItem --------------------------------------------------------------------------------
+
+TCustomMatResItem::TCustomMatResItem(TKvorHostObject *AOwner, int AFieldsCount)
+    : TMaterialExpensesItem(AOwner, AFieldsCount)
+{
+    FUnitCode = -1;
+}
+
+bool TCustomMatResItem::Store(int F, int I, Currency Value, bool Rest)
+{
+    if (I < (Rest ? 0 : 1) || I > GetRange() || MatrixValue(I, F) == Value)
+        return false;
+    RunInUpdate([&] { StoreMatrixValue(I, F, Value); });
+    return true;
+}
+
+bool TCustomMatResItem::NeedRestAutoCalc()
+{
+    if (GetIsPlan())
+        return true;
+    TKvorObject *family = Owner();
+    return family && family->GetAddOptions().Contains(quint8('m'));
+}
+
+void TCustomMatResItem::SetOptions(const TItemOptions &Value)
+{
+    if (Value == FOptions)
+        return;
+    if (FParent) {
+        SetIsNormByCost(Value.Contains(pioNormCost));
+        SetModified(true);
+    }
+    FOptions = Value;
+}
+
+void TCustomMatResItem::SetOption(TItemOption Option, bool Enable)
+{
+    if (FOptions.Contains(Option) == Enable)
+        return;
+    if (Enable)
+        FOptions.Include(Option);
+    else
+        FOptions.Exclude(Option);
+    if (GetInUse())
+        return;
+    if (Enable)
+        SetDirty(true);
+    else
+        SetModified(true);
+}
+
+TVarExpenses TCustomMatResItem::DoGetInTotal()
+{
+    if (FExpensesMode == veNONE && FParent)
+        return FParent->GetInTotal();
+    return FExpensesMode;
+}
+
+void TCustomMatResItem::DoSetInTotal(TVarExpenses Value)
+{
+    const TVarExpenses old = GetInTotal();
+    if (Value == old) {
+        if (!EcoFlagSet(efLOCALTUNING))
+            FExpensesMode = veNONE;
+        else if (FExpensesMode == veNONE && FParent)
+            FExpensesMode = FParent->GetInTotal();
+        return;
+    }
+    if (FParent) {
+        TMasterObject *list = GetMasterList();
+        if (GetCount() > 0) {
+            for (int i = 0; i < GetCount(); ++i)
+                if (TKvorObject *child = GetItems(i))
+                    child->SetInTotal(Value);
+        } else if (Value == meINTOTAL) {
+            while (list->GetCount() > 0)
+                delete list->GetItems(list->GetCount() - 1);
+            list->SetModified(false);
+        } else if (old == meINTOTAL || old == veNONE) {
+            if (auto *products = dynamic_cast<TKvorItem *>(GetGainItem()))
+                MakeSlaveList(products, list, true);
+            RunInUpdate([&] {
+                for (int t = 1; t <= GetRange(); ++t)
+                    StoreMatrixValue(t, mfN, Currency());
+            });
+        } else {
+            // Per unit to per product the norm is multiplied by the volume
+            // (kind 1 of the norm); back it is divided by what the product
+            // produced in the period.
+            ForEachNorm(list, [&](TDependentItem *link) {
+                TKvorItem *product = link->GetMasterItem();
+                for (int t = 1; t <= GetRange(); ++t) {
+                    double v = 0;
+                    if (Value == meFOREACH) {
+                        v = link->GetValue(t, 1);
+                    } else {
+                        const double q = ItemData(product, t, kKindQuantity).ToDouble();
+                        v = q == 0 ? 0.0 : link->GetValue(t, 0) / q;
+                    }
+                    link->SetValue(std::isfinite(v) ? v : 0.0, t, 0);
+                }
+            });
+            list->SetModified(false);
+        }
+        if (!GetInUse())
+            SetModified(true);
+    }
+    FExpensesMode = EcoFlagSet(efLOCALTUNING) ? Value : veNONE;
+}
+
+bool TCustomMatResItem::GetIsNormByCost()
+{
+    if (!EcoFlagSet(efLOCALTUNING) && FParent)
+        if (auto *parent = dynamic_cast<TCustomMatExpensesItem *>(FParent))
+            return parent->GetIsNormByCost();
+    return FOptions.Contains(pioNormCost);
+}
+
+void TCustomMatResItem::SetIsNormByCost(bool Value)
+{
+    if (Value == GetIsNormByCost())
+        return;
+    if (FParent) {
+        if (GetCount() > 0) {
+            for (int i = 0; i < GetCount(); ++i)
+                if (auto *child = dynamic_cast<TExpensesItem *>(GetItems(i)))
+                    child->SetIsNormByCost(Value);
+        } else {
+            if (!Value && !EcoFlagSet(efHASNATDATA))
+                SetEcoFlags(TEcoFlags{efHASNATDATA}, true);
+            ForEachNorm(GetMasterList(), [&](TDependentItem *link) {
+                const bool wip = CalculatesWip(link);
+                for (int t = 1; t <= GetRange(); ++t) {
+                    if (wip) {
+                        link->SetValue(link->GetValue(t, Value ? 33 : 34), t, 34);
+                        link->SetValue(link->GetValue(t, Value ? kKindSAlias14 : kKindQuantity), t, kKindQuantity);
+                        continue;
+                    }
+                    const double v = link->GetValue(t, 0);
+                    double converted = v;
+                    if (Value) {
+                        converted = v * GetPurePriceValue(t).ToDouble();
+                    } else if (v != 0) {
+                        const double n = GetNValue(t).ToDouble();
+                        if (n == 0) {
+                            const double price = GetPurePriceValue(t).ToDouble();
+                            converted = price == 0 ? 0.0 : v / price;
+                        } else {
+                            const double cost = GetPureCostValue(t).ToDouble();
+                            converted = cost == 0 ? 0.0 : v / cost * n;
+                        }
+                    }
+                    link->SetValue(std::isfinite(converted) ? converted : 0.0, t, 0);
+                }
+            });
+        }
+    }
+    if (Value)
+        FOptions.Include(pioNormCost);
+    else
+        FOptions.Exclude(pioNormCost);
+    if (FParent)
+        SetModified(true);
+}
+
+void TCustomMatResItem::SetBuySumValue(int I, Currency Value)
+{
+    if (I < 1 || I > GetRange() || MatrixValue(I, mfBuySum) == Value)
+        return;
+    const bool wasUpdating = Updating(), inUse = GetInUse();
+    bool mark = !wasUpdating && !inUse;
+    RunInUpdate([&] {
+        StoreMatrixValue(I, mfBuySum, Value);
+        if (!inUse && !(wasUpdating && GetIsFact()) && !GetIsNormByCost()) {
+            SetBuyPriceValue(I, EcoDivide(Value, GetBuyNatValue(I)));
+            mark = true;
+        }
+    });
+    if (mark)
+        SetModified(true);
+}
+
+void TCustomMatResItem::SetBuyNatValue(int I, Currency Value)
+{
+    if (I < 1 || I > GetRange() || MatrixValue(I, mfBuyNat) == Value)
+        return;
+    const bool inUse = GetInUse();
+    RunInUpdate([&] {
+        StoreMatrixValue(I, mfBuyNat, Value);
+        if (inUse)
+            return;
+        if ((GetIsPlan() && !Value.IsZero()) || GetCurrentFactor() != 0 || GetIsNormByCost())
+            SetBuyPriceValue(I, EcoDivide(GetBuySumValue(I), Value));
+        else
+            SetBuySumValue(I, EcoMultiply(Value, GetBuyPriceValue(I)));
+    });
+    if (!inUse)
+        SetModified(true);
+}
+
+void TCustomMatResItem::SetBuyPriceValue(int I, Currency Value)
+{
+    if (I < 1 || I > GetRange() || MatrixValue(I, mfBuyPrice) == Value)
+        return;
+    const bool derive = !Updating() && !GetInUse() && !GetIsNormByCost();
+    RunInUpdate([&] {
+        StoreMatrixValue(I, mfBuyPrice, Value);
+        if (derive)
+            SetBuySumValue(I, EcoMultiply(Value, GetBuyNatValue(I)));
+    });
+    if (derive)
+        SetModified(true);
+}
+
+void TCustomMatResItem::SetRestSumValue(int I, Currency Value)
+{
+    if (I < 0 || I > GetRange() || MatrixValue(I, mfRestSum) == Value)
+        return;
+    const bool wasUpdating = Updating(), inUse = GetInUse();
+    RunInUpdate([&] {
+        StoreMatrixValue(I, mfRestSum, Value);
+        if (I != 0)
+            return;
+        if (Value.IsZero())
+            SetRestExciseValue(0, Currency());
+        // A value without a quantity is kept as it is, with no price: a
+        // price of the whole value would turn into a value of its own as
+        // soon as a quantity is typed.
+        if (!wasUpdating || inUse) {
+            const Currency n = GetRestNatValue(0);
+            SetRestPriceValue(0, n.IsZero() || Value.IsZero() ? Currency() : EcoDivide(Value, n));
+        }
+    });
+    if (I == 0 && !inUse)
+        SetModified(true);
+    if (!NeedRestAutoCalc() && I > GetBegEcoDateIndex())
+        CalcPeriodRest(I);
+}
+
+void TCustomMatResItem::SetRestNatValue(int I, Currency Value)
+{
+    if (I < 0 || I > GetRange() || MatrixValue(I, mfRestNat) == Value)
+        return;
+    const int start = GetBegEcoDateIndex();
+    const bool inUse = GetInUse(), autoCalc = NeedRestAutoCalc();
+    const bool derive = (I == start || !autoCalc) && !inUse;
+    RunInUpdate([&] {
+        StoreMatrixValue(I, mfRestNat, Value);
+        if (!derive)
+            return;
+        if (GetIsNormByCost() || GetCurrentFactor() != 0 || I == start)
+            SetRestPriceValue(I, Value.IsZero() ? Currency() : EcoDivide(GetRestSumValue(I), Value));
+        else
+            SetRestSumValue(I, EcoMultiply(Value, GetRestPriceValue(I)));
+    });
+    if (derive)
+        SetModified(true);
+    if (!autoCalc && I > start && !inUse)
+        CalcPeriodRest(I);
+}
+
+Currency TCustomMatResItem::GetRestPriceValue(int I)
+{
+    if (I == 0)
+        return MatrixValue(0, mfBuyPrice);
+    if (GetRestNatValue(I) > Currency() && GetRestSumValue(I) > Currency())
+        return GetPurePriceValue(I);
+    return Currency();
+}
+
+void TCustomMatResItem::SetRestPriceValue(int I, Currency Value)
+{
+    if (I != 0 || MatrixValue(0, mfBuyPrice) == Value)
+        return;
+    const bool derive = !GetIsNormByCost() && !GetInUse() && !Updating();
+    RunInUpdate([&] {
+        StoreMatrixValue(0, mfBuyPrice, Value);
+        if (derive)
+            SetRestSumValue(0, EcoMultiply(Value, GetRestNatValue(0)));
+    });
+    if (derive)
+        SetModified(true);
+}
+
+void TCustomMatResItem::SetNDSValue(int I, Currency Value)
+{
+    if (Store(mfNDS, I, Value) && !GetInUse() && FParent)
+        FParent->SetModified(true);
+}
+
+void TCustomMatResItem::SetSValue(int I, Currency Value)
+{
+    if (Store(mfS, I, Value) && !GetInUse() && GetIsNormByCost())
+        SetModified(true);
+}
+
+void TCustomMatResItem::SetCValue(int I, Currency Value)
+{
+    if (!Store(mfC, I, Value) || GetIsNormByCost() || GetCount() > 0)
+        return;
+    SetSValue(I, EcoMultiply(Value, GetNValue(I)));
+    NotifyCostChanged();
+}
+
+void TCustomMatResItem::RecalcByNValue(int I, Currency N)
+{
+    if (GetCurrentFactor() != 0 || GetIsNormByCost())
+        SetCValue(I, EcoDivide(GetPureCostValue(I), N));
+    else
+        SetSValue(I, EcoMultiply(GetPurePriceValue(I), N));
+    SetModified(true);
+}
+
+void TCustomMatResItem::RecalcMaterialRest(int T0, int T)
+{
+    for (int t = T0; t <= T; ++t)
+        CalcPeriodRest(t);
+}
+
+void TCustomMatResItem::SetUnitCode(int Value)
+{
+    if (Value == FUnitCode)
+        return;
+    FUnitCode = qint16(Value);
+    if (FParent) {
+        SetDirty(true);
+        TCustomEcoItem::SetUnitCode(Value);
+    }
+}
+
+TTypeEcoData TCustomMatResItem::GetDataType(int J, int)
+{
+    switch (J % 100) {
+    case 1: case 5: case 11: case 34: case 38: return dtNat;
+    case 2: case 6: case 12: case 35: case 39: return dtPrice;
+    default: return dtCost;
+    }
+}
+
+bool TCustomMatResItem::CanBeParent()
+{
+    int depth = 0;
+    for (TKvorItem *row = this; row && !row->FlagSet(4); row = row->GetParent())
+        ++depth;
+    return depth < 5;
+}
+
+int TCustomMatResItem::GetAllowedChangingUnit()
+{
+    if (GetCount() == 0 || FUnitCode > 0)
+        return 0;
+    auto *first = dynamic_cast<TKvorItem *>(GetItems(0));
+    if (!first)
+        return -1;
+    const int unit = first->GetUnitCode();
+    if (unit == -1 && first->GetAllowedChangingUnit() != 0)
+        return -1;
+    for (int i = 1; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TKvorItem *>(GetItems(i));
+        if (!child || child->GetUnitCode() != unit || (unit == -1 && child->GetAllowedChangingUnit() != 0))
+            return -1;
+    }
+    return unit != -1 ? unit : 0;
+}
+
+void TCustomMatResItem::Insert(int Idx, TKvorObject *AItem)
+{
+    TMaterialExpensesItem::Insert(Idx, AItem);
+    auto *child = dynamic_cast<TExpensesItem *>(AItem);
+    if (!GetInUse() && child && GetCount() == 1 && GetIdentNo() < child->GetIdentNo())
+        MoveMasterObjects(child);
+}
+
+void TCustomMatResItem::SetDeleted(bool Value)
+{
+    TMaterialExpensesItem::SetDeleted(Value);
+    if (!Value || !FParent || FParent->GetCount() != 1 || FParent->GetItems(0) != this || GetInTotal() > meFOREACH)
+        return;
+    if (FParent->GetIdentNo() < kFirstUserIdent)
+        ChangingInTotal(FParent->GetIdentNo());
+    else if (auto *parent = dynamic_cast<TExpensesItem *>(FParent); parent && parent->GetMasterList())
+        MoveMasterObjects(parent);
+}
+
+void TCustomMatResItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
+{
+    if (Value.Contains(efLOCALTUNING) && !Enable && FParent && FParent->FlagSet(4))
+        if (auto *parent = dynamic_cast<TExpensesItem *>(FParent))
+            SetIsNormByCost(parent->GetIsNormByCost());
+    TMaterialExpensesItem::SetEcoFlags(Value, Enable);
+}
+
+void TCustomMatResItem::SetNewUnitValue(int ACode, int RecalcMode, double ARate)
+{
+    if (ACode == GetUnitCode())
+        return;
+    if (GetCount() > 0) {
+        TMaterialExpensesItem::SetNewUnitValue(ACode, RecalcMode, ARate);
+        return;
+    }
+    if (ARate != 0) {
+        const long double rate = ARate;
+        RunInUpdate([&] {
+            SetRestNatValue(0, Scaled(GetRestNatValue(0), rate));
+            for (int t = 1; t <= GetRange(); ++t) {
+                const Currency buyNat = GetBuyNatValue(t);
+                if (!buyNat.IsZero()) {
+                    const Currency n = Scaled(buyNat, rate);
+                    StoreMatrixValue(t, mfBuyNat, n);
+                    StoreMatrixValue(t, mfBuyPrice, EcoDivide(GetBuySumValue(t), n));
+                } else if (const Currency price = GetBuyPriceValue(t); !price.IsZero()) {
+                    StoreMatrixValue(t, mfBuyPrice, Scaled(price, 1.0L / rate));
+                }
+                const Currency used = MatrixValue(t, mfN);
+                if (!used.IsZero()) {
+                    const Currency n = Scaled(used, rate);
+                    StoreMatrixValue(t, mfN, n);
+                    if (const Currency cost = GetPureCostValue(t); !cost.IsZero())
+                        StoreMatrixValue(t, mfC, EcoDivide(cost, n));
+                } else if (const Currency price = GetPurePriceValue(t); !price.IsZero()) {
+                    StoreMatrixValue(t, mfC, Scaled(price, 1.0L / rate));
+                }
+                if (const Currency sold = GetSaleNatValue(t); !sold.IsZero())
+                    SetSaleNatValue(t, Scaled(sold, rate));
+            }
+            if (GetInTotal() < meINTOTAL)
+                ForEachNorm(GetMasterList(), [&](TDependentItem *link) {
+                    for (int t = 1; t <= GetRange(); ++t)
+                        if (const double v = link->GetValue(t, 0); v != 0)
+                            link->SetValue(v * ARate, t, 0);
+                });
+        });
+        SetModified(true);
+    }
+    SetUnitCode(ACode);
+}
+
+void TCustomMatResItem::CreateParam(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TCustomMatResItem.CreateParam");
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceItemCreateStruct>(record)) {
+        TEcoItemCreateStruct eco = EcoRecordOf(*r);
+        TCustomEcoItem::CreateParam(&eco);
+        SetInTotal(r->ItemInTotal);
+        SetOptions(r->ItemOptions);
+        SetNDSRate(r->ItemNDSRate);
+        FMatResId = r->ItemMatResId;
+        SetUnitCode(r->ItemUnitCode);
+        return;
+    }
+    if (auto *r = CreateStructAs<TEcoItemCreateStruct>(record)) {
+        TCustomEcoItem::CreateParam(P);
+        SetInTotal(r->ItemInTotal);
+        SetOptions(r->ItemOptions);
+        FMatResId = -1;
+        FUnitCode = -1;
+    }
+}
+
+void TCustomMatResItem::AskParam(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TCustomMatResItem.AskParam");
+    auto *r = CreateStructAs<TMatResourceItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
+    if (!r) {
+        TCustomEcoItem::AskParam(P);
+        return;
+    }
+    TEcoItemCreateStruct eco;
+    KvorInitEcoItemCreateStruct(&eco);
+    TCustomEcoItem::AskParam(&eco);
+    FillMatResourceRecord(eco, *r);
+    r->ItemInTotal = GetInTotal();
+    r->ItemOptions = FOptions;
+    r->ItemMatResId = FMatResId;
+    r->ItemUnitCode = FUnitCode;
+    // Percent with two decimals, as the dialogs show it.
+    r->ItemNDSRate = Currency::FromRaw(std::llround(GetNDSRate().Raw() / 100.0) * 100);
+}
+
+void TCustomMatResItem::AssignHead(TKvorObject *Source)
+{
+    auto *source = dynamic_cast<TCustomMatResItem *>(Source);
+    KVOR_ASSERT(source != nullptr, "TCustomMatResItem.AssignHead");
+    RunInUpdate([&] {
+        TMaterialExpensesItem::AssignHead(Source);
+        FOptions = source->FOptions;
+        FExpensesMode = source->FExpensesMode;
+        FMatResId = source->FMatResId;
+        FUnitCode = source->FUnitCode;
+    });
+}
+
+void TCustomMatResItem::SaveHeadToStream(TStream &Stream)
+{
+    TMaterialExpensesItem::SaveHeadToStream(Stream);
+    WriteInteger(Stream, qint32(FExpensesMode));
+    WriteString(Stream, ItemFlagsToStr(FOptions));
+    WriteInteger(Stream, FUnitCode);
+}
+
+void TCustomMatResItem::LoadHeadFromStream(TStream &Stream)
+{
+    const qint32 version = ReadingFormatVersion();
+    // Old variants are evaluated again after reading, also when the read fails.
+    struct MarkOwner {
+        TKvorHostObject *Owner;
+        bool Old;
+        ~MarkOwner()
+        {
+            if (Old && Owner)
+                Owner->SetModified(true);
+        }
+    } mark{Owner(), version <= 34};
+    RunInUpdate([&] {
+        TMaterialExpensesItem::LoadHeadFromStream(Stream);
+        if (version > 18)
+            FExpensesMode = VarExpensesFromStream(ReadInteger(Stream));
+        if (version >= 5 || GetIsPlan())
+            FOptions = StrToItemFlags(ReadString(Stream));
+        if (version == 8) {
+            SetCharCode(ReadString(Stream));
+            FUnitCode = qint16(ReadInteger(Stream));
+        } else if (version >= 9) {
+            FUnitCode = qint16(ReadInteger(Stream));
+        } else {
+            FUnitCode = -1;
+        }
+        FMatResId = -1;
+    });
+}
+
+QString TCustomMatResItem::UnitText()
+{
+    const QString title = GetUnitShortTitle();
+    return title.isEmpty() ? QString() : u' ' + title;
+}
+
+QString TCustomMatResItem::PeriodTitle(int T, qint16 ACase)
+{
+    QString title;
+    GetPeriodTitle(GetTimeType(), true, ACase, title, GetDate(T - 1));
+    return title;
+}
+
+void TCustomMatResItem::ReportShortage(int T, Currency Used, Currency Close, const QString &Unit)
+{
+    AddErrorDescription(14081, T, GetGroupNo(), GetIdentNo(),
+                        {GetName(), PeriodTitle(T, 1), Used, Unit, Close + Used, Unit, -Close, Unit});
+}
+
+void TCustomMatResItem::CalcPeriodRest(int T)
+{
+    if (T < 1 || T > GetRange() || !NeedRestAutoCalc())
+        return;
+    ClearErrorsIn(T, T);
+    const Currency open = GetRestNatValue(T - 1);
+    const bool wasShort = open < kShortQuantity;
+    const Currency used = GetNValue(T);
+    const Currency close = open + GetBuyNatValue(T) - used;
+    SetRestNatValue(T, close);
+    if (close < kShortQuantity && !wasShort)
+        ReportShortage(T, used, close, UnitText());
+    SetRestSumValue(T, close > Currency() ? GetRestSumValue(T - 1) + GetBuySumValue(T) - GetPureCostValue(T)
+                                          : Currency());
+}
+
+// ---- TPlanMatResItem ------------------------------------------------------------------------------------
+
+TPlanMatResItem::TPlanMatResItem(TKvorHostObject *AOwner, int AFieldsCount)
+    : TCustomMatResItem(AOwner, AFieldsCount), FSuppliers(std::make_unique<TPartnerLinksObject>(this))
+{
+}
+
+TPlanMatResItem::~TPlanMatResItem()
+{
+    // A row freed alone frees its supplier rows; a row freed with its
+    // whole variant leaves them to their family.
+    if (FOwner && FOwner->GetDestroying() && FSuppliers)
+        FSuppliers->MarkDestroying();
+    FSuppliers.reset();
+}
+
+int TPlanMatResItem::SupplierCount()
+{
+    return FSuppliers->GetCount();
+}
+
+TKvorItem *TPlanMatResItem::Supplier(int Idx)
+{
+    return Idx >= 0 && Idx < FSuppliers->GetCount() ? dynamic_cast<TKvorItem *>(FSuppliers->GetItems(Idx)) : nullptr;
+}
+
+TKvorHostObject *TPlanMatResItem::GetPartnerList(qint16)
+{
+    return FSuppliers.get();
+}
+
+void TPlanMatResItem::SetNDSRate(Currency Value)
+{
+    if (Value == FNDSRate)
+        return;
+    FNDSRate = Value;
+    if (!GetInUse() && FParent) {
+        SetModified(true);
+        FSuppliers->SetModified(true);
+    }
+}
+
+bool TPlanMatResItem::GetCanEdit(int I, int J)
+{
+    if (J < 44 || J > 46)
+        return TCustomMatResItem::GetCanEdit(I, J);
+    if (SupplierCount() != 1)
+        return false;
+    if (J == 45)
+        return true;
+    if (J == 46 && GetIsNormByCost())
+        return false;
+    auto *supplier = dynamic_cast<TCustomerItem *>(Supplier(0));
+    return supplier && supplier->ItemCurrencyCode() == GetCurrencyCode() &&
+           supplier->ItemScaleValue() == GetScaleValue();
+}
+
+TTypeEcoData TPlanMatResItem::GetDataType(int J, int I)
+{
+    const TTypeEcoData type = TCustomMatResItem::GetDataType(J, I);
+    if (type != dtCost)
+        return type;
+    if (J == 8 || J == 27 || J == 46)
+        return dtPrice;
+    return J == 45 ? dtNat : type;
+}
+
+void TPlanMatResItem::TransferDataToSupplier(TKvorItem *ASupplier)
+{
+    KVOR_ASSERT(ASupplier != nullptr, "TPlanMatResItem.TransferDataToSupplier");
+    ASupplier->RunInUpdate([&] {
+        for (int t = 1; t <= GetRange(); ++t)
+            for (int kind : {6, 5, 4})
+                ASupplier->SetData(ItemData(this, t, kind), t, kind);
+    });
+}
+
+void TPlanMatResItem::SetNewUnitValue(int ACode, int RecalcMode, double ARate)
+{
+    if (ACode == GetUnitCode())
+        return;
+    const bool suppliersToo = GetCount() == 0 && RecalcMode != 0 && ARate != 0;
+    TCustomMatResItem::SetNewUnitValue(ACode, RecalcMode, ARate);
+    // The suppliers follow the row: a changed supplier has its row evaluated
+    // at once, which then takes purchases already in the new unit.
+    if (suppliersToo)
+        for (int i = 0; i < SupplierCount(); ++i)
+            if (TKvorItem *supplier = Supplier(i))
+                supplier->SetNewUnitValue(ACode, RecalcMode, ARate);
+}
+
+void TPlanMatResItem::SetDeleted(bool Value)
+{
+    TCustomMatResItem::SetDeleted(Value);
+    if (!Value)
+        return;
+    auto *parent = dynamic_cast<TPlanMatResItem *>(FParent);
+    if (parent && parent->GetCount() == 1 && parent->GetItems(0) == this) {
+        for (int i = SupplierCount() - 1; i >= 0; --i)
+            if (TKvorItem *supplier = Supplier(i))
+                supplier->SetParent(parent);
+        parent->SetOptions(FOptions);
+    } else if (GetProject() && HasExcise()) {
+        TItemOptions options = FOptions;
+        options.Exclude(pioExcised);
+        options.Exclude(pioExciseToCost);
+        SetOptions(options);
+    }
+}
+
+TKvorItem *TPlanMatResItem::MakeDefaultSupplier(const TItemOptions &Options, qint32 CurrencyCode, double ScaleValue)
+{
+    TFamily *family = OwnerFamily();
+    TKvorObject *made = family ? family->CreateNewKvorObject(u"TMatResSupplierItem"_s) : nullptr;
+    auto *supplier = dynamic_cast<TKvorItem *>(made);
+    if (!supplier) {
+        delete made;
+        throw EAssertionFailed(u"Assertion failure (TPlanMatResItem.Init)"_s);
+    }
+    TCustomerCreateStruct record;
+    KvorInitCustomerCreateStruct(&record);
+    record.ItemGroupNo = qint16(GetIdentNo() + kSupplierGroupBase);
+    record.ItemIdentNo = kOtherSuppliersIdent;
+    record.ItemName = u"Прочие поставщики"_s;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemOptions = Options;
+    record.ItemCScaleId = CurrencyCode;
+    record.ItemCScaleValue = ScaleValue;
+    record.ItemParentGroupNo = GetGroupNo();
+    record.ItemParentIdentNo = GetIdentNo();
+    record.ItemOrder = 1;
+    supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    return supplier;
+}
+
+void TPlanMatResItem::SpreadOldExcise()
+{
+    const int range = GetRange();
+    for (int t = 1; t <= range; ++t)
+        if (!ItemData(FSuppliers.get(), t, 20).IsZero())
+            return;
+    int first = 1;
+    while (first <= range && ItemData(this, first, 20).IsZero())
+        ++first;
+    std::vector<TKvorItem *> suppliers;
+    for (int i = 0; i < SupplierCount(); ++i)
+        if (TKvorItem *supplier = Supplier(i))
+            suppliers.push_back(supplier);
+    for (int t = first; t <= range; ++t) {
+        const Currency v = ItemData(this, t, 20);
+        if (v.IsZero())
+            continue;
+        const Currency n = ItemData(this, t, 5), s = ItemData(this, t, 4);
+        for (TKvorItem *supplier : suppliers) {
+            long double share = 0;
+            if (!n.IsZero())
+                share = ItemData(supplier, t, 5).ToLongDouble() / n.ToLongDouble();
+            else if (!s.IsZero())
+                share = ItemData(supplier, t, 4).ToLongDouble() / s.ToLongDouble();
+            supplier->SetData(RawRounded(v.Raw() * share), t, 20);
+        }
+    }
+}
+
+void TPlanMatResItem::Init(void *P)
+{
+    SetFlags(EcoFlagToStd(efMATRES), true);
+    const bool inUse = GetInUse();
+    if (GetEntType() == etAGRO && inUse) {
+        if (GetAgroWithECXN()) {
+            if (FOptions.Contains(pioExcised))
+                SetOption(pioExciseToCost, true);
+        } else if (GetSecondary() && FOptions.Contains(pioExcised) && FOptions.Contains(pioExciseToCost)) {
+            SetOption(pioExciseToCost, false);
+        }
+    }
+    TMaterialExpensesItem::Init(P);
+    const auto finish = [&] {
+        if (!GetInUse() && HasExcise() && GetCount() == 0)
+            for (int i = 0; i < SupplierCount(); ++i)
+                if (auto *supplier = dynamic_cast<TCustomerItem *>(Supplier(i)))
+                    supplier->SetHasExcise(true);
+    };
+    if (P) {
+        finish();
+        return;
+    }
+    if (inUse) {
+        const bool fresh = GetIsNewProject() && !GetSecondary();
+        if (FNDSRate < Currency() || (FNDSRate.IsZero() && fresh && StreamFormatVersion < 11)) {
+            const qint16 group = fresh && StreamFormatVersion == 0 ? 0 : 2048;
+            if (TKvorObject *rate = SearchObject(kTaxesFamily, group, 1))
+                FNDSRate = Currency::FromRaw(ItemData(rate, 1, kKindTaxRate).Raw() * 100);
+        }
+    }
+    if (GetCount() > 0) {
+        finish();
+        return;
+    }
+    if (SupplierCount() > 0) {
+        FSuppliers->Init(nullptr);
+    } else if (auto *parent = dynamic_cast<TPlanMatResItem *>(FParent); parent && parent->SupplierCount() > 0) {
+        std::vector<TKvorItem *> moving;
+        for (int i = 0; i < parent->SupplierCount(); ++i)
+            if (TKvorItem *supplier = parent->Supplier(i))
+                moving.push_back(supplier);
+        for (TKvorItem *supplier : moving)
+            supplier->SetParent(this);
+        finish();
+        return;
+    } else {
+        TKvorItem *supplier = MakeDefaultSupplier(TItemOptions(), GetCurrencyCode(), GetScaleValue());
+        if (inUse)
+            TransferDataToSupplier(supplier);
+        supplier->SetParent(this);
+        supplier->Init(nullptr);
+    }
+    if (HasExcise() && inUse)
+        SpreadOldExcise();
+    finish();
+}
+
+void TPlanMatResItem::Evaluate(int FromIndex, int ToIndex)
+{
+    if (!FSuppliers->GetModified() && !GetInUse())
+        return;
+    const bool energy = FParent && FParent->GetIdentNo() == kEnergyIdent;
+    TPartnerLinksObject *suppliers = FSuppliers.get();
+    for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
+        SetData(ItemData(suppliers, t, 4), t, 4);
+        const Currency quantity = ItemData(suppliers, t, 5);
+        SetData(quantity, t, 5);
+        if (quantity.IsZero() && !GetIsNormByCost() && SupplierCount() == 1)
+            SetData(ItemData(suppliers, t, 6), t, 6);
+        if (energy)
+            continue;
+        for (int kind : {20, 22, 23, 24})
+            SetData(ItemData(suppliers, t, kind), t, kind);
+        SetData(HasExcise() ? ItemData(suppliers, t, 25) : Currency(), t, 25);
+    }
+    if (ToIndex == GetRange())
+        FSuppliers->SetModified(false);
+}
+
+void TPlanMatResItem::SaveHeadToStream(TStream &Stream)
+{
+    TCustomMatResItem::SaveHeadToStream(Stream);
+    WriteFloat(Stream, FNDSRate.ToDouble());
+}
+
+void TPlanMatResItem::LoadHeadFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        TCustomMatResItem::LoadHeadFromStream(Stream);
+        if (ReadingFormatVersion() > 10) {
+            const double rate = ReadFloat(Stream);
+            FNDSRate = std::isfinite(rate) && std::fabs(rate) < 1e9 ? Currency::FromRaw(std::llround(rate * 10000.0))
+                                                                     : Currency();
+        }
+    });
+}
+
+// ---- TEnergyItem ---------------------------------------------------------------------------------------
+
+void TEnergyItem::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (I < 0 || I > GetRange())
+        return;
+    if (J >= 44 && J <= 46)
+        J -= 40;
+    switch (J) {
+    case 4: case 7: AData = GetBuySumValue(I); return;
+    case 5: AData = GetBuyNatValue(I); return;
+    case 6: case 8: AData = GetBuyPriceValue(I); return;
+    case 26: AData = GetPureCostValue(I); return;
+    case 27: AData = GetPurePriceValue(I); return;
+    case 28: AData = GetNDSValue(I); return;
+    case 29: AData = GetNValue(I); return;
+    case 37: AData = GetRestSumValue(I); return;
+    case 38: AData = GetRestNatValue(I); return;
+    case 39: AData = GetRestPriceValue(I); return;
+    default: TCustomMatExpensesItem::GetData(AData, I, J); return;
+    }
+}
+
+void TEnergyItem::SetData(Currency AData, int I, int J)
+{
+    if (I < 0 || I > GetRange())
+        return;
+    switch (J) {
+    case 4: SetBuySumValue(I, AData); return;
+    case 5: SetBuyNatValue(I, AData); return;
+    case 6: SetBuyPriceValue(I, AData); return;
+    case 28: SetNDSValue(I, AData); return;
+    case 37: SetRestSumValue(I, AData); return;
+    case 38: SetRestNatValue(I, AData); return;
+    case 39: SetRestPriceValue(I, AData); return;
+    case 44: case 45: case 46:
+        // The row takes the supplier's value at its next evaluation.
+        if (SupplierCount() == 1)
+            Supplier(0)->SetData(AData, I, J - 40);
+        return;
+    default: TExpensesItem::SetData(AData, I, J); return;
+    }
+}
+
+void TEnergyItem::AskData(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TEnergyItem.AskData");
+    auto *r = CreateStructAs<TMatResourceDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    if (!r) {
+        TCostItem::AskData(P);
+        return;
+    }
+    const int a = IndexOfDate(r->Date);
+    KVOR_ASSERT(a >= 0 && a <= GetRange(), "TEnergyItem.AskData");
+    r->SaleNat = r->CustomsTax = r->SaleCost = r->PayExcise = Currency();
+    if (a == 0) {
+        r->S = r->N = r->C = r->BuySum = r->BuyNat = r->BuyPrice = r->Unused = Currency();
+    } else {
+        r->S = GetSValue(a);
+        r->N = GetNValue(a);
+        r->C = GetCValue(a);
+        r->BuySum = GetBuySumValue(a);
+        r->BuyNat = GetBuyNatValue(a);
+        r->BuyPrice = GetBuyPriceValue(a);
+    }
+    r->RestNat = GetRestNatValue(a);
+    r->RestSum = GetRestSumValue(a);
+    if (a == 0 && GetStoring()) {
+        r->BuySum = r->RestSum;
+        r->BuyNat = r->RestNat;
+        r->BuyPrice = GetRestPriceValue(0);
+    }
+}
+
+void TEnergyItem::AssignData(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TEnergyItem.AssignData");
+    auto *base = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
+        const int a = IndexOfDate(r->Date);
+        if (a < 0 || a > GetRange())
+            return;
+        if (a >= 1) {
+            SetBuyNatValue(a, r->BuyNat);
+            SetBuyPriceValue(a, r->BuyPrice);
+            SetBuySumValue(a, r->BuySum);
+            SetNValue(a, r->N);
+            if (GetInUse() && GetImportDate() != 0 && SupplierCount() == 1) {
+                TKvorItem *supplier = Supplier(0);
+                supplier->RunInUpdate([&] {
+                    supplier->SetData(r->BuyNat, a, 5);
+                    supplier->SetData(r->BuyPrice, a, 6);
+                    supplier->SetData(r->BuySum, a, 4);
+                });
+            }
+        } else if (GetLoading()) {
+            SetRestNatValue(0, r->BuyNat);
+            SetRestSumValue(0, r->BuySum);
+            if (r->BuyNat.IsZero() && r->BuySum.IsZero() && !r->BuyPrice.IsZero())
+                SetRestPriceValue(0, r->BuyPrice);
+        } else {
+            SetRestNatValue(0, r->RestNat);
+            SetRestSumValue(0, r->RestSum);
+        }
+        return;
+    }
+    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
+        const int a = IndexOfDate(r->Date);
+        if (a < 1 || a > GetRange())
+            return;
+        SetBuySumValue(a, r->S);
+        SetBuyNatValue(a, r->N);
+        SetBuyPriceValue(a, r->C);
+        SetNValue(a, r->N);
+        return;
+    }
+    TPlanMatResItem::AssignData(P);
+}
+
+void TEnergyItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
+{
+    KVOR_ASSERT(Dest != nullptr, "ImproveData");
+    TMatResourceDataStruct record;
+    KvorInitMatResourceDataStruct(&record);
+    record.Date = ADate;
+    AskData(static_cast<TKvorCreateStruct *>(&record));
+    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
+        const double rate = GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate);
+        for (Currency *v : {&record.BuySum, &record.BuyPrice, &record.Unused, &record.RestSum})
+            *v = Scaled(*v, rate);
+    }
+    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+}
+
+// ---- TMatResourcesItem ------------------------------------------------------------------------------------
+
+int TMatResourcesItem::GetDefaultFieldsCount()
+{
+    return StreamFormatVersion > 0 && StreamFormatVersion < 16 ? 20 : DefaultFieldsCount();
+}
+
+void TMatResourcesItem::TellParent()
+{
+    if (!GetInUse() && FParent)
+        FParent->SetModified(true);
+}
+
+void TMatResourcesItem::RecalcRestFrom(int I)
+{
+    if (GetInUse() || !FParent)
+        return;
+    for (int t = I; t <= GetRange(); ++t)
+        CalcPeriodRest(t);
+    FParent->SetModified(true);
+}
+
+Currency TMatResourcesItem::GetSValue(int I)
+{
+    return GetPureCostValue(I) + GetExciseToCostValue(I) + GetCustomsTaxValue(I) + GetCustomsDutyValue(I);
+}
+
+Currency TMatResourcesItem::GetCValue(int I)
+{
+    const Currency n = GetNValue(I);
+    return n.IsZero() ? (I >= 0 && I <= GetRange() ? MatrixValue(I, mfC) : Currency()) : EcoDivide(GetSValue(I), n);
+}
+
+Currency TMatResourcesItem::GetCustomsPayValue(int I)
+{
+    return GetCustomsTaxValue(I) + GetCustomsDutyValue(I) + GetImpNDSValue(I) + GetImpExciseValue(I);
+}
+
+void TMatResourcesItem::SetNValue(int I, Currency Value)
+{
+    if (I < 1 || I > GetRange() || MatrixValue(I, mfN) == Value)
+        return;
+    const bool wasUpdating = Updating(), loading = GetLoading();
+    RunInUpdate([&] {
+        StoreMatrixValue(I, mfN, Value);
+        if (GetIsNormByCost())
+            SetCValue(I, EcoDivide(GetPureCostValue(I), Value));
+        else if (!loading)
+            StoreMatrixValue(I, mfS, EcoMultiply(GetPurePriceValue(I), Value));
+    });
+    if (!wasUpdating && !loading)
+        SetModified(true);
+}
+
+void TMatResourcesItem::SetSaleCostValue(int I, Currency Value)
+{
+    if (!Store(rfSaleCost, I, Value) || GetInUse())
+        return;
+    CalcPeriodRest(I);
+    TellParent();
+}
+
+void TMatResourcesItem::SetSaleSumValue(int I, Currency Value)
+{
+    if (Store(rfSaleSum, I, Value) && !GetInUse() && GetIsNormByCost())
+        SetModified(true);
+}
+
+void TMatResourcesItem::SetSaleNatValue(int I, Currency Value)
+{
+    if (Store(rfSaleNat, I, Value) && !GetInUse())
+        SetModified(true);
+}
+
+void TMatResourcesItem::SetCustomsTaxValue(int I, Currency Value)
+{
+    if (Store(rfCustomsTax, I, Value))
+        TellParent();
+}
+
+void TMatResourcesItem::SetCustomsDutyValue(int I, Currency Value)
+{
+    if (Store(rfCustomsDuty, I, Value))
+        TellParent();
+}
+
+void TMatResourcesItem::SetImpNDSValue(int I, Currency Value)
+{
+    if (Store(rfImpNDS, I, Value))
+        TellParent();
+}
+
+void TMatResourcesItem::SetImpExciseValue(int I, Currency Value)
+{
+    if (Store(rfImpExcise, I, Value))
+        RecalcRestFrom(I);
+}
+
+void TMatResourcesItem::SetPayExciseValue(int I, Currency Value)
+{
+    if (Store(rfPayExcise, I, Value))
+        RecalcRestFrom(I);
+}
+
+void TMatResourcesItem::SetRestExciseValue(int I, Currency Value)
+{
+    if (!Store(rfRestExcise, I, Value, true) || I != 0 || GetCount() > 0 || GetInUse())
+        return;
+    for (int t = 1; t <= GetRange(); ++t)
+        CalcPeriodRest(t);
+    TellParent();
+}
+
+void TMatResourcesItem::NotifyCostChanged()
+{
+    ForEachNorm(GetMasterList(), [](TDependentItem *link) {
+        if (CalculatesWip(link))
+            link->SetModified(true);
+    });
+}
+
+void TMatResourcesItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
+{
+    TPlanMatResItem::SetEcoFlags(Value, Enable);
+    if (Value.Contains(efCALCNORM))
+        ForEachNorm(GetMasterList(), [&](TDependentItem *link) { link->Evaluate(1, GetRange()); });
+}
+
+void TMatResourcesItem::SetOptions(const TItemOptions &Value)
+{
+    if (Value == FOptions)
+        return;
+    const bool had = HasExcise();
+    const bool will = Value.Contains(pioExcised) || Value.Contains(pioExciseToCost);
+    if (had && !will) {
+        ClearData(20, 1, GetRange());
+        ClearData(25, 1, GetRange());
+    }
+    TPlanMatResItem::SetOptions(Value);
+    if (had != will && !GetInUse())
+        for (int i = 0; i < SupplierCount(); ++i)
+            if (auto *supplier = dynamic_cast<TCustomerItem *>(Supplier(i)))
+                supplier->SetHasExcise(will);
+}
+
+void TMatResourcesItem::TransferDataToSupplier(TKvorItem *ASupplier)
+{
+    KVOR_ASSERT(ASupplier != nullptr, "TMatResourcesItem.TransferDataToSupplier");
+    ASupplier->RunInUpdate([&] {
+        for (int t = 1; t <= GetRange(); ++t)
+            for (int kind : {8, 5, 7, 22, 23, 24, 25})
+                ASupplier->SetData(ItemData(this, t, kind), t, kind);
+    });
+}
+
+Currency TMatResourcesItem::GetNZPValue(int I)
+{
+    if (!GetNZPCalculation())
+        return Currency();
+    if (GetInTotal() == meINTOTAL)
+        return TPlanMatResItem::GetNZPValue(I);
+    double sum = 0;
+    ForEachNorm(GetMasterList(), [&](TDependentItem *link) { sum += link->GetValue(I, I == 0 ? 186 : 133); });
+    return std::isfinite(sum) ? Currency::FromDouble(sum) : Currency();
+}
+
+void TMatResourcesItem::CalcByNorms(int FromIndex, int ToIndex)
+{
+    TMasterObject *list = GetMasterList();
+    if (list->GetCount() == 0 && GetInUse())
+        return;
+    FromIndex = std::max(FromIndex, 1);
+    list->Evaluate(FromIndex, ToIndex);
+    const bool wip = GetNZPCalculation();
+    RunInUpdate([&] {
+        for (int t = FromIndex; t <= ToIndex; ++t) {
+            if (GetIsNormByCost()) {
+                SetSValue(t, ItemData(list, t, kKindSAlias33));
+            } else {
+                const Currency q = ItemData(list, t, kKindNAlias34);
+                SetNValue(t, q);
+                const int factor = GetCurrentFactor();
+                if (factor != 0 || GetPurePriceValue(t).IsZero()) {
+                    if (!q.IsZero())
+                        SetCValue(t, EcoDivide(GetPureCostValue(t), q));
+                } else {
+                    StoreMatrixValue(t, mfS, EcoMultiply(GetPurePriceValue(t), q));
+                }
+                if (wip)
+                    SetData(ItemData(list, t, kKindQuantity), t, kKindN);
+            }
+            if (wip)
+                SetData(ItemData(list, t, kKindSAlias14), t, kKindSAlias14);
+        }
+    });
+    if (ToIndex == GetRange())
+        list->SetModified(false);
+}
+
+void TMatResourcesItem::CalcCostPrice(int FromIndex, int ToIndex)
+{
+    TPlanMatResItem::CalcCostPrice(FromIndex, ToIndex);
+    if (GetCount() > 0 || !GetHasSemiFinishedProduct())
+        return;
+    for (int t = FromIndex; t <= ToIndex; ++t)
+        SetCostData(crCostPrice, t, AskRowInfo(Owner(), 254, this, t));
+}
+
+void TMatResourcesItem::CalcCostProduct(int FromIndex, int ToIndex)
+{
+    if (GetCount() > 0 || GetInTotal() > meFOREACH) {
+        TExpensesItem::CalcCostProduct(FromIndex, ToIndex);
+        return;
+    }
+    TMasterObject *list = GetMasterList();
+    if (GetHasSemiFinishedProduct()) {
+        TKvorObject *revenue = GetGainItem();
+        if (!revenue)
+            throw EAssertionFailed(u"Assertion failure"_s);
+        const quint16 code = GetNZPCalculation() ? 274 : 272;
+        for (int t = FromIndex; t <= ToIndex; ++t) {
+            SetCostData(crOutput, t, AskRowInfo(revenue, code, this, t));
+            SetCostData(crSemiProduct, t, ItemData(list, t, kKindSAlias14));
+        }
+    } else if (GetNZPCalculation()) {
+        for (int t = FromIndex; t <= ToIndex; ++t)
+            SetData(ItemData(list, t, kKindSAlias14), t, kKindSAlias14);
+    }
+}
+
+void TMatResourcesItem::CalcPeriodRest(int T)
+{
+    if (T < 1 || T > GetRange())
+        return;
+    const bool byCost = GetIsNormByCost();
+    Currency open, base, used, sold;
+    bool wasShort = false;
+    if (!byCost) {
+        open = GetRestNatValue(T - 1);
+        wasShort = open < kShortQuantity;
+        base = GetBuyNatValue(T) + (open > Currency() ? open : Currency());
+        used = GetNValue(T);
+        sold = GetSaleNatValue(T);
+    } else {
+        open = GetRestSumValue(T - 1);
+        wasShort = open <= kShortValue;
+        base = GetBuySumValue(T) + (open > Currency() ? open : Currency());
+        used = GetPureCostValue(T);
+        sold = GetSaleSumValue(T);
+    }
+    const Currency closeNat = GetRestNatValue(T - 1) + GetBuyNatValue(T) - GetNValue(T) - GetSaleNatValue(T);
+    SetRestNatValue(T, closeNat);
+
+    // The excise paid is spread over what the period had at hand: the sold
+    // part first, then the consumed part, the rest stays in the stock.
+    Currency pool = HasExcise() ? GetRestExciseValue(T - 1) + GetPayExciseValue(T) + GetImpExciseValue(T) : Currency();
+    Currency soldExcise, usedExcise;
+    if (!pool.IsZero() && base > Currency()) {
+        const long double u = static_cast<long double>(pool.Raw()) / static_cast<long double>(base.Raw());
+        soldExcise = RawRounded(u * sold.Raw());
+        if (pool < soldExcise) {
+            soldExcise = pool;
+            pool = Currency();
+        } else {
+            pool -= soldExcise;
+            usedExcise = RawRounded(u * used.Raw());
+            if (pool < usedExcise) {
+                usedExcise = pool;
+                pool = Currency();
+            } else {
+                pool -= usedExcise;
+            }
+        }
+    }
+    const bool toCost = FOptions.Contains(pioExciseToCost);
+    SetExciseToCostValue(T, toCost ? usedExcise : Currency());
+    SetExciseValue(T, toCost ? Currency() : usedExcise);
+    SetSaleExciseValue(T, soldExcise);
+    Store(rfRestExcise, T, pool, true);
+
+    Currency control;
+    const Currency moved = GetBuySumValue(T) - GetPureCostValue(T) - GetSaleSumValue(T);
+    if (!byCost) {
+        SetRestSumValue(T, base > Currency() ? GetRestSumValue(T - 1) + moved : Currency());
+        control = closeNat;
+    } else {
+        control = open + moved;
+        SetRestSumValue(T, control);
+    }
+
+    ClearErrorsIn(T, T);
+    if (control < kShortQuantity && !wasShort) {
+        if (GetSaleSumValue(T) > Currency()) {
+            AddErrorDescription(14091, T, GetGroupNo(), GetIdentNo(), {GetName(), PeriodTitle(T, 2)});
+        } else if (!byCost) {
+            ReportShortage(T, GetNValue(T), control, UnitText());
+        } else {
+            // A balance kept in money is reported in money.
+            const QString money = GetScaledCurrencyNameWithID(GetScaleID());
+            ReportShortage(T, used, control, money.isEmpty() ? QString() : u' ' + money);
+        }
+    }
+    if (GetSaleSumValue(T).IsZero() && GetSaleCostValue(T) > Currency())
+        AddErrorDescription(byCost ? 14098 : 14095, T, GetGroupNo(), GetIdentNo(), {PeriodTitle(T, 1), GetName()});
+}
+
+Currency TMatResourcesItem::GetExciseDeductionValue(int I)
+{
+    if (!FOptions.Contains(pioExcised) || I < 1 || I > GetRange())
+        return Currency();
+    // The rate of kind K of partner M in period T: a percentage of the
+    // excise, or the excise per unit of the base quantity.
+    const auto rate = [](TPartnerItem *M, int T, int K) -> long double {
+        if (M->IsCalcExciseByPrc())
+            return ItemData(M, T, 32 + K).Raw() / 100.0L / 10000.0L;
+        const Currency q = ItemData(M, T, 16);
+        return q.IsZero() ? 0.0L : static_cast<long double>(ItemData(M, T, 16 + K).Raw()) / q.Raw();
+    };
+    Currency total;
+    for (int i = 0; i < SupplierCount(); ++i) {
+        auto *supplier = dynamic_cast<TCustomerItem *>(Supplier(i));
+        if (!supplier || supplier->Options().Contains(pioCustoms))
+            continue;
+        auto *master = dynamic_cast<TPartnerItem *>(supplier->Master());
+        if (!master)
+            continue;
+        const Currency x = ItemData(supplier, I, 20);
+        if (x > Currency())
+            for (int k = 1; k <= 3; ++k)
+                if (const long double r = rate(master, I, k); r > 0)
+                    total += RawRounded(x.Raw() * r);
+        if (I == 1)
+            continue;
+        const Currency d = ItemData(master, I, 39);
+        if (d <= Currency())
+            continue;
+        // The part carried from earlier periods, written off by kind 39.
+        Currency carried;
+        const long double r4 = rate(master, I, 4);
+        for (int a = 1; a <= I - 1; ++a) {
+            if (carried > Currency())
+                carried -= RawRounded(carried.Raw() * static_cast<long double>(ItemData(master, a, 39).Raw()) / 100.0L /
+                                      10000.0L);
+            if (const Currency paid = ItemData(supplier, a, 20); paid > Currency() && r4 > 0)
+                carried += RawRounded(paid.Raw() * r4);
+        }
+        total += RawRounded(carried.Raw() * static_cast<long double>(d.Raw()) / 100.0L / 10000.0L);
+    }
+    return total + GetImpExciseValue(I);
+}
+
+void TMatResourcesItem::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (J > 10000) {
+        J -= 10000;
+        --I;
+    }
+    if (GetDeleted() || I < 0 || I > GetRange())
+        return;
+    if (J >= 44 && J <= 46)
+        J -= 40;
+    switch (J) {
+    case 4: case 7: AData = GetBuySumValue(I); return;
+    case 5: AData = GetBuyNatValue(I); return;
+    case 6: case 8: AData = GetBuyPriceValue(I); return;
+    case 9: AData = GetSaleCostValue(I); return;
+    case 10: AData = GetSaleSumValue(I); return;
+    case 11: AData = GetSaleNatValue(I); return;
+    case 12: AData = GetSaleNatValue(I) > Currency() ? GetPurePriceValue(I) : GetSaleNatValue(I); return;
+    case 13: AData = GetExciseValue(I) + GetExciseToCostValue(I); return;
+    case 16: AData = GetExciseValue(I); return;
+    case 17: AData = GetExciseToCostValue(I); return;
+    case 18: AData = GetSaleExciseValue(I); return;
+    case 19: AData = GetRestExciseValue(I); return;
+    case 20: AData = GetPayExciseValue(I); return;
+    case 21: AData = GetCustomsPayValue(I); return;
+    case 22: AData = GetCustomsTaxValue(I); return;
+    case 23: AData = GetCustomsDutyValue(I); return;
+    case 24: AData = GetImpNDSValue(I); return;
+    case 25: AData = GetImpExciseValue(I); return;
+    case 26: AData = GetPureCostValue(I); return;
+    case 27: AData = GetPurePriceValue(I); return;
+    case 28: AData = GetNDSValue(I); return;
+    case 29: AData = GetNValue(I) + GetSaleNatValue(I); return;
+    case 37: AData = GetRestSumValue(I); return;
+    case 38: AData = GetRestNatValue(I); return;
+    case 39: AData = GetRestPriceValue(I); return;
+    case 58: AData = GetExciseDeductionValue(I); return;
+    case 59: {
+        const Currency v = GetSaleSumValue(I);
+        if (HasExcise()) {
+            AData = v + GetSaleExciseValue(I);
+        } else if (!v.IsZero() && AgroWithSingleTax(this)) {
+            if (GetCount() > 0)
+                for (int i = 0; i < GetCount(); ++i)
+                    AData += ItemData(GetItems(i), I, 59);
+            else
+                AData = Currency::FromLongDouble(v.ToLongDouble() * (1.0L + FNDSRate.ToLongDouble() / 100.0L));
+        } else {
+            AData = v;
+        }
+        return;
+    }
+    case 60: {
+        Currency sold;
+        GetData(sold, I, 59);
+        AData = std::max(Currency(), GetSaleCostValue(I) - sold);
+        return;
+    }
+    case 71:
+        if (GetCount() > 0) {
+            for (int i = 0; i < GetCount(); ++i)
+                AData += ItemData(GetItems(i), I, 71);
+        } else if (const Currency s = GetSValue(I); !s.IsZero()) {
+            AData = Currency::FromLongDouble(s.ToLongDouble() * FNDSRate.ToLongDouble() / 100.0L);
+        }
+        return;
+    case 132: {
+        if (!GetNZPCalculation() || GetInTotal() == meINTOTAL)
+            return;
+        double sum = 0;
+        ForEachNorm(GetMasterList(), [&](TDependentItem *link) { sum += link->GetValue(I, I == 0 ? 6 : 132); });
+        AData = std::isfinite(sum) ? Currency::FromDouble(sum) : Currency();
+        return;
+    }
+    default: TCustomMatExpensesItem::GetData(AData, I, J); return;
+    }
+}
+
+void TMatResourcesItem::SetData(Currency AData, int I, int J)
+{
+    if (J > 10000) {
+        J -= 10000;
+        --I;
+    }
+    if (I < 0 || I > GetRange())
+        return;
+    switch (J) {
+    case 4: case 7: SetBuySumValue(I, AData); return;
+    case 5: SetBuyNatValue(I, AData); return;
+    case 6: case 8: SetBuyPriceValue(I, AData); return;
+    case 9: SetSaleCostValue(I, AData); return;
+    case 10: SetSaleSumValue(I, AData); return;
+    case 11: SetSaleNatValue(I, AData); return;
+    case 16: SetExciseValue(I, AData); return;
+    case 17: SetExciseToCostValue(I, AData); return;
+    case 18: SetSaleExciseValue(I, AData); return;
+    case 19: SetRestExciseValue(I, AData); return;
+    case 20: SetPayExciseValue(I, AData); return;
+    case 22: SetCustomsTaxValue(I, AData); return;
+    case 23: SetCustomsDutyValue(I, AData); return;
+    case 24: SetImpNDSValue(I, AData); return;
+    case 25: SetImpExciseValue(I, AData); return;
+    case 26:
+        if (GetIsNormByCost())
+            SetSValue(I, AData);
+        return;
+    case 28: SetNDSValue(I, AData); return;
+    case 37: SetRestSumValue(I, AData); return;
+    case 38: SetRestNatValue(I, AData); return;
+    case 39: SetRestPriceValue(I, AData); return;
+    case 44: case 45: case 46:
+        if (SupplierCount() == 1) {
+            Supplier(0)->SetData(AData, I, J - 40);
+            SetData(AData, I, J - 40);
+        }
+        return;
+    default: TExpensesItem::SetData(AData, I, J); return;
+    }
+}
+
+bool TMatResourcesItem::GetCanEdit(int I, int J)
+{
+    if (!TPlanMatResItem::GetCanEdit(I, J))
+        return false;
+    if (J == 1 || J == 34)
+        return GetInTotal() == meINTOTAL || GetIsNormByCost();
+    if (J == 19)
+        return I == 0;
+    if ((J == 9 || J == 11) && AgroWithSingleTax(this) && FOptions.Contains(pioExciseToCost))
+        return false;
+    switch (J) {
+    case 9: case 11: case 20: case 28: case 37: case 38: case 44: case 45: return true;
+    case 10: return GetIsNormByCost();
+    case 26: return GetIsNormByCost() && GetInTotal() == meINTOTAL;
+    case 46: return !GetIsNormByCost();
+    default: return false;
+    }
+}
+
+void TMatResourcesItem::AskData(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TMatResourcesItem.AskData");
+    auto *r = CreateStructAs<TMatResourceDataStruct>(static_cast<TKvorCreateStruct *>(P));
+    if (!r) {
+        TCostItem::AskData(P);
+        return;
+    }
+    const int a = IndexOfDate(r->Date);
+    KVOR_ASSERT(a >= 0 && a <= GetRange(), "TMatResourcesItem.AskData");
+    if (a == 0) {
+        for (Currency *v : {&r->S, &r->N, &r->C, &r->BuySum, &r->BuyNat, &r->BuyPrice, &r->SaleNat, &r->SaleSum,
+                            &r->SaleCost, &r->CustomsTax, &r->CustomsDuty, &r->ImpNDS})
+            *v = Currency();
+    } else {
+        r->S = GetPureCostValue(a);
+        r->N = GetNValue(a);
+        r->C = GetPurePriceValue(a);
+        r->BuySum = GetBuySumValue(a);
+        r->BuyNat = GetBuyNatValue(a);
+        r->BuyPrice = GetBuyPriceValue(a);
+        r->SaleNat = GetSaleNatValue(a);
+        r->SaleSum = GetSaleSumValue(a);
+        r->SaleCost = GetSaleCostValue(a);
+        r->CustomsTax = GetCustomsTaxValue(a);
+        r->CustomsDuty = GetCustomsDutyValue(a);
+        r->ImpNDS = GetImpNDSValue(a);
+        r->ImpExcise = GetImpExciseValue(a);
+        r->PayExcise = GetPayExciseValue(a);
+    }
+    r->RestNat = GetRestNatValue(a);
+    r->RestSum = GetRestSumValue(a);
+    r->RestExcise = GetRestExciseValue(a);
+    if (a == 0 && GetStoring()) {
+        r->BuySum = r->RestSum;
+        r->BuyNat = r->RestNat;
+        r->BuyPrice = GetRestPriceValue(0);
+        r->PayExcise = r->RestExcise;
+    }
+}
+
+void TMatResourcesItem::AssignData(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TMatResourcesItem.AssignData");
+    auto *base = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
+        const int a = IndexOfDate(r->Date);
+        if (a < 0 || a > GetRange())
+            return;
+        if (a >= 1) {
+            SetBuyNatValue(a, r->BuyNat);
+            SetBuyPriceValue(a, r->BuyPrice);
+            SetBuySumValue(a, r->BuySum);
+            if (GetIsNormByCost()) {
+                SetSValue(a, r->S);
+                SetSaleSumValue(a, r->SaleSum);
+            }
+            SetNValue(a, r->N);
+            SetSaleNatValue(a, r->SaleNat);
+            SetCustomsTaxValue(a, r->CustomsTax);
+            SetCustomsDutyValue(a, r->CustomsDuty);
+            SetImpNDSValue(a, r->ImpNDS);
+            SetImpExciseValue(a, r->ImpExcise);
+            SetSaleCostValue(a, r->SaleCost);
+            SetPayExciseValue(a, r->PayExcise);
+            if (GetInUse() && GetImportDate() != 0 && SupplierCount() == 1) {
+                TKvorItem *supplier = Supplier(0);
+                supplier->RunInUpdate([&] {
+                    supplier->SetData(r->BuyNat, a, 5);
+                    supplier->SetData(r->BuyPrice, a, 6);
+                    supplier->SetData(r->BuySum, a, 4);
+                });
+            }
+        } else if (GetLoading()) {
+            SetRestNatValue(0, r->BuyNat);
+            SetRestSumValue(0, r->BuySum);
+            if (r->BuyNat.IsZero() && r->BuySum.IsZero() && !r->BuyPrice.IsZero())
+                SetRestPriceValue(0, r->BuyPrice);
+            SetRestExciseValue(0, r->PayExcise);
+        } else {
+            SetRestNatValue(0, r->RestNat);
+            SetRestSumValue(0, r->RestSum);
+            SetRestExciseValue(0, r->RestExcise);
+        }
+        return;
+    }
+    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
+        const int a = IndexOfDate(r->Date);
+        if (a < 1 || a > GetRange())
+            return;
+        SetBuySumValue(a, r->S);
+        SetBuyNatValue(a, r->N);
+        SetBuyPriceValue(a, r->C);
+        SetNValue(a, r->N);
+        SetSValue(a, r->S);
+        return;
+    }
+    TPlanMatResItem::AssignData(P);
+}
+
+void TMatResourcesItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
+{
+    KVOR_ASSERT(Dest != nullptr, "ImproveData");
+    TMatResourceDataStruct record;
+    KvorInitMatResourceDataStruct(&record);
+    record.Date = ADate;
+    AskData(static_cast<TKvorCreateStruct *>(&record));
+    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
+        const long double r =
+            std::llround(GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate) * 10000.0) /
+            10000.0L;
+        std::vector<Currency *> money{&record.BuySum,      &record.BuyPrice,  &record.SaleCost, &record.PayExcise,
+                                      &record.CustomsTax,  &record.CustomsDuty, &record.ImpExcise, &record.ImpNDS,
+                                      &record.Unused,      &record.RestSum,   &record.RestExcise};
+        if (GetIsNormByCost()) {
+            money.push_back(&record.S);
+            money.push_back(&record.SaleSum);
+        }
+        for (Currency *v : money)
+            *v = Scaled(*v, r);
+    }
+    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+}
+
+void TMatResourcesItem::Evaluate(int FromIndex, int ToIndex)
+{
+    if (!GetModified() && !GetInUse())
+        return;
+    struct Done {
+        TMatResourcesItem *Row;
+        bool Whole;
+        ~Done()
+        {
+            if (Whole)
+                Row->SetModified(false);
+        }
+    } done{this, ToIndex == GetRange()};
+    RunInUpdate([&] {
+        if (GetCount() > 0) {
+            SumEvaluate(FromIndex, ToIndex);
+            return;
+        }
+        FromIndex = std::max(FromIndex, 1);
+        TPlanMatResItem::Evaluate(FromIndex, ToIndex);
+        const bool byCost = GetIsNormByCost();
+        for (int t = FromIndex; t <= ToIndex; ++t) {
+            if (!byCost) {
+                // The weighted average price of what the period had at hand.
+                const Currency openNat = GetRestNatValue(t - 1);
+                const Currency held = GetBuySumValue(t) + GetRestSumValue(t - 1);
+                SetCValue(t, openNat > Currency() && held > Currency() ? EcoDivide(held, GetBuyNatValue(t) + openNat)
+                                                                        : GetBuyPriceValue(t));
+                SetSaleSumValue(t, EcoMultiply(GetSaleNatValue(t), GetPurePriceValue(t)));
+            }
+            if (GetMasterList()->GetModified() || GetInUse())
+                CalcByNorms(t, t);
+            CalcPeriodRest(t);
+        }
+    });
+}
+
+void TMatResourcesItem::SumEvaluate(int FromIndex, int ToIndex)
+{
+    std::vector<TCustomMatExpensesItem *> children;
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *child = dynamic_cast<TCustomMatExpensesItem *>(GetItems(i));
+        KVOR_ASSERT(child != nullptr, "TMatResourcesItem.SumEvaluate");
+        children.push_back(child);
+    }
+    const bool homogeneous = EcoFlagSet(efHASNATDATA);
+    for (TCustomMatExpensesItem *child : children)
+        if (child->GetModified() || GetInUse())
+            child->Evaluate(FromIndex, ToIndex);
+    // The group's own values are all sums: they are stored as they are, none
+    // re-derives another, and the group reports no problems of its own.
+    if (FromIndex <= 0) {
+        Currency restSum, restNat, restExcise;
+        for (TCustomMatExpensesItem *child : children) {
+            restSum += ItemData(child, 0, 37);
+            restNat += child->GetRestNatValue(0);
+            restExcise += ItemData(child, 0, 19);
+        }
+        Store(mfRestSum, 0, restSum, true);
+        Store(mfRestNat, 0, homogeneous ? restNat : Currency(), true);
+        Store(rfRestExcise, 0, restExcise, true);
+        FromIndex = 1;
+    }
+    for (int t = FromIndex; t <= ToIndex; ++t) {
+        Currency s, n, buySum, buyNat, saleSum, saleNat, saleCost, restSum, duties, impNDS, impExcise, payExcise,
+            excise, exciseToCost, saleExcise;
+        for (TCustomMatExpensesItem *child : children) {
+            s += ItemData(child, t, 26);
+            buySum += ItemData(child, t, 4);
+            saleSum += ItemData(child, t, 10);
+            if (homogeneous) {
+                n += child->GetNValue(t);
+                buyNat += ItemData(child, t, 5);
+                saleNat += ItemData(child, t, 11);
+            }
+            saleCost += ItemData(child, t, 9);
+            restSum += ItemData(child, t, 37);
+            duties += ItemData(child, t, 22) + ItemData(child, t, 23);
+            impNDS += ItemData(child, t, 24);
+            impExcise += ItemData(child, t, 25);
+            payExcise += ItemData(child, t, 20);
+            excise += ItemData(child, t, 16);
+            exciseToCost += ItemData(child, t, 17);
+            saleExcise += ItemData(child, t, 18);
+        }
+        Store(mfS, t, s);
+        Store(mfN, t, n);
+        Store(mfC, t, EcoDivide(s, n));
+        Store(mfBuySum, t, buySum);
+        Store(mfBuyNat, t, buyNat);
+        Store(mfBuyPrice, t, EcoDivide(buySum, buyNat));
+        Store(rfSaleCost, t, saleCost);
+        Store(rfSaleSum, t, saleSum);
+        Store(rfSaleNat, t, saleNat);
+        // Duties and fees are shown together as duties: the fees field of a
+        // group stays 0, so its cost and customs payments count them once.
+        Store(rfCustomsTax, t, duties);
+        Store(rfCustomsDuty, t, Currency());
+        Store(rfImpNDS, t, impNDS);
+        Store(rfImpExcise, t, impExcise);
+        Store(rfPayExcise, t, payExcise);
+        Store(rfExcise, t, excise);
+        Store(rfExciseToCost, t, exciseToCost);
+        Store(rfSaleExcise, t, saleExcise);
+        Store(mfRestSum, t, restSum, true);
+        Store(mfRestNat, t, homogeneous ? GetRestNatValue(t - 1) + buyNat - n - saleNat : Currency(), true);
+        // The excise paid at customs is part of what the children hold, so
+        // the group's closing excise is the sum of theirs.
+        Store(rfRestExcise, t, GetRestExciseValue(t - 1) + payExcise + impExcise - (excise + exciseToCost + saleExcise),
+              true);
+    }
+    TellParent();
+}
+
+void TMatResourcesItem::LoadHeadFromStream(TStream &Stream)
+{
+    RunInUpdate([&] {
+        TPlanMatResItem::LoadHeadFromStream(Stream);
+        if (ReadingFormatVersion() >= 9)
+            return;
+        // Old files kept the one supplier's data in the row's head.
+        TItemOptions options;
+        if (FOptions.Contains(pioCustoms))
+            options.Include(pioCustoms);
+        ReadInteger(Stream);
+        const double scale = ReadFloat(Stream);
+        const qint32 currency = CurrencyIdToISOCode(ReadInteger(Stream));
+        TKvorItem *supplier = MakeDefaultSupplier(options, currency, std::isfinite(scale) ? scale : 1.0);
+        supplier->SetParent(this);
+        TransferDataToSupplier(supplier);
+    });
+}
+
+void RegisterMatResourceClasses()
+{
+    for (TKvorObjectClass c : {&TCustomMatResItem::ClassInfo, &TPlanMatResItem::ClassInfo, &TEnergyItem::ClassInfo,
+                               &TMatResourcesItem::ClassInfo})
+        RegisterKvorClass(c);
+}
