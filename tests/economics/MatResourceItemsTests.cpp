@@ -35,7 +35,6 @@ Currency Kind(TKvorObject *Row, int I, int J)
 struct MatPlan {
     MatPlan()
     {
-        RegisterPartnerClasses();
         raw = Group(1, u"Сырье и материалы"_s);
         energy = Group(5, u"Энергия"_s);
         p.v.Link();
@@ -95,6 +94,10 @@ struct MatPlan {
     }
     std::vector<EcoProblem> Errors(int Code) { return EcoProblems(p.v.Family(21)->ErrorList(), Code); }
 
+    // Supplier rows and the partners family are made by class name.
+    struct Registered {
+        Registered() { RegisterPartnerClasses(); }
+    } registered;
     CostPlan p;
     TSumMatExpensesItem *raw = nullptr;
     TSumMatExpensesItem *energy = nullptr;

@@ -113,21 +113,6 @@ public:
     int Date = 0;
 };
 
-// A material resource row with its VAT rate (a percentage) and options.
-class TestMatResRow : public TestPlanRow, public IMatResourceRow
-{
-    KVOR_OBJECT_CLASS(TestMatResRow)
-
-public:
-    explicit TestMatResRow(TKvorHostObject *AOwner) : TestPlanRow(AOwner) {}
-    Currency GetNDSRate() override { return Rate; }
-    bool GetIsNormByCost() override { return NormByCost; }
-    TItemOptions GetItemOptions() override { return Options; }
-    Currency Rate = Currency::FromInt(20);
-    bool NormByCost = false;
-    TItemOptions Options;
-};
-
 // A row answering a rate as kind 94 (expense rows) and 95 (tax rows) of period 1.
 class TestVatRateRow : public TestPlanRow
 {
@@ -198,7 +183,6 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestPlanRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCustomerRow, TCustomerItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestGainRow, TGainItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestInvestRow, TestPlanRow)
-inline KVOR_DEFINE_OBJECT_CLASS(TestMatResRow, TestPlanRow)
 inline KVOR_DEFINE_OBJECT_CLASS(TestVatRateRow, TestPlanRow)
 
 inline void RegisterPartnerFixtureClasses()
@@ -207,7 +191,7 @@ inline void RegisterPartnerFixtureClasses()
     RegisterPartnerClasses();
     for (TKvorObjectClass c : {&TestPartnersFamily::ClassInfo, &TestPlanRow::ClassInfo, &TestCustomerRow::ClassInfo,
                                &TestGainRow::ClassInfo, &TestInvestRow::ClassInfo,
-                               &TestMatResRow::ClassInfo, &TestVatRateRow::ClassInfo})
+                               &TestVatRateRow::ClassInfo})
         RegisterKvorClass(c);
 }
 

@@ -4,6 +4,7 @@
 // average price of a look-up step, and the VAT rates the rows take.
 #include "partners/PartnerFixtures.h"
 
+#include "economics/MatResourceItems.h"
 #include "partners/MainCustomerItems.h"
 #include "partners/MatResSupplierItems.h"
 #include "partners/MatSupplierItems.h"
@@ -16,10 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A material resource row at 20 % VAT in a test family (whose factor a test
+// sets) buying from the partner Дельта.
 struct MatResCase {
+    MatResCase() { resource->SetNDSRate(Cur(20)); }
     PartnerVariant v;
     TPartnerItem *delta = v.Partner(psSupplier, 21, u"Дельта"_s);
-    TestMatResRow *resource = v.Row<TestMatResRow>(120, 1, 301); // a test family: its factor is set here
+    TMatResourcesItem *resource = v.Row<TMatResourcesItem>(120, 2, 301);
     TMatResSupplierItem *row = v.Share<TMatResSupplierItem>(resource, delta);
 };
 
@@ -58,7 +62,7 @@ TEST(MatResSupplierRow, AnEditDerivesOneCompanionByTheFamilysFactor)
 TEST(MatResSupplierRow, VatOfDomesticAndImportedPurchases)
 {
     MatResCase m;
-    m.resource->Options = TItemOptions{pioExcised};
+    m.resource->SetOptions(TItemOptions{pioExcised});
     m.row->SetData(Cur(100), 3, 4);
     m.row->SetData(Cur(10), 3, 20);
     EXPECT_EQ(m.row->GetNDSRate(), Raw(2000));
@@ -88,8 +92,7 @@ TEST(MatResSupplierRow, VatOfDomesticAndImportedPurchases)
 
     // Excise that no longer applies is cleared.
     m.row->SetHasExcise(false);
-    m.resource->Options = TItemOptions();
-    m.resource->Options.Include(pioExciseToCost);
+    m.resource->SetOptions(TItemOptions{pioExciseToCost});
     EXPECT_TRUE(m.row->GetHasExcise());
     EXPECT_EQ(Kind(m.row, 3, 25), Currency());
 }
@@ -163,7 +166,7 @@ TEST(PartnerShareRows, AChangeOfCurrencyKeepsEveryStoredValue)
         TCustomerItem *Row;
         std::vector<std::pair<int, double>> Kinds;    // kind and the value stored
     } cases[] = {
-        {"material supplier", v.Share<TMatResSupplierItem>(v.Row<TestMatResRow>(120, 1, 301), delta),
+        {"material supplier", v.Share<TMatResSupplierItem>(v.Row<TMatResourcesItem>(120, 2, 301), delta),
          {{7, 100}, {5, 3}, {8, 40}}},
         {"expense supplier", v.Share<TExpenseSupplierItem>(v.Row<TestVatRateRow>(121, 4, 301), delta), {{7, 70}}},
         {"product customer", v.Share<TProductCustomerItem>(v.Row<TestGainRow>(20, 1, 301), alpha),
@@ -187,7 +190,7 @@ TEST(MatResSupplierRow, NormsByCostAreTheMaterialRowsAndOnlyAMaterialRowCanSayIt
 {
     for (bool byCost : {false, true}) {
         MatResCase m;
-        m.resource->NormByCost = byCost;
+        m.resource->SetOptions(byCost ? TItemOptions{pioNormCost} : TItemOptions());
         EXPECT_EQ(m.row->GetIsNormByCost(), byCost);
     }
     // Under a row that is no material resource the question is a programming error.
