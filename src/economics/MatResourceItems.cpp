@@ -912,6 +912,60 @@ void TPlanMatResItem::LoadHeadFromStream(TStream &Stream)
     });
 }
 
+void TPlanMatResItem::AssignData(void *P)
+{
+    KVOR_ASSERT(P != nullptr, "TPlanMatResItem.AssignData");
+    auto *base = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
+        const int a = IndexOfDate(r->Date);
+        if (a < 0 || a > GetRange())
+            return;
+        if (a >= 1) {
+            AssignPeriodData(a, *r);
+            // An import into a row that buys from one supplier reaches that supplier.
+            if (GetInUse() && GetImportDate() != 0 && SupplierCount() == 1) {
+                TKvorItem *supplier = Supplier(0);
+                supplier->RunInUpdate([&] {
+                    supplier->SetData(r->BuyNat, a, 5);
+                    supplier->SetData(r->BuyPrice, a, 6);
+                    supplier->SetData(r->BuySum, a, 4);
+                });
+            }
+        } else if (GetLoading()) {
+            // A stored period 0 keeps the opening stock in the purchase fields.
+            SetRestNatValue(0, r->BuyNat);
+            SetRestSumValue(0, r->BuySum);
+            if (r->BuyNat.IsZero() && r->BuySum.IsZero() && !r->BuyPrice.IsZero())
+                SetRestPriceValue(0, r->BuyPrice);
+            SetRestExciseValue(0, r->PayExcise);
+        } else {
+            SetRestNatValue(0, r->RestNat);
+            SetRestSumValue(0, r->RestSum);
+            SetRestExciseValue(0, r->RestExcise);
+        }
+        return;
+    }
+    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
+        const int a = IndexOfDate(r->Date);
+        if (a < 1 || a > GetRange())
+            return;
+        SetBuySumValue(a, r->S);
+        SetBuyNatValue(a, r->N);
+        SetBuyPriceValue(a, r->C);
+        SetNValue(a, r->N);
+        return;
+    }
+    TCustomMatResItem::AssignData(P);
+}
+
+void TPlanMatResItem::AssignPeriodData(int A, const TMatResourceDataStruct &R)
+{
+    SetBuyNatValue(A, R.BuyNat);
+    SetBuyPriceValue(A, R.BuyPrice);
+    SetBuySumValue(A, R.BuySum);
+    SetNValue(A, R.N);
+}
+
 // ---- TEnergyItem ---------------------------------------------------------------------------------------
 
 void TEnergyItem::GetData(Currency &AData, int I, int J)
@@ -987,50 +1041,6 @@ void TEnergyItem::AskData(void *P)
     }
 }
 
-void TEnergyItem::AssignData(void *P)
-{
-    KVOR_ASSERT(P != nullptr, "TEnergyItem.AssignData");
-    auto *base = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
-        const int a = IndexOfDate(r->Date);
-        if (a < 0 || a > GetRange())
-            return;
-        if (a >= 1) {
-            SetBuyNatValue(a, r->BuyNat);
-            SetBuyPriceValue(a, r->BuyPrice);
-            SetBuySumValue(a, r->BuySum);
-            SetNValue(a, r->N);
-            if (GetInUse() && GetImportDate() != 0 && SupplierCount() == 1) {
-                TKvorItem *supplier = Supplier(0);
-                supplier->RunInUpdate([&] {
-                    supplier->SetData(r->BuyNat, a, 5);
-                    supplier->SetData(r->BuyPrice, a, 6);
-                    supplier->SetData(r->BuySum, a, 4);
-                });
-            }
-        } else if (GetLoading()) {
-            SetRestNatValue(0, r->BuyNat);
-            SetRestSumValue(0, r->BuySum);
-            if (r->BuyNat.IsZero() && r->BuySum.IsZero() && !r->BuyPrice.IsZero())
-                SetRestPriceValue(0, r->BuyPrice);
-        } else {
-            SetRestNatValue(0, r->RestNat);
-            SetRestSumValue(0, r->RestSum);
-        }
-        return;
-    }
-    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
-        const int a = IndexOfDate(r->Date);
-        if (a < 1 || a > GetRange())
-            return;
-        SetBuySumValue(a, r->S);
-        SetBuyNatValue(a, r->N);
-        SetBuyPriceValue(a, r->C);
-        SetNValue(a, r->N);
-        return;
-    }
-    TPlanMatResItem::AssignData(P);
-}
 
 void TEnergyItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
@@ -1579,63 +1589,33 @@ void TMatResourcesItem::AskData(void *P)
     }
 }
 
+void TMatResourcesItem::AssignPeriodData(int A, const TMatResourceDataStruct &R)
+{
+    SetBuyNatValue(A, R.BuyNat);
+    SetBuyPriceValue(A, R.BuyPrice);
+    SetBuySumValue(A, R.BuySum);
+    if (GetIsNormByCost()) {
+        SetSValue(A, R.S);
+        SetSaleSumValue(A, R.SaleSum);
+    }
+    SetNValue(A, R.N);
+    SetSaleNatValue(A, R.SaleNat);
+    SetCustomsTaxValue(A, R.CustomsTax);
+    SetCustomsDutyValue(A, R.CustomsDuty);
+    SetImpNDSValue(A, R.ImpNDS);
+    SetImpExciseValue(A, R.ImpExcise);
+    SetSaleCostValue(A, R.SaleCost);
+    SetPayExciseValue(A, R.PayExcise);
+}
+
 void TMatResourcesItem::AssignData(void *P)
 {
-    KVOR_ASSERT(P != nullptr, "TMatResourcesItem.AssignData");
-    auto *base = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
-        const int a = IndexOfDate(r->Date);
-        if (a < 0 || a > GetRange())
-            return;
-        if (a >= 1) {
-            SetBuyNatValue(a, r->BuyNat);
-            SetBuyPriceValue(a, r->BuyPrice);
-            SetBuySumValue(a, r->BuySum);
-            if (GetIsNormByCost()) {
-                SetSValue(a, r->S);
-                SetSaleSumValue(a, r->SaleSum);
-            }
-            SetNValue(a, r->N);
-            SetSaleNatValue(a, r->SaleNat);
-            SetCustomsTaxValue(a, r->CustomsTax);
-            SetCustomsDutyValue(a, r->CustomsDuty);
-            SetImpNDSValue(a, r->ImpNDS);
-            SetImpExciseValue(a, r->ImpExcise);
-            SetSaleCostValue(a, r->SaleCost);
-            SetPayExciseValue(a, r->PayExcise);
-            if (GetInUse() && GetImportDate() != 0 && SupplierCount() == 1) {
-                TKvorItem *supplier = Supplier(0);
-                supplier->RunInUpdate([&] {
-                    supplier->SetData(r->BuyNat, a, 5);
-                    supplier->SetData(r->BuyPrice, a, 6);
-                    supplier->SetData(r->BuySum, a, 4);
-                });
-            }
-        } else if (GetLoading()) {
-            SetRestNatValue(0, r->BuyNat);
-            SetRestSumValue(0, r->BuySum);
-            if (r->BuyNat.IsZero() && r->BuySum.IsZero() && !r->BuyPrice.IsZero())
-                SetRestPriceValue(0, r->BuyPrice);
-            SetRestExciseValue(0, r->PayExcise);
-        } else {
-            SetRestNatValue(0, r->RestNat);
-            SetRestSumValue(0, r->RestSum);
-            SetRestExciseValue(0, r->RestExcise);
-        }
-        return;
-    }
-    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
-        const int a = IndexOfDate(r->Date);
-        if (a < 1 || a > GetRange())
-            return;
-        SetBuySumValue(a, r->S);
-        SetBuyNatValue(a, r->N);
-        SetBuyPriceValue(a, r->C);
-        SetNValue(a, r->N);
-        SetSValue(a, r->S);
-        return;
-    }
     TPlanMatResItem::AssignData(P);
+    if (auto *r = P ? CreateStructAs<TEcoItemDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr) {
+        const int a = IndexOfDate(r->Date);
+        if (a >= 1 && a <= GetRange())
+            SetSValue(a, r->S);
+    }
 }
 
 void TMatResourcesItem::ImproveData(TKvorItem *Dest, TDateTime ADate)

@@ -20,6 +20,7 @@
 #include <memory>
 
 class TPartnerLinksObject;
+struct TMatResourceDataStruct;
 
 class TCustomMatResItem : public TMaterialExpensesItem, public IMatResourceRow
 {
@@ -117,6 +118,7 @@ public:
     TTypeEcoData GetDataType(int J, int I) override;
     void SetNewUnitValue(int ACode, int RecalcMode, double ARate) override;
     void SetDeleted(bool Value) override;
+    void AssignData(void *P) override;
     void Init(void *P) override;
     void Evaluate(int FromIndex, int ToIndex) override;
     void LoadHeadFromStream(TStream &Stream) override;
@@ -124,6 +126,8 @@ public:
 
 protected:
     TPlanMatResItem(TKvorHostObject *AOwner, int AFieldsCount);
+    // The values of period A (1..Range) a data record brings: purchases and consumption.
+    virtual void AssignPeriodData(int A, const TMatResourceDataStruct &R);
     // A new supplier row "Прочие поставщики" under this row, made from the
     // given options, currency and scale; not yet initialised.
     TKvorItem *MakeDefaultSupplier(const TItemOptions &Options, qint32 CurrencyCode, double ScaleValue);
@@ -145,7 +149,6 @@ public:
     void GetData(Currency &AData, int I, int J) override;
     void SetData(Currency AData, int I, int J) override;
     void AskData(void *P) override;
-    void AssignData(void *P) override;
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
 };
 
@@ -223,6 +226,9 @@ public:
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
     void Evaluate(int FromIndex, int ToIndex) override;
     void LoadHeadFromStream(TStream &Stream) override;
+
+protected:
+    void AssignPeriodData(int A, const TMatResourceDataStruct &R) override;
 
 private:
     // A group sums its children.

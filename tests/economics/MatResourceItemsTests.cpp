@@ -563,3 +563,26 @@ TEST(MatResourceStreams, TheHeadKeepsModeOptionsUnitAndRate)
     EXPECT_EQ(record.ItemInTotal, meFOREACH);
     EXPECT_EQ(record.ItemUnitCode, 166);
 }
+
+TEST(MatResourceStreams, ADataRecordCopiesAPeriodAndTheOpeningStock)
+{
+    Balance b;
+    b.row->SetData(Cur(150), 1, 34);
+    b.row->SetData(Cur(20), 1, 11);
+    b.row->SetData(Cur(300), 1, 9);
+    b.Run();
+    TMatResourcesItem *copy = b.m.Resource(301, b.m.raw);
+    for (int a : {0, 1}) {
+        TMatResourceDataStruct record;
+        KvorInitMatResourceDataStruct(&record);
+        record.Date = b.m.p.v.Project->GetDate(a);
+        b.row->AskData(&record);
+        copy->AssignData(&record);
+    }
+    EXPECT_EQ(Kind(copy, 0, 38), Cur(100));
+    EXPECT_EQ(Kind(copy, 0, 37), Cur(1000));
+    EXPECT_EQ(Kind(copy, 0, 39), Cur(10));
+    for (int kind : {4, 5, 9, 11})
+        EXPECT_EQ(Kind(copy, 1, kind), Kind(b.row, 1, kind)) << kind;
+    EXPECT_EQ(copy->GetNValue(1), Cur(150));
+}
