@@ -91,7 +91,7 @@ TCustomMatResItem::TCustomMatResItem(TKvorHostObject *AOwner, int AFieldsCount)
     FUnitCode = -1;
 }
 
-bool TCustomMatResItem::Store(int F, int I, Currency Value, bool Rest)
+bool TCustomMatResItem::StoreValue(int F, int I, Currency Value, bool Rest)
 {
     if (I < (Rest ? 0 : 1) || I > GetRange() || MatrixValue(I, F) == Value)
         return false;
@@ -369,19 +369,19 @@ void TCustomMatResItem::SetRestPriceValue(int I, Currency Value)
 
 void TCustomMatResItem::SetNDSValue(int I, Currency Value)
 {
-    if (Store(mfNDS, I, Value) && !GetInUse() && FParent)
+    if (StoreValue(mfNDS, I, Value) && !GetInUse() && FParent)
         FParent->SetModified(true);
 }
 
 void TCustomMatResItem::SetSValue(int I, Currency Value)
 {
-    if (Store(mfS, I, Value) && !GetInUse() && GetIsNormByCost())
+    if (StoreValue(mfS, I, Value) && !GetInUse() && GetIsNormByCost())
         SetModified(true);
 }
 
 void TCustomMatResItem::SetCValue(int I, Currency Value)
 {
-    if (!Store(mfC, I, Value) || GetIsNormByCost() || GetCount() > 0)
+    if (!StoreValue(mfC, I, Value) || GetIsNormByCost() || GetCount() > 0)
         return;
     SetSValue(I, EcoMultiply(Value, GetNValue(I)));
     NotifyCostChanged();
@@ -1113,7 +1113,7 @@ void TMatResourcesItem::SetNValue(int I, Currency Value)
 
 void TMatResourcesItem::SetSaleCostValue(int I, Currency Value)
 {
-    if (!Store(rfSaleCost, I, Value) || GetInUse())
+    if (!StoreValue(rfSaleCost, I, Value) || GetInUse())
         return;
     CalcPeriodRest(I);
     TellParent();
@@ -1121,49 +1121,49 @@ void TMatResourcesItem::SetSaleCostValue(int I, Currency Value)
 
 void TMatResourcesItem::SetSaleSumValue(int I, Currency Value)
 {
-    if (Store(rfSaleSum, I, Value) && !GetInUse() && GetIsNormByCost())
+    if (StoreValue(rfSaleSum, I, Value) && !GetInUse() && GetIsNormByCost())
         SetModified(true);
 }
 
 void TMatResourcesItem::SetSaleNatValue(int I, Currency Value)
 {
-    if (Store(rfSaleNat, I, Value) && !GetInUse())
+    if (StoreValue(rfSaleNat, I, Value) && !GetInUse())
         SetModified(true);
 }
 
 void TMatResourcesItem::SetCustomsTaxValue(int I, Currency Value)
 {
-    if (Store(rfCustomsTax, I, Value))
+    if (StoreValue(rfCustomsTax, I, Value))
         TellParent();
 }
 
 void TMatResourcesItem::SetCustomsDutyValue(int I, Currency Value)
 {
-    if (Store(rfCustomsDuty, I, Value))
+    if (StoreValue(rfCustomsDuty, I, Value))
         TellParent();
 }
 
 void TMatResourcesItem::SetImpNDSValue(int I, Currency Value)
 {
-    if (Store(rfImpNDS, I, Value))
+    if (StoreValue(rfImpNDS, I, Value))
         TellParent();
 }
 
 void TMatResourcesItem::SetImpExciseValue(int I, Currency Value)
 {
-    if (Store(rfImpExcise, I, Value))
+    if (StoreValue(rfImpExcise, I, Value))
         RecalcRestFrom(I);
 }
 
 void TMatResourcesItem::SetPayExciseValue(int I, Currency Value)
 {
-    if (Store(rfPayExcise, I, Value))
+    if (StoreValue(rfPayExcise, I, Value))
         RecalcRestFrom(I);
 }
 
 void TMatResourcesItem::SetRestExciseValue(int I, Currency Value)
 {
-    if (!Store(rfRestExcise, I, Value, true) || I != 0 || GetCount() > 0 || GetInUse())
+    if (!StoreValue(rfRestExcise, I, Value, true) || I != 0 || GetCount() > 0 || GetInUse())
         return;
     for (int t = 1; t <= GetRange(); ++t)
         CalcPeriodRest(t);
@@ -1335,7 +1335,7 @@ void TMatResourcesItem::CalcPeriodRest(int T)
     SetExciseToCostValue(T, toCost ? usedExcise : Currency());
     SetExciseValue(T, toCost ? Currency() : usedExcise);
     SetSaleExciseValue(T, soldExcise);
-    Store(rfRestExcise, T, pool, true);
+    StoreValue(rfRestExcise, T, pool, true);
 
     Currency control;
     const Currency moved = GetBuySumValue(T) - GetPureCostValue(T) - GetSaleSumValue(T);
@@ -1700,9 +1700,9 @@ void TMatResourcesItem::SumEvaluate(int FromIndex, int ToIndex)
             restNat += child->GetRestNatValue(0);
             restExcise += ItemData(child, 0, 19);
         }
-        Store(mfRestSum, 0, restSum, true);
-        Store(mfRestNat, 0, homogeneous ? restNat : Currency(), true);
-        Store(rfRestExcise, 0, restExcise, true);
+        StoreValue(mfRestSum, 0, restSum, true);
+        StoreValue(mfRestNat, 0, homogeneous ? restNat : Currency(), true);
+        StoreValue(rfRestExcise, 0, restExcise, true);
         FromIndex = 1;
     }
     for (int t = FromIndex; t <= ToIndex; ++t) {
@@ -1727,30 +1727,30 @@ void TMatResourcesItem::SumEvaluate(int FromIndex, int ToIndex)
             exciseToCost += ItemData(child, t, 17);
             saleExcise += ItemData(child, t, 18);
         }
-        Store(mfS, t, s);
-        Store(mfN, t, n);
-        Store(mfC, t, EcoDivide(s, n));
-        Store(mfBuySum, t, buySum);
-        Store(mfBuyNat, t, buyNat);
-        Store(mfBuyPrice, t, EcoDivide(buySum, buyNat));
-        Store(rfSaleCost, t, saleCost);
-        Store(rfSaleSum, t, saleSum);
-        Store(rfSaleNat, t, saleNat);
+        StoreValue(mfS, t, s);
+        StoreValue(mfN, t, n);
+        StoreValue(mfC, t, EcoDivide(s, n));
+        StoreValue(mfBuySum, t, buySum);
+        StoreValue(mfBuyNat, t, buyNat);
+        StoreValue(mfBuyPrice, t, EcoDivide(buySum, buyNat));
+        StoreValue(rfSaleCost, t, saleCost);
+        StoreValue(rfSaleSum, t, saleSum);
+        StoreValue(rfSaleNat, t, saleNat);
         // Duties and fees are shown together as duties: the fees field of a
         // group stays 0, so its cost and customs payments count them once.
-        Store(rfCustomsTax, t, duties);
-        Store(rfCustomsDuty, t, Currency());
-        Store(rfImpNDS, t, impNDS);
-        Store(rfImpExcise, t, impExcise);
-        Store(rfPayExcise, t, payExcise);
-        Store(rfExcise, t, excise);
-        Store(rfExciseToCost, t, exciseToCost);
-        Store(rfSaleExcise, t, saleExcise);
-        Store(mfRestSum, t, restSum, true);
-        Store(mfRestNat, t, homogeneous ? GetRestNatValue(t - 1) + buyNat - n - saleNat : Currency(), true);
+        StoreValue(rfCustomsTax, t, duties);
+        StoreValue(rfCustomsDuty, t, Currency());
+        StoreValue(rfImpNDS, t, impNDS);
+        StoreValue(rfImpExcise, t, impExcise);
+        StoreValue(rfPayExcise, t, payExcise);
+        StoreValue(rfExcise, t, excise);
+        StoreValue(rfExciseToCost, t, exciseToCost);
+        StoreValue(rfSaleExcise, t, saleExcise);
+        StoreValue(mfRestSum, t, restSum, true);
+        StoreValue(mfRestNat, t, homogeneous ? GetRestNatValue(t - 1) + buyNat - n - saleNat : Currency(), true);
         // The excise paid at customs is part of what the children hold, so
         // the group's closing excise is the sum of theirs.
-        Store(rfRestExcise, t, GetRestExciseValue(t - 1) + payExcise + impExcise - (excise + exciseToCost + saleExcise),
+        StoreValue(rfRestExcise, t, GetRestExciseValue(t - 1) + payExcise + impExcise - (excise + exciseToCost + saleExcise),
               true);
     }
     TellParent();

@@ -86,7 +86,7 @@ protected:
     QString PeriodTitle(int T, qint16 ACase);
     // Stores Value in field F of period I (0..Range when Rest, else
     // 1..Range) inside one update; false when nothing changed.
-    bool Store(int F, int I, Currency Value, bool Rest = false);
+    bool StoreValue(int F, int I, Currency Value, bool Rest = false);
 
     TItemOptions FOptions;
     TVarExpenses FExpensesMode = veNONE;
@@ -184,7 +184,7 @@ public:
     Currency GetImpExciseValue(int I) { return Field(rfImpExcise, I); }
     void SetImpExciseValue(int I, Currency Value);
     Currency GetExciseToCostValue(int I) { return Field(rfExciseToCost, I); }
-    void SetExciseToCostValue(int I, Currency Value) { Store(rfExciseToCost, I, Value); }
+    void SetExciseToCostValue(int I, Currency Value) { StoreValue(rfExciseToCost, I, Value); }
 
     // ---- inherited operations answered here ----
     // A file of format version 15 or lower holds 20 fields per row.
@@ -202,11 +202,11 @@ public:
     Currency GetPayExciseValue(int I) override { return Field(rfPayExcise, I); }
     void SetPayExciseValue(int I, Currency Value) override;
     Currency GetExciseValue(int I) override { return Field(rfExcise, I); }
-    void SetExciseValue(int I, Currency Value) override { Store(rfExcise, I, Value); }
+    void SetExciseValue(int I, Currency Value) override { StoreValue(rfExcise, I, Value); }
     Currency GetRestExciseValue(int I) override { return RestField(rfRestExcise, I); }
     void SetRestExciseValue(int I, Currency Value) override;
     Currency GetSaleExciseValue(int I) override { return Field(rfSaleExcise, I); }
-    void SetSaleExciseValue(int I, Currency Value) override { Store(rfSaleExcise, I, Value); }
+    void SetSaleExciseValue(int I, Currency Value) override { StoreValue(rfSaleExcise, I, Value); }
     Currency GetExciseDeductionValue(int I) override;
     Currency GetNZPValue(int I) override;
     void NotifyCostChanged() override;
