@@ -20,6 +20,7 @@
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/ExcelExportListDlgs.h"
 #include "exchange/ui/ProblemsViews.h"
+#include "exchange/ui/StatementExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "exchange/ui/XLWaitDlgs.h"
 #include "reported/ui/ReportedViews.h"
@@ -124,6 +125,8 @@ bool TProgramStartUp::Start()
     InstallXLWaitDialog(ExportServices());
     // Document exports ask their target file and what to do with an existing one.
     InstallDocumentTargets(ExportServices());
+    // Text forms of every window, statutory forms of the statement windows.
+    InstallStatementExports(ExportServices());
     // Every workbook exporter takes the header and footer switches with it.
     InstallExportFrame();
     RegisterLineExportManagers();
