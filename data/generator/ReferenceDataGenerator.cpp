@@ -10,12 +10,18 @@
 //   okato.tsv                     organisation manager's classifiers: forms of
 //                                 ownership, legal forms, territories)
 //
+//   statutory/<form>.tsv       -> <form>.DBT + <form>.SCH in the statutory templates
+//                                 folder (the lines of each statement form: caption,
+//                                 printed code, layout letters, family, group and
+//                                 ident of the statement line; fixed-width
+//                                 Windows-1251, CR LF lines)
+//
 // Sources are UTF-8, tab-separated, with a header line naming the columns.
 // Any value that does not fit its column (or the code page), a duplicate code,
 // a unit of an unknown group or a base that is no unit stops the build with a
 // message naming the source line.
 //
-// Usage: ReferenceDataGenerator <sources folder> <output folder>
+// Usage: ReferenceDataGenerator <sources folder> <output folder> [<statutory templates folder>]
 
 #include "TsvSources.h"
 #include "core/Cp1251.h"
@@ -279,12 +285,54 @@ void WriteTerritories(const QString &sources, const QString &out)
     db.Exec("COMMIT");
 }
 
+// The statutory form templates: every source of the statutory folder.
+void WriteStatutoryTemplates(const QString &sources, const QString &out)
+{
+    struct Field {
+        const char *Name;
+        const char *Type;
+        int Width;
+    };
+    static const Field fields[] = {{"NAME", "CHAR", 300}, {"CODE", "CHAR", 8}, {"FLAGS", "CHAR", 8},
+                                   {"FAMILYNO", "NUMBER", 6}, {"GROUPNO", "NUMBER", 6}, {"IDENTNO", "NUMBER", 6}};
+    const QStringList columns = {u"NAME"_s, u"CODE"_s, u"FLAGS"_s, u"FAMILYNO"_s, u"GROUPNO"_s, u"IDENTNO"_s};
+    const QDir dir(sources + u"/statutory"_s);
+    const QStringList files = dir.entryList({u"*.tsv"_s}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        throw Failure(u"%1: no statutory form templates"_s.arg(dir.path()));
+    for (const QString &file : files) {
+        const Source src = ReadTsv(dir.filePath(file), columns);
+        const QString table = file.left(file.size() - 4);
+        QByteArray data;
+        for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+            for (int f = 0; f < 3; ++f)
+                data += FixedCell(src, i, src.Rows[i][f], fields[f].Width);
+            for (int f = 3; f < 6; ++f) {
+                const qint64 n = src.Integer(i, f, -32768, 32767);
+                data += FixedCell(src, i, QString::number(n).rightJustified(fields[f].Width), fields[f].Width);
+            }
+            data += "\r\n";
+        }
+        QString schema = u"[%1]\r\nFILETYPE=FIXED\r\nCHARSET=ANSI\r\n"_s.arg(table);
+        int offset = 0;
+        for (int f = 0; f < 6; ++f) {
+            schema += u"FIELD%1=%2,%3,%4,0,%5\r\n"_s.arg(f + 1)
+                          .arg(QLatin1StringView(fields[f].Name), QLatin1StringView(fields[f].Type))
+                          .arg(fields[f].Width)
+                          .arg(offset);
+            offset += fields[f].Width;
+        }
+        WriteFile(out + u'/' + table + u".DBT"_s, data);
+        WriteFile(out + u'/' + table + u".SCH"_s, schema.toLatin1());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <sources folder> <output folder>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <sources folder> <output folder> [<statutory templates folder>]\n", argv[0]);
         return 2;
     }
     const QString sources = QString::fromLocal8Bit(argv[1]);
@@ -298,6 +346,12 @@ int main(int argc, char **argv)
         WriteCodeTable(sources, out, u"okfs.tsv"_s, "KFS", 2);
         WriteCodeTable(sources, out, u"okopf.tsv"_s, "OPF", 5);
         WriteTerritories(sources, out);
+        if (argc == 4) {
+            const QString statutory = QString::fromLocal8Bit(argv[3]);
+            if (!QDir().mkpath(statutory))
+                throw Failure(u"cannot create %1"_s.arg(statutory));
+            WriteStatutoryTemplates(sources, statutory);
+        }
     } catch (const SourceError &e) {
         std::fprintf(stderr, "ReferenceDataGenerator: %s\n", e.what());
         return 1;

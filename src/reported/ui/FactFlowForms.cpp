@@ -7,6 +7,7 @@
 #include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "exchange/IOFactFlowViewsExport.h"
 #include "reported/FactFlowFamilies.h"
 #include "statements/ui/StatementLineDlgs.h"
 #include "views/ItemEntryRoutines.h"
@@ -1054,8 +1055,13 @@ std::unique_ptr<TExportManager> TIOFactMoneyFlowForm::CreateExportManager(TKvorO
     const TDateTime date = InternalGetDates(FCurrentPeriod);
     const QString name = date < kForm2011 ? u"TIOFactMoneyFlowExportManager"_s : u"TIOFactMoneyFlowExportManager2011"_s;
     if (auto &create = ExportServices().CreateStatementExportManager)
-        if (auto manager = create(name, AOwner, date, std::nullopt))
+        if (auto manager = create(name, AOwner, date, std::nullopt)) {
+            // The form names its period as the window counts it: from the
+            // start of the year or the period alone.
+            if (auto *flow = dynamic_cast<TIOFactMoneyFlowExportManager *>(manager.get()))
+                flow->SetYearTotal(YearTotal());
             return manager;
+        }
     return TIOFactFlowForm::CreateExportManager(AOwner);
 }
 
