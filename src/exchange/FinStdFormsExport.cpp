@@ -558,6 +558,11 @@ QString TFinStdExportManager::SignatureLine(const QString &Name)
 
 void TFinStdExportManager::ExportSubscription(IRTFDocument *Doc)
 {
+    WriteSignatures(Doc, true);
+}
+
+void TFinStdExportManager::WriteSignatures(IRTFDocument *Doc, bool WithCertificate)
+{
     const char *place = "TFinStdExportManager.ExportSubscription";
     TRTFPtr<IRTFTable> table = Need(Doc->AddTable(), place);
     table->SetTableKind(tkHelper);
@@ -578,10 +583,66 @@ void TFinStdExportManager::ExportSubscription(IRTFDocument *Doc)
             t->SetFontSize(8);
         }
     SetCellText(table.Get(), 2, 0, u"\"___\" _________ 20__ г."_s);
+    if (!WithCertificate)
+        return;
     if (TRTFPtr<IRTFText> t = SetCellText(
             table.Get(), 2, 1,
             u"(квалификационный аттестат профессионального бухгалтера от \"__\"_______________ г. № ___)"_s))
         t->SetFontSize(10);
+}
+
+void TFinStdExportManager::MakeValueTitles(IRTFTable *Table, const QString &Second, const QString &Third)
+{
+    TFinStdExportManager::MakeMainTableHeader(Table);
+    SetCellText(Table, 0, 2, Second);
+    SetCellText(Table, 0, 3, Third);
+}
+
+void TFinStdExportManager::FillCodeBlock10(IRTFTable *Table, const QString &Organisation, const QString &FormLine)
+{
+    SetCellText(Table, 0, 4, u"Коды"_s);
+    SetCellText(Table, 1, 0, u"Форма по ОКУД"_s);
+    SetCellText(Table, 1, 4, QString::asprintf("071000%d", StdFormKindDigit(FFormNo)));
+    SetCellText(Table, 2, 2, u"Дата (число, месяц, год)"_s);
+    SetCellText(Table, 2, 4, GetFmtDay());
+    SetCellText(Table, 2, 6, GetFmtMonth());
+    SetCellText(Table, 2, 8, GetFmtYear());
+    SetCellText(Table, 3, 0, Organisation + GetFullEntName(false));
+    SetCellText(Table, 3, 3, u"по ОКПО"_s);
+    SetCellText(Table, 3, 4, GetOKPO());
+    SetCellText(Table, 4, 0, u"Идентификационный номер налогоплательщика"_s);
+    SetCellText(Table, 4, 3, u"ИНН"_s);
+    SetCellText(Table, 4, 4, GetINN());
+    if (OnPrintActivity)
+        OnPrintActivity(this, Table);
+    if (TRTFPtr<IRTFText> form = SetCellText(Table, 6, 2, u"Организационно-правовая форма / форма собственности"_s)) {
+        form->AddLineBreak();
+        AppendRTFText(form.Get(), FormLine);
+    }
+    SetCellText(Table, 6, 4, u'\n' + GetOPF());
+    SetCellText(Table, 6, 7, u'\n' + GetKFS());
+    SetCellText(Table, 7, 0, u"Единица измерения: %1"_s.arg(GetScale()));
+    SetCellText(Table, 7, 3, u"по ОКЕИ"_s);
+    SetCellText(Table, 7, 4, GetCurrencyCodeOKEI(GetProject()));
+    if (OnPrintAddress)
+        OnPrintAddress(this, Table);
+}
+
+void TFinStdExportManager::AlignCodeBlock10(IRTFTable *Table, int LastCentredRow)
+{
+    const char *place = "TFinStdExportManager.AlignHeaderCells";
+    Table->SetAutoAllignCells(false);
+    const int cols = Table->GetColsPerPeriod();
+    for (int r = 0; r <= LastCentredRow; ++r)
+        for (int c = cols - 6; c < cols; ++c)
+            Cell(Table, r, c, place)->SetHorzAlignment(rhaCentered);
+    Cell(Table, 0, 2, place)->SetHorzAlignment(rhaCentered);
+    Cell(Table, 0, 2, place)->SetBold(true);
+    for (const auto &[r, c] : {std::pair{1, 3}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {7, 3}})
+        Cell(Table, r, c, place)->SetHorzAlignment(rhaRight);
+    Cell(Table, 2, 1, place)->SetHorzAlignment(rhaCentered);
+    Cell(Table, 3, 2, place)->SetHorzAlignment(rhaLeft);
+    Cell(Table, 4, 2, place)->SetHorzAlignment(rhaLeft);
 }
 
 // ---- appendix tables ----
@@ -733,9 +794,7 @@ void TFactBalanceExportManager::PrintFormCaption(IRTFTable *Table)
 
 void TFactBalanceExportManager::MakeMainTableHeader(IRTFTable *Table)
 {
-    TFinStdExportManager::MakeMainTableHeader(Table);
-    SetCellText(Table, 0, 2, u"На начало|отчетного|периода"_s);
-    SetCellText(Table, 0, 3, u"На конец|отчетного|периода"_s);
+    MakeValueTitles(Table, u"На начало|отчетного|периода"_s, u"На конец|отчетного|периода"_s);
 }
 
 bool TFactBalanceExportManager::GetRowCode(qint16 FamilyNo, qint16 GroupNo, QString &Code, qint16 IdentNo)
@@ -775,9 +834,7 @@ void TFactReportManager::PrintFormCaption(IRTFTable *Table)
 
 void TFactReportManager::MakeMainTableHeader(IRTFTable *Table)
 {
-    TFinStdExportManager::MakeMainTableHeader(Table);
-    SetCellText(Table, 0, 2, u"За отчетный период"_s);
-    SetCellText(Table, 0, 3, u"За аналогичный период предыдущего года"_s);
+    MakeValueTitles(Table, u"За отчетный период"_s, u"За аналогичный период предыдущего года"_s);
 }
 
 bool TFactReportManager::AcceptTemplateRow(qint16 FamilyNo, qint16 GroupNo, qint16 IdentNo)
@@ -1040,9 +1097,7 @@ TFactBalanceExportManager_2004::TFactBalanceExportManager_2004(TKvorObject *AOwn
 
 void TFactBalanceExportManager_2004::MakeMainTableHeader(IRTFTable *Table)
 {
-    TFinStdExportManager::MakeMainTableHeader(Table);
-    SetCellText(Table, 0, 2, u"На начало|отчетного|года"_s);
-    SetCellText(Table, 0, 3, u"На конец|отчетного|периода"_s);
+    MakeValueTitles(Table, u"На начало|отчетного|года"_s, u"На конец|отчетного|периода"_s);
 }
 
 void TFactBalanceExportManager_2004::DoGetBalanceFormTitle(TFinStdExportManager *, QString &Value)
@@ -1061,9 +1116,7 @@ TFactReportManager_2004::TFactReportManager_2004(TKvorObject *AOwner) : TFinStdE
 
 void TFactReportManager_2004::MakeMainTableHeader(IRTFTable *Table)
 {
-    TFinStdExportManager::MakeMainTableHeader(Table);
-    SetCellText(Table, 0, 2, u"За отчетный период"_s);
-    SetCellText(Table, 0, 3, u"За аналогичный период предыдущего года"_s);
+    MakeValueTitles(Table, u"За отчетный период"_s, u"За аналогичный период предыдущего года"_s);
 }
 
 void TFactReportManager_2004::DoGetReportFormTitle(TFinStdExportManager *, QString &Value)

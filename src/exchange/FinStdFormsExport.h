@@ -161,6 +161,16 @@ protected:
     void FrameCodeColumns(IRTFTable *Table, double Width, int FirstCodeColumn, int LastFramedRow);
     // A signature line of R3 with the name after its no-break space.
     static QString SignatureLine(const QString &Name);
+    // The signature block of the head and the chief accountant, with the
+    // accountant's certificate line or without.
+    void WriteSignatures(IRTFDocument *Doc, bool WithCertificate);
+    // The base titles and the titles of the two value columns.
+    void MakeValueTitles(IRTFTable *Table, const QString &Second, const QString &Third);
+    // The texts and alignments of the ten-column code block of the forms
+    // from 2011: the organisation label, the second line of the legal-form
+    // cell, and the last row whose code cells are centred.
+    void FillCodeBlock10(IRTFTable *Table, const QString &Organisation, const QString &FormLine);
+    void AlignCodeBlock10(IRTFTable *Table, int LastCentredRow);
     // The cells of row Row of a table.
     TRTFPtr<IRTFCell> Cell(IRTFTable *Table, int Row, int Col, const char *Place);
     void FillAppendixRows(IRTFTable *Table, bool WithValues);

@@ -111,49 +111,12 @@ void TFinStdExportManager_2011::DrawHeaderBorders(IRTFTable *Table, double Width
 
 void TFinStdExportManager_2011::AlignHeaderCells(IRTFTable *Table)
 {
-    const char *place = "TFinStdExportManager_2011.AlignHeaderCells";
-    Table->SetAutoAllignCells(false);
-    const int cols = Table->GetColsPerPeriod();
-    for (int r = 0; r <= Table->GetBodyRows() - 3; ++r)
-        for (int c = cols - 6; c < cols; ++c)
-            Cell(Table, r, c, place)->SetHorzAlignment(rhaCentered);
-    Cell(Table, 0, 2, place)->SetHorzAlignment(rhaCentered);
-    Cell(Table, 0, 2, place)->SetBold(true);
-    for (const auto &[r, c] : {std::pair{1, 3}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {7, 3}})
-        Cell(Table, r, c, place)->SetHorzAlignment(rhaRight);
-    Cell(Table, 2, 1, place)->SetHorzAlignment(rhaCentered);
-    Cell(Table, 3, 2, place)->SetHorzAlignment(rhaLeft);
-    Cell(Table, 4, 2, place)->SetHorzAlignment(rhaLeft);
+    AlignCodeBlock10(Table, Table->GetBodyRows() - 3);
 }
 
 void TFinStdExportManager_2011::FillHeaderTable(IRTFTable *Table)
 {
-    SetCellText(Table, 0, 4, u"Коды"_s);
-    SetCellText(Table, 1, 0, u"Форма по ОКУД"_s);
-    SetCellText(Table, 1, 4, QString::asprintf("071000%d", StdFormKindDigit(FormNo())));
-    SetCellText(Table, 2, 2, u"Дата (число, месяц, год)"_s);
-    SetCellText(Table, 2, 4, GetFmtDay());
-    SetCellText(Table, 2, 6, GetFmtMonth());
-    SetCellText(Table, 2, 8, GetFmtYear());
-    SetCellText(Table, 3, 0, u"Организация:   %1"_s.arg(GetFullEntName(false)));
-    SetCellText(Table, 3, 3, u"по ОКПО"_s);
-    SetCellText(Table, 3, 4, GetOKPO());
-    SetCellText(Table, 4, 0, u"Идентификационный номер налогоплательщика"_s);
-    SetCellText(Table, 4, 3, u"ИНН"_s);
-    SetCellText(Table, 4, 4, GetINN());
-    if (OnPrintActivity)
-        OnPrintActivity(this, Table);
-    if (TRTFPtr<IRTFText> form = SetCellText(Table, 6, 2, u"Организационно-правовая форма / форма собственности"_s)) {
-        form->AddLineBreak();
-        AppendRTFText(form.Get(), QString(60, u'_') + u"   по ОКОПФ/ОКФС"_s);
-    }
-    SetCellText(Table, 6, 4, u'\n' + GetOPF());
-    SetCellText(Table, 6, 7, u'\n' + GetKFS());
-    SetCellText(Table, 7, 0, u"Единица измерения: %1"_s.arg(GetScale()));
-    SetCellText(Table, 7, 3, u"по ОКЕИ"_s);
-    SetCellText(Table, 7, 4, GetCurrencyCodeOKEI(GetProject()));
-    if (OnPrintAddress)
-        OnPrintAddress(this, Table);
+    FillCodeBlock10(Table, u"Организация:   "_s, QString(60, u'_') + u"   по ОКОПФ/ОКФС"_s);
 }
 
 bool TFinStdExportManager_2011::GetRowCode(qint16 FamilyNo, qint16 GroupNo, QString &Code, qint16 IdentNo)

@@ -289,47 +289,12 @@ void TIOFactMoneyFlowExportManager2011::DrawHeaderBorders(IRTFTable *Table, doub
 
 void TIOFactMoneyFlowExportManager2011::AlignHeaderCells(IRTFTable *Table)
 {
-    const char *place = "TIOFactMoneyFlowExportManager2011.AlignHeaderCells";
-    Table->SetAutoAllignCells(false);
-    const int cols = Table->GetColsPerPeriod();
-    for (int r = 0; r < Table->GetBodyRows(); ++r)
-        for (int c = cols - 6; c < cols; ++c)
-            Cell(Table, r, c, place)->SetHorzAlignment(rhaCentered);
-    Cell(Table, 0, 2, place)->SetHorzAlignment(rhaCentered);
-    Cell(Table, 0, 2, place)->SetBold(true);
-    for (const auto &[r, c] : {std::pair{1, 3}, {2, 2}, {3, 3}, {4, 3}, {5, 3}, {7, 3}})
-        Cell(Table, r, c, place)->SetHorzAlignment(rhaRight);
-    Cell(Table, 2, 1, place)->SetHorzAlignment(rhaCentered);
-    Cell(Table, 3, 2, place)->SetHorzAlignment(rhaLeft);
-    Cell(Table, 4, 2, place)->SetHorzAlignment(rhaLeft);
+    AlignCodeBlock10(Table, Table->GetBodyRows() - 1);
 }
 
 void TIOFactMoneyFlowExportManager2011::FillHeaderTable(IRTFTable *Table)
 {
-    SetCellText(Table, 0, 4, u"Коды"_s);
-    SetCellText(Table, 1, 0, u"Форма по ОКУД"_s);
-    SetCellText(Table, 1, 4, QString::asprintf("071000%d", 4));
-    SetCellText(Table, 2, 2, u"Дата (число, месяц, год)"_s);
-    SetCellText(Table, 2, 4, GetFmtDay());
-    SetCellText(Table, 2, 6, GetFmtMonth());
-    SetCellText(Table, 2, 8, GetFmtYear());
-    SetCellText(Table, 3, 0, u"Организация: %1"_s.arg(GetFullEntName(false)));
-    SetCellText(Table, 3, 3, u"по ОКПО"_s);
-    SetCellText(Table, 3, 4, GetOKPO());
-    SetCellText(Table, 4, 0, u"Идентификационный номер налогоплательщика"_s);
-    SetCellText(Table, 4, 3, u"ИНН"_s);
-    SetCellText(Table, 4, 4, GetINN());
-    if (OnPrintActivity)
-        OnPrintActivity(this, Table);
-    if (TRTFPtr<IRTFText> form = SetCellText(Table, 6, 2, u"Организационно-правовая форма / форма собственности"_s)) {
-        form->AddLineBreak();
-        AppendRTFText(form.Get(), QString(52, u'_') + kNoBreakSpace + u"по ОКОПФ/ОКФС"_s);
-    }
-    SetCellText(Table, 6, 4, u'\n' + GetOPF());
-    SetCellText(Table, 6, 7, u'\n' + GetKFS());
-    SetCellText(Table, 7, 0, u"Единица измерения: %1"_s.arg(GetScale()));
-    SetCellText(Table, 7, 3, u"по ОКЕИ"_s);
-    SetCellText(Table, 7, 4, GetCurrencyCodeOKEI(GetProject()));
+    FillCodeBlock10(Table, u"Организация: "_s, QString(52, u'_') + kNoBreakSpace + u"по ОКОПФ/ОКФС"_s);
 }
 
 void TIOFactMoneyFlowExportManager2011::MakeMainTableHeader(IRTFTable *Table)
@@ -367,26 +332,7 @@ void TIOFactMoneyFlowExportManager2011::ExportMainTableToRTF(IRTFDocument *Doc)
 
 void TIOFactMoneyFlowExportManager2011::ExportSubscription(IRTFDocument *Doc)
 {
-    const char *place = "TIOFactMoneyFlowExportManager2011.ExportSubscription";
-    TRTFPtr<IRTFTable> table = Need(Doc->AddTable(), place);
-    table->SetTableKind(tkHelper);
-    table->SetFixedCols(0);
-    table->SetFixedRows(0);
-    table->SetStdCols(1);
-    table->SetColsPerPeriod(2);
-    table->SetBodyRows(4);
-    table->SetAutoAllignCells(false);
-    Cell(table.Get(), 1, 0, place)->SetLeftIndent(3.0);
-    Cell(table.Get(), 1, 1, place)->SetLeftIndent(3.5);
-    const TFinRequisites req = Requisites();
-    SetCellText(table.Get(), 0, 0, u"Руководитель     "_s + kNoBreakSpace + SignatureLine(req.HeadName()));
-    SetCellText(table.Get(), 0, 1, u"Главный бухгалтер"_s + kNoBreakSpace + SignatureLine(req.AccountantName()));
-    for (int c = 0; c < 2; ++c)
-        if (TRTFPtr<IRTFText> t = SetCellText(table.Get(), 1, c, u"(подпись)"_s + kNoBreakSpace + u"(расшифровка подписи)"_s)) {
-            t->SetItalic(true);
-            t->SetFontSize(8);
-        }
-    SetCellText(table.Get(), 2, 0, u"\"___\" _________ 20__ г."_s);
+    WriteSignatures(Doc, false);
 }
 
 std::unique_ptr<TFinStdExportManager> CreateFactFlowExportManager(const QString &ManagerName, TKvorObject *Owner)
