@@ -777,6 +777,33 @@ void TFinStdExportManager::DoFillBreakdownTable(TFinStdExportManager *, IRTFTabl
     FillAppendixRows(Table, false);
 }
 
+// ---- the spreadsheet ----
+
+int TFinStdExportManager::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    if (!Sheet || CellRect.Inverted())
+        return CellRect.Top;
+    int row = CellRect.Top;
+    for (TExportMaster *master : {FixedRowsMaster(), BodyMaster(), FooterMaster()})
+        for (int i = 0; i < master->Count(); ++i, ++row) {
+            TExportReflector *r = master->GetReflectors(i);
+            PutText(Sheet, row, CellRect.Left, QString(2 * r->Level(), kNoBreakSpace) + r->GetName());
+            QString code;
+            if (!GetRowCode(r->FamilyNo(), r->GroupNo(), code, r->IdentNo()) || code.trimmed().isEmpty())
+                continue;
+            PutText(Sheet, row, CellRect.Left + 1, u' ' + code);
+            if (IxlCellObject *cell = Sheet->GetCellObject(row, CellRect.Left + 1)) {
+                cell->SetHorzAlignment(xlhaCentered);
+                cell->SetVertAlignment(xlvaCentered);
+            }
+        }
+    TxlCellRect fit = CellRect;
+    if (FixedRows() > 0)
+        fit.Top -= 1;
+    XLAutoFitCol(Sheet, fit);
+    return row;
+}
+
 // ---- the forms of 2000 ----------------------------------------------------------------------
 
 TFactBalanceExportManager::TFactBalanceExportManager(TKvorObject *AOwner) : TFinStdExportManager(AOwner)

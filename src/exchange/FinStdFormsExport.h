@@ -104,6 +104,10 @@ public:
     TExportTableEvent OnFillMainTable;
     std::function<void(TFinStdExportManager *Sender)> OnInitMemoryData;
 
+    // ---- the spreadsheet ----
+    // The window's names with the form's line codes beside them.
+    int XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
+
     // ---- the document ----
     // Reads every template the form needs, then writes the form.
     void ExportDocumentToRTF(IRTFDocument *Document) override;

@@ -208,6 +208,37 @@ TRTFPtr<IRTFTable> TFinStdExportManager_2011::AddMainTable(IRTFDocument *Doc, co
     return table;
 }
 
+int TFinStdExportManager_2011::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    if (!Sheet || CellRect.Inverted())
+        return CellRect.Top;
+    int row = CellRect.Top;
+    for (int a = 1; a < FixedCols(); ++a) {
+        row = CellRect.Top;
+        for (TExportMaster *master : {FixedRowsMaster(), BodyMaster(), FooterMaster()})
+            for (int i = 0; i < master->Count(); ++i, ++row) {
+                TExportReflector *r = master->GetReflectors(i);
+                const int col = CellRect.Left + a;
+                QString text = r->Names(a - 1);
+                if (col == 2)
+                    text = text.trimmed();
+                PutText(Sheet, row, col, text);
+                if (IxlCellObject *cell = Sheet->GetCellObject(row, col)) {
+                    if (col == 2)
+                        if (const int indent = XLCaptionIndent(r); indent > 0)
+                            cell->InsertIndent(indent);
+                    cell->SetVertAlignment(xlvaCentered);
+                }
+            }
+    }
+    TxlCellRect filled = CellRect;
+    filled.Bottom = row - 1;
+    if (OnXLAfterDrawFixed)
+        OnXLAfterDrawFixed(this, Sheet, &filled);
+    XLAutoFitCol(Sheet, filled);
+    return row;
+}
+
 // ---- the balance sheets ----
 
 TFactBalanceExportManager_2011::TFactBalanceExportManager_2011(TKvorObject *AOwner)
@@ -327,6 +358,11 @@ void TFactReportManager_2011::DoGetReportFormTitle(TFinStdExportManager *, QStri
     const QString title = GetExportDate() >= EncodeDate(2012, 12, 31) ? u"Отчёт о финансовых результатах"_s
                                                                       : u"Отчёт о прибылях и убытках"_s;
     Value = title + u"\nза %1 г."_s.arg(GetReportFmtDate());
+}
+
+int TFactReportManager_2011::XLCaptionIndent(TExportReflector *R) const
+{
+    return Report2011Indent(R->IdentNo());
 }
 
 void TFactReportManager_2011::ExportMainTableToRTF(IRTFDocument *Doc)

@@ -37,7 +37,12 @@ public:
     void ExportSubscription(IRTFDocument *Doc) override;
     void DoPrintConfirmation(TFinStdExportManager *, IRTFDocument *) override {}
 
+    // The window's names of the columns after the explanations, the
+    // captions indented as the form indents them.
+    int XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
+
 protected:
+    virtual int XLCaptionIndent(TExportReflector *R) const { return R->Level(); }
     // The main table's frame: fixed columns with their weights, value
     // columns, and the header row of their titles.
     TRTFPtr<IRTFTable> AddMainTable(IRTFDocument *Doc, const std::vector<int> &FixedWeights, int ValueColumns,
@@ -79,6 +84,9 @@ public:
     void ExportMainTableToRTF(IRTFDocument *Doc) override;
     void FillMainTable(IRTFTable *Table) override;
     void DoGetReportFormTitle(TFinStdExportManager *Sender, QString &Value);
+
+protected:
+    int XLCaptionIndent(TExportReflector *R) const override;
 };
 
 // The small-enterprise forms: the window's own rows under the 2011 frame.

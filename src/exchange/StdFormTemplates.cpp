@@ -76,6 +76,17 @@ int StdFormValueColumn(int KindDigit, bool Second, int Offset)
     return kValueColumns[at];
 }
 
+int Report2011Indent(qint16 IdentNo)
+{
+    switch (IdentNo) {
+    case 500:
+    case 1400:
+    case 1900:
+    case 2050: return 3;
+    default: return 0;
+    }
+}
+
 QString StdFormTemplatesFolder()
 {
     QString folder = FolderOverride();

@@ -39,6 +39,10 @@ QString StdFormAdditionalTemplate(TAllStdFinForm Form);
 // on (the 2011 income statement reads three pairs on); -1 for none.
 int StdFormValueColumn(int KindDigit, bool Second, int Offset = 0);
 
+// The indent of a line of the 2011 income statement: its profit lines
+// (idents 500, 1400, 1900 and 2050) stand three levels in, the others none.
+int Report2011Indent(qint16 IdentNo);
+
 // One line of a form as its template lists it.
 struct TStdFormRow {
     QString Name;

@@ -6,6 +6,7 @@
 #include "core/KvorItems.h"
 #include "core/PeriodCaptions.h"
 #include "exchange/FinRequisites.h"
+#include "exchange/StdFormTemplates.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -714,13 +715,7 @@ void TTextReportExportManager2011::GetReportPositions(std::vector<int> &List) co
 
 int TTextReportExportManager2011::GetRowIndent(TExportReflector *R) const
 {
-    switch (R->IdentNo()) {
-    case 500:
-    case 1400:
-    case 1900:
-    case 2050: return 3;
-    default: return 0;
-    }
+    return Report2011Indent(R->IdentNo());
 }
 
 std::unique_ptr<TTextExportManager> CreateTextFormManager(const QString &ManagerName, const QString &FileName)

@@ -4,6 +4,7 @@
 #include "StdFormFixtures.h"
 
 #include "common/FakeProject.h"
+#include "common/RecordingSheets.h"
 #include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "exchange/FinStdFormsExport2011.h"
@@ -316,4 +317,31 @@ TEST(StdForms, TheShippedTemplatesNameCatalogueLines)
     // The cash-flow templates are never read and do not ship.
     EXPECT_FALSE(QFile::exists(GetStdFormTemplatePath(u"MF2004A"_s)));
     SetStdFormTemplatesFolder(QString());
+}
+
+// In a sheet, the window's names stand with the form's line codes beside them.
+TEST(StdForms, TheSpreadsheetRoutePutsTheFormsCodesBesideTheNames)
+{
+    StdFormFixture f;
+    f.World.AddLine({0, 1230, u"Расходы на ремонт", "E", 123, e2004});
+    f.Open({.From = EncodeDate(2007, 1, 1), .To = EncodeDate(2009, 1, 1)});
+    f.Show(104, 0, 1, u"АКТИВ"_s);
+    f.Show(104, 0, 1230, u"Расходы на ремонт"_s);
+    auto manager = CreateStdFormManager(u"TFactBalanceExportManager_2004"_s, f.Variant->Project, EncodeDate(2008, 1, 1),
+                                        false);
+    auto *form = dynamic_cast<TFinStdExportManager *>(manager.get());
+    form->CreateParam(f.Info);
+    form->Init(nullptr);
+    RecordingSheet sheet;
+    TxlCellRect rect;
+    rect.Left = 1;
+    rect.Top = 4;
+    rect.Right = 2;
+    rect.Bottom = 5;
+    EXPECT_EQ(form->XLFillFixedColumns(&sheet, rect), 6);
+    EXPECT_EQ(sheet.Text(4, 1), u"АКТИВ"_s);
+    EXPECT_EQ(sheet.Text(4, 2), QString());
+    EXPECT_EQ(sheet.Text(5, 1), u"Расходы на ремонт"_s);
+    EXPECT_EQ(sheet.Text(5, 2), u" 123"_s);
+    EXPECT_EQ(sheet.Cell(5, 2)->Alignment, xlhaCentered);
 }
