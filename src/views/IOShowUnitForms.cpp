@@ -64,28 +64,34 @@ void TIOShowUnitForm::FormCreate()
     }
 }
 
-QString TIOShowUnitForm::ShowUnitKey() const
+bool ReadShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind)
 {
-    return QString::asprintf("ShowInit_%.3d", int(ViewType()));
+    TIniFile *ini = GetConfigIniFile(kProjectsIni);
+    if (!Variant || !ini || Variant->DoGetVarNum() <= 0)
+        return false;
+    return ini->ReadBool(QStringLiteral("Project_%1").arg(Variant->DoGetVarNum()),
+                         QString::asprintf("ShowInit_%.3d", int(ViewKind)), false);
+}
+
+void WriteShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind, bool Value)
+{
+    TIniFile *ini = GetConfigIniFile(kProjectsIni);
+    if (!Variant || !ini || Variant->DoGetVarNum() <= 0)
+        return;
+    ini->WriteBool(QStringLiteral("Project_%1").arg(Variant->DoGetVarNum()),
+                   QString::asprintf("ShowInit_%.3d", int(ViewKind)), Value);
 }
 
 void TIOShowUnitForm::ReadShowUnit()
 {
-    TKvorHostObject *project = VariantOf(this);
-    TIniFile *ini = GetConfigIniFile(kProjectsIni);
-    FShowUnit = project && ini &&
-                ini->ReadBool(QStringLiteral("Project_%1").arg(project->DoGetVarNum()), ShowUnitKey(), false);
+    FShowUnit = ReadShowUnitSetting(VariantOf(this), ViewType());
     btnShowUnit->setChecked(FShowUnit);
 }
 
 void TIOShowUnitForm::WriteShowUnit()
 {
-    if (UserReportMode())
-        return;
-    TKvorHostObject *project = VariantOf(this);
-    TIniFile *ini = GetConfigIniFile(kProjectsIni);
-    if (project && ini)
-        ini->WriteBool(QStringLiteral("Project_%1").arg(project->DoGetVarNum()), ShowUnitKey(), FShowUnit);
+    if (!UserReportMode())
+        WriteShowUnitSetting(VariantOf(this), ViewType(), FShowUnit);
 }
 
 void TIOShowUnitForm::InitColCount()

@@ -6,6 +6,14 @@
 #include "views/IOThreeForms.h"
 
 class QToolButton;
+class TKvorHostObject;
+
+// The stored choice of the unit column of a window kind in a variant: key
+// "ShowInit_%.3d" of section "Project_<n>" of the variants' configuration
+// file. Only saved variants (number above 0) keep one: an unsaved variant
+// reads False and writes nothing.
+bool ReadShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind);
+void WriteShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind, bool Value);
 
 class TIOShowUnitForm : public TIOThreeForm
 {
@@ -51,6 +59,5 @@ protected:
     void FormCreate() override;
 
 private:
-    QString ShowUnitKey() const;
     bool FShowUnit = false;
 };

@@ -10,6 +10,7 @@
 #include "core/ExportManagers.h"
 #include "core/MessageService.h"
 #include "economics/EconomicsClasses.h"
+#include "economics/ui/IOSaleViews.h"
 #include "partners/PartnersClasses.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
@@ -75,6 +76,7 @@ void InitProgramUnits()
     RegisterAssetsViews();
     RegisterProblemsView();
     RegisterLoansViews();
+    RegisterEconomicsViews();
     InstallExpandHook();
     RegisterStandardExpandRules();
     InstallProgramVersion();

@@ -2,6 +2,7 @@
 // for the whole run, on the offscreen platform (also when the tests are only
 // listed, which runs without the tests' environment).
 #include "common/EcoFixtures.h"
+#include "economics/ui/IOSaleViews.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -16,5 +17,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     RegisterEcoFixtureClasses();
+    // Before the test windows of the view tests, which take the same kinds.
+    RegisterEconomicsViews();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,114 @@
+#pragma once
+// The base of the windows that show kinds of product (or goods) in natural
+// units: one row per product under the revenue root, per period the
+// quantities produced, sold and (where products are used inside the
+// enterprise) sent to production, and under the grid a two-row grid with the
+// opening and closing stock of the current row. It carries the unit column
+// and its stored choice, the transfers between produced and sold, the
+// quantity summing flags, the insert and rename commands of product rows,
+// moving rows by dragging, the chart and export hooks. Subclasses supply the
+// root, the row reflectors (whose column 3 is the closing stock of a period),
+// the captions and the data kinds of the sub-columns.
+
+#include "views/IOPlanEcoForms.h"
+
+class QToolButton;
+class TQivDrawGrid;
+
+class TIOCustomProductForm : public TIOCanInsertForm
+{
+    Q_OBJECT
+
+public:
+    TIOCustomProductForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption = QString());
+    const char *ClassName() const override { return "TIOCustomProductForm"; }
+
+    // ---- components ----
+    QToolButton *btnShowUnit = nullptr;
+    TQivDrawGrid *grBottom = nullptr;
+    QAction *miCanSum = nullptr;
+    QAction *miGroupSum = nullptr;
+    QAction *miProductSeparator = nullptr;
+    QAction *miTransferSeparator = nullptr;
+    QAction *miToProduction = nullptr;
+    QAction *miToSale = nullptr;
+
+    bool ShowUnit() const { return FShowUnit; }
+    // The item of the current row; null without one.
+    TKvorItem *CurrentItem();
+    TKvorItem *GainSt() const { return FGainSt; }
+    int BegPeriod() const { return FBegPeriod; }
+
+    // ---- operations introduced, in the class's own order ----
+    virtual int GetSubColumnDataKind(int SubColumn);
+    virtual int GetFactorColumn(int Factor);
+    virtual bool HasStockGrid() { return true; }
+    virtual void ReadShowUnit();
+    virtual void ExportProductRows(TExportMaster *Export, TReflector *Reflector);
+    virtual int GetStockGraphicReflectors(TGraphicReflexList *AList);
+    // Enables the window's tool buttons for the row that became current.
+    virtual void UpdateButtons(int) {}
+
+    void UpdateItemList();
+    void SyncBottomGrid();
+    // Stocks are typed, not recalculated: a reported variant without the
+    // automatic product stocks option.
+    bool ManualStocks();
+    void NotifyStockChanged();
+    int GetExportColCount();
+    void ExportItemRows(TExportMaster *Export);
+    void ExportTotalRows(TExportMaster *Export);
+    void WriteShowUnit();
+
+    // ---- inherited operations answered here ----
+    // An edit recalculates to the end of the variant: stock carries forward.
+    int GetRecalcStopIndex(int AFrom) override;
+    int GetCurrentFactor() override { return -1; }
+    void InitColCount() override;
+    void InitGrid() override;
+    void CalcFixedRowHeights() override;
+    void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
+    void CheckMenus(int ACol, int ARow) override;
+    void RenameCurrentItem() override;
+    void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
+    void InitCreateStruct(TKvorItem *, TEcoFlags &Flags) override { Flags = TEcoFlags{efHASNATDATA}; }
+    TKvorItem *GetItemParent(TKvorItem *AItem) override;
+    bool NotifyViewsOnDelete() override;
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
+
+    // ---- grid and menu events ----
+    void grItemsTopLeftChanged();
+    void grItemsSelectionChanged(TQivCustomGrid *Sender, int ACol, int ARow);
+    void grBottomSelectCell(int ACol, int ARow, bool &CanSelect);
+    void grBottomDrawCell(int ACol, int ARow, const QRect &ARect);
+    void grBottomGetEditText(int ACol, QString &Value);
+    void grBottomEditFinished(int ACol, const QString &Value, bool Ok);
+    void grBottomEnter();
+    virtual void grBottomEditCell(int ACol, int ARow, bool &CanEdit);
+    virtual void miToProductionClick();
+    void miToSaleClick();
+    void miCanSumClick();
+    void miGroupSumClick();
+    void miInsertClick();
+    void miChangeGraphicFactorClick();
+    void grItemsRowMoved(int FromIndex, int ToIndex);
+    void btnShowUnitClick();
+
+protected:
+    void FormCreate() override;
+    bool HandleMessage(TMessage &M) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    TReflector *CurrentReflector() { return RowReflector(grItems->Row()); }
+    // The item of the current row, which a command requires.
+    TKvorItem *RequireCurrentItem(const char *Place);
+    // Repaints the stock grid and lets it take typing only where it may.
+    void RefreshBottomGrid();
+
+    bool FShowUnit = false;
+    TKvorItem *FGainSt = nullptr;
+    int FBegPeriod = 0;
+};

@@ -1,0 +1,327 @@
+// The plan production window (view 21) on a small plan, opened through the
+// view manager and driven with keys and clicks: typing a produced quantity,
+// the own-use column that follows the plan's setting, the sold quantity
+// through a single customer, the transfer of sold into produced, the
+// aggregation of kinds of product, the unit column kept per variant and the
+// export of each product as sub-rows.
+
+#include "ProductPlanFixtures.h"
+#include "common/FakeExportRowsOwner.h"
+#include "common/ModalDrivers.h"
+#include "core/AppConfig.h"
+#include "core/ExportReflectors.h"
+#include "core/IniFiles.h"
+#include "economics/ui/IOSaleViews.h"
+#include "economics/ui/PlanProductViews.h"
+#include "economics/ui/ProductChoiceDlgs.h"
+#include "shell/ProjectManagers.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewTestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency Kind(TKvorItem *Row, int I, int J)
+{
+    Currency value;
+    Row->GetData(value, I, J);
+    return value;
+}
+
+class ProductWindowTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        RegisterEconomicsViews();
+        plan = std::make_unique<ProductPlan>();
+        a = plan->Product(301, u"Столы"_s);
+        b = plan->Product(302, u"Стулья"_s);
+        c = plan->Product(303, u"Шкафы"_s);
+        Link();
+    }
+    void TearDown() override
+    {
+        if (m_manager) {
+            plan->v.Manager->SetViewManagers(plan->v.Manager->IndexOfProject(plan->v.Project), nullptr);
+            // The view manager frees the variant.
+            m_manager.reset();
+            plan->v.Project = nullptr;
+        }
+        plan.reset();
+        ViewFixture::TearDown();
+    }
+    // The variant evaluated and clean, its view manager in its entry.
+    void Link()
+    {
+        TProject *project = plan->v.Project;
+        project->ParseFamilies();
+        project->SetInUse(true);
+        project->EvaluateAll();
+        project->SetInUse(false);
+        project->SetDirty(false);
+        m_manager.reset(CreateViewManager(project));
+        plan->v.Manager->SetViewManagers(plan->v.Manager->IndexOfProject(project), m_manager.get());
+    }
+    template <class Form = TPlanProductForm>
+    Form *Open(quint16 Kind = kPlanProductView)
+    {
+        auto *form = dynamic_cast<Form *>(FormFromParam(m_manager->Perform(VmOpenView, Kind, 0)));
+        if (form) {
+            form->resize(1000, 500);
+            Flush();
+        }
+        return form;
+    }
+    // The grid cell of Item's row in sub-column S of period P; (-1, -1) when not shown.
+    template <class Form>
+    static QPoint CellOf(Form *F, TKvorItem *Item, int P, int S)
+    {
+        QPoint cell(-1, -1);
+        for (int k = 0; k < F->ReflexCount(); ++k)
+            if (F->Reflectors(k)->Item() == Item)
+                cell.setY(F->grItems->FixedRows() + k);
+        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
+            if (F->GetDateIndex(col) == P && F->GetSubColumn(col) == S) {
+                cell.setX(col);
+                break;
+            }
+        return cell;
+    }
+    // A second customer of a product: its sold quantity is then their sum.
+    void SecondCustomer(TPlanProductItem *Product)
+    {
+        auto *customer = dynamic_cast<TKvorItem *>(plan->family->CreateNewKvorObject(u"TProductCustomerItem"_s));
+        TCustomerCreateStruct record;
+        KvorInitCustomerCreateStruct(&record);
+        record.ItemGroupNo = qint16(Product->GetIdentNo() + 12000);
+        record.ItemIdentNo = 12;
+        record.ItemName = u"ООО \"Клён\""_s;
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        record.ItemParentGroupNo = Product->GetGroupNo();
+        record.ItemParentIdentNo = Product->GetIdentNo();
+        customer->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        customer->SetParent(Product);
+    }
+
+    std::unique_ptr<ProductPlan> plan;
+    std::unique_ptr<TViewManager> m_manager;
+    TPlanProductItem *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST_F(ProductWindowTest, AProducedQuantityTypedInPeriodOneIsStoredAndTheStockBelowFollows)
+{
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? m_messages.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(form->windowTitle().trimmed().isEmpty(), false);
+    EXPECT_EQ(form->grItems->HeaderPeriod(), 2);
+    EXPECT_EQ(form->ReflexCount(), 3);
+    const QPoint cell = CellOf(form, a, 1, 0);
+    ASSERT_GE(cell.x(), 0);
+    ASSERT_GE(cell.y(), 0);
+
+    TypeInCell(form->grItems, cell.x(), cell.y(), u"30"_s);
+
+    EXPECT_FALSE(form->grItems->EditorMode());
+    EXPECT_EQ(a->GetPNValue(1), Cur(30));
+    // Nothing sold: the whole output stays in stock to the end of the plan.
+    EXPECT_EQ(Kind(a, 1, 7), Cur(30));
+    EXPECT_EQ(Kind(a, plan->v.Project->GetRange(), 7), Cur(30));
+    // The stock grid shows the current row's closing stock under "Реализовано".
+    ASSERT_EQ(form->grItems->Row(), cell.y());
+    Currency shown;
+    form->Reflectors(cell.y() - form->grItems->FixedRows())->GetData(shown, 1, 3);
+    EXPECT_EQ(shown, Cur(30));
+    EXPECT_FALSE(form->grBottom->isEnabled());   // a plan's stocks are not typed
+    EXPECT_TRUE(plan->v.Project->GetDirty());
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ProductWindowTest, SwitchingOwnUseOnAddsTheSentToProductionColumnAtOnce)
+{
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    const int cols = form->grItems->ColCount();
+    const int range = plan->v.Project->GetRange();
+    const int oneLine = form->grItems->RowHeights(0);
+
+    plan->v.Project->SetProductForOwnUse(true);
+
+    EXPECT_EQ(form->grItems->HeaderPeriod(), 3);
+    EXPECT_EQ(form->grItems->ColCount(), cols + range);
+    QString caption;
+    form->GetFixedRowCaption(form->GetSubColumn(CellOf(form, a, 1, 2).x()), caption);
+    EXPECT_EQ(caption, u"Направлено в производство"_s);
+    EXPECT_GT(form->grItems->RowHeights(0), oneLine);
+    EXPECT_EQ(form->grBottom->ColCount(), form->grItems->ColCount());
+    // A product with neither own use reads the enterprise's own use, never typed.
+    const QPoint sent = CellOf(form, a, 1, 2);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, sent.x(), sent.y()));
+}
+
+TEST_F(ProductWindowTest, TheSoldQuantityIsTypedWithOneCustomerAndRefusedWithTwo)
+{
+    SecondCustomer(b);
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    const QPoint single = CellOf(form, a, 2, 1);
+    const QPoint shared = CellOf(form, b, 2, 1);
+
+    TypeInCell(form->grItems, single.x(), single.y(), u"12"_s);
+    EXPECT_EQ(a->GetNValue(2), Cur(12));
+    auto *customer = dynamic_cast<TCustomEcoItem *>(a->Customers()->GetItems(0));
+    EXPECT_EQ(customer->GetNValue(2), Cur(12));
+
+    EXPECT_FALSE(EditorOpensIn(form->grItems, shared.x(), shared.y()));
+    TypeInCell(form->grItems, shared.x(), shared.y(), u"7"_s);
+    EXPECT_EQ(b->GetNValue(2), Currency());
+}
+
+TEST_F(ProductWindowTest, TransferToProductionSetsProducedToSoldFromTheCurrentPeriodOn)
+{
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    const int range = plan->v.Project->GetRange();
+    for (int t = 1; t <= range; ++t)
+        TypeInCell(form->grItems, CellOf(form, a, t, 1).x(), CellOf(form, a, t, 1).y(), QString::number(t));
+    ASSERT_EQ(a->GetNValue(3), Cur(3));
+
+    const QPoint from = CellOf(form, a, 3, 1);
+    form->grItems->SetRow(from.y());
+    form->grItems->SetCol(from.x());
+    form->CheckMenus(from.x(), from.y());
+    ASSERT_TRUE(form->miToProduction->isEnabled());
+    form->miToProduction->trigger();
+
+    EXPECT_EQ(a->GetPNValue(1), Currency());
+    EXPECT_EQ(a->GetPNValue(2), Currency());
+    for (int t = 3; t <= range; ++t)
+        EXPECT_EQ(a->GetPNValue(t), Cur(t)) << t;
+    // Produced in period 3 and sold: the stock before it was short.
+    EXPECT_EQ(Kind(a, 2, 7), Cur(-3));
+    EXPECT_EQ(Kind(a, range, 7), Cur(-3));
+}
+
+TEST_F(ProductWindowTest, AggregatingTwoOfThreeProductsPutsThemUnderANewRowWithTheFirstsSettings)
+{
+    a->SetNDSRate(Cur(10));
+    a->SetEcoFlags(TEcoFlags{efNZP, efNZPBYPERCENT}, true);
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    const QPoint first = CellOf(form, a, 1, 0);
+    form->grItems->SetRow(first.y());
+    form->CheckMenus(first.x(), first.y());
+    ASSERT_TRUE(form->miGroup->isEnabled());
+
+    WhenModal<TItemsAggregateDlg>([](TItemsAggregateDlg *d) {
+        TypeText(d->edName, u"Мебель"_s);
+        for (int r : {0, 1}) {
+            QListWidgetItem *entry = d->clChoice->item(r);
+            const QPoint at = d->clChoice->visualItemRect(entry).center();
+            QTest::mousePress(d->clChoice->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(d->clChoice->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(d->clChoice->viewport(), Qt::LeftButton, {}, at);
+        }
+        QTest::mouseClick(d->btOk, Qt::LeftButton);
+    });
+    form->miGroup->trigger();
+
+    ASSERT_EQ(plan->root->GetCount(), 2);
+    auto *summary = dynamic_cast<TPlanProductItem *>(plan->root->GetChildren(0));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->GetName(), u"Мебель"_s);
+    EXPECT_EQ(plan->root->GetChildren(1), c);
+    EXPECT_EQ(a->GetParent(), summary);
+    EXPECT_EQ(b->GetParent(), summary);
+    EXPECT_EQ(summary->IndexOf(a), 0);
+    // The first chosen kind's settings, less its percent flag.
+    EXPECT_EQ(summary->GetNDSRate(), Cur(10));
+    EXPECT_FALSE(summary->EcoFlagSet(efNZPBYPERCENT));
+    EXPECT_FALSE(summary->EcoFlagSet(efSEMIPRODUCT));
+    EXPECT_FALSE(summary->EcoFlagSet(efPRODUCTASMATERIAL));
+    EXPECT_EQ(form->CurrentItem(), summary);
+
+    // The only child of a parent cannot be aggregated.
+    TPlanProductItem *lone = plan->Product(304, u"Полка"_s, c);
+    form->InitView();
+    const QPoint onlyChild = CellOf(form, lone, 1, 0);
+    if (onlyChild.y() >= 0) {
+        form->CheckMenus(onlyChild.x(), onlyChild.y());
+        EXPECT_FALSE(form->miGroup->isEnabled());
+    }
+}
+
+TEST_F(ProductWindowTest, TheUnitColumnIsKeptPerVariantAndAnUnsavedVariantKeepsNothing)
+{
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    const int cols = form->grItems->ColCount();
+    QTest::mouseClick(form->btnShowUnit, Qt::LeftButton);
+    EXPECT_EQ(form->grItems->FixedCols(), 2);
+    EXPECT_EQ(form->grItems->ColCount(), cols + 1);
+    EXPECT_EQ(form->grBottom->ColCount(), cols + 1);
+    TIniFile *ini = GetConfigIniFile(kProjectsIni);
+    ASSERT_NE(ini, nullptr);
+    EXPECT_TRUE(ini->ReadBool(u"Project_12"_s, u"ShowInit_021"_s, false));
+    form->close();
+    Flush();
+
+    TPlanProductForm *again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->ShowUnit());
+    EXPECT_EQ(again->grItems->FixedCols(), 2);
+    again->close();
+    Flush();
+
+    plan->v.Project->SetVarNum(0);
+    TPlanProductForm *unsaved = Open();
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_FALSE(unsaved->ShowUnit());
+    QTest::mouseClick(unsaved->btnShowUnit, Qt::LeftButton);
+    EXPECT_TRUE(unsaved->ShowUnit());
+    EXPECT_FALSE(ini->ReadBool(u"Project_0"_s, u"ShowInit_021"_s, false));
+}
+
+TEST_F(ProductWindowTest, APlanExportWritesFiveSubRowsPerProduct)
+{
+    a->SetOwnProductMode(opmSEMIPRODUCT);   // its own-use sub-row is written
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    TExportInfoStruct info;
+    InitExportInfo(info);
+    form->FillExportParams(info);
+    EXPECT_EQ(info.EIColsToRows, 5);
+    EXPECT_TRUE(info.EICaption.endsWith(u" (количество)"_s)) << info.EICaption.toStdString();
+    ASSERT_TRUE(info.EIOnGetSubNames);
+    EXPECT_EQ(info.EIOnGetSubNames(nullptr).size(), 5);
+
+    FakeExportRowsOwner layout = FakeExportRowsOwner::Periods(plan->v.Project->GetRange(), 1);
+    TExportMaster master(&layout);
+    ASSERT_TRUE(info.EIOnFillBody);
+    info.EIOnFillBody(&master);
+    QStringList names;
+    for (int k = 0; k < master.Count(); ++k)
+        names << master.Reflectors(k)->Names(0);
+    const QStringList expected{u"Столы"_s,
+                               u"  - остаток на начало периода"_s,
+                               u"  - произведено"_s,
+                               u"  - реализовано"_s,
+                               u"  - израсходовано как полуфабрикат"_s,
+                               u"  - остаток на конец периода"_s};
+    ASSERT_GE(names.size(), 6);
+    EXPECT_EQ(names.mid(0, 6), expected);
+    // The others, without own use, have four sub-rows under their name.
+    EXPECT_EQ(names.size(), 6 + 5 + 5);
+}
+
+} // namespace
