@@ -43,6 +43,12 @@ int TSaleReflector::ConvertIndex(int J)
     }
 }
 
+bool TSaleReflector::GetCanEdit(int I, int J)
+{
+    TKvorItem *item = GetItem();
+    return J != 1 && !GetNoEdit() && item && item->GetCanEdit(I, ConvertIndex(J));
+}
+
 TIOSaleForm::TIOSaleForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOShowUnitForm(AViewLink, AViewType, QStringLiteral(" Планируемая выручка от реализации продукции"))
 {
@@ -102,7 +108,7 @@ void TIOSaleForm::UpdateRowButtons(int ARow)
     TKvorHostObject *project = Project();
     sbExcise->setVisible(!(project && project->GetAgroWithECXN()));
     auto *product = dynamic_cast<TPlanProductItem *>(item);
-    sbExcise->setEnabled(sbExcise->isVisible() && leaf && product && product->GetHasExcise());
+    sbExcise->setEnabled(!sbExcise->isHidden() && leaf && product && product->GetHasExcise());
     sbCustomers->setEnabled(leaf);
 }
 

@@ -12,6 +12,7 @@ class QToolButton;
 inline constexpr quint16 kPlanSalesView = 22;
 
 // Value and price through the single customer; the quantity is not typed.
+// A cell takes typing when the row takes the kind behind it.
 class TSaleReflector : public TPlanEcoReflector
 {
 public:
@@ -19,16 +20,16 @@ public:
     const char *ClassName() const override { return "TSaleReflector"; }
     int ConvertIndex(int J) override;
     bool GetNoNatEdit() override { return true; }
+    bool GetCanEdit(int I, int J) override;
 };
 
 // The strategic plan's rows: value, quantity and price of the row itself.
-class TStratSaleReflector : public TPlanEcoReflector
+class TStratSaleReflector : public TSaleReflector
 {
 public:
-    using TPlanEcoReflector::TPlanEcoReflector;
+    using TSaleReflector::TSaleReflector;
     const char *ClassName() const override { return "TStratSaleReflector"; }
     int ConvertIndex(int J) override { return J >= 0 && J <= 2 ? J : 0; }
-    bool GetNoNatEdit() override { return true; }
 };
 
 class TIOSaleForm : public TIOShowUnitForm

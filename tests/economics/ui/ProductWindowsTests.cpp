@@ -44,13 +44,24 @@ protected:
     {
         ViewFixture::SetUp();
         RegisterEconomicsViews();
-        plan = std::make_unique<ProductPlan>();
+        Make(ProductRecipe());
+    }
+    void TearDown() override
+    {
+        Drop();
+        ViewFixture::TearDown();
+    }
+    // A plan of the recipe with three products under the total.
+    void Make(const TVariantRecipe &Recipe)
+    {
+        Drop();
+        plan = std::make_unique<ProductPlan>(Recipe);
         a = plan->Product(301, u"Столы"_s);
         b = plan->Product(302, u"Стулья"_s);
         c = plan->Product(303, u"Шкафы"_s);
         Link();
     }
-    void TearDown() override
+    void Drop()
     {
         if (m_manager) {
             plan->v.Manager->SetViewManagers(plan->v.Manager->IndexOfProject(plan->v.Project), nullptr);
@@ -59,7 +70,6 @@ protected:
             plan->v.Project = nullptr;
         }
         plan.reset();
-        ViewFixture::TearDown();
     }
     // The variant evaluated and clean, its view manager in its entry.
     void Link()
@@ -322,6 +332,66 @@ TEST_F(ProductWindowTest, APlanExportWritesFiveSubRowsPerProduct)
     EXPECT_EQ(names.mid(0, 6), expected);
     // The others, without own use, have four sub-rows under their name.
     EXPECT_EQ(names.size(), 6 + 5 + 5);
+}
+
+// ---- the sales window (view 22) --------------------------------------------------------------------
+
+TEST_F(ProductWindowTest, SalesGoThroughTheSingleCustomerAndAStrategicPlanReadsTheRowItself)
+{
+    SecondCustomer(b);
+    TIOSaleForm *form = Open<TIOSaleForm>(kPlanSalesView);
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? m_messages.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(form->grItems->HeaderPeriod(), 3);
+    // The value is the computed indicator of the section; the price goes to the only customer.
+    const QPoint price = CellOf(form, a, 1, 2);
+    TypeInCell(form->grItems, price.x(), price.y(), u"25"_s);
+    auto *customer = dynamic_cast<TCustomEcoItem *>(a->Customers()->GetItems(0));
+    EXPECT_EQ(customer->GetCValue(1), Cur(25));
+    EXPECT_EQ(a->GetCValue(1), Cur(25));
+    // The quantity is never typed here; a product of two customers takes no price.
+    const QPoint quantity = CellOf(form, a, 1, 1);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, quantity.x(), quantity.y()));
+    const QPoint shared = CellOf(form, b, 1, 2);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, shared.x(), shared.y()));
+    TExportInfoStruct info;
+    InitExportInfo(info);
+    form->FillExportParams(info);
+    EXPECT_TRUE(info.EICaption.endsWith(u" (стоимость, количество, цена)"_s)) << info.EICaption.toStdString();
+    EXPECT_EQ(info.EIBreakAfter, 20);
+
+    // A strategic plan reads the row's own value; its quantity stays closed too.
+    TVariantRecipe strategic = ProductRecipe();
+    strategic.PlanType = ptStrategic;
+    Make(strategic);
+    a->RunInUpdate([&] { a->SetSValue(2, Cur(700)); });
+    TIOSaleForm *strat = Open<TIOSaleForm>(kPlanSalesView);
+    ASSERT_NE(strat, nullptr);
+    Currency shown;
+    strat->Reflectors(0)->GetData(shown, 2, 0);
+    EXPECT_EQ(shown, Cur(700));
+    const QPoint stratQuantity = CellOf(strat, a, 1, 1);
+    EXPECT_FALSE(EditorOpensIn(strat->grItems, stratQuantity.x(), stratQuantity.y()));
+}
+
+TEST_F(ProductWindowTest, TheExciseButtonFollowsTheProductAndIsHiddenUnderTheAgriculturalTax)
+{
+    a->SetHasExcise(true);
+    TIOSaleForm *form = Open<TIOSaleForm>(kPlanSalesView);
+    ASSERT_NE(form, nullptr);
+    form->grItems->SetRow(CellOf(form, a, 1, 0).y());
+    EXPECT_TRUE(form->sbExcise->isEnabled());
+    EXPECT_TRUE(form->sbCustomers->isEnabled());
+    form->grItems->SetRow(CellOf(form, b, 1, 0).y());
+    EXPECT_FALSE(form->sbExcise->isEnabled());
+
+    Make(ProductRecipe(etAGRO));
+    plan->v.Project->SetAgroWithECXN(true);
+    a->SetHasExcise(true);
+    TIOSaleForm *agro = Open<TIOSaleForm>(kPlanSalesView);
+    ASSERT_NE(agro, nullptr);
+    agro->grItems->SetRow(CellOf(agro, a, 1, 0).y());
+    EXPECT_TRUE(agro->sbExcise->isHidden());
+    EXPECT_FALSE(agro->sbExcise->isEnabled());
 }
 
 } // namespace
