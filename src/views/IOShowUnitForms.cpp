@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kUnitColWidth = 68;
-
 TKvorHostObject *VariantOf(TPrimaryForm *Form)
 {
     return Form->ViewLink() ? Form->ViewLink()->Project() : nullptr;
@@ -82,6 +80,21 @@ void WriteShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind, bool Value
                    QString::asprintf("ShowInit_%.3d", int(ViewKind)), Value);
 }
 
+int ShiftColumnsForUnitColumn(TQivCustomGrid *Grid, bool Shown, int ACol)
+{
+    const int count = Grid->ColCount();
+    // The user's column widths stay with their columns.
+    if (Shown) {
+        for (int c = count - 1; c >= 2; --c)
+            Grid->SetColWidths(c, Grid->ColWidths(c - 1));
+        Grid->SetColWidths(1, kUnitColumnWidth);
+        return ACol + 1;
+    }
+    for (int c = 1; c < count - 1; ++c)
+        Grid->SetColWidths(c, Grid->ColWidths(c + 1));
+    return ACol - 1;
+}
+
 void TIOShowUnitForm::ReadShowUnit()
 {
     FShowUnit = ReadShowUnitSetting(VariantOf(this), ViewType());
@@ -104,7 +117,7 @@ void TIOShowUnitForm::InitGrid()
 {
     TIOThreeForm::InitGrid();
     if (FShowUnit)
-        grItems->SetColWidths(1, kUnitColWidth);
+        grItems->SetColWidths(1, kUnitColumnWidth);
 }
 
 void TIOShowUnitForm::btnShowUnitClick()
@@ -115,18 +128,7 @@ void TIOShowUnitForm::btnShowUnitClick()
     BeginUpdate();
     try {
         InitColCount();
-        const int count = grItems->ColCount();
-        // The user's column widths stay with their columns.
-        if (FShowUnit) {
-            for (int c = count - 1; c >= 2; --c)
-                grItems->SetColWidths(c, grItems->ColWidths(c - 1));
-            grItems->SetColWidths(1, kUnitColWidth);
-            ++col;
-        } else {
-            for (int c = 1; c < count - 1; ++c)
-                grItems->SetColWidths(c, grItems->ColWidths(c + 1));
-            --col;
-        }
+        col = ShiftColumnsForUnitColumn(grItems, FShowUnit, col);
         TKvorHostObject *project = VariantOf(this);
         if (project && project->DoGetVarNum() > 0)
             WriteShowUnit();

@@ -7,6 +7,9 @@
 
 class QToolButton;
 class TKvorHostObject;
+class TQivCustomGrid;
+
+inline constexpr int kUnitColumnWidth = 68;
 
 // The stored choice of the unit column of a window kind in a variant: key
 // "ShowInit_%.3d" of section "Project_<n>" of the variants' configuration
@@ -14,6 +17,10 @@ class TKvorHostObject;
 // reads False and writes nothing.
 bool ReadShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind);
 void WriteShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind, bool Value);
+// Once the unit column was shown or hidden (the column count already
+// changed), every value column takes back its width and the unit column its
+// own; answers the column of the data cell that column ACol was on.
+int ShiftColumnsForUnitColumn(TQivCustomGrid *Grid, bool Shown, int ACol);
 
 class TIOShowUnitForm : public TIOThreeForm
 {

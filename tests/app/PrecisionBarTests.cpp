@@ -113,8 +113,8 @@ TEST_F(PrecisionBarTest, ClosingTheBarRemovesTheTickAndIsStoredAtExit)
 
 TEST_F(PrecisionBarTest, EachKeystrokeInAnEditReachesEveryOpenGridWindowOnce)
 {
-    CountingForm::Register(21);
-    CountingForm::Register(22);
+    CountingForm::Register(621);
+    CountingForm::Register(622);
     WriteSettings(u"[POSITION_PRECISION_WND]\nDOC_TO=1\nENABLED=1\n"_s);
     ASSERT_NE(Start(), nullptr);
     TProject *first = NewVariant({.IsFact = false});
@@ -122,7 +122,7 @@ TEST_F(PrecisionBarTest, EachKeystrokeInAnEditReachesEveryOpenGridWindowOnce)
     ASSERT_TRUE(first && second);
     std::vector<CountingForm *> windows;
     for (TProject *p : {first, second})
-        for (quint16 kind : {21, 22}) {
+        for (quint16 kind : {621, 622}) {
             auto *vm = dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(p)));
             ASSERT_NE(vm, nullptr);
             windows.push_back(dynamic_cast<CountingForm *>(FormFromParam(vm->Perform(VmOpenView, kind, 0))));

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kUnitColWidth = 68;
 constexpr int kIndicatorWidth = 16;
 constexpr int kStockColumn = 3;      // the reflector column of the closing stock of a period
 constexpr int kRed = 255;            // $0000FF
@@ -37,19 +36,27 @@ bool IsGroup(TKvorItem *Item)
 
 } // namespace
 
+QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Text, const QString &Hint)
+{
+    auto *button = new QToolButton(Panel);
+    button->setObjectName(QString::fromLatin1(Name));
+    button->setText(Text);
+    button->setToolTip(Hint);
+    button->setAutoRaise(true);
+    button->setFixedSize(28, 28);
+    if (QLayout *layout = Panel->layout())
+        layout->addWidget(button);
+    return button;
+}
+
 TIOCustomProductForm::TIOCustomProductForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TIOCanInsertForm(AViewLink, AViewType, DesignCaption, 2, 2)
 {
-    btnShowUnit = new QToolButton(pnButtons);
-    btnShowUnit->setObjectName(QStringLiteral("btnShowUnit"));
-    btnShowUnit->setToolTip(QStringLiteral("Показать/скрыть единицы измерения"));
-    btnShowUnit->setCheckable(true);
-    btnShowUnit->setAutoRaise(true);
-    btnShowUnit->setFixedSize(28, 28);
     if (!pnButtons->layout())
         new QHBoxLayout(pnButtons);
     pnButtons->layout()->setContentsMargins(0, 0, 0, 0);
-    pnButtons->layout()->addWidget(btnShowUnit);
+    btnShowUnit = AddPanelButton(pnButtons, "btnShowUnit", QString(), QStringLiteral("Показать/скрыть единицы измерения"));
+    btnShowUnit->setCheckable(true);
     connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
 
     TQivGridOptions options = grItems->Options();
@@ -296,7 +303,7 @@ void TIOCustomProductForm::InitGrid()
 {
     TIOCanInsertForm::InitGrid();
     if (FShowUnit)
-        grItems->SetColWidths(1, kUnitColWidth);
+        grItems->SetColWidths(1, kUnitColumnWidth);
     SyncBottomGrid();
 }
 
@@ -666,34 +673,32 @@ void TIOCustomProductForm::grBottomEnter()
         grItems->SetCol(start);
 }
 
-void TIOCustomProductForm::miToProductionClick()
+void TIOCustomProductForm::CopySubColumn(int From, int To, bool RecalcFamily)
 {
     TReflector *r = CurrentReflector();
     if (!r)
         return;
-    const int from = GetDateIndex(grItems->Col());
+    const int start = GetDateIndex(grItems->Col());
     const int range = Project()->GetRange();
-    for (int t = from; t <= range; ++t) {
+    for (int t = start; t <= range; ++t) {
         Currency v;
-        r->GetData(v, t, GetFactorColumn(1));
-        r->SetData(v, t, 0);
+        r->GetData(v, t, From);
+        r->SetData(v, t, To);
     }
-    ViewLink()->RecalcProject(FamilyNo(), from, range);
+    if (RecalcFamily)
+        ViewLink()->RecalcProject(FamilyNo(), start, range);
+    else
+        ItemChanged(r, start, range);
+}
+
+void TIOCustomProductForm::miToProductionClick()
+{
+    CopySubColumn(GetFactorColumn(1), 0, true);
 }
 
 void TIOCustomProductForm::miToSaleClick()
 {
-    TReflector *r = CurrentReflector();
-    if (!r)
-        return;
-    const int from = GetDateIndex(grItems->Col());
-    const int range = Project()->GetRange();
-    for (int t = from; t <= range; ++t) {
-        Currency v;
-        r->GetData(v, t, 0);
-        r->SetData(v, t, GetFactorColumn(1));
-    }
-    ItemChanged(r, from, range);
+    CopySubColumn(0, GetFactorColumn(1), false);
 }
 
 void TIOCustomProductForm::miCanSumClick()
@@ -774,18 +779,7 @@ void TIOCustomProductForm::btnShowUnitClick()
     BeginUpdate();
     try {
         InitColCount();
-        const int count = grItems->ColCount();
-        // The user's column widths stay with their columns.
-        if (FShowUnit) {
-            for (int c = count - 1; c >= 2; --c)
-                grItems->SetColWidths(c, grItems->ColWidths(c - 1));
-            grItems->SetColWidths(1, kUnitColWidth);
-            ++col;
-        } else {
-            for (int c = 1; c < count - 1; ++c)
-                grItems->SetColWidths(c, grItems->ColWidths(c + 1));
-            --col;
-        }
+        col = ShiftColumnsForUnitColumn(grItems, FShowUnit, col);
         SyncBottomGrid();
         if (Project() && Project()->DoGetVarNum() > 0)
             WriteShowUnit();

@@ -15,6 +15,9 @@
 class QToolButton;
 class TQivDrawGrid;
 
+// A tool button of a window's button panel, placed last on the panel.
+QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Text, const QString &Hint);
+
 class TIOCustomProductForm : public TIOCanInsertForm
 {
     Q_OBJECT
@@ -102,6 +105,9 @@ protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Copies sub-column From into sub-column To of the current row from the
+    // current period to the end of the plan, then recalculates.
+    void CopySubColumn(int From, int To, bool RecalcFamily);
     TReflector *CurrentReflector() { return RowReflector(grItems->Row()); }
     // The item of the current row, which a command requires.
     TKvorItem *RequireCurrentItem(const char *Place);

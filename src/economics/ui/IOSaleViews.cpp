@@ -18,18 +18,6 @@ constexpr qint16 kProductFamily = 20;
 constexpr quint16 kRevenueByCustomerView = 51;
 constexpr quint16 kExciseByCustomerView = 75;
 
-QToolButton *ToolButton(QWidget *Parent, const char *Name, const QString &Text, const QString &Hint)
-{
-    auto *button = new QToolButton(Parent);
-    button->setObjectName(QString::fromLatin1(Name));
-    button->setText(Text);
-    button->setToolTip(Hint);
-    button->setAutoRaise(true);
-    button->setFixedSize(28, 28);
-    if (QLayout *layout = Parent->layout())
-        layout->addWidget(button);
-    return button;
-}
 
 } // namespace
 
@@ -53,9 +41,9 @@ TIOSaleForm::TIOSaleForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOShowUnitForm(AViewLink, AViewType, QStringLiteral(" Планируемая выручка от реализации продукции"))
 {
     SetFamilyNo(kProductFamily);
-    sbCustomers = ToolButton(pnButtons, "sbCustomers", QStringLiteral("П"),
+    sbCustomers = AddPanelButton(pnButtons, "sbCustomers", QStringLiteral("П"),
                              QStringLiteral("Планирование выручки по покупателям"));
-    sbExcise = ToolButton(pnButtons, "sbExcise", QStringLiteral("А"), QStringLiteral("Акцизы"));
+    sbExcise = AddPanelButton(pnButtons, "sbExcise", QStringLiteral("А"), QStringLiteral("Акцизы"));
     connect(sbCustomers, &QToolButton::clicked, this, [this] { RunCommand([this] { sbCustomersClick(); }); });
     connect(sbExcise, &QToolButton::clicked, this, [this] { RunCommand([this] { sbExciseClick(); }); });
     sbEditZ->setVisible(false);

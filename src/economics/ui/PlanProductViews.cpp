@@ -22,22 +22,10 @@ constexpr int kKindSold = 1;
 constexpr int kKindProduced = 3;
 constexpr int kKindUsedInside = 24;
 
-QToolButton *ToolButton(QWidget *Parent, const char *Name, const QString &Text, const QString &Hint)
-{
-    auto *button = new QToolButton(Parent);
-    button->setObjectName(QString::fromLatin1(Name));
-    button->setText(Text);
-    button->setToolTip(Hint);
-    button->setAutoRaise(true);
-    button->setFixedSize(28, 28);
-    if (QLayout *layout = Parent->layout())
-        layout->addWidget(button);
-    return button;
-}
 
 QToolButton *NavyButton(QWidget *Parent, const char *Name, const QString &Text, const QString &Hint)
 {
-    QToolButton *button = ToolButton(Parent, Name, Text, Hint);
+    QToolButton *button = AddPanelButton(Parent, Name, Text, Hint);
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);
@@ -143,7 +131,7 @@ TPlanProductForm::TPlanProductForm(TViewLink *AViewLink, quint16 AViewType)
 {
     SetFamilyNo(kProductFamily);
     pnButtons->setMinimumWidth(16);
-    sbCustomers = ToolButton(pnButtons, "sbCustomers", QStringLiteral("П"),
+    sbCustomers = AddPanelButton(pnButtons, "sbCustomers", QStringLiteral("П"),
                              QStringLiteral("Реализация продукции покупателям"));
     sbNZPPerc = NavyButton(pnButtons, "sbNZPPerc", QStringLiteral("%"),
                            QStringLiteral("Процент в незевершенном произодстве"));
