@@ -394,4 +394,65 @@ TEST_F(ProductWindowTest, TheExciseButtonFollowsTheProductAndIsHiddenUnderTheAgr
     EXPECT_FALSE(agro->sbExcise->isEnabled());
 }
 
+// The windows of the customers and excise of a product are not built yet:
+// test windows stand in their kinds and record what opened them.
+void RegisterLinkedWindowStandIns()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (int kind : {50, 51, 75})
+        RegisterView(u"TLinkedTestView%1"_s.arg(kind), &CreateViewInstance<TestViewForm>, quint16(kind));
+}
+
+TEST_F(ProductWindowTest, TheLinkButtonsOpenTheWindowOfTheCurrentProduct)
+{
+    RegisterLinkedWindowStandIns();
+    a->SetHasExcise(true);
+    const struct {
+        quint16 window;
+        const char *button;
+        quint16 linked;
+    } cases[] = {
+        {kPlanProductView, "sbCustomers", 50},
+        {kPlanSalesView, "sbCustomers", 51},
+        {kPlanSalesView, "sbExcise", 75},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        TReflexForm *form = nullptr;
+        if (c.window == kPlanProductView) {
+            TPlanProductForm *f = Open();
+            ASSERT_NE(f, nullptr);
+            f->grItems->setFocus();
+            f->grItems->SetRow(CellOf(f, a, 1, 0).y());
+            form = f;
+        } else {
+            TIOSaleForm *f = Open<TIOSaleForm>(kPlanSalesView);
+            ASSERT_NE(f, nullptr);
+            f->grItems->setFocus();
+            f->grItems->SetRow(CellOf(f, a, 1, 0).y());
+            form = f;
+        }
+        auto *button = form->findChild<QToolButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        Flush();
+
+        TestViewForm *linked = nullptr;
+        for (TestViewForm *view : m_main->findChildren<TestViewForm *>())
+            if (view->ViewType() == c.linked)
+                linked = view;
+        ASSERT_NE(linked, nullptr);
+        // The window was given the product as its root.
+        bool rooted = false;
+        for (const TMessage &m : linked->Received)
+            rooted |= m.Msg == VmSetRootItem && m.LParam == intptr_t(static_cast<TKvorObject *>(a));
+        EXPECT_TRUE(rooted);
+    }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
 } // namespace
