@@ -1,5 +1,9 @@
 #include "assets/AssetsClasses.h"
 
+#include "assets/FundsFamily.h"
+#include "assets/FundsItems.h"
+#include "assets/InvestFamilies.h"
+#include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "assets/OilTaxItems.h"
 #include "assets/RateItems.h"
@@ -15,6 +19,10 @@ void RegisterAssetsClasses()
     RegisterLoansClasses();
     RegisterPartnerClasses();
     RegisterOilTaxClasses();
+    RegisterFundsItemClasses();
+    RegisterInvestItemClasses();
+    RegisterFundsFamilyClasses();
+    RegisterInvestFamilyClasses();
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);

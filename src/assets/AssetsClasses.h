@@ -1,6 +1,7 @@
 #pragma once
 // Registers every persistent class of the plan sections of the assets folder
-// (rate and inflation rows, the service family, the loan servicing family)
+// (rate and inflation rows, the service family, the loan servicing family,
+// the fixed-asset and investment rows and their three families)
 // and of the loans folder they read, so that variant files recreate them by
 // name. The program calls it once at start; tests and the variant-reader
 // fuzzer call it too (registering again does nothing).

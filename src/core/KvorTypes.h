@@ -568,8 +568,28 @@ struct TPartnerDataStruct : TKvorCreateStruct {
     double LongPercent = 0;
     double ShortPercent = 0;
 };
-struct TInvestDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TInvestDataStruct, 32) };
-struct TFundsDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TFundsDataStruct, 112) };
+// One period of an investment row: the purchase cost and the second cost component.
+struct TInvestDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TInvestDataStruct, 32)
+    TDateTime ItemDate = 0;
+    Currency ItemPValue;
+    Currency ItemE1Value;
+};
+// One period of a fixed-asset row. For period 0 of an existing-asset row
+// ItemDepreciation carries the wear at the start.
+struct TFundsDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TFundsDataStruct, 112)
+    TDateTime ItemDate = 0;
+    Currency ItemDepreciation;
+    Currency ItemOrigCost;
+    Currency ItemRate;
+    Currency ItemSale;
+    Currency ItemCostSale;
+    Currency ItemSaleWear;
+    qint32 ItemShare = 0;        // written as 1000000 by the rows, never read
+    Currency ItemECXNCost;
+    Currency ItemECXNRate;
+};
 // One norm of one period, a plain double, and a value the descendants use.
 struct TNormDataStruct : TKvorCreateStruct {
     KVOR_RECORD_KIND(TNormDataStruct, 32)

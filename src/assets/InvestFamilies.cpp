@@ -1,0 +1,328 @@
+#include "assets/InvestFamilies.h"
+
+#include "assets/FundsFamily.h"
+#include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
+#include "core/Exceptions.h"
+#include "core/KvorTypes.h"
+#include "core/PrivateMessages.h"
+#include "core/StreamFormat.h"
+#include "core/StringResources.h"
+#include "economics/OneDataItems.h"
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint16 kBalanceFamilyNo = 104;
+
+const bool kTexts = RegisterStringResources({
+    {11041, u"Величина незавершенных капвложений (%.3n %s) превышает их стоимость по исходному балансу (%.3n %s), на %.3n %s (см. \"Исходный баланс\", \"Незавершенные капвложения\")."_s},
+});
+
+Currency KindOf(TKvorObject *Object, int I, int J)
+{
+    Currency value;
+    if (Object)
+        Object->GetData(value, I, J);
+    return value;
+}
+
+} // namespace
+
+// ---- TInvestFamily -----------------------------------------------------------------------------
+
+TInvestFamily::TInvestFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
+{
+    FIdentNo = kInvestFamilyNo;
+    FPriority = 20;
+}
+
+TFamilyNumbers TInvestFamily::GetWatchedFamilies()
+{
+    TFamilyNumbers watched;
+    watched.Include(quint8(kBalanceFamilyNo));
+    return watched;
+}
+
+void TInvestFamily::Parse()
+{
+    RunInUpdate([&] {
+        TTreeFamily::Parse();
+        TKvorItem *root = nullptr;
+        AssignStdItem(kInvestGroup, 0, root);
+        FRoot = dynamic_cast<TInvestItem *>(root);
+        KVOR_ASSERT(FRoot != nullptr, "TInvestFamily.Parse");
+        // Objects read without a supplier get theirs once the list is linked:
+        // a row made while the list is walked would upset the walk.
+        std::vector<TNewInvestItem *> bare;
+        for (int k = 0; k < GetCount(); ++k)
+            if (auto *row = dynamic_cast<TNewInvestItem *>(GetItems(k)); row && row->NeedsSupplier())
+                bare.push_back(row);
+        for (TNewInvestItem *row : bare)
+            row->MakeDefaultSupplier();
+    });
+}
+
+void TInvestFamily::Reorder(int &Index)
+{
+    KVOR_ASSERT(FRoot != nullptr, "TInvestFamily.Reorder");
+    FRoot->Reorder(Index);
+}
+
+bool TInvestFamily::HandleMessage(TMessage &M)
+{
+    if (M.Msg != VmTaxesAskInvest)
+        return TTreeFamily::HandleMessage(M);
+    for (int k = 0; k < GetCount(); ++k)
+        if (auto *row = dynamic_cast<TKvorItem *>(GetItems(k));
+            row && row->GetGroupNo() >= 24000 && row->GetItemOptions().Contains(pioCustoms))
+            row->SetModified(true);
+    if (FRoot)
+        FRoot->SetModified(true);
+    return true;
+}
+
+void TInvestFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    if (!GetModified() && !GetInUse())
+        return;
+    KVOR_ASSERT(FRoot != nullptr, "TInvestFamily.Evaluate");
+    RunInUpdate([&] {
+        FRoot->Evaluate(FromIndex, ToIndex);
+        if (FromIndex != 0)
+            return;
+        ClearErrorsIn(0, 0, 0, 0);
+        // A variant whose opening balance lacks the line has nothing to compare with.
+        auto *line = dynamic_cast<TKvorObject *>(SearchObject(kBalanceFamilyNo, 0, 1300));
+        if (!line)
+            return;
+        const Currency b = KindOf(line, 0, 0);
+        const Currency n = KindOf(FRoot, 0, 12);
+        if (!(b < n))
+            return;
+        const Currency bs = ScaledWhole(this, b);
+        const Currency ns = ScaledWhole(this, n);
+        const QString money = GetScaledCurrencyName().toLower();
+        AddError(11041, 0, {ns, money, bs, money, ns - bs, money});
+    });
+    SetModified(false);
+}
+
+void TInvestFamily::LoadTailFromStream(TStream &Stream)
+{
+    TTreeFamily::LoadTailFromStream(Stream);
+    if (ReadingFormatVersion() <= 13)
+        if (auto *funds = dynamic_cast<TFundsFamily *>(SearchObject(kFundsFamilyNo, 0, 0)))
+            ConvertOldInvestments(this, funds);
+}
+
+// ---- TSubInvestFamily ----------------------------------------------------------------------------
+
+TSubInvestFamily::TSubInvestFamily(TKvorHostObject *AOwner) : TFamily(AOwner)
+{
+    FIdentNo = 27;
+    FPriority = 21;
+    const auto row = [&](int Ident) {
+        auto item = std::make_unique<TStorageItem>(this);
+        RemoveItemFromList(item.get());
+        item->SetIdentNo(qint16(Ident));
+        return item;
+    };
+    FSumCost = row(1);
+    FCostNA = row(2);
+    FPartInvest = row(3);
+    FSumOPF = row(4);
+}
+
+TSubInvestFamily::~TSubInvestFamily() = default;
+
+TKvorItem *TSubInvestFamily::Row(int Ident) const
+{
+    switch (Ident) {
+    case 1: return FSumCost.get();
+    case 2: return FCostNA.get();
+    case 3: return FPartInvest.get();
+    case 4: return FSumOPF.get();
+    default: return nullptr;
+    }
+}
+
+TFamilyNumbers TSubInvestFamily::GetWatchedFamilies()
+{
+    TFamilyNumbers watched;
+    watched.Include(quint8(kInvestFamilyNo));
+    watched.Include(quint8(29));
+    return watched;
+}
+
+void TSubInvestFamily::Parse()
+{
+    FInvest = nullptr;
+    if (auto *family = dynamic_cast<TInvestFamily *>(SearchObject(kInvestFamilyNo, 0, 0)))
+        FInvest = family->Root();
+}
+
+void TSubInvestFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    if ((!GetModified() && !GetInUse()) || ToIndex == 0 || !FInvest)
+        return;
+    const int range = GetRange();
+    FromIndex = std::max(FromIndex, 1);
+    RunInUpdate([&] {
+        // Without financing costs to capitalise the objects enter service at
+        // their own costs; the root still totals them.
+        if (!FInvestPercents) {
+            FInvest->CalcInvest(nullptr);
+            return;
+        }
+        for (int i = FromIndex; i <= range; ++i)
+            for (TKvorItem *row : {FCostNA.get(), FPartInvest.get(), FSumCost.get(), FSumOPF.get()})
+                row->SetSValue(i, Currency());
+        for (int k = 0; k < FInvest->GetCount(); ++k) {
+            auto *row = dynamic_cast<TCustomInvestItem *>(FInvest->GetItems(k));
+            KVOR_ASSERT(row != nullptr, "TSubInvestFamily.Evaluate");
+            if (row->FlagSet(kFundsLand) || !row->FlagSet(kFundsFixedAsset))
+                continue;
+            for (int i = FromIndex; i <= range; ++i) {
+                FSumOPF->SetSValue(i, FSumOPF->GetSValue(i) + KindOf(row, i, 15));
+                if (row->GetGroupNo() != 0)
+                    FCostNA->SetSValue(i, FCostNA->GetSValue(i) + row->GetNAValue(i));
+            }
+        }
+        for (int i = FromIndex; i <= range; ++i) {
+            FSumCost->SetSValue(i, KindOf(FInvest, i, 72));
+            if (const Currency na = FCostNA->GetSValue(i); !na.IsZero())
+                FPartInvest->SetSValue(
+                    i, Currency::FromLongDouble(FInvestPercents->GetSValue(i).ToLongDouble() / na.ToLongDouble()));
+        }
+        FInvest->CalcInvest(FPartInvest.get());
+    });
+    SetModified(false);
+}
+
+// ---- conversion of old files ------------------------------------------------------------------
+
+void ConvertOldInvestments(TInvestFamily *Invest, TFundsFamily *Funds)
+{
+    KVOR_ASSERT(Invest != nullptr && Funds != nullptr, "ConvertOldInvestments");
+    const int range = Funds->GetRange();
+    const auto fundsRow = [&](qint16 Ident, const char *Place) {
+        TKvorItem *row = Funds->TTreeFamily::FindItemWord(kFundsGroup, Ident);
+        if (!row)
+            throw EAssertionFailed(QStringLiteral("Assertion failure (%1: no row (%2, %3))")
+                                       .arg(QLatin1StringView(Place))
+                                       .arg(kFundsGroup)
+                                       .arg(Ident));
+        return row;
+    };
+    const auto create = [&](TFamily *Family, const QString &Class, TFundsItemCreateStruct &Record) {
+        auto *row = dynamic_cast<TKvorItem *>(Family->CreateNewKvorObject(Class));
+        KVOR_ASSERT(row != nullptr, "ConvertOldInvestments");
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&Record));
+        return row;
+    };
+    const auto takeRates = [&](TKvorItem *Row) {
+        if (!Row->FlagSet(kFundsDepreciable))
+            return;
+        TKvorItem *former = fundsRow(qint16(Row->GetParentIdentNo() + 2), "ConvertOldInvestments");
+        for (int i = 1; i <= range; ++i)
+            Row->SetData(KindOf(former, i, 2), i, 2);
+    };
+
+    // Rows are taken in a list first: new rows join the families in their sorted places.
+    const auto rowsOf = [](TFamily *Family) {
+        std::vector<TKvorItem *> rows;
+        for (int k = Family->GetCount() - 1; k >= 0; --k)
+            if (auto *row = dynamic_cast<TKvorItem *>(Family->GetItems(k)))
+                rows.push_back(row);
+        return rows;
+    };
+    for (TKvorItem *row : rowsOf(Invest)) {
+        if (row->FlagSet(kFundsSystem) || row->GetGroupNo() >= 24000)
+            continue;
+        TFundsItemCreateStruct record;
+        KvorInitFundsItemCreateStruct(&record);
+        if (row->GetGroupNo() == 0) {
+            if (KindOf(row, 0, 12).IsZero()) {
+                delete row;
+                continue;
+            }
+            row->TKvorItem::SetFlags(row->GetFlags() | kFundsFixedAsset);
+            row->AskParam(static_cast<TKvorCreateStruct *>(&record));
+            const qint16 ident = row->GetIdentNo();
+            record.ItemName = fundsRow(ident, "ConvertOldInvestments")->GetName() +
+                              (ident == 600 ? u", вводимое в действие"_s : u", вводимые в действие"_s);
+            record.ItemParentGroupNo = kFundsGroup;
+            record.ItemParentIdentNo = ident;
+            record.ItemFlags = 0xC0000;
+            record.ItemOptions = TItemOptions{pioMainWork};
+            record.ItemOrder = 2;
+            record.ItemIDate = 0;
+            takeRates(create(Funds, u"TNewFundsItem"_s, record));
+            continue;
+        }
+        row->AskParam(static_cast<TKvorCreateStruct *>(&record));
+        if (row->FlagSet(kFundsGroupRow)) {
+            if (row->GetIdentNo() == 100) {
+                record.ItemParentGroupNo = kFundsGroup;
+                record.ItemOptions = TItemOptions{pioMainWork};
+                record.ItemOrder = Funds->GetCount() + 100;
+                create(Funds, u"TSubTotalFundsItem"_s, record);
+            }
+            delete row;
+            continue;
+        }
+        if (record.ItemParentIdentNo != 100)
+            record.ItemParentGroupNo = kFundsGroup;
+        record.ItemOptions = TItemOptions{pioMainWork};
+        record.ItemOrder += 2;
+        record.ItemIDate = 0;
+        TKvorItem *asset = create(Funds, u"TNewFundsItem"_s, record);
+        row->SetParentIdentNo(0);
+        takeRates(asset);
+    }
+
+    for (TKvorItem *row : rowsOf(Funds)) {
+        if (row->GetGroupNo() != kFundsGroup)
+            continue;
+        const qint16 ident = row->GetIdentNo();
+        if (row->FlagSet(kFundsSystem)) {
+            row->SetName(u"Основные средства, всего"_s);
+        } else if (ident % 100 == 0) {
+            TFundsItemCreateStruct record;
+            KvorInitFundsItemCreateStruct(&record);
+            row->AskParam(static_cast<TKvorCreateStruct *>(&record));
+            record.ItemFlags |= kFundsGroupRow;
+            record.ItemOptions = TItemOptions{pioMainWork};
+            if (ident == 900)
+                record.ItemParentGroupNo = kFundsGroup;
+            else
+                record.ItemFlags |= kFundsFixedAsset;
+            delete row;
+            create(Funds, u"TSubTotalFundsItem"_s, record);
+        } else if (ident % 100 == 2) {
+            delete row;
+        } else if (ident % 100 == 1) {
+            auto *asset = dynamic_cast<TCustomFundsItem *>(row);
+            row->SetName(fundsRow(qint16(ident - 1), "ConvertOldInvestments")->GetName() + u" на балансе предприятия"_s);
+            row->TKvorItem::SetFlags(row->GetFlags() | kFundsFixedAsset);
+            Currency sold;
+            for (int i = 1; i <= range; ++i)
+                sold += KindOf(row, i, 6);
+            if (asset)
+                asset->SetOptions(sold.IsZero() ? TItemOptions{pioMainWork} : TItemOptions{pioMainWork, pioForSale});
+        }
+    }
+}
+
+KVOR_DEFINE_OBJECT_CLASS(TInvestFamily, TTreeFamily)
+KVOR_DEFINE_OBJECT_CLASS(TSubInvestFamily, TFamily)
+
+void RegisterInvestFamilyClasses()
+{
+    RegisterKvorClass(&TInvestFamily::ClassInfo);
+    RegisterKvorClass(&TSubInvestFamily::ClassInfo);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The investment side of the fixed assets of a plan:
+//
+//   `TInvestFamily`     family 26, priority 20: the investment rows under the
+//                       root (4096, 0) and their supplier rows (24000 + ident);
+//                       checks the unfinished investments of the start against
+//                       the opening balance;
+//   `TSubInvestFamily`  family 27, priority 21: the financing costs capitalised
+//                       into the objects under construction. Nothing in a
+//                       variant gives it the interest to capitalise, so while
+//                       that input is missing the objects are put into
+//                       service at their own costs alone.
+//
+// `ConvertOldInvestments` turns the investment and fixed-asset rows of files
+// of format 13 and older into the present pair of families.
+
+#include "core/Families.h"
+
+class TInvestItem;
+class TFundsFamily;
+
+class TInvestFamily : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(TInvestFamily)
+
+public:
+    explicit TInvestFamily(TKvorHostObject *AOwner);
+
+    TInvestItem *Root() const { return FRoot; }
+
+    void Parse() override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    bool NeedsEvaluateInInput() override { return true; }
+    void Reorder(int &Index) override;
+    void LoadTailFromStream(TStream &Stream) override;
+    TFamilyNumbers GetWatchedFamilies() override;
+
+protected:
+    // $B116: the customs supplier rows and the root are marked modified.
+    bool HandleMessage(TMessage &M) override;
+
+private:
+    TInvestItem *FRoot = nullptr;
+};
+
+class TSubInvestFamily : public TFamily
+{
+    KVOR_OBJECT_CLASS(TSubInvestFamily)
+
+public:
+    explicit TSubInvestFamily(TKvorHostObject *AOwner);
+    ~TSubInvestFamily() override;
+
+    TKvorItem *Row(int Ident) const;
+    // The interest to capitalise, per period; none is bound in a variant yet.
+    void SetInvestPercents(TKvorItem *Value) { FInvestPercents = Value; }
+
+    void Parse() override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    bool NeedsEvaluateInInput() override { return true; }
+    TFamilyNumbers GetWatchedFamilies() override;
+    void CloneItems(TFamily *) override {}
+    void LoadTailFromStream(TStream &) override {}
+    void SaveTailToStream(TStream &) override {}
+
+private:
+    TInvestItem *FInvest = nullptr;
+    TKvorItem *FInvestPercents = nullptr;
+    std::unique_ptr<TKvorItem> FSumCost;
+    std::unique_ptr<TKvorItem> FSumOPF;
+    std::unique_ptr<TKvorItem> FCostNA;
+    std::unique_ptr<TKvorItem> FPartInvest;
+};
+
+// Runs once, by whichever of the two families of an old file is read second.
+void ConvertOldInvestments(TInvestFamily *Invest, TFundsFamily *Funds);
+
+void RegisterInvestFamilyClasses();
