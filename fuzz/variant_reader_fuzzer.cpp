@@ -200,6 +200,7 @@ struct Setup {
         // The class names of the seeds written by the shell and statement tests.
         RegisterKvorClass(QStringLiteral("TestInputFamily"), TTreeFamily::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestSumFamily"), TTreeFamily::ClassInfo.Construct);
+        RegisterKvorClass(QStringLiteral("TestTreeFamily"), TTreeFamily::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestMatrixItem"), FuzzItem::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestBalanceFamily"), FuzzBalanceFamily::ClassInfo.Construct);
         RegisterKvorClass(QStringLiteral("TestReportFamily"), FuzzReportFamily::ClassInfo.Construct);

@@ -1,5 +1,7 @@
 #include "VariantTemplates.h"
 
+#include "assets/FundsFamily.h"
+#include "assets/InvestFamilies.h"
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
@@ -20,7 +22,8 @@ namespace {
 // What the families of a template are filled with beyond what creating them
 // gives: each builder looks for its own family and leaves the others alone.
 using TTemplateBuilder = void (*)(TFamily *Family);
-const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot};
+const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillFundsFamilyRows,
+                                              &FillInvestFamilyRoot};
 
 } // namespace
 

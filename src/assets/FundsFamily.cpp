@@ -1,13 +1,17 @@
 #include "assets/FundsFamily.h"
 
+#include "assets/AssetValues.h"
 #include "assets/FundsItems.h"
 #include "assets/InvestFamilies.h"
 #include "assets/InvestItems.h"
 #include "core/Exceptions.h"
+#include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 
 using namespace Qt::StringLiterals;
+using AssetValues::KindOf;
+using AssetValues::Require;
 
 namespace {
 
@@ -24,14 +28,6 @@ const bool kTexts = RegisterStringResources({
     {11021, kStartTable.arg(kNonOpf) + kLess},
     {11031, kStartTable.arg(kNonOpf) + kMore},
 });
-
-Currency KindOf(TKvorObject *Object, int I, int J)
-{
-    Currency value;
-    if (Object)
-        Object->GetData(value, I, J);
-    return value;
-}
 
 } // namespace
 
@@ -133,10 +129,11 @@ void TFundsFamily::CheckBalance(TKvorItem *Group, int Line, int Less, int More, 
     f = ScaledWhole(this, f);
     b = ScaledWhole(this, b);
     const QString money = GetScaledCurrencyName().toLower();
+    // Filed with the family's own key (0, 0) so that the next full check clears them.
     if (b > f)
-        AddError(Less, 0, {f, money, b, money, b - f, money});
+        AddErrorDescription(Less, 0, 0, 0, {f, money, b, money, b - f, money});
     else if (f > b)
-        AddError(More, 0, {f, money, b, money, f - b, money});
+        AddErrorDescription(More, 0, 0, 0, {f, money, b, money, f - b, money});
 }
 
 qint16 TFundsFamily::GetNextUserIdent(qint16 Ident)
@@ -211,6 +208,35 @@ void TFundsFamily::LoadTailFromStream(TStream &Stream)
             ConvertOldInvestments(invest, this);
     if (version <= 24)
         MoveOldLandRows();
+}
+
+void FillFundsFamilyRows(TFamily *Family)
+{
+    auto *funds = dynamic_cast<TFundsFamily *>(Family);
+    if (!funds || funds->TTreeFamily::FindItemWord(kFundsGroup, 0))
+        return;
+    struct Row {
+        qint16 Ident;
+        quint32 Flags;
+        const char16_t *Name;
+    } rows[] = {
+        {0, kFundsSystem, u"Основные средства, всего"},
+        {100, kFundsGroupRow | kFundsLand, u"Земельные участки"},
+        {900, kFundsGroupRow, u"Нематериальные активы"},
+    };
+    for (const Row &r : rows) {
+        auto *row = new TSubTotalFundsItem(funds);
+        TFundsItemCreateStruct record;
+        KvorInitFundsItemCreateStruct(&record);
+        record.ItemGroupNo = kFundsGroup;
+        record.ItemIdentNo = r.Ident;
+        record.ItemName = QString::fromUtf16(r.Name);
+        record.ItemFlags = r.Flags;
+        record.ItemOptions = TItemOptions{pioMainWork};
+        record.ItemParentGroupNo = r.Ident == 0 ? 0 : kFundsGroup;
+        record.ItemOrder = r.Ident;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    }
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TFundsFamily, TTreeFamily)

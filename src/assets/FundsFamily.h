@@ -58,4 +58,9 @@ private:
 // opening-balance checks compare them.
 Currency ScaledWhole(TKvorObject *Object, Currency Value);
 
+// Gives a fixed-assets family of a new template its standard rows: the main
+// row, the land group and the intangible assets group. Other families and a
+// family that has them already are left alone.
+void FillFundsFamilyRows(TFamily *Family);
+
 void RegisterFundsFamilyClasses();

@@ -1,5 +1,6 @@
 #include "assets/FundsItems.h"
 
+#include "assets/AssetValues.h"
 #include "assets/InvestItems.h"
 #include "core/DateManagers.h"
 #include "core/Exceptions.h"
@@ -13,14 +14,10 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using AssetValues::KindOf;
+using AssetValues::Require;
 
 namespace {
-
-void Require(bool Condition, const char *Place)
-{
-    if (!Condition)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
 
 const QString kSeeStart = u" (см. \"Основные средства на начало планирования\", \"Реализация ОС\""_s;
 
@@ -57,14 +54,6 @@ Currency Percent(Currency Value, Currency Base)
 Currency PartOf(Currency Base, Currency PercentValue)
 {
     return MulDiv(Base, PercentValue.ToLongDouble(), 100);
-}
-
-Currency KindOf(TKvorObject *Object, int I, int J)
-{
-    Currency value;
-    if (Object)
-        Object->GetData(value, I, J);
-    return value;
 }
 
 int MonthOf(TDateTime Date)
@@ -104,9 +93,9 @@ Currency TCustomFundsItem::Scaled(Currency Value)
 
 QString TCustomFundsItem::PeriodTitle(int I, int Case)
 {
-    // A period is named by its own date, the first day after it.
+    // The title names the period that begins on the date given.
     QString title;
-    GetPeriodTitle(GetTimeType(), true, qint16(Case), title, GetDate(I));
+    GetPeriodTitle(GetTimeType(), true, qint16(Case), title, GetDate(I - 1));
     return title;
 }
 

@@ -1,5 +1,6 @@
 #include "assets/InvestFamilies.h"
 
+#include "assets/AssetValues.h"
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using AssetValues::KindOf;
+using AssetValues::Require;
 
 namespace {
 
@@ -21,14 +24,6 @@ constexpr qint16 kBalanceFamilyNo = 104;
 const bool kTexts = RegisterStringResources({
     {11041, u"Величина незавершенных капвложений (%.3n %s) превышает их стоимость по исходному балансу (%.3n %s), на %.3n %s (см. \"Исходный баланс\", \"Незавершенные капвложения\")."_s},
 });
-
-Currency KindOf(TKvorObject *Object, int I, int J)
-{
-    Currency value;
-    if (Object)
-        Object->GetData(value, I, J);
-    return value;
-}
 
 } // namespace
 
@@ -106,7 +101,7 @@ void TInvestFamily::Evaluate(int FromIndex, int ToIndex)
         const Currency bs = ScaledWhole(this, b);
         const Currency ns = ScaledWhole(this, n);
         const QString money = GetScaledCurrencyName().toLower();
-        AddError(11041, 0, {ns, money, bs, money, ns - bs, money});
+        AddErrorDescription(11041, 0, 0, 0, {ns, money, bs, money, ns - bs, money});
     });
     SetModified(false);
 }
@@ -316,6 +311,20 @@ void ConvertOldInvestments(TInvestFamily *Invest, TFundsFamily *Funds)
                 asset->SetOptions(sold.IsZero() ? TItemOptions{pioMainWork} : TItemOptions{pioMainWork, pioForSale});
         }
     }
+}
+
+void FillInvestFamilyRoot(TFamily *Family)
+{
+    auto *invest = dynamic_cast<TInvestFamily *>(Family);
+    if (!invest || invest->TTreeFamily::FindItemWord(kInvestGroup, 0))
+        return;
+    auto *root = new TSumInvestItem(invest);
+    TFundsItemCreateStruct record;
+    KvorInitFundsItemCreateStruct(&record);
+    record.ItemGroupNo = kInvestGroup;
+    record.ItemName = u"ИНВЕСТИЦИИ, всего"_s;
+    record.ItemFlags = kFundsSystem;
+    root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TInvestFamily, TTreeFamily)

@@ -1,5 +1,6 @@
 #include "assets/InvestItems.h"
 
+#include "assets/AssetValues.h"
 #include "assets/FundsItems.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
@@ -13,26 +14,14 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using AssetValues::KindOf;
+using AssetValues::Require;
 
 namespace {
-
-void Require(bool Condition, const char *Place)
-{
-    if (!Condition)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
 
 const bool kTexts = RegisterStringResources({
     {20001, u"Не указана дата ввода в действие объекта %s (см. \"Приобретение основных средств\")."_s},
 });
-
-Currency KindOf(TKvorObject *Object, int I, int J)
-{
-    Currency value;
-    if (Object)
-        Object->GetData(value, I, J);
-    return value;
-}
 
 Currency VatOf(Currency Value, Currency Rate)
 {
@@ -537,7 +526,7 @@ void TNewInvestItem::CopyData(int J, int FromIndex, int ToIndex)
         SetData(value, i, J);
 }
 
-void TNewInvestItem::Evaluate(int FromIndex, int ToIndex)
+void TNewInvestItem::Evaluate(int FromIndex, int)
 {
     if (!GetModified() && !GetInUse())
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // Plan variants with fixed assets and investments, built in code:
 //
-//   AssetVariant v({.TimeType = ttQUARTER});            // production, 2012 by quarters
+//   AssetVariant v({.TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1)});   // production by quarters
 //   TOldFundsItem *old = v.Old(201, {.Cost = 1000, .Rate = 5});
 //   TNewFundsItem *bought = v.Bought(201);              // its investment row follows
 //   v.Buy(bought, 2, 100);                              // purchase of period 2 from its supplier
@@ -31,8 +31,10 @@ inline void RegisterAssetFixtureClasses()
 
 struct AssetRecipe {
     TTimeType TimeType = ttMONTH;
-    TDateTime From = EncodeDate(2012, 1, 1);
-    TDateTime To = EncodeDate(2012, 12, 1);   // the first day of the last period
+    // The dates of periods 1 and Range, each the first day after its period:
+    // by default the twelve months of 2012.
+    TDateTime From = EncodeDate(2012, 2, 1);
+    TDateTime To = EncodeDate(2013, 1, 1);
     double Scale = 1;
     bool Agro = false;       // an agricultural plan that pays ECXN
 };
@@ -79,13 +81,13 @@ public:
         Invest = new TInvestFamily(Project);
         Funds = new TFundsFamily(Project);
         SubInvest = new TSubInvestFamily(Project);
-        auto *root = new TSumInvestItem(Invest);
-        Put(root, kInvestGroup, 0, 0, 0, kFundsSystem, u"ИНВЕСТИЦИИ, всего"_s);
-        Main = Group<TSubTotalFundsItem>(0, kFundsSystem, nullptr, u"Основные средства, всего"_s);
-        Land = Group<TSubTotalFundsItem>(100, kFundsGroupRow | kFundsLand, Main, u"Земля"_s);
+        FillInvestFamilyRoot(Invest);
+        FillFundsFamilyRows(Funds);
+        Main = Funds->TTreeFamily::FindItemWord(kFundsGroup, 0);
+        Land = Funds->TTreeFamily::FindItemWord(kFundsGroup, 100);
+        Intangible = Funds->TTreeFamily::FindItemWord(kFundsGroup, 900);
         Buildings = Group<TSubTotalFundsItem>(200, kFundsGroupRow | kFundsFixedAsset | kFundsDepreciable, Main,
                                               u"Здания"_s);
-        Intangible = Group<TSubTotalFundsItem>(900, kFundsGroupRow, Main, u"Нематериальные активы"_s);
         Project->SortFamilies();
         Link();
     }

@@ -103,7 +103,7 @@ TEST(FundsEvaluation, AnEnteredAmountDerivesTheRateAndStopsAtTheResidualValue)
 
 TEST(FundsEvaluation, UsefulLifeGivesRatesFromThePeriodOfService)
 {
-    AssetRecipe quarters{.TimeType = ttQUARTER, .To = EncodeDate(2018, 10, 1)};
+    AssetRecipe quarters{.TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1), .To = EncodeDate(2019, 1, 1)};
     AssetVariant v(quarters);
     ASSERT_EQ(v.Project->GetRange(), 28);
     TOldFundsItem *old = v.Old(201, {.Cost = 100});

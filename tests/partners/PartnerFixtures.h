@@ -102,17 +102,6 @@ public:
     TItemOptions Options;
 };
 
-// An investment row: the purchase of an asset put into operation in period Date.
-class TestInvestRow : public TestPlanRow, public IAssetPurchaseRow
-{
-    KVOR_OBJECT_CLASS(TestInvestRow)
-
-public:
-    explicit TestInvestRow(TKvorHostObject *AOwner) : TestPlanRow(AOwner) {}
-    int GetIDate() override { return Date; }
-    int Date = 0;
-};
-
 // A row answering a rate as kind 94 (expense rows) and 95 (tax rows) of period 1.
 class TestVatRateRow : public TestPlanRow
 {
@@ -182,7 +171,6 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestPartnersFamily, TTreeFamily)
 inline KVOR_DEFINE_OBJECT_CLASS(TestPlanRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCustomerRow, TCustomerItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestGainRow, TGainItem)
-inline KVOR_DEFINE_OBJECT_CLASS(TestInvestRow, TestPlanRow)
 inline KVOR_DEFINE_OBJECT_CLASS(TestVatRateRow, TestPlanRow)
 
 inline void RegisterPartnerFixtureClasses()
@@ -190,8 +178,7 @@ inline void RegisterPartnerFixtureClasses()
     RegisterEcoFixtureClasses();
     RegisterPartnerClasses();
     for (TKvorObjectClass c : {&TestPartnersFamily::ClassInfo, &TestPlanRow::ClassInfo, &TestCustomerRow::ClassInfo,
-                               &TestGainRow::ClassInfo, &TestInvestRow::ClassInfo,
-                               &TestVatRateRow::ClassInfo})
+                               &TestGainRow::ClassInfo, &TestVatRateRow::ClassInfo})
         RegisterKvorClass(c);
 }
 

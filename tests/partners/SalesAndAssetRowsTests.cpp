@@ -6,6 +6,8 @@
 
 #include "common/ScriptedMessageService.h"
 #include "partners/MainCustomerItems.h"
+#include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
 #include "partners/OPFSupplierItems.h"
 
 #include <gtest/gtest.h>
@@ -119,10 +121,18 @@ TEST(SalesCustomerRow, ARecordCopiesAPeriodWithExciseAndDuty)
     EXPECT_THROW(s.row->ImproveData(nullptr, s.v.Project->GetDate(4)), EAssertionFailed);
 }
 
+// A planned investment object of a fixed asset in the investment section.
+TNewInvestItem *InvestRow(PartnerVariant &V, qint16 Ident)
+{
+    auto *row = V.Row<TNewInvestItem>(kInvestFamilyNo, kInvestGroup, Ident);
+    row->SetFlags(kFundsFixedAsset, true);
+    return row;
+}
+
 struct AssetCase {
     PartnerVariant v;
     TPartnerItem *gamma = v.Partner(psInvestor, 21, u"Гамма"_s);
-    TestInvestRow *invest = v.Row<TestInvestRow>(20, 1, 301);
+    TNewInvestItem *invest = InvestRow(v, 301);
     TOPFSupplierItem *row = v.Share<TOPFSupplierItem>(invest, gamma);
 };
 
@@ -130,7 +140,7 @@ TEST(AssetSupplierRow, NoCostAfterTheAssetIsPutIntoOperation)
 {
     ScriptedMessageService messages;
     AssetCase a;
-    a.invest->Date = 5;
+    a.invest->SetIDate(5);
     a.row->SetData(Cur(100), 6, 10);
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_EQ(Kind(a.row, 6, 17), Currency());
@@ -179,7 +189,7 @@ TEST(AssetSupplierRow, RowsUnderTheFirstIdentsBuyNothing)
 {
     PartnerVariant v;
     TPartnerItem *gamma = v.Partner(psInvestor, 21, u"Гамма"_s);
-    auto *invest = v.Row<TestInvestRow>(20, 1, 150);
+    TNewInvestItem *invest = InvestRow(v, 150);
     auto *row = v.Share<TOPFSupplierItem>(invest, gamma);
     row->SetData(Cur(100), 1, 10);
     for (int kind : {14, 15, 70, 71, 72})

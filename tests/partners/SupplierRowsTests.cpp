@@ -3,6 +3,7 @@
 // domestic and imported purchases, the import option with its partner, the
 // average price of a look-up step, and the VAT rates the rows take.
 #include "partners/PartnerFixtures.h"
+#include "assets/InvestItems.h"
 
 #include "economics/MatResourceItems.h"
 #include "partners/MainCustomerItems.h"
@@ -171,7 +172,7 @@ TEST(PartnerShareRows, AChangeOfCurrencyKeepsEveryStoredValue)
         {"expense supplier", v.Share<TExpenseSupplierItem>(v.Row<TestVatRateRow>(121, 4, 301), delta), {{7, 70}}},
         {"product customer", v.Share<TProductCustomerItem>(v.Row<TestGainRow>(20, 1, 301), alpha),
          {{10, 250}, {1, 4}, {12, 60}}},
-        {"fixed-asset supplier", v.Share<TOPFSupplierItem>(v.Row<TestInvestRow>(122, 1, 301), gamma),
+        {"fixed-asset supplier", v.Share<TOPFSupplierItem>(v.Row<TNewInvestItem>(kInvestFamilyNo, kInvestGroup, 301), gamma),
          {{10, 500}, {18, 9}}},
     };
     for (const Case &c : cases) {

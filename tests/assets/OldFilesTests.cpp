@@ -1,0 +1,182 @@
+// Rows and families of older variant files: the heads by format version,
+// the untagged bytes of an unfinished investment of the start, and the
+// conversion of the investment and fixed-asset rows of files of format 13 and
+// older into the present pair of families.
+
+#include "assets/AssetFixtures.h"
+
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The head of an existing-asset row (8192, 201) as a file of format Version
+// wrote it, its initial cost at the start in the first matrix row.
+TBytes FundsHead(qint32 Version, int Range)
+{
+    TBytes b;
+    b.ItemHead(kFundsGroup, 201, kFundsGroup, 200, 1, kFundsFixedAsset);
+    const int rows = Version < 25 ? 7 : 9;
+    if (Version >= 27)
+        b.Int(rows);
+    for (int f = 0; f < rows; ++f)
+        for (int p = 0; p <= Range; ++p)
+            b.Raw64(f == 0 && p == 0 ? 1000 * 10000 : 0);
+    b.Str(u"Станки"_s).Int(0);
+    if (Version > 13)
+        b.Str(ItemFlagsToStr(TItemOptions{pioForSale}));
+    if (Version > 26)
+        b.Int(60);
+    return b;
+}
+
+TEST(OldFundsHeads, OptionsAndUsefulLifeAreReadWhereTheFormatHoldsThem)
+{
+    for (qint32 version : {13, 14, 24, 26, 27, 36}) {
+        AssetVariant v;
+        TBytes b = FundsHead(version, v.Project->GetRange());
+        b.Int(77);
+        auto *row = new TOldFundsItem(v.Funds);
+        TMemoryStream stream(b.Bytes());
+        {
+            TStreamFormatVersionGuard guard(version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(TStreamable::ReadInteger(stream), 77) << version;
+        EXPECT_EQ(row->GetOrginalCostValue(0), Cur(1000)) << version;
+        EXPECT_EQ(row->Options().Contains(pioForSale), version > 13) << version;
+        EXPECT_EQ(row->PeriodOfUsed(), version > 26 ? 60 : 0) << version;
+        EXPECT_EQ(row->MatrixFields(), TOldFundsItem::DefaultFieldsCount());
+    }
+}
+
+// The head of an unfinished investment of the start: the first cost and an
+// addition to it as untagged Currency values, then the in-service period.
+TBytes OldInvestHead()
+{
+    TBytes b;
+    b.ItemHead(0, 200, kInvestGroup, 0, 1, kFundsFixedAsset);
+    b.Str(u"Цех"_s).Int(0);
+    b.Raw64(100 * 10000).Raw64(5 * 10000).Int(3);
+    return b;
+}
+
+TEST(OldInvestHeads, UntaggedCostsAreAddedAndACutHeadFailsCleanly)
+{
+    AssetVariant v;
+    const QByteArray bytes = OldInvestHead().Bytes();
+    {
+        auto *row = new TOldInvestItem(v.Invest);
+        TMemoryStream stream(bytes);
+        row->LoadHeadFromStream(stream);
+        EXPECT_EQ(row->FirstCost(), Cur(105));
+        EXPECT_EQ(row->GetIDate(), 3);
+        delete row;
+    }
+    // Cut inside the untagged bytes: a read error, nothing half made up.
+    auto *row = new TOldInvestItem(v.Invest);
+    TMemoryStream cut(bytes.left(bytes.size() - 5 - 4));
+    EXPECT_THROW(row->LoadHeadFromStream(cut), Exception);
+    delete row;
+}
+
+// Rows as files of format 13 and older kept them: each group (8192, 100 k)
+// with a row k01 for the assets on the balance and a row k02 for the acquired
+// ones, and the acquisitions on the investment side.
+struct OldStructure {
+    AssetVariant v;
+    TOldInvestItem *Unfinished = nullptr;
+    TOldInvestItem *Empty = nullptr;
+    TNewInvestItem *Planned = nullptr;
+
+    OldStructure()
+    {
+        v.Buildings->SetFlags(kFundsGroupRow | kFundsFixedAsset | kFundsDepreciable, false);
+        v.Old(201, {.Cost = 1000, .Flags = 0});
+        v.Old(202, {.Rate = 2.5, .Flags = 0});
+        Unfinished = Make<TOldInvestItem>(0, 200, 0, 0, 500);
+        Empty = Make<TOldInvestItem>(0, 300, 0, 0);
+        Planned = Make<TNewInvestItem>(kInvestGroup, 210, 200, kFundsDepreciable);
+    }
+    template <class T>
+    T *Make(qint16 Group, qint16 Ident, qint16 ParentIdent, quint32 Flags, double FirstCost = 0)
+    {
+        auto *row = new T(v.Invest);
+        TFundsItemCreateStruct record;
+        KvorInitFundsItemCreateStruct(&record);
+        record.ItemGroupNo = Group;
+        record.ItemIdentNo = Ident;
+        record.ItemName = u"Объект %1"_s.arg(Ident);
+        record.ItemFlags = Flags;
+        record.ItemParentGroupNo = kInvestGroup;
+        record.ItemParentIdentNo = ParentIdent;
+        record.ItemOrigCost = Cur(FirstCost);
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        return row;
+    }
+    // What reading the fixed-assets family's tail of a file of format Version does.
+    void ReadFundsTail(qint32 Version)
+    {
+        TMemoryStream stream(TBytes().Int(0).Bytes());
+        TStreamFormatVersionGuard guard(Version);
+        v.Funds->LoadTailFromStream(stream);
+    }
+    TKvorItem *Funds(qint16 Group, qint16 Ident) { return v.Funds->TTreeFamily::FindItemWord(Group, Ident); }
+};
+
+TEST(OldFileConversion, InvestmentsOfFormat13BecomeFixedAssetRows)
+{
+    OldStructure old;
+    old.ReadFundsTail(13);
+
+    TKvorItem *unfinished = old.Funds(0, 200);
+    ASSERT_NE(dynamic_cast<TNewFundsItem *>(unfinished), nullptr);
+    EXPECT_EQ(unfinished->GetName(), u"Здания, вводимые в действие"_s);
+    EXPECT_EQ(unfinished->GetParentIdentNo(), 200);
+    EXPECT_EQ(unfinished->GetFlags(), 0xC0000u);
+    EXPECT_EQ(KindOf(unfinished, 5, 2), Cur(2.5));
+    EXPECT_EQ(old.v.Invest->TTreeFamily::FindItemWord(0, 300), nullptr);
+
+    TKvorItem *planned = old.Funds(kInvestGroup, 210);
+    ASSERT_NE(dynamic_cast<TNewFundsItem *>(planned), nullptr);
+    EXPECT_EQ(planned->GetParentGroupNo(), kFundsGroup);
+    EXPECT_EQ(KindOf(planned, 5, 2), Cur(2.5));
+    EXPECT_EQ(old.Planned->GetParentIdentNo(), 0);
+
+    TKvorItem *group = old.Funds(kFundsGroup, 200);
+    ASSERT_NE(dynamic_cast<TSubTotalFundsItem *>(group), nullptr);
+    EXPECT_TRUE(group->FlagSet(kFundsGroupRow));
+    EXPECT_TRUE(group->FlagSet(kFundsFixedAsset));
+    EXPECT_EQ(old.Funds(kFundsGroup, 202), nullptr);
+    EXPECT_EQ(old.Funds(kFundsGroup, 201)->GetName(), u"Здания на балансе предприятия"_s);
+    EXPECT_EQ(old.Funds(kFundsGroup, 0)->GetName(), u"Основные средства, всего"_s);
+
+    // The converted variant links and evaluates.
+    old.v.Link();
+    EXPECT_NO_THROW(old.v.Evaluate());
+}
+
+TEST(OldFileConversion, AFileOfFormat14IsNotConverted)
+{
+    OldStructure old;
+    old.ReadFundsTail(14);
+    EXPECT_NE(old.Funds(kFundsGroup, 202), nullptr);
+    EXPECT_EQ(old.Funds(0, 200), nullptr);
+    EXPECT_NE(old.v.Invest->TTreeFamily::FindItemWord(0, 300), nullptr);
+}
+
+TEST(OldFileConversion, AMissingGroupRowFailsWithAMessage)
+{
+    OldStructure old;
+    delete old.Funds(kFundsGroup, 202);
+    try {
+        old.ReadFundsTail(13);
+        FAIL() << "the conversion went on without the row";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(u"(8192, 202)"_s)) << e.Message().toStdString();
+    }
+}
+
+} // namespace
