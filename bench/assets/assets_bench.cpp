@@ -15,6 +15,7 @@
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
 #include "economics/EcoItems.h"
+#include "partners/CustomerItems.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 
@@ -54,7 +55,7 @@ struct Fixture {
         record.PrjToTime = EncodeDate(2023, 12, 1);   // 120 months
         record.PrjScaleValue = 1000;
         record.PrjScaleID = 1;
-        record.PrjCurrencyCode = kRoubleCurrencyCode;
+        record.PrjCurrencyCode = 643;
         variant->CreateParam(&record);
         variant->Init(nullptr);
         if (Agro)
