@@ -107,6 +107,13 @@ int ExportManagerClassNumber(const QString &Name)
     return known == classes.end() ? -1 : known->second;
 }
 
+void RegisterExportManagerClasses(const QStringList &Names)
+{
+    for (const QString &name : Names)
+        if (ExportManagerClassNumber(name) < 0)
+            RegisterExportManagerClass(name);
+}
+
 void InstallExportFrame()
 {
     ExportManagerClasses().clear();

@@ -24,6 +24,7 @@
 #include "core/OfficeConsts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -90,6 +91,8 @@ void RemoveExportFrame();
 int RegisterExportManagerClass(const QString &Name);
 // The number of a registered class, -1 for an unknown name.
 int ExportManagerClassNumber(const QString &Name);
+// Registers each of the names that is not registered yet.
+void RegisterExportManagerClasses(const QStringList &Names);
 
 class TSheetExportManager : public TExportManager, public TExportRowsOwner
 {

@@ -101,7 +101,5 @@ void TProblemExportManager::ExportInfoToRTF(IRTFDocument *Document)
 
 void RegisterLineExportManagers()
 {
-    for (const QString &name : {u"TLineExportManager"_s, u"TProblemExportManager"_s})
-        if (ExportManagerClassNumber(name) < 0)
-            RegisterExportManagerClass(name);
+    RegisterExportManagerClasses({u"TLineExportManager"_s, u"TProblemExportManager"_s});
 }

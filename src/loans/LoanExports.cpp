@@ -304,3 +304,8 @@ int TOneLoanExportManager::XLFillCommonInfo(TCustomSheet *Sheet, int ARow)
         put(u" %1: %2"_s.arg(loan.ArrearsCaption(), ArrearsText(loan.Arrears(), loan.ScaleValue().ToDouble())));
     return row;
 }
+
+void RegisterLoanExportManagers()
+{
+    RegisterExportManagerClasses({u"TLoanExportManager"_s, u"TMainLoanExportManager"_s, u"TOneLoanExportManager"_s});
+}

@@ -128,3 +128,6 @@ public:
 private:
     std::unique_ptr<TLoanDescriptor> m_pLoan;
 };
+
+// Registers the three loan export managers with the list of export manager classes.
+void RegisterLoanExportManagers();

@@ -205,7 +205,7 @@ void TIOGridForm::DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelect
         canvas->setPen(ColorToQColor(clHighlightText));
     } else if (grItems->OnEditCell && !GridAcceptsEdit(grItems, ACol, ARow)) {
         canvas->fillRect(ARect, ColorToQColor(clInfoBk));
-        canvas->setPen(ColorToQColor(clWindowText));
+        canvas->setPen(ColorToQColor(ReadOnlyCellTextColor()));
     }
     const int m = GridMargins();
     r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), GetDateIndex(ACol), GetSubColumn(ACol));

@@ -77,4 +77,7 @@ protected:
     void FormKeyDown(QKeyEvent *Event) override;
     // Whether the grid's OnEditCell handler (none: every cell) accepts a cell.
     bool GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow);
+    // The text colour of a value cell the grid does not let edit (drawn on
+    // the info background).
+    virtual TColor ReadOnlyCellTextColor() { return clWindowText; }
 };

@@ -118,4 +118,19 @@ TEST(LoanExport, MissingOrWrongRecordIsRefused)
     }
 }
 
+
+TEST(LoanExport, ManagersAreKnownToTheExportFrameByNameOnce)
+{
+    InstallExportFrame();
+    RegisterLoanExportManagers();
+    const int first = ExportManagerClassNumber(u"TLoanExportManager"_s);
+    EXPECT_GT(first, 0);
+    EXPECT_GT(ExportManagerClassNumber(u"TMainLoanExportManager"_s), 0);
+    EXPECT_GT(ExportManagerClassNumber(u"TOneLoanExportManager"_s), 0);
+    // Registering again (a second start-up step) changes nothing.
+    RegisterLoanExportManagers();
+    EXPECT_EQ(ExportManagerClassNumber(u"TLoanExportManager"_s), first);
+    RemoveExportFrame();
+}
+
 } // namespace

@@ -116,6 +116,13 @@ TfmLoansReturn::TfmLoansReturn(TViewLink *AViewLink, quint16 AViewType)
     connect(actDelStr, &QAction::triggered, this, [this] { RunCommand([this] { DelStrExecute(); }); });
 }
 
+void TfmLoansReturn::FormCreate()
+{
+    TfmPrimaryLoans::FormCreate();
+    BuildAgreementMenu(u"&Изменить"_s, {u"Добавить заемное новое соглашение"_s, u"Изменить текущее заемное соглашение"_s,
+                                        u"Удалить текущее заемное соглашение"_s});
+}
+
 void TfmLoansReturn::AfterConstruction()
 {
     OnUpdate = [this](TPrimaryForm *) { RefillList(); };

@@ -63,6 +63,7 @@ public:
     void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
 
 protected:
+    void FormCreate() override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 

@@ -10,6 +10,8 @@
 #include "loans/LoanItems.h"
 #include "loans/LoansFamily.h"
 #include "loans/ui/LoanDlgs.h"
+#include "views/GraphicReflectors.h"
+#include "views/GridClipboards.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -75,20 +77,21 @@ TTypeEcoData TLoansAgreementReflector::DataType(int)
     return FRow == kRateRow ? dtPercent : dtCost;
 }
 
+Currency TLoansAgreementReflector::ShownValue(TLoanItem *Loan, int Row, int I)
+{
+    if (!Loan || Row < 0 || Row >= kRowCount)
+        return Currency();
+    if (Row == kRateRow)
+        return Loan->GetPercentRate(I);
+    Currency value;
+    Loan->GetData(value, I, kRowKinds[Row]);
+    const double scale = Loan->GetLoanScaleValue();
+    return scale != 0 ? value / scale : value;
+}
+
 void TLoansAgreementReflector::GetData(Currency &AData, int I, int)
 {
-    AData = Currency();
-    TLoanItem *loan = LoanOf(this);
-    if (!loan || FRow < 0 || FRow >= kRowCount)
-        return;
-    if (FRow == kRateRow) {
-        AData = loan->GetPercentRate(I);
-        return;
-    }
-    Currency value;
-    loan->GetData(value, I, kRowKinds[FRow]);
-    const double scale = loan->GetLoanScaleValue();
-    AData = scale != 0 ? value / scale : value;
+    AData = ShownValue(LoanOf(this), FRow, I);
 }
 
 void TLoansAgreementReflector::SetData(Currency AData, int I, int J)
@@ -139,6 +142,8 @@ TfmLoanAggrements::TfmLoanAggrements(TViewLink *AViewLink, quint16 AViewType)
     lbBegin = AddDescriptionLine(conditions, 0, u"Начало выплаты процентов:"_s);
     lbRegime = AddDescriptionLine(conditions, 1, u"Режим начисления процентов:"_s);
     lbStaff = AddDescriptionLine(conditions, 2, u"Годовая процентная ставка, % :"_s);
+    lbSmart = new QLabel(gbConditions);
+    lbSmart->setVisible(false);
     const QString revertHint = u"Годовая процентная ставка была изменена ручным вводом.\nВосстановить исходное значение ?"_s;
     actRevert = new QAction(u"Восстановить годовую ставку"_s, this);
     actRevert->setToolTip(revertHint);
@@ -183,6 +188,9 @@ TfmLoanAggrements::TfmLoanAggrements(TViewLink *AViewLink, quint16 AViewType)
     if (ClientArea()->layout())
         ClientArea()->layout()->addWidget(LoanStatus);
 
+    grItems->SetShowIndicator(true);
+    // The window's menu is the grid's: a right click opens it on the cell it made current.
+    SetAutoPopup(true);
     grItems->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {
         RunCommand([&] { EditFinished(S, C, R, V, Ok); });
     };
@@ -195,19 +203,10 @@ void TfmLoanAggrements::FormCreate()
 {
     TfmPrimaryLoans::FormCreate();
     resize(990, 485);
-    QMenu *menu = PopupMenu;
-    if (!menu)
-        return;
-    miAdd = menu->addAction(u"&Добавить ..."_s, this, [this] { RunCommand([this] { AddAgreement(); }); });
-    miEdit = menu->addAction(u"&Изменить ..."_s, this, [this] { RunCommand([this] { EditAgreement(GetCurrentLoan()); }); });
-    miDelete = menu->addAction(u"&Удалить ..."_s, this,
-                               [this] { RunCommand([this] { DeleteAgreement(GetCurrentLoan()); }); });
-    menu->addSeparator();
-    menu->addAction(actCopyStr);
-    menu->addAction(actDelStr);
-    menu->addSeparator();
+    BuildAgreementMenu(u"&Изменить ..."_s);
     miRevert = actRevert;
-    menu->addAction(actRevert);
+    if (PopupMenu)
+        PopupMenu->addAction(actRevert);
 }
 
 void TfmLoanAggrements::AfterConstruction()
@@ -269,11 +268,11 @@ void TfmLoanAggrements::UpdateButtons()
     actRevert->setEnabled(revert);
     actRevert->setVisible(revert);
     sbRevert->setVisible(revert);
-    if (miAdd) {
-        miAdd->setEnabled(buAdd->isEnabled());
-        miEdit->setEnabled(buEdit->isEnabled());
-        miDelete->setEnabled(buDelete->isEnabled());
-    }
+}
+
+bool TfmLoanAggrements::RowCommandsApply()
+{
+    return GetDateIndex(grItems->Col()) < Range() && TfmPrimaryLoans::RowCommandsApply();
 }
 
 void TfmLoanAggrements::AddAgreement()
@@ -387,6 +386,26 @@ void TfmLoanAggrements::SetShowMoneyRest(bool Value)
     grItems->update();
 }
 
+Currency TfmLoanAggrements::MoneyRestShown(int ACol)
+{
+    auto *rest = dynamic_cast<TKvorItem *>(m_pMoneyRestItem);
+    TKvorHostObject *project = Project();
+    if (!rest || !project)
+        return Currency();
+    const int c = GetDateIndex(ACol);
+    const int range = project->GetRange();
+    Currency v;
+    if (c <= range) {
+        v = rest->GetSumValue(0, 0, c);
+    } else if (project->GetAbolishByEnd()) {
+        v = rest->GetSumValue(0, 0, range);
+        if (auto *last = dynamic_cast<TKvorItem *>(project->SearchObject(70, 7, 0)))
+            v = v + last->GetSValue(range);
+    }
+    const double scale = rest->GetScaleValue();
+    return scale != 0 ? v / scale : v;
+}
+
 void TfmLoanAggrements::DrawFooterCell(int ACol, int, const QRect &ARect)
 {
     auto *rest = dynamic_cast<TKvorItem *>(m_pMoneyRestItem);
@@ -399,23 +418,82 @@ void TfmLoanAggrements::DrawFooterCell(int ACol, int, const QRect &ARect)
         return;
     }
     canvas->fillRect(inner, palette().base());
-    const int c = GetDateIndex(ACol);
-    TKvorHostObject *project = Project();
-    const int range = project ? project->GetRange() : 0;
-    Currency v;
-    if (c <= range) {
-        v = rest->GetSumValue(0, 0, c);
-    } else if (project && project->GetAbolishByEnd()) {
-        v = rest->GetSumValue(0, 0, range);
-        if (auto *last = dynamic_cast<TKvorItem *>(project->SearchObject(70, 7, 0)))
-            v = v + last->GetSValue(range);
-    }
-    const double scale = rest->GetScaleValue();
-    if (scale != 0)
-        v = v / scale;
-    const QString text = Format(std::fabs(scale) >= 10 ? u"%.3n"_s : u"%.2n"_s, {v});
+    const Currency v = MoneyRestShown(ACol);
+    const QString text = Format(std::fabs(rest->GetScaleValue()) >= 10 ? u"%.3n"_s : u"%.2n"_s, {v});
     canvas->setPen(v < Currency() ? Qt::red : palette().text().color());
     canvas->drawText(inner.adjusted(0, 0, -5, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+}
+
+// ---- charts and copying ----------------------------------------------------------------------
+
+int TfmLoanAggrements::GraphPage(TLoanItem *Loan)
+{
+    return Loan ? (int(Loan->GetIdentNo()) << 16) | int(Loan->GetGroupNo()) : 0;
+}
+
+int TfmLoanAggrements::GetGraphicColumn(TReflector *R, int, bool)
+{
+    auto *r = dynamic_cast<TLoansAgreementReflector *>(R);
+    return r ? r->Row() : 0;
+}
+
+int TfmLoanAggrements::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    TfmPrimaryLoans::GetGraphicReflectors(AList);
+    if (!AList)
+        return 0;
+    AList->SetYUnits(QString());
+    TLoanItem *loan = GetCurrentLoan();
+    if (!loan || AList->Count() == 0)
+        return AList->Count();
+    bool oneType = true;
+    for (int k = 0; k < AList->Count(); ++k) {
+        TGraphicReflector *g = AList->Items(k);
+        // Every row reflects the same agreement: the series' column is its row.
+        g->OnGetData = [](TGraphicReflector *Sender, int I, int J, Currency &AData) {
+            AData = TLoansAgreementReflector::ShownValue(dynamic_cast<TLoanItem *>(Sender->GetItem()), J, I);
+        };
+        oneType = oneType && g->GraphDataType() == AList->Items(0)->GraphDataType();
+    }
+    AList->SetMainName(lbType->text() + u" \""_s + loan->GetName().trimmed() + u'"');
+    AList->Page = GraphPage(loan);
+    if (oneType && AList->Items(0)->GraphDataType() == dtCost)
+        AList->SetYUnits(loan->GetScaledCurrencyName());
+    else if (oneType && AList->Items(0)->GraphDataType() == dtPercent)
+        AList->SetYUnits(u"проценты"_s);
+    return AList->Count();
+}
+
+int TfmLoanAggrements::ApplyGraphList(TGraphList *AList)
+{
+    if (!AList)
+        return 0;
+    for (int i = 0; i < cbAgreements->count(); ++i)
+        if (GraphPage(LoanAt(i)) == AList->Page) {
+            cbAgreements->setCurrentIndex(i);
+            break;
+        }
+    cbAgreementsChange();
+    MarkGraphRows(AList);
+    return 0;
+}
+
+void TfmLoanAggrements::MarkGraphRows(TGraphList *AList)
+{
+    if (!AList)
+        return;
+    for (const TGraphListItem &g : AList->Items) {
+        const int row = grItems->FixedRows() + g.SelectionIndex;
+        if (g.SelectionIndex >= 0 && row < grItems->RowCount())
+            grItems->SetSelectedRows(row, true);
+    }
+    grItems->viewport()->update();
+}
+
+void TfmLoanAggrements::CopySelection(QObject *)
+{
+    // Without rows the clipboard asks the window for each cell's text.
+    CopyGridSelection(grItems, {});
 }
 
 int TfmLoanAggrements::ExportRange()
@@ -461,6 +539,18 @@ void TfmLoanAggrements::ExportRow(TReflector *R, TExportReflector *ER)
 
 bool TfmLoanAggrements::HandleMessage(TMessage &M)
 {
+    if (M.Msg == VmGetCellInfo && M.WParam == kCellQueryText) {
+        auto *rec = reinterpret_cast<TClipBRecord *>(M.LParam);
+        TReflector *r = rec ? RowReflector(rec->I) : nullptr;
+        if (rec && r) {
+            const int p = GetDateIndex(rec->J);
+            Currency value;
+            r->GetData(value, p, 0);
+            StripNumberSeparators(r->FormatData(value, p, 0), rec->Data);
+        }
+        M.Result = rec ? 0 : -1;
+        return true;
+    }
     if (M.Msg == VmProgressStep) {
         if (CalcProgressBar->value() < CalcProgressBar->maximum())
             CalcProgressBar->setValue(CalcProgressBar->value() + 1);

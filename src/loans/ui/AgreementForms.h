@@ -21,6 +21,9 @@ public:
     const char *ClassName() const override { return "TLoansAgreementReflector"; }
 
     int Row() const { return FRow; }
+    // What row Row shows of Loan in period I: the series in the agreement's
+    // scale, the rate unscaled; 0 without a loan or for an unknown row.
+    static Currency ShownValue(TLoanItem *Loan, int Row, int I);
     TTypeEcoData DataType(int J) override;
     void GetData(Currency &AData, int I, int J) override;
     void SetData(Currency AData, int I, int J) override;
@@ -50,6 +53,7 @@ public:
     QLabel *lbBegin = nullptr;
     QLabel *lbRegime = nullptr;
     QLabel *lbStaff = nullptr;
+    QLabel *lbSmart = nullptr;
     QAction *actRevert = nullptr;
     QToolButton *sbRevert = nullptr;
     QAction *actToFirstPay = nullptr;
@@ -58,9 +62,6 @@ public:
     QFrame *paAutoCalc = nullptr;
     QStatusBar *LoanStatus = nullptr;
     QProgressBar *CalcProgressBar = nullptr;
-    QAction *miAdd = nullptr;
-    QAction *miEdit = nullptr;
-    QAction *miDelete = nullptr;
     QAction *miRevert = nullptr;
 
     bool ShowMoneyRest() const { return m_bShowMoneyRest; }
@@ -69,6 +70,15 @@ public:
     int ExportRange();
     // Refills the list with the variant's new agreements and selects the last.
     void RefillList();
+    // The money of the variant shown in footer column ACol, in the money
+    // item's scale: the rest up to the column's period; beyond the range the
+    // rest at the end (with the assets left when the business closes at the
+    // end of the plan), else 0.
+    Currency MoneyRestShown(int ACol);
+    // The chart page of an agreement: its ident above its group.
+    static int GraphPage(TLoanItem *Loan);
+    // Marks the grid rows the chart list names by their row numbers.
+    void MarkGraphRows(TGraphList *AList);
 
     // ---- inherited operations answered here ----
     void UpdateButtons() override;
@@ -80,6 +90,14 @@ public:
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *R, TExportReflector *ER) override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
+    // One series per marked row, valued in the agreement's scale, on the
+    // agreement's chart page.
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    int GetGraphicColumn(TReflector *R, int ARow, bool AFooter) override;
+    // Selects the agreement of the list's page and marks its rows.
+    int ApplyGraphList(TGraphList *AList) override;
+    // The selection as the cells show it, without blanks and digit grouping.
+    void CopySelection(QObject *Sender) override;
 
     // ---- commands and events ----
     // Clears the manual marks of the agreement and recomputes its schedule.
@@ -90,6 +108,8 @@ public:
 protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
+    // Row commands also need a period after the current one.
+    bool RowCommandsApply() override;
 
 private:
     TKvorObject *m_pMoneyRestItem = nullptr;

@@ -7,12 +7,16 @@
 #include "loans/LoanItems.h"
 #include "loans/LoansFamily.h"
 #include "loans/ui/LoanDlgs.h"
+#include "views/PanelStyles.h"
+#include "views/ViewColors.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -78,6 +82,93 @@ TfmPrimaryLoans::TfmPrimaryLoans(TViewLink *AViewLink, quint16 AViewType, const 
     connect(buDelete, &QToolButton::clicked, this,
             [this] { RunCommand([this] { DeleteAgreement(GetCurrentLoan()); }); });
     grItems->OnRowCanBeMarked = [this](TQivCustomGrid *, int, bool &CanMark) { CanMark = GetCurrentLoan(); };
+    grItems->viewport()->installEventFilter(this);
+}
+
+void TfmPrimaryLoans::AfterConstruction()
+{
+    TIOEcoForm::AfterConstruction();
+    ApplyStyleToButtons();
+}
+
+void TfmPrimaryLoans::ApplyStyleToButtons()
+{
+    if (!StyleServicesEnabled)
+        return;
+    for (QToolButton *b : findChildren<QToolButton *>())
+        b->setAutoRaise(false);
+}
+
+void TfmPrimaryLoans::BuildAgreementMenu(const QString &EditCaption, const QStringList &Hints)
+{
+    QMenu *menu = PopupMenu;
+    if (!menu)
+        return;
+    miAdd = menu->addAction(u"&Добавить ..."_s, this, [this] { RunCommand([this] { AddAgreement(); }); });
+    miEdit = menu->addAction(EditCaption, this, [this] { RunCommand([this] { EditAgreement(GetCurrentLoan()); }); });
+    miDelete = menu->addAction(u"&Удалить ..."_s, this,
+                               [this] { RunCommand([this] { DeleteAgreement(GetCurrentLoan()); }); });
+    for (int i = 0; i < Hints.size() && i < 3; ++i)
+        (i == 0 ? miAdd : i == 1 ? miEdit : miDelete)->setStatusTip(Hints[i]);
+    menu->addSeparator();
+    menu->addAction(actCopyStr);
+    menu->addAction(actDelStr);
+    menu->addSeparator();
+    UpdateButtons();
+}
+
+bool TfmPrimaryLoans::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == grItems->viewport() && Event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(Event)->button() == Qt::RightButton) {
+        const QPoint pos = static_cast<QMouseEvent *>(Event)->position().toPoint();
+        int c = -1, r = -1;
+        const TQivGridDrawState zone = grItems->MouseToCell(pos.x(), pos.y(), c, r);
+        const bool dataCell = !zone.Contains(gdFixed) && r >= grItems->FixedRows() && r < grItems->RowCount() &&
+                              c >= grItems->FixedCols() && c < grItems->ColCount();
+        // A failure here must not keep the press from the grid.
+        try {
+            if (dataCell && DoEditCell(c, r)) {
+                grItems->SetRow(r);
+                grItems->SetCol(c);
+            }
+        } catch (const Exception &E) {
+            qWarning("%s", qPrintable(E.Message()));
+        }
+    }
+    return TIOEcoForm::eventFilter(Watched, Event);
+}
+
+TColor TfmPrimaryLoans::ReadOnlyCellTextColor()
+{
+    return clGrayText;
+}
+
+void TfmPrimaryLoans::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
+{
+    TPrimaryGridForm::DrawFixedColText(ACol, ARow, ARect);
+}
+
+bool TfmPrimaryLoans::RowCommandsApply()
+{
+    const int col = grItems->Col();
+    const int row = grItems->Row();
+    return col >= grItems->FixedCols() && col < grItems->ColCount() && RowReflector(row) && DoEditCell(col, row);
+}
+
+void TfmPrimaryLoans::PreparePopupMenu()
+{
+    TIOEcoForm::PreparePopupMenu();
+    bool on = false;
+    try {
+        on = RowCommandsApply();
+    } catch (const Exception &) {
+        on = false;
+    }
+    for (QAction *a : {actCopyStr, actDelStr}) {
+        a->setEnabled(on);
+        a->setVisible(on);
+    }
 }
 
 void TfmPrimaryLoans::FormCreate()
@@ -92,11 +183,26 @@ void TfmPrimaryLoans::resizeEvent(QResizeEvent *Event)
     ArrangeHeader();
 }
 
+TKvorItem *TfmPrimaryLoans::GetCurrentItem()
+{
+    TKvorItem *item = GetCurrentLoan();
+    if (OnGetCurrentItemEvent)
+        OnGetCurrentItemEvent(this, item);
+    return item;
+}
+
 TLoanItem *TfmPrimaryLoans::GetCurrentLoan()
 {
-    if (StateSet({vsCLOSING}) || !cbAgreements || cbAgreements->count() == 0 || cbAgreements->currentIndex() < 0)
+    if (StateSet({vsCLOSING}) || !cbAgreements)
         return nullptr;
-    auto *object = reinterpret_cast<TKvorObject *>(cbAgreements->currentData().value<quintptr>());
+    return LoanAt(cbAgreements->currentIndex());
+}
+
+TLoanItem *TfmPrimaryLoans::LoanAt(int Index)
+{
+    if (Index < 0 || Index >= cbAgreements->count())
+        return nullptr;
+    auto *object = reinterpret_cast<TKvorObject *>(cbAgreements->itemData(Index).value<quintptr>());
     if (!object)
         return nullptr;
     auto *loan = dynamic_cast<TLoanItem *>(object);
@@ -118,11 +224,22 @@ void TfmPrimaryLoans::UpdateButtons()
         buAdd->setEnabled(false);
         buEdit->setEnabled(false);
         buDelete->setEnabled(false);
+        SyncMenuWithButtons();
         return;
     }
     const bool any = cbAgreements->count() > 0;
     buEdit->setEnabled(any);
     buDelete->setEnabled(any);
+    SyncMenuWithButtons();
+}
+
+void TfmPrimaryLoans::SyncMenuWithButtons()
+{
+    if (!miAdd)
+        return;
+    miAdd->setEnabled(buAdd->isEnabled());
+    miEdit->setEnabled(buEdit->isEnabled());
+    miDelete->setEnabled(buDelete->isEnabled());
 }
 
 void TfmPrimaryLoans::InitFooter()
@@ -325,7 +442,7 @@ int TfmPrimaryLoans::GetNextLoanNo(TKvorHostObject *AFamily, quint32 AGroupMask)
 
 bool TfmPrimaryLoans::CanShowGraphics()
 {
-    return GetCurrentLoan() != nullptr && TIOEcoForm::CanShowGraphics();
+    return GetCurrentItem() != nullptr && TIOEcoForm::CanShowGraphics();
 }
 
 bool TfmPrimaryLoans::CanExportToExcel()

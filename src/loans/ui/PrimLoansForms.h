@@ -23,6 +23,10 @@ struct TLoanItemCreateStruct;
 
 enum TLoanViewKind : quint8 { lvkUnknown, lvkOldLoans, lvkNewLoans, lvkLeasing };
 
+// Lets a window say which item is current when it is not the selected
+// agreement's loan: the handler may replace Item.
+using TGetCurrentItemEvent = std::function<void(QObject *Sender, TKvorItem *&Item)>;
+
 // A row of these windows: not indented, no value of its own; descendants map
 // the row to a series of the window's current agreement.
 class TCustomLoansReflector : public TReflector
@@ -33,6 +37,9 @@ public:
     int GetLevel() override { return 0; }
     void GetData(Currency &AData, int, int) override { AData = Currency(); }
     void SetData(Currency, int, int) override {}
+    // No colour of the item's own: figures take the window's colours, grey
+    // where a cell cannot be edited.
+    TColor GetColors(int, int) override { return 0; }
 };
 
 class TfmPrimaryLoans : public TIOEcoForm
@@ -54,14 +61,24 @@ public:
     QFrame *paDescription = nullptr;
     QAction *actCopyStr = nullptr;
     QAction *actDelStr = nullptr;
+    // The agreement commands of the grid's menu (BuildAgreementMenu).
+    QAction *miAdd = nullptr;
+    QAction *miEdit = nullptr;
+    QAction *miDelete = nullptr;
+    TGetCurrentItemEvent OnGetCurrentItemEvent;
 
     // ---- properties ----
     // Null while the window closes, with an empty list or no selection.
     TLoanItem *GetCurrentLoan();
+    // The agreement of list entry Index; null outside the list.
+    TLoanItem *LoanAt(int Index);
     // Selects the entry of Value (none when absent) without the change handler.
     void SetCurrentLoan(TLoanItem *Value);
     bool IsExportingToExcel() const { return m_nExcelCount > 0; }
     TLoanViewKind LoanViewKind() const { return m_eLoanViewKind; }
+    // OnGetCurrentItemEvent's answer when assigned (starting from the current
+    // loan), else the current loan.
+    TKvorItem *GetCurrentItem();
 
     // ---- operations introduced, in the class's own order ----
     virtual void UpdateButtons();
@@ -73,6 +90,8 @@ public:
     // frees it and recalculates the variant.
     virtual void DeleteAgreement(TLoanItem *AItem);
     virtual void AgreementChanged() {}
+    // Under a themed style the window's tool buttons are drawn raised.
+    virtual void ApplyStyleToButtons();
     // Dynamic operations.
     virtual void ExportLoanToWord(TLoanItem *ALoan, IRTFExport *ADoc);
     virtual void ExportLoanToExcel(TLoanItem *ALoan, TCustomExcelExporter *AExporter);
@@ -90,6 +109,11 @@ public:
     void SetReadOnly(bool Value) override;
     // An edit in a loan window recalculates to the last period.
     int GetRecalcStopIndex(int) override { return Range(); }
+    void AfterConstruction() override;
+    // The row copy and clear commands are offered only where they can act.
+    void PreparePopupMenu() override;
+    // The name column's header shows its caption whatever the sub-columns.
+    void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
 
     // ---- commands and events ----
     void cbAgreementsChange();
@@ -106,6 +130,16 @@ public:
 protected:
     void FormCreate() override;
     void resizeEvent(QResizeEvent *Event) override;
+    // A right-button press on a cell that can be edited makes it current
+    // before the grid (and its menu) sees the press.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Cells that cannot be edited show grey figures on the info background.
+    TColor ReadOnlyCellTextColor() override;
+    // Whether the row commands apply to the current cell: a period column of
+    // a row with a reflector that the window lets edit.
+    virtual bool RowCommandsApply();
+    // Appends the agreement commands and the row commands to the grid's menu.
+    void BuildAgreementMenu(const QString &EditCaption, const QStringList &Hints = {});
     // The loans family of the window's variant (asserted).
     TKvorHostObject *LoansFamily();
     // Fills the list, in family order, with the agreements Shown accepts
@@ -131,4 +165,8 @@ protected:
 
     TLoanViewKind m_eLoanViewKind = lvkUnknown;
     int m_nExcelCount = 0;
+
+private:
+    // The menu's agreement commands take the state of the matching buttons.
+    void SyncMenuWithButtons();
 };

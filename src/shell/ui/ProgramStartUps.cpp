@@ -12,6 +12,7 @@
 #include "economics/EconomicsClasses.h"
 #include "economics/ui/IOSaleViews.h"
 #include "partners/PartnersClasses.h"
+#include "loans/LoanExports.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
 #include "assets/ui/RatesViews.h"
@@ -132,6 +133,7 @@ bool TProgramStartUp::Start()
     // Every workbook exporter takes the header and footer switches with it.
     InstallExportFrame();
     RegisterLineExportManagers();
+    RegisterLoanExportManagers();
 
     std::unique_ptr<TLogoBox> splash;
     if (FOptions.ShowSplash) {

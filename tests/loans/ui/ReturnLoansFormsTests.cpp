@@ -8,7 +8,10 @@
 #include "loans/ui/LoanWindowFixtures.h"
 #include "views/NumInps.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QLabel>
 #include <QRadioButton>
@@ -129,6 +132,45 @@ TEST_F(ReturnWindow, CancelledEditKeepsTheSelectionAndRecalculatesNothing)
     EXPECT_EQ(form->GetCurrentLoan(), second);
     EXPECT_EQ(second->GetGroupNo(), loOldLoan);
     EXPECT_EQ(second->GetCreditRest(2), Cur(200));
+}
+
+TEST_F(ReturnWindow, WindowMenuOffersRowCommandsOnEditableCellsAndTheSelectionCopiesAsPlainNumbers)
+{
+    TLoanItem *loan = m_variant->Add({.Group = loOldCredit, .Ident = 1});
+    loan->SetCreditRest(0, Cur(3000));
+    loan->SetCreditReturn(2, Cur(1000));
+    Project()->RecalcProject(kLoansFamilyNo, 1, Project()->GetRange());
+    TfmLoansReturn *form = OpenReturns();
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    const int row = grid->FixedRows();
+    // Alt+F10 opens the window's menu on the current cell.
+    const auto openMenu = [&](int Row) {
+        grid->SetRow(Row);
+        grid->SetCol(form->ColumnOfPeriod(2));
+        grid->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
+        const bool shown = form->PopupMenu->isVisible();
+        form->PopupMenu->close();
+        return shown;
+    };
+    ASSERT_TRUE(openMenu(row));
+    EXPECT_EQ(form->miEdit->text(), u"&Изменить"_s);
+    EXPECT_TRUE(form->miDelete->isEnabled());
+    EXPECT_TRUE(form->actCopyStr->isVisible());
+    EXPECT_TRUE(form->actDelStr->isEnabled());
+    // The debt left is computed: no row commands there.
+    ASSERT_TRUE(openMenu(row + 1));
+    EXPECT_FALSE(form->actCopyStr->isVisible());
+    EXPECT_FALSE(form->actDelStr->isEnabled());
+
+    grid->SetRow(row);
+    grid->SetCol(form->ColumnOfPeriod(2));
+    QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"1000,000\t0,000\r\n2000,000\t2000,000\r\n"_s);
 }
 
 } // namespace
