@@ -616,7 +616,28 @@ struct TLoanItemDataStruct : TKvorCreateStruct {
     Currency ItemPercentReturn;  // interest paid out of the accrual
     Currency ItemLiabilities;    // interest debt repaid
 };
-struct TGoodsItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TGoodsItemDataStruct, 128) };
+// One period of a goods row. The base-period record carries the opening
+// stock value in BS, the opening stock quantity in GR and the VAT rate
+// (percent x 10000) in NDS.
+struct TGoodsItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TGoodsItemDataStruct, 128)
+    void *Next = nullptr;        // not used
+    TDateTime Date = 0;
+    Currency S;                  // sale value
+    Currency N;                  // sale quantity
+    Currency C;                  // sale price
+    Currency BS;                 // purchase value
+    Currency BN;                 // purchase quantity
+    Currency BC;                 // purchase price
+    Currency GR;                 // stock quantity at the end of the period
+    Currency GL;                 // quantity lost
+    Currency CP;                 // import customs payments
+    Currency ImpExcise;          // excise paid at customs
+    Currency ImpNDS;             // VAT paid at customs
+    Currency ExpCP;              // export customs duties
+    Currency NDS;                // VAT on sales; the row's VAT rate when the row fills it
+    Currency PayNDS;             // VAT paid to suppliers
+};
 // The names of a variant's currency, unscaled and scaled ("тыс. руб."), as
 // the variant information window shows them.
 struct TCurrencyInfoStruct : TKvorCreateStruct {

@@ -4,6 +4,7 @@
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
 #include "partners/DebtItems.h"
+#include "partners/GoodsItems.h"
 #include "partners/MainCustomerItems.h"
 #include "partners/MainPartnerItems.h"
 #include "partners/MatResSupplierItems.h"
@@ -31,5 +32,6 @@ void RegisterPartnerClasses()
     RegisterMainPartnerItemClasses();
     RegisterDebtItemClasses();
     RegisterPayDebtsItemClasses();
+    RegisterGoodsItemClasses();
     RegisterKvorClass(&TPartnersFamily::ClassInfo);
 }
