@@ -6,6 +6,7 @@
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
 #include "economics/ProductFamily.h"
+#include "partners/GoodsFamilies.h"
 #include "reported/BudgetFamilies.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
@@ -23,7 +24,7 @@ namespace {
 // gives: each builder looks for its own family and leaves the others alone.
 using TTemplateBuilder = void (*)(TFamily *Family);
 const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillFundsFamilyRows,
-                                              &FillInvestFamilyRoot};
+                                              &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows};
 
 } // namespace
 

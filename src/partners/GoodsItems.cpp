@@ -587,6 +587,9 @@ void TCustomPlanGoodsItem::SetGoodsSumValue(int I, Currency Value)
 void TCustomPlanGoodsItem::GetData(Currency &AData, int I, int J)
 {
     switch (J) {
+    // The kinds a window edits through the only partner row read as the row's own.
+    case 40: case 41: case 42:
+    case 44: case 45: case 46: GetData(AData, I, J - 40); return;
     case 9: AData = GetNDSValue(I); return;
     case 13: AData = GetExpCPValue(I); return;
     case 17: AData = GetCostRestValue(I); return;

@@ -4,7 +4,10 @@
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
 #include "partners/DebtItems.h"
+#include "partners/GoodsCustomerItems.h"
+#include "partners/GoodsFamilies.h"
 #include "partners/GoodsItems.h"
+#include "partners/PlanGoodsItems.h"
 #include "partners/MainCustomerItems.h"
 #include "partners/MainPartnerItems.h"
 #include "partners/MatResSupplierItems.h"
@@ -33,5 +36,8 @@ void RegisterPartnerClasses()
     RegisterDebtItemClasses();
     RegisterPayDebtsItemClasses();
     RegisterGoodsItemClasses();
+    RegisterPlanGoodsItemClasses();
+    RegisterGoodsCustomerItemClasses();
+    RegisterGoodsFamilyClasses();
     RegisterKvorClass(&TPartnersFamily::ClassInfo);
 }

@@ -67,6 +67,9 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TSubLoansFamily", planKinds},
         // The partners of the plans: customers, suppliers, investors and debtors.
         {"TPartnersFamily", planKinds},
+        // The goods and the distribution costs of a trade plan.
+        {"TGoodsFamily", In({fsPlanTrade})},
+        {"TExpensesFamily", In({fsPlanTrade})},
     };
     return table;
 }

@@ -12,6 +12,7 @@
 #include "common/ScriptedMessageService.h"
 #include "economics/EconomicsClasses.h"
 #include "loans/LoansFamily.h"
+#include "partners/GoodsFamilies.h"
 #include "assets/AssetsClasses.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
@@ -217,13 +218,13 @@ public:
     {
         TProjectCreateStruct record = MakeCreateRecord(Recipe);
         Project->CreateParam(&record);
-        Build();
+        Build(true);
     }
     // A variant read from a file (families it lacks are created, none dropped).
     explicit TestVariant(const QString &FileName) : Manager(NewManager()), Project(new TProject(Manager.get()))
     {
         Project->LoadFromFile(FileName);
-        Build();
+        Build(false);
     }
 
     TestInputFamily *Input() const { return dynamic_cast<TestInputFamily *>(Project->GetFamilies(104)); }
@@ -253,11 +254,17 @@ private:
         new TGlbFactInpFlowFamily(manager->GetFamilyManager());
         return manager;
     }
-    void Build()
+    // A variant being made (New) has the rows its template would give it.
+    void Build(bool New)
     {
         KvorCreateFamilies(Project);
         Project->SortFamilies();
         Project->Init(nullptr);
+        for (int k = 0; New && k < Project->GetCount(); ++k)
+            if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(k))) {
+                FillGoodsFamilyRows(family);
+                FillTradeExpensesRows(family);
+            }
         if (Sum() && !Sum()->FindItemWord(0, 1))
             new TestMatrixItem(Sum(), 0, 1);
         Project->ParseFamilies();
