@@ -93,22 +93,27 @@ void TGainItem::GetData(Currency &AData, int I, int J)
     TCustomEcoItem::GetData(AData, I, J);
 }
 
-int TGainItem::GetAllowedChangingUnit()
+int AllowedChangingUnit(TKvorItem *Row, int OwnUnit)
 {
-    if (GetCount() == 0)
+    if (Row->GetCount() == 0)
         return 0;
-    if (EcoFlagSet(efTOTAL))
+    if (Row->EcoFlagSet(efTOTAL))
         return -1;
-    if (FUnitCode > 0)
+    if (OwnUnit > 0)
         return 0;
-    auto *first = dynamic_cast<TKvorItem *>(GetItems(0));
+    auto *first = dynamic_cast<TKvorItem *>(Row->GetItems(0));
     const int u = first ? first->GetUnitCode() : -1;
-    for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TKvorItem *>(GetItems(i));
+    for (int i = 0; i < Row->GetCount(); ++i) {
+        auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(i));
         if (!child || child->GetUnitCode() != u || (u == -1 && child->GetAllowedChangingUnit() != 0))
             return -1;
     }
     return u == -1 ? 0 : u;
+}
+
+int TGainItem::GetAllowedChangingUnit()
+{
+    return AllowedChangingUnit(this, FUnitCode);
 }
 
 bool TGainItem::CanNatSum()

@@ -165,3 +165,7 @@ public:
 
 // Copies the values of every period of Dest whose date lies in Source's periods.
 void CloneEcoValues(TKvorItem *Source, TKvorItem *Dest);
+
+// The unit a row with its own unit OwnUnit may take (-1 not allowed, 0 free):
+// a leaf any, a total none, a group without a unit the unit all its children share.
+int AllowedChangingUnit(TKvorItem *Row, int OwnUnit);

@@ -38,22 +38,6 @@ const bool kTexts = RegisterStringResources({
     {11657, u" (см. \"Запасы материальных ресурсов\", \"Исходный баланс\")."_s},
 });
 
-TEcoItemCreateStruct Record(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
-                            qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0)
-{
-    TEcoItemCreateStruct r;
-    KvorInitEcoItemCreateStruct(&r);
-    r.ItemGroupNo = Group;
-    r.ItemIdentNo = Ident;
-    r.ItemName = Name;
-    for (TEcoFlag flag : Flags)
-        r.ItemEcoFlags.Include(flag);
-    r.ItemParentGroupNo = ParentGroup;
-    r.ItemParentIdentNo = ParentIdent;
-    r.ItemOrder = Order;
-    return r;
-}
-
 // Standard records of EcoFamilyItemDefs by position.
 enum TStdRecord { srSalaryTotal, srSalaryTax, srMatResource, srNDSBase, srProfitChange, srPropertyTax, srLandTax };
 
@@ -82,6 +66,22 @@ Currency Displayed(Currency Value, double Scale)
 }
 
 } // namespace
+
+TEcoItemCreateStruct EcoRecord(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
+                               qint16 ParentGroup, qint16 ParentIdent, qint32 Order)
+{
+    TEcoItemCreateStruct r;
+    KvorInitEcoItemCreateStruct(&r);
+    r.ItemGroupNo = Group;
+    r.ItemIdentNo = Ident;
+    r.ItemName = Name;
+    for (TEcoFlag flag : Flags)
+        r.ItemEcoFlags.Include(flag);
+    r.ItemParentGroupNo = ParentGroup;
+    r.ItemParentIdentNo = ParentIdent;
+    r.ItemOrder = Order;
+    return r;
+}
 
 // ---- TPlanBaseExpensesFamily --------------------------------------------------------------------------
 
@@ -280,11 +280,11 @@ TCostPriceFamily::~TCostPriceFamily()
 void TCostPriceFamily::CreateMissingRows()
 {
     if (!FindItemWord(kDirectGroup, 2))
-        CreateRow(u"TSumMatExpensesItem"_s, Record(2, 2, u"Прочие материальные затраты"_s,
+        CreateRow(u"TSumMatExpensesItem"_s, EcoRecord(2, 2, u"Прочие материальные затраты"_s,
                                                    {efSUBSUBTOTAL, efDELETED, efHASNATDATA}, 2, 0, 10));
     if (!FindItemWord(kDirectGroup, 51)) {
         CreateRow(u"TSumVarExpenseItem"_s,
-                  Record(2, 51, u"Прочие переменные затраты"_s, {efSUBSUBTOTAL, efONLYCOST}, 2, 0, 100));
+                  EcoRecord(2, 51, u"Прочие переменные затраты"_s, {efSUBSUBTOTAL, efONLYCOST}, 2, 0, 100));
         for (int i = 0; i < GetCount(); ++i)
             if (auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
                 row && row->GetGroupNo() == kDirectGroup && !row->IsSystemItem() &&
@@ -292,7 +292,7 @@ void TCostPriceFamily::CreateMissingRows()
                 row->SetParentIdentNo(51);
     }
     if (!FindItemWord(kIndirectGroup, 55))
-        CreateRow(u"TExpensesItem"_s, Record(4, 55, u"Лизинговые платежи"_s,
+        CreateRow(u"TExpensesItem"_s, EcoRecord(4, 55, u"Лизинговые платежи"_s,
                                              {efNOEDIT, efDELETED, efONLYCOST, efNONDS, efNOIDX}, 4, 0,
                                              GetCount() - 3));
     if (GetEntType() != etPRODUCTION)
@@ -301,7 +301,7 @@ void TCostPriceFamily::CreateMissingRows()
         delete row;
     if (!FindItemWord(kIndirectGroup, 44)) {
         KVOR_ASSERT(FindItemWord(kIndirectGroup, 32) != nullptr, "TCostPriceFamily.Parse");
-        CreateRow(u"TCommercialItem"_s, Record(4, 44, u"Расходы по доставке"_s,
+        CreateRow(u"TCommercialItem"_s, EcoRecord(4, 44, u"Расходы по доставке"_s,
                                                {efNOEDIT, efDELETED, efONLYCOST, efONREALISATION}, 4, 32));
     }
 }
@@ -357,7 +357,7 @@ TKvorItem *TCostPriceFamily::FindOrCreateOwnMaterialItem()
     if (!ProductionKind(this) || !FMatResource)
         return nullptr;
     TKvorItem *own = CreateRow(u"TSumOwnMaterialItem"_s,
-                               Record(2, 6, u"Материальные ресурсы собственного производства"_s,
+                               EcoRecord(2, 6, u"Материальные ресурсы собственного производства"_s,
                                       {efSUBSUBTOTAL, efNOEDIT, efNOADDSUBITEMS, efNODELETE, efMATRES, efHASNATDATA},
                                       2, 0));
     own->SetParent(FMatResource);
@@ -721,11 +721,11 @@ void TCostPriceFamily::UpgradeFromVersion(int Version)
     if (version != kCurrentStreamFormatVersion)
         RunInUpdate([&] { ReplaceLegacyClasses(version); });
     if (version < 11) {
-        CreateRow(u"TExpensesTaxItem"_s, Record(4, 40, u"НДС, относимый на себестоимость"_s,
+        CreateRow(u"TExpensesTaxItem"_s, EcoRecord(4, 40, u"НДС, относимый на себестоимость"_s,
                                                 {efSUB, efTAX, efNONDS, efNOIDX}, 4, 35, GetCount() - 3));
         if (GetEntType() == etPRODUCTION)
             CreateRow(u"TSumMineralTaxItem"_s,
-                      Record(4, 41, u"Налог на добычу полезных ископаемых"_s,
+                      EcoRecord(4, 41, u"Налог на добычу полезных ископаемых"_s,
                              {efSUB, efNOEDIT, efDELETED, efONLYCOST, efTAX, efNONDS}, 4, 35, GetCount() - 3));
         for (qint16 ident : {qint16(20), qint16(21)})
             if (TKvorItem *row = TEcoFamily::FindItemWord(kIndirectGroup, ident))

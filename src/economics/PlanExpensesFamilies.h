@@ -121,3 +121,7 @@ private:
     std::unique_ptr<TKvorItem> FMatBuy;
     std::unique_ptr<TKvorItem> FProductProfit;
 };
+
+// The creation record of a standard row an expense family makes itself.
+TEcoItemCreateStruct EcoRecord(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
+                               qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0);

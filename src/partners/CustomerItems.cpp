@@ -186,6 +186,38 @@ void TCustomerItem::SetImportOptions(const TItemOptions &Value, bool WasImport, 
     TCustomerItem::DoSetOptions(Value);
 }
 
+void TCustomerItem::ScaleQuantities(double ARate, int ValueRow, int NatRow, int PriceRow, const TPeriodSetter &SetNat,
+                                    const TPeriodSetter &SetPrice)
+{
+    if (ARate == 0)
+        return;
+    RunInUpdate([&] {
+        for (int i = 1; i <= GetRange(); ++i) {
+            const Currency n = MatrixValue(i, NatRow);
+            if (!n.IsZero()) {
+                const Currency nn = n * ARate;
+                SetNat(i, nn);
+                SetPrice(i, EcoDivide(MatrixValue(i, ValueRow), nn));
+            } else if (!MatrixValue(i, PriceRow).IsZero()) {
+                SetPrice(i, MatrixValue(i, PriceRow) / ARate);
+            }
+        }
+    });
+    SetModified(true);
+}
+
+void TCustomerItem::ConvertRows(int FromID, int ToID, int RowA, int RowB, const TPeriodSetter &SetA,
+                                const TPeriodSetter &SetB)
+{
+    RunInUpdate([&] {
+        for (int i = 1; i <= GetRange(); ++i) {
+            const double rate = RoundedScaleRate(GetGuideID(), FromID, ToID, GetDate(i));
+            SetA(i, MatrixValue(i, RowA) * rate);
+            SetB(i, MatrixValue(i, RowB) * rate);
+        }
+    });
+}
+
 void TCustomerItem::SetHasExcise(bool Value)
 {
     if (auto *master = dynamic_cast<TBasePartnerItem *>(FMaster))

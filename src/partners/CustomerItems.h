@@ -13,6 +13,8 @@
 #include "core/KvorTypes.h"
 #include "economics/EcoItems.h"
 
+#include <functional>
+
 class TCustomerItem;
 
 // The partners family.
@@ -114,6 +116,16 @@ protected:
     // customs of every period (ClearCustoms) and tells the partner; taking it
     // up tells the partner while the row is not in use yet.
     void SetImportOptions(const TItemOptions &Value, bool WasImport, void (*ClearCustoms)(TCustomerItem &Row, int I));
+    // A unit Rate times smaller, inside one update: a quantity (field
+    // NatRow) becomes Rate times larger and its price follows the value
+    // (ValueRow) over it; without a quantity the price (PriceRow) is divided
+    // by Rate. The row's own setters store; the row is then marked modified.
+    using TPeriodSetter = std::function<void(int I, Currency Value)>;
+    void ScaleQuantities(double ARate, int ValueRow, int NatRow, int PriceRow, const TPeriodSetter &SetNat,
+                         const TPeriodSetter &SetPrice);
+    // Fields RowA and RowB of every period times the rounded directory factor
+    // from FromID to ToID at the period's date, inside one update.
+    void ConvertRows(int FromID, int ToID, int RowA, int RowB, const TPeriodSetter &SetA, const TPeriodSetter &SetB);
 
     TKvorItem *FMaster = nullptr;
     // The partner-link list the row stands in (its parent's list of its group).

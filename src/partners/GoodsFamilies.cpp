@@ -34,22 +34,6 @@ const bool kTexts = RegisterStringResources({
     {14261, u"На начало периода планирования для товаров %s указаны остатки на складе, хотя стоимость запасов товаров по исходному балансу равна нулю (см. \"Исходный баланс\", \"Запасы товаров на складе\")."_s},
 });
 
-TEcoItemCreateStruct Record(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
-                            qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0)
-{
-    TEcoItemCreateStruct r;
-    KvorInitEcoItemCreateStruct(&r);
-    r.ItemGroupNo = Group;
-    r.ItemIdentNo = Ident;
-    r.ItemName = Name;
-    for (TEcoFlag flag : Flags)
-        r.ItemEcoFlags.Include(flag);
-    r.ItemParentGroupNo = ParentGroup;
-    r.ItemParentIdentNo = ParentIdent;
-    r.ItemOrder = Order;
-    return r;
-}
-
 [[noreturn]] void Fail(const char *Place)
 {
     throw EAssertionFailed(u"Assertion failure (%1)"_s.arg(QLatin1StringView(Place)));
@@ -122,7 +106,7 @@ void TGoodsFamily::Parse()
         if (!FBuyGoods) {
             FBuyGoods = std::make_unique<TPlanEcoItem>(this);
             RemoveItemFromList(FBuyGoods.get());
-            TEcoItemCreateStruct record = Record(6, 5, u"Закупочная стоимость реализованных товаров"_s,
+            TEcoItemCreateStruct record = EcoRecord(6, 5, u"Закупочная стоимость реализованных товаров"_s,
                                                  {efTOTAL, efNOEDIT, efONLYCOST});
             FBuyGoods->CreateParam(static_cast<TKvorCreateStruct *>(&record));
         }
@@ -233,27 +217,27 @@ TKvorItem *TExpensesFamily::RequireRow(qint16 AGroupNo, qint16 AIdentNo)
 void TExpensesFamily::CreateMissingRows()
 {
     if (!TEcoFamily::FindItemWord(4, 55))
-        CreateRow(u"TPlanEcoItem"_s, Record(4, 55, u"Лизинговые платежи"_s,
+        CreateRow(u"TPlanEcoItem"_s, EcoRecord(4, 55, u"Лизинговые платежи"_s,
                                             {efNOEDIT, efDELETED, efONLYCOST, efNONDS, efNOIDX}, 6, 0,
                                             GetCount() - 3));
     if (!TEcoFamily::FindItemWord(4, 30))
-        CreateRow(u"TPlanEcoItem"_s, Record(4, 30, u"Затраты на упаковку"_s, {efONLYCOST}, 6, 0, 12));
+        CreateRow(u"TPlanEcoItem"_s, EcoRecord(4, 30, u"Затраты на упаковку"_s, {efONLYCOST}, 6, 0, 12));
     if (!TEcoFamily::FindItemWord(4, 31))
-        CreateRow(u"TPlanEcoItem"_s, Record(4, 31, u"Затраты на хранение"_s, {efONLYCOST}, 6, 0, 13));
+        CreateRow(u"TPlanEcoItem"_s, EcoRecord(4, 31, u"Затраты на хранение"_s, {efONLYCOST}, 6, 0, 13));
 }
 
 void TExpensesFamily::MakeSalaryRows()
 {
     FSalaryTotal = TEcoFamily::FindItemWord(6, 2);
     if (!FSalaryTotal) {
-        FSalaryTotal = CreateRow(u"TCostItem"_s, Record(6, 2, u"Оплата труда"_s,
+        FSalaryTotal = CreateRow(u"TCostItem"_s, EcoRecord(6, 2, u"Оплата труда"_s,
                                                         {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM,
                                                          efHASNATDATA},
                                                         6, 0, 1));
-        CreateRow(u"TPlanEcoItem"_s, Record(2, 7, u"Основной персонал"_s,
+        CreateRow(u"TPlanEcoItem"_s, EcoRecord(2, 7, u"Основной персонал"_s,
                                             {efSUBSUBTOTAL, efNOEDIT, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 6,
                                             2, 1));
-        CreateRow(u"TPlanEcoItem"_s, Record(2, GetNextUserIdent(2), u"Сотрудники 1"_s,
+        CreateRow(u"TPlanEcoItem"_s, EcoRecord(2, GetNextUserIdent(2), u"Сотрудники 1"_s,
                                             {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 2, 7, 2));
         RequireRow(4, 33)->SetParentGroupNo(6);
         RequireRow(4, 33)->SetParentIdentNo(2);
@@ -270,7 +254,7 @@ void TExpensesFamily::SplitStaffRow()
     staff->SetName(u"Управленческий и вспомогательный персонал"_s);
     if (staff->GetCount() > 0)
         return;
-    TKvorItem *row = CreateRow(u"TPlanEcoItem"_s, Record(4, GetNextUserIdent(4), u"Персонал"_s,
+    TKvorItem *row = CreateRow(u"TPlanEcoItem"_s, EcoRecord(4, GetNextUserIdent(4), u"Персонал"_s,
                                                          {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 4, 33,
                                                          staff->GetOrder() + 1));
     staff->MoveData(row);
@@ -289,7 +273,7 @@ void TExpensesFamily::Parse()
         FCostPrice = TEcoFamily::FindItemWord(6, 0);
         if (!FCostPrice)
             FCostPrice = CreateRow(u"TCustomEcoItem"_s,
-                                   Record(6, 0, u"Полная себестоимость реализованных товаров"_s,
+                                   EcoRecord(6, 0, u"Полная себестоимость реализованных товаров"_s,
                                           {efTOTAL, efNEGATIVE, efONLYCOST, efONLYSUM}));
         TFamily *goods = SiblingFamily(kGoodsFamilyNo);
         FBuyGoods = goods ? goods->FindItemWord(6, 5) : nullptr;
@@ -302,7 +286,7 @@ void TExpensesFamily::Parse()
             FTradeProfit = std::make_unique<TOneDataEcoItem>(this);
             RemoveItemFromList(FTradeProfit.get());
             TEcoItemCreateStruct record =
-                Record(0, 100, u"Абсолютное изменение прибыли от основной деятельности"_s, {efTOTAL, efONLYCOST});
+                EcoRecord(0, 100, u"Абсолютное изменение прибыли от основной деятельности"_s, {efTOTAL, efONLYCOST});
             FTradeProfit->CreateParam(static_cast<TKvorCreateStruct *>(&record));
         }
         while (FTradeProfit->GetCount() > 0)
@@ -496,7 +480,7 @@ void FillGoodsFamilyRows(TFamily *Family)
         return;
     auto *root = new TTotalGoodsItem(goods);
     TEcoItemCreateStruct record =
-        Record(1, 0, u"Выручка от реализации товаров"_s, {efTOTAL, efHASNATDATA});
+        EcoRecord(1, 0, u"Выручка от реализации товаров"_s, {efTOTAL, efHASNATDATA});
     root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
 }
 
@@ -526,7 +510,7 @@ void FillTradeExpensesRows(TFamily *Family)
         TKvorObject *made = expenses->CreateNewKvorObject(r.Ident == 33 ? u"TCostItem"_s : u"TPlanEcoItem"_s);
         auto *row = dynamic_cast<TKvorItem *>(made);
         KVOR_ASSERT(row != nullptr, "FillTradeExpensesRows");
-        TEcoItemCreateStruct record = Record(r.Group, r.Ident, QString::fromUtf16(r.Name), r.Flags, r.ParentGroup,
+        TEcoItemCreateStruct record = EcoRecord(r.Group, r.Ident, QString::fromUtf16(r.Name), r.Flags, r.ParentGroup,
                                              r.ParentIdent, r.Order);
         row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     }

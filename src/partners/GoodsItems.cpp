@@ -1,10 +1,11 @@
 #include "partners/GoodsItems.h"
 
-#include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/GainItems.h"
+#include "partners/CustomerItems.h"
 #include "statements/PeriodLists.h"
 
 #include <QLocale>
@@ -379,8 +380,7 @@ void TCustomGoodsItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
     record.Date = ADate;
     AskData(static_cast<TKvorCreateStruct *>(&record));
     if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
-        const double rate =
-            std::round(GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate) * 10000.0) / 10000.0;
+        const double rate = RoundedScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate);
         for (Currency *v : {&record.S, &record.C, &record.BS, &record.BC})
             *v = *v * rate;
     }
@@ -437,20 +437,7 @@ bool TCustomGoodsItem::CanNatSum()
 
 int TCustomGoodsItem::GetAllowedChangingUnit()
 {
-    if (GetCount() == 0)
-        return 0;
-    if (EcoFlagSet(efTOTAL))
-        return -1;
-    if (FUnitCode > 0)
-        return 0;
-    auto *first = dynamic_cast<TKvorItem *>(GetItems(0));
-    const int unit = first ? first->GetUnitCode() : -1;
-    for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TKvorItem *>(GetItems(i));
-        if (!child || child->GetUnitCode() != unit || (unit == -1 && child->GetAllowedChangingUnit() != 0))
-            return -1;
-    }
-    return unit != -1 ? unit : 0;
+    return AllowedChangingUnit(this, FUnitCode);
 }
 
 void TCustomGoodsItem::Insert(int Idx, TKvorObject *AItem)

@@ -97,32 +97,14 @@ TTypeEcoData TMainCustomerItem::GetDataType(int J, int)
 
 void TMainCustomerItem::ChangeCurrency(int FromID, int ToID)
 {
-    RunInUpdate([&] {
-        for (int i = 1; i <= GetRange(); ++i) {
-            const double rate = RoundedScaleRate(GetGuideID(), FromID, ToID, GetDate(i));
-            SetSValue(i, OwnS(i) * rate);
-            SetCValue(i, OwnC(i) * rate);
-        }
-    });
+    ConvertRows(FromID, ToID, 0, 2, [this](int I, Currency V) { SetSValue(I, V); },
+                [this](int I, Currency V) { SetCValue(I, V); });
 }
 
 void TMainCustomerItem::SetNewUnitValue(int, int, double ARate)
 {
-    if (ARate == 0)
-        return;
-    RunInUpdate([&] {
-        for (int i = 1; i <= GetRange(); ++i) {
-            const Currency n = GetNValue(i);
-            if (!n.IsZero()) {
-                const Currency nn = n * ARate;
-                SetNValue(i, nn);
-                SetCValue(i, EcoDivide(OwnS(i), nn));
-            } else if (!OwnC(i).IsZero()) {
-                SetCValue(i, OwnC(i) / ARate);
-            }
-        }
-    });
-    SetModified(true);
+    ScaleQuantities(ARate, 0, 1, 2, [this](int I, Currency V) { SetNValue(I, V); },
+                    [this](int I, Currency V) { SetCValue(I, V); });
 }
 
 void TMainCustomerItem::DoSetOptions(const TItemOptions &Value)

@@ -223,32 +223,14 @@ void TMatResSupplierItem::DoSetOptions(const TItemOptions &Value)
 
 void TMatResSupplierItem::SetNewUnitValue(int, int, double ARate)
 {
-    if (ARate == 0)
-        return;
-    RunInUpdate([&] {
-        for (int i = 1; i <= GetRange(); ++i) {
-            const Currency n = MatrixValue(i, 1);
-            if (!n.IsZero()) {
-                const Currency nn = n * ARate;
-                SetBuyNatValue(i, nn);
-                SetBuyPriceValue(i, EcoDivide(MatrixValue(i, 0), nn));
-            } else if (!MatrixValue(i, 2).IsZero()) {
-                SetBuyPriceValue(i, MatrixValue(i, 2) / ARate);
-            }
-        }
-    });
-    SetModified(true);
+    ScaleQuantities(ARate, 0, 1, 2, [this](int I, Currency V) { SetBuyNatValue(I, V); },
+                    [this](int I, Currency V) { SetBuyPriceValue(I, V); });
 }
 
 void TMatResSupplierItem::ChangeCurrency(int FromID, int ToID)
 {
-    RunInUpdate([&] {
-        for (int i = 1; i <= GetRange(); ++i) {
-            const double rate = RoundedScaleRate(GetGuideID(), FromID, ToID, GetDate(i));
-            SetBuySumValue(i, MatrixValue(i, 0) * rate);
-            SetBuyPriceValue(i, MatrixValue(i, 2) * rate);
-        }
-    });
+    ConvertRows(FromID, ToID, 0, 2, [this](int I, Currency V) { SetBuySumValue(I, V); },
+                [this](int I, Currency V) { SetBuyPriceValue(I, V); });
 }
 
 void TMatResSupplierItem::AskData(void *P)

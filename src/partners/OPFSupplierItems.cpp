@@ -186,13 +186,8 @@ void TOPFSupplierItem::DoSetOptions(const TItemOptions &Value)
 
 void TOPFSupplierItem::ChangeCurrency(int FromID, int ToID)
 {
-    RunInUpdate([&] {
-        for (int i = 1; i <= GetRange(); ++i) {
-            const double rate = RoundedScaleRate(GetGuideID(), FromID, ToID, GetDate(i));
-            SetPValue(i, MatrixValue(i, 0) * rate);
-            SetE1Value(i, MatrixValue(i, 1) * rate);
-        }
-    });
+    ConvertRows(FromID, ToID, 0, 1, [this](int I, Currency V) { SetPValue(I, V); },
+                [this](int I, Currency V) { SetE1Value(I, V); });
 }
 
 void TOPFSupplierItem::AskData(void *P)

@@ -4,6 +4,8 @@
 // older files, and files that lack the rows the families require.
 #include "partners/PartnerFixtures.h"
 
+#include "common/ItemFixtures.h"
+
 #include "core/DateSerials.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -173,32 +175,73 @@ TEST(TradeExpensesFamily, RevenueWithoutDistributionCostsIsReportedOnce)
                              "обращения (см. \"Закупка и реализация товаров\", \"Издержки обращения\")."_s);
 }
 
+// The head of an economic row as a file of version 12 holds it: the item
+// head, three value rows, name, help context, import link and char code.
+void OldExpenseRow(TBytes &B, int Range, qint16 Group, qint16 Ident, qint16 ParentGroup, qint16 ParentIdent,
+                   quint32 Flags)
+{
+    B.Str(u"TCustomEcoItem"_s);
+    B.ItemHead(Group, Ident, ParentGroup, ParentIdent, Ident, Flags);
+    for (int k = 0; k < 3 * (Range + 1); ++k)
+        B.Raw64(k == Range + 2 ? Cur(42).Raw() : 0);   // 42 in period 1 of the quantity row
+    B.Str(QStringLiteral("Статья %1").arg(Ident)).Int(0).Int(0).Int(0).Int(0).Str(QString());
+}
+
 TEST(TradeExpensesFamily, AFamilyOfVersion12RenumbersItsTotalAndDropsOldRows)
 {
     RegisterPartnerFixtureClasses();
     EcoVariant v(EcoRecipe(Plan));
+    const int range = v.Project->GetRange();
+    TBytes b;
+    b.Int(0).Bool(false).Bool(true).Int(kTradeExpensesFamilyNo);   // the family head
+    b.Int(7).Byte(1);
+    OldExpenseRow(b, range, 6, 0, 0, 0, kFlagTotal);   // the old total of distribution costs
+    OldExpenseRow(b, range, 4, 300, 6, 0, 0);
+    OldExpenseRow(b, range, 4, 9, 6, 0, 0);
+    OldExpenseRow(b, range, 4, 22, 6, 0, 0);
+    OldExpenseRow(b, range, 4, 20, 6, 0, 0);
+    OldExpenseRow(b, range, 4, 21, 6, 0, 0);
+    OldExpenseRow(b, range, 2, 301, 6, 0, 0x40);   // a staff row (its flag in the layout of version 12)
+    b.Byte(0);
     auto *family = new TExpensesFamily(v.Project);
-    TKvorItem *oldTotal = v.Row<TPlanEcoItem>(36, 6, 0, {efTOTAL});
-    TKvorItem *rent = v.Row<TPlanEcoItem>(36, 4, 300, {}, oldTotal);
-    v.Row<TPlanEcoItem>(36, 4, 20);
-    v.Row<TPlanEcoItem>(36, 4, 21);
-    v.Row<TPlanEcoItem>(36, 2, 301, {efSALARY});
-    rent->SetParent(nullptr);   // as read: linked only by numbers
-    family->UpgradeFromVersion(12);
+    TMemoryStream stream(b.Bytes());
+    {
+        TStreamFormatVersionGuard guard(12);
+        family->LoadFromStream(stream);
+    }
     TKvorItem *total = family->FindItemWord(6, 1);
     ASSERT_NE(total, nullptr);
+    EXPECT_EQ(family->FindItemWord(6, 0), nullptr);
     EXPECT_EQ(total->GetParentGroupNo(), 6);
     EXPECT_EQ(total->GetParentIdentNo(), 0);
     EXPECT_TRUE(total->EcoFlagSet(efNODELETE));
     EXPECT_EQ(family->FindItemWord(4, 300)->GetParentIdentNo(), 1);
     EXPECT_EQ(family->FindItemWord(4, 20), nullptr);
     EXPECT_EQ(family->FindItemWord(4, 21), nullptr);
-    // Staff rows are cost rows whatever the file named them.
-    EXPECT_STREQ(family->FindItemWord(2, 301)->ClassName(), "TCostItem");
-    // A current file keeps its rows.
-    v.Row<TPlanEcoItem>(36, 4, 20);
-    family->UpgradeFromVersion(36);
-    EXPECT_NE(family->FindItemWord(4, 20), nullptr);
+    // Staff rows are cost rows whatever the file named them, with their values.
+    TKvorItem *staff = family->FindItemWord(2, 301);
+    ASSERT_NE(staff, nullptr);
+    EXPECT_STREQ(staff->ClassName(), "TCostItem");
+    ASSERT_TRUE(staff->HasMatrix());
+    EXPECT_EQ(staff->MatrixData()[size_t(staff->MatrixColumns()) + 1], Cur(42));
+}
+
+TEST(TradeExpensesFamily, ClassNamesOfOlderFilesByKindOfActivity)
+{
+    RegisterPartnerFixtureClasses();
+    const struct {
+        TCalcType Kind;
+        const char16_t *Stored, *Read;
+    } cases[] = {{etTRADE, u"TPlanEcoItem", u"TCostItem"},     {etTRADE, u"TEcoItem", u"TEcoItem"},
+                 {etPRODUCTION, u"TEcoItem", u"TFactExpensesItem"}, {etSERVICE, u"TEcoItem", u"TFactExpensesItem"},
+                 {etAGRO, u"TEcoItem", u"TFactExpensesItem"},       {etOTHER, u"TEcoItem", u"TEcoItem"}};
+    for (const auto &c : cases) {
+        EcoVariant v(EcoRecipe(Plan, c.Kind));
+        auto *family = dynamic_cast<TExpensesFamily *>(v.Project->GetFamilies(kTradeExpensesFamilyNo));
+        if (!family)
+            family = new TExpensesFamily(v.Project);
+        EXPECT_EQ(family->TranslateClassName(QString::fromUtf16(c.Stored)), QString::fromUtf16(c.Read)) << int(c.Kind);
+    }
 }
 
 TEST(TradeFamilies, AFileWithoutAStandardRowFailsToOpenWithAMessage)
