@@ -321,6 +321,33 @@ void TIOPlanEcoForm::DrawValue(int ACol, int ARow, const QRect &ARect, bool ASel
     r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), GetDateIndex(ACol), GetSubColumn(ACol));
 }
 
+bool TIOPlanEcoForm::DrawNameAndUnitCaption(int ACol, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (ACol >= grItems->FixedCols() || !canvas)
+        return false;
+    QString text;
+    if (ACol == 0)
+        GetFirstColCaption(text);
+    else
+        text = QStringLiteral("Единица");
+    canvas->drawText(ARect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
+    return true;
+}
+
+void TIOPlanEcoForm::FitHeaderRowToRootName()
+{
+    QPainter *canvas = GridCanvas();
+    if (!FRootReflector || !canvas)
+        return;
+    const int h = std::max(1, canvas->fontMetrics().height());
+    FRootReflector->SetNameWidthLimit(grItems->ColWidths(0));
+    FRootReflector->CalcHeight(canvas);
+    const int height = FRootReflector->RowHeight();
+    if ((h + height - 1) / h > 1)
+        grItems->SetRowHeights(grItems->FixedRows() - 1, height + GridMargins());
+}
+
 void TIOPlanEcoForm::ExportRootRow(TExportMaster *Master)
 {
     if (FRootReflector)

@@ -134,6 +134,12 @@ protected:
     QAction *AddMenuSeparator();
     // Exports the root row above the table or in its footer.
     void ExportRootRow(TExportMaster *Master);
+    // The captions of the name column and of the unit column beside it
+    // ("Единица"); false for the other columns, which the caller draws.
+    bool DrawNameAndUnitCaption(int ACol, const QRect &ARect);
+    // The header row above the table grows to the root row's name when it
+    // takes more than one line.
+    void FitHeaderRowToRootName();
 
     bool FHasDisabledStats = false;
 };

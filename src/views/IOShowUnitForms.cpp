@@ -145,17 +145,8 @@ void TIOShowUnitForm::btnShowUnitClick()
 
 void TIOShowUnitForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
 {
-    QPainter *canvas = GridCanvas();
-    if (ACol < grItems->FixedCols() && canvas) {
-        QString text;
-        if (ACol == 0)
-            GetFirstColCaption(text);
-        else
-            text = QStringLiteral("Единица");
-        canvas->drawText(ARect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
-        return;
-    }
-    TIOThreeForm::DrawFixedColText(ACol, ARow, ARect);
+    if (!DrawNameAndUnitCaption(ACol, ARect))
+        TIOThreeForm::DrawFixedColText(ACol, ARow, ARect);
 }
 
 void TIOShowUnitForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)

@@ -131,15 +131,7 @@ bool TIOThreeForm::HandleMessage(TMessage &M)
 void TIOThreeForm::CalcFixedRowHeights()
 {
     KVOR_ASSERT(FRootReflector, "TIOThreeForm.CalcFixedRowHeights");
-    QPainter *canvas = GridCanvas();
-    if (!canvas)
-        return;
-    const int h = std::max(1, canvas->fontMetrics().height());
-    FRootReflector->SetNameWidthLimit(grItems->ColWidths(0));
-    FRootReflector->CalcHeight(canvas);
-    const int height = FRootReflector->RowHeight();
-    if ((h + height - 1) / h > 1)
-        grItems->SetRowHeights(grItems->FixedRows() - 1, height + GridMargins());
+    FitHeaderRowToRootName();
 }
 
 void TIOThreeForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)

@@ -309,17 +309,7 @@ void TIOCustomProductForm::InitGrid()
 
 void TIOCustomProductForm::CalcFixedRowHeights()
 {
-    if (!FRootReflector)
-        return;
-    QPainter *canvas = GridCanvas();
-    if (!canvas)
-        return;
-    const int h = std::max(1, canvas->fontMetrics().height());
-    FRootReflector->SetNameWidthLimit(grItems->ColWidths(0));
-    FRootReflector->CalcHeight(canvas);
-    const int height = FRootReflector->RowHeight();
-    if ((h + height - 1) / h > 1)
-        grItems->SetRowHeights(grItems->FixedRows() - 1, height + GridMargins());
+    FitHeaderRowToRootName();
 }
 
 void TIOCustomProductForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
@@ -353,17 +343,8 @@ void TIOCustomProductForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
 
 void TIOCustomProductForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
 {
-    QPainter *canvas = GridCanvas();
-    if (ACol < grItems->FixedCols() && canvas) {
-        QString text;
-        if (ACol == 0)
-            GetFirstColCaption(text);
-        else
-            text = QStringLiteral("Единица");
-        canvas->drawText(ARect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
-        return;
-    }
-    TIOCanInsertForm::DrawFixedColText(ACol, ARow, ARect);
+    if (!DrawNameAndUnitCaption(ACol, ARect))
+        TIOCanInsertForm::DrawFixedColText(ACol, ARow, ARect);
 }
 
 void TIOCustomProductForm::DrawFixedCol(int ACol, int ARow, const QRect &ARect)
