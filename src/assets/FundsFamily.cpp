@@ -179,8 +179,12 @@ qint16 TFundsFamily::GetNextUserIdent(qint16 Ident)
 
 void TFundsFamily::Reorder(int &Index)
 {
-    KVOR_ASSERT(FMainItem != nullptr, "TFundsFamily.Reorder");
-    FMainItem->Reorder(Index);
+    // A family not linked yet (a template being written) finds its main row by key.
+    TKvorItem *main = FMainItem ? FMainItem : TTreeFamily::FindItemWord(kFundsGroup, 0);
+    if (main)
+        main->Reorder(Index);
+    else
+        TTreeFamily::Reorder(Index);
 }
 
 void TFundsFamily::MoveOldLandRows()

@@ -63,8 +63,12 @@ void TInvestFamily::Parse()
 
 void TInvestFamily::Reorder(int &Index)
 {
-    KVOR_ASSERT(FRoot != nullptr, "TInvestFamily.Reorder");
-    FRoot->Reorder(Index);
+    // A family not linked yet (a template being written) finds its root by key.
+    TKvorItem *root = FRoot ? FRoot : TTreeFamily::FindItemWord(kInvestGroup, 0);
+    if (root)
+        root->Reorder(Index);
+    else
+        TTreeFamily::Reorder(Index);
 }
 
 bool TInvestFamily::HandleMessage(TMessage &M)

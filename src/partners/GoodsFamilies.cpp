@@ -498,6 +498,8 @@ void FillTradeExpensesRows(TFamily *Family)
     } rows[] = {
         {6, 1, u"Издержки обращения", {efTOTAL, efNOEDIT, efNODELETE, efONLYCOST}, 6, 0, 0},
         {4, 9, u"Отчисления на социальные нужды", {efSUB, efNONDS, efNOEDIT, efONLYCOST}, 6, 1, 3},
+        // What the fixed assets write off, filled by the fixed-assets family.
+        {4, 12, u"Амортизационные отчисления", {efSUB, efNONDS, efNOEDIT, efONLYCOST}, 6, 1, 4},
         {4, 33, u"Управленческий и вспомогательный персонал", {efSUBSUBTOTAL, efSALARY, efNONDS, efNOSUM, efHASNATDATA},
          6, 2, 2},
         {4, 35, u"Налоги, относимые на издержки обращения", {efSUBSUBTOTAL, efONLYCOST, efNONDS}, 6, 1, 20},

@@ -70,6 +70,11 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The goods and the distribution costs of a trade plan.
         {"TGoodsFamily", In({fsPlanTrade})},
         {"TExpensesFamily", In({fsPlanTrade})},
+        // The fixed assets and investments of the plans whose expense family
+        // holds the depreciation row they write off into.
+        {"TFundsFamily", In({fsPlanTrade})},
+        {"TInvestFamily", In({fsPlanTrade})},
+        {"TSubInvestFamily", In({fsPlanTrade})},
     };
     return table;
 }

@@ -14,6 +14,8 @@
 #include "loans/LoansFamily.h"
 #include "partners/GoodsFamilies.h"
 #include "assets/AssetsClasses.h"
+#include "assets/FundsFamily.h"
+#include "assets/InvestFamilies.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
@@ -264,6 +266,8 @@ private:
             if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(k))) {
                 FillGoodsFamilyRows(family);
                 FillTradeExpensesRows(family);
+                FillFundsFamilyRows(family);
+                FillInvestFamilyRoot(family);
             }
         if (Sum() && !Sum()->FindItemWord(0, 1))
             new TestMatrixItem(Sum(), 0, 1);

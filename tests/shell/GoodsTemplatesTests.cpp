@@ -16,12 +16,13 @@ namespace {
 class GoodsOfTradeTemplates : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 protected:
-    // The rows the two families need and do not make themselves.
+    // The rows the goods and trade-expenses families need and do not make
+    // themselves, and the standard rows of the fixed assets and investments.
     static void ExpectRequiredRows(TProject *V)
     {
         const struct {
             qint16 Family, Group, Ident;
-        } rows[] = {{35, 1, 0}, {36, 6, 1}, {36, 4, 9}, {36, 4, 33}, {36, 4, 35}};
+        } rows[] = {{35, 1, 0}, {36, 6, 1}, {36, 4, 9}, {36, 4, 33}, {36, 4, 35}, {36, 4, 12}, {25, 8192, 0}, {26, 4096, 0}};
         for (const auto &r : rows)
             EXPECT_NE(V->SearchObject(r.Family, r.Group, r.Ident), nullptr) << r.Family << ": " << r.Group << ","
                                                                              << r.Ident;
@@ -43,6 +44,7 @@ TEST_P(GoodsOfTradeTemplates, OpenEvaluateAndReopenWithTheirStandardRows)
     ASSERT_NE(goods, nullptr);
     ASSERT_NE(goods->Root(), nullptr);
     ExpectRequiredRows(v);
+    EXPECT_NE(v->GetFamilies(27), nullptr);
     EXPECT_EQ(v->GetGainItem(), goods->Root());
 
     // A goods row with a purchase and a sale.
