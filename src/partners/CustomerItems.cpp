@@ -470,6 +470,25 @@ double TCustomerItem::RateToVariantOf(TKvorItem *Dest, TDateTime ADate)
     return RoundedScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate);
 }
 
+void TCustomerItem::ImproveSupplierData(TKvorItem *Dest, TDateTime ADate,
+                                        std::initializer_list<TSupplierAmount> InItemScale,
+                                        std::initializer_list<TSupplierAmount> Always)
+{
+    KVOR_ASSERT(Dest != nullptr, "TCustomerItem.ImproveSupplierData");
+    TSupplierDataStruct record;
+    record.Date = ADate;
+    AskData(static_cast<TKvorCreateStruct *>(&record));
+    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
+        const double rate = RateToVariantOf(Dest, ADate);
+        if (ItemScaleID() == GetScaleID())
+            for (TSupplierAmount amount : InItemScale)
+                record.*amount = record.*amount * rate;
+        for (TSupplierAmount amount : Always)
+            record.*amount = record.*amount * rate;
+    }
+    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+}
+
 int TCustomerItem::PartnersCurrentFactor()
 {
     auto *family = dynamic_cast<TKvorObject *>(SearchObject(kPartnersFamilyNo, 0, 0));

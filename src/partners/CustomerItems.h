@@ -14,6 +14,7 @@
 #include "economics/EcoItems.h"
 
 #include <functional>
+#include <initializer_list>
 
 class TCustomerItem;
 
@@ -109,6 +110,12 @@ protected:
     // The factor that copies this row's values into Dest's variant at ADate:
     // 1 unless the two variants keep different currencies.
     double RateToVariantOf(TKvorItem *Dest, TDateTime ADate);
+    // Copies the supplier record of ADate into Dest. When Dest's variant keeps
+    // another currency, the amounts named in Always are recounted at its rate,
+    // and those in InItemScale too while the row keeps the variant's scale.
+    using TSupplierAmount = Currency TSupplierDataStruct::*;
+    void ImproveSupplierData(TKvorItem *Dest, TDateTime ADate, std::initializer_list<TSupplierAmount> InItemScale,
+                             std::initializer_list<TSupplierAmount> Always);
     // The partners family's current factor (which of sum, quantity and price
     // an edit re-derives); 1 without a partners family.
     int PartnersCurrentFactor();

@@ -301,20 +301,8 @@ void TGoodsSupplierItem::AssignData(void *P)
 
 void TGoodsSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
-    KVOR_ASSERT(Dest != nullptr, "TGoodsSupplierItem.ImproveData");
-    TSupplierDataStruct record;
-    record.Date = ADate;
-    AskData(static_cast<TKvorCreateStruct *>(&record));
-    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
-        const double rate = RateToVariantOf(Dest, ADate);
-        if (ItemScaleID() == GetScaleID()) {
-            record.BuySum = record.BuySum * rate;
-            record.Price = record.Price * rate;
-        }
-        record.Excise = record.Excise * rate;
-        record.CustomsTax = record.CustomsTax * rate;
-    }
-    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+    ImproveSupplierData(Dest, ADate, {&TSupplierDataStruct::BuySum, &TSupplierDataStruct::Price},
+                        {&TSupplierDataStruct::Excise, &TSupplierDataStruct::CustomsTax});
 }
 
 void RegisterGoodsCustomerItemClasses()

@@ -279,21 +279,8 @@ void TMatResSupplierItem::AssignData(void *P)
 
 void TMatResSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
-    KVOR_ASSERT(Dest != nullptr, "TMatResSupplierItem.ImproveData");
-    TSupplierDataStruct record;
-    record.Date = ADate;
-    AskData(static_cast<TKvorCreateStruct *>(&record));
-    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
-        const double rate = RateToVariantOf(Dest, ADate);
-        if (ItemScaleID() == GetScaleID()) {
-            record.BuySum = record.BuySum * rate;
-            record.Price = record.Price * rate;
-        }
-        record.Excise = record.Excise * rate;
-        record.CustomsTax = record.CustomsTax * rate;
-        record.CustomsDuty = record.CustomsDuty * rate;
-    }
-    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+    ImproveSupplierData(Dest, ADate, {&TSupplierDataStruct::BuySum, &TSupplierDataStruct::Price},
+                        {&TSupplierDataStruct::Excise, &TSupplierDataStruct::CustomsTax, &TSupplierDataStruct::CustomsDuty});
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TMatResSupplierItem, TCustomerItem)

@@ -224,21 +224,8 @@ void TOPFSupplierItem::AssignData(void *P)
 
 void TOPFSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
-    KVOR_ASSERT(Dest != nullptr, "ImproveData");
-    TSupplierDataStruct record;
-    record.Date = ADate;
-    AskData(static_cast<TKvorCreateStruct *>(&record));
-    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
-        const double rate = RateToVariantOf(Dest, ADate);
-        if (ItemScaleID() == GetScaleID()) {
-            record.BuySum = record.BuySum * rate;
-            record.OtherCosts = record.OtherCosts * rate;
-        }
-        record.CustomsTax = record.CustomsTax * rate;
-        record.CustomsDuty = record.CustomsDuty * rate;
-        record.ImportNDS = record.ImportNDS * rate;
-    }
-    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+    ImproveSupplierData(Dest, ADate, {&TSupplierDataStruct::BuySum, &TSupplierDataStruct::OtherCosts},
+                        {&TSupplierDataStruct::CustomsTax, &TSupplierDataStruct::CustomsDuty, &TSupplierDataStruct::ImportNDS});
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TOPFSupplierItem, TCustomerItem)
