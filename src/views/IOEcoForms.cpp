@@ -313,14 +313,8 @@ void TIOEcoForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetPar
             chosen->SetFlags(ConvertEcoFlagsToStd(flags));
         chosen->Init(nullptr);
     }
-    if (master == cur->GetParent()) {
-        const int curIndex = master->IndexOf(cur);
-        const int index = master->IndexOf(chosen);
-        if (curIndex >= 0 && index >= 0) {
-            const int target = index < curIndex && chosen->IsSystemItem() ? curIndex : curIndex + 1;
-            master->Move(index, std::min(target, master->Count() - 1));
-        }
-    }
+    if (master == cur->GetParent())
+        PlaceAfter(master, cur, chosen);
     TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
     KVOR_ASSERT(project, "TIOEcoForm.InsertNewItem");
     if (cur->GetGroupNo() == 1 && master->GetChildrenCount() == 1) {
@@ -329,18 +323,31 @@ void TIOEcoForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetPar
     }
     project->DoSetDirty(true);
     ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
-    if (master->FlagSet(kStdFlag1) && !project->GetIsUnion()) {
-        SetCurrentRow(chosen);
+    ShowInsertedRow(master, chosen);
+}
+
+void TIOEcoForm::PlaceAfter(TKvorItem *Parent, TKvorItem *Current, TKvorItem *Row)
+{
+    const int curIndex = Parent->IndexOf(Current);
+    const int index = Parent->IndexOf(Row);
+    if (curIndex < 0 || index < 0)
         return;
-    }
-    if (!master->GetExpandedIn(ViewType())) {
-        if (TReflector *mr = FindItemReflector(master)) {
+    // A restored standard row before the current one leaves a gap as it moves.
+    const int target = index < curIndex && Row->IsSystemItem() ? curIndex : curIndex + 1;
+    Parent->Move(index, std::min(target, Parent->Count() - 1));
+}
+
+void TIOEcoForm::ShowInsertedRow(TKvorItem *Parent, TKvorItem *Row)
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (!(Parent->FlagSet(kStdFlag1) && project && !project->GetIsUnion()) && !Parent->GetExpandedIn(ViewType())) {
+        if (TReflector *mr = FindItemReflector(Parent)) {
             const int index = IndexOfReflector(mr);
             if (index >= 0)
                 GridChangeItemState(grItems, grItems->FixedRows() + index);
         }
     }
-    SetCurrentRow(chosen);
+    SetCurrentRow(Row);
 }
 
 TKvorItem *TIOEcoForm::BuildNewItem(TKvorHostObject *AFamily, TKvorHostObject *AParent, void *P)

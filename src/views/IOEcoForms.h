@@ -88,6 +88,11 @@ protected:
     void PressModeButton(QToolButton *Button);
     // The current column's period index and sub-column, and the variant's range.
     void CurrentPeriod(int &P, int &S, int &N);
+    // Moves Row, a child of Parent, to just after Current.
+    static void PlaceAfter(TKvorItem *Parent, TKvorItem *Current, TKvorItem *Row);
+    // Makes a row just inserted under Parent current, opening Parent in this
+    // window first unless it is the section's total.
+    void ShowInsertedRow(TKvorItem *Parent, TKvorItem *Row);
 
     TReflector *FRootReflector = nullptr;
     TAfterEdit FAfterEdit = aeNone;

@@ -1,0 +1,76 @@
+#include "economics/ui/IndirectCostsTuning.h"
+
+#include "core/Exceptions.h"
+#include "core/MessageService.h"
+#include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
+#include "economics/LinkedObjects.h"
+#include "views/ItemEntryRoutines.h"
+
+#include <QApplication>
+
+using namespace Qt::StringLiterals;
+
+TIndirectCostsTuningProc &IndirectCostsTuningDialog()
+{
+    static TIndirectCostsTuningProc dialog;
+    return dialog;
+}
+
+bool TuneIndirectCosts(TKvorItem *GainSt, TCustomExpensesItem *Row)
+{
+    KVOR_ASSERT(GainSt != nullptr && Row != nullptr, "TuneIndirectCosts");
+    // Plans leave out the products whose costs reach the row through others.
+    TItemsFilter filter;
+    if (TKvorObject *project = Row->GetProject(); project && project->GetIsPlan())
+        GainSt->GetInfo(TInfoDst(&filter), eco::kInfoIndirectProductFilter, 0, 0);
+    std::vector<TItemsListEntry> items;
+    MakeItemsListEx(GainSt, Row->GetOwnProductList(), &items, filter);
+    if (items.empty())
+        return false;
+    TProductChoiceList entries;
+    entries.reserve(items.size());
+    for (const TItemsListEntry &item : items)
+        entries.push_back({item.Item, item.Linked, false});
+
+    const TIndirectCostsTuningProc &dialog = IndirectCostsTuningDialog();
+    if (!dialog) {
+        ShowWarning(ItemDialogNotAvailableText(u"Распределение косвенных затрат"_s));
+        return false;
+    }
+    const bool ok = dialog(GainSt, Row, &entries);
+    QApplication::processEvents();
+    if (!ok)
+        return false;
+    if (Row->GetUsedParentTuning()) {
+        TMasterObject *own = Row->GetOwnProductList();
+        if (!own)
+            return false;
+        for (int i = own->GetCount() - 1; i >= 0; --i)
+            delete own->GetItems(i);
+        Row->SetModified(true);
+        return true;
+    }
+    bool changed = false;
+    for (const TProductChoiceEntry &entry : entries) {
+        if (entry.Chosen == entry.In)
+            continue;
+        if (entry.Chosen)
+            Row->AddProductLinkObject(entry.Item);
+        else
+            Row->RemoveProductLinkObject(entry.Item);
+        changed = true;
+    }
+    return changed;
+}
+
+TKvorItem *TopRowBelowGroup(TKvorItem *Row)
+{
+    KVOR_ASSERT(Row != nullptr, "TopRowBelowGroup");
+    TKvorItem *top = Row;
+    for (TKvorItem *parent = top->GetParent(); parent && !parent->EcoFlagSet(efTOTAL) &&
+                                               !parent->EcoFlagSet(efSUBTOTAL) && !parent->EcoFlagSet(efSUBSUBTOTAL);
+         parent = top->GetParent())
+        top = parent;
+    return top;
+}

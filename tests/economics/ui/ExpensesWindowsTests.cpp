@@ -1,0 +1,283 @@
+// The plan expenses window over a small plan, through a local window that
+// sets the root (6, 0): a cost typed with keys is stored and the totals
+// follow, the parent proposed for a new row skips depreciation, taxes and
+// leasing, a deleted standard row comes back through the insert dialog,
+// salary rows and leasing in use are never deleted, tax rows never typed,
+// and the norms and indirect-cost commands reach their windows and dialog.
+
+#include "ProductPlanFixtures.h"
+#include "common/ModalDrivers.h"
+#include "economics/CostItems.h"
+#include "economics/VarExpenses.h"
+#include "economics/ui/ExpenseDlgs.h"
+#include "economics/ui/ExpensesViews.h"
+#include "economics/ui/IndirectCostsTuning.h"
+#include "shell/ProjectManagers.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint16 kTestExpensesView = 27;
+
+// The plan costs window as the deriving windows make it: the root is the
+// cost price row, new rows are expense rows.
+class TestExpensesForm : public TIOPlanExpensesForm
+{
+public:
+    TestExpensesForm(TViewLink *AViewLink, quint16 AViewType) : TIOPlanExpensesForm(AViewLink, AViewType)
+    {
+        SetFamilyNo(21);
+    }
+    void CreateRootReflector() override
+    {
+        FRootSt = dynamic_cast<TKvorItem *>(Project()->SearchObject(21, 6, 0));
+        if (!FRootReflector)
+            FRootReflector = new TPlanEcoReflector(FRootSt, this);
+    }
+    void GetItemClassName(TKvorItem *, QString &Name) override { Name = u"TExpensesItem"_s; }
+};
+
+class ExpensesWindowTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        products = std::make_unique<ProductPlan>();
+        plan = &products->v;
+        first = products->Product(301, u"Столы"_s);
+        products->Product(302, u"Стулья"_s);
+        // The payroll total that salary rows report to.
+        Row(0, 2, u"Оплата труда, всего"_s, {efSALARY}, nullptr);
+        root = Row(6, 0, u"Себестоимость"_s, {efTOTAL}, nullptr);
+        variable = Row(2, 0, u"Переменные затраты"_s, {efSUBTOTAL}, root);
+        fixed = Row(4, 0, u"Постоянные затраты"_s, {efSUBTOTAL}, root);
+        other = Row(2, 51, u"Прочие переменные затраты"_s, {efSUBSUBTOTAL, efONLYCOST}, variable);
+        rent = Row(4, 300, u"Аренда"_s, {efONLYCOST}, fixed);
+        tax = Row(4, 301, u"Налог на имущество"_s, {efTAX, efONLYCOST}, fixed);
+        for (qint16 ident : {12, 35, 55}) {
+            TExpensesItem *special = Row(4, ident, u"Статья %1"_s.arg(ident), {efONLYCOST}, fixed);
+            specials.push_back(Row(4, qint16(310 + ident), u"Часть %1"_s.arg(ident), {efONLYCOST}, special));
+        }
+    }
+    void TearDown() override
+    {
+        if (m_manager) {
+            plan->Manager->SetViewManagers(plan->Manager->IndexOfProject(plan->Project), nullptr);
+            m_manager.reset();
+            plan->Project = nullptr;
+        }
+        products.reset();
+        IndirectCostsTuningDialog() = nullptr;
+        ViewFixture::TearDown();
+    }
+    TExpensesItem *Row(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
+                       TKvorItem *Parent)
+    {
+        auto *row = plan->Row<TExpensesItem>(21, Group, Ident, Flags, Parent);
+        row->SetName(Name);
+        row->SetExpandedIn(kTestExpensesView, true);
+        return row;
+    }
+    // The variant linked, evaluated and clean, and the window open on it.
+    TestExpensesForm *Open()
+    {
+        TProject *project = plan->Project;
+        plan->Link();
+        project->SetInUse(true);
+        project->EvaluateAll();
+        project->SetInUse(false);
+        project->SetDirty(false);
+        m_manager.reset(CreateViewManager(project));
+        plan->Manager->SetViewManagers(plan->Manager->IndexOfProject(project), m_manager.get());
+        auto *form = MakeView<TestExpensesForm>(m_manager.get(), kTestExpensesView);
+        form->resize(1000, 500);
+        form->show();
+        Flush();
+        return form;
+    }
+    // The grid row of Item; -1 when it is not shown.
+    static int GridRow(TestExpensesForm *Form, TKvorItem *Item)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->Item() == Item)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    static int Column(TestExpensesForm *Form, int Period) { return Form->grItems->FixedCols() + Period - 1; }
+    // Makes Item's row current and lets the window check its menu.
+    static void Select(TestExpensesForm *Form, TKvorItem *Item)
+    {
+        const int row = GridRow(Form, Item);
+        ASSERT_GE(row, 0) << Item->GetName().toStdString();
+        Form->grItems->SetRow(row);
+        Form->CheckMenus(Form->grItems->Col(), row);
+    }
+
+    std::unique_ptr<ProductPlan> products;
+    EcoVariant *plan = nullptr;
+    TPlanProductItem *first = nullptr;
+    std::unique_ptr<TViewManager> m_manager;
+    TExpensesItem *root = nullptr, *variable = nullptr, *fixed = nullptr, *other = nullptr;
+    TExpensesItem *rent = nullptr, *tax = nullptr;
+    std::vector<TExpensesItem *> specials;
+};
+
+} // namespace
+
+TEST_F(ExpensesWindowTest, ACostTypedIsStoredAndTheTotalsAboveFollow)
+{
+    TestExpensesForm *form = Open();
+    ASSERT_EQ(form->grItems->FixedRows(), 1);
+    EXPECT_EQ(form->FirstColCaption(), u"Виды затрат"_s);
+    EXPECT_EQ(form->Reflectors(0)->Item(), variable);
+    const int row = GridRow(form, rent);
+    ASSERT_GE(row, 0);
+
+    TypeInCell(form->grItems, Column(form, 2), row, u"500"_s);
+
+    EXPECT_FALSE(form->grItems->EditorMode());
+    EXPECT_EQ(rent->GetSValue(2), Cur(500));
+    EXPECT_EQ(fixed->GetSValue(2), Cur(500));
+    EXPECT_TRUE(plan->Project->GetDirty());
+    // A tax row is never typed in the plan window.
+    EXPECT_FALSE(EditorOpensIn(form->grItems, Column(form, 2), GridRow(form, tax)));
+    EXPECT_TRUE(EditorOpensIn(form->grItems, Column(form, 2), row));
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ExpensesWindowTest, ANewRowBesideAChildOfDepreciationTaxesOrLeasingGoesUnderTheFixedCosts)
+{
+    TestExpensesForm *form = Open();
+    for (TExpensesItem *child : specials) {
+        Select(form, child);
+        ASSERT_TRUE(form->miInsert->isEnabled());
+        WhenModal<TPlanExpensesDialog>([&](TPlanExpensesDialog *dialog) {
+            EXPECT_EQ(dialog->ParentBox()->itemText(0), fixed->GetName());
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        });
+        const int before = fixed->GetCount();
+        form->miInsert->trigger();
+        ASSERT_EQ(fixed->GetCount(), before + 1) << child->GetParent()->GetIdentNo();
+        auto *made = dynamic_cast<TExpensesItem *>(fixed->GetItems(fixed->GetCount() - 1));
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->IsUserItem());
+        EXPECT_TRUE(made->EcoFlagSet(efONLYCOST));
+        EXPECT_GE(GridRow(form, made), 0);
+        EXPECT_EQ(form->grItems->Row(), GridRow(form, made));
+    }
+}
+
+TEST_F(ExpensesWindowTest, ADeletedStandardRowIsBroughtBackNextToTheCurrentRow)
+{
+    TExpensesItem *delivery = Row(4, 44, u"Расходы по доставке"_s, {efONLYCOST}, fixed);
+    delivery->SetDeleted(true);
+    TestExpensesForm *form = Open();
+    const int rows = plan->Project->GetFamilies(21)->GetCount();
+    ASSERT_EQ(GridRow(form, delivery), -1);
+    Select(form, fixed);
+    WhenModal<TPlanExpensesDialog>([&](TPlanExpensesDialog *dialog) {
+        const int entry = dialog->NameBox()->findText(delivery->GetName());
+        ASSERT_GE(entry, 0);
+        dialog->NameBox()->setCurrentIndex(entry);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    form->miInsert->trigger();
+    EXPECT_FALSE(delivery->EcoFlagSet(efDELETED));
+    EXPECT_GE(GridRow(form, delivery), 0);
+    EXPECT_EQ(plan->Project->GetFamilies(21)->GetCount(), rows);   // no row was made
+}
+
+TEST_F(ExpensesWindowTest, SalaryRowsAndLeasingInUseAreNeverDeleted)
+{
+    TExpensesItem *wages = Row(4, 302, u"Оплата труда АУП"_s, {efSALARY, efONLYCOST}, fixed);
+    TExpensesItem *leasing = specials[2]->GetParent() ? static_cast<TExpensesItem *>(specials[2]->GetParent()) : nullptr;
+    delete specials[2];
+    specials.pop_back();
+    TestExpensesForm *form = Open();
+    struct Case {
+        TKvorItem *Row;
+        double Total;
+        bool Deletable;
+    };
+    for (const Case &c : {Case{wages, 0, false}, Case{leasing, 10, false}, Case{leasing, 0, true},
+                          Case{leasing, -10, true}, Case{rent, 0, true}}) {
+        c.Row->RunInUpdate([&] { c.Row->SetSValue(3, Cur(c.Total)); });
+        Select(form, c.Row);
+        EXPECT_EQ(form->miDelete->isEnabled(), c.Deletable) << c.Row->GetName().toStdString() << " " << c.Total;
+    }
+
+    // Deleting a user row frees it after its window rows let go of it.
+    Select(form, rent);
+    m_messages.Answer(mrYes);
+    form->miDelete->trigger();
+    EXPECT_EQ(plan->Project->SearchObject(21, 4, 300), nullptr);
+    EXPECT_GE(GridRow(form, tax), 0);
+    for (int k = 0; k < form->ReflexCount(); ++k)
+        EXPECT_NE(form->Reflectors(k)->Item(), nullptr);
+}
+
+TEST_F(ExpensesWindowTest, NormsAndIndirectCostsSayWhenTheirWindowOrDialogIsMissing)
+{
+    auto *perUnit = plan->Row<TVarExpenseItem>(21, 2, 300, {efONLYCOST, efLOCALTUNING}, other);
+    perUnit->SetInTotal(meINTOTAL);
+    perUnit->Init(nullptr);
+    perUnit->SetInTotal(meFORUNIT);
+    TestExpensesForm *form = Open();
+
+    Select(form, perUnit);
+    ASSERT_TRUE(form->actNorm->isEnabled());
+    form->actNorm->trigger();
+    ASSERT_GE(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.contains(u"77"_s)) << m_messages.Last().Text.toStdString();
+
+    Select(form, rent);
+    EXPECT_FALSE(form->actNorm->isEnabled());
+    plan->Project->SetIndirectCostByProduct(icpSomeProducts);
+    Select(form, rent);
+    ASSERT_TRUE(form->actIndirectCosts->isEnabled());
+    const int before = m_messages.Count();
+    form->actIndirectCosts->trigger();
+    ASSERT_EQ(m_messages.Count(), before + 1);
+    EXPECT_EQ(m_messages.Last().Text, ItemDialogNotAvailableText(u"Распределение косвенных затрат"_s));
+}
+
+TEST_F(ExpensesWindowTest, IndirectCostTuningLinksTheChosenProductsOrFallsBackToTheParentsList)
+{
+    rent->SetEcoFlags(TEcoFlags{efSOMEPRODUCTS}, true);
+    plan->Project->SetIndirectCostByProduct(icpSomeProducts);
+    TestExpensesForm *form = Open();
+    ASSERT_FALSE(rent->GetIsDirectCost());
+    std::vector<TKvorItem *> offered;
+    IndirectCostsTuningDialog() = [&](TKvorItem *GainSt, TKvorItem *Item, TProductChoiceList *Entries) {
+        EXPECT_EQ(GainSt, products->root);
+        EXPECT_EQ(Item, rent);
+        offered.clear();
+        for (TProductChoiceEntry &entry : *Entries) {
+            offered.push_back(entry.Item);
+            entry.Chosen = entry.Item == first;
+        }
+        return true;
+    };
+    Select(form, rent);
+    form->actIndirectCosts->trigger();
+    EXPECT_EQ(offered, (std::vector<TKvorItem *>{first, products->root->GetChildren(1)}));
+    ASSERT_NE(rent->GetOwnProductList(), nullptr);
+    ASSERT_EQ(rent->GetOwnProductList()->GetCount(), 1);
+    EXPECT_EQ(rent->GetProductLinkObject(0)->GetMaster(), first);
+
+    // Back to the parent's tuning: OK lets the row's own list go.
+    rent->SetEcoFlags(TEcoFlags{efSOMEPRODUCTS}, false);
+    rent->SetEcoFlags(TEcoFlags{efPARENTTUNING}, true);
+    form->actIndirectCosts->trigger();
+    EXPECT_EQ(rent->GetOwnProductList()->GetCount(), 0);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
