@@ -902,17 +902,29 @@ const QString &TSheetExportManager::CellFormat(TCustomSheet *Sheet, TTypeEcoData
     return known->second;
 }
 
-void TSheetExportManager::WriteValueCell(TCustomSheet *Sheet, int Row, int Col, TTypeEcoData Type, TItemKind Kind,
-                                         Currency Value, const QString &Text, bool Standard)
+IxlCellObject *TSheetExportManager::WriteValueCell(TCustomSheet *Sheet, int Row, int Col, TTypeEcoData Type,
+                                                  TItemKind Kind, Currency Value, const QString &Text, bool Standard)
 {
     const char *place = "TExportManager.XLFillColumns";
     const double v = Value.ToDouble();
-    auto number = [&] {
+    auto number = [&]() -> IxlCellObject * {
         if (Value.IsZero() && Kind != ikCOSTS)
-            return;
+            return nullptr;
         IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
         cell->SetAsFloat(v);
         cell->SetFormatString(CellFormat(Sheet, Type, Kind));
+        return cell;
+    };
+    auto whole = [&] {
+        IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
+        cell->SetAsInteger(int(std::lround(v)));
+        return cell;
+    };
+    auto text = [&](const QString &S, TxlHorzAlignment Alignment) {
+        IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
+        cell->SetAsString(S);
+        cell->SetHorzAlignment(Alignment);
+        return cell;
     };
     switch (Type) {
     case dtCost:
@@ -921,43 +933,23 @@ void TSheetExportManager::WriteValueCell(TCustomSheet *Sheet, int Row, int Col, 
     case dtIndex:
     case dtPercent:
     case dtDays:
-    case dtCostOne: number(); break;
-    case dtStaff:
-        if (Standard)
-            number();
-        else
-            NeedCell(Sheet, Row, Col, place)->SetAsInteger(int(std::lround(v)));
-        break;
-    case dtInteger: NeedCell(Sheet, Row, Col, place)->SetAsInteger(int(std::lround(v))); break;
-    case dtEmpty: {
-        IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
-        cell->SetAsString(u"X"_s);
-        cell->SetHorzAlignment(xlhaCentered);
-        break;
-    }
-    case dtString: {
-        IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
-        cell->SetAsString(Text);
-        cell->SetHorzAlignment(xlhaLeft);
-        break;
-    }
+    case dtCostOne: return number();
+    case dtStaff: return Standard ? number() : whole();
+    case dtInteger: return whole();
+    case dtEmpty: return text(u"X"_s, xlhaCentered);
+    case dtString: return text(Text, xlhaLeft);
     case dtFixed1:
     case dtFixed2:
     case dtFixed4: {
-        if (!Value.IsZero() || (Standard && m_bShowFloatZeros)) {
-            IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
-            cell->SetPrecision(Type == dtFixed1 ? 1 : Type == dtFixed2 ? 2 : 4);
-            cell->SetAsFloat(v);
-        }
-        break;
-    }
-    case dtDate: {
+        if (Value.IsZero() && !(Standard && m_bShowFloatZeros))
+            return nullptr;
         IxlCellObject *cell = NeedCell(Sheet, Row, Col, place);
-        cell->SetAsString(Text);
-        cell->SetHorzAlignment(xlhaRight);
-        break;
+        cell->SetPrecision(Type == dtFixed1 ? 1 : Type == dtFixed2 ? 2 : 4);
+        cell->SetAsFloat(v);
+        return cell;
     }
-    default: break;
+    case dtDate: return text(Text, xlhaRight);
+    default: return nullptr;
     }
 }
 
@@ -1042,6 +1034,58 @@ int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellR
     return CellRect.Top + int(rows.size());
 }
 
+int TSheetExportManager::XLFillStdCellsAtKinds(TCustomSheet *Sheet, const TxlCellRect &CellRect,
+                                              const TStdCellKind &Kind,
+                                              const std::function<bool(TExportReflector *R)> &RowWritten,
+                                              bool CentreVertically)
+{
+    if (!Sheet)
+        return CellRect.Bottom;
+    const std::vector<TExportReflector *> rows = TableRows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        TExportReflector *er = rows[r];
+        if (!er->HasData() || !RowWritten(er))
+            continue;
+        int col = CellRect.Left;
+        for (int g = 0; g < FStdCols; ++g)
+            for (int s = 0; s < FPeriod; ++s) {
+                if (!SubColumnExported(s))
+                    continue;
+                const int at = col++;
+                const TTypeEcoData type = er->GetStdColDataType(g, s);
+                // A form has no date cells; anything past the known types is
+                // not a value either.
+                if (type == dtNone || type > dtCostOne)
+                    continue;
+                Currency value;
+                QString text;
+                er->GetStdColData(g, s, value);
+                if (type == dtString)
+                    er->GetStdColStringData(g, s, text);
+                IxlCellObject *cell =
+                    WriteValueCell(Sheet, CellRect.Top + int(r), at, type, Kind(er, g, s), value, text, false);
+                if (cell && CentreVertically)
+                    cell->SetVertAlignment(xlvaCentered);
+            }
+    }
+    TxlCellRect block{CellRect.Left, CellRect.Top, CellRect.Left + StdBlockWidth() - 1,
+                      CellRect.Top + int(rows.size()) - 1};
+    if (FFixedRows > 0)
+        --block.Top;
+    XLAutoFitCol(Sheet, block);
+    return CellRect.Bottom;
+}
+
+void TSheetExportManager::XLEqualizeStdColWidths(TCustomSheet *Sheet, int First)
+{
+    const int last = First + StdBlockWidth() - 1;
+    if (!Sheet || last < First)
+        return;
+    const int width = Sheet->GetMaxColWidth(First, last);
+    for (int c = First; c <= last; ++c)
+        Sheet->InternalSetColWidth(c, width);
+}
+
 int TSheetExportManager::XLFillPostColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
 {
     return XLFillSideColumns(Sheet, CellRect, true);
@@ -1109,13 +1153,9 @@ void TSheetExportManager::XLStdColsPlugIn_1(TSheetExportManager *, TCustomSheet 
         return;
     // The columns written: hidden sub-columns leave none.
     const int first = CellRect->Left + FFixedCols + FPreCols;
-    const int last = first + StdBlockWidth() - 1;
-    if (last < first)
-        return;
-    KVOR_ASSERT(last <= CellRect->Right, "TExportManager.XLStdColsPlugIn_1");
-    const int width = Sheet->GetMaxColWidth(first, last);
-    for (int c = first; c <= last; ++c)
-        Sheet->InternalSetColWidth(c, width);
+    KVOR_ASSERT(StdBlockWidth() <= 0 || first + StdBlockWidth() - 1 <= CellRect->Right,
+                "TExportManager.XLStdColsPlugIn_1");
+    XLEqualizeStdColWidths(Sheet, first);
 }
 
 void TSheetExportManager::XLCenterFixedPlugIn_1(TSheetExportManager *, TCustomSheet *Sheet, TxlCellRect *CellRect)

@@ -356,13 +356,26 @@ protected:
     };
     TSideCell SideCell(TExportReflector *R, bool Post, int Idx) const;
     int XLFillSideColumns(TCustomSheet *Sheet, TxlCellRect CellRect, bool Post);
+    // Writes one value cell by its data type and sign mode; the cell written,
+    // null when the type writes nothing. Standard: a cell of the standard
+    // block (staff numbers as numbers, float zeros as the settings say).
+    IxlCellObject *WriteValueCell(TCustomSheet *Sheet, int Row, int Col, TTypeEcoData Type, TItemKind Kind,
+                                  Currency Value, const QString &Text, bool Standard);
+    // The standard block the way the statement forms write it: every
+    // exported cell of a row for which RowWritten answers true, signed by the
+    // kind Kind answers for (row, group, sub-column); dates are left out and
+    // staff numbers written whole. The rectangle's bottom.
+    using TStdCellKind = std::function<TItemKind(TExportReflector *R, int Group, int Sub)>;
+    int XLFillStdCellsAtKinds(TCustomSheet *Sheet, const TxlCellRect &CellRect, const TStdCellKind &Kind,
+                              const std::function<bool(TExportReflector *R)> &RowWritten, bool CentreVertically);
+    // Columns First to First + the standard block's width - 1 all take the
+    // largest width among them.
+    void XLEqualizeStdColWidths(TCustomSheet *Sheet, int First);
     // The cell text of a table cell of the document, "|" breaking lines;
     // null for a cell that continues a merge.
     TRTFPtr<IRTFText> SetCellText(IRTFTable *Table, int Row, int Col, const QString &Text);
 
 private:
-    void WriteValueCell(TCustomSheet *Sheet, int Row, int Col, TTypeEcoData Type, TItemKind Kind, Currency Value,
-                        const QString &Text, bool Standard);
     static bool WritesText(TTypeEcoData Type);
     // The number format of a value cell, built once per sheet, type and kind.
     const QString &CellFormat(TCustomSheet *Sheet, TTypeEcoData Type, TItemKind Kind);

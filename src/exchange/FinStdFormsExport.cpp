@@ -804,6 +804,36 @@ int TFinStdExportManager::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect Ce
     return row;
 }
 
+int TFinStdExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    const int period = FormPeriodIndex();
+    return XLFillStdCellsAtKinds(
+        Sheet, CellRect, [period](TExportReflector *R, int, int Sub) { return R->GetDataKind(Sub, period); },
+        [](TExportReflector *) { return true; }, true);
+}
+
+void TFinStdExportManager::XLFillOneLineHeader(TCustomSheet *Sheet, TxlCellRect &Rect)
+{
+    if (!Sheet || Rect.Inverted())
+        return;
+    const char *place = "TFinStdExportManager.XLFillOneLineHeader";
+    int col = Rect.Left;
+    auto caption = [&](const QString &Text) {
+        IxlCellObject *cell = NeedCell(Sheet, Rect.Top, col++, place);
+        cell->SetAsString(Text);
+        cell->SetHorzAlignment(xlhaCentered);
+        cell->SetVertAlignment(xlvaCentered);
+        cell->SetWordWrap(true);
+    };
+    for (int i = 0; i < FixedCols(); ++i)
+        caption(GetFixedColNames(i));
+    for (int g = 0; g < StdCols(); ++g)
+        for (int s = 0; s < ColsInPeriod(); ++s)
+            if (SubColumnExported(s))
+                caption(GetSubName(g, s));
+    Sheet->MakeBorders(Rect, {xlbInsideVert}, xllsContinuous, xlbwThin);
+}
+
 // ---- the forms of 2000 ----------------------------------------------------------------------
 
 TFactBalanceExportManager::TFactBalanceExportManager(TKvorObject *AOwner) : TFinStdExportManager(AOwner)
@@ -1162,6 +1192,18 @@ int TFinAncientExportManager::GetStdGroupIndex(int) const
 {
     TKvorObject *project = GetProject();
     return project ? project->IndexOfDate(FExportDate) : -1;
+}
+
+int TFinAncientExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    TKvorObject *project = GetProject();
+    return XLFillStdCellsAtKinds(
+        Sheet, CellRect,
+        [this](TExportReflector *R, int Group, int Sub) { return R->GetDataKind(Sub, GetStdGroupIndex(Group)); },
+        [project](TExportReflector *R) {
+            return project && project->SearchObject(R->FamilyNo(), R->GroupNo(), R->IdentNo());
+        },
+        false);
 }
 
 // ---- managers by name -----------------------------------------------------------------------

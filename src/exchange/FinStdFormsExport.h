@@ -107,6 +107,10 @@ public:
     // ---- the spreadsheet ----
     // The window's names with the form's line codes beside them.
     int XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
+    // The values signed as their lines are at the form's date.
+    int XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
+    // The fixed column names, then the names of the period's sub-columns.
+    void XLFillOneLineHeader(TCustomSheet *Sheet, TxlCellRect &Rect) override;
 
     // ---- the document ----
     // Reads every template the form needs, then writes the form.
@@ -281,6 +285,8 @@ public:
     TDateTime ExportDate() const { return FExportDate; }
     void SetExportDate(TDateTime Value) { FExportDate = Value; }
     int GetStdGroupIndex(int Index) const override;
+    // Rows of lines the variant does not hold stay empty.
+    int XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
 
 private:
     TDateTime FExportDate = 0;

@@ -239,6 +239,26 @@ int TFinStdExportManager_2011::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRe
     return row;
 }
 
+void TFinStdExportManager_2011::XLNarrowCaptionColumn(TCustomSheet *Sheet, const TxlCellRect &CellRect, int Times,
+                                                      bool FitCodes)
+{
+    if (!Sheet || CellRect.Inverted())
+        return;
+    Sheet->InternalSetColWidth(CellRect.Left, Sheet->InternalGetColWidth(CellRect.Left) * 8 / 7);
+    const int captions = CellRect.Left + 1;
+    const int bottom = CellRect.Top + MasterRowCount() - 1;
+    const int limit = Times * Sheet->DefaultColWidth();
+    if (Sheet->InternalGetColWidth(captions) > limit) {
+        const TxlCellRect column{captions, CellRect.Top, captions, bottom};
+        if (auto cells = Sheet->GetRangeObject(column))
+            cells->SetWordWrap(true);
+        Sheet->InternalSetColWidth(captions, limit);
+        XLAutoFitRow(Sheet, column);
+    }
+    if (FitCodes)
+        XLAutoFitCol(Sheet, TxlCellRect{captions + 1, CellRect.Top, captions + 1, bottom});
+}
+
 // ---- the balance sheets ----
 
 TFactBalanceExportManager_2011::TFactBalanceExportManager_2011(TKvorObject *AOwner)
@@ -250,6 +270,19 @@ TFactBalanceExportManager_2011::TFactBalanceExportManager_2011(TKvorObject *AOwn
     OnPrintConfirmation = [this](TFinStdExportManager *S, IRTFDocument *D) { DoPrintConfirmation(S, D); };
     OnFilterTemplate = [this](const TStdFormRow &Row, bool &Accept) { DoFilterTemplate(Row, Accept); };
     OnInitMemoryData = [this](TFinStdExportManager *S) { DoInitMemoryData(S); };
+    OnXLFinalOperations = [this](TSheetExportManager *S, TCustomSheet *Sheet, TxlCellRect *R) {
+        DoEqualizeStdColWidths(S, Sheet, R);
+    };
+}
+
+void TFactBalanceExportManager_2011::DoEqualizeStdColWidths(TSheetExportManager *, TCustomSheet *Sheet, TxlCellRect *)
+{
+    XLEqualizeStdColWidths(Sheet, FixedCols() + PreCols() + 1);
+}
+
+void TFactBalanceExportManager_2011::XLCheckFirstColumn(TCustomSheet *Sheet, const TxlCellRect &CellRect)
+{
+    XLNarrowCaptionColumn(Sheet, CellRect, 3, true);
 }
 
 void TFactBalanceExportManager_2011::DoGetBalanceFormTitle(TFinStdExportManager *, QString &Value)
@@ -351,6 +384,11 @@ TFactReportManager_2011::TFactReportManager_2011(TKvorObject *AOwner) : TFinStdE
     OnGetFmtDate = [this](TFinStdExportManager *S, QString &T) { DoGetBalanceFmtDate(S, T); };
     OnGetFormTitle = [this](TFinStdExportManager *S, QString &T) { DoGetReportFormTitle(S, T); };
     OnGetReportFmtDate = [this](TFinStdExportManager *S, QString &T) { DoGetReportPeriod(S, T); };
+}
+
+void TFactReportManager_2011::XLCheckFirstColumn(TCustomSheet *Sheet, const TxlCellRect &CellRect)
+{
+    XLNarrowCaptionColumn(Sheet, CellRect, 5, false);
 }
 
 void TFactReportManager_2011::DoGetReportFormTitle(TFinStdExportManager *, QString &Value)

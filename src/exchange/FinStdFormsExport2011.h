@@ -43,6 +43,10 @@ public:
 
 protected:
     virtual int XLCaptionIndent(TExportReflector *R) const { return R->Level(); }
+    // The explanations column a seventh wider; a caption column wider than
+    // Times default widths narrowed to them with its captions wrapped, and
+    // with FitCodes the code column after it fitted.
+    void XLNarrowCaptionColumn(TCustomSheet *Sheet, const TxlCellRect &CellRect, int Times, bool FitCodes);
     // The main table's frame: fixed columns with their weights, value
     // columns, and the header row of their titles.
     TRTFPtr<IRTFTable> AddMainTable(IRTFDocument *Doc, const std::vector<int> &FixedWeights, int ValueColumns,
@@ -60,6 +64,9 @@ public:
     // Rows of the view type: "x" all, "y" the full views, "z" the 2011 one.
     void DoFilterTemplate(const TStdFormRow &Row, bool &Accept) const;
     void DoInitMemoryData(TFinStdExportManager *Sender);
+    // The value columns all as wide as the widest of them.
+    void DoEqualizeStdColWidths(TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *Rect);
+    void XLCheckFirstColumn(TCustomSheet *Sheet, const TxlCellRect &CellRect) override;
 };
 
 class TFactBalanceExportManager_2011Y : public TFactBalanceExportManager_2011
@@ -84,6 +91,7 @@ public:
     void ExportMainTableToRTF(IRTFDocument *Doc) override;
     void FillMainTable(IRTFTable *Table) override;
     void DoGetReportFormTitle(TFinStdExportManager *Sender, QString &Value);
+    void XLCheckFirstColumn(TCustomSheet *Sheet, const TxlCellRect &CellRect) override;
 
 protected:
     int XLCaptionIndent(TExportReflector *R) const override;
