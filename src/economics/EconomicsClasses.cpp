@@ -6,6 +6,7 @@
 #include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
 #include "economics/EcoFamilies.h"
+#include "economics/FactEcoItems.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
@@ -38,6 +39,7 @@ void RegisterEconomicsClasses()
                                &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo,
                                &TPlanBaseExpensesFamily::ClassInfo, &TCostPriceFamily::ClassInfo})
         RegisterKvorClass(c);
+    RegisterFactEcoItemClasses();
     RegisterMatResourceClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();

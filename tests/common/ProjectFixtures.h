@@ -140,6 +140,7 @@ struct TVariantRecipe {
     int EntNum = 3;
     double ScaleValue = 1000;
     TProjectType PlanType = ptPlan;      // the kind of a plan variant
+    qint32 CurrencyCode = 643;           // 810: the rouble before the denomination
 };
 
 inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
@@ -159,7 +160,7 @@ inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
     record.PrjProjectType = Recipe.IsFact ? ptFact : Recipe.PlanType;
     record.PrjScaleValue = Recipe.ScaleValue;
     record.PrjScaleID = 1;
-    record.PrjCurrencyCode = 643;
+    record.PrjCurrencyCode = Recipe.CurrencyCode;
     record.PrjINN.Set(u"7701234567");
     return record;
 }
