@@ -7,6 +7,7 @@
 #include "economics/CostPriceItems.h"
 #include "economics/EcoFamilies.h"
 #include "economics/FactEcoItems.h"
+#include "economics/FactVarExpenses.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
@@ -40,6 +41,7 @@ void RegisterEconomicsClasses()
                                &TPlanBaseExpensesFamily::ClassInfo, &TCostPriceFamily::ClassInfo})
         RegisterKvorClass(c);
     RegisterFactEcoItemClasses();
+    RegisterFactVarExpenseClasses();
     RegisterMatResourceClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();

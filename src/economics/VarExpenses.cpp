@@ -557,22 +557,29 @@ void TVarExpenseItem::LoadHeadFromStream(TStream &Stream)
 
 // ---- TSumVarExpenseItem ------------------------------------------------------------------------------
 
+void SetGroupExpensesMode(TCustomEcoItem *Group, TVarExpenses &Mode, TVarExpenses Value)
+{
+    if (Value == Mode)
+        return;
+    if (Mode != veNONE && Value != veNONE)
+        for (int i = 0; i < Group->GetCount(); ++i) {
+            TKvorObject *child = Group->GetItems(i);
+            KVOR_ASSERT(child != nullptr, "Assertion failure");
+            child->SetInTotal(Value);
+        }
+    Mode = Value;
+    if (Value == meINTOTAL)
+        Group->ChangingInTotal(Group->GetIdentNo());
+    if (Group->EcoFlagSet(efSALARY))
+        if (TKvorObject *project = Group->GetProject())
+            project->SetInTotal(Value);
+    if (!Group->GetInUse())
+        Group->SetDirty(true);
+}
+
 void TSumVarExpenseItem::DoSetInTotal(TVarExpenses Value)
 {
-    if (Value == FExpensesMode)
-        return;
-    if (FExpensesMode != veNONE && Value != veNONE)
-        for (int i = 0; i < GetCount(); ++i)
-            if (TKvorObject *child = GetItems(i))
-                child->SetInTotal(Value);
-    FExpensesMode = Value;
-    if (Value == meINTOTAL)
-        ChangingInTotal(GetIdentNo());
-    if (FlagSet(0x2000))
-        if (TKvorObject *project = GetProject())
-            project->SetInTotal(Value);
-    if (!GetInUse())
-        SetDirty(true);
+    SetGroupExpensesMode(this, FExpensesMode, Value);
 }
 
 Currency TSumVarExpenseItem::GetSRValue(int I)

@@ -94,6 +94,11 @@ private:
     TVarExpenses FExpensesMode = meINTOTAL;
 };
 
+// A group's new expenses mode: passed to every row unless the old or the
+// new mode follows the parent; a total may switch the variant's cost-sharing
+// method, and the salary group's mode is the variant's.
+void SetGroupExpensesMode(TCustomEcoItem *Group, TVarExpenses &Mode, TVarExpenses Value);
+
 // Evaluation callbacks of variable expense rows: a direct leaf from its
 // norms, a group from its children.
 void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
