@@ -2,16 +2,21 @@
 
 #include "assets/AssetValues.h"
 #include "assets/InvestItems.h"
+#include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/StreamFormat.h"
+#include "core/PrivateMessages.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
+#include "economics/EcoItems.h"
 #include "statements/PeriodLists.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using AssetValues::KindOf;
@@ -338,11 +343,176 @@ Currency TCustomFundsItem::GetSValue(int I)
 
 quint16 TCustomFundsItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
-    if (Code == 313) {
-        Dst.Ref<bool>("TCustomFundsItem.GetInfo(313)") = FOptions.Contains(pioForSale);
+    switch (Code) {
+    case 200:
+        Dst.Ref<Currency>("TCustomFundsItem.GetInfo(200)") = GetLValue(0, I);
+        return Code;
+    case 280: {
+        auto &query = Dst.Ref<TRowInfoQuery>("TCustomFundsItem.GetInfo(280)");
+        query.Value = CalcIndirectCostForProduct(I, query.Row);
         return Code;
     }
-    return TDescItem::GetInfo(Dst, Code, I, J);
+    case 283:
+        Dst.Ref<TKvorItem *>("TCustomFundsItem.GetInfo(283)") = ExpenseItem(J == 1);
+        return Code;
+    case 301:
+        Dst.Ref<Currency>("TCustomFundsItem.GetInfo(301)") = GetLValue(2, I);
+        return Code;
+    case 302:
+        Dst.Ref<Currency>("TCustomFundsItem.GetInfo(302)") = GetLValue(10, I);
+        return Code;
+    case 313:
+        Dst.Ref<bool>("TCustomFundsItem.GetInfo(313)") = FOptions.Contains(pioForSale);
+        return Code;
+    default: return TDescItem::GetInfo(Dst, Code, I, J);
+    }
+}
+
+void TCustomFundsItem::SetInfo(const void *Param, quint16 Code, int I, int J)
+{
+    if (Code != 283) {
+        TDescItem::SetInfo(Param, Code, I, J);
+        return;
+    }
+    auto *row = static_cast<TKvorItem *>(const_cast<void *>(Param));
+    if (!row)
+        FreeLinkItem();
+    else if (!FLinkItem)
+        FLinkItem = row;
+}
+
+TCustomFundsItem::~TCustomFundsItem()
+{
+    if (!GetDestroying())
+        FreeLinkItem();
+}
+
+void TCustomFundsItem::FreeLinkItem()
+{
+    TKvorItem *link = std::exchange(FLinkItem, nullptr);
+    delete link;
+}
+
+TKvorItem *TCustomFundsItem::ExpenseItem(bool Create)
+{
+    if (FLinkItem || !Create)
+        return FLinkItem;
+    // The expense family of a trade plan has no linked rows, and a variant
+    // may have no expense family at all: then the row stays unlinked.
+    try {
+        auto *family = dynamic_cast<TFamily *>(SearchObject(21, 0, 0));
+        if (!family)
+            return nullptr;
+        auto *link = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TLinkedDepreciationItem"_s));
+        if (!link)
+            return nullptr;
+        link->SetGroupNo(GetGroupNo());
+        link->SetIdentNo(GetIdentNo());
+        link->SetEcoFlags(TEcoFlags{efINVISIBLE, efPARENTTUNING}, true);
+        link->Init(this);
+        if (!FLinkItem)
+            FLinkItem = link;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    return FLinkItem;
+}
+
+bool TCustomFundsItem::HasLinkedDepreciation()
+{
+    if (FLinkItem)
+        return true;
+    for (int k = 0; k < GetCount(); ++k)
+        if (auto *child = dynamic_cast<TCustomFundsItem *>(GetItems(k)); child && child->HasLinkedDepreciation())
+            return true;
+    return false;
+}
+
+Currency TCustomFundsItem::CalcIndirectCostForProduct(int I, TKvorItem *Product)
+{
+    if (GetCount() > 0 && HasLinkedDepreciation() && !FLinkItem) {
+        Currency sum;
+        for (int k = 0; k < GetCount(); ++k)
+            if (auto *child = dynamic_cast<TCustomFundsItem *>(GetItems(k)))
+                sum += child->CalcIndirectCostForProduct(I, Product);
+        return sum;
+    }
+    if (FLinkItem)
+        return AskRowInfo(FLinkItem, 280, Product, I);
+    const Currency d = GetDepreciationValue(I);
+    if (d <= Currency())
+        return Currency();
+    auto *parent = dynamic_cast<TCustomFundsItem *>(GetParent());
+    if (parent && parent->FLinkItem) {
+        const Currency r = parent->CalcIndirectCostForProduct(I, Product);
+        const Currency whole = parent->GetDepreciationValue(I);
+        if (r.IsZero() || whole.IsZero())
+            return Currency();
+        return Currency::FromLongDouble(d.ToLongDouble() * r.ToLongDouble() / whole.ToLongDouble());
+    }
+    double share = 0.0;
+    if (Product)
+        Product->GetValue(&share, I, eco::kCostShare);
+    return Currency::FromLongDouble(d.ToLongDouble() * share);
+}
+
+void TCustomFundsItem::SetIndirectCostByProduct(TIndirectCostsByProduct Value)
+{
+    for (int k = 0; k < GetCount(); ++k)
+        if (auto *child = dynamic_cast<TCustomFundsItem *>(GetItems(k)))
+            child->SetIndirectCostByProduct(Value);
+    FreeLinkItem();
+}
+
+bool TCustomFundsItem::HandleMessage(TMessage &M)
+{
+    if (M.Msg != VmCalcIndirectRate)
+        return TDescItem::HandleMessage(M);
+    TCmdTarget::Perform(FLinkItem, VmCalcIndirectRate, quint16(M.WParam), M.LParam);
+    for (int k = 0; k < GetCount(); ++k)
+        TCmdTarget::Perform(dynamic_cast<TCmdTarget *>(GetItems(k)), VmCalcIndirectRate, quint16(M.WParam), M.LParam);
+    return true;
+}
+
+void TCustomFundsItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
+{
+    KVOR_ASSERT(Dest != nullptr, "TCustomFundsItem.ImproveData");
+    TFundsDataStruct record;
+    KvorInitFundsDataStruct(&record);
+    record.ItemDate = ADate;
+    AskData(static_cast<TKvorCreateStruct *>(&record));
+    // The start of a copy that begins later than this row holds the wear
+    // reached by then, not the depreciation of that one period.
+    const int mine = IndexOfDate(ADate);
+    if (Dest->IndexOfDate(ADate) == 0 && mine > 0)
+        record.ItemDepreciation = GetWValue(mine);
+    if (Dest->GetScaleID() != GetScaleID()) {
+        // Rates and the write-off percent are no money.
+        const Currency factor =
+            Currency::FromDouble(GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate));
+        for (Currency *money : {&record.ItemDepreciation, &record.ItemOrigCost, &record.ItemSale,
+                                &record.ItemCostSale, &record.ItemSaleWear, &record.ItemECXNCost})
+            if (!money->IsZero())
+                *money = *money * factor;
+    }
+    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
+}
+
+void TCustomFundsItem::CloneItemTo(TKvorItem *Dest)
+{
+    KVOR_ASSERT(Dest != nullptr, "TCustomFundsItem.CloneItemTo");
+    TFundsItemCreateStruct record;
+    KvorInitFundsItemCreateStruct(&record);
+    AskParam(static_cast<TKvorCreateStruct *>(&record));
+    Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    // An existing asset brings its values at the start too.
+    const int first = dynamic_cast<TOldFundsItem *>(this) ? 0 : 1;
+    for (int p = first; p <= Dest->GetRange(); ++p) {
+        const TDateTime date = Dest->GetDate(p);
+        const int mine = IndexOfDate(date);
+        if (mine >= first && mine <= GetRange())
+            ImproveData(Dest, date);
+    }
 }
 
 void TCustomFundsItem::CreateParam(void *P)

@@ -71,8 +71,18 @@ public:
     virtual void CalcOrginalCostValue(int I);
     virtual void CalcWValue(int I);
     virtual void CalcCostsToECXN(int FromIndex, int ToIndex);
+    // The row's depreciation of period I attributed to Product, through the
+    // linked depreciation rows of the tree where there are any.
+    virtual Currency CalcIndirectCostForProduct(int I, TKvorItem *Product);
     virtual void AutoCalcCostsToECXN() {}
 
+    ~TCustomFundsItem() override;
+    // The hidden depreciation expense row that shares this row's
+    // depreciation among products; with Create, made when there is none (it
+    // stays none where the expense family cannot hold one).
+    TKvorItem *ExpenseItem(bool Create = false);
+    // Whether this row or a row below it has a linked depreciation row.
+    bool HasLinkedDepreciation();
     TItemOptions Options() const { return FOptions; }
     // Adds (Enable) or removes options; marks the row modified when the set changed.
     void SetOptions(const TItemOptions &Value, bool Enable);
@@ -85,7 +95,15 @@ public:
     void SetData(Currency AData, int I, int J) override;
     TTypeEcoData GetDataType(int J, int I) override;
     Currency GetSValue(int I) override;
+    // 200, 301, 302 the look-up integrals of the depreciation, the rate and
+    // kind 10; 280 the depreciation of a product (a TRowInfoQuery); 283 the
+    // linked depreciation row (J = 1 makes it when there is none).
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    // 283: a row to link when none is linked; null frees the linked one.
+    void SetInfo(const void *Param, quint16 Code, int I, int J) override;
+    void SetIndirectCostByProduct(TIndirectCostsByProduct Value) override;
+    void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
+    void CloneItemTo(TKvorItem *Dest) override;
     TItemOptions GetItemOptions() override { return FOptions; }
     bool GetCanBeDeleted() override { return !FlagSet(kFundsSystem); }
     bool IsSystemItem() override { return FlagSet(kFundsSystem) || (FlagSet(kFundsGroupRow) && !FlagSet(kFundsFixedAsset)); }
@@ -125,9 +143,14 @@ protected:
     QString CurrencyName();
     int MonthsPerPeriod();
 
+    // Handles the request to recompute the product shares of the linked rows.
+    bool HandleMessage(TMessage &M) override;
+    void FreeLinkItem();
+
     TItemOptions FOptions;
     qint32 FPeriodOfUsed = 0;
     bool FDirty = false;
+    TKvorItem *FLinkItem = nullptr;
 };
 
 class TFundsItem : public TCustomFundsItem

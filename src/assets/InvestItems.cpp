@@ -117,6 +117,45 @@ void TCustomInvestItem::AskParam(void *P)
     r->ItemOrder = GetOrder();
 }
 
+void TCustomInvestItem::GetDataEx(Currency &AData, int I, int Idx, void *Obj, TPaintMode Mode)
+{
+    if (Mode != pmYearSum && Mode != pmTotal) {
+        TDescItem::GetDataEx(AData, I, Idx, Obj, Mode);
+        return;
+    }
+    const int first = Mode == pmYearSum ? GetIndexOfFirstYearLPeriod(GetDate(I))
+                                        : std::max(1, GetLookUpStartIndex() - GetLookUpStep() + 1);
+    AData = GetIntegralValue(Idx, first, I);
+}
+
+TFundsItemCreateStruct TCustomInvestItem::CloneRecord(TKvorItem *Dest)
+{
+    TFundsItemCreateStruct record;
+    KvorInitFundsItemCreateStruct(&record);
+    AskParam(static_cast<TKvorCreateStruct *>(&record));
+    if (record.ItemIDate > 0) {
+        const int at = Dest->IndexOfDate(record.ItemIDate);
+        if (at < 1 || at > Dest->GetRange())
+            record.ItemIDate = 0;
+    }
+    return record;
+}
+
+void TCustomInvestItem::CloneItemTo(TKvorItem *Dest)
+{
+    KVOR_ASSERT(Dest != nullptr, "TCustomInvestItem.CloneItemTo");
+    TFundsItemCreateStruct record = CloneRecord(Dest);
+    Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    if (GetIdentNo() % 100 == 0)
+        return;
+    for (int p = 1; p <= Dest->GetRange(); ++p) {
+        const TDateTime date = Dest->GetDate(p);
+        const int mine = IndexOfDate(date);
+        if (mine >= 1 && mine <= GetRange())
+            ImproveData(Dest, date);
+    }
+}
+
 void TCustomInvestItem::BindMaster(void *P)
 {
     auto *row = dynamic_cast<TNewFundsItem *>(static_cast<TKvorObject *>(P));
@@ -215,6 +254,17 @@ void TOldInvestItem::AskParam(void *P)
     r->ItemOrigCost = FFirstCost;
     r->ItemParentGroupNo = GetParentGroupNo();
     r->ItemParentIdentNo = GetParentIdentNo();
+}
+
+void TOldInvestItem::CloneItemTo(TKvorItem *Dest)
+{
+    KVOR_ASSERT(Dest != nullptr, "TOldInvestItem.CloneItemTo");
+    TFundsItemCreateStruct record = CloneRecord(Dest);
+    if (Dest->GetScaleID() != GetScaleID())
+        record.ItemOrigCost = record.ItemOrigCost
+                              * Currency::FromDouble(GetCurrencyScaleRate(GetGuideID(), GetScaleID(),
+                                                                          Dest->GetScaleID(), GetDate(0)));
+    Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
 }
 
 void TOldInvestItem::AssignHead(TKvorObject *Source)
@@ -384,6 +434,22 @@ void TInvestItem::AskData(void *P)
     const int i = IndexOfDate(r->ItemDate);
     r->ItemPValue = GetPValue(i);
     r->ItemE1Value = GetE1Value(i);
+}
+
+void TInvestItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
+{
+    KVOR_ASSERT(Dest != nullptr, "TInvestItem.ImproveData");
+    TInvestDataStruct record;
+    KvorInitInvestDataStruct(&record);
+    record.ItemDate = ADate;
+    AskData(static_cast<TKvorCreateStruct *>(&record));
+    if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
+        const Currency factor =
+            Currency::FromDouble(GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate));
+        record.ItemPValue = record.ItemPValue * factor;
+        record.ItemE1Value = record.ItemE1Value * factor;
+    }
+    Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
 }
 
 // ---- TNewInvestItem -----------------------------------------------------------------------------

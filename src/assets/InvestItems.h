@@ -16,6 +16,7 @@
 // 5 customs fees (kind 23), 6 customs duty (kind 24), 7 import VAT (kind 21).
 
 #include "core/DescItems.h"
+#include "core/KvorTypes.h"
 #include "partners/PartnerParents.h"
 
 #include <memory>
@@ -59,9 +60,19 @@ public:
     void CreateParam(void *P) override;
     void AskParam(void *P) override;
     int GetDefaultFieldsCount() override;
+    // pmYearSum: the kind summed from the year's first period to I;
+    // pmTotal: summed over the look-up step ending at I.
+    void GetDataEx(Currency &AData, int I, int Idx, void *Obj, TPaintMode Mode) override;
+    using TDescItem::GetDataEx;
+    // The create record (an in-service date outside the destination's
+    // periods dropped), then the periods both variants hold; group rows
+    // (idents of whole hundreds) copy no periods.
+    void CloneItemTo(TKvorItem *Dest) override;
 
 protected:
     TCustomInvestItem(TKvorHostObject *AOwner, int AFieldsCount) : TDescItem(AOwner, AFieldsCount) {}
+    // The create record for a row of another variant.
+    TFundsItemCreateStruct CloneRecord(TKvorItem *Dest);
     bool InPeriods(int I) { return I >= 1 && I <= GetRange() && I < MatrixColumns(); }
     // Binds the fixed-asset row: given (a new pair), or the one of family 25
     // with this row's key (after loading), whose flags the row takes.
@@ -96,6 +107,8 @@ public:
     void AssignHead(TKvorObject *Source) override;
     void LoadHeadFromStream(TStream &Stream) override;
     void SaveHeadToStream(TStream &Stream) override;
+    // The cost at the start, converted to the destination's scale; no periods.
+    void CloneItemTo(TKvorItem *Dest) override;
 
 private:
     Currency FFirstCost;
@@ -134,6 +147,7 @@ public:
     bool GetCanEdit(int I, int J) override;
     void AssignData(void *P) override;
     void AskData(void *P) override;
+    void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
 
 protected:
     TInvestItem(TKvorHostObject *AOwner, int AFieldsCount) : TCustomInvestItem(AOwner, AFieldsCount) {}
