@@ -7,6 +7,7 @@
 #include "economics/CostPriceItems.h"
 #include "economics/EcoFamilies.h"
 #include "economics/FactEcoItems.h"
+#include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
@@ -42,6 +43,7 @@ void RegisterEconomicsClasses()
         RegisterKvorClass(c);
     RegisterFactEcoItemClasses();
     RegisterFactVarExpenseClasses();
+    RegisterFactFamilyClasses();
     RegisterMatResourceClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();

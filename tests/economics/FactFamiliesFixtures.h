@@ -1,0 +1,124 @@
+#pragma once
+// A fact variant with its reported costs family 1 and small stand-ins of the
+// reported revenue (2, priority 100) and profit (3, priority 102) families:
+//
+//   FactCosts f(etSERVICE);                       // TFactExpensesFamily
+//   FactCosts c(etPRODUCTION, Costing);           // TFactEcoFamily
+//   auto *row = f.Row(4, 300, {}, f.Find(4, 0));  // a reported expense row
+//   f.v.Link();
+//
+// The standard rows of a template stand under (6, 0): direct costs (2, 0)
+// with the salary (2, 7), its charges (2, 27) and the other variable costs
+// (2, 51); indirect costs (4, 0) with (4, 9), (4, 15), (4, 22), (4, 33) and
+// (4, 35). The income statement's cost of sales (109: 11, 200) is a row of
+// its own a test fills.
+
+#include "common/EcoFixtures.h"
+#include "common/ItemFixtures.h"
+#include "economics/EcoConsts.h"
+#include "economics/FactEcoItems.h"
+#include "economics/FactFamilies.h"
+#include "economics/FactVarExpenses.h"
+
+// Rows of the reported data input, made by name as files and the family name them.
+class TFactSumMatExpensesItem : public TFactExpensesItem
+{
+    KVOR_OBJECT_CLASS(TFactSumMatExpensesItem)
+public:
+    explicit TFactSumMatExpensesItem(TKvorHostObject *AOwner) : TFactExpensesItem(AOwner) {}
+};
+class TFactOneDataCostItem : public TFactExpensesItem
+{
+    KVOR_OBJECT_CLASS(TFactOneDataCostItem)
+public:
+    explicit TFactOneDataCostItem(TKvorHostObject *AOwner) : TFactExpensesItem(AOwner) {}
+};
+inline KVOR_DEFINE_OBJECT_CLASS(TFactSumMatExpensesItem, TFactExpensesItem)
+inline KVOR_DEFINE_OBJECT_CLASS(TFactOneDataCostItem, TFactExpensesItem)
+
+// The reported revenue and profit families until their sections are built.
+class RevenueStandIn : public TestTreeFamily
+{
+    KVOR_OBJECT_CLASS(RevenueStandIn)
+public:
+    explicit RevenueStandIn(TKvorHostObject *AOwner) : TestTreeFamily(AOwner, eco::kFactGainFamily) { FPriority = 100; }
+};
+class ProfitStandIn : public TestTreeFamily
+{
+    KVOR_OBJECT_CLASS(ProfitStandIn)
+public:
+    explicit ProfitStandIn(TKvorHostObject *AOwner) : TestTreeFamily(AOwner, eco::kFactProfitFamily) { FPriority = 102; }
+};
+// The income statement's cost of sales where a variant has no family 109.
+class IncomeStandIn : public TestTreeFamily
+{
+    KVOR_OBJECT_CLASS(IncomeStandIn)
+public:
+    explicit IncomeStandIn(TKvorHostObject *AOwner) : TestTreeFamily(AOwner, 109) {}
+};
+inline KVOR_DEFINE_OBJECT_CLASS(RevenueStandIn, TestTreeFamily)
+inline KVOR_DEFINE_OBJECT_CLASS(ProfitStandIn, TestTreeFamily)
+inline KVOR_DEFINE_OBJECT_CLASS(IncomeStandIn, TestTreeFamily)
+
+inline void RegisterFactFamilyStandIns()
+{
+    RegisterEcoFixtureClasses();
+    for (TKvorObjectClass c : {&TFactSumMatExpensesItem::ClassInfo, &TFactOneDataCostItem::ClassInfo,
+                               &RevenueStandIn::ClassInfo, &ProfitStandIn::ClassInfo, &IncomeStandIn::ClassInfo,
+                               &TestTreeFamily::ClassInfo})
+        RegisterKvorClass(c);
+}
+
+enum TFactCostsKind { Plain, Costing };
+
+struct FactCosts {
+    explicit FactCosts(TCalcType Kind = etSERVICE, TFactCostsKind Family = Plain,
+                       TVariantRecipe Recipe = EcoRecipe(Fact))
+        : v((Recipe.Kind = Kind, Recipe))
+    {
+        RegisterFactFamilyStandIns();
+        if (!v.Project->GetFamilies(eco::kFactGainFamily))
+            new RevenueStandIn(v.Project);
+        if (!v.Project->GetFamilies(eco::kFactProfitFamily))
+            new ProfitStandIn(v.Project);
+        gain = v.Row<TestProductRow>(eco::kFactGainFamily, 1, 0, {efTOTAL});
+        profit = v.Row<TEcoItem>(eco::kFactProfitFamily, 128, 1, {efTOTAL});
+        if (!v.Find(109, 11, 200)) {
+            TFamily *income = v.Project->GetFamilies(109);
+            if (!income)
+                income = new IncomeStandIn(v.Project);
+            auto *row = new TEcoItem(income);
+            row->SetGroupNo(11);
+            row->SetIdentNo(200);
+        }
+        family = Family == Costing ? CreateCosting() : new TFactExpensesFamily(v.Project);
+        root = Row(6, 0, {efTOTAL});
+        direct = Row(2, 0, {efSUBTOTAL}, root);
+        salary = Row<TFactSumVarExpenseItem>(2, 7, {efSUBSUBTOTAL, efSALARY, efHASNATDATA}, direct);
+        charges = Row(2, 27, {efHASNATDATA}, direct);
+        charges->SetImportGroupNo(2);
+        charges->SetImportIdentNo(7);
+        other = Row<TFactSumVarExpenseItem>(2, 51, {efSUBSUBTOTAL, efONLYCOST}, direct);
+        indirect = Row(4, 0, {efSUBTOTAL}, root);
+        for (qint16 ident : {9, 15, 22, 33, 35})
+            Row(4, ident, {}, indirect);
+        // By priority, as a variant holds them: the profit family goes first when freed.
+        v.Project->SortFamilies();
+    }
+
+    TFactExpensesFamily *CreateCosting() { return new TFactExpensesFamily(v.Project); }
+
+    template <class T = TFactExpensesItem>
+    T *Row(qint16 G, qint16 I, std::initializer_list<TEcoFlag> Flags = {}, TKvorItem *Parent = nullptr)
+    {
+        return v.Row<T>(eco::kFactCostsFamily, G, I, Flags, Parent);
+    }
+    TKvorItem *Find(qint16 G, qint16 I) const { return family->FindItemWord(G, I); }
+    TKvorItem *Income() const { return v.Find<TKvorItem>(109, 11, 200); }
+
+    EcoVariant v;
+    TKvorItem *gain = nullptr, *profit = nullptr;
+    TFactExpensesFamily *family = nullptr;
+    TFactExpensesItem *root = nullptr, *direct = nullptr, *charges = nullptr, *indirect = nullptr;
+    TFactSumVarExpenseItem *salary = nullptr, *other = nullptr;
+};
