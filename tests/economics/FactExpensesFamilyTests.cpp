@@ -174,3 +174,36 @@ TEST(FactExpensesFamily, OlderSectionsGetTheTransportTaxRow)
 }
 
 } // namespace
+
+TEST(FactExpensesFamily, AgriculturalSectionsBeforeVersion31GetTheirRowClassesAndMaterialSums)
+{
+    FactCosts f(etAGRO);
+    auto *materials = f.Row(2, 1, {}, f.direct);
+    materials->SetSValue(3, Cur(42));
+    f.Row(2, 300, {}, f.salary);
+    f.Row<TFactOneDataCostItem>(6, 9, {efSUBTOTAL});
+    f.family->UpgradeFromVersion(30);
+
+    struct {
+        qint16 Group, Ident;
+        const char *Class;
+    } expected[] = {{2, 91, "TFactSumMatExpensesItem"}, {2, 7, "TFactSumVarExpenseItem"},
+                    {2, 51, "TFactSumVarExpenseItem"},  {2, 300, "TFactVarExpenseItem"},
+                    {6, 9, "TEcoItem"},                 {2, 1, "TFactSumMatExpensesItem"},
+                    {2, 5, "TFactSumMatExpensesItem"},  {4, 33, "TFactExpensesItem"}};
+    for (const auto &e : expected) {
+        TKvorItem *row = f.family->FindItemWord(e.Group, e.Ident);
+        ASSERT_NE(row, nullptr) << e.Group << ":" << e.Ident;
+        EXPECT_STREQ(row->ClassName(), e.Class) << e.Group << ":" << e.Ident;
+    }
+    TKvorItem *total = f.family->FindItemWord(2, 91);
+    EXPECT_EQ(total->GetSValue(3), Cur(42)) << "the sums go with the new class";
+    EXPECT_TRUE(total->EcoFlagSet(efMATRES));
+    EXPECT_FALSE(f.family->FindItemWord(2, 1)->GetDeleted());
+    EXPECT_TRUE(f.family->FindItemWord(2, 5)->GetDeleted());
+    EXPECT_EQ(f.family->FindItemWord(2, 4)->GetName(), u"Топливо"_s);
+
+    FactCosts service(etSERVICE);
+    service.family->UpgradeFromVersion(30);
+    EXPECT_EQ(service.family->FindItemWord(2, 91), nullptr) << "other kinds keep their rows";
+}
