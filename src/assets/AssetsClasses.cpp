@@ -2,10 +2,12 @@
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
+#include "assets/GlobalListFamilies.h"
 #include "assets/InvestFamilies.h"
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "assets/OilTaxItems.h"
+#include "assets/PayFamily.h"
 #include "assets/RateItems.h"
 #include "assets/ServiceFamily.h"
 
@@ -23,6 +25,8 @@ void RegisterAssetsClasses()
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();
     RegisterInvestFamilyClasses();
+    RegisterPayFamilyClasses();
+    RegisterGlobalListFamilyClasses();
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);

@@ -522,7 +522,19 @@ struct TMatResourceDataStruct : TKvorCreateStruct {
     Currency RestExcise;         // excise in the closing stock
 };
 struct TTaxItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TTaxItemDataStruct, 72) };
-struct TPayItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TPayItemDataStruct, 56) };
+// One period of a payment-terms row: the three shares of the accrual in
+// percent (100.0 = 100 %), the advance paid, and the repayment of the debt,
+// in percent of the debt or as an amount by the row's repayment mode.
+struct TPayItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TPayItemDataStruct, 56)
+    void *Next = nullptr;        // not read
+    TDateTime Date = 0;
+    double PaidShare = 0;        // paid in the period
+    double AdvanceShare = 0;     // covered by an earlier advance
+    double DeferredShare = 0;    // left for later payment
+    Currency AdvancePay;
+    double Repayment = 0;
+};
 // One period of a customer row: S, N and C in the row's currency, a spare
 // value, the excise and the export duty.
 struct TCustomerDataStruct : TKvorCreateStruct {
