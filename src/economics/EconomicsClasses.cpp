@@ -9,6 +9,7 @@
 #include "economics/FactEcoItems.h"
 #include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
+#include "economics/FactProductItems.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
@@ -45,6 +46,7 @@ void RegisterEconomicsClasses()
     RegisterFactVarExpenseClasses();
     RegisterFactFamilyClasses();
     RegisterMatResourceClasses();
+    RegisterFactProductClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();
 }

@@ -4,8 +4,11 @@
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
 #include "economics/PlanProductItems.h"
+#include "economics/ui/FactProductViews.h"
 #include "economics/ui/PlanProductViews.h"
+#include "economics/ui/SimpleProductDlgs.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -152,6 +155,8 @@ void RegisterEconomicsViews()
     static const bool registered = [] {
         RegisterView(QStringLiteral("TPlanProductForm"), &CreateViewInstance<TPlanProductForm>, kPlanProductView);
         RegisterView(QStringLiteral("TIOSaleForm"), &CreateViewInstance<TIOSaleForm>, kPlanSalesView);
+        RegisterView(QStringLiteral("TFactProductForm"), &CreateViewInstance<TFactProductForm>, VkFactProduct);
+        RegisterSimpleProductDialog();
         return true;
     }();
     (void)registered;

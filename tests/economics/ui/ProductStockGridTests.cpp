@@ -1,15 +1,25 @@
-// The stock grid of the products windows on a reported variant whose products
+// The reported products window (view 10) on a fact variant whose products
 // stand in a test revenue family 2: which opening stocks take typing with and
 // without the automatic product stocks option, what a typed stock evaluates,
-// and that the closing stock row never takes typing.
+// that the closing stock row never takes typing; the switch between computed
+// and typed stocks, the recompute button, the clearing of a period's stocks,
+// and the insert dialog of a product reached from the window's menu.
 
 #include "common/EcoFixtures.h"
+#include "common/ModalDrivers.h"
 #include "core/KvorItems.h"
-#include "economics/ProductItems.h"
-#include "economics/ui/ProductViews.h"
+#include "core/ViewKinds.h"
+#include "economics/FactProductItems.h"
+#include "economics/ui/FactProductViews.h"
+#include "economics/ui/SimpleProductDlgs.h"
 #include "views/GridFormTestSupport.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewTestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -17,30 +27,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint16 kFactProductsView = 910;
-
 // The revenue total of the reported products: it records what is evaluated.
-class RecordingTotal : public TProductItem
+class RecordingTotal : public TFactGainItem
 {
 public:
-    using TProductItem::TProductItem;
+    using TFactGainItem::TFactGainItem;
     std::vector<std::pair<int, int>> Evaluations;
     void Evaluate(int FromIndex, int ToIndex) override
     {
         Evaluations.emplace_back(FromIndex, ToIndex);
-        TProductItem::Evaluate(FromIndex, ToIndex);
+        TFactGainItem::Evaluate(FromIndex, ToIndex);
     }
 };
 
-// The production volume window on the reported revenue family.
-class FactProductForm : public TIOProductForm
-{
-public:
-    FactProductForm(TViewLink *AViewLink, quint16 AViewType) : TIOProductForm(AViewLink, AViewType)
-    {
-        SetFamilyNo(2);
-    }
-};
+using FactProductForm = TFactProductForm;
 
 class ProductStockGridTest : public ViewFixture
 {
@@ -48,17 +48,13 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        static const bool registered = [] {
-            RegisterView(u"TFactProductTestForm"_s, &CreateViewInstance<FactProductForm>, kFactProductsView);
-            return true;
-        }();
-        (void)registered;
         m_variant = std::make_unique<EcoVariant>(Fact);
         root = m_variant->Row<RecordingTotal>(2, 1, 0, {efTOTAL, efHASNATDATA});
-        group = m_variant->Row<TProductItem>(2, 1, 300, {efHASNATDATA}, root);
-        leaf = m_variant->Row<TProductItem>(2, 1, 301, {efHASNATDATA}, group);
-        other = m_variant->Row<TProductItem>(2, 1, 302, {efHASNATDATA}, root);
-        group->SetExpandedIn(kFactProductsView, true);
+        group = m_variant->Row<TFactProductItem>(2, 1, 300, {efHASNATDATA}, root);
+        leaf = m_variant->Row<TFactProductItem>(2, 1, 301, {efHASNATDATA}, group);
+        leaf2 = m_variant->Row<TFactProductItem>(2, 1, 303, {efHASNATDATA}, group);
+        other = m_variant->Row<TFactProductItem>(2, 1, 302, {efHASNATDATA}, root);
+        group->SetExpandedIn(VkFactProduct, true);
         m_variant->Link();
         m_manager.reset(CreateViewManager(m_variant->Project));
     }
@@ -70,7 +66,7 @@ protected:
     }
     FactProductForm *Open()
     {
-        auto *form = dynamic_cast<FactProductForm *>(FormFromParam(m_manager->Perform(VmOpenView, kFactProductsView, 0)));
+        auto *form = dynamic_cast<FactProductForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkFactProduct, 0)));
         if (form) {
             form->resize(1000, 500);
             Flush();
@@ -105,10 +101,28 @@ protected:
         return EditorOpensIn(grid, col, Row);
     }
 
+    // Opens the window's menu with Alt+F10 from the focused grid and clicks the item.
+    static void ChooseMenuItem(FactProductForm *Form, TQivCustomGrid *Grid, QAction *Item)
+    {
+        Grid->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(FocusedIn(Grid), Qt::Key_F10, Qt::AltModifier);
+        ASSERT_TRUE(Form->PopupMenu->isVisible());
+        ASSERT_TRUE(Item->isVisible() && Item->isEnabled());
+        QTest::mouseClick(Form->PopupMenu, Qt::LeftButton, {}, Form->PopupMenu->actionGeometry(Item).center());
+        Flush();
+    }
+    static Currency Kind(TKvorItem *Item, int P, int J)
+    {
+        Currency value;
+        Item->GetData(value, P, J);
+        return value;
+    }
+    bool AutomaticStocks() const { return m_variant->Project->DoGetAddOptions().Contains('p'); }
+
     std::unique_ptr<EcoVariant> m_variant;
     std::unique_ptr<TViewManager> m_manager;
     RecordingTotal *root = nullptr;
-    TProductItem *group = nullptr, *leaf = nullptr, *other = nullptr;
+    TFactProductItem *group = nullptr, *leaf = nullptr, *leaf2 = nullptr, *other = nullptr;
 };
 
 TEST_F(ProductStockGridTest, WithAutomaticStocksOnlyTheFirstOpeningStockIsTyped)
@@ -151,6 +165,133 @@ TEST_F(ProductStockGridTest, WithTypedStocksEveryOpeningStockTakesTypingAndEvalu
     ASSERT_FALSE(root->Evaluations.empty());
     EXPECT_EQ(root->Evaluations.front(), std::make_pair(2, 3));
     EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ProductStockGridTest, TypedProductionIsStoredAndCarriedIntoTheComputedStocks)
+{
+    m_variant->Project->IncludeAddOption(TSysCharSet{'p'}, true);
+    FactProductForm *form = Open();
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? m_messages.Last().Text.toStdString() : std::string());
+    EXPECT_TRUE(form->windowTitle().startsWith(u"Производство и реализация продукции"_s))
+        << form->windowTitle().toStdString();
+
+    TypeInCell(form->grItems, ColumnOf(form, 2, 0), RowOf(form, leaf), u"5"_s);
+    TypeInCell(form->grItems, ColumnOf(form, 3, 1), RowOf(form, leaf), u"2"_s);
+    EXPECT_EQ(Kind(leaf, 2, 3), Cur(5));
+    EXPECT_EQ(Kind(leaf, 3, 1), Cur(2));
+    for (auto [p, stock] : {std::pair{1, 0}, {2, 5}, {3, 3}, {12, 3}})
+        EXPECT_EQ(Kind(leaf, p, 7), Cur(stock)) << p;
+    // The group sums its products' stocks.
+    EXPECT_EQ(Kind(group, 3, 7), Cur(3));
+    EXPECT_EQ(Kind(group, 2, 3), Cur(5));
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ProductStockGridTest, TheAutomaticStocksItemSwitchesBetweenComputedAndTypedStocks)
+{
+    m_variant->Project->IncludeAddOption(TSysCharSet{'p'}, true);
+    other->SetData(Cur(4), 1, 3);
+    FactProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    form->grItems->SetRow(RowOf(form, other));
+    EXPECT_TRUE(form->miNeedAutoCalc->isChecked());
+    EXPECT_FALSE(form->sbCalc->isEnabled());
+
+    // Off: the stocks stay as they were and may now be typed.
+    ChooseMenuItem(form, form->grItems, form->miNeedAutoCalc);
+    EXPECT_FALSE(form->miNeedAutoCalc->isChecked());
+    EXPECT_FALSE(AutomaticStocks());
+    EXPECT_TRUE(form->sbCalc->isEnabled());
+    EXPECT_EQ(Kind(other, 6, 7), Cur(4));
+    TypeInCell(form->grBottom, ColumnOf(form, 4, 0), 0, u"9"_s);
+    EXPECT_EQ(Kind(other, 3, 7), Cur(9));
+
+    // On again: every stock is computed anew.
+    ChooseMenuItem(form, form->grItems, form->miNeedAutoCalc);
+    EXPECT_TRUE(form->miNeedAutoCalc->isChecked());
+    EXPECT_TRUE(AutomaticStocks());
+    EXPECT_FALSE(form->sbCalc->isEnabled());
+    EXPECT_EQ(Kind(other, 3, 7), Cur(4));
+}
+
+TEST_F(ProductStockGridTest, RecomputeTakesTheWholeGroupOfAProductButOnlyAProductUnderTheRoot)
+{
+    FactProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    TypeInCell(form->grItems, ColumnOf(form, 2, 0), RowOf(form, leaf), u"3"_s);
+    TypeInCell(form->grItems, ColumnOf(form, 2, 0), RowOf(form, leaf2), u"2"_s);
+    TypeInCell(form->grItems, ColumnOf(form, 2, 0), RowOf(form, other), u"7"_s);
+    // Typed stocks: production alone moves no stock.
+    for (TKvorItem *row : {static_cast<TKvorItem *>(leaf), static_cast<TKvorItem *>(leaf2),
+                           static_cast<TKvorItem *>(other)})
+        EXPECT_EQ(Kind(row, 2, 7), Cur(0));
+
+    form->grItems->SetRow(RowOf(form, leaf));
+    form->grItems->SetCol(ColumnOf(form, 2, 0));
+    QTest::mouseClick(form->sbCalc, Qt::LeftButton);
+    EXPECT_EQ(Kind(leaf, 2, 7), Cur(3));
+    EXPECT_EQ(Kind(leaf2, 2, 7), Cur(2));
+    EXPECT_EQ(Kind(group, 2, 7), Cur(5));
+    EXPECT_EQ(Kind(leaf2, 12, 7), Cur(2));
+    EXPECT_EQ(Kind(other, 2, 7), Cur(0));
+
+    form->grItems->SetRow(RowOf(form, other));
+    form->grItems->SetCol(ColumnOf(form, 2, 0));
+    QTest::mouseClick(form->sbCalc, Qt::LeftButton);
+    EXPECT_EQ(Kind(other, 2, 7), Cur(7));
+    EXPECT_FALSE(AutomaticStocks());
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ProductStockGridTest, ClearingAPeriodOnTheStockGridClearsThatOpeningStockOfEveryProduct)
+{
+    FactProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    for (TKvorItem *row : {static_cast<TKvorItem *>(leaf), static_cast<TKvorItem *>(other)}) {
+        form->grItems->SetRow(RowOf(form, row));
+        TypeInCell(form->grBottom, ColumnOf(form, 3, 0), 0, u"6"_s);
+        TypeInCell(form->grBottom, ColumnOf(form, 4, 0), 0, u"8"_s);
+    }
+    ASSERT_EQ(Kind(leaf, 2, 7), Cur(6));
+    form->grBottom->SetCol(ColumnOf(form, 3, 0));
+    ChooseMenuItem(form, form->grBottom, form->miDelPeriod);
+    EXPECT_EQ(Kind(leaf, 2, 7), Cur(0));
+    EXPECT_EQ(Kind(other, 2, 7), Cur(0));
+    EXPECT_EQ(Kind(leaf, 3, 7), Cur(8));
+    EXPECT_EQ(Kind(other, 3, 7), Cur(8));
+}
+
+TEST_F(ProductStockGridTest, TheInsertDialogProposesTheFirstFreeNumberUnderTheGroup)
+{
+    FactProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    form->grItems->SetRow(RowOf(form, group));
+    QString offered, unit, caption;
+    WhenModal<TInsertSimpleProductDlg>([&](TInsertSimpleProductDlg *d) {
+        offered = d->ItemNameBox()->currentText();
+        unit = d->ceUnit->text();
+        caption = d->windowTitle();
+    });
+    ChooseMenuItem(form, form->grItems, form->miInsert);
+    EXPECT_EQ(offered, u"Статья 300 3"_s);
+    EXPECT_EQ(unit, u" --- не определена ---"_s);
+    EXPECT_EQ(caption, u"Добавление продукции"_s);
+    EXPECT_EQ(group->GetCount(), 2);   // cancelled
+
+    // A child already bears the name: the next number, and OK adds the product.
+    leaf2->SetName(u"Статья 300 3"_s);
+    WhenModal<TInsertSimpleProductDlg>([&](TInsertSimpleProductDlg *d) {
+        offered = d->ItemNameBox()->currentText();
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ChooseMenuItem(form, form->grItems, form->miInsert);
+    EXPECT_EQ(offered, u"Статья 300 4"_s);
+    ASSERT_EQ(group->GetCount(), 3);
+    auto *added = dynamic_cast<TFactProductItem *>(group->GetItems(2));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), u"Статья 300 4"_s);
+    EXPECT_EQ(added->GetUnitCode(), -1);
+    EXPECT_EQ(RowOf(form, added), form->grItems->Row());
 }
 
 } // namespace
