@@ -9,6 +9,7 @@
 #include "economics/FactEcoItems.h"
 #include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
+#include "economics/FactMaterialItems.h"
 #include "economics/FactProductItems.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
@@ -47,6 +48,7 @@ void RegisterEconomicsClasses()
     RegisterFactFamilyClasses();
     RegisterMatResourceClasses();
     RegisterFactProductClasses();
+    RegisterFactMaterialClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();
 }

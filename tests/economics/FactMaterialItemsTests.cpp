@@ -1,0 +1,247 @@
+// Reported material rows: the stock balance with computed and with typed
+// stocks and the problems each reports, the stock at the end of a look-up
+// step, the sale setters, group sums, the edit rules and which rows may be
+// joined into a union.
+
+#include "common/EcoFixtures.h"
+#include "economics/FactMaterialItems.h"
+#include "economics/SumMatExpensesItems.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency Kind(TKvorObject *Row, int I, int J)
+{
+    Currency value;
+    Row->GetData(value, I, J);
+    return value;
+}
+
+// A fact variant (monthly, 11 periods) whose costs family 1 holds the
+// material group (2, 1) with reported material rows under it.
+struct FactMaterials {
+    explicit FactMaterials(bool ComputedStocks)
+    {
+        if (ComputedStocks)
+            v.Project->IncludeAddOption(TSysCharSet{'m'}, true);
+        materials = v.Row<TSumMatExpensesItem>(1, 2, 1, {efSUBSUBTOTAL, efHASNATDATA});
+        materials->SetInTotal(meINTOTAL);
+        v.Link();
+    }
+    TFactMaterialExpensesItem *Row(qint16 Ident, TKvorItem *Parent = nullptr, TEcoFlags Flags = {efHASNATDATA})
+    {
+        auto *row = new TFactMaterialExpensesItem(v.Family(1));
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = Ident;
+        record.ItemName = QStringLiteral("Ресурс %1").arg(Ident);
+        record.ItemFlags = Flags;
+        record.ItemInTotal = meINTOTAL;
+        Parent = Parent ? Parent : materials;
+        record.ItemParentGroupNo = Parent->GetGroupNo();
+        record.ItemParentIdentNo = Parent->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(Parent);
+        row->Init(nullptr);
+        return row;
+    }
+    TFamily *Family() { return v.Family(1); }
+    std::vector<EcoProblem> Errors(int Code) { return EcoProblems(Family()->ErrorList(), Code); }
+    int Range() { return v.Project->GetRange(); }
+
+    EcoVariant v{Fact};
+    TSumMatExpensesItem *materials = nullptr;
+};
+
+TEST(FactMaterialStocks, ComputedStocksReportTheFirstShortageByWhatWasSold)
+{
+    struct Case {
+        double Sold;
+        int Code;
+        double Closing;
+    };
+    for (const Case c : {Case{0, 14111, -2}, Case{1, 14101, -3}}) {
+        FactMaterials m(true);
+        TFactMaterialExpensesItem *row = m.Row(301);
+        row->SetData(Cur(5), 0, 38);
+        row->SetData(Cur(3), 1, 5);
+        row->SetData(Cur(10), 1, 1);
+        row->SetData(Cur(c.Sold), 1, 11);
+        row->SetModified(true);
+        row->Evaluate(1, m.Range());
+        EXPECT_EQ(Kind(row, 1, 38), Cur(c.Closing)) << c.Code;
+        EXPECT_EQ(Kind(row, 2, 38), Cur(c.Closing)) << c.Code;
+        const auto errors = m.Errors(c.Code);
+        ASSERT_EQ(errors.size(), 1u) << c.Code;
+        EXPECT_EQ(errors[0].Period, 1);
+        EXPECT_EQ(errors[0].Ident, 301);
+        // The next periods start short: nothing new is reported there.
+        EXPECT_TRUE(m.Errors(c.Code == 14111 ? 14101 : 14111).empty());
+        if (c.Code == 14111) {
+            EXPECT_TRUE(errors[0].Text.contains(u"(10"_s)) << errors[0].Text.toStdString();
+            EXPECT_TRUE(errors[0].Text.contains(u"(8"_s)) << errors[0].Text.toStdString();
+            EXPECT_TRUE(errors[0].Text.contains(u"на 2"_s)) << errors[0].Text.toStdString();
+        }
+    }
+}
+
+TEST(FactMaterialStocks, ComputedStockValuesGoingNegativeAreReportedOnlyFromAPositiveOpening)
+{
+    FactMaterials m(true);
+    TFactMaterialExpensesItem *row = m.Row(301);
+    row->SetData(Cur(100), 0, 37);
+    row->SetData(Cur(4), 2, 4);
+    row->SetData(Cur(150), 2, 0);
+    row->SetModified(true);
+    row->Evaluate(1, m.Range());
+    EXPECT_EQ(Kind(row, 2, 37), Cur(-46));
+    const auto errors = m.Errors(14106);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].Period, 2);
+}
+
+TEST(FactMaterialStocks, TypedStocksAreCheckedAgainstTheMovementsBetweenTheStartAndTheLastPeriod)
+{
+    FactMaterials m(false);
+    TFactMaterialExpensesItem *row = m.Row(301);
+    const int last = m.Range();
+    // Every period agrees with its movements but period 3 and the last.
+    for (int t = 1; t <= last; ++t) {
+        row->SetData(Cur(2), t, 5);
+        row->SetData(Cur(10), t, 4);
+        row->SetData(Cur(2 * t), t, 38);
+        row->SetData(Cur(10 * t), t, 37);
+    }
+    row->SetData(Cur(7), 3, 38);
+    row->SetData(Cur(33), 3, 37);
+    row->SetData(Cur(99), last, 38);
+    row->SetModified(true);
+    row->Evaluate(1, last);
+    std::vector<int> periods;
+    for (const EcoProblem &e : m.Errors(14071))
+        periods.push_back(e.Period);
+    EXPECT_EQ(periods, (std::vector<int>{3, 4}));   // 4: its opening is the 7 typed
+    periods.clear();
+    for (const EcoProblem &e : m.Errors(14075))
+        periods.push_back(e.Period);
+    EXPECT_EQ(periods, (std::vector<int>{3, 4}));
+    // The typed stocks stay as they were.
+    EXPECT_EQ(Kind(row, 3, 38), Cur(7));
+    EXPECT_EQ(Kind(row, last, 38), Cur(99));
+}
+
+TEST(FactMaterialStocks, TheStepEndStockWithTypedStocksIsTheStartStockMovedAlsoWhenNothingMoved)
+{
+    FactMaterials m(false);
+    TFactMaterialExpensesItem *row = m.Row(301);
+    row->SetData(Cur(5), 0, 38);
+    row->SetData(Cur(50), 0, 37);
+    EXPECT_EQ(Kind(row, 1, 287), Cur(5));
+    EXPECT_EQ(Kind(row, 1, 297), Cur(50));
+    row->SetData(Cur(3), 1, 5);
+    row->SetData(Cur(1), 1, 11);
+    EXPECT_EQ(Kind(row, 1, 287), Cur(7));
+
+    FactMaterials computed(true);
+    TFactMaterialExpensesItem *auto_ = computed.Row(302);
+    auto_->SetData(Cur(5), 0, 38);
+    auto_->SetModified(true);
+    auto_->Evaluate(1, computed.Range());
+    EXPECT_EQ(Kind(auto_, 4, 287), Cur(5));
+}
+
+TEST(FactMaterialItem, TheSaleQuantityKeepsAKnownPriceAndOtherwiseDerivesIt)
+{
+    FactMaterials m(true);
+    TFactMaterialExpensesItem *row = m.Row(301);
+    row->SetData(Cur(4), 1, 11);
+    row->SetData(Cur(20), 1, 10);
+    EXPECT_EQ(Kind(row, 1, 12), Cur(5));
+    row->SetData(Cur(6), 1, 11);
+    EXPECT_EQ(Kind(row, 1, 12), Cur(5));
+    EXPECT_EQ(Kind(row, 1, 10), Cur(30));
+
+    row->SetData(Cur(12), 2, 10);   // no quantity yet: no price
+    EXPECT_EQ(Kind(row, 2, 12), Cur(0));
+    row->SetData(Cur(3), 2, 11);
+    EXPECT_EQ(Kind(row, 2, 12), Cur(4));
+    EXPECT_EQ(Kind(row, 2, 10), Cur(12));
+
+    // Sum and price of the consumption follow each other over the quantity.
+    row->SetData(Cur(2), 3, 1);
+    row->SetData(Cur(9), 3, 0);
+    EXPECT_EQ(Kind(row, 3, 2), Cur(4.5));
+    row->SetData(Cur(5), 3, 2);
+    EXPECT_EQ(Kind(row, 3, 0), Cur(10));
+}
+
+TEST(FactMaterialItem, AGroupWithoutNaturalDataSumsOnlyValues)
+{
+    FactMaterials m(true);
+    TFactMaterialExpensesItem *group = m.Row(300, nullptr, {});
+    TFactMaterialExpensesItem *a = m.Row(301, group);
+    TFactMaterialExpensesItem *b = m.Row(302, group);
+    for (auto [row, n, s] : {std::tuple{a, 2, 10}, std::tuple{b, 3, 30}}) {
+        row->SetData(Cur(n), 1, 1);
+        row->SetData(Cur(s), 1, 0);
+        row->SetData(Cur(n), 1, 5);
+        row->SetData(Cur(s), 1, 4);
+    }
+    group->SetModified(true);
+    group->Evaluate(0, m.Range());
+    EXPECT_EQ(Kind(group, 1, 0), Cur(40));
+    EXPECT_EQ(Kind(group, 1, 4), Cur(40));
+    EXPECT_EQ(Kind(group, 1, 1), Cur(0));
+    EXPECT_EQ(Kind(group, 1, 2), Cur(0));
+    EXPECT_EQ(Kind(group, 1, 5), Cur(0));
+
+    group->SetEcoFlags(TEcoFlags{efHASNATDATA}, true);
+    group->SetModified(true);
+    group->Evaluate(0, m.Range());
+    EXPECT_EQ(Kind(group, 1, 1), Cur(5));
+    EXPECT_EQ(Kind(group, 1, 2), Cur(8));
+}
+
+TEST(FactMaterialItem, EditRulesFollowTheExpenseModeAndTheNaturalEditFlag)
+{
+    FactMaterials m(true);
+    TFactMaterialExpensesItem *row = m.Row(301, nullptr, {efHASNATDATA, efLOCALTUNING});
+    EXPECT_TRUE(row->GetCanEdit(1, 1));
+    EXPECT_TRUE(row->GetCanEdit(1, 6));
+    EXPECT_TRUE(row->GetCanEdit(1, 37));
+    row->SetInTotal(meFORUNIT);
+    EXPECT_FALSE(row->GetCanEdit(1, 1));
+    EXPECT_FALSE(row->GetCanEdit(1, 34));
+    row->SetEcoFlags(TEcoFlags{efNONATEDIT}, true);
+    EXPECT_FALSE(row->GetCanEdit(1, 5));
+    EXPECT_FALSE(row->GetCanEdit(1, 11));
+    EXPECT_TRUE(row->GetCanEdit(1, 4));
+    TFactMaterialExpensesItem *child = m.Row(302, row);
+    (void)child;
+    EXPECT_FALSE(row->GetCanEdit(1, 4));
+}
+
+TEST(FactMaterialItem, JoiningExactlyNeedsTheSameModeAndLooselyAPerProductSourceOrAWholeRangeTarget)
+{
+    FactMaterials m(true);
+    TFactMaterialExpensesItem *a = m.Row(301, nullptr, {efHASNATDATA, efLOCALTUNING});
+    TFactMaterialExpensesItem *b = m.Row(302, nullptr, {efHASNATDATA, efLOCALTUNING});
+    struct Case {
+        TVarExpenses Mine, Other;
+        bool Exactly, Loosely;
+    };
+    for (const Case c : {Case{meINTOTAL, meINTOTAL, true, true}, Case{meFORUNIT, meINTOTAL, false, true},
+                         Case{meINTOTAL, meFORUNIT, false, false}, Case{meFOREACH, meFORUNIT, false, true}}) {
+        a->SetInTotal(c.Mine);
+        b->SetInTotal(c.Other);
+        EXPECT_EQ(a->CanJoinData(b, true), c.Exactly) << int(c.Mine) << ' ' << int(c.Other);
+        EXPECT_EQ(a->CanJoinData(b, false), c.Loosely) << int(c.Mine) << ' ' << int(c.Other);
+    }
+    EXPECT_THROW(a->CanJoinData(m.materials, false), EAssertionFailed);
+}
+
+} // namespace
