@@ -1,8 +1,10 @@
 // Reported products: which values a product takes, rouble sums before the
-// denomination, the revenue total that only stores its summed production, and
-// the classes read back by name.
+// denomination, the revenue total that only stores its summed production, the
+// cost of one unit sold, the join into a union variant, and the classes read
+// back by name.
 
 #include "common/EcoFixtures.h"
+#include "core/Families.h"
 #include "economics/FactProductItems.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +22,11 @@ Currency Kind(TKvorItem *Row, int I, int J)
 
 // A revenue total with a group of one product and a product of its own in family 2.
 struct FactProducts {
-    explicit FactProducts(const TVariantRecipe &Recipe = EcoRecipe(Fact)) : v(Recipe)
+    explicit FactProducts(const TVariantRecipe &Recipe = EcoRecipe(Fact), qint16 LeafIdent = 301) : v(Recipe)
     {
         root = v.Row<TFactGainItem>(2, 1, 0, {efTOTAL, efHASNATDATA});
         group = v.Row<TFactProductItem>(2, 1, 300, {efHASNATDATA}, root);
-        leaf = v.Row<TFactProductItem>(2, 1, 301, {efHASNATDATA}, group);
+        leaf = v.Row<TFactProductItem>(2, 1, LeafIdent, {efHASNATDATA}, group);
         v.Link();
     }
     EcoVariant v;
@@ -87,6 +89,83 @@ TEST(FactProductItem, TheClassesAreCreatedByName)
         ASSERT_NE(made, nullptr) << name;
         EXPECT_STREQ(made->ClassName(), name);
     }
+}
+
+TEST(FactProductCosting, ByRevenueAProductCarriesItsPriceShareOfTheIndirectCostsPerUnitSold)
+{
+    FactProducts p;
+    TFactProductItem *other = p.v.Row<TFactProductItem>(2, 1, 302, {efHASNATDATA}, p.root);
+    TKvorItem *direct = p.v.Row(1, 2, 0, {efSUBTOTAL});
+    TKvorItem *indirect = p.v.Row(1, 4, 0, {efSUBTOTAL});
+    // The direct salary and its payroll charges, which products costed per unit need.
+    p.v.Row(1, 2, 7, {efSALARY}, direct);
+    p.v.Row(1, 2, 27, {}, direct);
+    p.v.Link();
+    p.v.Project->SetCostSharing(icmGAIN);
+    for (auto [row, n, c] : {std::tuple{p.leaf, 2, 30}, std::tuple{other, 4, 10}}) {
+        row->SetNValue(1, Cur(n));
+        row->SetCValue(1, Cur(c));
+        row->SetSValue(1, Cur(n * c));
+    }
+    indirect->SetSValue(1, Cur(50));
+    p.root->Evaluate(1, p.root->GetRange());
+    ASSERT_EQ(Kind(p.root, 1, 0), Cur(100));
+
+    p.root->CalcCostOneRealize(1, 1.0);
+    // Share of the leaf: its price over the total revenue, 30 / 100.
+    EXPECT_DOUBLE_EQ(p.leaf->GetRateData(151, 1), 0.3);
+    EXPECT_EQ(Kind(p.leaf, 1, 159), Cur(15));
+    EXPECT_EQ(Kind(p.leaf, 1, 158), Cur(0));
+    EXPECT_DOUBLE_EQ(p.leaf->GetRSValue(1), 15.0);
+    EXPECT_DOUBLE_EQ(other->GetRSValue(1), 5.0);
+    // The group's unit cost is its products' cost of sales over its quantity.
+    EXPECT_DOUBLE_EQ(p.group->GetRSValue(1), 15.0);
+
+    // Nothing sold, or no cost-to-cost rate: nothing is costed.
+    p.leaf->SetNValue(1, Cur(0));
+    p.root->CalcCostOneRealize(1, 1.0);
+    for (int kind : {154, 158, 159})
+        EXPECT_EQ(Kind(p.leaf, 1, kind), Cur(0)) << kind;
+    EXPECT_DOUBLE_EQ(p.leaf->GetRSValue(1), 0.0);
+    EXPECT_DOUBLE_EQ(p.group->GetRSValue(1), 0.0);
+    p.root->CalcCostOneRealize(1, 0.00001);
+    EXPECT_DOUBLE_EQ(other->GetRSValue(1), 0.0);
+}
+
+TEST(FactProductJoin, TheUnionProductGetsTheValuesAndTheSourceOnlyItsIdent)
+{
+    FactProducts source, target(EcoRecipe(Fact), 305);
+    TFactProductItem *product = source.leaf;
+    const int range = source.v.Project->GetRange();
+    for (int t = 1; t <= range; ++t) {
+        product->SetPNValue(t, Cur(t));
+        product->SetNValue(t, Cur(2));
+        product->SetSValue(t, Cur(20));
+    }
+    product->SetQValue(0, Cur(7));
+    product->SetCharCode(u"П-1"_s);
+    product->SetModified(false);
+
+    TDatedJoinStruct join;
+    join.Dest = target.leaf;
+    for (int t = 1; t <= range; ++t)
+        join.Dates.push_back(target.v.Project->GetDate(t));
+    product->JoinTo(&join);
+
+    for (int t : {1, 5, range}) {
+        EXPECT_EQ(Kind(target.leaf, t, 3), Cur(t)) << t;
+        EXPECT_EQ(Kind(target.leaf, t, 1), Cur(2)) << t;
+        EXPECT_EQ(Kind(target.leaf, t, 0), Cur(20)) << t;
+    }
+    EXPECT_EQ(Kind(target.leaf, 0, 7), Cur(7));   // the opening stock of the first period
+    EXPECT_EQ(target.leaf->GetCharCode(), u"П-1"_s);
+    EXPECT_EQ(product->GetImportIdentNo(), 305);
+    EXPECT_FALSE(product->GetModified());
+    EXPECT_EQ(Kind(product, 3, 3), Cur(3));
+
+    TJoinStruct undated;
+    undated.Dest = target.leaf;
+    EXPECT_THROW(product->JoinTo(&undated), EAssertionFailed);
 }
 
 } // namespace
