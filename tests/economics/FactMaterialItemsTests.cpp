@@ -6,6 +6,7 @@
 #include "common/EcoFixtures.h"
 #include "economics/FactMaterialItems.h"
 #include "economics/SumMatExpensesItems.h"
+#include "core/Families.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
+// The value of data kind J in period I.
+const auto Kind = &ItemData;
 
 // A fact variant (monthly, 11 periods) whose costs family 1 holds the
 // material group (2, 1) with reported material rows under it.
@@ -242,6 +239,45 @@ TEST(FactMaterialItem, JoiningExactlyNeedsTheSameModeAndLooselyAPerProductSource
         EXPECT_EQ(a->CanJoinData(b, false), c.Loosely) << int(c.Mine) << ' ' << int(c.Other);
     }
     EXPECT_THROW(a->CanJoinData(m.materials, false), EAssertionFailed);
+}
+
+TEST(FactMaterialJoin, LeavesCopyTheirPeriodsIntoTheUnionRowAndGroupsNothing)
+{
+    FactMaterials source(false), target(false);
+    TFactMaterialExpensesItem *group = source.Row(300, nullptr, {});
+    TFactMaterialExpensesItem *row = source.Row(301, group);
+    TFactMaterialExpensesItem *unionRow = target.Row(301);
+    TFactMaterialExpensesItem *unionGroup = target.Row(300);
+    row->SetData(Cur(6), 0, 38);
+    row->SetData(Cur(60), 0, 37);
+    for (int t = 1; t <= source.Range(); ++t) {
+        row->SetData(Cur(3), t, 5);
+        row->SetData(Cur(30), t, 4);
+        row->SetData(Cur(2), t, 1);
+        row->SetData(Cur(20), t, 0);
+    }
+    row->SetModified(false);
+
+    TDatedJoinStruct join;
+    for (int t = 1; t <= target.Range(); ++t)
+        join.Dates.push_back(target.v.Project->GetDate(t));
+    join.Dest = unionGroup;
+    group->JoinTo(&join);
+    EXPECT_EQ(Kind(unionGroup, 2, 4), Cur(0));
+
+    join.Dest = unionRow;
+    row->JoinTo(&join);
+    for (int t : {1, 4, target.Range()}) {
+        EXPECT_EQ(Kind(unionRow, t, 5), Cur(3)) << t;
+        EXPECT_EQ(Kind(unionRow, t, 4), Cur(30)) << t;
+        EXPECT_EQ(Kind(unionRow, t, 1), Cur(2)) << t;
+        EXPECT_EQ(Kind(unionRow, t, 0), Cur(20)) << t;
+    }
+    // Typed stocks in the union: each opening stock comes from the source.
+    EXPECT_EQ(Kind(unionRow, 0, 38), Cur(6));
+    EXPECT_EQ(Kind(unionRow, 0, 37), Cur(60));
+    EXPECT_EQ(Kind(row, 2, 5), Cur(3));
+    EXPECT_FALSE(row->GetModified());
 }
 
 } // namespace

@@ -13,12 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
+// The value of data kind J in period I.
+const auto Kind = &ItemData;
 
 // A revenue total with a group of one product and a product of its own in family 2.
 struct FactProducts {
