@@ -52,6 +52,35 @@ TEST(OldFundsHeads, OptionsAndUsefulLifeAreReadWhereTheFormatHoldsThem)
     }
 }
 
+// Before format 27 an acquired asset of an ECXN variant kept its write-off
+// and its percent in the rows that now hold the sale proceeds and the cost of
+// sale; reading moves them to the write-off rows.
+TEST(OldFundsHeads, TheECXNWriteOffOfAnAcquisitionMovesOutOfTheSaleRows)
+{
+    for (const bool agro : {true, false}) {
+        AssetVariant v({.Agro = agro});
+        const int range = v.Project->GetRange();
+        TBytes b;
+        // A land plot: it keeps the percent as well.
+        b.ItemHead(kInvestGroup, 201, kFundsGroup, 200, 1, kFundsFixedAsset | kFundsLand);
+        for (int f = 0; f < 6; ++f)
+            for (int p = 0; p <= range; ++p)
+                b.Raw64(p == 6 && f >= 4 ? (f == 4 ? 300 : 25) * 10000 : 0);
+        b.Str(u"Трактор"_s).Int(0).Str(QString());
+        auto *row = new TNewFundsItem(v.Funds);
+        TMemoryStream stream(b.Bytes());
+        {
+            TStreamFormatVersionGuard guard(26);
+            static_cast<TKvorItem *>(row)->LoadHeadFromStream(stream);
+        }
+        // The stored rows as they are, before any in-service rule applies.
+        EXPECT_EQ(row->TFundsItem::GetECXNCostValue(6), agro ? Cur(300) : Currency()) << agro;
+        EXPECT_EQ(row->TFundsItem::GetECXNRateValue(6), agro ? Cur(25) : Currency()) << agro;
+        EXPECT_EQ(row->TFundsItem::GetSaleValue(6), agro ? Currency() : Cur(300)) << agro;
+        EXPECT_EQ(row->TFundsItem::GetCostSaleValue(6), agro ? Currency() : Cur(25)) << agro;
+    }
+}
+
 // The head of an unfinished investment of the start: the first cost and an
 // addition to it as untagged Currency values, then the in-service period.
 TBytes OldInvestHead()
