@@ -394,15 +394,16 @@ TEST_F(ProductWindowTest, TheExciseButtonFollowsTheProductAndIsHiddenUnderTheAgr
     EXPECT_FALSE(agro->sbExcise->isEnabled());
 }
 
-// The windows of the customers and excise of a product are not built yet:
-// test windows stand in their kinds and record what opened them.
+// The windows of the customers, excise, own use and work in progress of a
+// product are not built yet: test windows stand in their kinds and record
+// what opened them.
 void RegisterLinkedWindowStandIns()
 {
     static bool done = false;
     if (done)
         return;
     done = true;
-    for (int kind : {50, 51, 75})
+    for (int kind : {44, 50, 51, 75, 78})
         RegisterView(u"TLinkedTestView%1"_s.arg(kind), &CreateViewInstance<TestViewForm>, quint16(kind));
 }
 
@@ -452,6 +453,72 @@ TEST_F(ProductWindowTest, TheLinkButtonsOpenTheWindowOfTheCurrentProduct)
             rooted |= m.Msg == VmSetRootItem && m.LParam == intptr_t(static_cast<TKvorObject *>(a));
         EXPECT_TRUE(rooted);
     }
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// The test window of a kind open in the main window; null when none is.
+TestViewForm *OpenStandIn(QWidget *Main, quint16 Kind)
+{
+    for (TestViewForm *view : Main->findChildren<TestViewForm *>())
+        if (view->ViewType() == Kind)
+            return view;
+    return nullptr;
+}
+
+// "Рп" shows for a product used as a semi-finished product and opens the
+// window of its consumption; "%" shows in a variant that computes work in
+// progress and opens the percentages window for a product entered in
+// percent. The user moves between the rows with the arrow keys.
+TEST_F(ProductWindowTest, TheOwnUseAndWorkInProgressButtonsFollowTheCurrentProduct)
+{
+    RegisterLinkedWindowStandIns();
+    a->SetOwnProductMode(opmSEMIPRODUCT);
+    b->SetNZPCalculation(true);
+    b->SetEcoFlags(TEcoFlags{efNZPBYPERCENT}, true);
+    TPlanProductForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    auto *ownUse = form->findChild<QToolButton *>(u"sbProductOwnUse"_s);
+    auto *percent = form->findChild<QToolButton *>(u"sbNZPPerc"_s);
+    ASSERT_NE(ownUse, nullptr);
+    ASSERT_NE(percent, nullptr);
+    TQivCustomGrid *grid = form->grItems;
+    grid->setFocus(Qt::OtherFocusReason);
+    const auto goTo = [&](TKvorItem *Item) {
+        const int target = CellOf(form, Item, 1, 0).y();
+        ASSERT_GE(target, 0);
+        for (int guard = 0; grid->Row() != target && guard < 50; ++guard)
+            QTest::keyClick(FocusedIn(grid), grid->Row() < target ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(grid->Row(), target);
+        Flush();
+    };
+
+    goTo(c);
+    EXPECT_FALSE(ownUse->isEnabled());
+    EXPECT_FALSE(percent->isHidden());
+    EXPECT_FALSE(percent->isEnabled());
+
+    goTo(a);
+    EXPECT_FALSE(ownUse->isHidden());
+    ASSERT_TRUE(ownUse->isEnabled());
+    EXPECT_FALSE(percent->isEnabled());
+    QTest::mouseClick(ownUse, Qt::LeftButton);
+    Flush();
+    TestViewForm *consumption = OpenStandIn(m_main.get(), 44);
+    ASSERT_NE(consumption, nullptr);
+    bool rooted = false;
+    for (const TMessage &m : consumption->Received)
+        rooted |= m.Msg == VmSetRootItem && m.LParam == intptr_t(static_cast<TKvorObject *>(a));
+    EXPECT_TRUE(rooted);
+    EXPECT_EQ(OpenStandIn(m_main.get(), 78), nullptr);
+
+    form->activateWindow();
+    grid->setFocus(Qt::OtherFocusReason);
+    goTo(b);
+    EXPECT_FALSE(ownUse->isEnabled());
+    ASSERT_TRUE(percent->isEnabled());
+    QTest::mouseClick(percent, Qt::LeftButton);
+    Flush();
+    EXPECT_NE(OpenStandIn(m_main.get(), 78), nullptr);
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
