@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 
+using namespace Qt::StringLiterals;
+
 KVOR_DEFINE_OBJECT_CLASS(TOilTaxItem, TExpensesItem)
 KVOR_DEFINE_OBJECT_CLASS(TOilSectionItem, TCustomHeaderItem)
 
@@ -21,7 +23,13 @@ void TOilTaxItem::Init(void *P)
     TExpensesItem::Init(P);
     SetEcoFlags(TEcoFlags{efHASNATDATA}, true);
     auto *line = dynamic_cast<TKvorItem *>(SearchObject(kServiceFamily, kServiceGroup, kServiceOilTaxIdent));
-    KVOR_ASSERT(line != nullptr, "TOilTaxItem.Init");
+    // A variant whose service section lost the line cannot show the tax's rate: refuse it by name.
+    if (!line)
+        throw EDataObjError(u"Налог на добычу нефти \"%1\" не может быть связан: в разделе ставок варианта нет строки (%2; %3, %4)."_s
+                                .arg(GetName())
+                                .arg(kServiceFamily)
+                                .arg(kServiceGroup)
+                                .arg(kServiceOilTaxIdent));
     line->SetFlags(kHiddenRowFlag, false);
 }
 

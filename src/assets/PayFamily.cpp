@@ -95,6 +95,9 @@ void TPaymentFamily::Parse()
 {
     RunInUpdate([&] {
         if (!FSalaryPayItem) {
+            // A section made for a variant whose file did not hold it starts with its salary row.
+            if (!FReadFromStream && !TFamily::FindItemWord(kSalaryGroup, kSalaryIdent))
+                CreateSalaryRow(this);
             auto *salary = dynamic_cast<TSalaryPaymentItem *>(TFamily::FindItemWord(kSalaryGroup, kSalaryIdent));
             if (!salary)
                 throw EDataObjError(
@@ -104,6 +107,15 @@ void TPaymentFamily::Parse()
         FSalaryPayItem->Init(this);
         Resort();
     });
+}
+
+void TPaymentFamily::LoadTailFromStream(TStream &Stream)
+{
+    TFamily::LoadTailFromStream(Stream);
+    FReadFromStream = true;
+    // Files before version 14 stored no salary row: it comes with the section.
+    if (StreamFormatVersion > 0 && StreamFormatVersion < 14 && !TFamily::FindItemWord(kSalaryGroup, kSalaryIdent))
+        CreateSalaryRow(this);
 }
 
 void TPaymentFamily::Resort()

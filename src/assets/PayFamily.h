@@ -33,6 +33,7 @@ public:
     void Evaluate(int FromIndex, int ToIndex) override;
     void CloneItems(TFamily *Dest) override;
     void Parse() override;
+    void LoadTailFromStream(TStream &Stream) override;
 
 protected:
     bool HandleMessage(TMessage &M) override;
@@ -40,6 +41,7 @@ protected:
 private:
     TSalaryPaymentItem *FSalaryPayItem = nullptr;
     int FCurrentFactor = 1;
+    bool FReadFromStream = false;
 };
 
 // Rows of groups 4 and 6 together by their order, then the others by group

@@ -2,8 +2,11 @@
 // rows of the salary and the taxes, their checks and default terms, and the
 // payment family's repayment modes, order and file form.
 #include "assets/AssetFixtures.h"
+#include "assets/OilTaxItems.h"
 #include "assets/PayFamily.h"
 #include "core/PrivateMessages.h"
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
 
 #include <QTemporaryDir>
 
@@ -425,6 +428,37 @@ TEST(PaymentFamily, TermsAndModesKeepThroughSavingAndReading)
     EXPECT_EQ(dynamic_cast<TPaymentItem *>(tax)->Master(), reopened.Find(23, 48, 300));
 }
 
+TEST(PaymentFamily, ASectionTheFileDidNotHoldGetsItsSalaryRow)
+{
+    EcoVariant v(Plan);
+    v.Row(21, 0, 2);
+    v.Row(23, 0, 15);
+    TPaymentFamily *made = nullptr;
+    TMemoryStream stored;
+    {
+        // Opening a file of the current form that lacks the section makes it while the file is read.
+        const TStreamFormatVersionGuard reading(kCurrentStreamFormatVersion);
+        made = new TPaymentFamily(v.Project);
+        EXPECT_EQ(made->GetCount(), 0);
+        made->SaveToStream(stored);
+    }
+    v.Link();
+    ASSERT_NE(made->SalaryPayItem(), nullptr);
+    EXPECT_EQ(made->SalaryPayItem()->Master(), v.Find(21, 0, 2));
+    // A section read from a file without its salary row is damaged.
+    delete made;
+    stored.SetPosition(0);
+    const TStreamFormatVersionGuard reading(kCurrentStreamFormatVersion);
+    auto *read = new TPaymentFamily(v.Project);
+    read->LoadFromStream(stored);
+    try {
+        read->Parse();
+        FAIL() << "a section without its salary row linked";
+    } catch (const EDataObjError &e) {
+        EXPECT_EQ(e.Message().toStdString(), u"Раздел \"Условия оплаты\" варианта поврежден: нет строки \"Оплата труда\"."_s.toStdString());
+    }
+}
+
 TEST(PaymentFamily, MissingRowsAreReportedByName)
 {
     {
@@ -447,6 +481,17 @@ TEST(PaymentFamily, MissingRowsAreReportedByName)
     } catch (const EDataObjError &e) {
         EXPECT_EQ(e.Message().toStdString(),
                   u"Налог \"Статья 300\" не может получить условия оплаты: в варианте нет раздела \"Условия оплаты\"."_s.toStdString());
+    }
+    // The oil extraction tax shows the rate line of the service section.
+    delete v.Find(99, 16384, 21);
+    auto *oil = v.Row<TOilTaxItem>(21, 4, 300);
+    try {
+        oil->Init(nullptr);
+        FAIL() << "an oil tax without its rate line";
+    } catch (const EDataObjError &e) {
+        EXPECT_EQ(e.Message().toStdString(),
+                  u"Налог на добычу нефти \"Статья 300\" не может быть связан: в разделе ставок варианта нет строки (99; 16384, 21)."_s
+                      .toStdString());
     }
 }
 
