@@ -8,6 +8,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "statements/FinInputChecks.h"
 #include "statements/PeriodLists.h"
 
 #include <QLocale>
@@ -75,13 +76,6 @@ double PercentOfBase(Currency Value, Currency Base)
     if (Base.IsZero())
         return 0.0;
     return double(static_cast<long double>(Value.Raw()) * 100 / static_cast<long double>(Base.Raw()));
-}
-
-int MonthOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return m;
 }
 
 bool MonthIn(int Month, std::initializer_list<int> Months)

@@ -428,6 +428,25 @@ TEST(PaymentFamily, TermsAndModesKeepThroughSavingAndReading)
     EXPECT_EQ(dynamic_cast<TPaymentItem *>(tax)->Master(), reopened.Find(23, 48, 300));
 }
 
+TEST(PaymentFamily, CopiesTermsIntoAnotherVariantDateByDate)
+{
+    PayVariant from;                                                                 // dated Feb 2012 .. Jan 2013
+    PayVariant to({.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 3, 1)});   // dated Apr 2012 .. Mar 2013
+    TPaymentItem *source = from.Tax(48, 300)->Payment;
+    TPaymentItem *dest = to.Tax(48, 300)->Payment;
+    from.Payments->Perform(VmSetPaymentPercent, 0, kPayTaxFlag);
+    const int may = from.Project->IndexOfDate(EncodeDate(2012, 5, 1));
+    source->SetData(Raw(250000), may, 75);
+    source->SetData(Cur(12), may, 69);
+    from.Payments->CloneItems(to.Payments);
+    const int mayThere = to.Project->IndexOfDate(EncodeDate(2012, 5, 1));
+    EXPECT_EQ(KindOf(dest, mayThere, 75), Raw(250000));
+    EXPECT_EQ(KindOf(dest, mayThere, 69), Cur(12));
+    EXPECT_FALSE(dest->GetIsByPercentCalc());
+    // A date the source does not have keeps the destination's terms.
+    EXPECT_EQ(KindOf(dest, to.Project->GetRange(), 75), Raw(1000000));
+}
+
 TEST(PaymentFamily, ASectionTheFileDidNotHoldGetsItsSalaryRow)
 {
     EcoVariant v(Plan);

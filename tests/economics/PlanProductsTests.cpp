@@ -655,7 +655,7 @@ TEST(PlanProductOptions, OilProductionMakesItsTaxRowWithOneSectionAndTakesThemAw
         oil->RunInUpdate([&] { oil->SetPNValue(1, Cur(40)); });
         if (!withServiceLine) {
             // The tax needs its line in the service section: the option is refused whole.
-            EXPECT_THROW(oil->SetOptions(TItemOptions{pioOil}), EAssertionFailed);
+            EXPECT_THROW(oil->SetOptions(TItemOptions{pioOil}), EDataObjError);
             EXPECT_EQ(oil->GetOptions(), TItemOptions());
             EXPECT_EQ(oil->TaxItem(), nullptr);
             EXPECT_EQ(oilRows(p.v.Family(21)), 0);
