@@ -8,6 +8,8 @@
 #include "core/Streams.h"
 #include "shell/ProjectManagers.h"
 
+#include <QtEndian>
+
 #include <set>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,44 @@ TEST(GlobalListFamilies, StoredValuesGoBackIntoTheRowsOfTheCurrentList)
     EXPECT_EQ(reloaded->FindItemWord(1, 1)->GetSValue(2), Cur(7));
     for (int i = 0; i <= v.Project->GetRange(); ++i)
         EXPECT_EQ(reloaded->FindItemWord(1, 6)->GetSValue(i), Currency()) << i;
+}
+
+// A row as files before version 3 stored it: its own head (with its key)
+// and its values without their count, the value of period 2 given.
+void WriteOldRow(TStream &Stream, TKvorItem *Row, Currency Value)
+{
+    Row->TItemStub::SaveHeadToStream(Stream);
+    TStreamable::WriteInteger(Stream, 0);
+    for (int p = 0; p <= Row->GetRange(); ++p) {
+        unsigned char bytes[8];
+        qToLittleEndian(p == 2 ? Value.Raw() : qint64(0), bytes);
+        Stream.WriteBuffer(bytes, 8);
+    }
+}
+
+TEST(GlobalListFamilies, TheOldestFilesMatchRowsByTheKeysInTheirOwnHeads)
+{
+    EcoVariant v(Plan);
+    MakeGlobalList(v);
+    auto *mirror = new TestMirrorFamily(v.Project);
+    TMemoryStream old;
+    mirror->SaveHeadToStream(old);
+    TStreamable::WriteInteger(old, 2);
+    TStreamable::WriteListBegin(old);
+    // Stored in another order than the list's.
+    WriteOldRow(old, mirror->FindItemWord(1, 5), Cur(5));
+    WriteOldRow(old, mirror->FindItemWord(1, 1), Cur(1));
+    TStreamable::WriteListEnd(old);
+    old.SetPosition(0);
+    auto *reloaded = new TestMirrorFamily(v.Project);
+    {
+        const TStreamFormatVersionGuard reading(2);
+        reloaded->LoadFromStream(old);
+    }
+    EXPECT_EQ(old.Remaining(), 0);
+    EXPECT_EQ(reloaded->FindItemWord(1, 1)->GetSValue(2), Cur(1));
+    EXPECT_EQ(reloaded->FindItemWord(1, 5)->GetSValue(2), Cur(5));
+    EXPECT_EQ(reloaded->FindItemWord(1, 2)->GetSValue(2), Currency());
 }
 
 TEST(GlobalListFamilies, ACountBeyondTheBytesLeftIsAReadError)
