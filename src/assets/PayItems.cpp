@@ -454,7 +454,7 @@ void TPaymentItem::RunChecks(int FromIndex, int ToIndex)
     const bool salary = FlagSet(kPaySalaryFlag);
     const double scale = GetScaleValue() != 0 ? GetScaleValue() : 1.0;
     const auto scaled = [scale](Currency Value) { return Currency::FromLongDouble(Value.ToLongDouble() / scale); };
-    const QString currency = QLocale(QLocale::Russian).toLower(GetScaledCurrencyName());
+    const auto currency = [this] { return QLocale(QLocale::Russian).toLower(GetScaledCurrencyName()); };
     const auto kind = [this](int I, int J) {
         Currency value;
         GetData(value, I, J);
@@ -468,31 +468,35 @@ void TPaymentItem::RunChecks(int FromIndex, int ToIndex)
             covered += kind(i, 66);
     }
     for (int i = FromIndex; i <= ToIndex; ++i) {
-        QString title;
-        GetPeriodTitle(GetTimeType(), true, 1, title, GetDate(i - 1));
+        // Titles are made only for the periods that report something.
+        const auto title = [this, i] {
+            QString text;
+            GetPeriodTitle(GetTimeType(), true, 1, text, GetDate(i - 1));
+            return text;
+        };
         if (!MatrixValue(i, fAccrual).IsZero()) {
             const qint64 sum = kind(i, 75).Raw() + kind(i, 76).Raw() + kind(i, 77).Raw();
             if (sum > 1000010 || sum < 999980) {
                 if (salary)
-                    AddErrorDescription(15211, i, GetGroupNo(), GetIdentNo(), {title});
+                    AddErrorDescription(15211, i, GetGroupNo(), GetIdentNo(), {title()});
                 else
-                    AddErrorDescription(15215, i, GetGroupNo(), GetIdentNo(), {title, GetName()});
+                    AddErrorDescription(15215, i, GetGroupNo(), GetIdentNo(), {title(), GetName()});
             }
         }
         if (i != 1 && kind(i, 69) > Currency()) {
             const Currency excess = scaled(kind(i, 69) - GetDebtsValue(i - 1));
             if (excess.Raw() >= 10) {
                 if (salary)
-                    AddErrorDescription(15221, i, GetGroupNo(), GetIdentNo(), {title, excess, currency});
+                    AddErrorDescription(15221, i, GetGroupNo(), GetIdentNo(), {title(), excess, currency()});
                 else
-                    AddErrorDescription(15225, i, GetGroupNo(), GetIdentNo(), {GetName(), title, excess, currency});
+                    AddErrorDescription(15225, i, GetGroupNo(), GetIdentNo(), {GetName(), title(), excess, currency()});
             }
         }
         const Currency advanced = kind(i, 66);
         if (i != 1 && advanced > Currency()) {
             const Currency excess = scaled(covered + advanced - paid);
             if (excess.Raw() >= 10)
-                AddErrorDescription(15231, i, GetGroupNo(), GetIdentNo(), {GetName(), title, excess, currency});
+                AddErrorDescription(15231, i, GetGroupNo(), GetIdentNo(), {GetName(), title(), excess, currency()});
         }
         paid += kind(i, 68);
         if (i >= 2)
