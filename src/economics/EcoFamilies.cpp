@@ -170,3 +170,28 @@ TKvorItem *TEcoFamily::CreateLikeStdItem(TEcoItemCreateStruct *P)
     item->CreateParam(static_cast<TKvorCreateStruct *>(P));
     return item;
 }
+
+void ReplaceRowWith(TFamily *Family, TKvorItem *Item, TKvorItem *Made)
+{
+    // The values of the fields both classes keep.
+    const int columns = Family->GetRange() + 1;
+    if (Item->HasMatrix() && Made->HasMatrix() && Item->MatrixColumns() == columns &&
+        Made->MatrixColumns() == columns) {
+        std::vector<Currency> data(size_t(Made->MatrixFields()) * size_t(columns));
+        const size_t common = size_t(std::min(Item->MatrixFields(), Made->MatrixFields())) * size_t(columns);
+        std::copy(Item->MatrixData(), Item->MatrixData() + common, data.begin());
+        Made->FillData(data.data(), qint64(data.size() * sizeof(Currency)), true);
+    }
+    for (int i = Item->GetCount() - 1; i >= 0; --i)
+        if (auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(i)); child && child->GetParent() == Item)
+            child->SetParent(Made);
+    // The new row joins the parent before the old one leaves it: a parent
+    // left without children would hand its values to its next first child.
+    if (TKvorItem *parent = Item->GetParent()) {
+        Made->SetParent(parent);
+        parent->Move(parent->IndexOf(Made), parent->IndexOf(Item));
+        Item->SetParent(nullptr);
+    }
+    Family->Move(Family->IndexOf(Made), Family->IndexOf(Item));
+    delete Item;
+}

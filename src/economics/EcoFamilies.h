@@ -53,3 +53,8 @@ private:
 
 // The nine standard rows the expense families create when a variant lacks them.
 std::span<const TEcoItemCreateStruct> EcoFamilyItemDefs();
+
+// Puts Made in Item's place: Item's values of the fields both keep, its
+// children, its place among its parent's children and in Family's list;
+// Item is freed.
+void ReplaceRowWith(TFamily *Family, TKvorItem *Item, TKvorItem *Made);

@@ -9,6 +9,12 @@
 #include "economics/GainItems.h"
 #include "economics/OneDataItems.h"
 #include "economics/PlanExpensesFamilies.h"
+#include "economics/ProductItems.h"
+#include "core/StringResources.h"
+#include "core/TextHelpers.h"
+#include "statements/PeriodLists.h"
+
+#include <cmath>
 
 #include <functional>
 
@@ -16,10 +22,45 @@ using namespace eco;
 using namespace Qt::StringLiterals;
 
 KVOR_DEFINE_OBJECT_CLASS(TFactExpensesFamily, TEcoFamily)
+KVOR_DEFINE_OBJECT_CLASS(TFactEcoFamily, TFactExpensesFamily)
 
 namespace {
 
 constexpr quint16 kInfoHasUserRows = 663;
+constexpr quint16 kInfoCostToCostRate = 251;
+constexpr quint16 kInfoDirectCosts = 252;
+
+constexpr int kMsgRateMismatch = 14311;
+constexpr int kMsgRateMismatchMP = 14316;
+constexpr int kMsgStockWithoutBalance = 14161;
+constexpr int kMsgStockWithoutBalanceMP = 14165;
+constexpr int kMsgMaterialsOverStocksMP = 14131;
+constexpr int kMsgMaterialsOverStocks = 14141;
+
+const bool kTexts = RegisterStringResources({
+    {14311, u"В %s соотношение себестоимостей произведенной и реализованной продукции"_s},
+    {14312, u" не соответствуют данным по производству и реализации продукции"_s},
+    {14313, u" (см. \"Отчет (форма №2)\", \"Затраты на производство\","_s},
+    {14314, u" \"Производство и реализация продукции\")."_s},
+    {14316, u"В %s величина прямых затрат на реализованную продукцию не соответствует"_s},
+    {14317, u" данным Отчета (форма №2)"_s},
+    {14161, u"На начало %s для продукции %s имеются остатки на складе,"_s},
+    {14162, u" хотя стоимость запасов продукции по балансу равна нулю"_s},
+    {14163, u" (см. \"Баланс (форма №1)\", \"Производство и реализация продукции\")."_s},
+    {14165, u"На начало %s для продукции %s имеются остатки на складе,"_s},
+    {14166, u" хотя стоимость запасов по балансу равна нулю"_s},
+    {14167, u" (см. \"Баланс (форма №1)\", \"Производство и реализация продукции\")."_s},
+    {14131, u"Сумма остатков материальных ресурсов на %s (%.3n %s) превышает значение"_s},
+    {14132, u" по строке «Запасы» баланса (см. \"Баланс (форма №1)\", \"Материальные ресурсы\")."_s},
+    {14141, u"Сумма остатков материальных ресурсов на %s (%.3n %s) превышает их стоимость"_s},
+    {14142, u" по балансу (%.3n %s) на %.3n %s (см. \"Баланс (форма №1)\", \"Материальные ресурсы\")."_s},
+});
+
+// A money value in the display scale, rounded to fixed point.
+Currency Scaled(Currency Value, double Scale)
+{
+    return Scale != 0 ? Value / Scale : Value;
+}
 
 TKvorItem *Required(TKvorItem *Row, const char *Place)
 {
@@ -518,7 +559,358 @@ void TFactExpensesFamily::UpgradeFromVersion(int Version)
         UpgradeAgroRows();
 }
 
+// ---- TFactEcoFamily ---------------------------------------------------------------------------
+
+TFactEcoFamily::TFactEcoFamily(TKvorHostObject *AOwner) : TFactExpensesFamily(AOwner)
+{
+    FCostToCost = std::make_unique<TFactCostToCostItem>(this);
+    KVOR_ASSERT(FCostToCost != nullptr, "TFactEcoFamily.CreateStandardItems");
+    RemoveItemFromList(FCostToCost.get());
+    TEcoItemCreateStruct record = EcoRecord(0, 7, u"Коэффициент пересчета"_s, {efNOEDIT, efNODELETE});
+    FCostToCost->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+}
+
+TFactEcoFamily::~TFactEcoFamily()
+{
+    FCostToCost.reset();
+}
+
+void TFactEcoFamily::UpgradeLinkedRows(int Version)
+{
+    if (Version <= 6)
+        for (int i = GetCount() - 1; i >= 0; --i)
+            if (auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
+                row && row->GetGroupNo() == 64 && row->GetIdentNo() > 1)
+                delete row;
+    if (Version > 11)
+        return;
+    auto *profit = dynamic_cast<TFamily *>(SearchObject(kFactProfitFamily, 0, 0));
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
+        if (!row || row->GetGroupNo() <= 63)
+            continue;
+        KVOR_ASSERT(profit != nullptr, "TFactEcoFamily.InitStandardItems");
+        profit->Add(row);
+        RemoveItemFromList(row);
+        row->SetOwner(profit);
+    }
+    // The old standard rows of group 4 that are still used become user rows.
+    TKvorItem *first = TreeRow(kIndirectGroup, 20);
+    for (qint16 ident : {20, 21, 19}) {
+        TKvorItem *row = TreeRow(kIndirectGroup, ident);
+        if (ident == 21 && first && !row)
+            throw EAssertionFailed(u"Assertion failure"_s);
+        if (!row)
+            continue;
+        if (row->GetDeleted())
+            delete row;
+        else
+            row->SetIdentNo(GetNextUserIdent(0));
+    }
+}
+
+void TFactEcoFamily::CreateMissingRows()
+{
+    constexpr const char *kPlace = "TFactEcoFamily.InitStandardItems";
+    if (!TreeRow(kIndirectGroup, 33)) {
+        CreateRow(u"TEcoItem"_s, EcoRecord(4, 33, u"ФЗП АУП и вспомогательных рабочих"_s,
+                                          {efNODELETE, efSALARY, efNOSUM, efHASNATDATA}, 4, 0, 1));
+        for (qint16 ident : {8, 29})
+            Required(TreeRow(kIndirectGroup, ident), kPlace)->SetParentIdentNo(33);
+    }
+    if (!TreeRow(kDirectGroup, 2))
+        CreateRow(u"TFactSumMatExpensesItem"_s,
+                  EcoRecord(2, 2, u"Прочие материальные затраты"_s, {efSUBSUBTOTAL, efDELETED, efHASNATDATA}, 2, 0,
+                            Required(TreeRow(kDirectGroup, kSalaryIdent), kPlace)->GetOrder()));
+    if (!TreeRow(kDirectGroup, 51)) {
+        TKvorItem *other = CreateRow(u"TFactSumVarExpenseItem"_s,
+                                     EcoRecord(2, 51, u"Прочие переменные затраты"_s,
+                                               {efSUBSUBTOTAL, efDELETED, efONLYCOST}, 2, 0));
+        bool moved = false;
+        for (int i = 0; i < GetCount(); ++i)
+            if (auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
+                row && row->GetGroupNo() == kDirectGroup && row->IsUserItem() &&
+                (row->GetParentIdentNo() == 0 || row->GetParentIdentNo() == 51)) {
+                row->SetParentIdentNo(51);
+                moved = true;
+            }
+        if (moved)
+            other->SetEcoFlags(TEcoFlags{efDELETED}, false);
+        other->SetOrder(Required(TreeRow(kDirectGroup, kPayrollChargesIdent), kPlace)->GetOrder() + 10);
+    }
+    for (auto [ident, name, model, children] :
+         {std::tuple{qint16(32), u"Коммерческие расходы"_s, qint16(14), std::vector<qint16>{11, 31, 30}},
+          std::tuple{qint16(35), u"Налоги в составе себестоимости"_s, qint16(25), std::vector<qint16>{}}}) {
+        if (TreeRow(kIndirectGroup, ident))
+            continue;
+        TKvorItem *total = CreateRow(u"TEcoItem"_s, EcoRecord(4, ident, name,
+                                                              {efNOEDIT, efNODELETE, efONLYCOST, efNOIDX}, 4, 0));
+        if (TKvorItem *row = TreeRow(kIndirectGroup, model)) {
+            row->SetParentIdentNo(ident);
+            total->SetOrder(row->GetOrder());
+        }
+        for (qint16 child : children)
+            if (TKvorItem *row = TreeRow(kIndirectGroup, child)) {
+                row->SetParentIdentNo(ident);
+                row->SetEcoFlags(TEcoFlags{efONLYCOST}, true);
+            }
+    }
+}
+
+void TFactEcoFamily::LinkMatResource()
+{
+    TKvorItem *direct = Required(TreeRow(kDirectGroup, 0), "TFactEcoFamily.InitStandardItems");
+    FMatResource = TreeRow(kDirectGroup, 91);
+    if (FMatResource) {
+        FMatResource->SetOrder(2);
+        return;
+    }
+    TEcoItemCreateStruct record = EcoRecord(2, 91, u"Затраты на материальные ресурсы"_s,
+                                            {efSUBTOTAL, efNODELETE, efMATRES}, 2, 0);
+    record.ItemInTotal = veNONE;
+    FMatResource = CreateRow(u"TFactSumMatExpensesItem"_s, record);
+    FMatResource->SetParent(direct);
+    direct->Move(direct->IndexOf(FMatResource), 0);
+    for (qint16 ident : {1, 3, 4, 5, 2})
+        Required(TreeRow(kDirectGroup, ident), "Assertion failure")->SetParent(FMatResource);
+}
+
+void TFactEcoFamily::InitRootItem()
+{
+    UpgradeLinkedRows(ReadingFormatVersion());
+    CreateMissingRows();
+    TFactExpensesFamily::InitRootItem();
+    LinkMatResource();
+    KVOR_ASSERT(FCostToCost != nullptr, "TFactEcoFamily.InitStandardItems");
+    FCostToCost->Init(nullptr);
+    if (TKvorItem *row = TreeRow(kIndirectGroup, 23))
+        row->SetEcoFlags(TEcoFlags{efONLYCOST, efNOANL}, true);
+    if (TKvorItem *row = TreeRow(64, 4))
+        row->SetEcoFlags(TEcoFlags{efNOANL}, true);
+    // The payment rows of group 2 become user rows, in ident order.
+    std::vector<TKvorItem *> payments;
+    for (qint16 ident = 61; ident <= 67; ++ident)
+        if (TKvorItem *row = TreeRow(kDirectGroup, ident))
+            payments.push_back(row);
+    qint16 next = payments.empty() ? 0 : GetNextUserIdent(kDirectGroup);
+    for (TKvorItem *row : payments)
+        row->SetIdentNo(next++);
+}
+
+TKvorItem *TFactEcoFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
+{
+    if (AGroupNo == kDirectGroup && AIdentNo == 91 && FMatResource)
+        return FMatResource;
+    if (AGroupNo == 0 && AIdentNo == 7 && FCostToCost)
+        return FCostToCost.get();
+    return TFactExpensesFamily::FindItemWord(AGroupNo, AIdentNo);
+}
+
+TFamilyNumbers TFactEcoFamily::GetWatchedFamilies()
+{
+    TFamilyNumbers numbers;
+    for (quint8 n : {quint8(kFactGainFamily), quint8(104), quint8(105)})
+        numbers.Include(n);
+    return numbers;
+}
+
+Currency TFactEcoFamily::GetDirectCosts(int T, bool Reported)
+{
+    TKvorItem *direct = Required(TreeRow(kDirectGroup, 0), "TFactEcoFamily.GetInfo");
+    const int kind = CostingKind() ? (Reported ? kKindSRForProducts : kKindSForProducts)
+                                   : (Reported ? kKindSRounded : kKindS);
+    Currency sum;
+    for (int i = 0; i < direct->GetCount(); ++i) {
+        auto *row = dynamic_cast<TKvorItem *>(direct->GetItems(i));
+        if (!row || row->GetParent() != direct || row->GetDeleted() ||
+            (!row->EcoFlagSet(efMATRES) && row->GetInTotal() == meINTOTAL))
+            continue;
+        if (Reported) {
+            if (auto *plan = dynamic_cast<TExpensesItem *>(row))
+                plan->CalcCostPrice(T, T);
+            else if (auto *fact = dynamic_cast<TFactExpensesItem *>(row); fact && fact->EcoFlagSet(efSUBSUBTOTAL))
+                fact->CalcCostPrice(T, T);
+        }
+        sum += ItemData(row, T, kind);
+    }
+    return sum;
+}
+
+quint16 TFactEcoFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    switch (Code) {
+    case kInfoCostToCostRate:
+        KVOR_ASSERT(FCostToCost != nullptr, "TFactEcoFamily.GetInfo");
+        Dst.Ref<double>("TFactEcoFamily.GetInfo") = FCostToCost->GetRate(I);
+        return Code;
+    case kInfoDirectCosts:
+        Dst.Ref<qint64>("TFactEcoFamily.GetInfo") = GetDirectCosts(I, J == kKindSRounded).Raw();
+        return Code;
+    default:
+        return TFactExpensesFamily::GetInfo(Dst, Code, I, J);
+    }
+}
+
+void TFactEcoFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    if (GetInUse())
+        SetModified(true);
+    if (!GetModified())
+        return;
+    const int from = std::max(FromIndex, 1);
+    const int to = ToIndex == -1 ? from : ToIndex;
+    auto *gain = dynamic_cast<TCustomProductItem *>(GetGainItem());
+    KVOR_ASSERT(FRootItem != nullptr && gain != nullptr, "TFactEcoFamily.Evaluate");
+    RunInUpdate([&] {
+        ClearErrorsIn(-1, -1, from, to);
+        FReportCost->Evaluate(from, to);
+        const bool changed = FRootItem->GetModified() || GetInUse();
+        FRootItem->Evaluate(FromIndex, to);
+        if (changed)
+            for (TKvorItem *row : {FSalaryTotal, FSalaryTax})
+                if (row)
+                    row->Evaluate(from, to);
+        if (!GetOnlyInput()) {
+            gain->CalcIndirectRate(from, to);
+            auto *root = dynamic_cast<TCustomExpensesItem *>(FRootItem);
+            const bool someProducts = GetIndirectCostByProduct() == icpSomeProducts;
+            for (int t = from; t <= to; ++t) {
+                if (someProducts && root)
+                    root->CalcIndirectRate(t, t);
+                gain->CalcCostProduct(t);
+            }
+            gain->CalcDirectCostRealize(from, to);
+            FCostToCost->Evaluate(from, to);
+            gain->CalcCostRealize(from, to);
+        }
+        FMainProfit->Evaluate(from, to);
+        ClearWarningsIn(-1, -1, from, GetRange());
+        CheckWithBalance(from, to);
+    });
+    SetModified(false);
+}
+
+void TFactEcoFamily::CheckWithBalance(int From, int To)
+{
+    const bool mp = GetProjectType() == ptFactMP;
+    const qint16 group = GetBalanceGroupNo();
+    const int range = GetRange();
+    const qint16 stockLine = mp ? 2100 : (GetDate(To) >= EncodeDate(2000, 4, 1) ? 2140 : 2150);
+    auto *stocks = dynamic_cast<TKvorItem *>(SearchObject(104, group, stockLine));
+    auto *materials = mp ? stocks : dynamic_cast<TKvorItem *>(SearchObject(104, 0, 2110));
+    KVOR_ASSERT(stocks != nullptr && materials != nullptr, "TFactEcoFamily.Evaluate");
+    const double scale = GetScaleValue();
+    const TTimeType timeType = GetTimeType();
+    const auto title = [&](int DateIndex, qint16 Case) {
+        QString text;
+        GetPeriodTitle(timeType, true, Case, text, GetDate(DateIndex));
+        return text;
+    };
+    TKvorItem *indirect = TreeRow(kIndirectGroup, 0);
+    Currency prev = FMatResource ? Scaled(ItemData(FMatResource, From - 1, 37), scale) : Currency();
+    const TDateTime firstChecked = EncodeDate(1996, 7, 1);
+    for (int t = From; t <= range; ++t) {
+        if (GetDate(t) <= firstChecked)
+            continue;
+        if (t <= To) {
+            const qint64 rate = std::llround(FCostToCost->GetRate(t) * 10000.0);
+            if (rate < 0 || (rate == 0 && ItemData(indirect, t, kKindS) > Currency()))
+                AddErrorDescription(mp ? kMsgRateMismatchMP : kMsgRateMismatch, t, 0, 0, {title(t - 1, 1)});
+        }
+        if (t == range)
+            break;
+        if (ItemData(stocks, t, kKindS).IsZero()) {
+            QStringList names;
+            TKvorItem *gain = dynamic_cast<TKvorItem *>(GetGainItem());
+            for (int i = 0; gain && i < gain->GetCount(); ++i)
+                if (auto *product = dynamic_cast<TKvorItem *>(gain->GetItems(i));
+                    product && product->GetParent() == gain && ItemData(product, t, kKindQ) > Currency())
+                    names << u"\"%1\""_s.arg(product->GetName());
+            if (!names.isEmpty())
+                AddWarningDescription(mp ? kMsgStockWithoutBalanceMP : kMsgStockWithoutBalance, t, 0, 0,
+                                      {title(t, 2), names.join(u", "_s)});
+        }
+        const Currency mat = FMatResource ? Scaled(ItemData(FMatResource, t, 37), scale) : Currency();
+        const Currency bal = Scaled(ItemData(materials, t, kKindS), scale);
+        if ((mat - bal).Raw() > 10 && mat != prev) {
+            const QString currency = GetCurrencyName().toLower();
+            const QString date = KvorDateToStr(GetDate(t));
+            if (mp)
+                AddWarningDescription(kMsgMaterialsOverStocksMP, t, 0, 0, {date, mat, currency});
+            else
+                AddWarningDescription(kMsgMaterialsOverStocks, t, 0, 0,
+                                      {date, mat, currency, bal, currency, mat - bal, currency});
+        }
+        prev = mat;
+    }
+}
+
+QString TFactEcoFamily::OldRowClass(TKvorItem *Row)
+{
+    const qint16 group = Row->GetGroupNo(), ident = Row->GetIdentNo(), parent = Row->GetParentIdentNo();
+    if (group == kDirectGroup && parent >= 1 && parent <= 5)
+        return u"TFactMaterialExpensesItem"_s;
+    if (group == kDirectGroup && ident >= 1 && ident <= 5)
+        return u"TFactSumMatExpensesItem"_s;
+    if (group == 1 && ident >= 256)
+        return u"TFactProductItem"_s;
+    const bool otherVariable = parent == 0 && !(ident >= 0 && ident <= 7) && ident != 27 && ident != 51;
+    if (group == kDirectGroup && (parent == 7 || parent == 51 || otherVariable))
+        return u"TFactVarExpenseItem"_s;
+    if (group == kDirectGroup && (ident == 7 || ident == 51))
+        return u"TFactSumVarExpenseItem"_s;
+    return QString();
+}
+
+void TFactEcoFamily::UpgradeFromVersion(int Version)
+{
+    TFactExpensesFamily::UpgradeFromVersion(Version);
+    if (Version == kCurrentStreamFormatVersion)
+        return;
+    RunInUpdate([&] {
+        for (int i = GetCount() - 1; i >= 0; --i) {
+            auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
+            if (!row)
+                continue;
+            const qint16 group = row->GetGroupNo(), ident = row->GetIdentNo(), parent = row->GetParentIdentNo();
+            if (Version < 16 && group == kDirectGroup &&
+                ((parent >= 1 && parent <= 5) || (ident >= 1 && ident <= 5)))
+                row->SetEcoFlags(TEcoFlags{efMATRES}, true);
+            QString target;
+            if (Version < 10 && group == 1) {
+                if (ident != 0 && ident < 256) {
+                    delete row;
+                    continue;
+                }
+                if (ident == 0) {
+                    row->SetName(u"Выручка от реализации"_s);
+                    row->SetParentGroupNo(128);
+                    row->SetParentIdentNo(1);
+                    row->SetOrder(1);
+                    target = u"TFactGainItem"_s;
+                } else if (parent == 2) {
+                    row->SetParentIdentNo(0);
+                }
+            }
+            if (target.isEmpty() && Version < 9)
+                target = OldRowClass(row);
+            if (target.isEmpty() || QLatin1StringView(row->ClassName()) == target)
+                continue;
+            TEcoItemCreateStruct record;
+            KvorInitEcoItemCreateStruct(&record);
+            row->AskParam(static_cast<TKvorCreateStruct *>(&record));
+            TKvorItem *made = CreateRow(target, record);
+            ReplaceRowWith(this, row, made);
+            if (auto *sum = dynamic_cast<TFactSumVarExpenseItem *>(made); sum && sum->GetInTotal() != meINTOTAL) {
+                record.ItemInTotal = meINTOTAL;
+                sum->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+            }
+        }
+    });
+}
+
 void RegisterFactFamilyClasses()
 {
-    RegisterKvorClass(&TFactExpensesFamily::ClassInfo);
+    for (TKvorObjectClass c : {&TFactExpensesFamily::ClassInfo, &TFactEcoFamily::ClassInfo})
+        RegisterKvorClass(c);
 }

@@ -102,4 +102,38 @@ private:
     void UpgradeAgroRows();
 };
 
+class TFactEcoFamily : public TFactExpensesFamily
+{
+    KVOR_OBJECT_CLASS(TFactEcoFamily)
+
+public:
+    explicit TFactEcoFamily(TKvorHostObject *AOwner);
+    ~TFactEcoFamily() override;
+
+    TKvorItem *MatResource() const { return FMatResource; }
+    TFactCostToCostItem *CostToCost() const { return FCostToCost.get(); }
+    // The direct costs of period T: with reported sums (Reported) after the
+    // direct rows computed their cost price.
+    Currency GetDirectCosts(int T, bool Reported);
+
+    // ---- inherited operations answered here ----
+    void InitRootItem() override;
+    void UpgradeFromVersion(int Version) override;
+    void Evaluate(int FromIndex, int ToIndex) override;
+    TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo) override;
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    TFamilyNumbers GetWatchedFamilies() override;
+
+private:
+    void UpgradeLinkedRows(int Version);
+    void CreateMissingRows();
+    void LinkMatResource();
+    void CheckWithBalance(int From, int To);
+    // The class a row of a section older than version 9 is converted to; empty: none.
+    QString OldRowClass(TKvorItem *Row);
+
+    TKvorItem *FMatResource = nullptr;
+    std::unique_ptr<TFactCostToCostItem> FCostToCost;
+};
+
 void RegisterFactFamilyClasses();

@@ -638,27 +638,7 @@ TKvorItem *TCostPriceFamily::ReplaceItemClass(TKvorItem *Item, const QString &AC
     KvorInitEcoItemCreateStruct(&record);
     Item->AskParam(&record);
     TKvorItem *made = CreateRow(AClassName, record);
-    // The values of the fields both classes keep.
-    const int columns = GetRange() + 1;
-    if (Item->HasMatrix() && made->HasMatrix() && Item->MatrixColumns() == columns &&
-        made->MatrixColumns() == columns) {
-        std::vector<Currency> data(size_t(made->MatrixFields()) * size_t(columns));
-        const size_t common = size_t(std::min(Item->MatrixFields(), made->MatrixFields())) * size_t(columns);
-        std::copy(Item->MatrixData(), Item->MatrixData() + common, data.begin());
-        made->FillData(data.data(), qint64(data.size() * sizeof(Currency)), true);
-    }
-    for (int i = Item->GetCount() - 1; i >= 0; --i)
-        if (auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(i)); child && child->GetParent() == Item)
-            child->SetParent(made);
-    // The new row joins the parent before the old one leaves it: a parent
-    // left without children would hand its values to its next first child.
-    if (TKvorItem *parent = Item->GetParent()) {
-        made->SetParent(parent);
-        parent->Move(parent->IndexOf(made), parent->IndexOf(Item));
-        Item->SetParent(nullptr);
-    }
-    Move(IndexOf(made), IndexOf(Item));
-    delete Item;
+    ReplaceRowWith(this, Item, made);
     return made;
 }
 

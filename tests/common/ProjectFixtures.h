@@ -139,7 +139,7 @@ struct TVariantRecipe {
     int VarNum = 12;
     int EntNum = 3;
     double ScaleValue = 1000;
-    TProjectType PlanType = ptPlan;      // the kind of a plan variant
+    TProjectType PlanType = ptPlan;      // the kind of a plan variant (ptFactMP: of a fact one)
     qint32 CurrencyCode = 643;           // 810: the rouble before the denomination
 };
 
@@ -157,7 +157,7 @@ inline TProjectCreateStruct MakeCreateRecord(const TVariantRecipe &Recipe)
     record.PrjFromTime = Recipe.From;
     record.PrjToTime = Recipe.To;
     record.PrjActivityType = CalcTypeToActivityCode(Recipe.Kind);
-    record.PrjProjectType = Recipe.IsFact ? ptFact : Recipe.PlanType;
+    record.PrjProjectType = Recipe.IsFact ? (Recipe.PlanType == ptFactMP ? ptFactMP : ptFact) : Recipe.PlanType;
     record.PrjScaleValue = Recipe.ScaleValue;
     record.PrjScaleID = 1;
     record.PrjCurrencyCode = Recipe.CurrencyCode;

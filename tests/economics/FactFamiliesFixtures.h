@@ -19,6 +19,7 @@
 #include "economics/FactEcoItems.h"
 #include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
+#include "economics/ProductItems.h"
 
 // Rows of the reported data input, made by name as files and the family name them.
 class TFactSumMatExpensesItem : public TFactExpensesItem
@@ -81,7 +82,10 @@ struct FactCosts {
             new RevenueStandIn(v.Project);
         if (!v.Project->GetFamilies(eco::kFactProfitFamily))
             new ProfitStandIn(v.Project);
-        gain = v.Row<TestProductRow>(eco::kFactGainFamily, 1, 0, {efTOTAL});
+        if (Family == Costing)
+            gain = v.Row<TProductItem>(eco::kFactGainFamily, 1, 0, {efTOTAL});
+        else
+            gain = v.Row<TestProductRow>(eco::kFactGainFamily, 1, 0, {efTOTAL});
         profit = v.Row<TEcoItem>(eco::kFactProfitFamily, 128, 1, {efTOTAL});
         if (!v.Find(109, 11, 200)) {
             TFamily *income = v.Project->GetFamilies(109);
@@ -91,7 +95,10 @@ struct FactCosts {
             row->SetGroupNo(11);
             row->SetIdentNo(200);
         }
-        family = Family == Costing ? CreateCosting() : new TFactExpensesFamily(v.Project);
+        if (Family == Costing)
+            family = new TFactEcoFamily(v.Project);
+        else
+            family = new TFactExpensesFamily(v.Project);
         root = Row(6, 0, {efTOTAL});
         direct = Row(2, 0, {efSUBTOTAL}, root);
         salary = Row<TFactSumVarExpenseItem>(2, 7, {efSUBSUBTOTAL, efSALARY, efHASNATDATA}, direct);
@@ -99,14 +106,24 @@ struct FactCosts {
         charges->SetImportGroupNo(2);
         charges->SetImportIdentNo(7);
         other = Row<TFactSumVarExpenseItem>(2, 51, {efSUBSUBTOTAL, efONLYCOST}, direct);
+        if (Family == Costing)
+            for (qint16 ident : {1, 3, 4, 5})
+                Row<TFactSumMatExpensesItem>(2, ident, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, direct);
         indirect = Row(4, 0, {efSUBTOTAL}, root);
         for (qint16 ident : {9, 15, 22, 33, 35})
             Row(4, ident, {}, indirect);
+        if (Family == Costing) {
+            // The statement families of a test variant have no catalogue: the
+            // balance lines stand in a small input family of the same number.
+            delete v.Project->GetFamilies(104);
+            auto *balance = new TestInputFamily(v.Project);
+            for (auto [group, ident] : {std::pair{0, 2110}, std::pair{0, 2140}, std::pair{0, 2150}, std::pair{103, 2100}})
+                new TestMatrixItem(balance, qint16(group), qint16(ident));
+        }
         // By priority, as a variant holds them: the profit family goes first when freed.
         v.Project->SortFamilies();
     }
 
-    TFactExpensesFamily *CreateCosting() { return new TFactExpensesFamily(v.Project); }
 
     template <class T = TFactExpensesItem>
     T *Row(qint16 G, qint16 I, std::initializer_list<TEcoFlag> Flags = {}, TKvorItem *Parent = nullptr)
@@ -115,6 +132,7 @@ struct FactCosts {
     }
     TKvorItem *Find(qint16 G, qint16 I) const { return family->FindItemWord(G, I); }
     TKvorItem *Income() const { return v.Find<TKvorItem>(109, 11, 200); }
+    TestMatrixItem *Balance(qint16 Group, qint16 Ident) const { return v.Find<TestMatrixItem>(104, Group, Ident); }
 
     EcoVariant v;
     TKvorItem *gain = nullptr, *profit = nullptr;
