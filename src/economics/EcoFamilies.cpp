@@ -171,6 +171,20 @@ TKvorItem *TEcoFamily::CreateLikeStdItem(TEcoItemCreateStruct *P)
     return item;
 }
 
+TKvorItem *TEcoFamily::CreateRow(const QString &AClassName, const TEcoItemCreateStruct &Record)
+{
+    TKvorObject *made = CreateNewKvorObject(AClassName);
+    auto *item = dynamic_cast<TKvorItem *>(made);
+    if (!item) {
+        delete made;
+        throw EAssertionFailed(QStringLiteral("Assertion failure (%1.CreateRow %2)")
+                                   .arg(QLatin1StringView(ClassName()), AClassName));
+    }
+    TEcoItemCreateStruct record = Record;
+    item->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    return item;
+}
+
 void ReplaceRowWith(TFamily *Family, TKvorItem *Item, TKvorItem *Made)
 {
     // The values of the fields both classes keep.

@@ -43,6 +43,11 @@ public:
     void ChangedTimeRange(int nMonths) override;
     bool NeedsEvaluateInInput() override { return GetModified(); }
 
+protected:
+    // A new row of class AClassName in this family made from Record; an
+    // internal error when the class cannot be made.
+    TKvorItem *CreateRow(const QString &AClassName, const TEcoItemCreateStruct &Record);
+
 private:
     void CreateFactorRows();
     Currency SumFactors(int BaseIndex, int CurrentIndex, bool Positive);

@@ -132,20 +132,6 @@ bool TFactExpensesFamily::CostingKind()
     return kind == etPRODUCTION || kind == etAGRO;
 }
 
-TKvorItem *TFactExpensesFamily::CreateRow(const QString &AClassName, const TEcoItemCreateStruct &Record)
-{
-    TKvorObject *made = CreateNewKvorObject(AClassName);
-    auto *item = dynamic_cast<TKvorItem *>(made);
-    if (!item) {
-        delete made;
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1.CreateRow %2)")
-                                   .arg(QLatin1StringView(ClassName()), AClassName));
-    }
-    TEcoItemCreateStruct record = Record;
-    item->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    return item;
-}
-
 void TFactExpensesFamily::CreateStandardItems()
 {
     const auto outside = [&](auto *Row, TEcoItemCreateStruct Record) {

@@ -78,8 +78,6 @@ public:
     void SetLandTaxInMainCost(bool Value) override;
 
 protected:
-    // A new row of class AClassName in this family made from Record.
-    TKvorItem *CreateRow(const QString &AClassName, const TEcoItemCreateStruct &Record);
     // The row of this family's tree, never one of the computed rows.
     TKvorItem *TreeRow(qint16 AGroupNo, qint16 AIdentNo) { return TEcoFamily::FindItemWord(AGroupNo, AIdentNo); }
     // Replaces Row by a new row of AClassName made from Record, with Row's

@@ -109,20 +109,6 @@ TFamily *TPlanBaseExpensesFamily::SiblingFamily(qint16 ANumber)
     return nullptr;
 }
 
-TKvorItem *TPlanBaseExpensesFamily::CreateRow(const QString &AClassName, const TEcoItemCreateStruct &Record)
-{
-    TKvorObject *made = CreateNewKvorObject(AClassName);
-    auto *item = dynamic_cast<TKvorItem *>(made);
-    if (!item) {
-        delete made;
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1.CreateRow %2)")
-                                   .arg(QLatin1StringView(ClassName()), AClassName));
-    }
-    TEcoItemCreateStruct record = Record;
-    item->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    return item;
-}
-
 TKvorItem *TPlanBaseExpensesFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 {
     if (AGroupNo == 6 && AIdentNo == 2 && FSalaryTotal)

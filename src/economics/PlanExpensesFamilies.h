@@ -49,9 +49,6 @@ public:
     void LoadTailFromStream(TStream &Stream) override;
 
 protected:
-    // A new row of class AClassName in this family made from Record; an
-    // internal error when the class cannot be made.
-    TKvorItem *CreateRow(const QString &AClassName, const TEcoItemCreateStruct &Record);
     // The variant's family ANumber; null when it has none.
     TFamily *SiblingFamily(qint16 ANumber);
     // Switches a tax row charged to costs on or off (deleted when off).
