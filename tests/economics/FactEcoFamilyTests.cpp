@@ -7,6 +7,8 @@
 #include "core/Streams.h"
 #include "shell/FamilySets.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace eco;
@@ -211,6 +213,87 @@ TEST(FactEcoFamily, SavedFactVariantsOfTheFourKindsReopenWithTheirReportedCosts)
         EXPECT_EQ(reopened->GetSValue(2), Cur(77));
         EXPECT_NE(family->FindItemWord(0, 4), nullptr);
         EXPECT_EQ(family->FindItemWord(0, 7) != nullptr, costing);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A reported costs section as a file of Version stored it: reported expense
+// rows with 42 in S of period 3 (class name, item head, values, name, help
+// context, import link and what the version adds).
+QByteArray OldFactTail(int Version, int Range, std::initializer_list<std::array<qint16, 3>> Rows)
+{
+    TBytes b;
+    b.Int(qint32(Rows.size())).Byte(1);
+    for (const auto &[group, ident, parent] : Rows) {
+        b.Str(u"TFactExpensesItem"_s);
+        b.ItemHead(group, ident, group, parent, 0, 0);
+        if (Version >= 27)
+            b.Int(3);
+        for (int k = 0; k < 3 * (Range + 1); ++k)
+            b.Raw64(k == 3 ? 420'000 : 0);
+        b.Str(u"Статья %1"_s.arg(ident)).Int(0);
+        if (Version >= 26)
+            b.Str(u""_s);
+        b.Int(0).Int(0).Int(0);
+        if (Version >= 11)
+            b.Str(u""_s);
+        if (Version >= 23 && Version <= 25)
+            b.Str(u""_s);
+        if (Version > 32)
+            b.Int(0);
+    }
+    b.Byte(0);
+    return b.Bytes();
+}
+
+TEST(FactEcoFamily, CraftedTailsOfOlderVersionsUpgradeAsTheyAreRead)
+{
+    struct {
+        int Version;
+        TCalcType Kind;
+        std::vector<std::pair<std::array<qint16, 2>, const char *>> Rows;  // nullptr: no such row
+        bool Matres, Transport;
+    } cases[] = {
+        {8, etPRODUCTION,
+         {{{2, 3}, "TFactSumMatExpensesItem"}, {{2, 51}, "TFactSumVarExpenseItem"},
+          {{2, 300}, "TFactVarExpenseItem"}, {{2, 301}, "TFactMaterialExpensesItem"}},
+         true, true},
+        {9, etPRODUCTION, {{{2, 3}, "TFactExpensesItem"}, {{2, 300}, "TFactExpensesItem"}}, true, true},
+        {13, etPRODUCTION, {{{2, 300}, "TFactExpensesItem"}}, true, true},
+        {15, etPRODUCTION, {{{2, 300}, "TFactExpensesItem"}}, true, false},
+        {30, etAGRO,
+         {{{2, 5}, "TFactSumMatExpensesItem"}, {{2, 1}, "TFactSumMatExpensesItem"},
+          {{2, 51}, "TFactSumVarExpenseItem"}, {{2, 300}, "TFactVarExpenseItem"}},
+         false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Version);
+        FactCosts f(c.Kind, Costing);
+        delete f.family;
+        auto *family = new TFactEcoFamily(f.v.Project);
+        const int range = f.v.Project->GetRange();
+        const QByteArray bytes =
+            OldFactTail(c.Version, range,
+                        {{6, 0, 0}, {2, 0, 0}, {2, 3, 0}, {2, 7, 0}, {2, 27, 0}, {2, 51, 0}, {2, 300, 51},
+                         {2, 301, 3}, {4, 0, 0}, {4, 9, 0}, {4, 15, 0}, {4, 22, 0}, {4, 33, 0}});
+        TMemoryStream stream(bytes);
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            family->LoadTailFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0);
+        for (const auto &[key, cls] : c.Rows) {
+            TKvorItem *row = family->FindItemWord(key[0], key[1]);
+            ASSERT_NE(row, nullptr) << key[0] << ":" << key[1];
+            EXPECT_STREQ(row->ClassName(), cls) << key[0] << ":" << key[1];
+        }
+        EXPECT_EQ(family->FindItemWord(2, 300)->GetSValue(3), Cur(42)) << "the values go with the new class";
+        if (c.Kind == etPRODUCTION)
+            EXPECT_EQ(family->FindItemWord(2, 3)->EcoFlagSet(efMATRES), c.Matres);
+        EXPECT_EQ(family->FindItemWord(4, 25) != nullptr, c.Transport);
     }
 }
 
