@@ -407,14 +407,21 @@ void TFamily::JoinTo(TJoinStruct *P)
     auto *dest = dynamic_cast<TFamily *>(P->Dest);
     if (!dest || dest->KvorClassType() != KvorClassType())
         throw EDataObjError(QStringLiteral("Не совпадают типы семейства источника и приемника"));
+    // Each item gets the caller's record with its own destination: a copy of
+    // the base part would drop what a derived record carries (the dates of a
+    // dated join).
+    struct TRestoreDest {
+        TJoinStruct *P;
+        TKvorObject *Dest;
+        ~TRestoreDest() { P->Dest = Dest; }
+    } restore{P, P->Dest};
     for (int i = 0; i < GetCount(); ++i) {
         auto *item = dynamic_cast<TKvorItem *>(GetItems(i));
         if (!item)
             continue;
-        TJoinStruct copy = *P;
-        copy.Dest = dest->FindItemWord(item->GetGroupNo(), item->GetIdentNo());
-        if (copy.Dest)
-            item->JoinTo(&copy);
+        P->Dest = dest->FindItemWord(item->GetGroupNo(), item->GetIdentNo());
+        if (P->Dest)
+            item->JoinTo(P);
     }
 }
 

@@ -164,4 +164,25 @@ TEST(FactProductJoin, TheUnionProductGetsTheValuesAndTheSourceOnlyItsIdent)
     EXPECT_THROW(product->JoinTo(&undated), EAssertionFailed);
 }
 
+TEST(FactProductJoin, TheRevenueFamilyHandsEveryRowTheDatesOfTheJoin)
+{
+    FactProducts source, target;
+    for (FactProducts *p : {&source, &target})
+        dynamic_cast<TestTreeFamily *>(p->v.Family(2))->Joinable = true;
+    source.leaf->SetNValue(2, Cur(3));
+    source.leaf->SetSValue(2, Cur(12));
+    source.root->Evaluate(1, source.v.Project->GetRange());
+
+    TDatedJoinStruct join;
+    join.Dest = target.v.Family(2);
+    join.Dates = {target.v.Project->GetDate(2)};
+    source.v.Family(2)->JoinTo(&join);
+    EXPECT_EQ(Kind(target.leaf, 2, 1), Cur(3));
+    EXPECT_EQ(Kind(target.leaf, 2, 0), Cur(12));
+    EXPECT_EQ(Kind(target.root, 2, 0), Cur(12));
+    EXPECT_EQ(source.leaf->GetImportIdentNo(), 301);
+    EXPECT_EQ(source.root->GetImportIdentNo(), 0);
+    EXPECT_EQ(join.Dest, target.v.Family(2));
+}
+
 } // namespace
