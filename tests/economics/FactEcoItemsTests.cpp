@@ -3,8 +3,7 @@
 // of the reported costs (the rate and the difference) and the union join
 // that copies the values date by date.
 
-#include "common/EcoFixtures.h"
-#include "common/ItemFixtures.h"
+#include "FactFamiliesFixtures.h"
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactEcoItems.h"
@@ -81,17 +80,7 @@ struct ReportedCosts {
     }
     TFactExpensesItem *Row(qint16 G, qint16 I, std::initializer_list<TEcoFlag> Flags, TKvorItem *Parent = nullptr)
     {
-        auto *row = new TFactExpensesItem(family);
-        TEcoItemCreateStruct record;
-        KvorInitEcoItemCreateStruct(&record);
-        record.ItemGroupNo = G;
-        record.ItemIdentNo = I;
-        for (TEcoFlag f : Flags)
-            record.ItemEcoFlags.Include(f);
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        if (Parent)
-            row->SetParent(Parent);
-        return row;
+        return MakeFactRow<TFactExpensesItem>(family, G, I, Flags, Parent);
     }
     // The rate of period 1 from the computed total, direct costs and cost by report.
     double RateFor(double Computed, double Direct, double Report, double DirectReported)

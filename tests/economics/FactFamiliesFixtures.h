@@ -70,6 +70,26 @@ inline void RegisterFactFamilyStandIns()
         RegisterKvorClass(c);
 }
 
+// A row of class T in Family from a creation record: key, flags, expenses
+// mode and, when given, its parent.
+template <class T>
+T *MakeFactRow(TKvorHostObject *Family, qint16 Group, qint16 Ident, std::initializer_list<TEcoFlag> Flags = {},
+               TKvorItem *Parent = nullptr, TVarExpenses Mode = meFORUNIT)
+{
+    auto *row = new T(Family);
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = Group;
+    record.ItemIdentNo = Ident;
+    record.ItemInTotal = Mode;
+    for (TEcoFlag f : Flags)
+        record.ItemEcoFlags.Include(f);
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    if (Parent)
+        row->SetParent(Parent);
+    return row;
+}
+
 enum TFactCostsKind { Plain, Costing };
 
 struct FactCosts {

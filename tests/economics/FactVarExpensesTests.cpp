@@ -2,8 +2,7 @@
 // passes to its rows, the check before a union join, the denomination of
 // rows entered as a total and the join of per-product norms into the union.
 
-#include "common/EcoFixtures.h"
-#include "common/ItemFixtures.h"
+#include "FactFamiliesFixtures.h"
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactVarExpenses.h"
@@ -25,18 +24,7 @@ template <class T>
 T *MakeRow(EcoVariant &V, qint16 Group, qint16 Ident, TVarExpenses Mode, TKvorItem *Parent = nullptr,
            std::initializer_list<TEcoFlag> Flags = {})
 {
-    auto *row = new T(V.Family(kFactCostsFamily));
-    TEcoItemCreateStruct record;
-    KvorInitEcoItemCreateStruct(&record);
-    record.ItemGroupNo = Group;
-    record.ItemIdentNo = Ident;
-    record.ItemInTotal = Mode;
-    for (TEcoFlag f : Flags)
-        record.ItemEcoFlags.Include(f);
-    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    if (Parent)
-        row->SetParent(Parent);
-    return row;
+    return MakeFactRow<T>(V.Family(kFactCostsFamily), Group, Ident, Flags, Parent, Mode);
 }
 
 TEST_F(FactVarExpenses, GroupModeReachesItsRowsUnlessEitherModeFollowsTheParent)
