@@ -17,6 +17,7 @@
 #include "common/ItemFixtures.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactEcoItems.h"
+#include "economics/FactProductItems.h"
 #include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
 #include "economics/ProductItems.h"
@@ -103,7 +104,7 @@ struct FactCosts {
         if (!v.Project->GetFamilies(eco::kFactProfitFamily))
             new ProfitStandIn(v.Project);
         if (Family == Costing)
-            gain = v.Row<TProductItem>(eco::kFactGainFamily, 1, 0, {efTOTAL});
+            gain = v.Row<TFactGainItem>(eco::kFactGainFamily, 1, 0, {efTOTAL, efHASNATDATA});
         else
             gain = v.Row<TestProductRow>(eco::kFactGainFamily, 1, 0, {efTOTAL});
         profit = v.Row<TEcoItem>(eco::kFactProfitFamily, 128, 1, {efTOTAL});

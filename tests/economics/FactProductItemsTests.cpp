@@ -3,6 +3,7 @@
 // cost of one unit sold, the join into a union variant, and the classes read
 // back by name.
 
+#include "FactFamiliesFixtures.h"
 #include "common/EcoFixtures.h"
 #include "core/Families.h"
 #include "economics/FactProductItems.h"
@@ -183,6 +184,27 @@ TEST(FactProductJoin, TheRevenueFamilyHandsEveryRowTheDatesOfTheJoin)
     EXPECT_EQ(source.leaf->GetImportIdentNo(), 301);
     EXPECT_EQ(source.root->GetImportIdentNo(), 0);
     EXPECT_EQ(join.Dest, target.v.Family(2));
+}
+
+TEST(FactProductCosting, TheCostingFamilyCostsEachProductSoldWithThePeriodsCostToCostRate)
+{
+    FactCosts f(etPRODUCTION, Costing);
+    auto *product = f.v.Row<TFactProductItem>(eco::kFactGainFamily, 1, 301, {efHASNATDATA}, f.gain);
+    auto *overhead = f.Row(4, 300, {}, f.indirect);
+    f.v.Project->SetCostSharing(icmGAIN);
+    f.v.Link();
+    product->SetNValue(1, Cur(4));
+    product->SetCValue(1, Cur(25));
+    product->SetSValue(1, Cur(100));
+    f.gain->Evaluate(1, 1);
+    overhead->SetSValue(1, Cur(400));
+    f.Income()->SetSValue(1, Cur(300));
+    f.family->SetModified(true);
+    f.family->Evaluate(1, 1);
+    // The only product carries all of the indirect costs by report, 300, over its 4 units.
+    EXPECT_DOUBLE_EQ(product->GetRSValue(1), 75.0);
+    EXPECT_EQ(Kind(product, 1, 159), Cur(75));
+    EXPECT_EQ(Kind(product, 1, 15), Cur(300));
 }
 
 } // namespace
