@@ -7,6 +7,7 @@
 #include "core/ViewKinds.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ui/FactProductViews.h"
+#include "economics/ui/MatResPayViews.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/SimpleProductDlgs.h"
 #include "views/ViewRegistry.h"
@@ -157,6 +158,9 @@ void RegisterEconomicsViews()
         RegisterView(QStringLiteral("TIOSaleForm"), &CreateViewInstance<TIOSaleForm>, kPlanSalesView);
         RegisterView(QStringLiteral("TFactProductForm"), &CreateViewInstance<TFactProductForm>, VkFactProduct);
         RegisterSimpleProductDialog();
+        RegisterView(QStringLiteral("TMatResExciseForm"), &CreateViewInstance<TMatResExciseForm>, VkMatResExcise);
+        RegisterView(QStringLiteral("TMatResCustomPayForm"), &CreateViewInstance<TMatResCustomPayForm>,
+                     VkMatResCustomPay);
         return true;
     }();
     (void)registered;
