@@ -8,6 +8,7 @@
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
 #include "economics/CostItems.h"
+#include "economics/EcoItems.h"
 #include "economics/ui/CustomProductViews.h"
 #include "economics/ui/ExpenseDlgs.h"
 #include "economics/ui/IndirectCostsTuning.h"
@@ -235,6 +236,25 @@ void TCanInsertThreeForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc 
         PlaceAfter(parent, current, row);
     ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
     ShowInsertedRow(parent, row);
+}
+
+int TCanInsertThreeForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TCanInsertThreeForm.GetGraphicReflectors");
+    const int result = TIOThreeForm::GetGraphicReflectors(AList);
+    if (result <= 0 || AList->Count() == 0)
+        return result;
+    // Rows of different kinds on one chart share the widest kind they have in common.
+    int kind = 0;
+    for (int k = 0; k < AList->Count(); ++k)
+        AddItemValueKind(AList->Items(k)->Item(), GraphicIndex(), kind);
+    TKvorHostObject *project = Project();
+    const bool money = kind == 1 || kind == 3 || kind == 4 || kind == 6 || kind == 7 || kind == 9 || kind == 10 ||
+                       kind == 11;
+    AList->SetYUnits(money && project ? project->DoGetScaledCurrencyName().toLower() : QString());
+    AList->SetState(TGraphicReflexListStates{gsMoneyType}, money);
+    AList->SetMainName(GetValueKindTitle(kind));
+    return result;
 }
 
 // ---- TIOSalaryForm ------------------------------------------------------------------------------------

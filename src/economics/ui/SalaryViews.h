@@ -55,6 +55,7 @@ public:
     void CheckMenus(int ACol, int ARow) override;
     void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
     TKvorItem *GetItemParent(TKvorItem *AItem) override;
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
 
     // ---- menu events ----
     virtual void miInsertClick() { InsertNewItem(nullptr, nullptr); }

@@ -5,6 +5,7 @@
 // salary rows and leasing in use are never deleted, tax rows never typed,
 // and the norms and indirect-cost commands reach their windows and dialog.
 
+#include "EcoWindowFixtures.h"
 #include "ProductPlanFixtures.h"
 #include "common/ModalDrivers.h"
 #include "economics/CostItems.h"
@@ -12,9 +13,7 @@
 #include "economics/ui/ExpenseDlgs.h"
 #include "economics/ui/ExpensesViews.h"
 #include "economics/ui/IndirectCostsTuning.h"
-#include "shell/ProjectManagers.h"
 #include "views/GridFormTestSupport.h"
-#include "views/ViewTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,12 +44,12 @@ public:
     void GetItemClassName(TKvorItem *, QString &Name) override { Name = u"TExpensesItem"_s; }
 };
 
-class ExpensesWindowTest : public ViewFixture
+class ExpensesWindowTest : public EcoWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ViewFixture::SetUp();
+        EcoWindowFixture::SetUp();
         products = std::make_unique<ProductPlan>();
         plan = &products->v;
         first = products->Product(301, u"Столы"_s);
@@ -70,14 +69,10 @@ protected:
     }
     void TearDown() override
     {
-        if (m_manager) {
-            plan->Manager->SetViewManagers(plan->Manager->IndexOfProject(plan->Project), nullptr);
-            m_manager.reset();
-            plan->Project = nullptr;
-        }
+        Detach();
         products.reset();
         IndirectCostsTuningDialog() = nullptr;
-        ViewFixture::TearDown();
+        EcoWindowFixture::TearDown();
     }
     TExpensesItem *Row(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
                        TKvorItem *Parent)
@@ -87,22 +82,10 @@ protected:
         row->SetExpandedIn(kTestExpensesView, true);
         return row;
     }
-    // The variant linked, evaluated and clean, and the window open on it.
     TestExpensesForm *Open()
     {
-        TProject *project = plan->Project;
-        plan->Link();
-        project->SetInUse(true);
-        project->EvaluateAll();
-        project->SetInUse(false);
-        project->SetDirty(false);
-        m_manager.reset(CreateViewManager(project));
-        plan->Manager->SetViewManagers(plan->Manager->IndexOfProject(project), m_manager.get());
-        auto *form = MakeView<TestExpensesForm>(m_manager.get(), kTestExpensesView);
-        form->resize(1000, 500);
-        form->show();
-        Flush();
-        return form;
+        Attach(*plan);
+        return OpenView<TestExpensesForm>(kTestExpensesView);
     }
     // The grid row of Item; -1 when it is not shown.
     static int GridRow(TestExpensesForm *Form, TKvorItem *Item)
@@ -125,7 +108,6 @@ protected:
     std::unique_ptr<ProductPlan> products;
     EcoVariant *plan = nullptr;
     TPlanProductItem *first = nullptr;
-    std::unique_ptr<TViewManager> m_manager;
     TExpensesItem *root = nullptr, *variable = nullptr, *fixed = nullptr, *other = nullptr;
     TExpensesItem *rent = nullptr, *tax = nullptr;
     std::vector<TExpensesItem *> specials;

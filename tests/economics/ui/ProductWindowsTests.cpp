@@ -5,6 +5,7 @@
 // aggregation of kinds of product, the unit column kept per variant and the
 // export of each product as sub-rows.
 
+#include "EcoWindowFixtures.h"
 #include "ProductPlanFixtures.h"
 #include "common/FakeExportRowsOwner.h"
 #include "common/ModalDrivers.h"
@@ -37,7 +38,7 @@ Currency Kind(TKvorItem *Row, int I, int J)
     return value;
 }
 
-class ProductWindowTest : public ViewFixture
+class ProductWindowTest : public EcoWindowFixture
 {
 protected:
     void SetUp() override
@@ -49,7 +50,7 @@ protected:
     void TearDown() override
     {
         Drop();
-        ViewFixture::TearDown();
+        EcoWindowFixture::TearDown();
     }
     // A plan of the recipe with three products under the total.
     void Make(const TVariantRecipe &Recipe)
@@ -63,26 +64,11 @@ protected:
     }
     void Drop()
     {
-        if (m_manager) {
-            plan->v.Manager->SetViewManagers(plan->v.Manager->IndexOfProject(plan->v.Project), nullptr);
-            // The view manager frees the variant.
-            m_manager.reset();
-            plan->v.Project = nullptr;
-        }
+        Detach();
         plan.reset();
     }
     // The variant evaluated and clean, its view manager in its entry.
-    void Link()
-    {
-        TProject *project = plan->v.Project;
-        project->ParseFamilies();
-        project->SetInUse(true);
-        project->EvaluateAll();
-        project->SetInUse(false);
-        project->SetDirty(false);
-        m_manager.reset(CreateViewManager(project));
-        plan->v.Manager->SetViewManagers(plan->v.Manager->IndexOfProject(project), m_manager.get());
-    }
+    void Link() { Attach(plan->v); }
     template <class Form = TPlanProductForm>
     Form *Open(quint16 Kind = kPlanProductView)
     {
@@ -92,21 +78,6 @@ protected:
             Flush();
         }
         return form;
-    }
-    // The grid cell of Item's row in sub-column S of period P; (-1, -1) when not shown.
-    template <class Form>
-    static QPoint CellOf(Form *F, TKvorItem *Item, int P, int S)
-    {
-        QPoint cell(-1, -1);
-        for (int k = 0; k < F->ReflexCount(); ++k)
-            if (F->Reflectors(k)->Item() == Item)
-                cell.setY(F->grItems->FixedRows() + k);
-        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
-            if (F->GetDateIndex(col) == P && F->GetSubColumn(col) == S) {
-                cell.setX(col);
-                break;
-            }
-        return cell;
     }
     // A second customer of a product: its sold quantity is then their sum.
     void SecondCustomer(TPlanProductItem *Product)
@@ -125,7 +96,6 @@ protected:
     }
 
     std::unique_ptr<ProductPlan> plan;
-    std::unique_ptr<TViewManager> m_manager;
     TPlanProductItem *a = nullptr, *b = nullptr, *c = nullptr;
 };
 

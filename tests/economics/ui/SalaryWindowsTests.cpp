@@ -5,16 +5,14 @@
 // recalculation carried to the end of the year, contributions of a row
 // added in the other-activity window, and the insurance and norms windows.
 
+#include "EcoWindowFixtures.h"
 #include "common/EcoFixtures.h"
 #include "common/ModalDrivers.h"
 #include "economics/CostItems.h"
 #include "economics/VarExpenses.h"
 #include "economics/ui/SalaryViews.h"
-#include "shell/ProjectManagers.h"
 #include "views/GridFormTestSupport.h"
 #include "views/InsertItemForms.h"
-#include "views/ViewMgrs.h"
-#include "views/ViewTestSupport.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -71,19 +69,14 @@ Currency Kind(TKvorItem *Row, int I, int J)
     return value;
 }
 
-class LabourWindowTest : public ViewFixture
+class LabourWindowTest : public EcoWindowFixture
 {
 protected:
-    void TearDown() override
-    {
-        Drop();
-        ViewFixture::TearDown();
-    }
     // A plan whose family F has the payroll total (0, 2) over a group of
     // workers (2, 300) with one row (2, 301).
     void Make(const TVariantRecipe &Recipe, qint16 F = 21)
     {
-        Drop();
+        Detach();
         plan = std::make_unique<EcoVariant>(Recipe);
         root = Row<TExpensesItem>(F, 0, 2, u"Оплата труда, всего"_s, {efTOTAL, efSALARY}, nullptr);
         group = Row<TExpensesItem>(F, 2, 300, u"Рабочие"_s, {efSUBSUBTOTAL, efSALARY, efHASNATDATA}, root);
@@ -99,46 +92,11 @@ protected:
             row->SetExpandedIn(kind, true);
         return row;
     }
-    void Drop()
-    {
-        if (m_manager) {
-            plan->Manager->SetViewManagers(plan->Manager->IndexOfProject(plan->Project), nullptr);
-            m_manager.reset();
-            plan->Project = nullptr;
-        }
-        plan.reset();
-    }
     template <class Form = TestPromSalaryForm>
     Form *Open(quint16 Kind = kLabourView)
     {
-        TProject *project = plan->Project;
-        plan->Link();
-        project->SetInUse(true);
-        project->EvaluateAll();
-        project->SetInUse(false);
-        project->SetDirty(false);
-        m_manager.reset(CreateViewManager(project));
-        plan->Manager->SetViewManagers(plan->Manager->IndexOfProject(project), m_manager.get());
-        auto *form = MakeView<Form>(m_manager.get(), Kind);
-        form->resize(1200, 500);
-        form->show();
-        Flush();
-        return form;
-    }
-    // The grid cell of Item in sub-column S of period P; (-1, -1) when not shown.
-    template <class Form>
-    static QPoint CellOf(Form *F, TKvorItem *Item, int P, int S)
-    {
-        QPoint cell(-1, -1);
-        for (int k = 0; k < F->ReflexCount(); ++k)
-            if (F->Reflectors(k)->Item() == Item)
-                cell.setY(F->grItems->FixedRows() + k);
-        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
-            if (F->GetDateIndex(col) == P && F->GetSubColumn(col) == S) {
-                cell.setX(col);
-                break;
-            }
-        return cell;
+        Attach(*plan);
+        return OpenView<Form>(Kind);
     }
     template <class Form>
     static void Type(Form *F, TKvorItem *Item, int P, int S, const QString &Text)
@@ -150,7 +108,6 @@ protected:
     }
 
     std::unique_ptr<EcoVariant> plan;
-    std::unique_ptr<TViewManager> m_manager;
     TExpensesItem *root = nullptr, *group = nullptr, *worker = nullptr;
 };
 
@@ -318,4 +275,31 @@ TEST_F(LabourWindowTest, TheInsuranceRatesAndNormsCommandsOpenTheirWindows)
         ASSERT_EQ(m_messages.Count(), 2);
         EXPECT_TRUE(m_messages.Last().Text.contains(u"77"_s)) << m_messages.Last().Text.toStdString();
     }
+}
+
+TEST_F(LabourWindowTest, ARowDraggedByItsNameMovesOnlyAmongRowsOfItsGroup)
+{
+    Make(LabourRecipe(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1)));
+    auto *fitter = Row<TExpensesItem>(21, 2, 302, u"Слесари"_s, {efSALARY, efHASNATDATA}, group);
+    auto *office = Row<TExpensesItem>(21, 6, 310, u"Управление"_s, {efSALARY, efHASNATDATA}, root);
+    TestPromSalaryForm *form = Open();
+    const auto drag = [&](TKvorItem *From, TKvorItem *Onto) {
+        QWidget *vp = form->grItems->viewport();
+        const QPoint from = form->grItems->CellRect(0, CellOf(form, From, 1, 0).y()).center();
+        const QPoint to = form->grItems->CellRect(0, CellOf(form, Onto, 1, 0).y()).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        Flush();
+    };
+
+    drag(fitter, office);
+    EXPECT_EQ(fitter->GetParent(), group);
+    EXPECT_EQ(group->IndexOf(fitter), 1);
+    EXPECT_EQ(root->IndexOf(office), 1);
+
+    drag(fitter, worker);
+    EXPECT_EQ(fitter->GetParent(), group);
+    EXPECT_EQ(group->IndexOf(fitter), 0);
+    EXPECT_LT(CellOf(form, fitter, 1, 0).y(), CellOf(form, worker, 1, 0).y());
 }
