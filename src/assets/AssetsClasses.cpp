@@ -10,6 +10,7 @@
 #include "assets/PayFamily.h"
 #include "assets/RateItems.h"
 #include "assets/ServiceFamily.h"
+#include "assets/TaxItems.h"
 
 #include "economics/EconomicsClasses.h"
 #include "loans/LoansFamily.h"
@@ -21,6 +22,7 @@ void RegisterAssetsClasses()
     RegisterLoansClasses();
     RegisterPartnerClasses();
     RegisterOilTaxClasses();
+    RegisterTaxItemClasses();
     RegisterFundsItemClasses();
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();

@@ -521,7 +521,21 @@ struct TMatResourceDataStruct : TKvorCreateStruct {
     Currency ImpNDS;             // VAT paid at customs
     Currency RestExcise;         // excise in the closing stock
 };
-struct TTaxItemDataStruct : TKvorCreateStruct { KVOR_RECORD_KIND(TTaxItemDataStruct, 72) };
+// One period of a tax row: the amount, its base and rate (in the row's stored
+// form), the amount paid and the federal, regional and local budget shares
+// (percent x 10000). Budget rows of reported variants exchange their amounts
+// of kinds 61 to 64 in the same record.
+struct TTaxItemDataStruct : TKvorCreateStruct {
+    KVOR_RECORD_KIND(TTaxItemDataStruct, 72)
+    TDateTime ItemDate = 0;
+    Currency ItemSum;
+    Currency ItemBase;
+    Currency ItemRate;
+    Currency ItemPaid;
+    Currency ItemFederal;
+    Currency ItemRegional;
+    Currency ItemLocal;
+};
 // One period of a payment-terms row: the three shares of the accrual in
 // percent (100.0 = 100 %), the advance paid, and the repayment of the debt,
 // in percent of the debt or as an amount by the row's repayment mode.

@@ -31,7 +31,7 @@ bool IsBudgetKind(int J)
 // The record as a budget row's period record; null for any other record.
 TBudgetItemDataStruct *BudgetRecord(void *P)
 {
-    return dynamic_cast<TBudgetItemDataStruct *>(CreateStructAs<TTaxItemDataStruct>(static_cast<TKvorCreateStruct *>(P)));
+    return CreateStructAs<TTaxItemDataStruct>(static_cast<TKvorCreateStruct *>(P));
 }
 
 } // namespace
@@ -85,11 +85,11 @@ void TInpBudgetItem::AssignData(void *P)
 {
     TBudgetItemDataStruct *r = BudgetRecord(P);
     KVOR_ASSERT(r, "TInpBudgetItem.AssignData");
-    const int p = GetDateIndex(r->Date);
+    const int p = GetDateIndex(r->ItemDate);
     if (p < 1 || p > GetRange())
         return;
     for (int k = 0; k < 4; ++k)
-        SetData(r->Amounts[k], p, kBudgetTotal + k);
+        SetData(BudgetAmount(*r, k), p, kBudgetTotal + k);
 }
 
 void TInpBudgetItem::AskData(void *P)
@@ -97,23 +97,23 @@ void TInpBudgetItem::AskData(void *P)
     TBudgetItemDataStruct *r = BudgetRecord(P);
     if (!r)
         return;
-    const int p = GetDateIndex(r->Date);
+    const int p = GetDateIndex(r->ItemDate);
     KVOR_ASSERT(p >= 1 && p <= GetRange(), "TInpBudgetItem.AskData");
     for (int k = 0; k < 4; ++k)
-        GetData(r->Amounts[k], p, kBudgetTotal + k);
+        GetData(BudgetAmount(*r, k), p, kBudgetTotal + k);
 }
 
 void TInpBudgetItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
     KVOR_ASSERT(Dest, "TInpBudgetItem.ImproveData");
     TBudgetItemDataStruct record;
-    record.Date = ADate;
+    record.ItemDate = ADate;
     AskData(&record);
     if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
         const double rate = GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate);
         const qint64 factor = qint64(std::llround(rate * 10000));
-        for (Currency &amount : record.Amounts)
-            amount = Currency::FromRaw(amount.Raw() * factor / 10000);
+        for (int k = 0; k < 4; ++k)
+            BudgetAmount(record, k) = Currency::FromRaw(BudgetAmount(record, k).Raw() * factor / 10000);
     }
     Dest->AssignData(&record);
 }

@@ -22,17 +22,19 @@ inline constexpr int kBudgetFederal = 62;
 inline constexpr int kBudgetRegional = 63;
 inline constexpr int kBudgetMunicipal = 64;
 
-// One period of a budget row as the 72-byte tax data record carries it: the
-// date, S, N and C (unused here), the amounts of kinds 61 to 64 and a spare
-// value. The record keeps the tax record's size tag.
-struct TBudgetItemDataStruct : TTaxItemDataStruct {
-    TDateTime Date = 0;
-    Currency S;
-    Currency N;
-    Currency C;
-    Currency Amounts[4];
-    Currency Spare;
-};
+// One period of a budget row is the tax row's record: its amounts of kinds
+// 61 to 64 are the paid amount and the three budget shares' fields.
+using TBudgetItemDataStruct = TTaxItemDataStruct;
+// The amount of kind 61 + K of the record.
+inline Currency &BudgetAmount(TBudgetItemDataStruct &R, int K)
+{
+    switch (K) {
+    case 0: return R.ItemPaid;
+    case 1: return R.ItemFederal;
+    case 2: return R.ItemRegional;
+    default: return R.ItemLocal;
+    }
+}
 
 class TInpBudgetItem : public THeaderItem
 {

@@ -4,6 +4,7 @@
 // of older files and the families it watches.
 
 #include "CostPriceFixtures.h"
+#include "assets/TaxItems.h"
 #include "common/ItemFixtures.h"
 #include "economics/CostPriceItems.h"
 #include "economics/OneDataItems.h"
@@ -29,18 +30,6 @@ class TDepreciationItem : public TExpensesItem
 public:
     explicit TDepreciationItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
 };
-class TExpensesTaxItem : public TExpensesItem
-{
-    KVOR_OBJECT_CLASS(TExpensesTaxItem)
-public:
-    explicit TExpensesTaxItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
-};
-class TSumMineralTaxItem : public TExpensesItem
-{
-    KVOR_OBJECT_CLASS(TSumMineralTaxItem)
-public:
-    explicit TSumMineralTaxItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
-};
 class TSumOwnMaterialItem : public TSumMatExpensesItem
 {
     KVOR_OBJECT_CLASS(TSumOwnMaterialItem)
@@ -55,8 +44,6 @@ public:
 };
 
 KVOR_DEFINE_OBJECT_CLASS(TDepreciationItem, TExpensesItem)
-KVOR_DEFINE_OBJECT_CLASS(TExpensesTaxItem, TExpensesItem)
-KVOR_DEFINE_OBJECT_CLASS(TSumMineralTaxItem, TExpensesItem)
 KVOR_DEFINE_OBJECT_CLASS(TSumOwnMaterialItem, TSumMatExpensesItem)
 KVOR_DEFINE_OBJECT_CLASS(TOneDataCostItem, TExpensesItem)
 
@@ -64,8 +51,8 @@ namespace {
 
 void RegisterStandIns()
 {
-    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TExpensesTaxItem::ClassInfo,
-                               &TSumMineralTaxItem::ClassInfo, &TSumOwnMaterialItem::ClassInfo,
+    RegisterTaxItemClasses();
+    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TSumOwnMaterialItem::ClassInfo,
                                &TOneDataCostItem::ClassInfo})
         if (!FindKvorClass(QLatin1StringView(c->Name)))
             RegisterKvorClass(c);

@@ -5,6 +5,7 @@
 // the product section's checks against the initial balance.
 
 #include "assets/OilTaxItems.h"
+#include "assets/TaxItems.h"
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
 #include "core/Exceptions.h"
@@ -75,39 +76,6 @@ public:
     }
 };
 
-// A tax row of the expense section: its rate (kind 95) and what the gross-up stores.
-class TestTaxRow : public TExpensesItem
-{
-public:
-    explicit TestTaxRow(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
-    const char *ClassName() const override { return "TMineralTaxItem"; }
-    qint64 Rate = 0;
-    std::map<int, Currency> Base;
-    void GetData(Currency &AData, int I, int J) override
-    {
-        if (J == 95) {
-            AData = Currency::FromRaw(Rate);
-            return;
-        }
-        if (J == 1) {
-            AData = Base[I];
-            return;
-        }
-        TExpensesItem::GetData(AData, I, J);
-    }
-    void SetData(Currency AData, int I, int J) override
-    {
-        if (J == 1) {
-            Base[I] = AData;
-            return;
-        }
-        if (J == 0) {
-            StoreMatrixValue(I, 0, AData);
-            return;
-        }
-        TExpensesItem::SetData(AData, I, J);
-    }
-};
 
 // A wage row with its base (kind 33) and insurance (kind 56) of a period.
 class TestWageRow : public TestCostRow
@@ -185,8 +153,6 @@ struct Registered {
                               [](TKvorHostObject *O) -> TKvorObject * { return new TestProductCustomer(O); });
         if (!FindKvorClass(u"TCommercialItem"_s))
             RegisterKvorClass(u"TCommercialItem"_s, [](TKvorHostObject *O) -> TKvorObject * { return new TExpensesItem(O); });
-        if (!FindKvorClass(u"TMineralTaxItem"_s))
-            RegisterKvorClass(u"TMineralTaxItem"_s, [](TKvorHostObject *O) -> TKvorObject * { return new TestTaxRow(O); });
     }
 };
 
@@ -376,14 +342,14 @@ TEST(PlanProductCosting, TheMineralTaxIsTakenAsEnteredWithSalesAndGrossedUpWitho
     p.v.Link();
     TPlanProductItem *product = p.Product(301, nullptr, u"Песок"_s);
     product->SetOptions(TItemOptions{pioMineral});
-    auto *tax = dynamic_cast<TestTaxRow *>(product->TaxItem());
+    auto *tax = dynamic_cast<TMineralTaxItem *>(product->TaxItem());
     ASSERT_NE(tax, nullptr);
     EXPECT_EQ(tax->GetName(), u"Песок"_s);
     auto *delivery = p.v.Find(21, 6, 301);
     ASSERT_NE(delivery, nullptr);
     EXPECT_EQ(delivery->GetName(), u"Расходы по доставке полезного ископаемого \"Песок\""_s);
     EXPECT_FALSE(deliveries->GetDeleted());     // the delivery parent is in use again
-    tax->Rate = 2000;                           // 20 %
+    tax->RunInUpdate([&] { tax->SetCValue(1, Cur(20000)); });   // 20 %
     p.v.Project->SetIndirectCostByProduct(icpAllProducts);
     p.rest->Kinds[33] = Cur(800);               // the rest of the indirect costs
     tax->RunInUpdate([&] { tax->SetSValue(1, Cur(123)); });
@@ -397,7 +363,7 @@ TEST(PlanProductCosting, TheMineralTaxIsTakenAsEnteredWithSalesAndGrossedUpWitho
         product->CalcCostProduct(1);
         EXPECT_EQ(product->GetCostData(157, 1), Cur(800 + c.Tax)) << c.Sales;
         if (c.Sales == 0) {
-            EXPECT_EQ(tax->Base[1], Cur(1000));
+            EXPECT_EQ(tax->GetNValue(1), Cur(1000));
             EXPECT_EQ(tax->GetSValue(1), Cur(200));
         }
     }

@@ -105,20 +105,20 @@ TEST_F(BudgetTest, APeriodRecordCarriesTheFourAmountsIntoARowAndIntoAnotherVaria
     TKvorItem *source = Row(32, 10);
     ASSERT_NE(source, nullptr);
     TBudgetItemDataStruct in;
-    in.Date = v->Project->GetDate(2);
+    in.ItemDate = v->Project->GetDate(2);
     const double amounts[] = {23, 5, 7, 11};   // kinds 61 to 64
     for (int k = 0; k < 4; ++k)
-        in.Amounts[k] = Money(amounts[k]);
+        BudgetAmount(in, k) = Money(amounts[k]);
     source->AssignData(&in);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(Amount(32, 10, 2, kBudgetTotal + k), amounts[k]) << k;
         EXPECT_EQ(Amount(32, 10, 1, kBudgetTotal + k), 0) << k;
     }
     TBudgetItemDataStruct out;
-    out.Date = in.Date;
+    out.ItemDate = in.ItemDate;
     source->AskData(&out);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(out.Amounts[k], Money(amounts[k])) << k;
+        EXPECT_EQ(BudgetAmount(out, k), Money(amounts[k])) << k;
 
     // A variant in another currency, starting a quarter later, takes the
     // period by its date.
@@ -126,15 +126,15 @@ TEST_F(BudgetTest, APeriodRecordCarriesTheFourAmountsIntoARowAndIntoAnotherVaria
                             {.From = EncodeDate(2012, 7, 1), .To = EncodeDate(2013, 4, 1), .CurrencyCode = 840});
     TKvorItem *dest = Row(32, 10);
     ASSERT_NE(dest, nullptr);
-    ASSERT_EQ(other->Project->GetDateIndex(in.Date), 1);
-    source->ImproveData(dest, in.Date);
+    ASSERT_EQ(other->Project->GetDateIndex(in.ItemDate), 1);
+    source->ImproveData(dest, in.ItemDate);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(Amount(32, 10, 1, kBudgetTotal + k), amounts[k]) << k;
 
     // A record of a period outside the row is dropped on the way in and refused on the way out.
     TBudgetItemDataStruct outside;
-    outside.Date = EncodeDate(2030, 1, 1);
-    outside.Amounts[1] = Money(99);
+    outside.ItemDate = EncodeDate(2030, 1, 1);
+    BudgetAmount(outside, 1) = Money(99);
     EXPECT_NO_THROW(source->AssignData(&outside));
     EXPECT_THROW(source->AskData(&outside), EAssertionFailed);
     // Another record kind is refused on the way in and ignored on the way out.
