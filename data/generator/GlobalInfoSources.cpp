@@ -1,6 +1,7 @@
 #include "GlobalInfoSources.h"
 
 #include "BudgetSources.h"
+#include "TaxSources.h"
 #include "CashFlowSources.h"
 
 #include "core/DateSerials.h"
@@ -424,4 +425,7 @@ void BuildGlobalInfo(const QString &SourcesFolder, TProjectManager &Manager)
     // The budget settlements make their rows from this catalogue.
     if (QFileInfo::exists(SourcesFolder + u"/budget.tsv"_s))
         BuildBudgetRows(SourcesFolder, Manager);
+    // The plans' taxes sections take their standard rows from this list.
+    if (QFileInfo::exists(SourcesFolder + u"/taxes.tsv"_s))
+        BuildGlobalTaxList(SourcesFolder, Manager);
 }

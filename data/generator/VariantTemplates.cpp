@@ -2,6 +2,7 @@
 
 #include "assets/FundsFamily.h"
 #include "assets/InvestFamilies.h"
+#include "assets/TaxFamily.h"
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
@@ -24,7 +25,8 @@ namespace {
 // gives: each builder looks for its own family and leaves the others alone.
 using TTemplateBuilder = void (*)(TFamily *Family);
 const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillFundsFamilyRows,
-                                              &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows};
+                                              &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,
+                                              &FillTaxFamilyRows};
 
 } // namespace
 

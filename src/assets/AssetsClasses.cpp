@@ -10,6 +10,7 @@
 #include "assets/PayFamily.h"
 #include "assets/RateItems.h"
 #include "assets/ServiceFamily.h"
+#include "assets/TaxFamily.h"
 #include "assets/TaxItems.h"
 
 #include "economics/EconomicsClasses.h"
@@ -23,6 +24,7 @@ void RegisterAssetsClasses()
     RegisterPartnerClasses();
     RegisterOilTaxClasses();
     RegisterTaxItemClasses();
+    RegisterTaxFamilyClasses();
     RegisterFundsItemClasses();
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();

@@ -75,6 +75,8 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TFundsFamily", In({fsPlanTrade})},
         {"TInvestFamily", In({fsPlanTrade})},
         {"TSubInvestFamily", In({fsPlanTrade})},
+        // The taxes of the plans whose cost price and sales rows it links.
+        {"TTaxFamily", In({fsPlanTrade})},
     };
     return table;
 }

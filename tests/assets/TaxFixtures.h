@@ -12,6 +12,7 @@
 #include "AssetFixtures.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
+#include "assets/TaxFamily.h"
 #include "common/ItemFixtures.h"
 
 class TaxVariant : public EcoVariant
@@ -56,4 +57,11 @@ inline double ValueOf(TKvorObject *Row, int I, int J = 0)
     Currency value;
     Row->GetData(value, I, J);
     return value.ToDouble();
+}
+
+
+// The global tax list of the variant's manager (the test variants make it).
+inline TGlbTaxesFamily *GlobalTaxList(TestVariant &V)
+{
+    return dynamic_cast<TGlbTaxesFamily *>(V.Project->SearchObject(10023, 0, 0));
 }

@@ -9,6 +9,7 @@
 //   v.Project->SaveToFile(dir + "/000012.var");
 
 #include "common/ItemFixtures.h"
+#include "common/TaxListFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "economics/EconomicsClasses.h"
 #include "loans/LoansFamily.h"
@@ -255,6 +256,7 @@ private:
         new TFinGlobalOutPlanFamily(manager->GetFamilyManager());
         new TFinGlobalInFamily(manager->GetFamilyManager());
         new TGlbFactInpFlowFamily(manager->GetFamilyManager());
+        FillTestGlobalTaxList(manager->GetFamilyManager());
         return manager;
     }
     // A variant being made (New) has the rows its template would give it.
@@ -269,6 +271,7 @@ private:
                 FillTradeExpensesRows(family);
                 FillFundsFamilyRows(family);
                 FillInvestFamilyRoot(family);
+                FillTaxFamilyRows(family);
             }
         if (Sum() && !Sum()->FindItemWord(0, 1))
             new TestMatrixItem(Sum(), 0, 1);

@@ -2,6 +2,7 @@
 // constant rows written afresh at every link, the oil tax rate by date, the
 // rate rows' marks, and the info codes the loan servicing and the statements ask.
 
+#include "assets/TaxFamily.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "loans/LoanFixtures.h"
@@ -113,14 +114,11 @@ TEST(ServiceRows, FilesBeforeVersion30GetAFreshOilTaxRate)
 
 TEST(ServiceRows, OldestPlanFilesBringTheRatesOverFromTheTaxSection)
 {
-    struct TaxFamily : TTreeFamily {
-        explicit TaxFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner) { FIdentNo = kTaxFamilyNo; }
-    };
     LoanVariant v;
     TServiceFamily *service = ServiceOf(v.Project);
     delete service->Row(1);
     delete service->Row(2);
-    auto *taxes = new TaxFamily(v.Project);
+    auto *taxes = new TTaxFamily(v.Project);
     v.Project->SortFamilies();
     for (const qint16 ident : {1, 2}) {
         auto *rate = new TRateItem(taxes);

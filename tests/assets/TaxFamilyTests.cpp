@@ -1,0 +1,131 @@
+// The taxes section of a plan: the rows it brings in from the global list,
+// the internal totals it links, the tax options that move the property and
+// land taxes, the rows of older files, and the variants that cannot open.
+
+#include "TaxFixtures.h"
+
+#include "core/StreamFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace tax;
+
+namespace {
+
+// A plan with the real taxes section filled from the global list and the
+// cost price's row of taxes (4, 35).
+struct TaxPlan {
+    explicit TaxPlan(const AssetRecipe &R = {}) : v(R)
+    {
+        GlobalTaxList(v);
+        if (auto *old = dynamic_cast<TFamily *>(v.Project->GetFamilies(23)))
+            delete old;
+        Taxes = new TTaxFamily(v.Project);
+        v.Project->SortFamilies();
+        Taxes->AddStdTaxItems(-1, -1, {});
+        if (!v.Find(21, 4, 35))
+            v.Row(21, 4, 35, {efSUBTOTAL});
+    }
+    TKvorItem *Row(qint16 Group, qint16 Ident) { return Taxes->FindItemWord(Group, Ident); }
+    int IndexUnderCostTax(TKvorItem *Item) { return Taxes->CostTax()->IndexOf(Item); }
+
+    TaxVariant v;
+    TTaxFamily *Taxes = nullptr;
+};
+
+} // namespace
+
+TEST(TaxFamily, ParseLinksTheInternalTotalsAndDropsTheAccidentRowOfPlansFrom2012)
+{
+    TaxPlan p({.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 3, 1)});   // the plan starts on 1 March
+    TKvorItem *accident = p.Row(6, 104);
+    ASSERT_NE(accident, nullptr);
+    accident->SetData(Cur(7), 2, 2);
+    p.v.Link();
+    EXPECT_TRUE(accident->EcoFlagSet(efDELETED));
+    EXPECT_EQ(ValueOf(accident, 2, 2), 0);
+    EXPECT_TRUE(p.Row(6, 9)->GetName().endsWith(u" (страховые взносы)"_s));
+    EXPECT_TRUE(p.Row(6, 106)->EcoFlagSet(efADDINSURANCETAX));
+
+    ASSERT_NE(p.Taxes->CostTax(), nullptr);
+    EXPECT_EQ(p.Row(6, 35), p.Taxes->CostTax());
+    EXPECT_GE(p.IndexUnderCostTax(p.Row(6, 9)), 0);
+    EXPECT_EQ(p.Row(48, 9)->GetParent(), p.Taxes->FinTax());
+    EXPECT_EQ(p.Row(64, 1)->GetParent(), p.Taxes->CTotal());
+    EXPECT_EQ(p.Taxes->SumNDS(), p.Row(0, 1));
+    EXPECT_NE(p.Row(2048, 0), nullptr);
+    EXPECT_NE(p.Row(0, 9), nullptr);
+
+    // Linking again builds the totals anew without losing a row.
+    p.v.Link();
+    EXPECT_EQ(p.Row(48, 9)->GetParent(), p.Taxes->FinTax());
+    EXPECT_EQ(p.Taxes->FinTax()->IndexOf(p.Row(48, 9)) >= 0, true);
+}
+
+TEST(TaxFamily, TaxOptionsPutThePropertyTaxFirstAndTheLandTaxSecondIntoTheCostPrice)
+{
+    TaxPlan p;
+    p.v.Link();
+    TKvorItem *property = p.Row(48, 9);
+    TKvorItem *land = p.Row(48, 12);
+    p.Taxes->SetPropertyTaxInMainCost(true);
+    EXPECT_EQ(property->GetParent(), p.Taxes->CostTax());
+    EXPECT_EQ(p.IndexUnderCostTax(property), 0);
+    p.v.Project->SetPropertyTaxInMainCost(true);   // the option itself; the other sections follow
+    p.Taxes->SetLandTaxInMainCost(true);
+    EXPECT_EQ(land->GetParent(), p.Taxes->CostTax());
+    EXPECT_EQ(p.IndexUnderCostTax(land), 1);
+    EXPECT_EQ(p.IndexUnderCostTax(property), 0);
+
+    // Switching back puts the row under the other expenses.
+    p.Taxes->SetPropertyTaxInMainCost(false);
+    EXPECT_EQ(property->GetParent(), p.Taxes->FinTax());
+    EXPECT_LT(p.IndexUnderCostTax(property), 0);
+}
+
+TEST(TaxFamily, OldFilesGetTheirInsuranceRowsAndAnOldUserRowANewIdent)
+{
+    TaxPlan p;
+    for (qint16 ident : {101, 105, 106, 107})
+        delete p.Row(6, ident);
+    delete p.Row(0, 200);
+    p.v.Row<TTaxesItem>(23, 48, 11, {efTAX});
+    p.v.Link();
+    for (qint16 ident : {101, 105, 106, 107})
+        EXPECT_NE(p.Row(6, ident), nullptr) << ident;
+    EXPECT_NE(p.Row(0, 200), nullptr);
+    EXPECT_EQ(p.Row(48, 11), nullptr);
+    int users = 0;
+    for (int i = 0; i < p.Taxes->GetCount(); ++i)
+        if (auto *row = dynamic_cast<TKvorItem *>(p.Taxes->GetItems(i)); row && row->GetGroupNo() == 48 && row->GetIdentNo() >= 256)
+            ++users;
+    EXPECT_EQ(users, 1);
+}
+
+TEST(TaxFamily, AVariantWithoutARowTheSectionNeedsDoesNotOpen)
+{
+    for (const auto &[group, ident] : {std::pair<qint16, qint16>{6, 9}, {0, 1}}) {
+        TaxPlan p;
+        delete p.Row(group, ident);
+        EXPECT_THROW(p.Taxes->Parse(), EDataObjError) << group << "," << ident;
+    }
+    // Without its global list an older section cannot take its standard rows.
+    TaxPlan p;
+    delete p.Row(0, 200);
+    delete p.v.Manager->GetFamilyManager()->SearchObject(10023, 0, 0);
+    EXPECT_THROW(p.Taxes->Parse(), EDataObjError);
+}
+
+TEST(TaxFamily, AStandardRowIsNeverAddedTwice)
+{
+    TaxPlan p;
+    const int count = p.Taxes->GetCount();
+    p.Taxes->AddStdTaxItems(-1, -1, TEcoFlags{efNOECXN});
+    p.Taxes->AddStdTaxItems(0, -1, {});
+    EXPECT_EQ(p.Taxes->GetCount(), count);
+    delete p.Row(48, 12);
+    p.Taxes->AddStdTaxItems(48, 12, {});
+    ASSERT_NE(p.Row(48, 12), nullptr);
+    EXPECT_STREQ(p.Row(48, 12)->ClassName(), "TLandTaxItem");
+    EXPECT_EQ(p.Taxes->GetCount(), count);
+}
