@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 void BuildGlobalTaxList(const QString &SourcesFolder, TProjectManager &Manager)
 {
     const TsvSource src = ReadTsv(SourcesFolder + u"/taxes.tsv"_s, {u"group"_s, u"ident"_s, u"parent"_s, u"name"_s,
-                                                                    u"flags"_s, u"vat"_s, u"import"_s});
+                                                                    u"flags"_s, u"import"_s});
     auto *list = new TGlbTaxesFamily(Manager.GetFamilyManager());
     std::set<std::pair<qint16, qint16>> keys;
     for (std::size_t i = 0; i < src.Rows.size(); ++i) {
@@ -45,8 +45,8 @@ void BuildGlobalTaxList(const QString &SourcesFolder, TProjectManager &Manager)
             record.ItemParentGroupNo = group;
             record.ItemParentIdentNo = parent;
         }
-        if (!r[6].isEmpty()) {
-            const QStringList parts = r[6].split(u'/');
+        if (!r[5].isEmpty()) {
+            const QStringList parts = r[5].split(u'/');
             bool ok[3] = {false, false, false};
             if (parts.size() == 3) {
                 record.ItemImportFamily = qint16(parts[0].toShort(&ok[0]));
@@ -54,14 +54,10 @@ void BuildGlobalTaxList(const QString &SourcesFolder, TProjectManager &Manager)
                 record.ItemImportIdentNo = qint16(parts[2].toShort(&ok[2]));
             }
             if (!ok[0] || !ok[1] || !ok[2])
-                src.Fail(i, u"import \"%1\" is not family/group/ident"_s.arg(r[6]));
+                src.Fail(i, u"import \"%1\" is not family/group/ident"_s.arg(r[5]));
         }
         record.ItemOrder = qint32(i + 1);
         auto *row = new TTaxesItem(list);
         row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        if (r[5] == u"y"_s)
-            row->SetFlags(tax::kVATFlag, true);
-        else if (!r[5].isEmpty())
-            src.Fail(i, u"vat is \"y\" or empty"_s);
     }
 }

@@ -2,7 +2,7 @@
 // The global tax list (family 10023 of the global information file), the
 // standard rows a plan's taxes section takes, built from its text source:
 //
-//   taxes.tsv    group  ident  parent  name  flags  vat  import
+//   taxes.tsv    group  ident  parent  name  flags  import
 //
 // one row a tax in list order; parent is the ident of the row's parent in
 // the same group (empty: none); flags are the letters of the row's economic

@@ -127,9 +127,19 @@ TKvorItem *TTaxFamily::NewStdRow(const QString &AClassName, TKvorItem *Source)
         delete made;
         throw EAssertionFailed(u"Assertion failure (TTaxFamily.AddStdTaxItems %1)"_s.arg(AClassName));
     }
+    // The list's rows belong to no variant: their record is read field by field.
     TEcoItemCreateStruct record;
     KvorInitEcoItemCreateStruct(&record);
-    Source->AskParam(&record);
+    record.ItemGroupNo = Source->GetGroupNo();
+    record.ItemIdentNo = Source->GetIdentNo();
+    record.ItemName = Source->GetName();
+    record.ItemEcoFlags = Source->GetEcoFlags();
+    record.ItemParentGroupNo = Source->GetParentGroupNo();
+    record.ItemParentIdentNo = Source->GetParentIdentNo();
+    record.ItemImportFamily = Source->GetImportFamily();
+    record.ItemImportGroupNo = Source->GetImportGroupNo();
+    record.ItemImportIdentNo = Source->GetImportIdentNo();
+    record.ItemOrder = Source->GetOrder();
     row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     return row;
 }
@@ -187,6 +197,16 @@ void TTaxFamily::InitialParse()
 
 void TTaxFamily::MakeInternalRows()
 {
+    if (AgroWithECXN(this))
+        FPropertyTaxBase.reset();
+    else if (!FPropertyTaxBase) {
+        FPropertyTaxBase = std::make_unique<TStorageItem>(this);
+        RemoveItemFromList(FPropertyTaxBase.get());
+        FPropertyTaxBase->SetGroupNo(0);
+        FPropertyTaxBase->SetIdentNo(9);
+    }
+    if (FCostTax)
+        return;
     FCostTax = std::make_unique<TOneDataItem>(this);
     RemoveItemFromList(FCostTax.get());
     TEcoItemCreateStruct cost = InternalRecord(
@@ -209,26 +229,21 @@ void TTaxFamily::MakeInternalRows()
     RemoveItemFromList(FNDSBase.get());
     FNDSBase->SetGroupNo(2048);
     FNDSBase->SetIdentNo(0);
-
-    if (!AgroWithECXN(this)) {
-        FPropertyTaxBase = std::make_unique<TStorageItem>(this);
-        RemoveItemFromList(FPropertyTaxBase.get());
-        FPropertyTaxBase->SetGroupNo(0);
-        FPropertyTaxBase->SetIdentNo(9);
-    }
 }
 
 void TTaxFamily::Parse()
 {
     RunInUpdate([&] {
-        // The totals of the last parse let go of their rows before the tree is linked again.
-        FCostTax.reset();
-        FFinTax.reset();
-        FCTotal.reset();
-        if (FNDSBase)
-            FNDSBase->Clear();
-        FNDSBase.reset();
-        FPropertyTaxBase.reset();
+        // The totals outlive a parse (other sections keep them): they let go
+        // of the rows of the last one before the tree is linked again.
+        for (TKvorItem *total : std::initializer_list<TKvorItem *>{FCostTax.get(), FFinTax.get(), FCTotal.get(),
+                                                                   FNDSBase.get()})
+            if (total) {
+                for (int k = total->GetCount() - 1; k >= 0; --k)
+                    if (auto *row = dynamic_cast<TKvorItem *>(total->GetItems(k)); row && row->GetParent() == total)
+                        row->SetParent(nullptr);
+                total->Clear();
+            }
         FSumNDS = nullptr;
 
         if (GetEntType() == etAGRO && GetIsOldInvestPrj() && GetHasBasicPlanPrj()) {

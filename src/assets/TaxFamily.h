@@ -26,6 +26,8 @@ class TGlbTaxesFamily : public TFamily
 
 public:
     explicit TGlbTaxesFamily(TKvorHostObject *AOwner);
+    // The list keeps no values by period: its rows are stored without them.
+    int GetRange() override { return 0; }
 };
 
 class TTaxFamily : public TTreeFamily

@@ -70,6 +70,9 @@ void StoreShares(TKvorItem *Row, const qint64 Shares[3], auto &&Store)
 TKvorItem *FindTaxPaymentRow(TKvorItem *Tax, bool Create)
 {
     constexpr qint16 kPaymentFamily = 37;
+    // The rows of the global tax list belong to no variant and pay nothing.
+    if (!Tax->GetProject())
+        return nullptr;
     if (auto *row = dynamic_cast<TKvorItem *>(Tax->SearchObject(kPaymentFamily, Tax->GetGroupNo(), Tax->GetIdentNo()))) {
         row->Init(Tax);
         return row;
@@ -264,7 +267,7 @@ void TTaxesItem::CheckShares(int I)
 void TTaxesItem::LoadHeadFromStream(TStream &Stream)
 {
     TCustomEcoItem::LoadHeadFromStream(Stream);
-    if (GetIsNewProject() || ReadingFormatVersion() <= 10)
+    if ((GetProject() && GetIsNewProject()) || ReadingFormatVersion() <= 10)
         ApplyDefaultShares();
 }
 
@@ -540,7 +543,7 @@ void TExpensesTaxItem::SetData(Currency AData, int I, int J)
 void TExpensesTaxItem::LoadHeadFromStream(TStream &Stream)
 {
     TExpensesItem::LoadHeadFromStream(Stream);
-    if (GetIsNewProject() || ReadingFormatVersion() <= 10)
+    if ((GetProject() && GetIsNewProject()) || ReadingFormatVersion() <= 10)
         ApplyDefaultShares();
 }
 

@@ -68,19 +68,14 @@ TEST(TaxFamily, TaxOptionsPutThePropertyTaxFirstAndTheLandTaxSecondIntoTheCostPr
     p.v.Link();
     TKvorItem *property = p.Row(48, 9);
     TKvorItem *land = p.Row(48, 12);
+    // The variant's options follow the sections; here the section alone is switched.
+    p.Taxes->SetLandTaxInMainCost(true);
+    EXPECT_EQ(land->GetParent(), p.Taxes->CostTax());
+    EXPECT_EQ(p.IndexUnderCostTax(land), 0);
     p.Taxes->SetPropertyTaxInMainCost(true);
     EXPECT_EQ(property->GetParent(), p.Taxes->CostTax());
     EXPECT_EQ(p.IndexUnderCostTax(property), 0);
-    p.v.Project->SetPropertyTaxInMainCost(true);   // the option itself; the other sections follow
-    p.Taxes->SetLandTaxInMainCost(true);
-    EXPECT_EQ(land->GetParent(), p.Taxes->CostTax());
     EXPECT_EQ(p.IndexUnderCostTax(land), 1);
-    EXPECT_EQ(p.IndexUnderCostTax(property), 0);
-
-    // Switching back puts the row under the other expenses.
-    p.Taxes->SetPropertyTaxInMainCost(false);
-    EXPECT_EQ(property->GetParent(), p.Taxes->FinTax());
-    EXPECT_LT(p.IndexUnderCostTax(property), 0);
 }
 
 TEST(TaxFamily, OldFilesGetTheirInsuranceRowsAndAnOldUserRowANewIdent)

@@ -8,42 +8,40 @@
 #include "core/Families.h"
 #include "core/KvorTypes.h"
 
-#include <initializer_list>
 #include <vector>
 
 struct GlobalTaxRow {
     qint16 Group, Ident;
     const char16_t *Name;
-    std::initializer_list<TEcoFlag> Flags;
-    bool VAT = false;
+    TEcoFlags Flags;
 };
 
 inline const std::vector<GlobalTaxRow> &GlobalTaxRows()
 {
     static const std::vector<GlobalTaxRow> rows = {
-        {0, 1, u"Налог на добавленную стоимость", {efTAX, efNDS}},
-        {0, 15, u"Налог на доходы физических лиц", {efTAX}},
-        {0, 22, u"Налог с отсрочкой уплаты", {efTAX}},
-        {0, 23, u"НДС по приобретенным ценностям", {efTAX, efNDS}, true},
-        {0, 24, u"НДС, начисленный по реализации", {efTAX, efNDS}, true},
-        {0, 200, u"База для начисления страховых взносов", {efTAX}},
-        {0, 201, u"База ПФР", {efTAX}},
-        {0, 202, u"База ФСС", {efTAX}},
-        {0, 203, u"База ФОМС", {efTAX}},
-        {0, 240, u"База свыше предельной величины", {efTAX}},
-        {0, 250, u"База дополнительных взносов", {efTAX}},
-        {6, 9, u"Единый социальный налог", {efTAX}},
-        {6, 101, u"Пенсионный фонд", {efTAX}},
-        {6, 102, u"Фонд социального страхования", {efTAX}},
-        {6, 103, u"Фонд обязательного медицинского страхования", {efTAX}},
-        {6, 104, u"Страхование от несчастных случаев", {efTAX}},
-        {6, 105, u"Пенсионный фонд в пределах базы", {efTAX}},
-        {6, 106, u"Пенсионный фонд сверх базы", {efTAX}},
-        {6, 107, u"Дополнительные взносы", {efTAX}},
-        {48, 9, u"Налог на имущество организаций", {efTAX, efNOECXN}},
-        {48, 12, u"Земельный налог", {efTAX}},
-        {64, 1, u"Налог на прибыль", {efTAX, efNOECXN}},
-        {6, 1, u"Единый сельскохозяйственный налог", {efTAX, efONLYAGROECXN}},
+        {0, 1, u"Налог на добавленную стоимость", TEcoFlags{efTAX, efNDS}},
+        {0, 15, u"Налог на доходы физических лиц", TEcoFlags{efTAX}},
+        {0, 22, u"Налог с отсрочкой уплаты", TEcoFlags{efTAX}},
+        {0, 23, u"НДС по приобретенным ценностям", TEcoFlags{efTAX, efNDS}},
+        {0, 24, u"НДС, начисленный по реализации", TEcoFlags{efTAX, efNDS}},
+        {0, 200, u"База для начисления страховых взносов", TEcoFlags{efTAX}},
+        {0, 201, u"База ПФР", TEcoFlags{efTAX}},
+        {0, 202, u"База ФСС", TEcoFlags{efTAX}},
+        {0, 203, u"База ФОМС", TEcoFlags{efTAX}},
+        {0, 240, u"База свыше предельной величины", TEcoFlags{efTAX}},
+        {0, 250, u"База дополнительных взносов", TEcoFlags{efTAX}},
+        {6, 9, u"Единый социальный налог", TEcoFlags{efTAX}},
+        {6, 101, u"Пенсионный фонд", TEcoFlags{efTAX}},
+        {6, 102, u"Фонд социального страхования", TEcoFlags{efTAX}},
+        {6, 103, u"Фонд обязательного медицинского страхования", TEcoFlags{efTAX}},
+        {6, 104, u"Страхование от несчастных случаев", TEcoFlags{efTAX}},
+        {6, 105, u"Пенсионный фонд в пределах базы", TEcoFlags{efTAX}},
+        {6, 106, u"Пенсионный фонд сверх базы", TEcoFlags{efTAX}},
+        {6, 107, u"Дополнительные взносы", TEcoFlags{efTAX}},
+        {48, 9, u"Налог на имущество организаций", TEcoFlags{efTAX, efNOECXN}},
+        {48, 12, u"Земельный налог", TEcoFlags{efTAX}},
+        {64, 1, u"Налог на прибыль", TEcoFlags{efTAX, efNOECXN}},
+        {6, 1, u"Единый сельскохозяйственный налог", TEcoFlags{efTAX, efONLYAGROECXN}},
     };
     return rows;
 }
@@ -59,11 +57,8 @@ inline void FillTestGlobalTaxList(TKvorHostObject *Globals)
         record.ItemGroupNo = r.Group;
         record.ItemIdentNo = r.Ident;
         record.ItemName = QString::fromUtf16(r.Name);
-        for (TEcoFlag f : r.Flags)
-            record.ItemEcoFlags.Include(f);
+        record.ItemEcoFlags = r.Flags;
         record.ItemOrder = ++order;
         row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        if (r.VAT)
-            row->SetFlags(tax::kVATFlag, true);
     }
 }

@@ -312,12 +312,12 @@ const BrokenSource kBrokenSources[] = {
      "32\t10\t\tНалог на прибыль\t\n",
      u":2: only the root row of a group (ident 0) has no parent"},
     {"TaxFlagLetter", u"taxes.tsv",
-     u"group\tident\tparent\tname\tflags\tvat\timport\n"
-     "48\t9\t\tНалог на имущество организаций\tX@\t\t\n",
+     u"group\tident\tparent\tname\tflags\timport\n"
+     "48\t9\t\tНалог на имущество организаций\tX@\t\n",
      u":2: unknown flag letter '@'"},
     {"TaxImportOfTwoNumbers", u"taxes.tsv",
-     u"group\tident\tparent\tname\tflags\tvat\timport\n"
-     "0\t15\t\tНалог на доходы физических лиц\tX\t\t21/6\n",
+     u"group\tident\tparent\tname\tflags\timport\n"
+     "0\t15\t\tНалог на доходы физических лиц\tX\t21/6\n",
      u":2: import \"21/6\" is not family/group/ident"},
 };
 
