@@ -1,6 +1,8 @@
 #include "assets/TaxItems.h"
 
 #include "assets/AssetValues.h"
+#include "assets/PayFamily.h"
+#include "assets/PayItems.h"
 #include "assets/TaxRules.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
@@ -69,34 +71,15 @@ void StoreShares(TKvorItem *Row, const qint64 Shares[3], auto &&Store)
 
 TKvorItem *FindTaxPaymentRow(TKvorItem *Tax, bool Create)
 {
-    constexpr qint16 kPaymentFamily = 37;
     // The rows of the global tax list belong to no variant and pay nothing.
     if (!Tax->GetProject())
         return nullptr;
-    if (auto *row = dynamic_cast<TKvorItem *>(Tax->SearchObject(kPaymentFamily, Tax->GetGroupNo(), Tax->GetIdentNo()))) {
+    // Plans of kinds whose sections hold no payment terms keep their taxes without them.
+    if (Create && Tax->SearchObject(37, 0, 0))
+        return ProvidePaymentRow(Tax);
+    TPaymentItem *row = PaymentRowOf(Tax);
+    if (row)
         row->Init(Tax);
-        return row;
-    }
-    // Variants of a program without payment terms keep their taxes without them.
-    if (!Create || !FindKvorClass(u"TTaxPaymentItem"_s))
-        return nullptr;
-    auto *host = dynamic_cast<TKvorHostObject *>(Tax->SearchObject(kPaymentFamily, 0, 0));
-    if (!host)
-        throw EDataObjError(u"Раздел \"Условия оплаты\" варианта поврежден: нет строки условий оплаты налога \"%1\""_s
-                                .arg(Tax->GetName()));
-    auto *row = dynamic_cast<TKvorItem *>(host->CreateNewKvorObject(u"TTaxPaymentItem"_s));
-    KVOR_ASSERT(row != nullptr, "TTaxesItem.CreatePaymentItem");
-    TEcoItemCreateStruct record;
-    KvorInitEcoItemCreateStruct(&record);
-    record.ItemGroupNo = Tax->GetGroupNo();
-    record.ItemIdentNo = Tax->GetIdentNo();
-    record.ItemEcoFlags.Include(efTAX);
-    if (Tax->EcoFlagSet(efDELETED))
-        record.ItemEcoFlags.Include(efDELETED);
-    record.ItemImportFamily = Tax->GetFamilyNo();
-    record.ItemOrder = Tax->GetOrder();
-    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    row->Init(Tax);
     return row;
 }
 

@@ -38,10 +38,8 @@ inline constexpr qint64 kWholeShare = 1000000;
 bool DefaultTaxShares(qint16 Group, qint16 Ident, TCalcType Kind, bool AgroWithECXN, qint64 Shares[3]);
 bool DefaultExpensesTaxShares(qint16 Group, qint16 Ident, qint64 Shares[3]);
 
-// The payment-terms row of a tax row: the row of the tax row's key in the
-// payment section, which takes the tax row as its master; made there when
-// none is found and Create holds. A variant whose payment section lacks its
-// host row cannot keep the terms: that is a damaged variant (EDataObjError).
+// The payment-terms row of a tax row in the payment section, which takes
+// the tax row as its master; made there when none is found and Create holds.
 TKvorItem *FindTaxPaymentRow(TKvorItem *Tax, bool Create);
 // The payment row follows its tax row's deletion.
 void DeleteTaxPaymentRow(TKvorItem *Tax, TKvorItem *Payment, bool Deleted);

@@ -4,6 +4,8 @@
 
 #include "TaxFixtures.h"
 
+#include "assets/PayFamily.h"
+#include "assets/PayItems.h"
 #include "core/ErrorLists.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +200,21 @@ TEST(ExpenseTaxRows, EvaluationPassesTheAmountToThePaidRowWithoutPaymentTerms)
     row->Evaluate(0, v.Range());
     EXPECT_EQ(ValueOf(row, 1, kKindPaid), 70);
     EXPECT_FALSE(row->GetModified());
+}
+
+TEST(TaxRows, ARowOfAPlanWithPaymentTermsGetsItsPaymentRowWhichFollowsItsDeletion)
+{
+    TaxVariant v;
+    EXPECT_EQ(v.Tax(0, 300, {efTAX})->PaymentItem(), nullptr);   // no payment section: no terms
+    new TPaymentFamily(v.Project);
+    v.Project->SortFamilies();
+    auto *row = v.Tax(0, 301, {efTAX});
+    TPaymentItem *payment = PaymentRowOf(row);
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(row->PaymentItem(), payment);
+    EXPECT_EQ(v.Tax(0, 1, {efTAX, efNDS})->PaymentItem(), nullptr);   // the VAT rows pay through their total
+    row->SetDeleted(true);
+    EXPECT_TRUE(payment->FlagSet(kFlagDeleted));
+    row->SetDeleted(false);
+    EXPECT_FALSE(payment->FlagSet(kFlagDeleted));
 }
