@@ -1,6 +1,7 @@
 #include "shell/FixedAsciiDatasets.h"
 
 #include "core/Cp1251.h"
+#include "core/GuardedHandlers.h"
 #include "core/IniFiles.h"
 #include "core/MessageService.h"
 
@@ -483,13 +484,7 @@ bool TFixedAsciiDataset::Accepts(int line)
     bool accept = true;
     const int previous = m_filterLine;
     m_filterLine = line;
-    try {
-        m_onFilterRecord(*this, accept);
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    RunShowingErrors([&] { m_onFilterRecord(*this, accept); });
     m_filterLine = previous;
     return accept;
 }

@@ -1,6 +1,7 @@
 #include "views/InsertItemForms.h"
 
 #include "core/Exceptions.h"
+#include "core/GuardedHandlers.h"
 #include "core/KvorItems.h"
 #include "core/MessageService.h"
 #include "views/PanelStyles.h"
@@ -68,19 +69,6 @@ public:
 private:
     QComboBox *m_box;
 };
-
-// A handler run from the event loop must not let an error through Qt.
-template <class F>
-void Guarded(F &&handler)
-{
-    try {
-        handler();
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 } // namespace
 
@@ -176,9 +164,9 @@ TInsertItemForm::TInsertItemForm(QWidget *parent) : QDialog(parent)
     setTabOrder(cbMasters, buOK);
     setTabOrder(buOK, buCancel);
 
-    connect(buOK, &QPushButton::clicked, this, [this] { Guarded([this] { buOKClick(); }); });
+    connect(buOK, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { buOKClick(); }); });
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cbMasters, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { cbMastersChange(); }); });
+    connect(cbMasters, &QComboBox::currentIndexChanged, this, [this] { RunShowingErrors([this] { cbMastersChange(); }); });
 
     setFixedSize(409, 174);
     CentreOnScreen(this);

@@ -1,6 +1,7 @@
 #include "economics/ui/SimpleProductDlgs.h"
 
 #include "core/Exceptions.h"
+#include "core/GuardedHandlers.h"
 #include "core/HelpContexts.h"
 #include "core/KvorItems.h"
 #include "core/MessageService.h"
@@ -27,18 +28,6 @@ constexpr int kHelpContext = 92830;
 // The callers' stem buffers hold 80 characters and a terminating zero.
 constexpr int kStemMaxChars = 80;
 const QString kNoUnit = u" --- не определена ---"_s;
-
-template <class F>
-void Guarded(F &&handler)
-{
-    try {
-        handler();
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
 
 } // namespace
 
@@ -76,7 +65,7 @@ TInsertSimpleProductDlg::TInsertSimpleProductDlg(QWidget *parent) : TInsertItemF
     setTabOrder(ceUnitButton, cbMasters);
     setTabOrder(buCancel, buHelp);
 
-    connect(ceUnitButton, &QToolButton::clicked, this, [this] { Guarded([this] { ceUnitBntClick(); }); });
+    connect(ceUnitButton, &QToolButton::clicked, this, [this] { RunShowingErrors([this] { ceUnitBntClick(); }); });
     connect(buHelp, &QPushButton::clicked, this, [this] { buHelpClick(); });
     connect(cbItemName, &QComboBox::editTextChanged, this,
             [this] { buOK->setEnabled(cbItemName->isEnabled() && !NewItemName().isEmpty()); });

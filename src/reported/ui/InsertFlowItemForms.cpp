@@ -2,6 +2,7 @@
 
 #include "core/DescItems.h"
 #include "core/Exceptions.h"
+#include "core/GuardedHandlers.h"
 #include "core/KvorItems.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
@@ -47,18 +48,6 @@ TFlowItemCreateStruct *FlowRecord(TKvorCreateStruct *P)
     return record;
 }
 
-template <class F>
-void Guarded(F &&handler)
-{
-    try {
-        handler();
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-    } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-}
-
 } // namespace
 
 TInsertFlowItemForm::TInsertFlowItemForm(QWidget *parent) : TInsertItemForm(parent)
@@ -98,8 +87,8 @@ TInsertFlowItemForm::TInsertFlowItemForm(QWidget *parent) : TInsertItemForm(pare
 
     // The code is checked before the dialog closes.
     disconnect(buOK, &QPushButton::clicked, this, nullptr);
-    connect(buOK, &QPushButton::clicked, this, [this] { Guarded([this] { OkClicked(); }); });
-    connect(cbItemName, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { cbItemNameChange(); }); });
+    connect(buOK, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { OkClicked(); }); });
+    connect(cbItemName, &QComboBox::currentIndexChanged, this, [this] { RunShowingErrors([this] { cbItemNameChange(); }); });
     connect(cbItemName, &QComboBox::editTextChanged, this,
             [this] { buOK->setEnabled(!NewItemName().isEmpty()); });
     setFixedSize(width(), kClientHeight + 40);
