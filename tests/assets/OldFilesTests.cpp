@@ -111,6 +111,51 @@ TEST(OldInvestHeads, UntaggedCostsAreAddedAndACutHeadFailsCleanly)
     delete row;
 }
 
+// Files of formats 4 to 8 kept the terms of an acquisition's only supplier
+// in the investment row: its options, currency (a directory number) and
+// scale. The supplier made for the row after reading takes them, with the
+// purchases the row holds.
+TEST(OldInvestHeads, TheSupplierStoredByFormats4To8BecomesTheRowsSupplier)
+{
+    AssetVariant v;
+    const int range = v.Project->GetRange();
+    auto *row = new TNewFundsItem(v.Funds);
+    TFundsItemCreateStruct record;
+    KvorInitFundsItemCreateStruct(&record);
+    record.ItemGroupNo = kInvestGroup;
+    record.ItemIdentNo = 201;
+    record.ItemName = u"Пресс"_s;
+    record.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+    record.ItemParentGroupNo = kFundsGroup;
+    record.ItemParentIdentNo = 200;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+
+    TBytes b;
+    b.ItemHead(kInvestGroup, 201, kInvestGroup, 0, 1, kFundsFixedAsset | kFundsDepreciable);
+    for (int f = 0; f < TInvestItem::DefaultFieldsCount(); ++f)
+        for (int p = 0; p <= range; ++p)
+            b.Raw64(f == 2 && p == 3 ? 100 * 10000 : 0);
+    b.Str(QString()).Int(0).Int(0);
+    b.Str(ItemFlagsToStr(TItemOptions{pioCustoms})).Int(5).Int(1).Int(1000);
+    auto *invest = new TNewInvestItem(v.Invest);
+    TMemoryStream stream(b.Bytes());
+    {
+        TStreamFormatVersionGuard guard(8);
+        static_cast<TKvorItem *>(invest)->LoadHeadFromStream(stream);
+    }
+    EXPECT_EQ(stream.Position(), stream.Size());
+    v.Link();
+
+    ASSERT_EQ(v.InvestOf(row), invest);
+    TOPFSupplierItem *supplier = v.SupplierOf(row);
+    ASSERT_NE(supplier, nullptr);
+    EXPECT_EQ(supplier->GetName(), u"Прочие поставщики"_s);
+    EXPECT_EQ(supplier->ItemCurrencyCode(), 840);
+    EXPECT_EQ(supplier->ItemScaleValue(), 1000.0);
+    EXPECT_TRUE(supplier->GetItemOptions().Contains(pioCustoms));
+    EXPECT_EQ(KindOf(supplier, 3, 17), Cur(100));
+}
+
 // Rows as files of format 13 and older kept them: each group (8192, 100 k)
 // with a row k01 for the assets on the balance and a row k02 for the acquired
 // ones, and the acquisitions on the investment side.
