@@ -1000,10 +1000,8 @@ int TSheetExportManager::XLFillPreColumns(TCustomSheet *Sheet, TxlCellRect CellR
     return XLFillSideColumns(Sheet, CellRect, false);
 }
 
-int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+int TSheetExportManager::XLFillStdBlock(TCustomSheet *Sheet, const TxlCellRect &CellRect, const TStdCellVisitor &Visit)
 {
-    if (!Sheet)
-        return CellRect.Top;
     const std::vector<TExportReflector *> rows = TableRows();
     for (size_t r = 0; r < rows.size(); ++r) {
         TExportReflector *er = rows[r];
@@ -1011,27 +1009,34 @@ int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellR
             continue;
         int col = CellRect.Left;
         for (int g = 0; g < FStdCols; ++g)
-            for (int s = 0; s < FPeriod; ++s) {
-                if (!SubColumnExported(s))
-                    continue;
-                Currency value;
-                QString text;
-                er->GetStdColData(g, s, value);
-                const TTypeEcoData type = er->GetStdColDataType(g, s);
-                // Only text and date cells write the text; formatting every
-                // number as text as well would double the cost of a cell.
-                if (WritesText(type))
-                    er->GetStdColStringData(g, s, text);
-                WriteValueCell(Sheet, CellRect.Top + int(r), col++, type,
-                               er->GetStdColDataKind(GetStdGroupIndex(g), s), value, text, true);
-            }
+            for (int s = 0; s < FPeriod; ++s)
+                if (SubColumnExported(s))
+                    Visit(er, CellRect.Top + int(r), g, s, col++);
     }
     TxlCellRect block{CellRect.Left, CellRect.Top, CellRect.Left + StdBlockWidth() - 1,
                       CellRect.Top + int(rows.size()) - 1};
     if (FFixedRows > 0)
         --block.Top;
     XLAutoFitCol(Sheet, block);
-    return CellRect.Top + int(rows.size());
+    return int(rows.size());
+}
+
+int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    if (!Sheet)
+        return CellRect.Top;
+    const int rows = XLFillStdBlock(Sheet, CellRect, [&](TExportReflector *er, int Row, int g, int s, int Col) {
+        Currency value;
+        QString text;
+        er->GetStdColData(g, s, value);
+        const TTypeEcoData type = er->GetStdColDataType(g, s);
+        // Only text and date cells write the text; formatting every
+        // number as text as well would double the cost of a cell.
+        if (WritesText(type))
+            er->GetStdColStringData(g, s, text);
+        WriteValueCell(Sheet, Row, Col, type, er->GetStdColDataKind(GetStdGroupIndex(g), s), value, text, true);
+    });
+    return CellRect.Top + rows;
 }
 
 int TSheetExportManager::XLFillStdCellsAtKinds(TCustomSheet *Sheet, const TxlCellRect &CellRect,
@@ -1041,38 +1046,21 @@ int TSheetExportManager::XLFillStdCellsAtKinds(TCustomSheet *Sheet, const TxlCel
 {
     if (!Sheet)
         return CellRect.Bottom;
-    const std::vector<TExportReflector *> rows = TableRows();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        TExportReflector *er = rows[r];
-        if (!er->HasData() || !RowWritten(er))
-            continue;
-        int col = CellRect.Left;
-        for (int g = 0; g < FStdCols; ++g)
-            for (int s = 0; s < FPeriod; ++s) {
-                if (!SubColumnExported(s))
-                    continue;
-                const int at = col++;
-                const TTypeEcoData type = er->GetStdColDataType(g, s);
-                // A form has no date cells; anything past the known types is
-                // not a value either.
-                if (type == dtNone || type > dtCostOne)
-                    continue;
-                Currency value;
-                QString text;
-                er->GetStdColData(g, s, value);
-                if (type == dtString)
-                    er->GetStdColStringData(g, s, text);
-                IxlCellObject *cell =
-                    WriteValueCell(Sheet, CellRect.Top + int(r), at, type, Kind(er, g, s), value, text, false);
-                if (cell && CentreVertically)
-                    cell->SetVertAlignment(xlvaCentered);
-            }
-    }
-    TxlCellRect block{CellRect.Left, CellRect.Top, CellRect.Left + StdBlockWidth() - 1,
-                      CellRect.Top + int(rows.size()) - 1};
-    if (FFixedRows > 0)
-        --block.Top;
-    XLAutoFitCol(Sheet, block);
+    XLFillStdBlock(Sheet, CellRect, [&](TExportReflector *er, int Row, int g, int s, int Col) {
+        const TTypeEcoData type = er->GetStdColDataType(g, s);
+        // A form has no date cells; anything past the known types is not a
+        // value either.
+        if (type == dtNone || type > dtCostOne || !RowWritten(er))
+            return;
+        Currency value;
+        QString text;
+        er->GetStdColData(g, s, value);
+        if (type == dtString)
+            er->GetStdColStringData(g, s, text);
+        IxlCellObject *cell = WriteValueCell(Sheet, Row, Col, type, Kind(er, g, s), value, text, false);
+        if (cell && CentreVertically)
+            cell->SetVertAlignment(xlvaCentered);
+    });
     return CellRect.Bottom;
 }
 

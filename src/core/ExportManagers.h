@@ -368,6 +368,11 @@ protected:
     using TStdCellKind = std::function<TItemKind(TExportReflector *R, int Group, int Sub)>;
     int XLFillStdCellsAtKinds(TCustomSheet *Sheet, const TxlCellRect &CellRect, const TStdCellKind &Kind,
                               const std::function<bool(TExportReflector *R)> &RowWritten, bool CentreVertically);
+    // Visits every exported standard cell of the rows with data (row, group,
+    // sub-column, sheet row and column), then fits the block's columns; the
+    // number of table rows.
+    using TStdCellVisitor = std::function<void(TExportReflector *R, int Row, int Group, int Sub, int Col)>;
+    int XLFillStdBlock(TCustomSheet *Sheet, const TxlCellRect &CellRect, const TStdCellVisitor &Visit);
     // Columns First to First + the standard block's width - 1 all take the
     // largest width among them.
     void XLEqualizeStdColWidths(TCustomSheet *Sheet, int First);
