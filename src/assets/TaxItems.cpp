@@ -58,6 +58,35 @@ TTaxItemDataStruct *TaxRecord(void *P)
     return P ? CreateStructAs<TTaxItemDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
 }
 
+// Both tax row classes hand over their base, amount, paid value and budget
+// shares alike; they differ only in where the rate is kept.
+template <class Row>
+void AskTaxAmounts(Row *Item, TTaxItemDataStruct *r, int t)
+{
+    r->ItemBase = Item->GetNValue(t);
+    r->ItemSum = Item->GetSValue(t);
+    Item->GetData(r->ItemPaid, t, kKindPaid);
+    Item->GetData(r->ItemFederal, t, kKindFederal);
+    Item->GetData(r->ItemRegional, t, kKindRegional);
+    Item->GetData(r->ItemLocal, t, kKindLocal);
+}
+
+// Copies a tax row's record of a date into another variant's row. In
+// another currency the amount, the paid value and the priced figure (the
+// base, or the rate of a tax charged per unit of cost) are recounted.
+void CopyTaxRecord(TKvorItem *Source, TKvorItem *Dest, TDateTime ADate, Currency TTaxItemDataStruct::*Priced)
+{
+    TTaxItemDataStruct record;
+    record.ItemDate = ADate;
+    Source->AskData(&record);
+    if (const double rate = ConversionRate(Source, Dest, ADate); rate != 1.0) {
+        record.*Priced = Converted(record.*Priced, rate);
+        record.ItemSum = Converted(record.ItemSum, rate);
+        record.ItemPaid = Converted(record.ItemPaid, rate);
+    }
+    Dest->AssignData(&record);
+}
+
 void StoreShares(TKvorItem *Row, const qint64 Shares[3], auto &&Store)
 {
     for (int t = 1; t <= Row->GetRange(); ++t)
@@ -316,27 +345,14 @@ void TTaxesItem::AskData(void *P)
     const int t = IndexOfDate(r->ItemDate);
     KVOR_ASSERT(t >= 1 && t <= GetRange(), "TTaxesItem.AskData");
     GetData(r->ItemRate, t, kKindStoredRate);
-    r->ItemBase = GetNValue(t);
-    r->ItemSum = GetSValue(t);
-    GetData(r->ItemPaid, t, kKindPaid);
-    GetData(r->ItemFederal, t, kKindFederal);
-    GetData(r->ItemRegional, t, kKindRegional);
-    GetData(r->ItemLocal, t, kKindLocal);
+    AskTaxAmounts(this, r, t);
 }
 
 void TTaxesItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
     KVOR_ASSERT(Dest != nullptr, "TTaxesItem.ImproveData");
-    TTaxItemDataStruct record;
-    record.ItemDate = ADate;
-    AskData(&record);
-    if (const double rate = ConversionRate(this, Dest, ADate); rate != 1.0) {
-        Currency &priced = FlagSet(kRateIsCostFlag) ? record.ItemRate : record.ItemBase;
-        priced = Converted(priced, rate);
-        record.ItemSum = Converted(record.ItemSum, rate);
-        record.ItemPaid = Converted(record.ItemPaid, rate);
-    }
-    Dest->AssignData(&record);
+    CopyTaxRecord(this, Dest, ADate,
+                  FlagSet(kRateIsCostFlag) ? &TTaxItemDataStruct::ItemRate : &TTaxItemDataStruct::ItemBase);
 }
 
 void TTaxesItem::Evaluate(int, int ToIndex)
@@ -578,26 +594,13 @@ void TExpensesTaxItem::AskData(void *P)
     const int t = IndexOfDate(r->ItemDate);
     KVOR_ASSERT(t >= 1 && t <= GetRange(), "TExpensesTaxItem.AskData");
     r->ItemRate = GetCValue(t);
-    r->ItemBase = GetNValue(t);
-    r->ItemSum = GetSValue(t);
-    GetData(r->ItemPaid, t, kKindPaid);
-    GetData(r->ItemFederal, t, kKindFederal);
-    GetData(r->ItemRegional, t, kKindRegional);
-    GetData(r->ItemLocal, t, kKindLocal);
+    AskTaxAmounts(this, r, t);
 }
 
 void TExpensesTaxItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
     KVOR_ASSERT(Dest != nullptr, "TExpensesTaxItem.ImproveData");
-    TTaxItemDataStruct record;
-    record.ItemDate = ADate;
-    AskData(&record);
-    if (const double rate = ConversionRate(this, Dest, ADate); rate != 1.0) {
-        record.ItemSum = Converted(record.ItemSum, rate);
-        record.ItemBase = Converted(record.ItemBase, rate);
-        record.ItemPaid = Converted(record.ItemPaid, rate);
-    }
-    Dest->AssignData(&record);
+    CopyTaxRecord(this, Dest, ADate, &TTaxItemDataStruct::ItemBase);
 }
 
 void TExpensesTaxItem::Evaluate(int FromIndex, int ToIndex)

@@ -33,7 +33,7 @@ public:
     QComboBox *NameBox() const { return cbName; }
     QComboBox *ParentBox() const { return cbMasters; }
     QCheckBox *NDSBox() const { return cbNDS; }
-    QCheckBox *OnRealisationBox() const { return cbOnRealisation; }
+    QCheckBox *RealisationBox() const { return cbOnRealisation; }
     QCheckBox *SalaryTaxBox() const { return cbSalaryTax; }
     QFrame *InsertPanel() const { return pnInsert; }
 

@@ -195,7 +195,7 @@ TEST(ExpenseRowDialog, ALabourRowOfVariableCostsShowsTheInsuranceBoxInPlaceOfVat
     TExpensesItem *wages = p.Row(2, 300, u"Зарплата рабочих"_s, {efSALARY}, p.variable);
     WhenModal<TPlanExpensesDialog>([&](TPlanExpensesDialog *dialog) {
         EXPECT_TRUE(dialog->NDSBox()->isHidden());
-        EXPECT_TRUE(dialog->OnRealisationBox()->isHidden());
+        EXPECT_TRUE(dialog->RealisationBox()->isHidden());
         EXPECT_FALSE(dialog->SalaryTaxBox()->isHidden());
         ClickIndicator(dialog->SalaryTaxBox());
         ClickOk(dialog);
