@@ -54,6 +54,21 @@ void TfmPayForm::SetRootItem(TKvorItem *Row)
     InitView();
 }
 
+TPayReflector *TfmPayForm::AddPayLine(const QString &Caption, int Kind)
+{
+    auto *line = new TPayReflector(FRootSt, this, Caption, Kind);
+    AddReflector(line);
+    return line;
+}
+
+void TfmPayForm::CaptionAfterOwner(const QString &Registered)
+{
+    QString owner;
+    GetRootItemName(owner);
+    SetStoredCaption(owner + Registered);
+    UpdateCaption();
+}
+
 void TfmPayForm::CheckMenus(int ACol, int ARow)
 {
     TIOPlanEcoForm::CheckMenus(ACol, ARow);

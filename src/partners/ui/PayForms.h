@@ -68,6 +68,11 @@ public:
 protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
+    // A line of the root that shows data kind Kind in every period.
+    TPayReflector *AddPayLine(const QString &Caption, int Kind);
+    // The stored caption becomes the root's owner name (GetRootItemName)
+    // followed by Registered, and the window's text follows it.
+    void CaptionAfterOwner(const QString &Registered);
 
     TKvorItem *FRootSt = nullptr;
 };

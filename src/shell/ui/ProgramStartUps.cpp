@@ -12,6 +12,7 @@
 #include "economics/EconomicsClasses.h"
 #include "economics/ui/IOSaleViews.h"
 #include "partners/PartnersClasses.h"
+#include "partners/ui/PartnerViews.h"
 #include "loans/LoanExports.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
@@ -78,6 +79,7 @@ void InitProgramUnits()
     RegisterProblemsView();
     RegisterLoansViews();
     RegisterEconomicsViews();
+    RegisterPartnerViews();
     InstallExpandHook();
     RegisterStandardExpandRules();
     InstallProgramVersion();

@@ -1,0 +1,15 @@
+#include "partners/ui/PartnerViews.h"
+
+#include "core/ViewKinds.h"
+#include "partners/ui/GoodsPayViews.h"
+#include "views/ViewRegistry.h"
+
+void RegisterPartnerViews()
+{
+    static const bool registered = [] {
+        RegisterView(QStringLiteral("TfmSalePayForm"), &CreateViewInstance<TfmSalePayForm>, VkSalePay);
+        RegisterView(QStringLiteral("TfmBuyPayForm"), &CreateViewInstance<TfmBuyPayForm>, VkBuyPay);
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,4 @@
+#pragma once
+// The partner windows under their view kinds.
+
+void RegisterPartnerViews();

@@ -1,0 +1,162 @@
+#pragma once
+// Partner windows over small plan variants with the program's partners
+// family, attached to a view manager as the program shows them:
+//
+//   PartnerWindowFixture: Make(Recipe) builds the variant, Link() evaluates it
+//   and gives it its view manager; OpenFor<Form>(kind, row) opens a detail
+//   window as another window's button does ($B0E1).
+//   Goods(ident, name) adds a goods row of a trade plan (family 35) with its
+//   catch-all customer and supplier; Partner(status, id, name) a directory
+//   partner and its partner row; Share<T>(plan row, partner) a partner row of
+//   a plan row as the partner choice of a window makes it.
+
+#include "common/EcoFixtures.h"
+#include "common/RecordingExports.h"
+#include "common/ZxSeamsGuards.h"
+#include "core/ExportManagers.h"
+#include "core/ExportSettings.h"
+#include "economics/ui/EcoWindowFixtures.h"
+#include "exchange/ExcelExporterFactory.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnerItems.h"
+#include "partners/PartnersClasses.h"
+#include "partners/PartnersFamilies.h"
+#include "partners/PlanGoodsItems.h"
+#include "partners/ui/PartnerViews.h"
+#include "views/GridFormTestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+inline Currency KindOf(TKvorItem *Row, int I, int J)
+{
+    Currency value;
+    Row->GetData(value, I, J);
+    return value;
+}
+
+inline TVariantRecipe PartnerRecipe(TCalcType EntType, double Scale = 1)
+{
+    TVariantRecipe recipe = EcoRecipe(Plan, EntType);
+    recipe.ScaleValue = Scale;
+    return recipe;
+}
+
+// What a spreadsheet export of a window wrote: the name of its first sheet
+// and the texts of its cells.
+struct SheetRead {
+    QString Name;
+    QString Strings;
+};
+
+class PartnerWindowFixture : public EcoWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        RegisterEcoFixtureClasses();
+        RegisterPartnerClasses();
+        RegisterPartnerViews();
+    }
+    void TearDown() override
+    {
+        Detach();
+        v.reset();
+        EcoWindowFixture::TearDown();
+    }
+    void Make(const TVariantRecipe &Recipe)
+    {
+        Detach();
+        v = std::make_unique<EcoVariant>(Recipe);
+    }
+    void Link() { Attach(*v); }
+    TPartnersFamily *Partners() const { return dynamic_cast<TPartnersFamily *>(v->Project->GetFamilies(80)); }
+
+    TGoodsItem *Goods(qint16 Ident, const QString &Name)
+    {
+        auto *root = dynamic_cast<TKvorItem *>(v->Project->SearchObject(35, 1, 0));
+        if (!root)
+            root = v->Row<TTotalGoodsItem>(35, 1, 0, {efTOTAL, efHASNATDATA});
+        auto *row = v->Row<TGoodsItem>(35, 1, Ident, {}, root);
+        row->SetName(Name);
+        row->SetNDSRate(Cur(18));
+        v->Link();
+        return row;
+    }
+
+    // A detail window of the kind for Row, as a button of another window opens it.
+    template <class Form>
+    Form *OpenFor(quint16 Kind, TKvorItem *Row)
+    {
+        auto *form = dynamic_cast<Form *>(
+            FormFromParam(m_manager->Perform(VmOpenZoomView, Kind, intptr_t(static_cast<TKvorObject *>(Row)))));
+        if (form) {
+            form->resize(1100, 450);
+            Flush();
+        }
+        return form;
+    }
+    QString LastMessage() const { return m_messages.Count() ? m_messages.Last().Text : QString(); }
+
+    // The grid row of Row's first reflector; -1 when not shown.
+    template <class Form>
+    static int GridRowOf(Form *F, TKvorItem *Row, int Nth = 0)
+    {
+        for (int k = 0; k < F->ReflexCount(); ++k)
+            if (F->Reflectors(k)->Item() == Row && Nth-- == 0)
+                return F->grItems->FixedRows() + k;
+        return -1;
+    }
+    // The grid column of sub-column S of period P.
+    template <class Form>
+    static int ColOf(Form *F, int P, int S = 0)
+    {
+        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
+            if (F->GetDateIndex(col) == P && F->GetSubColumn(col) == S)
+                return col;
+        return -1;
+    }
+
+    // The window written to an .xlsx file through the view manager's export,
+    // as the user's "Через файл" choice does.
+    SheetRead ExportToXlsx(TPrimaryForm *Form)
+    {
+        SheetRead read;
+        Form->setFocus();
+        m_manager->SetCurrentView(Form);
+        RecordingExportServices exports;
+        exports.Services.CreateStatementExportManager = nullptr;
+        exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
+            return std::make_unique<TSheetExportManager>(Owner);
+        };
+        exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
+        exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
+        ZxSeamsGuard seams;
+        const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("window.xlsx"));
+        ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+        ZxExportSeams().OpenFile = [](const QString &) { return true; };
+        InstallExportFrame();
+        m_manager->ExportCurrentViewToMSExcel();
+        RemoveExportFrame();
+        ExportSettings().ExcelBackEnd = backEnd;
+        const auto part = [&](const QString &Name) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), target, Name});
+            unzip.waitForFinished(60000);
+            return QString::fromUtf8(unzip.readAllStandardOutput());
+        };
+        const QRegularExpressionMatch sheet =
+            QRegularExpression(QStringLiteral("<sheet name=\"([^\"]*)\"")).match(part(QStringLiteral("xl/workbook.xml")));
+        read.Name = sheet.hasMatch() ? sheet.captured(1) : QString();
+        read.Strings = part(QStringLiteral("xl/sharedStrings.xml"));
+        return read;
+    }
+
+    std::unique_ptr<EcoVariant> v;
+};
