@@ -2,9 +2,10 @@
 // Partner windows over small plan variants with the program's partners
 // family, attached to a view manager as the program shows them:
 //
-//   PartnerWindowFixture: Make(Recipe) builds the variant, Link() evaluates it
-//   and gives it its view manager; OpenFor<Form>(kind, row) opens a detail
-//   window as another window's button does ($B0E1).
+//   PartnerWindowFixture: Make(Recipe) builds the variant (a product plan of
+//   economics/ui/ProductPlanFixtures.h), Link() evaluates it and gives it its
+//   view manager; OpenFor<Form>(kind, row) opens a detail window as another
+//   window's button does ($B0E1).
 //   Goods(ident, name) adds a goods row of a trade plan (family 35) with its
 //   catch-all customer and supplier; Partner(status, id, name) a directory
 //   partner and its partner row; Share<T>(plan row, partner) a partner row of
@@ -16,6 +17,7 @@
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "economics/ui/EcoWindowFixtures.h"
+#include "economics/ui/ProductPlanFixtures.h"
 #include "exchange/ExcelExporterFactory.h"
 #include "partners/CustomerItems.h"
 #include "partners/PartnerItems.h"
@@ -65,15 +67,58 @@ protected:
     void TearDown() override
     {
         Detach();
-        v.reset();
+        plan.reset();
         EcoWindowFixture::TearDown();
     }
     void Make(const TVariantRecipe &Recipe)
     {
         Detach();
-        v = std::make_unique<EcoVariant>(Recipe);
+        plan.reset();
+        plan = std::make_unique<ProductPlan>(Recipe);
+        v = &plan->v;
     }
     void Link() { Attach(*v); }
+    int Range() const { return v->Project->GetRange(); }
+
+    // A partner of the directory in the variant's list, with its partner row of Status.
+    TPartnerItem *Partner(TPartnerStatus Status, qint32 Id, const QString &Name)
+    {
+        TPartnersFamily *family = Partners();
+        if (TPartnerDef *known = family->PartnersList()->FindByIdent(Id)) {
+            known->Flags.Include(Status);
+        } else {
+            TPartnerDef def;
+            InitPartnerDef(def);
+            def.PartnerId = Id;
+            def.Name = Name;
+            def.Flags.Include(Status);
+            family->AddToPartnersList(def);
+        }
+        return family->CreateNewPartnerItem(Id, Status);
+    }
+    // A partner row of class T under the plan row for the partner's row, in
+    // the variant's currency unless one is given.
+    template <class T>
+    T *Share(TKvorItem *PlanRow, TPartnerItem *Partner, TItemOptions Options = {}, int CurrencyCode = 0,
+             double Scale = 0)
+    {
+        auto *row = new T(PlanRow->Owner());
+        TCustomerCreateStruct record;
+        KvorInitCustomerCreateStruct(&record);
+        record.ItemGroupNo = qint16(Partner->GetGroupNo() + PlanRow->GetIdentNo());
+        record.ItemIdentNo = Partner->GetIdentNo();
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        record.ItemParentGroupNo = PlanRow->GetGroupNo();
+        record.ItemParentIdentNo = PlanRow->GetIdentNo();
+        record.ItemCScaleId = CurrencyCode ? CurrencyCode : v->Project->GetCurrencyCode();
+        record.ItemCScaleValue = Scale > 0 ? Scale : v->Project->GetScaleValue();
+        record.ItemOptions = Options;
+        record.ItemOrder = PlanRow->GetPartnerList(Partner->GetGroupNo())->GetCount();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(PlanRow);
+        row->Init(nullptr);
+        return row;
+    }
     TPartnersFamily *Partners() const { return dynamic_cast<TPartnersFamily *>(v->Project->GetFamilies(80)); }
 
     TGoodsItem *Goods(qint16 Ident, const QString &Name)
@@ -158,5 +203,6 @@ protected:
         return read;
     }
 
-    std::unique_ptr<EcoVariant> v;
+    std::unique_ptr<ProductPlan> plan;
+    EcoVariant *v = nullptr;
 };
