@@ -185,6 +185,26 @@ TTypeEcoData TCostItem::GetDataType(int J, int I)
     return TCustomEcoItem::GetDataType(J, I);
 }
 
+void PassVatFlagDown(TKvorItem *Row, const TEcoFlags &Value, bool Enable)
+{
+    const auto forChildren = [&](TEcoFlag Flag) {
+        for (int i = 0; i < Row->GetCount(); ++i)
+            if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(i)))
+                child->SetEcoFlags(TEcoFlags{Flag}, true);
+    };
+    if (!Enable)
+        return;
+    if (Value.Contains(efNONDS) && !Row->EcoFlagSet(efNONDS)) {
+        forChildren(efNONDS);
+        Row->SetEcoFlags(TEcoFlags{efHASNDS}, false);
+        Row->SetModified(true);
+    } else if (Value.Contains(efHASNDS) && !Row->EcoFlagSet(efHASNDS)) {
+        forChildren(efHASNDS);
+        Row->SetEcoFlags(TEcoFlags{efNONDS}, false);
+        Row->SetModified(true);
+    }
+}
+
 void TCostItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
 {
     const auto forChildren = [&](TEcoFlag Flag, bool On) {
@@ -192,15 +212,7 @@ void TCostItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
             if (auto *child = dynamic_cast<TKvorItem *>(GetItems(i)))
                 child->SetEcoFlags(TEcoFlags{Flag}, On);
     };
-    if (Enable && Value.Contains(efNONDS) && !EcoFlagSet(efNONDS)) {
-        forChildren(efNONDS, true);
-        TCustomEcoItem::SetEcoFlags(TEcoFlags{efHASNDS}, false);
-        SetModified(true);
-    } else if (Enable && Value.Contains(efHASNDS) && !EcoFlagSet(efHASNDS)) {
-        forChildren(efHASNDS, true);
-        TCustomEcoItem::SetEcoFlags(TEcoFlags{efNONDS}, false);
-        SetModified(true);
-    }
+    PassVatFlagDown(this, Value, Enable);
     if (Value.Contains(efONREALISATION) && EcoFlagSet(efONREALISATION) != Enable) {
         forChildren(efONREALISATION, Enable);
         SetModified(true);

@@ -15,6 +15,11 @@
 #include <memory>
 #include <vector>
 
+// VAT flags exclude each other and pass down one level: switching efNONDS on
+// gives every child efNONDS and takes efHASNDS off the row, and switching
+// efHASNDS on does the reverse. The caller then applies the set itself.
+void PassVatFlagDown(TKvorItem *Row, const TEcoFlags &Value, bool Enable);
+
 class TCostItem : public TCustomEcoItem
 {
     KVOR_OBJECT_CLASS(TCostItem)

@@ -3,10 +3,12 @@
 #include "core/CoreClasses.h"
 #include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
+#include "reported/OneDataCostItems.h"
 
 void RegisterReportedClasses()
 {
     RegisterCoreClasses();
     RegisterFactFlowFamilyClasses();
     RegisterBudgetFamilyClasses();
+    RegisterOneDataCostClasses();
 }

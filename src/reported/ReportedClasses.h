@@ -1,7 +1,7 @@
 #pragma once
 // Registers every persistent class of the reported data (the cash-flow
 // statement, its rows and its global line list; the budget settlements and
-// their catalogue) with the class registry, so
+// their catalogue; the one-value cost rows) with the class registry, so
 // that the global information file and variant files can recreate them by
 // name. The program calls it once at start; tests and the variant-reader
 // fuzzer call it too (registering again does nothing).

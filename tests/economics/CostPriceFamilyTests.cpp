@@ -36,24 +36,16 @@ class TSumOwnMaterialItem : public TSumMatExpensesItem
 public:
     explicit TSumOwnMaterialItem(TKvorHostObject *AOwner) : TSumMatExpensesItem(AOwner) {}
 };
-class TOneDataCostItem : public TExpensesItem
-{
-    KVOR_OBJECT_CLASS(TOneDataCostItem)
-public:
-    explicit TOneDataCostItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
-};
 
 KVOR_DEFINE_OBJECT_CLASS(TDepreciationItem, TExpensesItem)
 KVOR_DEFINE_OBJECT_CLASS(TSumOwnMaterialItem, TSumMatExpensesItem)
-KVOR_DEFINE_OBJECT_CLASS(TOneDataCostItem, TExpensesItem)
 
 namespace {
 
 void RegisterStandIns()
 {
     RegisterTaxItemClasses();
-    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TSumOwnMaterialItem::ClassInfo,
-                               &TOneDataCostItem::ClassInfo})
+    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TSumOwnMaterialItem::ClassInfo})
         if (!FindKvorClass(QLatin1StringView(c->Name)))
             RegisterKvorClass(c);
 }

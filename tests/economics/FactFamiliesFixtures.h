@@ -21,6 +21,7 @@
 #include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
 #include "economics/ProductItems.h"
+#include "reported/OneDataCostItems.h"
 
 // Rows of the reported data input, made by name as files and the family name them.
 class TFactSumMatExpensesItem : public TFactExpensesItem
@@ -29,14 +30,7 @@ class TFactSumMatExpensesItem : public TFactExpensesItem
 public:
     explicit TFactSumMatExpensesItem(TKvorHostObject *AOwner) : TFactExpensesItem(AOwner) {}
 };
-class TFactOneDataCostItem : public TFactExpensesItem
-{
-    KVOR_OBJECT_CLASS(TFactOneDataCostItem)
-public:
-    explicit TFactOneDataCostItem(TKvorHostObject *AOwner) : TFactExpensesItem(AOwner) {}
-};
 inline KVOR_DEFINE_OBJECT_CLASS(TFactSumMatExpensesItem, TFactExpensesItem)
-inline KVOR_DEFINE_OBJECT_CLASS(TFactOneDataCostItem, TFactExpensesItem)
 
 // The reported revenue and profit families until their sections are built.
 class RevenueStandIn : public TestTreeFamily
@@ -65,7 +59,7 @@ inline KVOR_DEFINE_OBJECT_CLASS(IncomeStandIn, TestTreeFamily)
 inline void RegisterFactFamilyStandIns()
 {
     RegisterEcoFixtureClasses();
-    for (TKvorObjectClass c : {&TFactSumMatExpensesItem::ClassInfo, &TFactOneDataCostItem::ClassInfo,
+    for (TKvorObjectClass c : {&TFactSumMatExpensesItem::ClassInfo,
                                &RevenueStandIn::ClassInfo, &ProfitStandIn::ClassInfo, &IncomeStandIn::ClassInfo,
                                &TestTreeFamily::ClassInfo})
         RegisterKvorClass(c);
