@@ -78,5 +78,7 @@ bool SelectCustomersToItem(TSelectCustomers *C, TSelectedPartnerList *List)
         }
     if (s.AddId != 0)
         List->push_back(NewSelectedPartner(-1, s.AddId, QStringView(s.AddName)));
+    if (s.AddId2 != 0)
+        List->push_back(NewSelectedPartner(-1, s.AddId2, QStringView(s.AddName2)));
     return true;
 }

@@ -25,10 +25,13 @@ struct TGrendalStub {
     // The answer of ChoiceCustomers and SelectCustomersToItem; nothing is changed on false.
     bool Answer = true;
     // SelectCustomersToItem on OK: the blocks of the partners of Drop are
-    // freed and taken out, then a block for AddId (when not 0) is appended.
+    // freed and taken out, then a block for AddId and one for AddId2 (each
+    // when not 0) are appended.
     qint32 Drop = 0;
     qint32 AddId = 0;
     char16_t AddName[81]{};
+    qint32 AddId2 = 0;
+    char16_t AddName2[81]{};
     // ChoiceCustomers on OK: the record of RenameId (when not 0) takes NewName and pfModified.
     qint32 RenameId = 0;
     char16_t NewName[81]{};

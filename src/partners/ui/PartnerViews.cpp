@@ -1,6 +1,7 @@
 #include "partners/ui/PartnerViews.h"
 
 #include "core/ViewKinds.h"
+#include "partners/ui/CustomersViews.h"
 #include "partners/ui/GoodsPayViews.h"
 #include "views/ViewRegistry.h"
 
@@ -9,6 +10,11 @@ void RegisterPartnerViews()
     static const bool registered = [] {
         RegisterView(QStringLiteral("TfmSalePayForm"), &CreateViewInstance<TfmSalePayForm>, VkSalePay);
         RegisterView(QStringLiteral("TfmBuyPayForm"), &CreateViewInstance<TfmBuyPayForm>, VkBuyPay);
+        RegisterView(QStringLiteral("TProdCustomersForm"), &CreateViewInstance<TProdCustomersForm>, VkProdCustomers);
+        RegisterView(QStringLiteral("TIOCustomersSaleForm"), &CreateViewInstance<TIOCustomersSaleForm>,
+                     VkCustomersSale);
+        RegisterView(QStringLiteral("TServiceCustomersForm"), &CreateViewInstance<TServiceCustomersForm>,
+                     VkServiceCustomers);
         return true;
     }();
     (void)registered;

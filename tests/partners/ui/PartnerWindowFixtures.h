@@ -145,6 +145,13 @@ protected:
         }
         return form;
     }
+    // The window becomes the active one, as a click on it makes it.
+    void Activate(TPrimaryForm *Form)
+    {
+        QApplication::setActiveWindow(m_main.get());
+        m_area->setActiveSubWindow(Form);
+        Flush();
+    }
     QString LastMessage() const { return m_messages.Count() ? m_messages.Last().Text : QString(); }
 
     // The grid row of Row's first reflector; -1 when not shown.
