@@ -557,13 +557,15 @@ void EcoSumEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 void SumEcoItemEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 {
     KVOR_ASSERT(Item != nullptr, "SumEcoItemEvaluate");
+    // Rows other families link in (the profit's sales result sums the revenue
+    // and cost totals) are evaluated by their own families but still summed.
     std::vector<TKvorItem *> children;
     for (int i = 0; i < Item->GetCount(); ++i)
-        if (auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(i));
-            child && child->GetFamilyNo() == Item->GetFamilyNo() && !child->EcoFlagSet(efTOTAL))
+        if (auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(i)))
             children.push_back(child);
     for (TKvorItem *child : children)
-        child->Evaluate(FromIndex, ToIndex);
+        if (child->GetFamilyNo() == Item->GetFamilyNo() && !child->EcoFlagSet(efTOTAL))
+            child->Evaluate(FromIndex, ToIndex);
     auto *oneData = dynamic_cast<TOneDataEcoItem *>(Item);
     for (int t = std::max(FromIndex, 0); t <= ToIndex; ++t) {
         Currency sum;

@@ -3,6 +3,8 @@
 #include "core/CoreClasses.h"
 #include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
+#include "reported/FactGainFamily.h"
+#include "reported/FactProfitFamily.h"
 #include "reported/OneDataCostItems.h"
 
 void RegisterReportedClasses()
@@ -11,4 +13,6 @@ void RegisterReportedClasses()
     RegisterFactFlowFamilyClasses();
     RegisterBudgetFamilyClasses();
     RegisterOneDataCostClasses();
+    RegisterFactGainFamilyClasses();
+    RegisterFactProfitFamilyClasses();
 }

@@ -168,8 +168,8 @@ public:
         for (TFamilySetKind kind : {fsFactProduction, fsFactService, fsFactAgro, fsFactOther}) {
             m_saved.push_back(FamilySet(kind));
             const bool costing = kind == fsFactProduction || kind == fsFactAgro;
-            FamilySet(kind) << u"RevenueStandIn"_s << (costing ? u"TFactEcoFamily"_s : u"TFactExpensesFamily"_s)
-                            << u"ProfitStandIn"_s << u"IncomeStandIn"_s;
+            FamilySet(kind) << u"TFactGainFamily"_s << (costing ? u"TFactEcoFamily"_s : u"TFactExpensesFamily"_s)
+                            << u"TFactProfitFamily"_s << u"IncomeStandIn"_s;
         }
     }
     ~FactSetsGuard()

@@ -1,6 +1,6 @@
 #pragma once
-// A fact variant with its reported costs family 1 and small stand-ins of the
-// reported revenue (2, priority 100) and profit (3, priority 102) families:
+// A fact variant with its reported costs family 1 and the reported revenue
+// (2, priority 100) and profit (3, priority 102) families:
 //
 //   FactCosts f(etSERVICE);                       // TFactExpensesFamily
 //   FactCosts c(etPRODUCTION, Costing);           // TFactEcoFamily
@@ -21,6 +21,8 @@
 #include "economics/FactFamilies.h"
 #include "economics/FactVarExpenses.h"
 #include "economics/ProductItems.h"
+#include "reported/FactGainFamily.h"
+#include "reported/FactProfitFamily.h"
 #include "reported/OneDataCostItems.h"
 
 // Rows of the reported data input, made by name as files and the family name them.
@@ -32,19 +34,6 @@ public:
 };
 inline KVOR_DEFINE_OBJECT_CLASS(TFactSumMatExpensesItem, TFactExpensesItem)
 
-// The reported revenue and profit families until their sections are built.
-class RevenueStandIn : public TestTreeFamily
-{
-    KVOR_OBJECT_CLASS(RevenueStandIn)
-public:
-    explicit RevenueStandIn(TKvorHostObject *AOwner) : TestTreeFamily(AOwner, eco::kFactGainFamily) { FPriority = 100; }
-};
-class ProfitStandIn : public TestTreeFamily
-{
-    KVOR_OBJECT_CLASS(ProfitStandIn)
-public:
-    explicit ProfitStandIn(TKvorHostObject *AOwner) : TestTreeFamily(AOwner, eco::kFactProfitFamily) { FPriority = 102; }
-};
 // The income statement's cost of sales where a variant has no family 109.
 class IncomeStandIn : public TestTreeFamily
 {
@@ -52,15 +41,12 @@ class IncomeStandIn : public TestTreeFamily
 public:
     explicit IncomeStandIn(TKvorHostObject *AOwner) : TestTreeFamily(AOwner, 109) {}
 };
-inline KVOR_DEFINE_OBJECT_CLASS(RevenueStandIn, TestTreeFamily)
-inline KVOR_DEFINE_OBJECT_CLASS(ProfitStandIn, TestTreeFamily)
 inline KVOR_DEFINE_OBJECT_CLASS(IncomeStandIn, TestTreeFamily)
 
 inline void RegisterFactFamilyStandIns()
 {
     RegisterEcoFixtureClasses();
-    for (TKvorObjectClass c : {&TFactSumMatExpensesItem::ClassInfo,
-                               &RevenueStandIn::ClassInfo, &ProfitStandIn::ClassInfo, &IncomeStandIn::ClassInfo,
+    for (TKvorObjectClass c : {&TFactSumMatExpensesItem::ClassInfo, &IncomeStandIn::ClassInfo,
                                &TestTreeFamily::ClassInfo})
         RegisterKvorClass(c);
 }
@@ -94,14 +80,17 @@ struct FactCosts {
     {
         RegisterFactFamilyStandIns();
         if (!v.Project->GetFamilies(eco::kFactGainFamily))
-            new RevenueStandIn(v.Project);
+            new TFactGainFamily(v.Project);
         if (!v.Project->GetFamilies(eco::kFactProfitFamily))
-            new ProfitStandIn(v.Project);
+            new TFactProfitFamily(v.Project);
         if (Family == Costing)
             gain = v.Row<TFactGainItem>(eco::kFactGainFamily, 1, 0, {efTOTAL, efHASNATDATA});
         else
             gain = v.Row<TestProductRow>(eco::kFactGainFamily, 1, 0, {efTOTAL});
-        profit = v.Row<TEcoItem>(eco::kFactProfitFamily, 128, 1, {efTOTAL});
+        TKvorItem *total = v.Row<TEcoItem>(eco::kFactProfitFamily, 128, 0, {efTOTAL});
+        v.Row<TEcoItem>(eco::kFactProfitFamily, 4096, 0, {}, total);
+        v.Row<TEcoItem>(eco::kFactProfitFamily, 64, 1, {}, total);
+        profit = v.Row<TEcoItem>(eco::kFactProfitFamily, 128, 1, {efTOTAL}, total);
         if (!v.Find(109, 11, 200)) {
             TFamily *income = v.Project->GetFamilies(109);
             if (!income)
