@@ -2,6 +2,7 @@
 
 #include "core/ViewKinds.h"
 #include "partners/ui/CustomersViews.h"
+#include "partners/ui/ExciseViews.h"
 #include "partners/ui/GoodsPayViews.h"
 #include "views/ViewRegistry.h"
 
@@ -15,6 +16,10 @@ void RegisterPartnerViews()
                      VkCustomersSale);
         RegisterView(QStringLiteral("TServiceCustomersForm"), &CreateViewInstance<TServiceCustomersForm>,
                      VkServiceCustomers);
+        RegisterView(QStringLiteral("TfmCustomerExciseForm"), &CreateViewInstance<TfmCustomerExciseForm>,
+                     VkCustomerExcise);
+        RegisterView(QStringLiteral("TfmSupplierExciseForm"), &CreateViewInstance<TfmSupplierExciseForm>,
+                     VkSupplierExcise);
         return true;
     }();
     (void)registered;
