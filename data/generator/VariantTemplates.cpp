@@ -6,6 +6,7 @@
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
+#include "economics/PlanServiceFamily.h"
 #include "economics/ProductFamily.h"
 #include "partners/GoodsFamilies.h"
 #include "reported/BudgetFamilies.h"
@@ -26,7 +27,7 @@ namespace {
 using TTemplateBuilder = void (*)(TFamily *Family);
 const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillFundsFamilyRows,
                                               &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,
-                                              &FillTaxFamilyRows};
+                                              &FillTaxFamilyRows,           &FillPlanServiceFamilyRoot};
 
 } // namespace
 

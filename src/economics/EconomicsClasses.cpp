@@ -20,7 +20,10 @@
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductItems.h"
+#include "economics/PlanServiceFamily.h"
 #include "economics/ProductSlaveItems.h"
+#include "economics/ServiceGainItems.h"
+#include "economics/ServiceMatExpenseItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/VarExpenses.h"
 
@@ -51,4 +54,7 @@ void RegisterEconomicsClasses()
     RegisterFactMaterialClasses();
     RegisterPlanProductClasses();
     RegisterProductFamilyClasses();
+    RegisterServiceGainClasses();
+    RegisterPlanServiceFamilyClasses();
+    RegisterServiceMatExpenseClasses();
 }

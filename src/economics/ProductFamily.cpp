@@ -30,7 +30,8 @@ const bool kTexts = RegisterStringResources({
     {11525, u"Себестоимость остатков в незавершенном производстве на начало периода планирования (%.3n %s) превышает их стоимость по балансу (%.3n %s) (см. \"Запасы продукции на начало планирования\", \"Исходный баланс\")."_s},
 });
 
-// Revenue with VAT: the revenue total's S and its VAT.
+} // namespace
+
 void GainWithNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 {
     auto *source = dynamic_cast<TKvorItem *>(Item->GetImportItem());
@@ -42,7 +43,21 @@ void GainWithNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     }
 }
 
-} // namespace
+std::unique_ptr<TOneDataEcoItem> NewGainWithNDSRow(TFamily *Family, const QString &Name)
+{
+    auto row = std::make_unique<TOneDataEcoItem>(Family);
+    Family->RemoveFromList(row.get());
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = 1;
+    record.ItemIdentNo = 10;
+    record.ItemName = Name;
+    record.ItemEcoFlags = TEcoFlags{efTOTAL};
+    record.ItemImportGroupNo = 1;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetOnEvaluate(GainWithNDSEvaluate);
+    return row;
+}
 
 TProductFamily::TProductFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
 {
@@ -111,19 +126,8 @@ void TProductFamily::Parse()
         // A section without its revenue total (a variant built row by row, a
         // damaged file) is linked and evaluated as a plain tree of rows.
         FRoot = dynamic_cast<TTotalGainItem *>(TTreeFamily::FindItemWord(1, 0));
-        if (FRoot && !FGainNDS) {
-            FGainNDS = std::make_unique<TOneDataEcoItem>(this);
-            RemoveFromList(FGainNDS.get());
-            TEcoItemCreateStruct record;
-            KvorInitEcoItemCreateStruct(&record);
-            record.ItemGroupNo = 1;
-            record.ItemIdentNo = 10;
-            record.ItemName = u"Выручка от реализации продукции (с НДС)"_s;
-            record.ItemEcoFlags = TEcoFlags{efTOTAL};
-            record.ItemImportGroupNo = 1;
-            FGainNDS->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-            FGainNDS->SetOnEvaluate(GainWithNDSEvaluate);
-        }
+        if (FRoot && !FGainNDS)
+            FGainNDS = NewGainWithNDSRow(this, u"Выручка от реализации продукции (с НДС)"_s);
         for (int i = 0; i < GetCount(); ++i)
             if (auto *item = dynamic_cast<TKvorItem *>(GetItems(i)))
                 item->SetFlags(0x10000000, false);

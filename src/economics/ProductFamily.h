@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class TKvorItem;
 class TOneDataEcoItem;
 class TTotalGainItem;
 
@@ -44,6 +45,11 @@ private:
     TTotalGainItem *FRoot = nullptr;
     std::unique_ptr<TOneDataEcoItem> FGainNDS;
 };
+
+// The row of revenue with VAT (1, 10) of a revenue section, owned by the
+// family but outside its item list: S := the revenue total's S and VAT.
+void GainWithNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+std::unique_ptr<TOneDataEcoItem> NewGainWithNDSRow(TFamily *Family, const QString &Name);
 
 // Template rows of the plan product section: the revenue total (1, 0).
 void FillProductFamilyRoot(TFamily *Family);

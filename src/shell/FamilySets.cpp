@@ -58,6 +58,8 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TInpBudgetFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         // The products of a plan of production or agriculture.
         {"TProductFamily", In({fsPlanProduction, fsPlanAgro})},
+        // The kinds of services of a service plan, in the products' place.
+        {"TPlanServiceFamily", In({fsPlanService})},
         // The directory of economic rows, in every variant.
         {"TAnlEcoFamily", every},
         // The rates and indices, in every variant but the unions.
