@@ -9,6 +9,7 @@
 #include "economics/ui/FactProductViews.h"
 #include "economics/ui/MatResPayViews.h"
 #include "economics/ui/PlanProductViews.h"
+#include "economics/ui/ServiceViews.h"
 #include "economics/ui/SimpleProductDlgs.h"
 #include "views/ViewRegistry.h"
 
@@ -161,6 +162,7 @@ void RegisterEconomicsViews()
         RegisterView(QStringLiteral("TMatResExciseForm"), &CreateViewInstance<TMatResExciseForm>, VkMatResExcise);
         RegisterView(QStringLiteral("TMatResCustomPayForm"), &CreateViewInstance<TMatResCustomPayForm>,
                      VkMatResCustomPay);
+        RegisterServiceViews();
         return true;
     }();
     (void)registered;

@@ -405,6 +405,46 @@ void TCustomProdDialog::done(int Result)
     TCustomChangedDialog::done(Result);
 }
 
+bool ApplyUnitChange(TKvorItem *Item, const QString &Name, int OldUnit, int NewUnit)
+{
+    if (NewUnit == OldUnit)
+        return true;
+    double rate = 0;
+    int answer = mrOk;
+    if (OldUnit >= 1 && NewUnit >= 1) {
+        TUnitsGuideDrv *guide = CurrentUnitsDriver();
+        rate = guide ? guide->GetUnitRate(OldUnit, NewUnit) : 0.0;
+        const bool children = Item->GetCount() > 0;
+        if (rate != 0) {
+            const QString warning =
+                QStringLiteral("Если Вы ответите \"Нет\", это может привести к некорректности значений этих "
+                               "показателей.");
+            const QString text =
+                (children ? QStringLiteral("Единица измерения статьи \"%1\" изменена. Единица измерения будет "
+                                           "также изменена для всех дочерних статей. Осуществить пересчет "
+                                           "количественных и ценовых данных для данной статьи и ее подстатей? "
+                                           "\n%2")
+                          : QStringLiteral("Единица измерения для статьи \"%1\" изменена, осуществить пересчет "
+                                           "количественных и ценовых данных? \n%2"))
+                    .arg(Name, warning);
+            answer = ShowMessageDialog(text, mdtConfirmation, {mdbYes, mdbNo, mdbCancel}, QStringLiteral("Подтвердите"));
+            if (answer == mrNo)
+                rate = 0;
+        } else {
+            answer = ShowMessageDialog(
+                QStringLiteral("Изменение единицы измерения может привести к некорректности количественных и "
+                               "ценовых показателей %1. Продолжить?")
+                    .arg(children ? QStringLiteral("для данной статьи и ее подстатей")
+                                  : QStringLiteral("для данной статьи")),
+                mdtConfirmation, {mdbOK, mdbCancel}, QStringLiteral("Подтвердите"));
+        }
+    }
+    if (answer == mrCancel)
+        return false;
+    Item->SetNewUnitValue(NewUnit, rate != 0 ? 1 : 0, rate);
+    return true;
+}
+
 bool TCustomProdDialog::UpdateExecute(TProductItemCreateStruct *P, TKvorItem *Item)
 {
     KVOR_ASSERT(Item, "TCustomProdDialog.UpdateExecute");
@@ -417,45 +457,7 @@ bool TCustomProdDialog::UpdateExecute(TProductItemCreateStruct *P, TKvorItem *It
     ceUnit->setEnabled(FChangingUnitCode >= 0);
     ceUnitButton->setEnabled(FChangingUnitCode >= 0);
     while (exec() == QDialog::Accepted) {
-        const int newUnit = FUnitTag;
-        const QString name = edName->text().trimmed();
-        const int oldUnit = FUnitCode;
-        int answer = mrOk;
-        if (newUnit != oldUnit) {
-            double rate = 0;
-            if (oldUnit >= 1 && newUnit >= 1) {
-                TUnitsGuideDrv *guide = CurrentUnitsDriver();
-                rate = guide ? guide->GetUnitRate(oldUnit, newUnit) : 0.0;
-                const bool children = Item->GetCount() > 0;
-                if (rate != 0) {
-                    const QString warning =
-                        QStringLiteral("Если Вы ответите \"Нет\", это может привести к некорректности значений этих "
-                                       "показателей.");
-                    const QString text =
-                        (children ? QStringLiteral("Единица измерения статьи \"%1\" изменена. Единица измерения будет "
-                                                   "также изменена для всех дочерних статей. Осуществить пересчет "
-                                                   "количественных и ценовых данных для данной статьи и ее подстатей? "
-                                                   "\n%2")
-                                  : QStringLiteral("Единица измерения для статьи \"%1\" изменена, осуществить пересчет "
-                                                   "количественных и ценовых данных? \n%2"))
-                            .arg(name, warning);
-                    answer = ShowMessageDialog(text, mdtConfirmation, {mdbYes, mdbNo, mdbCancel},
-                                               QStringLiteral("Подтвердите"));
-                    if (answer == mrNo)
-                        rate = 0;
-                } else {
-                    answer = ShowMessageDialog(
-                        QStringLiteral("Изменение единицы измерения может привести к некорректности количественных и "
-                                       "ценовых показателей %1. Продолжить?")
-                            .arg(children ? QStringLiteral("для данной статьи и ее подстатей")
-                                          : QStringLiteral("для данной статьи")),
-                        mdtConfirmation, {mdbOK, mdbCancel}, QStringLiteral("Подтвердите"));
-                }
-            }
-            if (answer != mrCancel)
-                Item->SetNewUnitValue(newUnit, rate != 0 ? 1 : 0, rate);
-        }
-        if (answer == mrCancel)
+        if (!ApplyUnitChange(Item, edName->text().trimmed(), FUnitCode, FUnitTag))
             continue;
         AskParams(P);
         if (Item->GetCount() == 0) {

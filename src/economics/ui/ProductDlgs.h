@@ -160,6 +160,12 @@ protected:
     void MasterChanged() override;
 };
 
+// A unit of Item changed in its dialog from OldUnit to NewUnit: asks whether
+// quantities and prices are recalculated (when the two units convert) or
+// whether to go on, and applies the new unit. False when the user cancels:
+// the dialog is then shown again.
+bool ApplyUnitChange(TKvorItem *Item, const QString &Name, int OldUnit, int NewUnit);
+
 // The properties of Item; on OK the item takes the record. Item is required.
 bool KvorRenameProduct(TKvorItem *Item);
 // The properties of a new product under Parent (or its parent, as the user

@@ -1,0 +1,208 @@
+// The windows and dialogs of a service plan, driven as a user drives them:
+// the service revenue window (321) with its cells, customers button and
+// insert command, the service edit dialog, the service costs window (324),
+// and the edit dialog of reported rows behind KvorRenameFactProduct.
+#include "EcoWindowFixtures.h"
+#include "economics/ServiceFixtures.h"
+
+#include "common/ModalDrivers.h"
+#include "common/ScriptedMessageService.h"
+#include "core/PrivateMessages.h"
+#include "economics/ui/GainServiceDlgs.h"
+#include "economics/ui/IOSaleViews.h"
+#include "economics/ui/ServiceViews.h"
+#include "partners/ui/PartnerViews.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ItemEntryRoutines.h"
+#include "views/ViewMgrs.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ServiceWindowTest : public EcoWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        EcoWindowFixture::SetUp();
+        RegisterEcoFixtureClasses();
+        RegisterEconomicsViews();
+        static const bool partners = (RegisterPartnerViews(), true);
+        (void)partners;
+        plan = std::make_unique<ServicePlan>();
+        a = plan->Service(301);
+        b = plan->Service(302);
+        a->SetNDSRate(Cur(18));
+    }
+    void TearDown() override
+    {
+        Detach();
+        plan.reset();
+        EcoWindowFixture::TearDown();
+    }
+    template <class Form>
+    Form *Open(quint16 Kind)
+    {
+        Attach(plan->v);
+        auto *form = dynamic_cast<Form *>(FormFromParam(m_manager->Perform(VmOpenView, Kind, 0)));
+        if (form) {
+            form->resize(1200, 500);
+            Flush();
+        }
+        return form;
+    }
+    // The open window of that kind showing Item; null when none.
+    TPrimaryForm *WindowOf(quint16 Kind)
+    {
+        for (int i = 0; m_manager->Views(i); ++i)
+            if (m_manager->Views(i)->ViewType() == Kind)
+                return m_manager->Views(i);
+        return nullptr;
+    }
+
+    ScriptedMessageService messages;
+    std::unique_ptr<ServicePlan> plan;
+    TPlanServiceItem *a = nullptr;
+    TPlanServiceItem *b = nullptr;
+};
+
+} // namespace
+
+TEST_F(ServiceWindowTest, RevenueAndPriceTypedForAServiceAreStoredAndTheTotalFollows)
+{
+    // The quantity is the computed indicator, as the customers derive it.
+    plan->family->DoSetCurrentFactor(1);
+    auto *form = Open<TIOPlanServiceGainForm>(kPlanServiceGainView);
+    ASSERT_NE(form, nullptr) << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(form->ReflexCount(), 2);
+    const QPoint value = CellOf(form, a, 1, 0);
+    const QPoint price = CellOf(form, a, 1, 2);
+    ASSERT_GE(value.y(), 0);
+    const double k = plan->v.Project->GetScaleValue();   // money is typed in the variant's scale
+
+    TypeInCell(form->grItems, value.x(), value.y(), u"300"_s);
+    TypeInCell(form->grItems, price.x(), price.y(), u"30"_s);
+
+    EXPECT_FALSE(form->grItems->EditorMode());
+    EXPECT_EQ(a->GetSValue(1), Cur(300 * k));
+    EXPECT_EQ(a->GetNValue(1), Cur(10));
+    EXPECT_EQ(a->GetCValue(1), Cur(30 * k));
+    EXPECT_EQ(ItemData(a->Customers()->GetItems(0), 1, 1), Cur(10));
+    // The total and the revenue with VAT are evaluated again.
+    EXPECT_EQ(plan->root->GetSValue(1), Cur(300 * k));
+    EXPECT_EQ(plan->v.Value(20, 1, 10, 1), Cur(354 * k));
+    EXPECT_TRUE(plan->v.Project->GetDirty());
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(ServiceWindowTest, ServiceWithTwoCustomersIsReadOnlyAndItsButtonOpensTheCustomersWindow)
+{
+    auto *form = Open<TIOPlanServiceGainForm>(kPlanServiceGainView);
+    ASSERT_NE(form, nullptr);
+    plan->SecondPartner(b, u"TServiceCustomerItem"_s, 12000);
+    form->InitView();
+    const QPoint shared = CellOf(form, b, 1, 1);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, shared.x(), shared.y()));
+    TypeInCell(form->grItems, shared.x(), shared.y(), u"7"_s);
+    EXPECT_EQ(b->GetNValue(1), Currency());
+
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(shared.x(), shared.y()).center());
+    ASSERT_TRUE(form->sbCustomers->isEnabled());
+    QTest::mouseClick(form->sbCustomers, Qt::LeftButton);
+    Flush();
+    TPrimaryForm *customers = WindowOf(kServiceCustomersView);
+    ASSERT_NE(customers, nullptr) << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
+}
+
+TEST_F(ServiceWindowTest, InsertingUnderTheRootProposesTheNextServiceNumberUnchecked)
+{
+    auto *form = Open<TIOPlanServiceGainForm>(kPlanServiceGainView);
+    ASSERT_NE(form, nullptr);
+    const QPoint cell = CellOf(form, b, 1, 0);
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(cell.x(), cell.y()).center());
+    QString proposed;
+    WhenModal<TInsertServDialog>([&](TInsertServDialog *d) {
+        ASSERT_EQ(d->cbMasters->count(), 2);
+        d->cbMasters->setFocus();
+        QTest::keyClick(d->cbMasters, Qt::Key_Down);   // the total of the services
+        proposed = d->edName->text();
+        EXPECT_TRUE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    form->CheckMenus(cell.x(), cell.y());
+    ASSERT_TRUE(form->miInsert->isEnabled());
+    form->miInsert->trigger();
+    EXPECT_EQ(proposed, u"Услуга 3"_s);
+    ASSERT_EQ(plan->root->GetCount(), 3);
+    auto *added = dynamic_cast<TPlanServiceItem *>(plan->root->GetItems(2));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), u"Услуга 3"_s);
+    EXPECT_EQ(added->Customers()->GetCount(), 1);
+    EXPECT_EQ(form->ReflexCount(), 3);
+}
+
+TEST_F(ServiceWindowTest, EditDialogWaitsForAChangeAndStoresTheNameTrimmed)
+{
+    Attach(plan->v);
+    bool okAtOpening = true, okAfterRate = false;
+    WhenModal<TCustomGainDialog>([&](TCustomGainDialog *d) {
+        okAtOpening = d->OkButton()->isEnabled();
+        d->seNDS->setFocus();
+        d->seNDS->selectAll();
+        TypeText(d->seNDS, u"10"_s);
+        okAfterRate = d->OkButton()->isEnabled();
+        d->edName->setFocus();
+        d->edName->selectAll();
+        TypeText(d->edName, u"  Монтаж  "_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(KvorRenameGainItem(a));
+    EXPECT_FALSE(okAtOpening);
+    EXPECT_TRUE(okAfterRate);
+    EXPECT_EQ(a->GetName(), u"Монтаж"_s);
+    EXPECT_EQ(a->GetNDSRate(), Cur(10));
+}
+
+TEST_F(ServiceWindowTest, CostsWindowKeepsTheMaterialsForServicesClosed)
+{
+    auto *form = Open<TIOServExpensesForm>(kServExpensesView);
+    ASSERT_NE(form, nullptr) << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
+    auto *materials = plan->materials;
+    plan->v.Row<TPlanEcoItem>(21, 2, 300, {}, materials);
+    plan->direct->SetExpandedIn(kServExpensesView, true);
+    form->InitView();
+    TReflector *shown = nullptr;
+    for (int k = 0; k < form->ReflexCount(); ++k)
+        if (form->Reflectors(k)->Item() == materials)
+            shown = form->Reflectors(k);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->CanBeExpanded());
+}
+
+TEST_F(ServiceWindowTest, RenamingAReportedRowOpensTheEditDialogAndRenamesIt)
+{
+    EcoVariant fact(Fact, etSERVICE);
+    auto *row = fact.Row<TPlanEcoItem>(2, 1, 301);
+    row->SetName(u"Ремонт"_s);
+    bool shown = false;
+    WhenModal<TCustomGainDialog>([&](TCustomGainDialog *d) {
+        shown = true;
+        EXPECT_FALSE(d->seNDS->isVisible());
+        d->edName->setFocus();
+        d->edName->selectAll();
+        TypeText(d->edName, u" Ремонт техники "_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    EXPECT_TRUE(KvorRenameFactProduct(row));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(row->GetName(), u"Ремонт техники"_s);
+}
