@@ -1444,23 +1444,10 @@ void TPlanProductItem::EnsureCustomer()
 {
     if (FCustomers->GetCount() > 0)
         return;
-    TFamily *family = OwnerFamily();
-    auto *customer = family ? dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TProductCustomerItem"_s)) : nullptr;
+    TKvorItem *customer = NewDefaultPartnerRow(this, u"TProductCustomerItem"_s, kCustomerGroupBase,
+                                               kOtherCustomersIdent, u"Прочие покупатели"_s);
     if (!customer)
         Fail("TPlanProductItem.Init");
-    TCustomerCreateStruct record;
-    KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(GetIdentNo() + kCustomerGroupBase);
-    record.ItemIdentNo = kOtherCustomersIdent;
-    record.ItemName = u"Прочие покупатели"_s;
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemCScaleId = GetCurrencyCode();
-    record.ItemCScaleValue = GetScaleValue();
-    record.ItemParentGroupNo = GetGroupNo();
-    record.ItemParentIdentNo = GetIdentNo();
-    record.ItemOrder = 1;
-    customer->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    customer->SetParent(this);
     const bool copy = (FParent && FParent->GetIdentNo() > 255) || (GetInUse() && !GetIsCreateNewProject());
     if (copy)
         customer->RunInUpdate([&] {

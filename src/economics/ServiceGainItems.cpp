@@ -677,23 +677,10 @@ void TPlanServiceItem::SetNewUnitValue(int ACode, int RecalcMode, double ARate)
 
 void TPlanServiceItem::MakeDefaultCustomer()
 {
-    TFamily *family = OwnerFamily();
-    auto *customer = family ? dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TServiceCustomerItem"_s)) : nullptr;
+    TKvorItem *customer = NewDefaultPartnerRow(this, u"TServiceCustomerItem"_s, kCustomerGroupBase,
+                                               kOtherCustomersIdent, u"Прочие потребители"_s);
     if (!customer)
         Fail("TPlanServiceItem.Init");
-    TCustomerCreateStruct record;
-    KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(GetIdentNo() + kCustomerGroupBase);
-    record.ItemIdentNo = kOtherCustomersIdent;
-    record.ItemName = u"Прочие потребители"_s;
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemCScaleId = GetCurrencyCode();
-    record.ItemCScaleValue = GetScaleValue();
-    record.ItemParentGroupNo = GetGroupNo();
-    record.ItemParentIdentNo = GetIdentNo();
-    record.ItemOrder = 1;
-    customer->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    customer->SetParent(this);
     customer->Init(nullptr);
 }
 

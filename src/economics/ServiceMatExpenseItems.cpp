@@ -60,6 +60,73 @@ TKvorItem *SingleSupplier(TPartnerLinksObject *List)
     return List && List->GetCount() == 1 ? dynamic_cast<TKvorItem *>(List->GetItems(0)) : nullptr;
 }
 
+// The material period record (160) or the eco period record (48) of a row
+// of services' materials: spending, purchases and rest of the record's
+// period. False for other records.
+template <class Row>
+bool AskMaterialRecord(Row *R, void *P)
+{
+    auto *base = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
+        const int t = R->IndexOfDate(r->Date);
+        if (t < 0 || t > R->GetRange())
+            return true;
+        r->S = Currency();
+        r->BuySum = Currency();
+        r->RestSum = R->GetRestSumValue(t);
+        if (t >= 1) {
+            r->S = R->GetSValue(t);
+            r->BuySum = R->GetBuySumValue(t);
+        } else if (R->GetStoring()) {
+            r->BuySum = r->RestSum;
+        }
+        return true;
+    }
+    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
+        const int t = R->IndexOfDate(r->Date);
+        if (t >= 1 && t <= R->GetRange()) {
+            r->S = R->GetSValue(t);
+            r->N = Currency();
+            r->C = Currency();
+        }
+        return true;
+    }
+    return false;
+}
+
+// Takes such a record: the period it filled with purchases (Bought), 0 for
+// the opening rest, -1 for a period outside the row, -2 for another record.
+template <class Row>
+int AssignMaterialRecord(Row *R, void *P, Currency &Bought)
+{
+    auto *base = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
+        const int t = R->IndexOfDate(r->Date);
+        if (t < 0 || t > R->GetRange())
+            return -1;
+        // Older files keep the opening rest in the purchase slot.
+        if (t == 0 && R->GetLoading())
+            r->RestSum = r->BuySum;
+        R->SetRestSumValue(t, r->RestSum);
+        if (t >= 1) {
+            R->SetSValue(t, r->S);
+            R->SetBuySumValue(t, r->BuySum);
+            Bought = r->BuySum;
+        }
+        return t;
+    }
+    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
+        const int t = R->IndexOfDate(r->Date);
+        if (t < 1 || t > R->GetRange())
+            return -1;
+        R->SetSValue(t, r->S);
+        R->SetBuySumValue(t, r->S);
+        Bought = r->S;
+        return t;
+    }
+    return -2;
+}
+
 } // namespace
 
 // ---- TServiceMatExpenseItem --------------------------------------------------------------------
@@ -200,65 +267,20 @@ void TServiceMatExpenseItem::AskData(void *P)
 {
     if (!P)
         Fail("TServiceMatExpenseItem.AskData");
-    auto *base = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
-        const int t = IndexOfDate(r->Date);
-        if (t < 0 || t > GetRange())
-            return;
-        r->S = Currency();
-        r->BuySum = Currency();
-        r->RestSum = GetRestSumValue(t);
-        if (t >= 1) {
-            r->S = GetSValue(t);
-            r->BuySum = GetBuySumValue(t);
-        } else if (GetStoring()) {
-            r->BuySum = r->RestSum;
-        }
-        return;
-    }
-    if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
-        const int t = IndexOfDate(r->Date);
-        if (t >= 1 && t <= GetRange()) {
-            r->S = GetSValue(t);
-            r->N = Currency();
-            r->C = Currency();
-        }
-        return;
-    }
-    TCostItem::AskData(P);
+    if (!AskMaterialRecord(this, P))
+        TCostItem::AskData(P);
 }
 
 void TServiceMatExpenseItem::AssignData(void *P)
 {
     if (!P)
         Fail("TServiceMatExpenseItem.AssignData");
-    auto *base = static_cast<TKvorCreateStruct *>(P);
     Currency bought;
-    int t = -1;
-    if (auto *r = CreateStructAs<TMatResourceDataStruct>(base)) {
-        t = IndexOfDate(r->Date);
-        if (t < 0 || t > GetRange())
-            return;
-        // Older files keep the opening rest in the purchase slot.
-        if (t == 0 && GetLoading())
-            r->RestSum = r->BuySum;
-        SetRestSumValue(t, r->RestSum);
-        if (t == 0)
-            return;
-        SetSValue(t, r->S);
-        SetBuySumValue(t, r->BuySum);
-        bought = r->BuySum;
-    } else if (auto *r = CreateStructAs<TEcoItemDataStruct>(base)) {
-        t = IndexOfDate(r->Date);
-        if (t < 1 || t > GetRange())
-            return;
-        SetSValue(t, r->S);
-        SetBuySumValue(t, r->S);
-        bought = r->S;
-    } else {
+    const int t = AssignMaterialRecord(this, P, bought);
+    if (t == -2)
         TCostItem::AssignData(P);
+    if (t < 1)
         return;
-    }
     if (GetInUse() && GetImportDate() > 0)
         if (TKvorItem *supplier = SingleSupplier(FSuppliers.get()))
             supplier->RunInUpdate([&] { supplier->SetData(bought, t, kKindBuy); });
@@ -276,23 +298,10 @@ void TServiceMatExpenseItem::SetDeleted(bool Value)
 
 void TServiceMatExpenseItem::MakeDefaultSupplier()
 {
-    TFamily *family = OwnerFamily();
-    auto *supplier = family ? dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TExpenseSupplierItem"_s)) : nullptr;
+    TKvorItem *supplier = NewDefaultPartnerRow(this, u"TExpenseSupplierItem"_s, kSupplierGroupBase,
+                                               kOtherSuppliersIdent, u"Прочие поставщики"_s);
     if (!supplier)
         Fail("TServiceMatExpenseItem.Init");
-    TCustomerCreateStruct record;
-    KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(GetIdentNo() + kSupplierGroupBase);
-    record.ItemIdentNo = kOtherSuppliersIdent;
-    record.ItemName = u"Прочие поставщики"_s;
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemCScaleId = GetCurrencyCode();
-    record.ItemCScaleValue = GetScaleValue();
-    record.ItemParentGroupNo = GetGroupNo();
-    record.ItemParentIdentNo = GetIdentNo();
-    record.ItemOrder = 1;
-    supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    supplier->SetParent(this);
     supplier->Init(nullptr);
 }
 
@@ -507,59 +516,15 @@ void TSumServiceMatExpenseItem::AskParam(void *P)
 
 void TSumServiceMatExpenseItem::AskData(void *P)
 {
-    auto *base = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = P ? CreateStructAs<TMatResourceDataStruct>(base) : nullptr) {
-        const int t = IndexOfDate(r->Date);
-        if (t < 0 || t > GetRange())
-            return;
-        r->S = Currency();
-        r->BuySum = Currency();
-        r->RestSum = GetRestSumValue(t);
-        if (t >= 1) {
-            r->S = GetSValue(t);
-            r->BuySum = GetBuySumValue(t);
-        } else if (GetStoring()) {
-            r->BuySum = r->RestSum;
-        }
-        return;
-    }
-    if (auto *r = P ? CreateStructAs<TEcoItemDataStruct>(base) : nullptr) {
-        const int t = IndexOfDate(r->Date);
-        if (t >= 1 && t <= GetRange()) {
-            r->S = GetSValue(t);
-            r->N = Currency();
-            r->C = Currency();
-        }
-        return;
-    }
-    TCostItem::AskData(P);
+    if (!P || !AskMaterialRecord(this, P))
+        TCostItem::AskData(P);
 }
 
 void TSumServiceMatExpenseItem::AssignData(void *P)
 {
-    auto *base = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = P ? CreateStructAs<TMatResourceDataStruct>(base) : nullptr) {
-        const int t = IndexOfDate(r->Date);
-        if (t < 0 || t > GetRange())
-            return;
-        if (t == 0 && GetLoading())
-            r->RestSum = r->BuySum;
-        SetRestSumValue(t, r->RestSum);
-        if (t >= 1) {
-            SetSValue(t, r->S);
-            SetBuySumValue(t, r->BuySum);
-        }
-        return;
-    }
-    if (auto *r = P ? CreateStructAs<TEcoItemDataStruct>(base) : nullptr) {
-        const int t = IndexOfDate(r->Date);
-        if (t >= 1 && t <= GetRange()) {
-            SetSValue(t, r->S);
-            SetBuySumValue(t, r->S);
-        }
-        return;
-    }
-    TCostItem::AssignData(P);
+    Currency bought;
+    if (!P || AssignMaterialRecord(this, P, bought) == -2)
+        TCostItem::AssignData(P);
 }
 
 void TSumServiceMatExpenseItem::Init(void *P)

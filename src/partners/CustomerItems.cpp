@@ -514,3 +514,26 @@ void RegisterCustomerItemClasses()
     RegisterKvorClass(&TPartnerLinksObject::ClassInfo);
     RegisterKvorClass(&TCustomerItem::ClassInfo);
 }
+
+TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int GroupBase, qint16 Ident,
+                                const QString &Name)
+{
+    auto *family = Row ? dynamic_cast<TKvorHostObject *>(Row->Owner()) : nullptr;
+    auto *partner = family ? dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(ClassName)) : nullptr;
+    if (!partner)
+        return nullptr;
+    TCustomerCreateStruct record;
+    KvorInitCustomerCreateStruct(&record);
+    record.ItemGroupNo = qint16(Row->GetIdentNo() + GroupBase);
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemCScaleId = Row->GetCurrencyCode();
+    record.ItemCScaleValue = Row->GetScaleValue();
+    record.ItemParentGroupNo = Row->GetGroupNo();
+    record.ItemParentIdentNo = Row->GetIdentNo();
+    record.ItemOrder = 1;
+    partner->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    partner->SetParent(Row);
+    return partner;
+}

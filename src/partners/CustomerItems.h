@@ -152,4 +152,11 @@ qint32 StoredCurrencyCode(qint32 Stored, qint32 Version, qint32 VariantCode);
 // partner rows applies it.
 double RoundedScaleRate(qint32 GuideId, qint32 FromId, qint32 ToId, TDateTime Date);
 
+// The default partner row of a plan row: an object of ClassName made in
+// Row's family under Row, group Row's ident + GroupBase, the given ident and
+// name, with natural data, in the variant's currency and scale, first in
+// order. Not initialised; null when the class cannot be made.
+TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int GroupBase, qint16 Ident,
+                                const QString &Name);
+
 void RegisterCustomerItemClasses();

@@ -137,23 +137,7 @@ Currency TCustomGainDialog::SpinRate() const
 
 void TCustomGainDialog::ShowUnit(int Code, const TUnitDef *Def)
 {
-    QString text = QStringLiteral(" --- не определена ---");
-    if (Code > 0) {
-        TUnitDef unit;
-        bool known = false;
-        if (Def && Def->Code == Code) {
-            unit = *Def;
-            known = true;
-        } else if (TUnitsGuideDrv *guide = CurrentUnitsDriver()) {
-            unit.Code = Code;
-            known = guide->GetInfoForUnit(unit);
-        }
-        if (known)
-            text = QStringLiteral("%1 (%2)").arg(unit.Title, unit.ShortTitle);
-        else
-            Code = -1;
-    }
-    ceUnit->setText(text);
+    ceUnit->setText(UnitBoxText(Code, Def));
     FUnitTag = Code;
 }
 

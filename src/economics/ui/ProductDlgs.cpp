@@ -182,9 +182,8 @@ TProductItemCreateStruct TCustomProdDialog::RecordOf(TKvorItem *Item)
     return record;
 }
 
-void TCustomProdDialog::ShowUnit(int Code, const TUnitDef *Def)
+QString UnitBoxText(int &Code, const TUnitDef *Def)
 {
-    QString text = QStringLiteral(" --- не определена ---");
     if (Code > 0) {
         TUnitDef unit;
         bool known = false;
@@ -196,11 +195,15 @@ void TCustomProdDialog::ShowUnit(int Code, const TUnitDef *Def)
             known = guide->GetInfoForUnit(unit);
         }
         if (known)
-            text = QStringLiteral("%1 (%2)").arg(unit.Title, unit.ShortTitle);
-        else
-            Code = -1;
+            return QStringLiteral("%1 (%2)").arg(unit.Title, unit.ShortTitle);
+        Code = -1;
     }
-    ceUnit->setText(text);
+    return QStringLiteral(" --- не определена ---");
+}
+
+void TCustomProdDialog::ShowUnit(int Code, const TUnitDef *Def)
+{
+    ceUnit->setText(UnitBoxText(Code, Def));
     FUnitTag = Code;
 }
 

@@ -160,6 +160,11 @@ protected:
     void MasterChanged() override;
 };
 
+// The unit box text of unit Code (Def when it names that code): "title
+// (short title)", or " --- не определена ---" for no unit or one the
+// directory does not know (Code then becomes -1).
+QString UnitBoxText(int &Code, const TUnitDef *Def = nullptr);
+
 // A unit of Item changed in its dialog from OldUnit to NewUnit: asks whether
 // quantities and prices are recalculated (when the two units convert) or
 // whether to go on, and applies the new unit. False when the user cancels:
