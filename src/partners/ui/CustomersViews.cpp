@@ -58,18 +58,6 @@ public:
     TColor GetColors(int, int) override { return clNavy; }
 };
 
-void SetRootOf(TKvorItem *&Root, TKvorItem *Row, TReflector *&Header, TPrimaryForm *Form,
-               const std::function<TReflector *(TKvorItem *)> &MakeHeader)
-{
-    Root = Row;
-    delete Header;
-    Header = nullptr;
-    if (Row) {
-        Header = MakeHeader(Row);
-        Form->SetFamilyNo(Row->GetFamilyNo());
-    }
-}
-
 } // namespace
 
 // ---- reflectors ------------------------------------------------------------------------------
@@ -271,16 +259,25 @@ bool TIONatCustomersForm::HandleMessage(TMessage &M)
     return TIOOneDataCustomersForm::HandleMessage(M);
 }
 
+void TIOOneDataCustomersForm::TakeRoot(TKvorItem *Row, TReflector *Header)
+{
+    FreeRootReflector();
+    FRootSt = Row;
+    FRootReflector = Header;
+    if (Row)
+        SetFamilyNo(Row->GetFamilyNo());
+    InitView();
+}
+
 void TIONatCustomersForm::SetRootItem(TKvorItem *Row)
 {
     if (Row == FRootSt)
         return;
-    FreeRootReflector();
-    SetRootOf(FRootSt, Row, FRootReflector, this,
-              [this](TKvorItem *R) { return new TSumCountReflector(R, this, GetDataIndex()); });
-    if (Row)
+    TakeRoot(Row, Row ? new TSumCountReflector(Row, this, GetDataIndex()) : nullptr);
+    if (Row) {
         FFooterReflector = new TNatFooterReflector(Row, this, GetDataIndex(), FooterName());
-    InitView();
+        grItems->viewport()->update();
+    }
 }
 
 void TIONatCustomersForm::FreeRootReflector()
@@ -412,11 +409,14 @@ void TIOCustomersForm::SetRootItem(TKvorItem *Row)
     if (Row == FRootSt)
         return;
     FreeRootReflector();
-    SetRootOf(FRootSt, Row, FRootReflector, this, [this](TKvorItem *R) {
-        auto *header = new TSumCustomerReflector(R, this);
-        header->InitReflector(0, 1, 2, true);
-        return header;
-    });
+    FRootSt = Row;
+    if (Row) {
+        auto *header = new TSumCustomerReflector(Row, this);
+        const std::array<int, 3> kinds = HeaderKinds();
+        header->InitReflector(kinds[0], kinds[1], kinds[2], true);
+        FRootReflector = header;
+        SetFamilyNo(Row->GetFamilyNo());
+    }
     InitView();
 }
 
@@ -458,25 +458,24 @@ void TIOCustomersForm::AddPartnerRows(TCustomerItem *Row)
     AddReflector(r);
 }
 
+TCustomerReflector *TIOCustomersForm::NewOwnRowReflector(TCustomerItem *Row, const QString &Alias)
+{
+    return new TCustomerReflector(Row, this, Alias);
+}
+
+TCustomerReflector *TIOCustomersForm::NewPartnerRowReflector(TCustomerItem *Row, const QString &Alias)
+{
+    return new TImportCustomerReflector(Row, this, Alias);
+}
+
 void TIOCustomersForm::AddCurrencySplit(TCustomerItem *Row, const std::array<int, 3> &Own,
                                         const std::array<int, 3> &Partner, const QString &OwnFormat,
                                         const QString &PartnerFormat)
 {
-    TKvorHostObject *variant = Project();
-    KVOR_ASSERT(variant, "TIOCustomersSaleForm.AddItem");
-    if (Row->ItemCurrencyCode() == variant->GetCurrencyCode() && Row->ItemScaleValue() == variant->GetScaleValue()) {
-        auto *r = new TCustomerReflector(Row, this);
-        r->InitReflector(Own[0], Own[1], Own[2], true);
-        AddReflector(r);
-        return;
-    }
-    AddReflector(new TDefCustomerReflector(Row, this));
-    auto *own = new TCustomerReflector(Row, this, OwnFormat.arg(variant->DoGetScaledCurrencyName()));
-    own->InitReflector(Own[0], Own[1], Own[2], false);
-    AddReflector(own);
-    auto *partner = new TImportCustomerReflector(Row, this, PartnerFormat.arg(Row->ItemScaledCurrencyName()));
-    partner->InitReflector(Partner[0], Partner[1], Partner[2], true);
-    AddReflector(partner);
+    AddPartnerCurrencyRows(
+        this, Row, Own, Partner, OwnFormat, PartnerFormat,
+        [this, Row](const QString &Alias) { return NewOwnRowReflector(Row, Alias); },
+        [this, Row](const QString &Alias) { return NewPartnerRowReflector(Row, Alias); });
 }
 
 void TIOCustomersForm::RenameCurrentItem()
@@ -714,6 +713,27 @@ void CreateNewRows(TKvorItem *Root, TKvorHostObject *Links, TSelectedPartnerList
 }
 
 } // namespace
+
+void AddPartnerCurrencyRows(TReflexForm *Form, TCustomerItem *Row, const std::array<int, 3> &Own,
+                            const std::array<int, 3> &Partner, const QString &OwnFormat, const QString &PartnerFormat,
+                            const TPartnerRowMaker &MakeOwn, const TPartnerRowMaker &MakePartner)
+{
+    TKvorHostObject *variant = Form->Project();
+    KVOR_ASSERT(variant, "TIOCustomersSaleForm.AddItem");
+    if (Row->ItemCurrencyCode() == variant->GetCurrencyCode() && Row->ItemScaleValue() == variant->GetScaleValue()) {
+        TCustomerReflector *r = MakeOwn(QString());
+        r->InitReflector(Own[0], Own[1], Own[2], true);
+        Form->AddReflector(r);
+        return;
+    }
+    Form->AddReflector(new TDefCustomerReflector(Row, Form));
+    TCustomerReflector *own = MakeOwn(OwnFormat.arg(variant->DoGetScaledCurrencyName()));
+    own->InitReflector(Own[0], Own[1], Own[2], false);
+    Form->AddReflector(own);
+    TCustomerReflector *partner = MakePartner(PartnerFormat.arg(Row->ItemScaledCurrencyName()));
+    partner->InitReflector(Partner[0], Partner[1], Partner[2], true);
+    Form->AddReflector(partner);
+}
 
 bool ChoosePartnersOfRow(TPrimaryForm *Form, TKvorItem *Root, TPartnerStatus Status, const QString &ClassName,
                          bool HasNatData, bool CreateFirst)

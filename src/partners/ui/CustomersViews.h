@@ -147,6 +147,9 @@ public:
 protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
+    // Row becomes the root with Header as its header row (the old one is
+    // freed), the window takes the root's family and shows its rows.
+    void TakeRoot(TKvorItem *Row, TReflector *Header);
 
     TKvorItem *FRootSt = nullptr;
 };
@@ -214,6 +217,8 @@ public:
     virtual qint16 GetPartnerGroup() { return 0; }
     virtual QString GetPartnerClassName() { return QString(); }
     virtual QString GetChartTitle();
+    // The kinds of the header row's value, quantity and price.
+    virtual std::array<int, 3> HeaderKinds() { return {0, 1, 2}; }
     // The rows of one partner row: one editable row.
     virtual void AddPartnerRows(TCustomerItem *Row);
 
@@ -232,10 +237,9 @@ public:
 protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
-    // A partner in the variant's currency and scale: one editable row of
-    // kinds Own. Otherwise three: the name, the read-only row of kinds Own
-    // in the variant's currency (OwnFormat) and the editable row of kinds
-    // Partner in the partner's (PartnerFormat).
+    // The rows of a partner in the variant's and in its own currency.
+    virtual TCustomerReflector *NewOwnRowReflector(TCustomerItem *Row, const QString &Alias);
+    virtual TCustomerReflector *NewPartnerRowReflector(TCustomerItem *Row, const QString &Alias);
     void AddCurrencySplit(TCustomerItem *Row, const std::array<int, 3> &Own, const std::array<int, 3> &Partner,
                           const QString &OwnFormat, const QString &PartnerFormat);
     void grItemsRowCanBeMarked(int ARow, bool &CanMark);
@@ -302,6 +306,16 @@ public:
 };
 
 // ---- shared mechanics ------------------------------------------------------------------------
+
+// The rows of a partner row Row in Form. In the variant's currency and scale:
+// one editable row of kinds Own (made by MakeOwn). Otherwise three: the name
+// alone, the read-only row of kinds Own in the variant's currency named by
+// OwnFormat, and the editable row of kinds Partner in the partner's own
+// currency (made by MakePartner) named by PartnerFormat.
+using TPartnerRowMaker = std::function<TCustomerReflector *(const QString &Alias)>;
+void AddPartnerCurrencyRows(TReflexForm *Form, TCustomerItem *Row, const std::array<int, 3> &Own,
+                            const std::array<int, 3> &Partner, const QString &OwnFormat, const QString &PartnerFormat,
+                            const TPartnerRowMaker &MakeOwn, const TPartnerRowMaker &MakePartner);
 
 // The partners of Root chosen in the customers directory. On OK the rows of
 // dropped partners are freed and rows of class ClassName made for new ones

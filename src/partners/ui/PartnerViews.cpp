@@ -4,6 +4,7 @@
 #include "partners/ui/CustomersViews.h"
 #include "partners/ui/ExciseViews.h"
 #include "partners/ui/GoodsPayViews.h"
+#include "partners/ui/SuppliersViews.h"
 #include "views/ViewRegistry.h"
 
 void RegisterPartnerViews()
@@ -20,6 +21,12 @@ void RegisterPartnerViews()
                      VkCustomerExcise);
         RegisterView(QStringLiteral("TfmSupplierExciseForm"), &CreateViewInstance<TfmSupplierExciseForm>,
                      VkSupplierExcise);
+        RegisterView(QStringLiteral("TMatResSuppliersForm"), &CreateViewInstance<TMatResSuppliersForm>,
+                     VkMatResSuppliers);
+        RegisterView(QStringLiteral("TBuySuppliersForm"), &CreateViewInstance<TBuySuppliersForm>, VkBuySuppliers);
+        RegisterView(QStringLiteral("TOPFSupplierForm"), &CreateViewInstance<TOPFSupplierForm>, VkOPFSupplier);
+        RegisterView(QStringLiteral("TIOExpensesSuppliersForm"), &CreateViewInstance<TIOExpensesSuppliersForm>,
+                     VkExpensesSuppliers);
         return true;
     }();
     (void)registered;

@@ -5,8 +5,6 @@
 
 #include "PartnerWindowFixtures.h"
 
-#include "economics/MatResourceItems.h"
-#include "economics/SumMatExpensesItems.h"
 #include "partners/MainCustomerItems.h"
 #include "partners/MatResSupplierItems.h"
 #include "partners/ui/CustomersViews.h"
@@ -27,27 +25,6 @@ protected:
     {
         PartnerWindowFixture::SetUp();
         Make(PartnerRecipe(etPRODUCTION));
-    }
-    // A kind of raw material under the standard materials rows, with its catch-all supplier.
-    TMatResourcesItem *Resource(qint16 Ident, const QString &Name)
-    {
-        auto *root = v->Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
-        auto *raw = v->Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
-        raw->SetInTotal(meINTOTAL);
-        auto *row = new TMatResourcesItem(v->Family(21));
-        TMatResourceItemCreateStruct record;
-        KvorInitMatResourceItemCreateStruct(&record);
-        record.ItemGroupNo = 2;
-        record.ItemIdentNo = Ident;
-        record.ItemName = Name;
-        record.ItemFlags = TEcoFlags{efHASNATDATA};
-        record.ItemInTotal = meINTOTAL;
-        record.ItemParentGroupNo = 2;
-        record.ItemParentIdentNo = 1;
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        row->SetParent(raw);
-        row->Init(nullptr);
-        return row;
     }
 };
 

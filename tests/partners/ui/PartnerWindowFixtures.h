@@ -17,6 +17,8 @@
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "economics/ui/EcoWindowFixtures.h"
+#include "economics/MatResourceItems.h"
+#include "economics/SumMatExpensesItems.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "exchange/ExcelExporterFactory.h"
 #include "partners/CustomerItems.h"
@@ -130,6 +132,28 @@ protected:
         row->SetName(Name);
         row->SetNDSRate(Cur(18));
         v->Link();
+        return row;
+    }
+
+    // A kind of raw material under the standard materials rows, with its catch-all supplier.
+    TMatResourcesItem *Resource(qint16 Ident, const QString &Name)
+    {
+        auto *root = v->Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+        auto *raw = v->Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
+        raw->SetInTotal(meINTOTAL);
+        auto *row = new TMatResourcesItem(v->Family(21));
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name;
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        record.ItemInTotal = meINTOTAL;
+        record.ItemParentGroupNo = 2;
+        record.ItemParentIdentNo = 1;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(raw);
+        row->Init(nullptr);
         return row;
     }
 
