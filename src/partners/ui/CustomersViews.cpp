@@ -156,12 +156,7 @@ TIOOneDataCustomersForm::TIOOneDataCustomersForm(TViewLink *AViewLink, quint16 A
                                [this] { RunCommand([this] { miMoveDataClick(); }); });
     grItems->SetOptions(grItems->Options() + TQivGridOptions{goRowMoving});
     grItems->OnRowMoved = [this](TQivCustomGrid *, int From, int To) {
-        RunCommand([&] {
-            TReflector *a = RowReflector(From);
-            TReflector *b = RowReflector(To);
-            if (From != To && a && b)
-                MovePartnerRow(this, FRootSt, PartnerGroupOf(PartnerStatus()), a->Item(), b->Item(), To > From);
-        });
+        RunCommand([&] { MovePartnerRow(this, FRootSt, PartnerGroupOf(PartnerStatus()), From, To); });
     };
 }
 
@@ -173,16 +168,8 @@ void TIOOneDataCustomersForm::FormCreate()
 
 bool TIOOneDataCustomersForm::HandleMessage(TMessage &M)
 {
-    switch (M.Msg) {
-    case VmGetRootItem:
-        M.Result = reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(FRootSt));
-        return true;
-    case VmSetRootItem:
-        SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
-        return true;
-    default:
-        return TIOPlanEcoForm::HandleMessage(M);
-    }
+    return HandleRootItemMessage(M, FRootSt, [this](TKvorItem *Row) { SetRootItem(Row); }) ||
+           TIOPlanEcoForm::HandleMessage(M);
 }
 
 void TIOOneDataCustomersForm::UpdateItemList()
@@ -358,12 +345,7 @@ TIOCustomersForm::TIOCustomersForm(TViewLink *AViewLink, quint16 AViewType, cons
     sbEditZ->setEnabled(false);
     grItems->SetOptions(grItems->Options() + TQivGridOptions{goRowMoving});
     grItems->OnRowMoved = [this](TQivCustomGrid *, int From, int To) {
-        RunCommand([&] {
-            TReflector *a = RowReflector(From);
-            TReflector *b = RowReflector(To);
-            if (From != To && a && b)
-                MovePartnerRow(this, FRootSt, GetPartnerGroup(), a->Item(), b->Item(), To > From);
-        });
+        RunCommand([&] { MovePartnerRow(this, FRootSt, GetPartnerGroup(), From, To); });
     };
     grItems->OnRowCanBeMarked = [this](TQivCustomGrid *, int ARow, bool &V) { grItemsRowCanBeMarked(ARow, V); };
 }
@@ -387,13 +369,9 @@ void TIOCustomersForm::AfterConstruction()
 
 bool TIOCustomersForm::HandleMessage(TMessage &M)
 {
+    if (HandleRootItemMessage(M, FRootSt, [this](TKvorItem *Row) { SetRootItem(Row); }))
+        return true;
     switch (M.Msg) {
-    case VmGetRootItem:
-        M.Result = reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(FRootSt));
-        return true;
-    case VmSetRootItem:
-        SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
-        return true;
     case VmUpdateGrid: {
         const bool handled = TIOThreeForm::HandleMessage(M);
         UpdateRowButtons(grItems->Row());
@@ -796,20 +774,25 @@ bool ChoosePartnersOfRow(TPrimaryForm *Form, TKvorItem *Root, TPartnerStatus Sta
     return true;
 }
 
-void MovePartnerRow(TPrimaryForm *Form, TKvorItem *Root, qint16 Group, TKvorItem *Moved, TKvorItem *Target,
-                    bool MovingDown)
+void MovePartnerRow(TIOGridForm *Form, TKvorItem *Root, qint16 Group, int FromRow, int ToRow)
 {
-    KVOR_ASSERT(Root && Moved && Target, "TIOOneDataCustomersForm.grItemsRowMoved");
+    TReflector *from = Form->RowReflector(FromRow);
+    TReflector *to = Form->RowReflector(ToRow);
+    if (FromRow == ToRow || !from || !to)
+        return;
+    TKvorItem *moved = from->Item();
+    TKvorItem *target = to->Item();
+    KVOR_ASSERT(Root && moved && target, "TIOOneDataCustomersForm.grItemsRowMoved");
     TKvorHostObject *links = Root->GetPartnerList(Group);
     KVOR_ASSERT(links, "TIOOneDataCustomersForm.grItemsRowMoved");
-    const int a = links->IndexOf(Moved);
-    int t = links->IndexOf(Target);
+    const int a = links->IndexOf(moved);
+    int t = links->IndexOf(target);
     if (a < 0 || t < 0 || a == t)
         return;
-    t = MovingDown ? std::min(t, links->GetCount() - 1) : std::max(t, 0);
+    t = ToRow > FromRow ? std::min(t, links->GetCount() - 1) : std::max(t, 0);
     links->Move(a, t);
-    Moved->SetOrder(t + 1);
-    Target->SetOrder(a + 1);
+    moved->SetOrder(t + 1);
+    target->SetOrder(a + 1);
     Form->ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
 }
 

@@ -20,6 +20,7 @@
 
 #include "core/KvorTypes.h"
 #include "economics/ui/EcoReflectors.h"
+#include "partners/ui/PayForms.h"
 #include "views/IOThreeForms.h"
 #include "views/PrimaryGridForms.h"
 
@@ -324,10 +325,9 @@ void AddPartnerCurrencyRows(TReflexForm *Form, TCustomerItem *Row, const std::ar
 // windows update. False when the user cancelled.
 bool ChoosePartnersOfRow(TPrimaryForm *Form, TKvorItem *Root, TPartnerStatus Status, const QString &ClassName,
                          bool HasNatData, bool CreateFirst = false);
-// A partner row dragged from grid row FromRow onto ToRow: the two swap
-// their orders; the last row stays last.
-void MovePartnerRow(TPrimaryForm *Form, TKvorItem *Root, qint16 Group, TKvorItem *Moved, TKvorItem *Target,
-                    bool MovingDown);
+// The partner row of grid row FromRow dragged onto that of ToRow: the two
+// swap their orders; the last row stays last.
+void MovePartnerRow(TIOGridForm *Form, TKvorItem *Root, qint16 Group, int FromRow, int ToRow);
 // The characteristics of Row changed through the link dialog of the
 // window's kind. Detail windows of the row close when it lost an option of
 // LostCloses; the variant is recalculated when the plan row changed, else

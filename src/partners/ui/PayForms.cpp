@@ -12,6 +12,20 @@
 #include <QAction>
 #include <QPainter>
 
+bool HandleRootItemMessage(TMessage &M, TKvorItem *Root, const std::function<void(TKvorItem *)> &SetRoot)
+{
+    switch (M.Msg) {
+    case VmGetRootItem:
+        M.Result = reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(Root));
+        return true;
+    case VmSetRootItem:
+        SetRoot(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- the payment window ----------------------------------------------------------------------
 
 TfmPayForm::TfmPayForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
@@ -29,16 +43,8 @@ void TfmPayForm::FormCreate()
 
 bool TfmPayForm::HandleMessage(TMessage &M)
 {
-    switch (M.Msg) {
-    case VmGetRootItem:
-        M.Result = reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(FRootSt));
-        return true;
-    case VmSetRootItem:
-        SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
-        return true;
-    default:
-        return TIOPlanEcoForm::HandleMessage(M);
-    }
+    return HandleRootItemMessage(M, FRootSt, [this](TKvorItem *Row) { SetRootItem(Row); }) ||
+           TIOPlanEcoForm::HandleMessage(M);
 }
 
 void TfmPayForm::SetRootItem(TKvorItem *Row)

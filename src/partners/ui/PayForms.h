@@ -8,6 +8,12 @@
 
 #include "views/IOPlanEcoForms.h"
 
+#include <functional>
+
+// The detail windows' side of $B0E2 and $B0E3: the first answers Root (in
+// the result), the second hands its item to SetRoot. False for any other message.
+bool HandleRootItemMessage(TMessage &M, TKvorItem *Root, const std::function<void(TKvorItem *)> &SetRoot);
+
 class TPayReflector : public TPlanEcoReflector
 {
 public:

@@ -209,12 +209,7 @@ TOPFSupplierForm::TOPFSupplierForm(TViewLink *AViewLink, quint16 AViewType)
     connect(miChangeGraphicIndex, &QAction::triggered, this, [this] { RunCommand([this] { ChangeGraphicIndex(); }); });
     grItems->SetOptions(grItems->Options() + TQivGridOptions{goRowMoving});
     grItems->OnRowMoved = [this](TQivCustomGrid *, int From, int To) {
-        RunCommand([&] {
-            TReflector *a = RowReflector(From);
-            TReflector *b = RowReflector(To);
-            if (From != To && a && b)
-                MovePartnerRow(this, FRootSt, 24000, a->Item(), b->Item(), To > From);
-        });
+        RunCommand([&] { MovePartnerRow(this, FRootSt, 24000, From, To); });
     };
     grItems->OnRowCanBeMarked = [this](TQivCustomGrid *, int ARow, bool &V) { grItemsRowCanBeMarked(ARow, V); };
 }
@@ -237,13 +232,9 @@ void TOPFSupplierForm::FormCreate()
 
 bool TOPFSupplierForm::HandleMessage(TMessage &M)
 {
+    if (HandleRootItemMessage(M, FRootSt, [this](TKvorItem *Row) { SetRootItem(Row); }))
+        return true;
     switch (M.Msg) {
-    case VmGetRootItem:
-        M.Result = reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(FRootSt));
-        return true;
-    case VmSetRootItem:
-        SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
-        return true;
     case VmUpdateGrid: {
         const bool handled = TIOPlanEcoForm::HandleMessage(M);
         UpdateCustomsButton();

@@ -299,4 +299,32 @@ TEST_F(CustomerWindowTest, AfterAMarkOnAPartnerCurrencyRowNoOtherRowIsMarked)
     EXPECT_FALSE(mark(GridRowOf(form, dollars, 0)));
 }
 
+TEST_F(CustomerWindowTest, AServicesConsumersAreChosenInTheDirectoryAndTheirQuantitiesTyped)
+{
+    Make(PartnerRecipe(etSERVICE));
+    RegisterPartnerFixtureClasses();
+    auto *service = v->Row<TestGainRow>(20, 2, 301);
+    alpha = Partner(psCustomer, 21, u"Альфа"_s);
+    gamma = Partner(psCustomer, 23, u"Гамма"_s);
+    auto *share = Share<TServiceCustomerItem>(service, alpha);
+    Link();
+    SetLibraryFolder(StubLibraryFolder("complete"));
+    TGrendalStub &stub = GrendalStub();
+    stub.AddId = 23;
+    std::u16string name = u"Гамма";
+    std::copy(name.begin(), name.end(), stub.AddName);
+    auto *form = OpenFor<TServiceCustomersForm>(VkServiceCustomers, service);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    EXPECT_EQ(form->sbCustomers->toolTip(), u"Формирование списка потребителей"_s);
+
+    QTest::mouseClick(form->sbCustomers, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(Names(form), (QStringList{u"Альфа"_s, u"Гамма"_s}));
+    EXPECT_NE(dynamic_cast<TServiceCustomerItem *>(form->Reflectors(1)->Item()), nullptr);
+    // Quantities of services are typed by consumer.
+    TypeInCell(form->grItems, ColOf(form, 1, 1), GridRowOf(form, share), u"3"_s);
+    EXPECT_EQ(KindOf(share, 1, 1), Cur(3));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(LastMessage());
+}
+
 } // namespace

@@ -110,6 +110,20 @@ TEST_F(PartnerDialogTest, WithoutAScaleChosenTheRowTakesTheVariantsScale)
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
+TEST_F(PartnerDialogTest, ARowInACurrencyTheListLacksKeepsItWhenNoneIsChosen)
+{
+    // The rouble code of after the denomination is not among the listed currencies.
+    auto *row = Share<TProductCustomerItem>(tables, alpha, {}, 643, 1000);
+    int shown = 0;
+    ASSERT_TRUE(Edit<TProdCustomerChangedDialog>(row, VkProdCustomers, [&](TProdCustomerChangedDialog *d) {
+        shown = d->cbCurrency->currentIndex();
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(shown, -1);
+    EXPECT_EQ(row->ItemCurrencyCode(), 643);
+    EXPECT_EQ(row->ItemScaleValue(), 1000.0);
+}
+
 TEST_F(PartnerDialogTest, TheExportFlagOfAPartnerWithOtherRowsIsAskedForAndCancelKeepsItButNotTheCurrency)
 {
     auto *onTables = Share<TProductCustomerItem>(tables, alpha);
