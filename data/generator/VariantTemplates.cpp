@@ -6,6 +6,7 @@
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
+#include "economics/PlanExpensesFamilies.h"
 #include "economics/PlanServiceFamily.h"
 #include "economics/ProductFamily.h"
 #include "partners/GoodsFamilies.h"
@@ -25,9 +26,10 @@ namespace {
 // What the families of a template are filled with beyond what creating them
 // gives: each builder looks for its own family and leaves the others alone.
 using TTemplateBuilder = void (*)(TFamily *Family);
-const TTemplateBuilder kTemplateBuilders[] = {&FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillFundsFamilyRows,
-                                              &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,
-                                              &FillTaxFamilyRows,           &FillPlanServiceFamilyRoot};
+const TTemplateBuilder kTemplateBuilders[] = {
+    &FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillCostPriceFamilyRows, &FillFundsFamilyRows,
+    &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,   &FillTaxFamilyRows,
+    &FillPlanServiceFamilyRoot};
 
 } // namespace
 

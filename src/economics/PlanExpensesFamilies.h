@@ -122,3 +122,11 @@ private:
 // The creation record of a standard row an expense family makes itself.
 TEcoItemCreateStruct EcoRecord(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
                                qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0);
+
+// Gives the cost price family of a new template its tree: the root (6, 0),
+// the variable and fixed costs below it and the rows other sections write
+// into (depreciation (4, 12), taxes (4, 35) with the model of its rows
+// (4, 15), commercial expenses (4, 32)) or
+// that the cost sharing reads (the salary rows). Other families and a
+// family that has its root are left alone; linking makes the rest.
+void FillCostPriceFamilyRows(TFamily *Family);

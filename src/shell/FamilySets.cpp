@@ -56,8 +56,10 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The reported cash-flow statement (form No. 4); the simplified accounts have none.
         {"TFactInputFlowFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         {"TInpBudgetFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
-        // The products of a plan of production or agriculture.
+        // The products of a plan of production or agriculture and the cost
+        // price that costs them.
         {"TProductFamily", In({fsPlanProduction, fsPlanAgro})},
+        {"TCostPriceFamily", In({fsPlanProduction, fsPlanAgro})},
         // The kinds of services of a service plan, in the products' place.
         {"TPlanServiceFamily", In({fsPlanService})},
         // The directory of economic rows, in every variant.
@@ -73,12 +75,13 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TGoodsFamily", In({fsPlanTrade})},
         {"TExpensesFamily", In({fsPlanTrade})},
         // The fixed assets and investments of the plans whose expense family
-        // holds the depreciation row they write off into.
-        {"TFundsFamily", In({fsPlanTrade})},
-        {"TInvestFamily", In({fsPlanTrade})},
-        {"TSubInvestFamily", In({fsPlanTrade})},
-        // The taxes of the plans whose cost price and sales rows it links.
-        {"TTaxFamily", In({fsPlanTrade})},
+        // holds the depreciation row they write off into, and the taxes of
+        // the plans whose cost price and sales rows they link. They join a
+        // set together: each one's linking reads the others' rows.
+        {"TFundsFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
+        {"TInvestFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
+        {"TSubInvestFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
+        {"TTaxFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
     };
     return table;
 }

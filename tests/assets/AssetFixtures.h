@@ -26,7 +26,7 @@ inline void RegisterAssetFixtureClasses()
 {
     RegisterEcoFixtureClasses();
     RegisterAssetsClasses();
-    InitFamilySets();
+    InitEcoFixtureFamilySets();
 }
 
 struct AssetRecipe {

@@ -86,13 +86,26 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestProductRow, TNewGainItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestRateRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCostRow, TPlanEcoItem)
 
+// The program's family sets, less the cost price, taxes and asset sections
+// of production and agricultural plans: a variant built in code brings
+// these sections' rows itself, in stand-in families made on demand. Plans
+// made from the shipped templates have the real sections.
+inline void InitEcoFixtureFamilySets()
+{
+    InitFamilySets();
+    for (TFamilySetKind kind : {fsPlanProduction, fsPlanAgro})
+        for (const char *name :
+             {"TCostPriceFamily", "TTaxFamily", "TFundsFamily", "TInvestFamily", "TSubInvestFamily", "TPaymentFamily"})
+            FamilySet(kind).removeAll(QString::fromLatin1(name));
+}
+
 inline void RegisterEcoFixtureClasses()
 {
     RegisterProjectFixtureClasses();
     RegisterEconomicsClasses();
     for (TKvorObjectClass c : {&TestProductRow::ClassInfo, &TestCostRow::ClassInfo, &TestRateRow::ClassInfo})
         RegisterKvorClass(c);
-    InitFamilySets();
+    InitEcoFixtureFamilySets();
 }
 
 class EcoVariant : public TestVariant

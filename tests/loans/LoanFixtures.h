@@ -19,7 +19,7 @@ inline void RegisterLoanFixtureClasses()
 {
     RegisterEcoFixtureClasses();
     RegisterLoansClasses();
-    InitFamilySets();
+    InitEcoFixtureFamilySets();
 }
 
 struct LoanTerms {
