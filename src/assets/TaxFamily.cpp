@@ -46,6 +46,16 @@ bool AgroWithECXN(TKvorObject *O)
     return O->GetEntType() == etAGRO && O->GetAgroWithECXN();
 }
 
+// The variant is its own basic plan: the number of its basic plan is its own number.
+bool IsOwnBasicPlan(TKvorObject *O)
+{
+    TKvorObject *project = O->GetProject();
+    if (!project)
+        return false;
+    qint32 basis = 0, own = 0;
+    return project->GetInfo(&basis, 604, 0, 0) == 604 && project->GetInfo(&own, 602, 0, 0) == 602 && basis == own;
+}
+
 // Members are rows the total sums without being their parent.
 void AddMember(TKvorItem *Total, TKvorItem *Row)
 {
@@ -246,7 +256,7 @@ void TTaxFamily::Parse()
             }
         FSumNDS = nullptr;
 
-        if (GetEntType() == etAGRO && GetIsOldInvestPrj() && GetHasBasicPlanPrj()) {
+        if (GetEntType() == etAGRO && GetIsOldInvestPrj() && GetHasBasicPlanPrj() && IsOwnBasicPlan(this)) {
             const bool ecxn = GetAgroWithECXN();
             bool freed = false;
             for (int i = GetCount() - 1; i >= 0; --i)
@@ -357,6 +367,13 @@ void TTaxFamily::Parse()
             for (int k = 0; k < FCostTax->GetCount(); ++k)
                 relink(dynamic_cast<TKvorItem *>(FCostTax->GetItems(k)));
         }
+        // The totals outside the row list are not linked with the tree: the
+        // windows' expand rules reach them here.
+        if (ItemExpandHook)
+            for (TKvorItem *total : {static_cast<TKvorItem *>(FSumNDS), static_cast<TKvorItem *>(FCostTax.get()),
+                                     static_cast<TKvorItem *>(FFinTax.get()), static_cast<TKvorItem *>(FCTotal.get())})
+                if (total)
+                    ItemExpandHook(total);
         if (TKvorItem *property = TTreeFamily::FindItemWord(48, 9))
             property->SetOnEvaluate(PropertyTaxEvaluate);
         if (TKvorItem *old = TTreeFamily::FindItemWord(48, 11)) {

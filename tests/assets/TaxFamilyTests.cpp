@@ -124,3 +124,39 @@ TEST(TaxFamily, AStandardRowIsNeverAddedTwice)
     EXPECT_STREQ(p.Row(48, 12)->ClassName(), "TLandTaxItem");
     EXPECT_EQ(p.Taxes->GetCount(), count);
 }
+
+TEST(TaxFamily, AnOldInvestmentPlanThatIsItsOwnBasicPlanKeepsOnlyTheTaxesOfItsAgriculturalTaxOption)
+{
+    // The test variants are number 12; only a basic plan of that number counts.
+    for (const auto &[basis, dropped] : {std::pair{12, true}, {13, false}}) {
+        TaxPlan p({.Agro = true});
+        TProjectCreateStruct record;
+        KvorInitProjectCreateStruct(&record);
+        p.v.Project->AskParam(&record);
+        record.PrjProjectType = ptInvestOld;
+        record.PrjBasisPlanVar = basis;
+        p.v.Project->CreateParam(&record);
+        ASSERT_TRUE(p.v.Project->GetHasBasicPlanPrj());
+        ASSERT_NE(p.Row(64, 1), nullptr);
+        p.v.Link();
+        // The profit tax is no tax of an enterprise that pays the unified agricultural tax.
+        EXPECT_EQ(p.Row(64, 1) == nullptr, dropped) << basis;
+        EXPECT_NE(p.Row(6, 1), nullptr) << basis;
+    }
+}
+
+TEST(TaxFamily, TheWindowsExpandRulesReachTheTotalsOutsideTheRowList)
+{
+    TaxPlan p;
+    std::vector<TKvorItem *> expanded;
+    struct HookGuard {
+        ~HookGuard() { ItemExpandHook = nullptr; }
+    } guard;
+    ItemExpandHook = [&](TKvorItem *Item) { expanded.push_back(Item); };
+    p.v.Link();
+    for (TKvorItem *total : {static_cast<TKvorItem *>(p.Taxes->SumNDS()), static_cast<TKvorItem *>(p.Taxes->CostTax()),
+                             static_cast<TKvorItem *>(p.Taxes->FinTax()), static_cast<TKvorItem *>(p.Taxes->CTotal())}) {
+        ASSERT_NE(total, nullptr);
+        EXPECT_NE(std::find(expanded.begin(), expanded.end(), total), expanded.end()) << total->GetName().toStdString();
+    }
+}
