@@ -114,6 +114,11 @@ TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
         for (TCalcType kind : {etPRODUCTION, etTRADE, etSERVICE, etAGRO, etOTHER, etSIMPLE}) {
             if (!fact && kind == etSIMPLE)
                 continue; // the simplified kind keeps only reported statements
+            // The cost price, taxes and assets of these plans link rows only
+            // their templates give: CostsOfProductionTemplates keeps them
+            // through save and reopen.
+            if (!fact && (kind == etPRODUCTION || kind == etAGRO))
+                continue;
             SCOPED_TRACE(testing::Message() << (fact ? "fact " : "plan ") << int(kind));
             TestVariant v({.IsFact = fact, .Kind = kind});
             if (v.Project->GetCount() == 0) {
