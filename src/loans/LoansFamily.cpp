@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
+#include "loans/LeasingFamilies.h"
 #include "loans/LoanItems.h"
 
 #include <cmath>
@@ -300,4 +301,5 @@ void RegisterLoansClasses()
     RegisterFamilyClasses();
     for (TKvorObjectClass c : {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo, &TLoansFamily::ClassInfo})
         RegisterKvorClass(c);
+    RegisterLeasingClasses();
 }
