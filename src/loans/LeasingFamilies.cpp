@@ -316,6 +316,8 @@ TKvorItem *TLeasingFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 
 void TLeasingFamily::Parse()
 {
+    // As the tree family links its items, but without initialising them:
+    // an agreement's lines come from the stream.
     RunInUpdate([&] {
         SortItems();
         ParseList();

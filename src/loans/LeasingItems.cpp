@@ -41,6 +41,21 @@ TLeasingItem *AgreementOf(TKvorObject *Obj)
     return nullptr;
 }
 
+// Clones each line below Src into the line of Dest with its ident, made when Dest lacks it.
+void CloneLinesInto(TCustomLeasingItem *Src, TCustomLeasingItem *Dest)
+{
+    for (int i = 0; i < Src->LineCount(); ++i) {
+        TCustomLeasingItem *child = Src->Line(i);
+        if (!child)
+            continue;
+        TKvorObject *counterpart = Dest->Locate(child->GetIdentNo());
+        if (!counterpart)
+            counterpart = Dest->CreateNewKvorObject(QString::fromLatin1(child->ClassName()));
+        if (counterpart)
+            child->CloneTo(counterpart);
+    }
+}
+
 } // namespace
 
 TDateTime LeasingAdvanceDate()
@@ -550,7 +565,6 @@ void TCustomLeasingItem::CloneItemTo(TKvorItem *Dest)
     KvorInitEcoItemCreateStruct(&record);
     AskParam(static_cast<TKvorCreateStruct *>(&record));
     Dest->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    Currency editable;
     qint32 flag = 0;
     GetInfo(&flag, 652, 0, 0);
     auto *dest = dynamic_cast<TCustomLeasingItem *>(Dest);
@@ -561,19 +575,9 @@ void TCustomLeasingItem::CloneItemTo(TKvorItem *Dest)
                 dest->SetData(Value(own), i, 0);
         }
     }
-    (void)editable;
     if (!dest)
         return;
-    for (int i = 0; i < GetCount(); ++i) {
-        TCustomLeasingItem *child = Line(i);
-        if (!child)
-            continue;
-        TKvorObject *counterpart = dest->Locate(child->GetIdentNo());
-        if (!counterpart)
-            counterpart = dest->CreateNewKvorObject(QString::fromLatin1(child->ClassName()));
-        if (counterpart)
-            child->CloneTo(counterpart);
-    }
+    CloneLinesInto(this, dest);
 }
 
 void TCustomLeasingItem::EvaluateLine(TCustomLeasingItem *Line, int From, int To)
@@ -689,16 +693,8 @@ void TLevelledLeasingItem::CreateHierarchy(TLeasingItem *Src)
     case llAdditional:
         if (Src) {
             TCustomLeasingItem *srcLine = Src->FindSubItem(llAdditional);
-            for (int i = 0; srcLine && i < srcLine->GetCount(); ++i) {
-                TCustomLeasingItem *user = srcLine->Line(i);
-                if (!user)
-                    continue;
-                TKvorObject *counterpart = Locate(user->GetIdentNo());
-                if (!counterpart)
-                    counterpart = CreateNewKvorObject(QString::fromLatin1(user->ClassName()));
-                if (counterpart)
-                    user->CloneTo(counterpart);
-            }
+            if (srcLine)
+                CloneLinesInto(srcLine, this);
         } else if (GetCount() == 0 && !(GetLoading() && !GetIsNewProject())) {
             qint16 count = 0;
             GetInfo(&count, 707, 0, 0);
@@ -1128,16 +1124,7 @@ void TLeasingItem::CloneItemTo(TKvorItem *Dest)
         record.ItemEndDate = last;
     dest->CreateParam(&record);
     dest->Init(nullptr);
-    for (int i = 0; i < GetCount(); ++i) {
-        TCustomLeasingItem *child = Line(i);
-        if (!child)
-            continue;
-        TKvorObject *counterpart = dest->Locate(child->GetIdentNo());
-        if (!counterpart)
-            counterpart = dest->CreateNewKvorObject(QString::fromLatin1(child->ClassName()));
-        if (counterpart)
-            child->CloneTo(counterpart);
-    }
+    CloneLinesInto(this, dest);
 }
 
 bool TLeasingItem::HandleMessage(TMessage &M)
@@ -1253,14 +1240,24 @@ void TCountedPayments::Calc(int From, int To)
     }
 }
 
-void TLeasingObjPriceItem::Calc(int, int)
+namespace {
+
+// A value entered once, in the agreement's first period, holds for its whole term.
+void CopyFirstPeriodForward(TCustomLeasingItem *Line)
 {
-    const int b = BeginDateIndex();
-    const int e = std::min(EndDateIndex(), GetRange());
+    const int b = Line->BeginDateIndex();
+    const int e = std::min(Line->EndDateIndex(), Line->GetRange());
     if (b < 1)
         return;
     for (int p = b + 1; p <= e; ++p)
-        SetValue(p, Value(b));
+        Line->SetValue(p, Line->Value(b));
+}
+
+} // namespace
+
+void TLeasingObjPriceItem::Calc(int, int)
+{
+    CopyFirstPeriodForward(this);
 }
 
 void TLeasingAmortizationNormItem::Calc(int, int)
@@ -1431,12 +1428,7 @@ void TAdditionalPayments::Calc(int From, int To)
 
 void TLeasingTaxRate::Calc(int, int)
 {
-    const int b = BeginDateIndex();
-    const int e = std::min(EndDateIndex(), GetRange());
-    if (b < 1)
-        return;
-    for (int p = b + 1; p <= e; ++p)
-        SetValue(p, Value(b));
+    CopyFirstPeriodForward(this);
 }
 
 void TLeasingTaxValue::Calc(int From, int To)

@@ -82,6 +82,9 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TInvestFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
         {"TSubInvestFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
         {"TTaxFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
+        // The leasing agreements of the plans whose expense family holds the
+        // leasing-payments row they write into.
+        {"TLeasingFamily", In({fsPlanTrade})},
     };
     return table;
 }

@@ -55,6 +55,7 @@ inline TVariantRecipe LeasingRecipe(TTimeType TimeType = ttQUARTER, TCalcType Ki
     recipe.From = IncMonth(EncodeDate(2012, 1, 1), TimeType == ttMONTH ? 1 : TimeType == ttQUARTER ? 3 : 12);
     recipe.To = EncodeDate(2013, 1, 1);
     recipe.ScaleValue = 1;
+    recipe.CurrencyCode = kRoubleCurrencyCode;
     return recipe;
 }
 

@@ -20,21 +20,6 @@ class LoansOfEveryTemplate : public ShippedTemplates, public ::testing::WithPara
 {
 };
 
-TProject *Reopen(TProjectManager &Manager, const QString &Path)
-{
-    auto *v = new TProject(&Manager);
-    v->LoadFromFile(Path);
-    const TStreamFormatVersionGuard reading(v->FileFormatVersion());
-    KvorCreateFamilies(v);
-    KvorDropExtraFamilies(v);
-    v->SortFamilies();
-    v->Init(nullptr);
-    v->SetInUse(true);
-    v->ParseFamilies();
-    v->EvaluateAll();
-    v->SetInUse(false);
-    return v;
-}
 
 } // namespace
 
@@ -75,7 +60,7 @@ TEST_P(LoansOfEveryTemplate, HoldsTheRateRowsAndThePlansTheirLoansThroughSaveAnd
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
     v->SaveToFile(path);
-    TProject *reopened = Reopen(Manager, path);
+    TProject *reopened = ReopenEvaluated(Manager, path);
     auto *again = dynamic_cast<TServiceFamily *>(reopened->GetFamilies(kServiceFamilyNo));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Row(1)->GetSValue(2), Currency::FromInt(8));

@@ -164,3 +164,20 @@ inline TProject *ReopenSavedVariant(TProjectManager &Manager, const QString &Pat
     reopened->SetInUse(false);
     return reopened;
 }
+
+// A variant file opened as the open command opens it, then evaluated whole.
+inline TProject *ReopenEvaluated(TProjectManager &Manager, const QString &Path)
+{
+    auto *v = new TProject(&Manager);
+    v->LoadFromFile(Path);
+    const TStreamFormatVersionGuard reading(v->FileFormatVersion());
+    KvorCreateFamilies(v);
+    KvorDropExtraFamilies(v);
+    v->SortFamilies();
+    v->Init(nullptr);
+    v->SetInUse(true);
+    v->ParseFamilies();
+    v->EvaluateAll();
+    v->SetInUse(false);
+    return v;
+}

@@ -9,6 +9,7 @@
 #include "core/ViewKinds.h"
 #include "loans/LoanItems.h"
 #include "loans/LoansFamily.h"
+#include "loans/ui/LeasingForms.h"
 #include "loans/ui/LoanDlgs.h"
 #include "views/GraphicReflectors.h"
 #include "views/GridClipboards.h"
@@ -566,4 +567,5 @@ void RegisterLoansViews()
         return;
     done = true;
     RegisterView(u"TfmLoanAggrements"_s, &CreateViewInstance<TfmLoanAggrements>, VkLoanAgreements);
+    RegisterLeasingViews();
 }

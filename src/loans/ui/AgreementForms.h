@@ -116,5 +116,5 @@ private:
     bool m_bShowMoneyRest = false;
 };
 
-// Registers the windows of the loans folder with the view registry (view 56).
+// Registers the windows of the loans folder with the view registry (views 56 and 90).
 void RegisterLoansViews();

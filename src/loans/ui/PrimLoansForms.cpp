@@ -205,9 +205,8 @@ TLoanItem *TfmPrimaryLoans::LoanAt(int Index)
     auto *object = reinterpret_cast<TKvorObject *>(cbAgreements->itemData(Index).value<quintptr>());
     if (!object)
         return nullptr;
-    auto *loan = dynamic_cast<TLoanItem *>(object);
-    KVOR_ASSERT(loan != nullptr, "TfmPrimaryLoans.GetCurrentLoan");
-    return loan;
+    // The leasing window lists agreements of its own kind: they are no loans.
+    return dynamic_cast<TLoanItem *>(object);
 }
 
 void TfmPrimaryLoans::SetCurrentLoan(TLoanItem *Value)
@@ -216,6 +215,11 @@ void TfmPrimaryLoans::SetCurrentLoan(TLoanItem *Value)
         return;
     const QSignalBlocker quiet(cbAgreements);
     cbAgreements->setCurrentIndex(cbAgreements->findData(QVariant::fromValue(quintptr(Value))));
+}
+
+QString TfmPrimaryLoans::AgreementsWord() const
+{
+    return m_eLoanViewKind == lvkLeasing ? u"лизинговые"_s : u"кредитные"_s;
 }
 
 void TfmPrimaryLoans::UpdateButtons()
@@ -381,7 +385,7 @@ void TfmPrimaryLoans::RecalcAndNotify(int AFrom)
 {
     TKvorHostObject *project = Project();
     KVOR_ASSERT(project && ViewLink(), "TfmPrimaryLoans.RecalcAndNotify");
-    ViewLink()->RecalcProject(kLoansFamilyNo, AFrom, project->GetRange());
+    ViewLink()->RecalcProject(FamilyNo(), AFrom, project->GetRange());
     ViewLink()->Perform(VmUpdateOtherViews, 0, FormParam(this));
 }
 
@@ -476,7 +480,7 @@ bool TfmPrimaryLoans::ExportToWord(IRTFExport *Document)
 {
     if (cbAgreements->count() == 0) {
         if (!UserReportMode())
-            ShowInfo(u"Экспорт в MS Word невозможен, так как отсутствуют кредитные соглашения"_s);
+            ShowInfo(u"Экспорт в MS Word невозможен, так как отсутствуют %1 соглашения"_s.arg(AgreementsWord()));
         return true;
     }
     if (UserReportMode())
@@ -494,7 +498,7 @@ bool TfmPrimaryLoans::ExportToExcel(TCustomExcelExporter *Exporter)
 {
     if (cbAgreements->count() == 0) {
         if (!UserReportMode())
-            ShowInfo(u"Экспорт в MS Excel невозможен, так как отсутствуют кредитные соглашения"_s);
+            ShowInfo(u"Экспорт в MS Excel невозможен, так как отсутствуют %1 соглашения"_s.arg(AgreementsWord()));
         return true;
     }
     if (Exporter)

@@ -70,7 +70,7 @@ public:
     // ---- properties ----
     // Null while the window closes, with an empty list or no selection.
     TLoanItem *GetCurrentLoan();
-    // The agreement of list entry Index; null outside the list.
+    // The loan of list entry Index; null outside the list and for an entry of another kind.
     TLoanItem *LoanAt(int Index);
     // Selects the entry of Value (none when absent) without the change handler.
     void SetCurrentLoan(TLoanItem *Value);
@@ -155,13 +155,15 @@ protected:
     void EditWithDialog(TLoanItem *AItem, TfmBaseOneLoan &Dialog, bool ResetSchedule);
     // A caption and a bold value label in row Row of a description grid.
     static QLabel *AddDescriptionLine(QGridLayout *Layout, int Row, const QString &Caption);
-    // Recalculates the variant from the loans family and tells every other window.
+    // Recalculates the variant from the window's family and tells every other window.
     void RecalcAndNotify(int AFrom);
     // Prepares the creation record and the export record of a loan.
     void PrepareLoanExport(TLoanItem *ALoan, TExportInfoStruct &Info, TLoanItemCreateStruct &Record,
                            QString &CurrencyName, IRTFExport *ADoc, TCustomExcelExporter *AExporter);
     // Runs Action for every entry, each selected in turn; the selection is restored afterwards.
     void ForEachEntry(const std::function<void(int Index)> &Action);
+    // "кредитные" or "лизинговые", as the export messages name the window's agreements.
+    QString AgreementsWord() const;
 
     TLoanViewKind m_eLoanViewKind = lvkUnknown;
     int m_nExcelCount = 0;
