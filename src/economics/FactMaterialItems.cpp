@@ -225,19 +225,24 @@ bool TFactMaterialExpensesItem::GetCanEdit(int, int J)
 
 // ---- data kinds ----------------------------------------------------------------------------------
 
-Currency TFactMaterialExpensesItem::StepEndStock(int I, bool Quantity)
+Currency MaterialStepEndStock(TCustomMatExpensesItem *Row, int I, bool Quantity, bool Stored)
 {
-    if (NeedRestAutoCalc())
-        return Quantity ? GetRestNatValue(I) : GetRestSumValue(I);
+    if (Stored)
+        return Quantity ? Row->GetRestNatValue(I) : Row->GetRestSumValue(I);
     // Typed stocks: the stock at the start of the step moved by the step's
     // purchases, consumption and sales, also when nothing moved (the stock
     // held is still there).
-    const int c = std::max(I - GetLookUpStep(), 0);
-    const Currency bought = GetSumValue(Quantity ? 5 : 4, c + 1, I);
-    const Currency used = GetSumValue(Quantity ? 1 : 0, c + 1, I);
-    const Currency sold = GetSumValue(Quantity ? 11 : 10, c + 1, I);
-    const Currency start = Quantity ? GetRestNatValue(c) : GetRestSumValue(c);
+    const int c = std::max(I - Row->GetLookUpStep(), 0);
+    const Currency bought = Row->GetSumValue(Quantity ? 5 : 4, c + 1, I);
+    const Currency used = Row->GetSumValue(Quantity ? 1 : 0, c + 1, I);
+    const Currency sold = Row->GetSumValue(Quantity ? 11 : 10, c + 1, I);
+    const Currency start = Quantity ? Row->GetRestNatValue(c) : Row->GetRestSumValue(c);
     return start + bought - used - sold;
+}
+
+Currency TFactMaterialExpensesItem::StepEndStock(int I, bool Quantity)
+{
+    return MaterialStepEndStock(this, I, Quantity, NeedRestAutoCalc());
 }
 
 void TFactMaterialExpensesItem::GetData(Currency &AData, int I, int J)

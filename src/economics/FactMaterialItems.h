@@ -62,4 +62,10 @@ private:
     void JoinNorms(TFactMaterialExpensesItem *Union, const std::vector<TDateTime> &Dates);
 };
 
+// The stock of a reported material row at the end of the look-up step
+// ending at I: the stored stock when the stocks are computed automatically
+// (Stored), else the stock at the step's start moved by its purchases,
+// consumption and sales (kinds 287 and 297).
+Currency MaterialStepEndStock(TCustomMatExpensesItem *Row, int I, bool Quantity, bool Stored);
+
 void RegisterFactMaterialClasses();

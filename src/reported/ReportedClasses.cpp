@@ -5,7 +5,9 @@
 #include "reported/FactFlowFamilies.h"
 #include "reported/FactGainFamily.h"
 #include "reported/FactProfitFamily.h"
+#include "reported/FactSumMatExpensesItems.h"
 #include "reported/OneDataCostItems.h"
+#include "reported/UseProfitFamily.h"
 
 void RegisterReportedClasses()
 {
@@ -15,4 +17,6 @@ void RegisterReportedClasses()
     RegisterOneDataCostClasses();
     RegisterFactGainFamilyClasses();
     RegisterFactProfitFamilyClasses();
+    RegisterUseProfitFamilyClasses();
+    RegisterFactSumMatExpensesClasses();
 }

@@ -22,17 +22,10 @@
 #include "economics/FactVarExpenses.h"
 #include "economics/ProductItems.h"
 #include "reported/FactGainFamily.h"
+#include "reported/FactSumMatExpensesItems.h"
 #include "reported/FactProfitFamily.h"
 #include "reported/OneDataCostItems.h"
 
-// Rows of the reported data input, made by name as files and the family name them.
-class TFactSumMatExpensesItem : public TFactExpensesItem
-{
-    KVOR_OBJECT_CLASS(TFactSumMatExpensesItem)
-public:
-    explicit TFactSumMatExpensesItem(TKvorHostObject *AOwner) : TFactExpensesItem(AOwner) {}
-};
-inline KVOR_DEFINE_OBJECT_CLASS(TFactSumMatExpensesItem, TFactExpensesItem)
 
 // The income statement's cost of sales where a variant has no family 109.
 class IncomeStandIn : public TestTreeFamily
@@ -46,7 +39,7 @@ inline KVOR_DEFINE_OBJECT_CLASS(IncomeStandIn, TestTreeFamily)
 inline void RegisterFactFamilyStandIns()
 {
     RegisterEcoFixtureClasses();
-    for (TKvorObjectClass c : {&TFactSumMatExpensesItem::ClassInfo, &IncomeStandIn::ClassInfo,
+    for (TKvorObjectClass c : {&IncomeStandIn::ClassInfo,
                                &TestTreeFamily::ClassInfo})
         RegisterKvorClass(c);
 }
