@@ -11,6 +11,7 @@
 #include "economics/ProductFamily.h"
 #include "partners/GoodsFamilies.h"
 #include "reported/BudgetFamilies.h"
+#include "reported/FactTemplateRows.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
@@ -29,7 +30,7 @@ using TTemplateBuilder = void (*)(TFamily *Family);
 const TTemplateBuilder kTemplateBuilders[] = {
     &FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillCostPriceFamilyRows, &FillFundsFamilyRows,
     &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,   &FillTaxFamilyRows,
-    &FillPlanServiceFamilyRoot};
+    &FillPlanServiceFamilyRoot,   &FillFactGainRoot,      &FillFactProfitRows,      &FillFactCostRows};
 
 } // namespace
 

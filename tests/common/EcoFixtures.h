@@ -112,11 +112,36 @@ class EcoVariant : public TestVariant
 {
 public:
     explicit EcoVariant(TEcoVariantKind Kind, TCalcType EntType = etPRODUCTION)
-        : TestVariant(EcoRecipe(Kind, EntType))
+        : TestVariant((WithoutReportedSections(), EcoRecipe(Kind, EntType)))
     {
     }
-    explicit EcoVariant(const QString &FileName) : TestVariant(FileName) {}
-    explicit EcoVariant(const TVariantRecipe &Recipe) : TestVariant(Recipe) {}
+    explicit EcoVariant(const QString &FileName) : TestVariant((WithoutReportedSections(), FileName)) {}
+    explicit EcoVariant(const TVariantRecipe &Recipe) : TestVariant((WithoutReportedSections(), Recipe)) {}
+
+    // The rows of these tests make the reported sections they need
+    // themselves: while such a variant is made, the family sets leave them out.
+    class WithoutReportedSections
+    {
+    public:
+        WithoutReportedSections()
+        {
+            for (int k = 0; k < kFamilySetCount; ++k) {
+                QStringList &set = FamilySet(TFamilySetKind(k));
+                m_saved[size_t(k)] = set;
+                for (const char *name : {"TFactGainFamily", "TFactEcoFamily", "TFactExpensesFamily",
+                                         "TFactProfitFamily", "TUseProfitFamily"})
+                    set.removeAll(QString::fromLatin1(name));
+            }
+        }
+        ~WithoutReportedSections()
+        {
+            for (int k = 0; k < kFamilySetCount; ++k)
+                FamilySet(TFamilySetKind(k)) = m_saved[size_t(k)];
+        }
+
+    private:
+        std::array<QStringList, kFamilySetCount> m_saved;
+    };
 
     // The family with this number, a test tree family made when the variant has none.
     TFamily *Family(qint16 Number)

@@ -18,6 +18,7 @@
 #include "assets/FundsFamily.h"
 #include "assets/InvestFamilies.h"
 #include "reported/FactFlowFamilies.h"
+#include "reported/FactTemplateRows.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectFiles.h"
@@ -272,6 +273,9 @@ private:
                 FillFundsFamilyRows(family);
                 FillInvestFamilyRoot(family);
                 FillTaxFamilyRows(family);
+                FillFactGainRoot(family);
+                FillFactProfitRows(family);
+                FillFactCostRows(family);
             }
         if (Sum() && !Sum()->FindItemWord(0, 1))
             new TestMatrixItem(Sum(), 0, 1);

@@ -1,0 +1,12 @@
+#pragma once
+// What a fact variant's template holds in its reported sections beyond what
+// creating the families gives: the revenue root, the profit rows and the
+// standard tree of the reported costs. Each builder looks for its own family
+// and leaves the others alone; a family that holds its rows already is left
+// as it is.
+
+class TFamily;
+
+void FillFactGainRoot(TFamily *Family);
+void FillFactProfitRows(TFamily *Family);
+void FillFactCostRows(TFamily *Family);

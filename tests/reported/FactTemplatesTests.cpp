@@ -1,0 +1,77 @@
+// A new fact variant of each kind gets its reported sections from its
+// template: it links, evaluates, is saved and opens again with them.
+#include "common/EcoFixtures.h"
+#include "economics/EcoConsts.h"
+#include "economics/FactEcoItems.h"
+#include "reported/FactGainFamily.h"
+#include "reported/FactProfitFamily.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
+{
+    // The costed kinds take their costs section once the test variants'
+    // statements hold the balance lines its checks read.
+    const struct {
+        TCalcType Kind;
+        TProjectType Type;
+        const char *Costs, *Revenue;
+    } cases[] = {
+        {etPRODUCTION, ptFact, nullptr, "TFactGainFamily"},
+        {etAGRO, ptFact, nullptr, "TFactGainFamily"},
+        {etSERVICE, ptFact, "TFactExpensesFamily", "TFactGainFamily"},
+        {etOTHER, ptFact, "TFactExpensesFamily", "TFactGainFamily"},
+        {etSERVICE, ptFactMP, "TFactExpensesFamily", "TFactGainFamily"},
+        {etTRADE, ptFact, nullptr, nullptr},
+    };
+    RegisterEcoFixtureClasses();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.Kind) << " " << int(k.Type));
+        TVariantRecipe recipe;
+        recipe.Kind = k.Kind;
+        recipe.PlanType = k.Type;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"000012.var"_s);
+        {
+            TestVariant v(recipe);
+            for (qint16 number : {eco::kFactProfitFamily, qint16(11)})
+                EXPECT_NE(v.Project->GetFamilies(number), nullptr) << number;
+            if (k.Revenue) {
+                TFamily *costs = v.Project->GetFamilies(eco::kFactCostsFamily);
+                EXPECT_STREQ(costs ? costs->ClassName() : nullptr, k.Costs);
+                EXPECT_STREQ(v.Project->GetFamilies(eco::kFactGainFamily)->ClassName(), k.Revenue);
+                // The sales result sums the revenue and the costs.
+                auto *sales = dynamic_cast<TKvorItem *>(v.Project->SearchObject(eco::kFactProfitFamily, 128, 1));
+                ASSERT_NE(sales, nullptr);
+                EXPECT_EQ(sales->GetCount(), k.Costs ? 2 : 1);
+            }
+            v.Project->SaveToFile(file);
+        }
+        TestVariant again(file);
+        EXPECT_EQ(again.Project->GetFamilies(11)->GetCount(), 0);
+        if (!k.Revenue)
+            continue;
+        auto *revenue = dynamic_cast<TFactGainFamily *>(again.Project->GetFamilies(eco::kFactGainFamily));
+        ASSERT_NE(revenue, nullptr);
+        ASSERT_NE(revenue->Root(), nullptr);
+        auto *row = new TEcoItem(revenue);
+        TEcoItemCreateStruct record;
+        record.ItemGroupNo = 1;
+        record.ItemIdentNo = 300;
+        record.ItemParentGroupNo = 1;
+        record.ItemName = u"Прочая выручка"_s;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        again.Project->ParseFamilies();
+        row->SetSValue(1, Cur(500));
+        // As an entry in the revenue window recalculates the variant.
+        again.Project->RecalcProject(eco::kFactGainFamily, 1, again.Project->GetRange());
+        auto *sales = dynamic_cast<TKvorItem *>(again.Project->SearchObject(eco::kFactProfitFamily, 128, 1));
+        ASSERT_NE(sales, nullptr);
+        EXPECT_EQ(revenue->Root()->GetSValue(1), Cur(500));
+        EXPECT_EQ(sales->GetSValue(1), Cur(500));
+    }
+}
