@@ -270,6 +270,9 @@ void TFactExpensesFamily::Evaluate(int FromIndex, int ToIndex)
 
 void TFactExpensesFamily::Reorder(int &Index)
 {
+    // A template is saved before it is ever linked.
+    if (!FRootItem)
+        FRootItem = dynamic_cast<TCustomEcoItem *>(TreeRow(6, 0));
     KVOR_ASSERT(FRootItem != nullptr, "TFactExpensesFamily.Reorder");
     FRootItem->Reorder(Index);
 }

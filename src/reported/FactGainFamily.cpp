@@ -157,6 +157,9 @@ void TFactGainFamily::DoSetModified(bool Value)
 
 void TFactGainFamily::Reorder(int &Index)
 {
+    // A template is saved before it is ever linked.
+    if (!FRootItem)
+        FRootItem = dynamic_cast<TCustomEcoItem *>(TTreeFamily::FindItemWord(kRevenueGroup, 0));
     KVOR_ASSERT(FRootItem != nullptr, "TFactGainFamily.Reorder");
     SetSorted(false);
     FRootItem->Reorder(Index);
