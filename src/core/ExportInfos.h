@@ -40,6 +40,9 @@ using TExportFillEvent = TExportNotifyEvent;
 using TExportNamesEvent = std::function<QStringList(TExportMaster *Sender)>;
 // The caption of column (or group, pre-column, post-column) Col.
 using TExportColNameEvent = std::function<void(TExportManager *Sender, int Col, QString &Text)>;
+// The name of sub-column Sub in period block Group where it differs from the
+// common sub-column names; false keeps the common name.
+using TExportGroupSubNameEvent = std::function<bool(int Group, int Sub, QString &Text)>;
 // The caption of a period by its date.
 using TExportGetFmtDate = std::function<void(TExportManager *Sender, TDateTime Date, QString &Text)>;
 
@@ -105,6 +108,7 @@ struct TExportInfoStruct {
     TExportColNameEvent EIOnGetPreNames;
     TExportColNameEvent EIOnGetPostNames;
     TExportNamesEvent EIOnGetSubNames;
+    TExportGroupSubNameEvent EIOnGetGroupSubName;
     // Set by the manager, in its own copy, to the manager itself.
     TExportManager *Reserved = nullptr;
 };

@@ -483,6 +483,8 @@ QString TSheetExportManager::SubNames(int Group, int Sub) const
 {
     if (Group < 0 || Group >= FStdCols || Sub < 0 || Sub >= FPeriod || !m_eiStruct.EIOnGetSubNames)
         return QString();
+    if (QString own; m_eiStruct.EIOnGetGroupSubName && m_eiStruct.EIOnGetGroupSubName(Group, Sub, own))
+        return own;
     return m_eiStruct.EIOnGetSubNames(BodyMaster()).value(Sub);
 }
 

@@ -74,6 +74,12 @@ void TGraphicReflector::GetData(Currency &AData, int I, int J)
         OnGetData(this, I, J, AData);
         return;
     }
+    GetItemData(AData, I, J);
+}
+
+void TGraphicReflector::GetItemData(Currency &AData, int I, int J)
+{
+    AData = Currency();
     const TTypeEcoData type = DataType(J);
     if (type == dtNone)
         return;

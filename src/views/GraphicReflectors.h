@@ -68,7 +68,12 @@ public:
     // The 14-byte key record: family, group and ident (16 bits each) at 8, 10, 12.
     void AskParam(void *P) override;
 
+    // OnGetData when set, else the item's value of kind J in period I, money
+    // in the display scale.
     void GetData(Currency &AData, int I, int J) override;
+    // The item's value as the series gives it without OnGetData; a callback
+    // that only adjusts the values starts from it.
+    void GetItemData(Currency &AData, int I, int J);
     TTypeEcoData DataType(int) override { return FDataType; }
     QString GetName() override;
     int GetRange() override;

@@ -116,6 +116,8 @@ public:
     // With one column per period a spreadsheet export gets a one-line header.
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    // A series shows the sub-column chosen for charts.
+    int GetGraphicColumn(TReflector *, int, bool) override { return GraphicIndex(); }
     bool IsGraphicColumn(int ACol, int ARow) override;
 
     // ---- menu commands ----

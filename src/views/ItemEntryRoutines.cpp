@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/MessageService.h"
+#include "views/CustomChangedDlgs.h"
 #include "views/RenameItemForms.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,17 @@ TItemDialogMakers &ItemDialogMakers()
 QString ItemDialogNotAvailableText(const QString &dialogTitle)
 {
     return QStringLiteral("Диалог \"%1\" в этой версии программы недоступен.").arg(dialogTitle);
+}
+
+bool RunParentedInsertDialog(TCustomChangedDialog &Dialog, TKvorCreateStruct *P, TKvorItem *&Parent)
+{
+    KVOR_ASSERT(P && Parent, "RunParentedInsertDialog");
+    Dialog.SetProject(Parent->GetProject());
+    const bool ok = Dialog.Execute(P, Parent);
+    ProcessPendingMessages();
+    if (ok)
+        Parent = Dialog.Master();
+    return ok;
 }
 
 bool KvorRenameItem(TKvorItem *AItem)

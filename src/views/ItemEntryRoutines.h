@@ -16,11 +16,13 @@
 
 #include "views/InsertItemForms.h"
 
+#include <QApplication>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+class TCustomChangedDialog;
 class TKvorItem;
 class TKvorObject;
 class TStringList;
@@ -82,6 +84,26 @@ TItemDialogMakers &ItemDialogMakers();
 QString ItemDialogNotAvailableText(const QString &dialogTitle);
 
 // Renames AItem (required) to the text confirmed in the rename dialog, also when unchanged.
+// The common run of the insert dialogs that propose a name and offer a
+// list of parents (expense rows, material resources): the dialog, already
+// made and given its callbacks, gets the parent's variant, runs over P under
+// Parent and lets the windows beneath repaint; on OK Parent is the parent
+// chosen in it. The caller frees the dialog.
+bool RunParentedInsertDialog(TCustomChangedDialog &Dialog, TKvorCreateStruct *P, TKvorItem *&Parent);
+
+// The insert routine over a dialog class with SetOnGetName and SetOnGetParent.
+template <class Dialog>
+bool RunParentedInsertDialog(TKvorCreateStruct *P, TKvorItem *&Parent, TGetNameProc OnGetName,
+                             TGetParentFunc OnGetParent, const std::function<void(Dialog &)> &Prepare = {})
+{
+    auto dialog = std::make_unique<Dialog>(QApplication::activeWindow());
+    dialog->SetOnGetName(std::move(OnGetName));
+    dialog->SetOnGetParent(std::move(OnGetParent));
+    if (Prepare)
+        Prepare(*dialog);
+    return RunParentedInsertDialog(*dialog, P, Parent);
+}
+
 bool KvorRenameItem(TKvorItem *AItem);
 // Runs the insert dialog under AParent. An AItem other than AParent (inserting
 // beside a leaf) offers one ancestor instead of two and is cleared first. On

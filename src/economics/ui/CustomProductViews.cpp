@@ -49,6 +49,13 @@ QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Tex
     return button;
 }
 
+void SetPanelButtonAction(QToolButton *Button, QAction *Action)
+{
+    Button->setDefaultAction(Action);
+    Button->setVisible(Action->isVisible());
+    QObject::connect(Action, &QAction::visibleChanged, Button, [Button, Action] { Button->setVisible(Action->isVisible()); });
+}
+
 TIOCustomProductForm::TIOCustomProductForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TIOCanInsertForm(AViewLink, AViewType, DesignCaption, 2, 2)
 {
@@ -517,6 +524,12 @@ int TIOCustomProductForm::GetGraphicReflectors(TGraphicReflexList *AList)
     QString caption;
     GetFixedRowCaption(FGRIndex, caption);
     AList->SetMainName(caption + QStringLiteral(". ") + QStringLiteral("Количество"));
+    NameSeriesUnits(AList);
+    return result;
+}
+
+void NameSeriesUnits(TGraphicReflexList *AList, const QString &AxisPrefix)
+{
     AList->SetYUnits(QString());
     int unit = -2;
     bool mixed = false;
@@ -535,9 +548,8 @@ int TIOCustomProductForm::GetGraphicReflectors(TGraphicReflexList *AList)
         if (mixed && !item->GetUnitShortTitle().isEmpty())
             r->SetAlias(r->GetName() + QStringLiteral(", ") + item->GetUnitShortTitle());
         else if (!mixed && unit > 0)
-            AList->SetYUnits(item->GetUnitTitle());
+            AList->SetYUnits(AxisPrefix + item->GetUnitTitle());
     }
-    return result;
 }
 
 // ---- grid and menu events -----------------------------------------------------------------------

@@ -12,11 +12,22 @@
 
 #include "views/IOPlanEcoForms.h"
 
+class QAction;
+class TGraphicReflexList;
 class QToolButton;
 class TQivDrawGrid;
 
 // A tool button of a window's button panel, placed last on the panel.
 QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Text, const QString &Hint);
+// Binds a panel button to its command: the button takes the action's text,
+// hint and enabled state, and is shown or hidden with it as well (a tool
+// button on its own does not follow the action's visibility).
+void SetPanelButtonAction(QToolButton *Button, QAction *Action);
+// The units of a chart of quantities (or of prices per unit): series of
+// rows with different units get ", " and the unit's short title appended to
+// their names, while one unit shared by all becomes the unit of the axis,
+// after AxisPrefix.
+void NameSeriesUnits(TGraphicReflexList *AList, const QString &AxisPrefix = QString());
 
 class TIOCustomProductForm : public TIOCanInsertForm
 {

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/KvorTypes.h"
+#include "views/ItemEntryRoutines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -389,16 +390,9 @@ bool KvorInsertExpensesItem(TEcoItemCreateStruct *P, TKvorItem *&Parent, TGetNam
 {
     KVOR_ASSERT(P != nullptr && Parent != nullptr, "KvorInsertExpensesItem");
     P->ItemName.clear();
-    auto dialog = std::make_unique<TPlanExpensesDialog>(QApplication::activeWindow());
-    dialog->SetProject(Parent->GetProject());
-    dialog->SetDlgStatus(cdsInsert);
-    dialog->SetOnGetName(std::move(OnGetName));
-    dialog->SetOnGetParent(std::move(OnGetParent));
-    const bool ok = dialog->Execute(P, Parent);
-    QApplication::processEvents();
-    if (ok)
-        Parent = dialog->Master();
-    return ok;
+    return RunParentedInsertDialog<TPlanExpensesDialog>(
+        P, Parent, std::move(OnGetName), std::move(OnGetParent),
+        [](TPlanExpensesDialog &Dialog) { Dialog.SetDlgStatus(cdsInsert); });
 }
 
 bool KvorRenameExpensesItem(TKvorItem *Item)

@@ -69,9 +69,9 @@ TIOExpensesForm::TIOExpensesForm(TViewLink *AViewLink, quint16 AViewType, const 
         new QHBoxLayout(pnButtons);
     pnButtons->layout()->setContentsMargins(0, 0, 0, 0);
     btnIndirectCostsTuning = AddPanelButton(pnButtons, "btnIndirectCostsTuning", QString(), QString());
-    btnIndirectCostsTuning->setDefaultAction(actIndirectCosts);
+    SetPanelButtonAction(btnIndirectCostsTuning, actIndirectCosts);
     sbNormative = AddPanelButton(pnButtons, "sbNormative", QString(), QString());
-    sbNormative->setDefaultAction(actNorm);
+    SetPanelButtonAction(sbNormative, actNorm);
 
     // The buttons follow the current row.
     auto previous = grItems->OnSelectionChanged;

@@ -8,8 +8,12 @@
 #include "economics/MatResourceItems.h"
 #include "economics/ui/CustomProductViews.h"
 #include "partners/CustomerItems.h"
+#include "views/CustomGridForms.h"
 #include "views/QivDrawGrid.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -29,6 +33,27 @@ void AddLines(TfmSumPay *Form, TKvorItem *Root, std::initializer_list<std::pair<
 {
     for (const auto &[caption, kind] : Lines)
         Form->AddReflector(new TPayReflector(Root, Form, QString::fromUtf8(caption), kind));
+}
+
+// The excise button's picture, a stamped letter, with its grey copy for
+// the disabled button.
+QIcon ExciseGlyph()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(128, 0, 0), 1));
+    painter.drawRect(1, 1, 13, 13);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, QStringLiteral("А"));
+    painter.end();
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(MakeDisabledGlyph(image)), QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -126,6 +151,9 @@ TMatResExciseForm::TMatResExciseForm(TViewLink *AViewLink, quint16 AViewType)
     setToolTip(QStringLiteral("Планируемые суммы акцизных платежей по материальным ресурсам"));
     sbExcise = AddPanelButton(pnButtons, "sbExcise", QString(), QStringLiteral("Акцизы по поставщикам"));
     sbExcise->setFixedSize(26, 26);
+    sbExcise->setIcon(ExciseGlyph());
+    sbExcise->setIconSize(QSize(16, 16));
+    sbExcise->setProperty("NumGlyphs", 2);
     connect(sbExcise, &QToolButton::clicked, this, [this] { RunCommand([this] { sbExciseClick(); }); });
     grItems->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {
         RunCommand([&] { EditFinished(S, C, R, V, Ok); });

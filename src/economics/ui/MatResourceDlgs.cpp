@@ -6,6 +6,7 @@
 #include "economics/CostItems.h"
 #include "economics/MaterialExpenseItems.h"
 #include "shell/UnitsGuideDrvs.h"
+#include "views/ItemEntryRoutines.h"
 #include "views/RadioGroups.h"
 
 #include <QAction>
@@ -849,15 +850,7 @@ bool KvorInsertMatResource(TMatResourceItemCreateStruct *P, TKvorItem *&Parent, 
                            TGetParentFunc OnGetParent)
 {
     KVOR_ASSERT(P != nullptr && Parent != nullptr, "KvorInsertMatResource");
-    auto dialog = std::make_unique<TInsertMatResourceDlg>(QApplication::activeWindow());
-    dialog->SetProject(Parent->GetProject());
-    dialog->SetOnGetName(std::move(OnGetName));
-    dialog->SetOnGetParent(std::move(OnGetParent));
-    const bool ok = dialog->Execute(P, Parent);
-    QApplication::processEvents();
-    if (ok)
-        Parent = dialog->ParentHandle();
-    return ok;
+    return RunParentedInsertDialog<TInsertMatResourceDlg>(P, Parent, std::move(OnGetName), std::move(OnGetParent));
 }
 
 bool KvorRenameMatResource(TKvorItem *Item)

@@ -160,7 +160,6 @@ public:
 
     void SetOnGetParent(TGetParentFunc Value) { FOnGetParent = std::move(Value); }
     void SetOnGetName(TGetNameProc Value) { FOnGetName = std::move(Value); }
-    TKvorItem *ParentHandle() const { return Master(); }
     QComboBox *ParentBox() const { return cbMasters; }
 
 protected:

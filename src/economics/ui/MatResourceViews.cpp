@@ -17,6 +17,7 @@
 #include "economics/ui/IndirectCostsTuning.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/ProductChoiceDlgs.h"
+#include "views/GraphicReflectors.h"
 #include "views/IOPlanEcoForms.h"
 #include "views/IOShowUnitForms.h"
 #include "views/QivDrawGrid.h"
@@ -159,14 +160,15 @@ public:
     const char *ClassName() const override { return "TDataResourseReflector"; }
 
     int ConvertIndex(int J) override { return J >= 0 && J < 3 ? FKinds[size_t(J)] : J; }
+    // Asked by sub-column when a cell is read and by data kind when a chart
+    // is made; the kinds of these rows are never 0 to 2.
     TTypeEcoData DataType(int J) override
     {
-        switch (J) {
-        case 0: return dtCost;
-        case 1: return dtNat;
-        case 2: return dtPrice;
-        default: return dtNone;
-        }
+        static constexpr TTypeEcoData types[] = {dtCost, dtNat, dtPrice};
+        for (size_t s = 0; s < 3; ++s)
+            if (J == int(s) || J == FKinds[s])
+                return types[s];
+        return dtNone;
     }
     int GetLevel() override { return TPlanEcoReflector::GetLevel() - 1; }
     // The row answers for the data kind the sub-column shows.
@@ -246,13 +248,13 @@ TIOMatResourcesForm::TIOMatResourcesForm(TViewLink *AViewLink, quint16 AViewType
     actNormative->setToolTip(QStringLiteral("Расход ресурсов"));
     connect(actNormative, &QAction::triggered, this, [this] { RunCommand([this] { miNormaClick(); }); });
     sbNormative = AddPanelButton(pnButtons, "sbNormative", QString(), QStringLiteral("Расход ресурсов"));
-    sbNormative->setDefaultAction(actNormative);
+    SetPanelButtonAction(sbNormative, actNormative);
     actIndirectCosts = new QAction(QStringLiteral("Настройка распределения косвенных затрат..."), this);
     actIndirectCosts->setToolTip(QStringLiteral("Настройка распределения косвенных затрат"));
     connect(actIndirectCosts, &QAction::triggered, this, [this] { RunCommand([this] { actIndirectCostsExecute(); }); });
     btnIndirectCostsTuning = AddPanelButton(pnButtons, "btnIndirectCostsTuning", QString(),
                                             QStringLiteral("Настройка распределения косвенных затрат"));
-    btnIndirectCostsTuning->setDefaultAction(actIndirectCosts);
+    SetPanelButtonAction(btnIndirectCostsTuning, actIndirectCosts);
 
     Grid1 = MakePage(QStringLiteral(" Количество "), grBottom1, 0);
     Grid2 = MakePage(QStringLiteral(" Стоимость "), grBottom2, 1);
@@ -402,6 +404,12 @@ void TIOMatResourcesForm::FormCreate()
             options.Exclude(goEditing);
             footer->SetOptions(options);
         }
+}
+
+void TIOMatResourcesForm::showEvent(QShowEvent *Event)
+{
+    TIOMultiGridForm::showEvent(Event);
+    Grid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TIOMatResourcesForm::FillGridList()
@@ -842,8 +850,10 @@ void TIOMatResourcesForm::CheckMenus(int ACol, int ARow)
     const bool children = HasChildren(item);
     miGroupRename->setVisible(true);
     miGroupRename->setEnabled(group);
-    miNorma->setEnabled(page == 0 && NormsPerProduct(item) && !children && !group);
-    miNorma->setVisible(miNorma->isEnabled());
+    // Shown only where it applies; a hidden action reads as disabled, so both follow one value.
+    const bool norms = page == 0 && NormsPerProduct(item) && !children && !group;
+    miNorma->setVisible(norms);
+    miNorma->setEnabled(norms);
     miP3->setVisible(miGroupRename->isVisible() || miNorma->isVisible());
     miGroupSum->setVisible(page == 0 && children && !group);
     miGroupSum->setEnabled(miGroupSum->isVisible() && item->CanNatSum());
@@ -1184,9 +1194,85 @@ void TIOMatResourcesForm::actIndirectCostsExecute()
 void TIOMatResourcesForm::miChangeGraphicIndexClick()
 {
     const int page = ActivePageNo() == 0 ? 0 : 1;
-    const int count = page == 0 ? 4 : 3;
+    // The three quantities of a row together are offered only for one marked row.
+    const int count = page == 0 && GetMarkedRowCount() == 1 ? 4 : 3;
     FGRIndex[page] = (FGRIndex[page] + 1) % count;
     ViewLink()->SelectionChanged();
+}
+
+int TIOMatResourcesForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TIOMatResourcesForm.GetGraphicReflectors");
+    const int page = ActivePageNo() == 0 ? 0 : 1;
+    if (page == 0 && FGRIndex[0] == 3) {
+        if (GetMarkedRowCount() == 1)
+            return GetRowQuantitiesChart(AList);
+        FGRIndex[0] = 0;
+    }
+    const int result = TIOMultiGridForm::GetGraphicReflectors(AList);
+    if (result <= 0)
+        return result;
+    const int sub = FGRIndex[page];
+    for (int k = 0; k < AList->Count(); ++k) {
+        TGraphicReflector *g = AList->Items(k);
+        TReflector *r = Reflectors(g->GraphOwnIndex());
+        if (!r || !g->Item())
+            continue;
+        g->SetSelectionIndex(r->ConvertIndex(sub));
+        if (page == 1)
+            g->SetAlias(g->Item()->GetName().trimmed() + QStringLiteral(". ") + r->Alias());
+    }
+    QString title;
+    GetGridCaption(page, sub, title);
+    if (page == 0 && sub == 2 && IsFactVariant())
+        title = QStringLiteral("Приобретено на производственные нужды");
+    if (page == 0)
+        title += QStringLiteral(". Количество");
+    AList->SetMainName(title);
+    AList->SetStateIs(gsMoneyType, page == 1 && sub != 1);
+    TKvorHostObject *project = Project();
+    const QString currency = project ? project->DoGetScaledCurrencyName() : QString();
+    if (page == 1 && sub == 0)
+        AList->SetYUnits(currency);
+    else
+        NameSeriesUnits(AList, page == 1 ? currency.toLower() + QStringLiteral(" / ") : QString());
+    return result;
+}
+
+int TIOMatResourcesForm::GetRowQuantitiesChart(TGraphicReflexList *AList)
+{
+    AList->ParentViewType = ViewType();
+    TReflector *r = nullptr;
+    for (int row = Grid1->FixedRows(); row < Grid1->RowCount() && !r; ++row)
+        if (Grid1->SelectedRows(row))
+            r = InternalGetReflex(0, row);
+    TKvorItem *item = r ? r->Item() : nullptr;
+    if (!item)
+        return 0;
+    auto kindName = [&](int Kind) {
+        QString caption;
+        item->GetInfo(TInfoDst(&caption), 190, ViewType(), Kind);
+        return caption;
+    };
+    const int purchase = r->ConvertIndex(2) == 45 ? 5 : r->ConvertIndex(2);
+    const std::pair<QString, int> series[] = {{kindName(r->ConvertIndex(0)), r->ConvertIndex(0)},
+                                              {QStringLiteral("Реализовано на сторону"), 11},
+                                              {kindName(purchase), purchase}};
+    for (const auto &[name, kind] : series) {
+        TGraphicReflector *g = AList->AddGraphicReflector();
+        g->SetItem(item);
+        g->SetAlias(name);
+        g->SetGraphOwnIndex(IndexOfReflector(r));
+        g->SetGraphDataType(dtNat);
+        g->SetSelectionIndex(kind);
+    }
+    AList->RangeType = rtInput;
+    AList->Page = 0;
+    AList->SubColumn = 3;
+    AList->SetStateIs(gsMoneyType, false);
+    AList->SetYUnits(item->GetUnitTitle());
+    AList->SetMainName(item->GetName().trimmed() + QStringLiteral(". Количество"));
+    return AList->Count();
 }
 
 // ---- export ----------------------------------------------------------------------------------

@@ -91,6 +91,7 @@ public:
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportReflector(TExportMaster *AMaster, TReflector *AObject) override;
     int GetGraphicIndex(int APage) override { return FGRIndex[APage == 0 ? 0 : 1]; }
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
 
     // ---- grid, button and menu events ----
     void Grid1EditCell(int ACol, int ARow, bool &CanEdit);
@@ -119,6 +120,7 @@ protected:
     void FormCreate() override;
     void FillGridList() override;
     bool HandleMessage(TMessage &M) override;
+    void showEvent(QShowEvent *Event) override;
 
     TKvorItem *FRootItem = nullptr;
     TKvorItem *FGainSt = nullptr;
@@ -141,6 +143,8 @@ private:
     // The norm windows of Item (and of its children) after a change of expense mode.
     void UpdateNormViews(TKvorItem *Item);
     void RecalcWholeRange();
+    // The three quantities of the row marked on the quantity page as a chart.
+    int GetRowQuantitiesChart(TGraphicReflexList *AList);
     void ExportQuantityRow(TExportMaster *AMaster, TReflector *R);
     void ExportValueRow(TExportMaster *AMaster, TReflector *R);
 };

@@ -244,6 +244,14 @@ int TCanInsertThreeForm::GetGraphicReflectors(TGraphicReflexList *AList)
     const int result = TIOThreeForm::GetGraphicReflectors(AList);
     if (result <= 0 || AList->Count() == 0)
         return result;
+    // A tax row keeps its rate x100000; charted as a price it reads as a fraction.
+    if (GraphicIndex() == 2)
+        for (int k = 0; k < AList->Count(); ++k)
+            if (TGraphicReflector *g = AList->Items(k); g->Item() && g->Item()->EcoFlagSet(efTAX))
+                g->OnGetData = [](TGraphicReflector *Sender, int I, int J, Currency &AData) {
+                    Sender->GetItemData(AData, I, J);
+                    AData = AData / 100000.0;
+                };
     // Rows of different kinds on one chart share the widest kind they have in common.
     int kind = 0;
     for (int k = 0; k < AList->Count(); ++k)
@@ -266,6 +274,8 @@ TIOSalaryForm::TIOSalaryForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     if (!pnButtons->layout())
         new QHBoxLayout(pnButtons);
     pnButtons->layout()->setContentsMargins(0, 0, 0, 0);
+    // The buttons stand side by side from the left, however wide the panel.
+    pnButtons->layout()->setAlignment(Qt::AlignLeft);
     sbOnMonth = AddPanelButton(pnButtons, "sbOnMonth", u"М"_s, u"Ввод среднемесячной заработной платы"_s);
     sbOnMonth->setCheckable(true);
     connect(sbOnMonth, &QToolButton::clicked, this, [this] { RunCommand([this] { sbOnMonthClick(); }); });
@@ -394,12 +404,17 @@ void TIOSalaryForm::FillExportParams(TExportInfoStruct &Info)
     TKvorHostObject *project = Project();
     QString caption = project && project->GetIsPlan() ? u"План по трудовым ресурсам"_s : Info.EICaption;
     Info.EICaption = caption + u" (ФОТ, численность, зарплата)"_s;
-    const bool monthly = GetIsMonthSalary();
-    Info.EIOnGetSubNames = [monthly](TExportMaster *) {
-        return QStringList{u"Фонд оплаты труда"_s, u"Средняя численность"_s,
-                           monthly ? u"Среднемесячная зарплата"_s : u"Средняя зарплата"_s};
-    };
+    const QStringList names{u"Фонд оплаты труда"_s, u"Средняя численность"_s,
+                            GetIsMonthSalary() ? u"Среднемесячная зарплата"_s : u"Средняя зарплата"_s};
+    Info.EIOnGetSubNames = [names](TExportMaster *) { return names; };
     if (DoGetLookUpStartIndex() == 0) {
+        // At the start of planning the third sub-column holds the wage since the year began.
+        Info.EIOnGetGroupSubName = [](int Group, int Sub, QString &Text) {
+            if (Group != 0 || Sub != 2)
+                return false;
+            Text = kWageSinceYearStart;
+            return true;
+        };
         Info.EIOnGetGroupName = [project](TExportManager *, int Col, QString &Text) {
             if (Col == 0)
                 Text = kStartOfPlanning;
@@ -414,8 +429,25 @@ void TIOSalaryForm::FillExportParams(TExportInfoStruct &Info)
 int TIOSalaryForm::GetGraphicReflectors(TGraphicReflexList *AList)
 {
     const int result = TCanInsertThreeForm::GetGraphicReflectors(AList);
-    if (result > 0 && GraphicIndex() == 2 && GetIsMonthSalary())
-        AList->SetMainName(u"Среднемесячная зарплата"_s);
+    if (result <= 0 || GraphicIndex() != 2 || !GetIsMonthSalary())
+        return result;
+    AList->SetMainName(u"Среднемесячная зарплата"_s);
+    // The series read the scaled wage of a period; shown per month as in the grid.
+    TKvorHostObject *project = Project();
+    const TTimeType type = project ? project->GetTimeType() : ttMONTH;
+    if (type == ttMONTH || size_t(type) >= MonthsInPeriod.size())
+        return result;
+    const int months = MonthsInPeriod[type];
+    for (int k = 0; k < AList->Count(); ++k) {
+        TGraphicReflector *g = AList->Items(k);
+        g->OnGetData = [own = g->OnGetData, months](TGraphicReflector *Sender, int I, int J, Currency &AData) {
+            if (own)
+                own(Sender, I, J, AData);
+            else
+                Sender->GetItemData(AData, I, J);
+            AData = DivideHalfEven(AData, months);
+        };
+    }
     return result;
 }
 
@@ -514,9 +546,9 @@ TIOPromSalaryForm::TIOPromSalaryForm(TViewLink *AViewLink, quint16 AViewType, co
     miCanSum->setEnabled(false);
 
     sbNormative = AddPanelButton(pnButtons, "sbNormative", QString(), QString());
-    sbNormative->setDefaultAction(actNormative);
+    SetPanelButtonAction(sbNormative, actNormative);
     sbIndirectCostsTuning = AddPanelButton(pnButtons, "sbIndirectCostsTuning", QString(), QString());
-    sbIndirectCostsTuning->setDefaultAction(actIndirectCosts);
+    SetPanelButtonAction(sbIndirectCostsTuning, actIndirectCosts);
     sbTax = AddPanelButton(pnButtons, "sbTax", u"%"_s, u"Дополнительные тарифы страховых взносов"_s);
     connect(sbTax, &QToolButton::clicked, this, [this] { RunCommand([this] { sbTaxClick(); }); });
 }
@@ -537,6 +569,8 @@ void TIOPromSalaryForm::FormCreate()
         }
     }
     actIndirectCosts->setVisible(!IsReadOnly() && (type == etPRODUCTION || type == etAGRO));
+    // A service enterprise shares no indirect costs: with the tuning button
+    // hidden, the insurance rates button stands in its place.
     sbTax->setVisible(project && project->GetIsPlan() && project->GetToTime() > EncodeDate(2013, 1, 1));
     sbTax->setEnabled(AnyAdditionalInsurance());
 }

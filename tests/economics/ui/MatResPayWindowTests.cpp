@@ -16,6 +16,10 @@
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +168,23 @@ TEST_F(MatResPayWindowTest, ExciseTypedInThousandsGoesToTheSupplierAndTheBalance
     // Without the excise options nothing is typed.
     spirit->SetOption(pioExcised, false);
     EXPECT_FALSE(EditorOpensIn(form->grItems, ColOf(form, 1), paid));
+}
+
+TEST_F(MatResPayWindowTest, TheExciseButtonIsFlatWithAPictureForEachStateAndOpensTheSuppliersExcise)
+{
+    auto *form = OpenFor<TMatResExciseForm>(VkMatResExcise, spirit);
+    ASSERT_NE(form, nullptr);
+    QToolButton *button = form->sbExcise;
+    EXPECT_TRUE(button->autoRaise());
+    EXPECT_EQ(button->size(), QSize(26, 26));
+    EXPECT_EQ(button->toolTip(), u"Акцизы по поставщикам"_s);
+    const QImage normal = button->icon().pixmap(16, QIcon::Normal).toImage();
+    const QImage grey = button->icon().pixmap(16, QIcon::Disabled).toImage();
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_NE(normal, grey);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.contains(u"76"_s)) << m_messages.Last().Text.toStdString();
 }
 
 } // namespace

@@ -19,16 +19,23 @@
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/MatResourceViews.h"
+#include "economics/ui/ProductChoiceDlgs.h"
 #include "partners/PartnersClasses.h"
 #include "shell/ProjectManagers.h"
+#include "core/PrivateMessages.h"
+#include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
+#include "views/RadioGroups.h"
 #include "views/ViewRegistry.h"
 #include "views/ViewTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -242,6 +249,7 @@ TEST_F(MatResWindowTest, APurchaseTypedOnTheQuantityPageIsStoredAndTheMaterialsA
     Make(Plan);
     TestMatResForm *form = Open();
     ASSERT_NE(form, nullptr) << (m_messages.Count() ? m_messages.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(form->focusWidget(), form->Grid1);
     // The quantity page lists the groups and resources; the value page four rows per item.
     EXPECT_EQ(form->Grid1->RowCount() - form->Grid1->FixedRows(), 5);
     EXPECT_EQ(form->Grid2->RowCount() - form->Grid2->FixedRows(), 20);
@@ -511,6 +519,163 @@ TEST_F(MatResWindowTest, BothPagesAreExportedWithTheirCaptionsAndStockRows)
     EXPECT_TRUE(value.contains(u"Остаток на начало периода"_s));
     EXPECT_TRUE(value.contains(u"Списано на производство"_s));
     EXPECT_EQ(form->ActivePageNo(), 0);
+}
+
+TEST_F(MatResWindowTest, ChartsOfOneRowsThreeQuantitiesAndOfTheValuePageRows)
+{
+    Make(Plan);
+    TestMatResForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    const int s = RowOf(form, 0, steel);
+    TypeInCell(form->Grid1, ColOf(form, 0, 1, 0), s, u"10"_s);
+    TypeInCell(form->Grid1, ColOf(form, 0, 1, 2), s, u"40"_s);
+    const auto chart = [&](TGraphicReflexList &List) { return int(form->Perform(VmFillGraphicList, 0, intptr_t(&List))); };
+    // Marks come from a chart handed back; a window that charts shows the
+    // command that steps the chart's sub-column.
+    form->Grid1->SetSelectedRows(s, true);
+    form->miChangeGraphicIndex->setVisible(true);
+    QApplication::setActiveWindow(form->window());
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), s);
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(form->Grid1, Qt::Key_F6);
+    ASSERT_EQ(form->GetGraphicIndex(0), 3);
+
+    TGraphicReflexList three;
+    ASSERT_EQ(chart(three), 3);
+    EXPECT_EQ(three.MainName(), u"Сталь. Количество"_s);
+    EXPECT_FALSE(three.MoneyType());
+    EXPECT_EQ(three.Items(1)->Alias(), u"Реализовано на сторону"_s);
+    std::vector<int> kinds;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(three.Items(k)->Alias().isEmpty()) << k;
+        kinds.push_back(three.Items(k)->SelectionIndex());
+    }
+    // Bought from suppliers, charted as the row's purchases.
+    EXPECT_EQ(kinds, (std::vector<int>{34, 11, 5}));
+    EXPECT_EQ(three.Items(0)->GetDisplayValue(1), Cur(10));
+    EXPECT_EQ(three.Items(2)->GetDisplayValue(1), Cur(40));
+
+    // A second marked row: every row's consumption again.
+    form->Grid1->SetSelectedRows(RowOf(form, 0, sand), true);
+    TGraphicReflexList rows;
+    ASSERT_EQ(chart(rows), 2);
+    EXPECT_EQ(form->GetGraphicIndex(0), 0);
+    EXPECT_EQ(rows.MainName(), u"Израсходовано на производство. Количество"_s);
+    EXPECT_EQ(rows.Items(0)->GetDisplayValue(1), Cur(10));
+
+    // The value page: a movement named with its resource, in money.
+    form->PageControl->setCurrentIndex(1);
+    Flush();
+    form->Grid2->SetSelectedRows(RowOf(form, 1, steel) + 1, true);
+    TGraphicReflexList value;
+    ASSERT_EQ(chart(value), 1);
+    EXPECT_EQ(value.Items(0)->Alias(), u"Сталь. Приобретено"_s);
+    EXPECT_EQ(value.MainName(), u"Стоимость"_s);
+    EXPECT_TRUE(value.MoneyType());
+    EXPECT_EQ(value.YUnits(), plan->v.Project->DoGetScaledCurrencyName());
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(MatResWindowTest, ARowTurnedToNormsByCostIsShownOnTheValuePage)
+{
+    Make(Plan);
+    // Steel has norms per unit of each product of its own.
+    steel->SetEcoFlags(TEcoFlags{efLOCALTUNING}, true);
+    steel->SetInTotal(meFORUNIT);
+    TestMatResForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, steel));
+    m_messages.Answer(mrOk);
+    WhenModal<TRenameMatResDlg>([&](TRenameMatResDlg *dialog) {
+        ASSERT_FALSE(dialog->ParentTuneBox()->isChecked());
+        ASSERT_TRUE(dialog->NormTypeGroup()->isEnabled());
+        ClickIndicator(dialog->NormTypeGroup()->Buttons(1));
+        dialog->NameBox()->setEditText(u"Сталь листовая"_s);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    RunMenu(form, form->miRename);
+    EXPECT_EQ(steel->GetName().trimmed(), u"Сталь листовая"_s);
+    EXPECT_EQ(form->ActivePageNo(), 1);
+    EXPECT_EQ(form->CurrentItem(), steel);
+}
+
+TEST_F(MatResWindowTest, GroupCommandsChangeTheWayAggregateRowsAndSumTheirQuantities)
+{
+    Make(Plan);
+    TestMatResForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    // A resource takes neither group command.
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, steel));
+    emit form->PopupMenu->aboutToShow();
+    EXPECT_FALSE(form->miGroupRename->isEnabled());
+    EXPECT_FALSE(form->miGroupSum->isVisible());
+
+    // The way of the group.
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, plan->raw));
+    m_messages.Answer(mrOk);
+    WhenModal<TMatResGroupParamsDlg>([&](TMatResGroupParamsDlg *dialog) {
+        ClickIndicator(dialog->WayGroup()->Buttons(meFOREACH));
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    RunMenu(form, form->miGroupRename);
+    EXPECT_EQ(plan->raw->GetInTotal(), meFOREACH);
+
+    // Steel and sand summed into a group of their own, where steel stood.
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, steel));
+    WhenModal<TItemsAggregateDlg>([&](TItemsAggregateDlg *dialog) {
+        ASSERT_EQ(dialog->clChoice->count(), 2);
+        dialog->edName->setFocus();
+        TypeText(dialog->edName, u"Металлы"_s);
+        for (int k = 0; k < 2; ++k)
+            dialog->clChoice->item(k)->setCheckState(Qt::Checked);
+        QTest::mouseClick(dialog->btOk, Qt::LeftButton);
+    });
+    RunMenu(form, form->miGroup);
+    ASSERT_EQ(plan->raw->GetCount(), 1);
+    auto *metals = dynamic_cast<TKvorItem *>(plan->raw->GetItems(0));
+    ASSERT_NE(metals, nullptr);
+    EXPECT_EQ(metals->GetName().trimmed(), u"Металлы"_s);
+    EXPECT_EQ(steel->GetParent(), metals);
+    EXPECT_EQ(sand->GetParent(), metals);
+    EXPECT_EQ(form->CurrentItem(), metals);
+    EXPECT_GE(RowOf(form, 0, steel), 0);
+
+    // The homogeneous group: its quantities are summed or not, as ticked.
+    ASSERT_TRUE(metals->EcoFlagSet(efHASNATDATA));
+    emit form->PopupMenu->aboutToShow();
+    ASSERT_TRUE(form->miGroupSum->isVisible());
+    EXPECT_TRUE(form->miGroupSum->isChecked());
+    RunMenu(form, form->miGroupSum);
+    EXPECT_FALSE(metals->EcoFlagSet(efHASNATDATA));
+    emit form->PopupMenu->aboutToShow();
+    EXPECT_FALSE(form->miGroupSum->isChecked());
+    EXPECT_EQ(m_messages.Unscripted(), 0);
+}
+
+TEST_F(MatResWindowTest, NormsOpenForARowEnteredPerProductAndTheAggregationNeedsCandidates)
+{
+    Make(Plan);
+    // Steel has norms per unit of each product of its own.
+    steel->SetEcoFlags(TEcoFlags{efLOCALTUNING}, true);
+    steel->SetInTotal(meFORUNIT);
+    TSumMatExpensesItem *empty = plan->Group(4, u"Тара"_s);
+    TestMatResForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(steel->GetInTotal(), meFORUNIT);
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, sand));
+    emit form->PopupMenu->aboutToShow();
+    EXPECT_FALSE(form->miNorma->isVisible());
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, steel));
+    RunMenu(form, form->miNorma);
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.contains(u"36"_s)) << m_messages.Last().Text.toStdString();
+
+    // A group without rows has nothing to aggregate.
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, empty));
+    RunMenu(form, form->miGroup);
+    ASSERT_EQ(m_messages.Count(), 2);
+    EXPECT_EQ(m_messages.Last().Text, u"Доступные статьи для агрегировагия отсутствуют"_s);
+    EXPECT_EQ(empty->GetCount(), 0);
 }
 
 } // namespace

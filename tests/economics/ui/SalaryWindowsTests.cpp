@@ -8,9 +8,13 @@
 #include "EcoWindowFixtures.h"
 #include "common/EcoFixtures.h"
 #include "common/ModalDrivers.h"
+#include "common/RecordingSheets.h"
+#include "common/SyntheticExports.h"
+#include "core/PrivateMessages.h"
 #include "economics/CostItems.h"
 #include "economics/VarExpenses.h"
 #include "economics/ui/SalaryViews.h"
+#include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
 #include "views/InsertItemForms.h"
 
@@ -302,4 +306,87 @@ TEST_F(LabourWindowTest, ARowDraggedByItsNameMovesOnlyAmongRowsOfItsGroup)
     EXPECT_EQ(fitter->GetParent(), group);
     EXPECT_EQ(group->IndexOf(fitter), 0);
     EXPECT_LT(CellOf(form, fitter, 1, 0).y(), CellOf(form, worker, 1, 0).y());
+}
+
+TEST_F(LabourWindowTest, ChartsShowATaxRateAsAFractionAndTheMonthlyWagePerMonth)
+{
+    TVariantRecipe recipe = LabourRecipe(ttQUARTER, EncodeDate(2012, 4, 1), EncodeDate(2013, 1, 1));
+    recipe.ScaleValue = 1000;
+    Make(recipe);
+    // A rate kept x100000: 20 in thousands.
+    auto *levy = Row<TExpensesItem>(21, 2, 302, u"Взносы"_s, {efSALARY, efTAX, efHASNATDATA}, group);
+    worker->RunInUpdate([&] { worker->SetCValue(1, Cur(90000000)); });
+    levy->RunInUpdate([&] { levy->SetCValue(1, Cur(2000000000)); });
+    TestPromSalaryForm *form = Open();
+    // The rows a chart window hands back are marked; the window itself offers no marking.
+    form->grItems->OnRowCanBeMarked = nullptr;
+    for (TKvorItem *row : {static_cast<TKvorItem *>(worker), static_cast<TKvorItem *>(levy)})
+        form->grItems->SetSelectedRows(CellOf(form, row, 1, 2).y(), true);
+    const auto chart = [&](TGraphicReflexList &List) {
+        return int(form->Perform(VmFillGraphicList, 0, intptr_t(&List)));
+    };
+
+    form->SetGraphicIndex(2);
+    TGraphicReflexList wages;
+    ASSERT_EQ(chart(wages), 2);
+    EXPECT_EQ(wages.Items(0)->GetDisplayValue(1), Cur(90000));
+    EXPECT_EQ(wages.Items(1)->GetDisplayValue(1), Cur(20));
+
+    // Per month, as the grid shows it: a quarter's wage over three months.
+    QTest::mouseClick(form->sbOnMonth, Qt::LeftButton);
+    TGraphicReflexList monthly;
+    ASSERT_EQ(chart(monthly), 2);
+    EXPECT_EQ(monthly.MainName(), u"Среднемесячная зарплата"_s);
+    EXPECT_EQ(monthly.Items(0)->GetDisplayValue(1), Cur(30000));
+
+    // The wage fund is charted as stored, the tax row's too.
+    levy->RunInUpdate([&] { levy->SetSValue(1, Cur(5000000)); });
+    form->SetGraphicIndex(0);
+    TGraphicReflexList funds;
+    ASSERT_EQ(chart(funds), 2);
+    EXPECT_EQ(funds.Items(1)->GetDisplayValue(1), Cur(5000));
+}
+
+TEST_F(LabourWindowTest, InAServiceEnterpriseTheInsuranceRatesButtonTakesTheTuningButtonsPlace)
+{
+    int tuningAt = -1;
+    for (TCalcType kind : {etPRODUCTION, etSERVICE}) {
+        TVariantRecipe recipe = LabourRecipe(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 2, 1));
+        recipe.Kind = kind;
+        Make(recipe);
+        worker->SetEcoFlags(TEcoFlags{efADDINSURANCECOSTS}, true);
+        TestPromSalaryForm *form = Open();
+        ASSERT_TRUE(form->sbTax->isVisibleTo(form)) << kind;
+        if (kind == etPRODUCTION) {
+            ASSERT_TRUE(form->sbIndirectCostsTuning->isVisibleTo(form));
+            tuningAt = form->sbIndirectCostsTuning->x();
+            EXPECT_GT(form->sbTax->x(), tuningAt);
+            continue;
+        }
+        EXPECT_FALSE(form->sbIndirectCostsTuning->isVisibleTo(form));
+        EXPECT_EQ(form->sbTax->x(), tuningAt);
+        EXPECT_EQ(form->miNorma->text(), u"Расход трудовых ресурсов по видам услуг"_s);
+    }
+}
+
+TEST_F(LabourWindowTest, TheExportNamesThePlanTheMonthlyWageAndTheDataAtTheStartOfPlanning)
+{
+    // A plan from July shows the column of the data at the start of planning.
+    Make(LabourRecipe(ttMONTH, EncodeDate(2012, 7, 1), EncodeDate(2013, 1, 1)));
+    TestPromSalaryForm *form = Open();
+    QTest::mouseClick(form->sbOnMonth, Qt::LeftButton);
+    HeaderSettingsGuard header;
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    ASSERT_EQ(exporter.SheetCount(), 1);
+    QStringList cells;
+    for (const auto &[key, cell] : exporter.SheetAt(0)->Cells)
+        cells << cell.Text;
+    for (const QString &text : {u"Таблица: План по трудовым ресурсам (ФОТ, численность, зарплата)"_s,
+                                u"Данные на начало планирования"_s, u"Токари"_s})
+        EXPECT_TRUE(cells.contains(text)) << text.toStdString() << "\n" << cells.join(u" | "_s).toStdString();
+    // The cumulative wage heads the first period only; the monthly wage every other.
+    EXPECT_EQ(cells.count(u"Суммарная ЗП с начала года"_s), 1);
+    EXPECT_EQ(cells.count(u"Среднемесячная зарплата"_s), form->Range() - 1);
+    EXPECT_EQ(cells.count(u"Средняя зарплата"_s), 0);
 }
