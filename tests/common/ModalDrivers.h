@@ -26,6 +26,14 @@ inline void TypeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Replaces what Edit holds as a user does: the focus, the old text gone, the new one typed.
+inline void RetypeText(QLineEdit *Edit, const QString &Text)
+{
+    Edit->setFocus();
+    Edit->clear();
+    TypeText(Edit, Text);
+}
+
 // The push button of a window with that caption.
 inline QPushButton *ButtonIn(QWidget *W, const QString &Caption)
 {

@@ -13,10 +13,15 @@
 #include "economics/ui/ExpenseDlgs.h"
 #include "economics/ui/ExpensesViews.h"
 #include "economics/ui/IndirectCostsTuning.h"
+#include "views/InsertItemForms.h"
+#include "views/RenameItemForms.h"
 #include "views/GridFormTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -26,23 +31,24 @@ namespace {
 
 constexpr quint16 kTestExpensesView = 27;
 
-// The plan costs window as the deriving windows make it: the root is the
-// cost price row, new rows are expense rows.
-class TestExpensesForm : public TIOPlanExpensesForm
+// The costs windows as the deriving windows make them: the root is the
+// cost price row (6, 0) of the family, new rows are expense rows. The plan
+// window keeps its rows in family 21, the reported ones in family 1.
+template <class Base, qint16 Family>
+class TestCostsForm : public Base
 {
 public:
-    TestExpensesForm(TViewLink *AViewLink, quint16 AViewType) : TIOPlanExpensesForm(AViewLink, AViewType)
-    {
-        SetFamilyNo(21);
-    }
+    TestCostsForm(TViewLink *AViewLink, quint16 AViewType) : Base(AViewLink, AViewType) { this->SetFamilyNo(Family); }
     void CreateRootReflector() override
     {
-        FRootSt = dynamic_cast<TKvorItem *>(Project()->SearchObject(21, 6, 0));
-        if (!FRootReflector)
-            FRootReflector = new TPlanEcoReflector(FRootSt, this);
+        this->FRootSt = dynamic_cast<TKvorItem *>(this->Project()->SearchObject(Family, 6, 0));
+        if (!this->FRootReflector)
+            this->FRootReflector = new TPlanEcoReflector(this->FRootSt, this);
     }
     void GetItemClassName(TKvorItem *, QString &Name) override { Name = u"TExpensesItem"_s; }
 };
+using TestExpensesForm = TestCostsForm<TIOPlanExpensesForm, 21>;
+using TestFactExpensesForm = TestCostsForm<TIOExpensesForm, 1>;
 
 class ExpensesWindowTest : public EcoWindowFixture
 {
@@ -70,6 +76,7 @@ protected:
     void TearDown() override
     {
         Detach();
+        report.reset();
         products.reset();
         IndirectCostsTuningDialog() = nullptr;
         EcoWindowFixture::TearDown();
@@ -106,6 +113,7 @@ protected:
     }
 
     std::unique_ptr<ProductPlan> products;
+    std::unique_ptr<EcoVariant> report;   // a reported variant, when a test makes one
     EcoVariant *plan = nullptr;
     TPlanProductItem *first = nullptr;
     TExpensesItem *root = nullptr, *variable = nullptr, *fixed = nullptr, *other = nullptr;
@@ -262,4 +270,86 @@ TEST_F(ExpensesWindowTest, IndirectCostTuningLinksTheChosenProductsOrFallsBackTo
     form->actIndirectCosts->trigger();
     EXPECT_EQ(rent->GetOwnProductList()->GetCount(), 0);
     EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ExpensesWindowTest, TheChangeOfARowTakesItsNameAndVatFromTheExpenseDialog)
+{
+    TestExpensesForm *form = Open();
+    bool charged = false;
+    Select(form, rent);
+    ASSERT_TRUE(form->miRename->isEnabled());
+    WhenModal<TPlanExpensesDialog>([&](TPlanExpensesDialog *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Изменение характеристик статьи"_s);
+        EXPECT_FALSE(dialog->InsertPanel()->isVisible());
+        QLineEdit *name = dialog->NameBox()->lineEdit();
+        ASSERT_NE(name, nullptr);
+        RetypeText(name, u"Аренда склада"_s);
+        ASSERT_TRUE(dialog->NDSBox()->isEnabled());
+        EXPECT_EQ(dialog->NDSBox()->isChecked(), rent->EcoFlagSet(efHASNDS));
+        QTest::mouseClick(dialog->NDSBox(), Qt::LeftButton);
+        charged = dialog->NDSBox()->isChecked();
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    form->miRename->trigger();
+    EXPECT_EQ(rent->GetName(), u"Аренда склада"_s);
+    // The box was turned over: the row's VAT flags follow it.
+    EXPECT_EQ(rent->EcoFlagSet(efHASNDS), charged);
+    EXPECT_EQ(rent->EcoFlagSet(efNONDS), !charged);
+    EXPECT_EQ(form->Reflectors(GridRow(form, rent) - form->grItems->FixedRows())->GetName().trimmed(), u"Аренда склада"_s);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(ExpensesWindowTest, InAReportRowsAreAddedAndRenamedThroughThePlainItemDialogs)
+{
+    report = std::make_unique<EcoVariant>(Fact);
+    auto row = [&](qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags, TKvorItem *Parent) {
+        auto *r = report->Row<TExpensesItem>(1, Group, Ident, Flags, Parent);
+        r->SetName(Name);
+        r->SetExpandedIn(kTestExpensesView, true);
+        return r;
+    };
+    TExpensesItem *total = row(6, 0, u"Себестоимость"_s, {efTOTAL}, nullptr);
+    TExpensesItem *variable = row(2, 0, u"Переменные затраты"_s, {efSUBTOTAL}, total);
+    row(2, 51, u"Прочие переменные затраты"_s, {efSUBSUBTOTAL, efONLYCOST}, variable);
+    TExpensesItem *overheads = row(4, 0, u"Постоянные затраты"_s, {efSUBTOTAL}, total);
+    TExpensesItem *lease = row(4, 300, u"Аренда"_s, {efONLYCOST}, overheads);
+    Attach(*report);
+    auto *form = OpenView<TestFactExpensesForm>(kTestExpensesView);
+    const auto rowOf = [&](TKvorItem *Item) {
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            if (form->Reflectors(k)->Item() == Item)
+                return form->grItems->FixedRows() + k;
+        return -1;
+    };
+    form->grItems->SetRow(rowOf(lease));
+    form->CheckMenus(form->grItems->Col(), form->grItems->Row());
+
+    ASSERT_TRUE(form->miInsert->isEnabled());
+    WhenModal<TInsertItemForm>([&](TInsertItemForm *dialog) {
+        // Beside the lease, under the fixed costs.
+        ASSERT_EQ(dialog->MastersBox()->itemText(1), overheads->GetName());
+        dialog->MastersBox()->setCurrentIndex(1);
+        QComboBox *name = dialog->ItemNameBox();
+        name->setFocus();
+        name->setEditText(QString());
+        TypeText(name, u"Связь"_s);
+        QTest::mouseClick(ButtonIn(dialog, u"OK"_s), Qt::LeftButton);
+    });
+    form->miInsert->trigger();
+    ASSERT_EQ(overheads->GetCount(), 2);
+    auto *made = dynamic_cast<TKvorItem *>(overheads->GetItems(1));
+    EXPECT_EQ(overheads->IndexOf(lease), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetName(), u"Связь"_s);
+    EXPECT_GE(rowOf(made), 0);
+
+    form->grItems->SetRow(rowOf(lease));
+    form->CheckMenus(form->grItems->Col(), form->grItems->Row());
+    WhenModal<TRenameItemForm>([](TRenameItemForm *dialog) {
+        RetypeText(dialog->NameEdit(), u"Аренда цеха"_s);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    form->miRename->trigger();
+    EXPECT_EQ(lease->GetName(), u"Аренда цеха"_s);
+    EXPECT_EQ(m_messages.Unscripted(), 0);
 }

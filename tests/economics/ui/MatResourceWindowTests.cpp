@@ -7,6 +7,7 @@
 // resource, deleting, moving rows between groups, the transfer into
 // purchases, the indirect-cost tuning and the export of both pages.
 
+#include "ProductPlanFixtures.h"
 #include "common/EcoFixtures.h"
 #include "common/ModalDrivers.h"
 #include "common/RecordingSheets.h"
@@ -18,6 +19,7 @@
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResourceDlgs.h"
+#include "economics/ui/IndirectCostsTuning.h"
 #include "economics/ui/MatResourceViews.h"
 #include "economics/ui/ProductChoiceDlgs.h"
 #include "partners/PartnersClasses.h"
@@ -676,6 +678,41 @@ TEST_F(MatResWindowTest, NormsOpenForARowEnteredPerProductAndTheAggregationNeeds
     ASSERT_EQ(m_messages.Count(), 2);
     EXPECT_EQ(m_messages.Last().Text, u"Доступные статьи для агрегировагия отсутствуют"_s);
     EXPECT_EQ(empty->GetCount(), 0);
+}
+
+TEST_F(MatResWindowTest, IndirectCostTuningLinksTheChosenProductToTheResource)
+{
+    Make(Plan);
+    auto *products = plan->v.Row<TTotalGainItem>(20, 1, 0, {efTOTAL});
+    TPlanProductItem *tables = AddPlanProduct(plan->v.Family(20), products, 301, u"Столы"_s);
+    AddPlanProduct(plan->v.Family(20), products, 302, u"Стулья"_s);
+    // The choice is kept with the cost price row, which it re-evaluates; set while the variant is busy.
+    plan->v.Project->SetInUse(true);
+    plan->v.Project->SetIndirectCostByProduct(icpSomeProducts);
+    plan->v.Project->SetInUse(false);
+    steel->SetEcoFlags(TEcoFlags{efSOMEPRODUCTS}, true);
+    TestMatResForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    std::vector<TKvorItem *> offered;
+    IndirectCostsTuningDialog() = [&](TKvorItem *GainSt, TKvorItem *Item, TProductChoiceList *Entries) {
+        EXPECT_EQ(GainSt, products);
+        EXPECT_EQ(Item, steel);
+        for (TProductChoiceEntry &entry : *Entries) {
+            offered.push_back(entry.Item);
+            entry.Chosen = entry.Item == tables;
+        }
+        return true;
+    };
+    SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, steel));
+    RunMenu(form, form->miIndirectCosts);
+    IndirectCostsTuningDialog() = nullptr;
+    EXPECT_EQ(offered.size(), 2u);
+    auto *resource = dynamic_cast<TCustomExpensesItem *>(steel);
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(resource->GetOwnProductList(), nullptr);
+    ASSERT_EQ(resource->GetOwnProductList()->GetCount(), 1);
+    EXPECT_EQ(resource->GetProductLinkObject(0)->GetMaster(), tables);
+    EXPECT_EQ(m_messages.Count(), 0);
 }
 
 } // namespace

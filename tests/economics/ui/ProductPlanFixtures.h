@@ -22,6 +22,27 @@ inline TVariantRecipe ProductRecipe(TCalcType EntType = etPRODUCTION, bool IsFac
     return recipe;
 }
 
+// A plan product made under Parent in the product family with the product create record.
+inline TPlanProductItem *AddPlanProduct(TKvorHostObject *Family, TKvorItem *Parent, qint16 Ident, const QString &Name,
+                                        qint16 Unit = -1)
+{
+    auto *row = new TPlanProductItem(Family);
+    TProductItemCreateStruct record;
+    KvorInitProductItemCreateStruct(&record);
+    record.ItemGroupNo = 1;
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemUnitCode = Unit;
+    record.ItemNDSRate = Currency::FromRaw(180000);
+    record.ItemParentGroupNo = Parent->GetGroupNo();
+    record.ItemParentIdentNo = Parent->GetIdentNo();
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetParent(Parent);
+    row->Init(nullptr);
+    return row;
+}
+
 struct ProductPlan {
     explicit ProductPlan(TVariantRecipe Recipe = ProductRecipe())
         : v((RegisterPartnerClasses(), Recipe))
@@ -33,22 +54,7 @@ struct ProductPlan {
     }
     TPlanProductItem *Product(qint16 Ident, const QString &Name, TKvorItem *Parent = nullptr, qint16 Unit = -1)
     {
-        auto *row = new TPlanProductItem(family);
-        TProductItemCreateStruct record;
-        KvorInitProductItemCreateStruct(&record);
-        record.ItemGroupNo = 1;
-        record.ItemIdentNo = Ident;
-        record.ItemName = Name;
-        record.ItemFlags = TEcoFlags{efHASNATDATA};
-        record.ItemUnitCode = Unit;
-        record.ItemNDSRate = Currency::FromRaw(180000);
-        TKvorItem *parent = Parent ? Parent : root;
-        record.ItemParentGroupNo = parent->GetGroupNo();
-        record.ItemParentIdentNo = parent->GetIdentNo();
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        row->SetParent(parent);
-        row->Init(nullptr);
-        return row;
+        return AddPlanProduct(family, Parent ? Parent : root, Ident, Name, Unit);
     }
 
     EcoVariant v;

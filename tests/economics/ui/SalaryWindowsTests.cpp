@@ -17,8 +17,10 @@
 #include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
 #include "views/InsertItemForms.h"
+#include "views/RenameItemForms.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -389,4 +391,27 @@ TEST_F(LabourWindowTest, TheExportNamesThePlanTheMonthlyWageAndTheDataAtTheStart
     EXPECT_EQ(cells.count(u"Суммарная ЗП с начала года"_s), 1);
     EXPECT_EQ(cells.count(u"Среднемесячная зарплата"_s), form->Range() - 1);
     EXPECT_EQ(cells.count(u"Средняя зарплата"_s), 0);
+}
+
+TEST_F(LabourWindowTest, InAReportTheRowsOfTheReportedCostsAreRenamedThroughThePlainDialog)
+{
+    TVariantRecipe recipe = LabourRecipe(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1));
+    recipe.IsFact = true;
+    Make(recipe, 1);
+    TestPromSalaryForm *form = Open();
+    EXPECT_EQ(form->FamilyNo(), 1);
+    EXPECT_EQ(form->RootSt(), root);
+    EXPECT_FALSE(form->sbTax->isVisibleTo(form));
+    const QPoint cell = CellOf(form, worker, 1, 0);
+    ASSERT_GE(cell.y(), 0);
+    form->grItems->SetRow(cell.y());
+    form->CheckMenus(cell.x(), cell.y());
+    ASSERT_TRUE(form->miRename->isEnabled());
+    WhenModal<TRenameItemForm>([](TRenameItemForm *dialog) {
+        RetypeText(dialog->NameEdit(), u"Фрезеровщики"_s);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    form->miRename->trigger();
+    EXPECT_EQ(worker->GetName(), u"Фрезеровщики"_s);
+    EXPECT_EQ(m_messages.Unscripted(), 0);
 }
