@@ -257,6 +257,20 @@ void TBasePartnerItem::AskRecordValues(TPartnerDataStruct &Record, int I)
         Record.NDS[k] = Row(I, 8 + k);
 }
 
+TBasePartnerItem::~TBasePartnerItem()
+{
+    // A summary row also counts customer rows: those of the summary partner.
+    DetachCustomerRows();
+}
+
+void TBasePartnerItem::DetachCustomerRows()
+{
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (i < GetCount())
+            if (auto *row = dynamic_cast<TCustomerItem *>(GetItems(i)); row && row->Master() == this)
+                row->DetachFromMaster();
+}
+
 int TBasePartnerItem::StoredFieldsCount(qint32 Version)
 {
     if (Version <= 10)
@@ -325,9 +339,8 @@ TPartnerItem::~TPartnerItem()
                 def->MainItem->Remove(this);
     } catch (...) {
     }
-    for (int i = GetCount() - 1; i >= 0; --i)
-        if (auto *row = dynamic_cast<TCustomerItem *>(GetItems(i)); row && row->Master() == this)
-            row->DetachFromMaster();
+    // Here rather than in the base: the partner's own Delete keeps its count of rows.
+    DetachCustomerRows();
 }
 
 std::vector<TCustomerItem *> TPartnerItem::CustomerRows()

@@ -50,6 +50,7 @@ class TBasePartnerItem : public TDescItem
 public:
     static constexpr int DefaultFieldsCount() { return 38; }
     explicit TBasePartnerItem(TKvorHostObject *AOwner) : TBasePartnerItem(AOwner, DefaultFieldsCount()) {}
+    ~TBasePartnerItem() override;
 
     // ---- operations introduced, in the class's own order ----
     virtual int GetOldFieldsCount() { return 26; }
@@ -107,6 +108,9 @@ protected:
     void AskRecordValues(TPartnerDataStruct &Record, int I);
     // The rows of the matrix a stream of the format being read holds.
     int StoredFieldsCount(qint32 Version);
+    // Lets go of the customer rows counted in this row: a row that goes must
+    // leave none pointing at it, whichever family the variant frees first.
+    void DetachCustomerRows();
     Currency KindValue(int I, int J)
     {
         Currency v;

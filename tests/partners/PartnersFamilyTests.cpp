@@ -52,7 +52,7 @@ struct FamilyVariant : EcoVariant {
         Family->CreateParam(static_cast<TKvorCreateStruct *>(&record));
         return Family->CreateNewPartnerItem(Id, Status);
     }
-    TestCustomerRow *Customer(TKvorItem *Plan, TPartnerItem *Partner)
+    TestCustomerRow *Customer(TKvorItem *Plan, TBasePartnerItem *Partner)
     {
         auto *row = new TestCustomerRow(Plan->Owner());
         row->Group = Partner->GetGroupNo();
@@ -161,6 +161,36 @@ TEST(PartnersFamily, MainRowsAnswerThePartnersBalance)
     EXPECT_EQ(Kind(main, 1, 170), Cur(200));
     EXPECT_EQ(Kind(main, 1, 185), Cur(300));
     EXPECT_EQ(Kind(main, 1, 0), Cur(200));
+}
+
+// The variant frees its families one after another: customer rows and the
+// rows of the partners family they count in (a partner's row or the summary
+// row of all customers) must let go of each other whichever family goes first.
+TEST(PartnersFamily, TheVariantIsFreedInEitherOrderOfItsFamilies)
+{
+    for (const bool partnersFirst : {true, false}) {
+        SCOPED_TRACE(partnersFirst ? "partners family first" : "plan family first");
+        auto v = std::make_unique<FamilyVariant>();
+        TPartnerItem *alpha = v->Partner(psCustomer, 21, u"Альфа"_s);
+        TPartnerItem *beta = v->Partner(psSupplier, 21, u"Альфа"_s);
+        TSumPartnerItem *all = v->Sum(12000, SumPartnerIdentOf(psCustomer));
+        ASSERT_NE(all, nullptr);
+        auto *product = v->EcoVariant::Row<TestPlanRow>(20, 1, 301);
+        v->Customer(product, alpha)->Put(1, 500, 0, 0);
+        v->Customer(product, beta);
+        auto *other = v->EcoVariant::Row<TestPlanRow>(20, 1, 302);
+        ASSERT_EQ(v->Customer(other, all)->Master(), all);
+        v->Evaluate();
+        TProject *project = v->Project;
+        // A variant frees its families from the last one in its list.
+        const int partners = project->IndexOf(v->Family);
+        const int plan = project->IndexOf(v->EcoVariant::Family(20));
+        ASSERT_GE(partners, 0);
+        ASSERT_GE(plan, 0);
+        if ((partners > plan) != partnersFirst)
+            project->Exchange(partners, plan);
+        v.reset();
+    }
 }
 
 TEST(PartnersFamily, RevenueIsSplitIntoTaxedExportAndZeroRate)
