@@ -1,5 +1,6 @@
 #include "assets/AssetsClasses.h"
 
+#include "assets/DepreciationItems.h"
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
 #include "assets/GlobalListFamilies.h"
@@ -26,6 +27,7 @@ void RegisterAssetsClasses()
     RegisterTaxItemClasses();
     RegisterTaxFamilyClasses();
     RegisterFundsItemClasses();
+    RegisterDepreciationItemClasses();
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();
     RegisterInvestFamilyClasses();

@@ -1,5 +1,7 @@
 #include "assets/FundsItems.h"
 
+#include "assets/DepreciationItems.h"
+
 #include "assets/AssetValues.h"
 #include "assets/InvestItems.h"
 #include "core/CurrencyGuides.h"
@@ -383,8 +385,14 @@ void TCustomFundsItem::SetInfo(const void *Param, quint16 Code, int I, int J)
 
 TCustomFundsItem::~TCustomFundsItem()
 {
-    if (!GetDestroying())
-        FreeLinkItem();
+    // The linked row is alive while it is named here (it says when it goes).
+    // A variant being closed frees it with its own family; otherwise the row
+    // takes its linked row with it.
+    if (auto *link = dynamic_cast<TLinkedDepreciationItem *>(FLinkItem); link && link->GetDestroying()) {
+        link->MasterGone();
+        FLinkItem = nullptr;
+    }
+    FreeLinkItem();
 }
 
 void TCustomFundsItem::FreeLinkItem()
@@ -397,25 +405,16 @@ TKvorItem *TCustomFundsItem::ExpenseItem(bool Create)
 {
     if (FLinkItem || !Create)
         return FLinkItem;
-    // The expense family of a trade plan has no linked rows, and a variant
-    // may have no expense family at all: then the row stays unlinked.
-    try {
-        auto *family = dynamic_cast<TFamily *>(SearchObject(21, 0, 0));
-        if (!family)
-            return nullptr;
-        auto *link = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TLinkedDepreciationItem"_s));
-        if (!link)
-            return nullptr;
-        link->SetGroupNo(GetGroupNo());
-        link->SetIdentNo(GetIdentNo());
-        link->SetEcoFlags(TEcoFlags{efINVISIBLE, efPARENTTUNING}, true);
-        link->Init(this);
-        if (!FLinkItem)
-            FLinkItem = link;
-    } catch (const std::exception &) {
-        return nullptr;
-    }
+    TKvorItem *link = CreateLinkedDepreciationItem(this);
+    if (!FLinkItem)
+        FLinkItem = link;
     return FLinkItem;
+}
+
+void TCustomFundsItem::LinkItemGone(TKvorItem *Link)
+{
+    if (FLinkItem == Link)
+        FLinkItem = nullptr;
 }
 
 bool TCustomFundsItem::HasLinkedDepreciation()
@@ -1877,6 +1876,26 @@ void TTotalFundsItem::Evaluate(int FromIndex, int ToIndex)
     for (int i = std::max(FromIndex, 1); i <= ToIndex; ++i)
         CalcOrginalCostValue(i);
     SetModified(false);
+}
+
+Currency TTotalFundsItem::CalcIndirectCostForProduct(int I, TKvorItem *Product)
+{
+    TCustomFundsItem *main = MainRow();
+    return main ? main->CalcIndirectCostForProduct(I, Product) : Currency();
+}
+
+void TTotalFundsItem::SetIndirectCostByProduct(TIndirectCostsByProduct Value)
+{
+    if (TCustomFundsItem *main = MainRow())
+        main->SetIndirectCostByProduct(Value);
+}
+
+bool TTotalFundsItem::HandleMessage(TMessage &M)
+{
+    if (M.Msg != VmCalcIndirectRate)
+        return TCustomFundsItem::HandleMessage(M);
+    TCmdTarget::Perform(MainRow(), VmCalcIndirectRate, quint16(M.WParam), M.LParam);
+    return true;
 }
 
 // ---- registration -------------------------------------------------------------------------------

@@ -81,6 +81,9 @@ public:
     // depreciation among products; with Create, made when there is none (it
     // stays none where the expense family cannot hold one).
     TKvorItem *ExpenseItem(bool Create = false);
+    // The linked row tells its row that it is being freed by someone else
+    // (its family going first).
+    void LinkItemGone(TKvorItem *Link);
     // Whether this row or a row below it has a linked depreciation row.
     bool HasLinkedDepreciation();
     TItemOptions Options() const { return FOptions; }
@@ -347,9 +350,17 @@ public:
     bool IsStreamed() override { return false; }
     void Evaluate(int FromIndex, int ToIndex) override;
     void Init(void *P) override;
+    // The depreciation row asks the total for the allocation to products:
+    // the main row's tree answers, as the total sums it.
+    Currency CalcIndirectCostForProduct(int I, TKvorItem *Product) override;
+    void SetIndirectCostByProduct(TIndirectCostsByProduct Value) override;
+
+protected:
+    bool HandleMessage(TMessage &M) override;
 
 private:
     Currency MasterKind(int I, int J);
+    TCustomFundsItem *MainRow() const { return dynamic_cast<TCustomFundsItem *>(FMain); }
 
     TKvorItem *FMaster = nullptr;
     TKvorItem *FMain = nullptr;

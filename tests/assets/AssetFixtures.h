@@ -8,10 +8,11 @@
 //   v.Evaluate();                                       // the whole variant
 //
 // The variant holds the program's fixed-asset, investment and financing
-// families with their standard rows, a stand-in expense family 21 with the
-// depreciation row (4, 12), and a stand-in opening balance (family 104) whose
+// families with their standard rows, a stand-in expense family 21 (36 in
+// trade) with the program's depreciation row (4, 12), and a stand-in opening balance (family 104) whose
 // lines a test adds.
 
+#include "assets/DepreciationItems.h"
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
 #include "assets/InvestFamilies.h"
@@ -37,6 +38,7 @@ struct AssetRecipe {
     TDateTime To = EncodeDate(2013, 1, 1);
     double Scale = 1;
     bool Agro = false;       // an agricultural plan that pays ECXN
+    bool Trade = false;      // a trade plan: the depreciation row stands in family 36
 };
 
 struct AssetTerms {
@@ -52,7 +54,7 @@ struct AssetTerms {
 
 inline TVariantRecipe AssetVariantRecipe(const AssetRecipe &R)
 {
-    TVariantRecipe recipe = EcoRecipe(Plan, R.Agro ? etAGRO : etPRODUCTION);
+    TVariantRecipe recipe = EcoRecipe(Plan, R.Agro ? etAGRO : R.Trade ? etTRADE : etPRODUCTION);
     recipe.TimeType = R.TimeType;
     recipe.From = R.From;
     recipe.To = R.To;
@@ -77,7 +79,11 @@ public:
         // The opening balance lines are the test's own.
         delete dynamic_cast<TFamily *>(Project->GetFamilies(104));
         new TestInputFamily(Project);
-        Depreciation = Row(21, 4, 12);
+        // The depreciation row asks the fixed-asset total for the allocation to products.
+        Depreciation = Row<TDepreciationItem>(R.Trade ? 36 : 21, 4, 12);
+        Depreciation->SetImportFamily(kFundsFamilyNo);
+        Depreciation->SetImportGroupNo(kFundsGroup);
+        Depreciation->SetImportIdentNo(12);
         Invest = new TInvestFamily(Project);
         Funds = new TFundsFamily(Project);
         SubInvest = new TSubInvestFamily(Project);
@@ -95,6 +101,7 @@ public:
     {
         Funds = dynamic_cast<TFundsFamily *>(Project->GetFamilies(kFundsFamilyNo));
         Invest = dynamic_cast<TInvestFamily *>(Project->GetFamilies(kInvestFamilyNo));
+        Depreciation = Find<TDepreciationItem>(21, 4, 12);
         if (Funds) {
             Main = Funds->MainItem();
             Land = Funds->LandItem();
@@ -184,7 +191,7 @@ public:
         return EcoProblems((F ? F : Funds)->WarningList(), Code);
     }
 
-    TPlanEcoItem *Depreciation = nullptr;
+    TDepreciationItem *Depreciation = nullptr;
     TInvestFamily *Invest = nullptr;
     TFundsFamily *Funds = nullptr;
     TSubInvestFamily *SubInvest = nullptr;

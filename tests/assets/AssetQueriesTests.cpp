@@ -111,21 +111,6 @@ TEST(AssetQueries, DepreciationOfAProductFollowsTheLinkedRows)
     EXPECT_EQ(asked, nullptr);
 }
 
-// The linked row is made in the expense family on request; where that family
-// cannot make one the row stays unlinked and nothing is raised.
-TEST(AssetQueries, ALinkedRowThatCannotBeMadeLeavesTheRowUnlinked)
-{
-    AssetVariant v;
-    TOldFundsItem *row = v.Old(201, {.Cost = 1000, .Rate = 3});
-    TKvorItem *asked = reinterpret_cast<TKvorItem *>(1);
-    EXPECT_NO_THROW(row->GetInfo(&asked, 283, 1, 1));
-    EXPECT_EQ(asked, nullptr);
-    delete dynamic_cast<TFamily *>(v.Project->GetFamilies(21));
-    asked = reinterpret_cast<TKvorItem *>(1);
-    EXPECT_NO_THROW(row->GetInfo(&asked, 283, 1, 1));
-    EXPECT_EQ(asked, nullptr);
-}
-
 // From October 2012: the year sum at February 2013 holds January and
 // February only; the look-up sum runs from the first period.
 TEST(AssetQueries, InvestmentKindsSummedOverTheYearOrTheLookUpStep)

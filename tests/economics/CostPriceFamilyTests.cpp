@@ -4,6 +4,7 @@
 // of older files and the families it watches.
 
 #include "CostPriceFixtures.h"
+#include "assets/DepreciationItems.h"
 #include "assets/TaxItems.h"
 #include "common/ItemFixtures.h"
 #include "economics/CostPriceItems.h"
@@ -24,12 +25,6 @@ using namespace Qt::StringLiterals;
 
 // Rows of the sections not built here, made by name as a plan's template or
 // file names them.
-class TDepreciationItem : public TExpensesItem
-{
-    KVOR_OBJECT_CLASS(TDepreciationItem)
-public:
-    explicit TDepreciationItem(TKvorHostObject *AOwner) : TExpensesItem(AOwner) {}
-};
 class TSumOwnMaterialItem : public TSumMatExpensesItem
 {
     KVOR_OBJECT_CLASS(TSumOwnMaterialItem)
@@ -37,7 +32,6 @@ public:
     explicit TSumOwnMaterialItem(TKvorHostObject *AOwner) : TSumMatExpensesItem(AOwner) {}
 };
 
-KVOR_DEFINE_OBJECT_CLASS(TDepreciationItem, TExpensesItem)
 KVOR_DEFINE_OBJECT_CLASS(TSumOwnMaterialItem, TSumMatExpensesItem)
 
 namespace {
@@ -45,7 +39,8 @@ namespace {
 void RegisterStandIns()
 {
     RegisterTaxItemClasses();
-    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TSumOwnMaterialItem::ClassInfo})
+    RegisterDepreciationItemClasses();
+    for (TKvorObjectClass c : {&TSumOwnMaterialItem::ClassInfo})
         if (!FindKvorClass(QLatin1StringView(c->Name)))
             RegisterKvorClass(c);
 }
