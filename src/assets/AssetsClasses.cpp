@@ -1,6 +1,7 @@
 #include "assets/AssetsClasses.h"
 
 #include "assets/DepreciationItems.h"
+#include "assets/OwnMaterialItems.h"
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
 #include "assets/GlobalListFamilies.h"
@@ -28,6 +29,7 @@ void RegisterAssetsClasses()
     RegisterTaxFamilyClasses();
     RegisterFundsItemClasses();
     RegisterDepreciationItemClasses();
+    RegisterOwnMaterialItemClasses();
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();
     RegisterInvestFamilyClasses();

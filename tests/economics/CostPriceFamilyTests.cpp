@@ -5,6 +5,7 @@
 
 #include "CostPriceFixtures.h"
 #include "assets/DepreciationItems.h"
+#include "assets/OwnMaterialItems.h"
 #include "assets/TaxItems.h"
 #include "common/ItemFixtures.h"
 #include "economics/CostPriceItems.h"
@@ -23,26 +24,13 @@
 using namespace eco;
 using namespace Qt::StringLiterals;
 
-// Rows of the sections not built here, made by name as a plan's template or
-// file names them.
-class TSumOwnMaterialItem : public TSumMatExpensesItem
-{
-    KVOR_OBJECT_CLASS(TSumOwnMaterialItem)
-public:
-    explicit TSumOwnMaterialItem(TKvorHostObject *AOwner) : TSumMatExpensesItem(AOwner) {}
-};
-
-KVOR_DEFINE_OBJECT_CLASS(TSumOwnMaterialItem, TSumMatExpensesItem)
-
 namespace {
 
 void RegisterStandIns()
 {
     RegisterTaxItemClasses();
     RegisterDepreciationItemClasses();
-    for (TKvorObjectClass c : {&TSumOwnMaterialItem::ClassInfo})
-        if (!FindKvorClass(QLatin1StringView(c->Name)))
-            RegisterKvorClass(c);
+    RegisterOwnMaterialItemClasses();
 }
 
 Currency Kind(TKvorObject *Row, int I, int J)

@@ -5,6 +5,7 @@
 // the product section's checks against the initial balance.
 
 #include "assets/OilTaxItems.h"
+#include "assets/OwnMaterialItems.h"
 #include "assets/TaxItems.h"
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
@@ -110,43 +111,13 @@ public:
     }
 };
 
-// The material row of a product used inside the enterprise: its norms and
-// what it receives as kind 41.
-class TestOwnMaterial : public TMaterialExpensesItem
-{
-public:
-    explicit TestOwnMaterial(TKvorHostObject *AOwner) : TMaterialExpensesItem(AOwner) {}
-    const char *ClassName() const override { return "TOwnMaterialItem"; }
-    std::map<int, Currency> Kind41;
-    TVarExpenses InTotal = meINTOTAL;
-    TVarExpenses DoGetInTotal() override { return InTotal; }
-    void DoSetInTotal(TVarExpenses Value) override { InTotal = Value; }
-    void GetData(Currency &AData, int I, int J) override
-    {
-        if (J == 41) {
-            AData = Kind41[I];
-            return;
-        }
-        TMaterialExpensesItem::GetData(AData, I, J);
-    }
-    void SetData(Currency AData, int I, int J) override
-    {
-        if (J == 41) {
-            Kind41[I] = AData;
-            return;
-        }
-        TMaterialExpensesItem::SetData(AData, I, J);
-    }
-};
-
 struct Registered {
     Registered()
     {
         RegisterEcoFixtureClasses();
         if (!FindKvorClass(u"TOilTaxItem"_s))
             RegisterOilTaxClasses();
-        if (!FindKvorClass(u"TOwnMaterialItem"_s))
-            RegisterKvorClass(u"TOwnMaterialItem"_s, [](TKvorHostObject *O) -> TKvorObject * { return new TestOwnMaterial(O); });
+        RegisterOwnMaterialItemClasses();
         // Stand-ins for the partner and tax sections' row classes, made by name.
         if (!FindKvorClass(u"TProductCustomerItem"_s))
             RegisterKvorClass(u"TProductCustomerItem"_s,
@@ -674,7 +645,7 @@ TEST(PlanProductOptions, ASemiFinishedProductTurnedIntoAMaterialKeepsItsConsumer
     semi->SetData(Cur(20), 1, 5);                         // consumed as a semi-finished product
 
     semi->SetOwnProductMode(opmASMATERIAL);
-    auto *material = dynamic_cast<TestOwnMaterial *>(semi->OwnMaterialItem());
+    auto *material = dynamic_cast<TOwnMaterialItem *>(semi->OwnMaterialItem());
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetParent(), materials);
     EXPECT_FALSE(materials->FlagSet(0x80));
@@ -688,7 +659,7 @@ TEST(PlanProductOptions, ASemiFinishedProductTurnedIntoAMaterialKeepsItsConsumer
     ASSERT_NE(norm, nullptr);
     EXPECT_EQ(norm->GetMasterIdent(), 302);
     EXPECT_DOUBLE_EQ(norm->GetValue(1, 0), 2.0);
-    EXPECT_EQ(material->Kind41[1], Cur(20));
+    EXPECT_EQ(Kind(material, 1, 41), Cur(20));
     EXPECT_EQ(Kind(semi, 1, 5), Currency());
 
     // And back: the material's norms are the consumers again and the row goes.
