@@ -2,6 +2,7 @@
 
 #include "assets/DepreciationItems.h"
 #include "assets/OwnMaterialItems.h"
+#include "assets/PlanGainFamily.h"
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
 #include "assets/GlobalListFamilies.h"
@@ -30,6 +31,7 @@ void RegisterAssetsClasses()
     RegisterFundsItemClasses();
     RegisterDepreciationItemClasses();
     RegisterOwnMaterialItemClasses();
+    RegisterPlanGainFamilyClasses();
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();
     RegisterInvestFamilyClasses();
