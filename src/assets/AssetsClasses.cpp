@@ -2,6 +2,7 @@
 
 #include "assets/DepreciationItems.h"
 #include "assets/OwnMaterialItems.h"
+#include "assets/PlanExpensesFamily.h"
 #include "assets/PlanGainFamily.h"
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
@@ -32,6 +33,7 @@ void RegisterAssetsClasses()
     RegisterDepreciationItemClasses();
     RegisterOwnMaterialItemClasses();
     RegisterPlanGainFamilyClasses();
+    RegisterPlanExpensesFamilyClasses();
     RegisterInvestItemClasses();
     RegisterFundsFamilyClasses();
     RegisterInvestFamilyClasses();

@@ -138,6 +138,44 @@ void TCustomOwnMaterialItem::SetData(Currency AData, int I, int J)
     }
 }
 
+TTypeEcoData TCustomOwnMaterialItem::GetDataType(int J, int)
+{
+    switch (J % 100) {
+    case 0: case 9: case 10: case 26: case 37: case 40: return dtCost;
+    case 1: case 11: case 38: case 41: return EcoFlagSet(efHASNATDATA) ? dtNat : dtNone;
+    case 2: case 12: case 39: case 42: return EcoFlagSet(efHASNATDATA) ? dtPrice : dtNone;
+    default: return dtNone;
+    }
+}
+
+void TCustomOwnMaterialItem::CreateParam(void *P)
+{
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
+        TEcoItemCreateStruct eco = EcoRecordOf(*r);
+        TCustomEcoItem::CreateParam(&eco);
+        FExpensesMode = r->ItemInTotal;
+    } else if (auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(record) : nullptr) {
+        TCustomEcoItem::CreateParam(P);
+        FExpensesMode = r->ItemInTotal;
+    }
+}
+
+void TCustomOwnMaterialItem::AskParam(void *P)
+{
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
+        TEcoItemCreateStruct eco;
+        TCustomEcoItem::AskParam(&eco);
+        FillMatResourceRecord(eco, *r);
+        r->ItemInTotal = FExpensesMode;
+        r->ItemOptions = TItemOptions();
+    } else if (auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(record) : nullptr) {
+        TCustomEcoItem::AskParam(P);
+        r->ItemInTotal = FExpensesMode;
+    }
+}
+
 void TCustomOwnMaterialItem::LoadHeadFromStream(TStream &Stream)
 {
     TMaterialExpensesItem::LoadHeadFromStream(Stream);
@@ -152,16 +190,6 @@ void TCustomOwnMaterialItem::SaveHeadToStream(TStream &Stream)
 }
 
 // ---- TSumOwnMaterialItem ------------------------------------------------------------------------------
-
-TTypeEcoData TSumOwnMaterialItem::GetDataType(int J, int)
-{
-    switch (J % 100) {
-    case 0: case 9: case 10: case 26: case 37: case 40: return dtCost;
-    case 1: case 11: case 38: case 41: return EcoFlagSet(efHASNATDATA) ? dtNat : dtNone;
-    case 2: case 12: case 39: case 42: return EcoFlagSet(efHASNATDATA) ? dtPrice : dtNone;
-    default: return dtNone;
-    }
-}
 
 bool TSumOwnMaterialItem::GetHasDirectCost()
 {
@@ -234,38 +262,6 @@ void TSumOwnMaterialItem::Remove(TKvorObject *AItem)
         TCustomEcoItem::SetEcoFlags(TEcoFlags{efDELETED, efINVISIBLE}, true);
 }
 
-void TSumOwnMaterialItem::CreateParam(void *P)
-{
-    auto *record = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
-        TEcoItemCreateStruct eco = EcoRecordOf(*r);
-        TCustomEcoItem::CreateParam(&eco);
-        FExpensesMode = r->ItemInTotal;
-        return;
-    }
-    if (auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(record) : nullptr) {
-        TCustomEcoItem::CreateParam(P);
-        FExpensesMode = r->ItemInTotal;
-    }
-}
-
-void TSumOwnMaterialItem::AskParam(void *P)
-{
-    auto *record = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
-        TEcoItemCreateStruct eco;
-        TCustomEcoItem::AskParam(&eco);
-        FillMatResourceRecord(eco, *r);
-        r->ItemInTotal = FExpensesMode;
-        r->ItemOptions = TItemOptions();
-        return;
-    }
-    if (auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(record) : nullptr) {
-        TCustomEcoItem::AskParam(P);
-        r->ItemInTotal = FExpensesMode;
-    }
-}
-
 void TSumOwnMaterialItem::CloneItemTo(TKvorItem *Dest)
 {
     TMatResourceItemCreateStruct record;
@@ -303,16 +299,6 @@ bool TOwnMaterialItem::GetCanEdit(int I, int J)
     case 41: return true;
     case 37: case 38: return I == 0;
     default: return false;
-    }
-}
-
-TTypeEcoData TOwnMaterialItem::GetDataType(int J, int)
-{
-    switch (J % 100) {
-    case 0: case 9: case 10: case 26: case 37: case 40: return dtCost;
-    case 1: case 11: case 38: case 41: return EcoFlagSet(efHASNATDATA) ? dtNat : dtNone;
-    case 2: case 12: case 39: case 42: return EcoFlagSet(efHASNATDATA) ? dtPrice : dtNone;
-    default: return dtNone;
     }
 }
 
@@ -586,36 +572,18 @@ void TOwnMaterialItem::CalcCostProduct(int FromIndex, int ToIndex)
 
 void TOwnMaterialItem::CreateParam(void *P)
 {
-    auto *record = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
-        TEcoItemCreateStruct eco = EcoRecordOf(*r);
-        TCustomEcoItem::CreateParam(&eco);
-        FExpensesMode = r->ItemInTotal;
+    TCustomOwnMaterialItem::CreateParam(P);
+    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr) {
         SetCharCode(r->ItemMatResCode);
         SetImportIdentNo(r->ItemImportIdent);
-        return;
-    }
-    if (auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(record) : nullptr) {
-        TCustomEcoItem::CreateParam(P);
-        FExpensesMode = r->ItemInTotal;
     }
 }
 
 void TOwnMaterialItem::AskParam(void *P)
 {
-    auto *record = static_cast<TKvorCreateStruct *>(P);
-    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
-        TEcoItemCreateStruct eco;
-        TCustomEcoItem::AskParam(&eco);
-        FillMatResourceRecord(eco, *r);
-        r->ItemInTotal = FExpensesMode;
+    TCustomOwnMaterialItem::AskParam(P);
+    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr)
         r->ItemImportIdent = GetImportIdentNo();
-        return;
-    }
-    if (auto *r = P ? CreateStructAs<TEcoItemCreateStruct>(record) : nullptr) {
-        TCustomEcoItem::AskParam(P);
-        r->ItemInTotal = FExpensesMode;
-    }
 }
 
 void TOwnMaterialItem::AssignData(void *P)

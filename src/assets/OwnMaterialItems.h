@@ -52,8 +52,12 @@ public:
     void SetRestSumValue(int I, Currency Value) override { StoreOwn(ofRestSum, I, Value, 0); }
     Currency GetRestNatValue(int I) override { return Own(ofRestNat, I, 0); }
     void SetRestNatValue(int I, Currency Value) override { StoreOwn(ofRestNat, I, Value, 0); }
+    TTypeEcoData GetDataType(int J, int I) override;
     void GetData(Currency &AData, int I, int J) override;
     void SetData(Currency AData, int I, int J) override;
+    // Both create records: the 68-byte material record and the 62-byte economic one.
+    void CreateParam(void *P) override;
+    void AskParam(void *P) override;
     void LoadHeadFromStream(TStream &Stream) override;
     void SaveHeadToStream(TStream &Stream) override;
 
@@ -83,7 +87,6 @@ public:
     // ---- inherited operations answered here ----
     int GetDefaultFieldsCount() override { return DefaultFieldsCount(); }
     bool GetCanEdit(int, int) override { return false; }
-    TTypeEcoData GetDataType(int J, int I) override;
     bool GetHasDirectCost() override;
     void SetNValue(int I, Currency Value) override { StoreOwn(ofNat, I, Value, 1); }
     Currency GetCValue(int I) override;
@@ -91,8 +94,6 @@ public:
     void Init(void *P) override;
     void Evaluate(int FromIndex, int ToIndex) override;
     void Remove(TKvorObject *AItem) override;
-    void CreateParam(void *P) override;
-    void AskParam(void *P) override;
     void CloneItemTo(TKvorItem *Dest) override;
 
 protected:
@@ -122,7 +123,6 @@ public:
     void Init(void *P) override;
     int GetUnitCode() override;
     bool GetCanEdit(int I, int J) override;
-    TTypeEcoData GetDataType(int J, int I) override;
     void RecalcByNValue(int I, Currency N) override;
     Currency GetCValue(int I) override;
     void SetCValue(int I, Currency Value) override;

@@ -55,7 +55,8 @@ Currency TPlanSimpleGainItem::VatValue(int I)
     if (revenue.IsZero())
         return Currency();
     const Currency rate = ItemData(SearchObject(kTaxesFamily, 1, 1), 1, 95);
-    return Currency::FromRaw(RoundHalfEvenToInt64((long double)revenue.Raw() * rate.Raw() / 10000.0L / 10000.0L));
+    // The rate is a fraction x 10000 taken as it is stored (2000 stands for 20 %).
+    return Currency::FromRaw(RoundHalfEvenToInt64((long double)revenue.Raw() * rate.Raw() / 10000.0L));
 }
 
 void TPlanSimpleGainItem::GetData(Currency &AData, int I, int J)

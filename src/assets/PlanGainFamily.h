@@ -68,6 +68,7 @@ public:
     bool HasData(int I) override;
     using TTreeFamily::HasData;
     bool GetIsDependOnCalcType() override { return true; }
+    bool NeedsEvaluateInInput() override { return GetModified(); }
 
 private:
     TKvorItem *FRoot = nullptr;

@@ -573,18 +573,24 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
 
 void TCostPriceFamily::CheckMaterialStock(TKvorItem *Balance)
 {
-    ClearErrorsWithCode(-1, -1, kMsgStockAboveBalance, 0, 0);
-    ClearErrorsWithCode(-1, -1, kMsgStockDiffers, 0, 0);
-    if (!FMatResource)
-        return;
-    const double scale = GetScaleValue();
+    if (FMatResource)
+        CheckMaterialStockAgainstBalance(this, Balance, FMatResource, FMatResource->GetGroupNo(),
+                                         FMatResource->GetIdentNo());
+}
+
+void CheckMaterialStockAgainstBalance(TFamily *Family, TKvorItem *Balance, TKvorItem *Stock, qint16 GroupNo,
+                                      qint16 IdentNo)
+{
+    Family->ClearErrorsWithCode(-1, -1, kMsgStockAboveBalance, 0, 0);
+    Family->ClearErrorsWithCode(-1, -1, kMsgStockDiffers, 0, 0);
+    const double scale = Family->GetScaleValue();
     const Currency b = Displayed(ItemData(Balance, 0, 0), scale);
-    const Currency m = Displayed(ItemData(FMatResource, 0, 37), scale);
+    const Currency m = Displayed(ItemData(Stock, 0, 37), scale);
     if (b == m)
         return;
-    const QString currency = GetCurrencyName().toLower();
-    AddErrorDescription(b >= m ? kMsgStockDiffers : kMsgStockAboveBalance, 0, FMatResource->GetGroupNo(),
-                        FMatResource->GetIdentNo(), {m, currency, b, currency});
+    const QString currency = Family->GetCurrencyName().toLower();
+    Family->AddErrorDescription(b >= m ? kMsgStockDiffers : kMsgStockAboveBalance, 0, GroupNo, IdentNo,
+                                {m, currency, b, currency});
 }
 
 void TCostPriceFamily::CheckOutputWithoutCosts()

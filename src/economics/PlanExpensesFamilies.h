@@ -119,6 +119,13 @@ private:
     std::unique_ptr<TKvorItem> FProductProfit;
 };
 
+// The material stocks at the start of planning (kind 37 of Stock) against
+// their value in the opening balance (Balance), both in the display scale:
+// error 11651 when the stocks are larger, 11655 when they differ otherwise,
+// keyed to (GroupNo, IdentNo) at period 0.
+void CheckMaterialStockAgainstBalance(TFamily *Family, TKvorItem *Balance, TKvorItem *Stock, qint16 GroupNo,
+                                      qint16 IdentNo);
+
 // The creation record of a standard row an expense family makes itself.
 TEcoItemCreateStruct EcoRecord(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
                                qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0);

@@ -1,5 +1,6 @@
 #include "assets/ui/RatesViews.h"
 
+#include "assets/ui/PlanGainViews.h"
 #include "assets/ui/ReturnLoansForms.h"
 
 #include "assets/LoanServFamily.h"
@@ -135,4 +136,5 @@ void RegisterAssetsViews()
     done = true;
     RegisterView(u"TfmRatesForm"_s, &CreateViewInstance<TfmRatesForm>, VkRates);
     RegisterView(u"TfmLoansReturn"_s, &CreateViewInstance<TfmLoansReturn>, VkLoansReturn);
+    RegisterView(u"TPlanOtherGainForm"_s, &CreateViewInstance<TPlanOtherGainForm>, VkPlanOtherGain);
 }

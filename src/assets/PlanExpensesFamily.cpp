@@ -1,0 +1,426 @@
+#include "assets/PlanExpensesFamily.h"
+
+#include "core/Exceptions.h"
+#include "core/StreamFormat.h"
+#include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
+#include "economics/EconomicsClasses.h"
+#include "economics/GainItems.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnersClasses.h"
+
+using namespace eco;
+using namespace Qt::StringLiterals;
+
+KVOR_DEFINE_OBJECT_CLASS(TPlanMatExpenseItem, TOneDataEcoItem)
+KVOR_DEFINE_OBJECT_CLASS(TOldServiceMatExpenseItem, TPlanMatExpenseItem)
+KVOR_DEFINE_OBJECT_CLASS(TSimplePlanMatExpenseItem, TPlanMatExpenseItem)
+KVOR_DEFINE_OBJECT_CLASS(TPlanExpensesFamily, TPlanBaseExpensesFamily)
+
+namespace {
+
+constexpr qint16 kSupplierGroupBase = 18000;
+constexpr qint16 kOtherSuppliersIdent = 12;
+constexpr int kKindCost = 4;
+constexpr int kKindSupplierCost = 44;
+constexpr int kKindVatRate = 94;
+constexpr int kKindVatOnCost = 72;
+
+// A rate as data kind 95 (period 1) of a tax row times 100, 0 without the row.
+Currency TaxRate(TKvorObject *Item, qint16 Group, qint16 Ident)
+{
+    const Currency k95 = ItemData(Item->SearchObject(kTaxesFamily, Group, Ident), 1, 95);
+    return Currency::FromRaw(RoundHalfEvenToInt64((long double)k95.Raw() * 100.0L));
+}
+
+} // namespace
+
+// ---- TPlanMatExpenseItem --------------------------------------------------------------------------------
+
+TPlanMatExpenseItem::TPlanMatExpenseItem(TKvorHostObject *AOwner)
+    : TOneDataEcoItem(AOwner), FSuppliers(std::make_unique<TPartnerLinksObject>(this))
+{
+}
+
+TPlanMatExpenseItem::~TPlanMatExpenseItem()
+{
+    // A variant that goes frees the supplier rows with their family.
+    if (GetDestroying())
+        FSuppliers->MarkDestroying();
+}
+
+TKvorHostObject *TPlanMatExpenseItem::GetPartnerList(qint16)
+{
+    return FSuppliers.get();
+}
+
+TKvorItem *TPlanMatExpenseItem::OnlySupplier()
+{
+    return FSuppliers->GetCount() == 1 ? dynamic_cast<TKvorItem *>(FSuppliers->GetItems(0)) : nullptr;
+}
+
+void TPlanMatExpenseItem::CopyCostToSupplier(TKvorItem *Partner)
+{
+    KVOR_ASSERT(Partner != nullptr, "TPlanMatExpenseItem.CopyCostToSupplier");
+    Partner->RunInUpdate([&] {
+        for (int t = 1; t <= GetRange(); ++t)
+            Partner->SetData(GetSValue(t), t, kKindCost);
+    });
+}
+
+void TPlanMatExpenseItem::GetData(Currency &AData, int I, int J)
+{
+    switch (J) {
+    case kKindCost: case 7: case kKindSupplierCost:
+        AData = I >= 1 && I <= GetRange() ? GetSValue(I) : Currency();
+        return;
+    case kKindVatRate:
+        AData = Currency::FromRaw(RoundHalfEvenToInt64((long double)GetNDSRate().Raw() / 100.0L));
+        return;
+    default: TOneDataEcoItem::GetData(AData, I, J); return;
+    }
+}
+
+void TPlanMatExpenseItem::SetData(Currency AData, int I, int J)
+{
+    switch (J) {
+    case kKindCost:
+        if (I >= 1 && I <= GetRange())
+            SetSValue(I, AData);
+        return;
+    case kKindSupplierCost:
+        if (I >= 1 && I <= GetRange())
+            if (TKvorItem *supplier = OnlySupplier())
+                supplier->SetData(AData, I, kKindCost);
+        return;
+    default: TOneDataEcoItem::SetData(AData, I, J); return;
+    }
+}
+
+void TPlanMatExpenseItem::Init(void *P)
+{
+    TOneDataEcoItem::Init(P);
+    if (FSuppliers->GetCount() > 0) {
+        FSuppliers->Init(nullptr);
+        return;
+    }
+    auto *family = dynamic_cast<TFamily *>(FOwner);
+    KVOR_ASSERT(family != nullptr, "TPlanMatExpenseItem.Init");
+    TCustomerCreateStruct record;
+    KvorInitCustomerCreateStruct(&record);
+    record.ItemGroupNo = qint16(kSupplierGroupBase + GetIdentNo());
+    record.ItemIdentNo = kOtherSuppliersIdent;
+    record.ItemName = u"Прочие поставщики"_s;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemCScaleId = GetCurrencyCode();
+    record.ItemCScaleValue = GetScaleValue();
+    record.ItemParentGroupNo = GetGroupNo();
+    record.ItemParentIdentNo = GetIdentNo();
+    record.ItemOrder = 1;
+    auto *supplier = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TExpenseSupplierItem"_s));
+    KVOR_ASSERT(supplier != nullptr, "TPlanMatExpenseItem.Init");
+    supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    if (GetInUse() && GetEntType() == etOTHER)
+        CopyCostToSupplier(supplier);
+    supplier->SetParent(this);
+    supplier->Init(nullptr);
+}
+
+// ---- TOldServiceMatExpenseItem -----------------------------------------------------------------------------
+
+void TOldServiceMatExpenseItem::SetNDSRate(Currency Value)
+{
+    if (Value == FNDSRate)
+        return;
+    FNDSRate = Value;
+    if (FOwner && !GetInUse())
+        SetModified(true);
+}
+
+bool TOldServiceMatExpenseItem::GetCanEdit(int I, int J)
+{
+    if (J != kKindSupplierCost)
+        return true;
+    TKvorItem *supplier = OnlySupplier();
+    (void)I;
+    return supplier && supplier->GetCurrencyCode() == GetCurrencyCode() &&
+           supplier->GetScaleValue() == GetScaleValue();
+}
+
+void TOldServiceMatExpenseItem::Init(void *P)
+{
+    // A row made in a new variant takes the tax section's rate.
+    if (FNDSRate.IsZero() && GetInUse() && GetIsNewProject() && !GetSecondary() && StreamFormatVersion == 0)
+        FNDSRate = TaxRate(this, 0, 1);
+    TPlanMatExpenseItem::Init(P);
+}
+
+void TOldServiceMatExpenseItem::Evaluate(int FromIndex, int ToIndex)
+{
+    if (!FSuppliers->GetModified() && !GetInUse())
+        return;
+    RunInUpdate([&] {
+        for (int t = std::max(FromIndex, 1); t <= std::min(ToIndex, GetRange()); ++t)
+            SetSValue(t, ItemData(FSuppliers.get(), t, kKindCost));
+    });
+    FSuppliers->SetModified(false);
+}
+
+void TOldServiceMatExpenseItem::LoadHeadFromStream(TStream &Stream)
+{
+    TPlanMatExpenseItem::LoadHeadFromStream(Stream);
+    if (ReadingFormatVersion() >= 11)
+        FNDSRate = Currency::FromDouble(ReadFloat(Stream) * 10000.0);
+}
+
+void TOldServiceMatExpenseItem::SaveHeadToStream(TStream &Stream)
+{
+    TPlanMatExpenseItem::SaveHeadToStream(Stream);
+    WriteFloat(Stream, FNDSRate.ToDouble() / 10000.0);
+}
+
+void TOldServiceMatExpenseItem::CreateParam(void *P)
+{
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    if (auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr) {
+        TEcoItemCreateStruct eco;
+        KvorInitEcoItemCreateStruct(&eco);
+        eco.ItemGroupNo = r->ItemGroupNo;
+        eco.ItemIdentNo = r->ItemIdentNo;
+        eco.ItemName = r->ItemName;
+        eco.ItemEcoFlags = r->ItemFlags;
+        eco.ItemHelpContext = r->ItemHelpContext;
+        eco.ItemParentGroupNo = r->ItemParentGroupNo;
+        eco.ItemParentIdentNo = r->ItemParentIdentNo;
+        eco.ItemOrder = r->ItemOrder;
+        TOneDataEcoItem::CreateParam(&eco);
+        FNDSRate = r->ItemNDSRate;
+        FMatResId = r->ItemMatResId;
+        SetCharCode(r->ItemMatResCode);
+        return;
+    }
+    TOneDataEcoItem::CreateParam(P);
+    FMatResId = -1;
+}
+
+void TOldServiceMatExpenseItem::AskParam(void *P)
+{
+    auto *record = static_cast<TKvorCreateStruct *>(P);
+    auto *r = P ? CreateStructAs<TMatResourceItemCreateStruct>(record) : nullptr;
+    if (!r) {
+        TOneDataEcoItem::AskParam(P);
+        return;
+    }
+    TEcoItemCreateStruct eco;
+    KvorInitEcoItemCreateStruct(&eco);
+    TOneDataEcoItem::AskParam(&eco);
+    r->ItemGroupNo = eco.ItemGroupNo;
+    r->ItemIdentNo = eco.ItemIdentNo;
+    r->ItemName = eco.ItemName;
+    r->ItemOptions = TItemOptions();
+    r->ItemFlags = eco.ItemEcoFlags;
+    r->ItemHelpContext = eco.ItemHelpContext;
+    r->ItemParentGroupNo = eco.ItemParentGroupNo;
+    r->ItemParentIdentNo = eco.ItemParentIdentNo;
+    r->ItemNDSRate = FNDSRate;
+    r->ItemMatResId = FMatResId;
+    r->ItemMatResCode = GetCharCode();
+    r->ItemUnitCode = -1;
+    r->ItemOrder = eco.ItemOrder;
+}
+
+void TOldServiceMatExpenseItem::AssignData(void *P)
+{
+    auto *r = P ? CreateStructAs<TEcoItemDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
+    if (!r) {
+        TPlanMatExpenseItem::AssignData(P);
+        return;
+    }
+    const int t = IndexOfDate(r->Date);
+    if (t < 1 || t > GetRange())
+        return;
+    SetSValue(t, r->S);
+    if (GetInUse() && GetImportDate() != 0)
+        if (TKvorItem *supplier = OnlySupplier())
+            supplier->RunInUpdate([&] { supplier->SetData(r->S, t, kKindCost); });
+}
+
+// ---- TSimplePlanMatExpenseItem -----------------------------------------------------------------------------
+
+Currency TSimplePlanMatExpenseItem::GetNDSRate()
+{
+    return TaxRate(this, 2048, 1);
+}
+
+void TSimplePlanMatExpenseItem::SetData(Currency AData, int I, int J)
+{
+    if (I < 1 || I > GetRange() || (J != 0 && J != kKindCost && J != kKindSupplierCost))
+        return;
+    if (J == kKindSupplierCost || !GetInUse())
+        if (TKvorItem *supplier = OnlySupplier())
+            supplier->SetData(AData, I, kKindCost);
+    SetSValue(I, AData);
+}
+
+// ---- TPlanExpensesFamily -------------------------------------------------------------------------------------
+
+TPlanExpensesFamily::~TPlanExpensesFamily()
+{
+    // The payroll total and the profit change row only refer to their rows
+    // (some of another family, which may be gone already).
+    for (TKvorItem *row : {FOwnSalaryTotal.get(), FMainProfit.get()})
+        while (row && row->GetCount() > 0)
+            row->RemoveFromList(row->GetItems(row->GetCount() - 1));
+    FSalaryTotal = nullptr;
+}
+
+void TPlanExpensesFamily::Parse()
+{
+    RunInUpdate([&] {
+        if (!FOwnSalaryTotal) {
+            auto row = std::make_unique<TCostItem>(this);
+            RemoveItemFromList(row.get());
+            TEcoItemCreateStruct record = EcoRecord(6, 2, u"Затраты на оплату труда"_s,
+                                                    {efSUBTOTAL, efSALARY, efNOSUM, efHASNATDATA});
+            row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+            FOwnSalaryTotal = std::move(row);
+        }
+        while (FOwnSalaryTotal->GetCount() > 0)
+            FOwnSalaryTotal->RemoveFromList(FOwnSalaryTotal->GetItems(FOwnSalaryTotal->GetCount() - 1));
+        FSalaryTotal = FOwnSalaryTotal.get();
+        if (TKvorItem *salary = TEcoFamily::FindItemWord(2, 7)) {
+            FOwnSalaryTotal->Add(salary);
+            if (TKvorObject *project = GetProject())
+                project->SetInTotal(salary->GetInTotal());
+        }
+        if (TKvorItem *overhead = TEcoFamily::FindItemWord(4, 33))
+            FOwnSalaryTotal->Add(overhead);
+        FOwnSalaryTotal->Init(nullptr);
+
+        TPlanBaseExpensesFamily::Parse();
+        AssignStdItem(6, 0, FRoot);
+        AssignStdItem(2, 0, FVarCost);
+        AssignStdItem(4, 0, FConstCost);
+        FMatResource = TEcoFamily::FindItemWord(2, 91);
+        if (!FMatResource) {
+            if (TKvorItem *group = TEcoFamily::FindItemWord(2, 1)) {
+                group->SetIdentNo(91);
+                for (int i = 0; i < GetCount(); ++i)
+                    if (auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
+                        row && row->GetParent() == group)
+                        row->SetParentIdentNo(91);
+                FMatResource = group;
+            }
+        }
+
+        auto *gain = dynamic_cast<TKvorItem *>(GetGainItem());
+        if (!gain)
+            throw EAssertionFailed(u"Assertion failure (TPlanExpensesFamily.Parse)"_s);
+        if (!FMainProfit) {
+            auto row = std::make_unique<TOneDataEcoItem>(this);
+            RemoveItemFromList(row.get());
+            TEcoItemCreateStruct record = EcoRecord(0, 100, u"Абсолютное изменение прибыли от основной деятельности"_s,
+                                                    {efTOTAL, efONLYCOST});
+            row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+            FMainProfit = std::move(row);
+        }
+        while (FMainProfit->GetCount() > 0)
+            FMainProfit->RemoveFromList(FMainProfit->GetItems(FMainProfit->GetCount() - 1));
+        FMainProfit->Add(gain);
+        FMainProfit->Add(FRoot);
+        FMainProfit->Init(nullptr);
+    });
+}
+
+TKvorItem *TPlanExpensesFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
+{
+    if (FMatResource && ((AGroupNo == 2 && (AIdentNo == 1 || AIdentNo == 91)) || (AGroupNo == 6 && AIdentNo == 92)))
+        return FMatResource;
+    if (AGroupNo == 0 && AIdentNo == 2 && FSalaryTotal)
+        return FSalaryTotal;
+    if (AGroupNo == 0 && AIdentNo == 3 && FNDSExps)
+        return FNDSExps.get();
+    if (AGroupNo == 0 && AIdentNo == 100 && FMainProfit)
+        return FMainProfit.get();
+    if (AGroupNo == 4 && AIdentNo == 49)
+        return TPlanBaseExpensesFamily::FindItemWord(4, 9);
+    return TPlanBaseExpensesFamily::FindItemWord(AGroupNo, AIdentNo);
+}
+
+void TPlanExpensesFamily::CalcNDSExps(int FromIndex, int ToIndex)
+{
+    TKvorItem *other = TEcoFamily::FindItemWord(2, 51);
+    KVOR_ASSERT(FNDSExps != nullptr && other != nullptr, "TPlanExpensesFamily.CalcNDSExps");
+    const bool withOther = !other->EcoFlagSet(efDELETED);
+    for (int t = FromIndex; t <= ToIndex; ++t) {
+        Currency base = withOther ? ItemData(other, t, kKindVatOnCost) : Currency();
+        for (int i = 0; FConstCost && i < FConstCost->GetCount(); ++i)
+            if (auto *row = dynamic_cast<TKvorItem *>(FConstCost->GetItems(i));
+                row && !row->EcoFlagSet(efDELETED) && !row->EcoFlagSet(efNONDS))
+                base += ItemData(row, t, kKindVatOnCost);
+        FNDSExps->SetSValue(t, base);
+    }
+}
+
+void TPlanExpensesFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    if (!GetModified() && !GetInUse())
+        return;
+    if (ToIndex == -1)
+        ToIndex = FromIndex;
+    RunInUpdate([&] {
+        const bool service = GetEntType() == etSERVICE;
+        TKvorItem *balance = nullptr;
+        // The stock check runs when an evaluation starts at period 1 (0 in
+        // service plans); a plan without the opening balance row has none.
+        if (FromIndex == 0 && !service)
+            FromIndex = 1;
+        else if (!GetIsNewInvestPrj())
+            balance = dynamic_cast<TKvorItem *>(SearchObject(104, 0, 2110));
+        const int start = std::max(FromIndex, 1);
+        if (FRoot && (FRoot->GetModified() || GetInUse())) {
+            if (FSalaryTotal)
+                FSalaryTotal->Evaluate(start, ToIndex);
+            if (FSalaryTax)
+                FSalaryTax->Evaluate(start, ToIndex);
+            FRoot->Evaluate(FromIndex, ToIndex);
+        }
+        CalcNDSExps(start, ToIndex);
+        if (service && !GetOnlyInput())
+            if (auto *gain = dynamic_cast<TGainItem *>(GetGainItem()))
+                gain->CalcCostRealize(start, ToIndex);
+        if (FMainProfit)
+            FMainProfit->Evaluate(start, ToIndex);
+        if (balance && FMatResource)
+            CheckMaterialStockAgainstBalance(this, balance, FMatResource, 0, 0);
+        SetModified(false);
+    });
+}
+
+TFamilyNumbers TPlanExpensesFamily::GetWatchedFamilies()
+{
+    TFamilyNumbers numbers;
+    numbers.Include(quint8(kPlanProductFamily));
+    numbers.Include(quint8(25));
+    return numbers;
+}
+
+void TPlanExpensesFamily::Reorder(int &Index)
+{
+    KVOR_ASSERT(FRoot != nullptr, "TPlanExpensesFamily.Reorder");
+    FRoot->Reorder(Index);
+}
+
+bool TPlanExpensesFamily::HasData(int I)
+{
+    return FRoot && !FRoot->GetSValue(I).IsZero();
+}
+
+void RegisterPlanExpensesFamilyClasses()
+{
+    RegisterEconomicsClasses();
+    RegisterPartnerClasses();
+    for (TKvorObjectClass c : {&TPlanMatExpenseItem::ClassInfo, &TOldServiceMatExpenseItem::ClassInfo,
+                               &TSimplePlanMatExpenseItem::ClassInfo, &TPlanExpensesFamily::ClassInfo})
+        RegisterKvorClass(c);
+}
