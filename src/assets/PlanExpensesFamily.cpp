@@ -1,5 +1,6 @@
 #include "assets/PlanExpensesFamily.h"
 
+#include "assets/DefaultPartners.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "economics/CostItems.h"
@@ -104,22 +105,8 @@ void TPlanMatExpenseItem::Init(void *P)
         FSuppliers->Init(nullptr);
         return;
     }
-    auto *family = dynamic_cast<TFamily *>(FOwner);
-    KVOR_ASSERT(family != nullptr, "TPlanMatExpenseItem.Init");
-    TCustomerCreateStruct record;
-    KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(kSupplierGroupBase + GetIdentNo());
-    record.ItemIdentNo = kOtherSuppliersIdent;
-    record.ItemName = u"Прочие поставщики"_s;
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemCScaleId = GetCurrencyCode();
-    record.ItemCScaleValue = GetScaleValue();
-    record.ItemParentGroupNo = GetGroupNo();
-    record.ItemParentIdentNo = GetIdentNo();
-    record.ItemOrder = 1;
-    auto *supplier = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TExpenseSupplierItem"_s));
-    KVOR_ASSERT(supplier != nullptr, "TPlanMatExpenseItem.Init");
-    supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    TKvorItem *supplier = MakeDefaultPartner(this, u"TExpenseSupplierItem"_s, qint16(kSupplierGroupBase + GetIdentNo()),
+                                             kOtherSuppliersIdent, u"Прочие поставщики"_s, TEcoFlags{efHASNATDATA});
     if (GetInUse() && GetEntType() == etOTHER)
         CopyCostToSupplier(supplier);
     supplier->SetParent(this);

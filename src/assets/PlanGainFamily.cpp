@@ -1,5 +1,6 @@
 #include "assets/PlanGainFamily.h"
 
+#include "assets/DefaultPartners.h"
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
 #include "economics/EconomicsClasses.h"
@@ -89,22 +90,8 @@ void TPlanSimpleGainItem::MoveCustomersTo(TKvorItem *Target)
 
 void TPlanSimpleGainItem::MakeDefaultCustomer()
 {
-    auto *family = dynamic_cast<TFamily *>(FOwner);
-    KVOR_ASSERT(family != nullptr, "TPlanSimpleGainItem.Init");
-    TCustomerCreateStruct record;
-    KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(kCustomerGroupBase + GetIdentNo());
-    record.ItemIdentNo = kOtherCustomersIdent;
-    record.ItemName = u"Прочие покупатели"_s;
-    record.ItemFlags = TEcoFlags{efONLYCOST};
-    record.ItemCScaleId = GetCurrencyCode();
-    record.ItemCScaleValue = GetScaleValue();
-    record.ItemParentGroupNo = GetGroupNo();
-    record.ItemParentIdentNo = GetIdentNo();
-    record.ItemOrder = 1;
-    auto *buyer = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TOtherCustomerItem"_s));
-    KVOR_ASSERT(buyer != nullptr, "TPlanSimpleGainItem.Init");
-    buyer->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    TKvorItem *buyer = MakeDefaultPartner(this, u"TOtherCustomerItem"_s, qint16(kCustomerGroupBase + GetIdentNo()),
+                                          kOtherCustomersIdent, u"Прочие покупатели"_s, TEcoFlags{efONLYCOST});
     if (GetInUse())
         buyer->RunInUpdate([&] {
             for (int t = 1; t <= GetRange(); ++t)
