@@ -3,6 +3,7 @@
 // format 30 and older.
 #include "ServiceFixtures.h"
 
+#include "assets/PlanExpensesFamily.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "partners/CustomerItems.h"
@@ -16,38 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The older class of the row that files up to version 30 hold: a plain row
-// answering the material record.
-class TOldServiceMatExpenseItem : public TPlanEcoItem
-{
-    KVOR_OBJECT_CLASS(TOldServiceMatExpenseItem)
-
-public:
-    explicit TOldServiceMatExpenseItem(TKvorHostObject *AOwner) : TPlanEcoItem(AOwner) {}
-    void AskParam(void *P) override
-    {
-        auto *r = CreateStructAs<TMatResourceItemCreateStruct>(static_cast<TKvorCreateStruct *>(P));
-        if (!r) {
-            TPlanEcoItem::AskParam(P);
-            return;
-        }
-        r->ItemGroupNo = GetGroupNo();
-        r->ItemIdentNo = GetIdentNo();
-        r->ItemName = GetName();
-        r->ItemFlags = GetEcoFlags();
-        r->ItemInTotal = meINTOTAL;
-    }
-};
-KVOR_DEFINE_OBJECT_CLASS(TOldServiceMatExpenseItem, TPlanEcoItem)
-
 class ServiceMaterials : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         RegisterEcoFixtureClasses();
-        if (!FindKvorClass(u"TOldServiceMatExpenseItem"_s))
-            RegisterKvorClass(&TOldServiceMatExpenseItem::ClassInfo);
+        RegisterPlanExpensesFamilyClasses();
     }
 };
 
