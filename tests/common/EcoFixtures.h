@@ -87,9 +87,9 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestRateRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCostRow, TPlanEcoItem)
 
 // The program's family sets, less the cost price, taxes and asset sections
-// of production and agricultural plans: a variant built in code brings
-// these sections' rows itself, in stand-in families made on demand. Plans
-// made from the shipped templates have the real sections.
+// of production and agricultural plans and the reported sections: a variant
+// built in code brings these sections' rows itself, in stand-in families made
+// on demand. Variants made from the shipped templates have the real sections.
 inline void InitEcoFixtureFamilySets()
 {
     InitFamilySets();
@@ -97,6 +97,10 @@ inline void InitEcoFixtureFamilySets()
         for (const char *name :
              {"TCostPriceFamily", "TTaxFamily", "TFundsFamily", "TInvestFamily", "TSubInvestFamily", "TPaymentFamily"})
             FamilySet(kind).removeAll(QString::fromLatin1(name));
+    // The reported sections too: the rows of these tests make those they need.
+    for (int kind = 0; kind < kFamilySetCount; ++kind)
+        for (const char *name : {"TFactGainFamily", "TFactExpensesFamily", "TFactProfitFamily", "TUseProfitFamily"})
+            FamilySet(TFamilySetKind(kind)).removeAll(QString::fromLatin1(name));
 }
 
 inline void RegisterEcoFixtureClasses()
@@ -112,36 +116,11 @@ class EcoVariant : public TestVariant
 {
 public:
     explicit EcoVariant(TEcoVariantKind Kind, TCalcType EntType = etPRODUCTION)
-        : TestVariant((WithoutReportedSections(), EcoRecipe(Kind, EntType)))
+        : TestVariant(EcoRecipe(Kind, EntType))
     {
     }
-    explicit EcoVariant(const QString &FileName) : TestVariant((WithoutReportedSections(), FileName)) {}
-    explicit EcoVariant(const TVariantRecipe &Recipe) : TestVariant((WithoutReportedSections(), Recipe)) {}
-
-    // The rows of these tests make the reported sections they need
-    // themselves: while such a variant is made, the family sets leave them out.
-    class WithoutReportedSections
-    {
-    public:
-        WithoutReportedSections()
-        {
-            for (int k = 0; k < kFamilySetCount; ++k) {
-                QStringList &set = FamilySet(TFamilySetKind(k));
-                m_saved[size_t(k)] = set;
-                for (const char *name : {"TFactGainFamily", "TFactEcoFamily", "TFactExpensesFamily",
-                                         "TFactProfitFamily", "TUseProfitFamily"})
-                    set.removeAll(QString::fromLatin1(name));
-            }
-        }
-        ~WithoutReportedSections()
-        {
-            for (int k = 0; k < kFamilySetCount; ++k)
-                FamilySet(TFamilySetKind(k)) = m_saved[size_t(k)];
-        }
-
-    private:
-        std::array<QStringList, kFamilySetCount> m_saved;
-    };
+    explicit EcoVariant(const QString &FileName) : TestVariant(FileName) {}
+    explicit EcoVariant(const TVariantRecipe &Recipe) : TestVariant(Recipe) {}
 
     // The family with this number, a test tree family made when the variant has none.
     TFamily *Family(qint16 Number)

@@ -29,6 +29,7 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
         {etTRADE, ptFact, nullptr, nullptr},
     };
     RegisterEcoFixtureClasses();
+    InitFamilySets();   // the program's sets, as the templates are made with
     for (const auto &k : cases) {
         SCOPED_TRACE(testing::Message() << int(k.Kind) << " " << int(k.Type));
         TVariantRecipe recipe;
@@ -74,4 +75,5 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
         EXPECT_EQ(revenue->Root()->GetSValue(1), Cur(500));
         EXPECT_EQ(sales->GetSValue(1), Cur(500));
     }
+    InitEcoFixtureFamilySets();
 }
