@@ -94,6 +94,20 @@ void StoreShares(TKvorItem *Row, const qint64 Shares[3], auto &&Store)
             Store(t, tfFederal + k, Currency::FromRaw(Shares[k]));
 }
 
+// A tax row's amount and rate: per natural unit when the row holds natural data, else an
+// ad-valorem rate in hundred-thousandths of the base.
+Currency TaxAmountOf(bool PerUnit, Currency N, Currency C)
+{
+    return PerUnit ? EcoMultiply(N, C) : EcoMultiply(N, C, 1.0L / kAdValorem);
+}
+
+Currency TaxRateOf(bool PerUnit, Currency S, Currency N)
+{
+    if (N.IsZero())
+        return Currency();
+    return Currency::FromLongDouble(S.ToLongDouble() * (PerUnit ? 1.0L : kAdValorem) / N.ToLongDouble());
+}
+
 } // namespace
 
 // ---- payment rows -----------------------------------------------------------------------------------
@@ -184,15 +198,12 @@ bool TTaxesItem::OnlyStores(bool WasUpdating)
 
 Currency TTaxesItem::AmountOf(Currency N, Currency C)
 {
-    return EcoFlagSet(efHASNATDATA) ? EcoMultiply(N, C) : EcoMultiply(N, C, 1.0L / kAdValorem);
+    return TaxAmountOf(EcoFlagSet(efHASNATDATA), N, C);
 }
 
 Currency TTaxesItem::RateOf(Currency S, Currency N)
 {
-    if (N.IsZero())
-        return Currency();
-    return Currency::FromLongDouble(S.ToLongDouble() * (EcoFlagSet(efHASNATDATA) ? 1.0L : kAdValorem) /
-                                    N.ToLongDouble());
+    return TaxRateOf(EcoFlagSet(efHASNATDATA), S, N);
 }
 
 bool TTaxesItem::PaysNothing()
@@ -497,15 +508,12 @@ bool TTaxesItem::IsSystemItem()
 
 Currency TExpensesTaxItem::AmountOf(Currency N, Currency C)
 {
-    return EcoFlagSet(efHASNATDATA) ? EcoMultiply(N, C) : EcoMultiply(N, C, 1.0L / kAdValorem);
+    return TaxAmountOf(EcoFlagSet(efHASNATDATA), N, C);
 }
 
 Currency TExpensesTaxItem::RateOf(Currency S, Currency N)
 {
-    if (N.IsZero())
-        return Currency();
-    return Currency::FromLongDouble(S.ToLongDouble() * (EcoFlagSet(efHASNATDATA) ? 1.0L : kAdValorem) /
-                                    N.ToLongDouble());
+    return TaxRateOf(EcoFlagSet(efHASNATDATA), S, N);
 }
 
 void TExpensesTaxItem::ApplyDefaultShares()
