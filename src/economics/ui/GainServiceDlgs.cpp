@@ -24,13 +24,6 @@ namespace {
 
 constexpr int kServiceHelpContext = 92830;
 
-template <class T>
-T *Named(T *Widget, const char *Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
-
 // Reported rows, and rows of strategic, efficiency and operative variants,
 // carry no VAT rate.
 bool FactLayout(TKvorItem *Item)
@@ -58,28 +51,28 @@ TCustomGainDialog::TCustomGainDialog(QWidget *parent) : TCustomChangedDialog(par
     setFixedSize(448, 210);
     auto *layout = new QVBoxLayout(pnMain);
     layout->setContentsMargins(8, 8, 8, 0);
-    edName = Named(new QLineEdit(pnMain), "edName");
+    edName = NamedWidget(new QLineEdit(pnMain), "edName");
     edName->setMaxLength(79);
     lbName->setBuddy(edName);
     layout->addWidget(lbName);
     layout->addWidget(edName);
     auto *unitRow = new QHBoxLayout;
     lbUnit = new QLabel(QStringLiteral("Единица &измерения :"), pnMain);
-    ceUnit = Named(new QLineEdit(pnMain), "ceUnit");
+    ceUnit = NamedWidget(new QLineEdit(pnMain), "ceUnit");
     ceUnit->setReadOnly(true);
     lbUnit->setBuddy(ceUnit);
-    ceUnitButton = Named(new QToolButton(pnMain), "ceUnitButton");
+    ceUnitButton = NamedWidget(new QToolButton(pnMain), "ceUnitButton");
     ceUnitButton->setText(QStringLiteral("..."));
     ceUnitButton->setToolTip(QStringLiteral("Выбор единицы измерения"));
     unitRow->addWidget(lbUnit);
     unitRow->addWidget(ceUnit, 1);
     unitRow->addWidget(ceUnitButton);
     layout->addLayout(unitRow);
-    pnPlan = Named(new QFrame(pnMain), "pnPlan");
+    pnPlan = NamedWidget(new QFrame(pnMain), "pnPlan");
     auto *planRow = new QHBoxLayout(pnPlan);
     planRow->setContentsMargins(0, 0, 0, 0);
     lbNDS = new QLabel(QStringLiteral("Ставка Н&ДС, %:"), pnPlan);
-    seNDS = Named(new QDoubleSpinBox(pnPlan), "seNDS");
+    seNDS = NamedWidget(new QDoubleSpinBox(pnPlan), "seNDS");
     seNDS->setDecimals(1);
     seNDS->setRange(0, 100);
     lbNDS->setBuddy(seNDS);
@@ -87,11 +80,11 @@ TCustomGainDialog::TCustomGainDialog(QWidget *parent) : TCustomChangedDialog(par
     planRow->addWidget(seNDS);
     planRow->addStretch(1);
     layout->addWidget(pnPlan);
-    pnInsert = Named(new QFrame(pnMain), "pnInsert");
+    pnInsert = NamedWidget(new QFrame(pnMain), "pnInsert");
     auto *insertRow = new QHBoxLayout(pnInsert);
     insertRow->setContentsMargins(0, 0, 0, 0);
     auto *mastersLabel = new QLabel(QStringLiteral("&Вставить в статью :"), pnInsert);
-    cbMasters = Named(new QComboBox(pnInsert), "cbMasters");
+    cbMasters = NamedWidget(new QComboBox(pnInsert), "cbMasters");
     mastersLabel->setBuddy(cbMasters);
     insertRow->addWidget(mastersLabel);
     insertRow->addWidget(cbMasters, 1);

@@ -28,13 +28,6 @@ namespace {
 
 constexpr int kProductHelpContext = 70652;
 
-template <class T>
-T *Named(T *Widget, const char *Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
-
 bool IsTotal(TKvorItem *Item)
 {
     return Item && Item->FlagSet(kFlagTotal);
@@ -60,22 +53,22 @@ TCustomProdDialog::TCustomProdDialog(QWidget *parent) : TCustomChangedDialog(par
     setFixedSize(470, 340);
     auto *mainLayout = new QVBoxLayout(pnMain);
     mainLayout->setContentsMargins(6, 6, 6, 0);
-    pcMain = Named(new QTabWidget(pnMain), "pcMain");
+    pcMain = NamedWidget(new QTabWidget(pnMain), "pcMain");
     mainLayout->addWidget(pcMain);
 
     // Page 1: general properties.
-    tsGeneral = Named(new QWidget, "tsGeneral");
+    tsGeneral = NamedWidget(new QWidget, "tsGeneral");
     auto *general = new QVBoxLayout(tsGeneral);
     auto *nameLabel = new QLabel(QStringLiteral("&Название продукции :"), tsGeneral);
-    edName = Named(new QLineEdit(tsGeneral), "edName");
+    edName = NamedWidget(new QLineEdit(tsGeneral), "edName");
     edName->setMaxLength(79);
     nameLabel->setBuddy(edName);
     general->addWidget(nameLabel);
     general->addWidget(edName);
     auto *unitRow = new QHBoxLayout;
-    ceUnit = Named(new QLineEdit(tsGeneral), "ceUnit");
+    ceUnit = NamedWidget(new QLineEdit(tsGeneral), "ceUnit");
     ceUnit->setReadOnly(true);
-    ceUnitButton = Named(new QToolButton(tsGeneral), "ceUnitButton");
+    ceUnitButton = NamedWidget(new QToolButton(tsGeneral), "ceUnitButton");
     ceUnitButton->setText(QStringLiteral("..."));
     ceUnitButton->setToolTip(QStringLiteral("Выбор единицы измерения"));
     unitRow->addWidget(new QLabel(QStringLiteral("Единица измерения :"), tsGeneral));
@@ -84,21 +77,21 @@ TCustomProdDialog::TCustomProdDialog(QWidget *parent) : TCustomChangedDialog(par
     general->addLayout(unitRow);
     auto *ndsRow = new QHBoxLayout;
     lbNDS = new QLabel(QStringLiteral("Ставка Н&ДС, % :"), tsGeneral);
-    seNDS = Named(new QDoubleSpinBox(tsGeneral), "seNDS");
+    seNDS = NamedWidget(new QDoubleSpinBox(tsGeneral), "seNDS");
     seNDS->setDecimals(1);
     seNDS->setRange(0, 100);
     lbNDS->setBuddy(seNDS);
-    cbExcise = Named(new QCheckBox(QStringLiteral("&Облагается акцизами"), tsGeneral), "cbExcise");
+    cbExcise = NamedWidget(new QCheckBox(QStringLiteral("&Облагается акцизами"), tsGeneral), "cbExcise");
     ndsRow->addWidget(lbNDS);
     ndsRow->addWidget(seNDS);
     ndsRow->addStretch(1);
     ndsRow->addWidget(cbExcise);
     general->addLayout(ndsRow);
-    pnInsert = Named(new QFrame(tsGeneral), "pnInsert");
+    pnInsert = NamedWidget(new QFrame(tsGeneral), "pnInsert");
     auto *insertRow = new QHBoxLayout(pnInsert);
     insertRow->setContentsMargins(0, 0, 0, 0);
     auto *mastersLabel = new QLabel(QStringLiteral("&Вставить в статью :"), pnInsert);
-    cbMasters = Named(new QComboBox(pnInsert), "cbMasters");
+    cbMasters = NamedWidget(new QComboBox(pnInsert), "cbMasters");
     mastersLabel->setBuddy(cbMasters);
     insertRow->addWidget(mastersLabel);
     insertRow->addWidget(cbMasters, 1);
@@ -107,31 +100,31 @@ TCustomProdDialog::TCustomProdDialog(QWidget *parent) : TCustomChangedDialog(par
     pcMain->addTab(tsGeneral, QStringLiteral("Общие характеристики"));
 
     // Page 2: use inside the enterprise and work in progress.
-    tsUsage = Named(new QWidget, "tsUsage");
+    tsUsage = NamedWidget(new QWidget, "tsUsage");
     auto *usage = new QVBoxLayout(tsUsage);
     gbOwnProduct = new QGroupBox(QStringLiteral("  &Использование "), tsUsage);
     auto *own = new QVBoxLayout(gbOwnProduct);
-    cbOwnProduct = Named(new QCheckBox(QStringLiteral("Использование в качестве "), gbOwnProduct), "cbOwnProduct");
-    rbAsMaterial = Named(new QRadioButton(QStringLiteral("сырья/материалов в собственном производстве"), gbOwnProduct),
+    cbOwnProduct = NamedWidget(new QCheckBox(QStringLiteral("Использование в качестве "), gbOwnProduct), "cbOwnProduct");
+    rbAsMaterial = NamedWidget(new QRadioButton(QStringLiteral("сырья/материалов в собственном производстве"), gbOwnProduct),
                          "rbAsMaterial");
     rbAsSemiFinishedProduct =
-        Named(new QRadioButton(QStringLiteral("полуфабриката"), gbOwnProduct), "rbAsSemiFinishedProduct");
+        NamedWidget(new QRadioButton(QStringLiteral("полуфабриката"), gbOwnProduct), "rbAsSemiFinishedProduct");
     own->addWidget(cbOwnProduct);
     own->addWidget(rbAsMaterial);
     own->addWidget(rbAsSemiFinishedProduct);
     usage->addWidget(gbOwnProduct);
     gbNZP = new QGroupBox(QStringLiteral("  &Незавершенное производство "), tsUsage);
     auto *nzp = new QVBoxLayout(gbNZP);
-    cbNZP = Named(new QCheckBox(QStringLiteral("Планирование незавершенного производства"), gbNZP), "cbNZP");
+    cbNZP = NamedWidget(new QCheckBox(QStringLiteral("Планирование незавершенного производства"), gbNZP), "cbNZP");
     rbByPercent =
-        Named(new QRadioButton(QStringLiteral("в процентах от затрат периода + НЗП на начало"), gbNZP), "rbByPercent");
+        NamedWidget(new QRadioButton(QStringLiteral("в процентах от затрат периода + НЗП на начало"), gbNZP), "rbByPercent");
     rbByNorm =
-        Named(new QRadioButton(QStringLiteral("с учетом норм расхода на готовую продукцию"), gbNZP), "rbByNorm");
+        NamedWidget(new QRadioButton(QStringLiteral("с учетом норм расхода на готовую продукцию"), gbNZP), "rbByNorm");
     nzp->addWidget(cbNZP);
     nzp->addWidget(rbByPercent);
     nzp->addWidget(rbByNorm);
     usage->addWidget(gbNZP);
-    rbgNZPMethod = Named(new TRadioGroup(QStringLiteral(" Способ учета затрат в незавершенном производстве "),
+    rbgNZPMethod = NamedWidget(new TRadioGroup(QStringLiteral(" Способ учета затрат в незавершенном производстве "),
                                          {QStringLiteral("- по прямым материальным затратам"),
                                           QStringLiteral("- по всем прямым затратам"),
                                           QStringLiteral("- по производственной себестоимости")},
@@ -530,13 +523,13 @@ void TCustomProdDialog::UpdateMethodBox()
 
 TRenameProdDialog::TRenameProdDialog(QWidget *parent) : TCustomProdDialog(parent)
 {
-    gbKind = Named(new QGroupBox(QStringLiteral(" Вид продукции "), tsGeneral), "gbKind");
+    gbKind = NamedWidget(new QGroupBox(QStringLiteral(" Вид продукции "), tsGeneral), "gbKind");
     auto *grid = new QGridLayout(gbKind);
-    rbOil = Named(new QRadioButton(QStringLiteral("Не&фть"), gbKind), "rbOil");
-    rbMineral = Named(new QRadioButton(QStringLiteral("Прочие полезные &ископаемые"), gbKind), "rbMineral");
-    rbOther = Named(new QRadioButton(QStringLiteral("Прочие виды &продукции"), gbKind), "rbOther");
+    rbOil = NamedWidget(new QRadioButton(QStringLiteral("Не&фть"), gbKind), "rbOil");
+    rbMineral = NamedWidget(new QRadioButton(QStringLiteral("Прочие полезные &ископаемые"), gbKind), "rbMineral");
+    rbOther = NamedWidget(new QRadioButton(QStringLiteral("Прочие виды &продукции"), gbKind), "rbOther");
     rbOther->setChecked(true);
-    cbTaxBase = Named(new QComboBox(gbKind), "cbTaxBase");
+    cbTaxBase = NamedWidget(new QComboBox(gbKind), "cbTaxBase");
     cbTaxBase->addItems({QStringLiteral("Стоимость"), QStringLiteral("Количество")});
     cbTaxBase->setCurrentIndex(-1);
     cbTaxBase->setEnabled(false);
@@ -649,11 +642,11 @@ void TInsertProdDialog::MasterChanged()
 
 TAgroProdDialog::TAgroProdDialog(QWidget *parent) : TCustomProdDialog(parent)
 {
-    gbType = Named(new QGroupBox(QStringLiteral(" Тип продукции "), tsGeneral), "gbType");
+    gbType = NamedWidget(new QGroupBox(QStringLiteral(" Тип продукции "), tsGeneral), "gbType");
     auto *box = new QVBoxLayout(gbType);
-    rbPlant = Named(new QRadioButton(QStringLiteral("Продукция растениеводства"), gbType), "rbPlant");
-    rbCattle = Named(new QRadioButton(QStringLiteral("Продукция животноводства"), gbType), "rbCattle");
-    rbOther = Named(new QRadioButton(QStringLiteral("Прочая  &продукция"), gbType), "rbOther");
+    rbPlant = NamedWidget(new QRadioButton(QStringLiteral("Продукция растениеводства"), gbType), "rbPlant");
+    rbCattle = NamedWidget(new QRadioButton(QStringLiteral("Продукция животноводства"), gbType), "rbCattle");
+    rbOther = NamedWidget(new QRadioButton(QStringLiteral("Прочая  &продукция"), gbType), "rbOther");
     rbOther->setChecked(true);
     box->addWidget(rbPlant);
     box->addWidget(rbCattle);

@@ -160,6 +160,14 @@ protected:
     void MasterChanged() override;
 };
 
+// Widget, named Name, so that tests and style sheets find it.
+template <class T>
+T *NamedWidget(T *Widget, const char *Name)
+{
+    Widget->setObjectName(QString::fromLatin1(Name));
+    return Widget;
+}
+
 // The unit box text of unit Code (Def when it names that code): "title
 // (short title)", or " --- не определена ---" for no unit or one the
 // directory does not know (Code then becomes -1).
