@@ -817,6 +817,19 @@ void TFundsItem::SetLandDateIdx(int Value)
         SetDirty(true);
 }
 
+TFundsItem::~TFundsItem()
+{
+    // A plot that goes takes its land-tax row with it; the tax row names the
+    // plot and would otherwise point at a freed row. A variant being closed
+    // frees the tax row with its own family.
+    if (FTaxItem && !GetDestroying()) {
+        TKvorItem *tax = std::exchange(FTaxItem, nullptr);
+        if (TKvorItem *total = tax->GetParent())
+            total->SetModified(true);
+        delete tax;
+    }
+}
+
 void TFundsItem::LinkLandTax()
 {
     FTaxItem = nullptr;

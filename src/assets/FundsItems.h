@@ -163,6 +163,7 @@ class TFundsItem : public TCustomFundsItem
 public:
     // Made only through its descendants; the registry knows it by name alone.
     explicit TFundsItem(TKvorHostObject *AOwner) : TFundsItem(AOwner, 9) {}
+    ~TFundsItem() override;
 
     // ---- operations introduced ----
     TKvorItem *LandTaxItem() const { return FTaxItem; }

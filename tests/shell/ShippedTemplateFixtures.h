@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,7 +152,9 @@ inline TFinLocalInpItem *InputLine(TProject *V, qint16 Family, qint16 Group, qin
 // of its kind created or dropped, linked and evaluated. The caller frees it.
 inline TProject *ReopenSavedVariant(TProjectManager &Manager, const QString &Path)
 {
-    auto *reopened = new TProject(&Manager);
+    // A file that fails to open leaves nothing behind.
+    auto owned = std::make_unique<TProject>(&Manager);
+    TProject *reopened = owned.get();
     reopened->LoadFromFile(Path);
     const TStreamFormatVersionGuard reading(reopened->FileFormatVersion());
     KvorCreateFamilies(reopened);
@@ -162,7 +165,7 @@ inline TProject *ReopenSavedVariant(TProjectManager &Manager, const QString &Pat
     reopened->ParseFamilies();
     reopened->EvaluateAll();
     reopened->SetInUse(false);
-    return reopened;
+    return owned.release();
 }
 
 // A variant file opened as the open command opens it, then evaluated whole.
