@@ -6,6 +6,7 @@
 #include "core/PrivateMessages.h"
 #include "economics/ui/CustomProductViews.h"
 #include "economics/ui/GainServiceDlgs.h"
+#include "economics/ui/ServiceMatResViews.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -336,5 +337,6 @@ void RegisterServiceViews()
 {
     RegisterView(u"TIOPlanServiceGainForm"_s, &CreateViewInstance<TIOPlanServiceGainForm>, kPlanServiceGainView);
     RegisterView(u"TIOServExpensesForm"_s, &CreateViewInstance<TIOServExpensesForm>, kServExpensesView);
+    RegisterServiceMatResView();
     RegisterGainDialogMakers();
 }

@@ -10,7 +10,11 @@
 #include "core/PrivateMessages.h"
 #include "economics/ui/GainServiceDlgs.h"
 #include "economics/ui/IOSaleViews.h"
+#include "economics/ui/ServiceMatResDlgs.h"
+#include "economics/ui/ServiceMatResViews.h"
 #include "economics/ui/ServiceViews.h"
+#include "economics/ServiceMatExpenseItems.h"
+#include "common/RecordingSheets.h"
 #include "partners/ui/PartnerViews.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ItemEntryRoutines.h"
@@ -205,4 +209,146 @@ TEST_F(ServiceWindowTest, RenamingAReportedRowOpensTheEditDialogAndRenamesIt)
     EXPECT_TRUE(KvorRenameFactProduct(row));
     EXPECT_TRUE(shown);
     EXPECT_EQ(row->GetName(), u"Ремонт техники"_s);
+}
+
+// ---- the materials for services window (327) ---------------------------------------------------
+
+namespace {
+
+// A material row under the materials for services, as the insert dialog makes it.
+TServiceMatExpenseItem *Material(ServicePlan &P, qint16 Ident, TVarExpenses InTotal, TKvorItem *Parent = nullptr)
+{
+    auto *row = new TServiceMatExpenseItem(P.expenses);
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = Ident;
+    record.ItemName = u"Материал %1"_s.arg(Ident);
+    record.ItemFlags = TEcoFlags{efONLYCOST, efMATRES, efLOCALTUNING};
+    record.ItemInTotal = InTotal;
+    TKvorItem *parent = Parent ? Parent : P.materials;
+    record.ItemParentGroupNo = parent->GetGroupNo();
+    record.ItemParentIdentNo = parent->GetIdentNo();
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetParent(parent);
+    row->Init(nullptr);
+    return row;
+}
+
+} // namespace
+
+TEST_F(ServiceWindowTest, MaterialsWindowTakesAPurchaseAndCarriesTheRest)
+{
+    const double k = plan->v.Project->GetScaleValue();
+    TServiceMatExpenseItem *paint = Material(*plan, 300, meINTOTAL);
+    paint->SetData(Cur(20 * k), 0, 37);
+    paint->SetSValue(1, Cur(30 * k));
+    auto *form = Open<TfmMatResForService>(kServiceMatResView);
+    ASSERT_NE(form, nullptr) << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
+    EXPECT_EQ(form->RootItem(), plan->materials);
+    const QPoint bought = CellOf(form, paint, 1, 1);
+    ASSERT_GE(bought.y(), 0);
+    ASSERT_GE(bought.x(), 0);
+
+    TypeInCell(form->grItems, bought.x(), bought.y(), u"50"_s);
+
+    EXPECT_FALSE(form->grItems->EditorMode());
+    EXPECT_EQ(ItemData(paint, 1, 4), Cur(50 * k));
+    // The rest carries what was bought less what was spent, and the group follows.
+    EXPECT_EQ(ItemData(paint, 1, 37), Cur(40 * k));
+    EXPECT_EQ(ItemData(paint, 2, 37), Cur(40 * k));
+    EXPECT_EQ(ItemData(plan->materials, 1, 4), Cur(50 * k));
+    EXPECT_TRUE(plan->v.Project->GetDirty());
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(ServiceWindowTest, MaterialsWindowOffersNormsOnlyForALeafEnteredPerService)
+{
+    TKvorItem *group = plan->v.Row<TSumServiceMatExpenseItem>(21, 2, 310, {efSUBSUBTOTAL, efMATRES}, plan->materials);
+    TServiceMatExpenseItem *inGroup = Material(*plan, 311, meFORUNIT, group);
+    TServiceMatExpenseItem *whole = Material(*plan, 300, meINTOTAL);
+    TServiceMatExpenseItem *perService = Material(*plan, 301, meFORUNIT);
+    group->SetExpandedIn(kServiceMatResView, true);
+    auto *form = Open<TfmMatResForService>(kServiceMatResView);
+    ASSERT_NE(form, nullptr);
+    const struct {
+        TKvorItem *Row;
+        bool Norms;
+    } cases[] = {{group, false}, {whole, false}, {perService, true}, {inGroup, true}};
+    for (const auto &c : cases) {
+        const QPoint cell = CellOf(form, c.Row, 1, 0);
+        ASSERT_GE(cell.y(), 0) << c.Row->GetName().toStdString();
+        QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {},
+                          form->grItems->CellRect(cell.x(), cell.y()).center());
+        EXPECT_EQ(form->sbNormative->isEnabled(), c.Norms) << c.Row->GetName().toStdString();
+        EXPECT_EQ(form->miNorma->isEnabled(), c.Norms) << c.Row->GetName().toStdString();
+    }
+    // The suppliers of the current row open in their own window.
+    ASSERT_TRUE(form->sbSuppliers->isEnabled());
+    QTest::mouseClick(form->sbSuppliers, Qt::LeftButton);
+    Flush();
+    EXPECT_NE(WindowOf(VkExpensesSuppliers), nullptr)
+        << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
+}
+
+TEST_F(ServiceWindowTest, MaterialsWindowExportsTheRestsAroundSpendingAndPurchases)
+{
+    const double k = plan->v.Project->GetScaleValue();
+    TServiceMatExpenseItem *paint = Material(*plan, 300, meINTOTAL);
+    paint->SetData(Cur(20 * k), 0, 37);
+    paint->SetSValue(1, Cur(100 * k));
+    plan->v.Project->SetInUse(true);
+    paint->Evaluate(0, plan->v.Project->GetRange());
+    plan->v.Project->SetInUse(false);
+    ASSERT_EQ(ItemData(paint, 1, 37), Cur(-80 * k));
+    auto *form = Open<TfmMatResForService>(kServiceMatResView);
+    ASSERT_NE(form, nullptr);
+
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    ASSERT_GE(exporter.SheetCount(), 1);
+    const RecordingSheet *sheet = exporter.SheetAt(0);
+    int closing = -1;
+    QStringList names;
+    for (int r = 1; r <= 60; ++r) {
+        names << sheet->Text(r, 1);
+        if (sheet->Text(r, 1).trimmed() == u"Остаток на конец периода"_s && closing < 0)
+            closing = r;
+    }
+    const QString all = names.join(u'\n');
+    for (const QString &caption : {u"Остаток на начало периода"_s, u"Израсходовано на работы/услуги"_s,
+                                   u"Приобретено"_s, u"Материал 300"_s})
+        EXPECT_TRUE(all.contains(caption)) << caption.toStdString() << "\n" << all.toStdString();
+    ASSERT_GT(closing, 0) << all.toStdString();
+    // The first period's closing rest is the shortage.
+    EXPECT_DOUBLE_EQ(sheet->Cell(closing, 2) ? sheet->Cell(closing, 2)->Value.toDouble() : 0.0, -80.0);
+}
+
+TEST_F(ServiceWindowTest, MaterialsWindowInsertsBelowTheMaterialsRootOnly)
+{
+    TServiceMatExpenseItem *paint = Material(*plan, 300, meINTOTAL);
+    TServiceMatExpenseItem *glue = Material(*plan, 301, meINTOTAL);
+    auto *form = Open<TfmMatResForService>(kServiceMatResView);
+    ASSERT_NE(form, nullptr);
+    const QPoint cell = CellOf(form, paint, 1, 0);
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(cell.x(), cell.y()).center());
+    QStringList offered;
+    WhenModal<TServiceMatResDlg>([&](TServiceMatResDlg *d) {
+        for (int i = 0; i < d->cbMasters->count(); ++i)
+            offered << d->cbMasters->itemText(i).trimmed();
+        d->cbMasters->setFocus();
+        QTest::keyClick(d->cbMasters, Qt::Key_Down);   // the materials root
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    QTest::keyClick(form->grItems, Qt::Key_Insert, Qt::ControlModifier);
+    Flush();
+    // The current row and the rows above it up to the materials root; nothing above the root.
+    EXPECT_EQ(offered, (QStringList{paint->GetName().trimmed(), plan->materials->GetName().trimmed()}));
+    ASSERT_EQ(plan->materials->GetCount(), 3);
+    auto *added = dynamic_cast<TServiceMatExpenseItem *>(plan->materials->GetItems(1));
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, glue);
+    EXPECT_GE(added->GetIdentNo(), 256);
+    EXPECT_EQ(form->RowReflector(form->grItems->Row())->Item(), added);
+    EXPECT_TRUE(plan->v.Project->GetDirty());
 }
