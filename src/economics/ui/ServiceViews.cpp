@@ -56,6 +56,12 @@ TIOPlanServiceGainForm::TIOPlanServiceGainForm(TViewLink *AViewLink, quint16 AVi
     miGroupSum->setCheckable(true);
     miGroupSum->setVisible(false);
     miGroupSum->setEnabled(false);
+    TQivGridOptions options = grItems->Options();
+    options.Include(goRowMoving);
+    grItems->SetOptions(options);
+    grItems->OnRowMoved = [this](TQivCustomGrid *, int F, int T) {
+        RunCommand([&] { MoveTreeRow(this, F, T, 1); });
+    };
 }
 
 TKvorItem *TIOPlanServiceGainForm::CurrentItem()

@@ -10,19 +10,23 @@
 #include "core/PrivateMessages.h"
 #include "economics/ui/GainServiceDlgs.h"
 #include "economics/ui/IOSaleViews.h"
+#include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/ServiceMatResDlgs.h"
 #include "economics/ui/ServiceMatResViews.h"
 #include "economics/ui/ServiceViews.h"
 #include "economics/ServiceMatExpenseItems.h"
+#include "economics/VarExpenses.h"
 #include "common/RecordingSheets.h"
 #include "partners/ui/PartnerViews.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ItemEntryRoutines.h"
+#include "views/RadioGroups.h"
 #include "views/ViewMgrs.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -351,4 +355,63 @@ TEST_F(ServiceWindowTest, MaterialsWindowInsertsBelowTheMaterialsRootOnly)
     EXPECT_GE(added->GetIdentNo(), 256);
     EXPECT_EQ(form->RowReflector(form->grItems->Row())->Item(), added);
     EXPECT_TRUE(plan->v.Project->GetDirty());
+}
+
+TEST_F(ServiceWindowTest, DraggingAServiceReparentsItOnlyWhenItsGroupKeepsAnotherService)
+{
+    // Group a with one service, group b with two: the only child stays, one of two moves.
+    TPlanServiceItem *onlyChild = plan->Service(311, a);
+    TPlanServiceItem *first = plan->Service(321, b);
+    TPlanServiceItem *second = plan->Service(322, b);
+    for (TKvorItem *group : {static_cast<TKvorItem *>(a), static_cast<TKvorItem *>(b)})
+        group->SetExpandedIn(kPlanServiceGainView, true);
+    auto *form = Open<TIOPlanServiceGainForm>(kPlanServiceGainView);
+    ASSERT_NE(form, nullptr);
+    QWidget *vp = form->grItems->viewport();
+    auto drag = [&](TKvorItem *Item, TKvorItem *Onto) {
+        const QPoint from = form->grItems->CellRect(0, CellOf(form, Item, 1, 0).y()).center();
+        const QPoint to = form->grItems->CellRect(0, CellOf(form, Onto, 1, 0).y()).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        Flush();
+    };
+    drag(onlyChild, first);
+    EXPECT_EQ(onlyChild->GetParent(), a);
+
+    plan->Sell(322, 1, 2, 200);
+    drag(second, onlyChild);
+    EXPECT_EQ(second->GetParent(), a);
+    EXPECT_EQ(b->GetCount(), 1);
+    // Both groups are evaluated again with their new children.
+    EXPECT_EQ(a->GetSValue(1), second->GetSValue(1));
+    EXPECT_EQ(b->GetSValue(1), first->GetSValue(1));
+    EXPECT_GE(CellOf(form, second, 1, 0).y(), 0);
+}
+
+TEST_F(ServiceWindowTest, TheGroupCommandOfTheCostsWindowChangesTheWayOfTheLabourGroup)
+{
+    // A group of the staff of the services, entered per unit of each service.
+    TKvorItem *staff = plan->v.Find<TExpensesItem>(21, 2, 51);
+    ASSERT_NE(staff, nullptr);
+    TKvorItem *labour = plan->v.Row<TSumVarExpenseItem>(21, 2, 400, {efSUBSUBTOTAL}, staff);
+    labour->SetInTotal(meFORUNIT);
+    plan->direct->SetExpandedIn(kServExpensesView, true);
+    staff->SetExpandedIn(kServExpensesView, true);
+    auto *form = Open<TIOServExpensesForm>(kServExpensesView);
+    ASSERT_NE(form, nullptr);
+    const QPoint cell = CellOf(form, labour, 1, 0);
+    ASSERT_GE(cell.y(), 0);
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(cell.x(), cell.y()).center());
+    emit form->PopupMenu->aboutToShow();
+    ASSERT_TRUE(form->miGroupRename->isVisible());
+    ASSERT_TRUE(form->miGroupRename->isEnabled());
+    WhenModal<TRenameExpensesGroupDlg>([&](TRenameExpensesGroupDlg *d) {
+        ClickIndicator(d->WayGroup()->Buttons(meINTOTAL));
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    form->miGroupRename->trigger();
+    Flush();
+    EXPECT_EQ(labour->GetInTotal(), meINTOTAL);
+    EXPECT_EQ(messages.Count(), 0) << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
 }
