@@ -6,6 +6,7 @@
 #include "views/Reflectors.h"
 
 #include <algorithm>
+#include <vector>
 
 TReflexForm::TReflexForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TPrimaryForm(AViewLink, AViewType, DesignCaption)
@@ -74,8 +75,52 @@ bool TReflexForm::IsValidReflectorData(TReflector *R, Currency X)
     return valid;
 }
 
-intptr_t TReflexForm::ItemChanged(TReflector *, int, int)
+namespace {
+
+// The evaluation that follows an edit in family FamilyNo at period From: in
+// priority order, every family that evaluates while the user types (it
+// answers NeedsEvaluateInInput: those the edit marked modified through the
+// families they watch, and those that always follow the input) and the edited
+// family itself while it is marked modified. Stocks, cost prices, balances
+// and debts carry from period to period, and a family evaluated short of the
+// last period stays marked modified: every one runs from From to the end.
+void EvaluateAfterEdit(TKvorHostObject *Project, qint16 FamilyNo, int From)
 {
+    if (!Project || Project->GetDestroying() || Project->GetLoading())
+        return;
+    const int range = Project->GetRange();
+    From = std::clamp(From, 0, std::max(range, 0));
+    std::vector<TFamily *> families;
+    for (int i = 0; i < Project->GetCount(); ++i)
+        if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(i)))
+            families.push_back(family);
+    const auto due = [&](TFamily *Family) {
+        return Family->NeedsEvaluateInInput() || (Family->GetIdentNo() == FamilyNo && Family->GetModified());
+    };
+    if (std::none_of(families.begin(), families.end(), due))
+        return;
+    const bool wasInUse = Project->GetInUse();
+    if (!wasInUse)
+        Project->SetInUse(true);
+    try {
+        for (TFamily *family : families)
+            if (due(family))
+                family->Evaluate(From, range);
+    } catch (...) {
+        if (!wasInUse)
+            Project->SetInUse(false);
+        throw;
+    }
+    if (!wasInUse)
+        Project->SetInUse(false);
+}
+
+} // namespace
+
+intptr_t TReflexForm::ItemChanged(TReflector *R, int AStart, int)
+{
+    TKvorItem *item = R ? R->Item() : nullptr;
+    EvaluateAfterEdit(Project(), item ? item->GetFamilyNo() : AskFamilyNo(R), AStart);
     return TCmdTarget::Perform(ViewLink(), VmUpdateGrid, 0, 0);
 }
 

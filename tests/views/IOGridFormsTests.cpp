@@ -1,6 +1,7 @@
 // The input grid window: the commit road of a typed cell (parse, validate,
-// store through the reflector, announce), the cursor after a commit, the
-// read-only switch and the period window that covers the whole variant.
+// store through the reflector, announce, evaluate the sections that follow
+// the input), the cursor after a commit, the read-only switch and the period
+// window that covers the whole variant.
 #include "GridFormTestSupport.h"
 
 #include "views/IOGridForms.h"
@@ -39,6 +40,26 @@ public:
         return TIOGridForm::ItemChanged(R, AStart, AStop);
     }
     RefusingReflector *Row(int K) const { return static_cast<RefusingReflector *>(Reflectors(K)); }
+};
+
+// A section that records its evaluations and whether the variant was in use
+// for them; it follows the input when Follows is set.
+class FollowingFamily : public TTreeFamily
+{
+public:
+    FollowingFamily(TKvorHostObject *AOwner, qint16 Number, bool AFollows) : TTreeFamily(AOwner), Follows(AFollows)
+    {
+        FIdentNo = Number;
+    }
+    struct TCall {
+        int From, To;
+        bool InUse;
+        bool operator==(const TCall &) const = default;
+    };
+    bool Follows;
+    std::vector<TCall> Calls;
+    bool NeedsEvaluateInInput() override { return Follows; }
+    void Evaluate(int FromIndex, int ToIndex) override { Calls.push_back({FromIndex, ToIndex, GetInUse()}); }
 };
 
 class IOGridFormTest : public GridFormFixture
@@ -90,6 +111,20 @@ TEST_F(IOGridFormTest, ACommittedValueGoesThroughTheReflectorAndIsAnnouncedOnce)
     // The editor offers the stored value.
     const QString text = EditorTextIn(form->grItems, fixedCols + 2, form->grItems->FixedRows());
     EXPECT_EQ(text, form->Row(0)->FormatDataForEditor(stored, 3, 0));
+}
+
+TEST_F(IOGridFormTest, ACommitEvaluatesTheSectionsThatFollowTheInputFromItsPeriodToTheEnd)
+{
+    auto *follower = new FollowingFamily(Project(), 23, true);
+    auto *bystander = new FollowingFamily(Project(), 24, false);
+    TestIOGridForm *form = OpenInput(1, false);
+    Type(form, 0, 4, u"7"_s);
+    Type(form, 0, 4, u"7"_s);   // the same value again: nothing to evaluate
+
+    const std::vector<FollowingFamily::TCall> expected{{5, Project()->Range, true}};
+    EXPECT_EQ(follower->Calls, expected);
+    EXPECT_TRUE(bystander->Calls.empty());
+    EXPECT_FALSE(Project()->InUse);
 }
 
 TEST_F(IOGridFormTest, RefusedTextsKeepTheStoredValueAndTheCursor)

@@ -37,16 +37,6 @@ int TPlanOtherGainForm::AddItem(TKvorItem *AItem)
     return AddReflector(new TPlanOtherGainReflector(AItem, this));
 }
 
-intptr_t TPlanOtherGainForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    // The revenue with VAT and the later sections read the revenue: the
-    // variant is recalculated from this family before the windows repaint.
-    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
-    if (R && project)
-        ViewLink()->RecalcProject(kPlanGainFamilyNo, AFrom, project->GetRange());
-    return TIoSimpleGainForm::ItemChanged(R, AFrom, ATo);
-}
-
 void TPlanOtherGainForm::CheckMenus(int ACol, int ARow)
 {
     TIoSimpleGainForm::CheckMenus(ACol, ARow);

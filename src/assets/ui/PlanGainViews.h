@@ -29,7 +29,6 @@ public:
     void CreateRootReflector() override;
     void GetItemClassName(TKvorItem *, QString &Name) override { Name = QStringLiteral("TPlanSimpleGainItem"); }
     int AddItem(TKvorItem *AItem) override;
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
     void CheckMenus(int ACol, int ARow) override;
 
 protected:

@@ -94,14 +94,6 @@ void TIOPlanServiceGainForm::UpdateRowButtons(int ARow)
     sbCustomers->setEnabled(item && item->GetCount() == 0);
 }
 
-intptr_t TIOPlanServiceGainForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    const intptr_t result = TIOShowUnitForm::ItemChanged(R, AFrom, ATo);
-    if (R && R->Item() && ViewLink())
-        ViewLink()->RecalcProject(kServiceFamily, AFrom, ATo);
-    return result;
-}
-
 void TIOPlanServiceGainForm::sbCustomersClick()
 {
     TKvorItem *item = CurrentItem();

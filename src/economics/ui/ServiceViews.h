@@ -47,9 +47,6 @@ public:
     void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
     void InitCreateStruct(TKvorItem *, TEcoFlags &Flags) override { Flags = TEcoFlags{efHASNATDATA}; }
     void CheckMenus(int ACol, int ARow) override;
-    // After the edited service, the total of the services, the revenue with
-    // VAT and the sections that follow them are evaluated for the edited periods.
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
     void sbCustomersClick();
     void miCanSumClick();

@@ -1,16 +1,23 @@
-// The road of a production quantity typed for a product of a plan made from
-// the shipped production template: the product's reflector stores it, the
-// variant evaluates as after an edit, and the product's full cost and the
-// cost price's part in the sold products follow from that period on.
+// The road of a production quantity for a product of a plan made from the
+// shipped production template: stored through the product's reflector, or
+// typed into the plan production window (view 21) with Enter. Either way the
+// product's full cost and the cost price's part in the sold products follow
+// from that period on, and after the typed edit every dependent figure equals
+// what a full evaluation of the variant gives.
 #include "shell/ShippedTemplateFixtures.h"
 
+#include "EcoWindowFixtures.h"
 #include "economics/CostPriceItems.h"
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
+#include "economics/ui/IOSaleViews.h"
+#include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductViews.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewTestSupport.h"
 
 #include <vector>
 
@@ -20,6 +27,7 @@ namespace {
 
 constexpr int kKindProduced = 3;
 constexpr int kKindFullCost = 33;
+constexpr int kKindSoldCost = 100;
 
 Currency Kind(TKvorObject *Row, int I, int J)
 {
@@ -28,98 +36,106 @@ Currency Kind(TKvorObject *Row, int I, int J)
     return value;
 }
 
-class ProductCostRoute : public ShippedTemplates
+void EvaluateAll(TProject *V)
 {
-protected:
-    // A plan of production made from its template with one product under
-    // the revenue total, sold in every period from its opening stock, and a
-    // variable expense of 2.50 per produced unit.
-    void MakePlan()
-    {
-        v = CreateProjectFromTemplate(&Manager, NewVariantRecord({"PlanInput.PLN", false, etPRODUCTION, ptPlan}));
-        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-        auto *products = dynamic_cast<TProductFamily *>(v->GetFamilies(20));
-        ASSERT_NE(products, nullptr);
-        product = new TPlanProductItem(products);
-        TProductItemCreateStruct record;
-        KvorInitProductItemCreateStruct(&record);
-        record.ItemGroupNo = 1;
-        record.ItemIdentNo = 301;
-        record.ItemName = u"Стол"_s;
-        record.ItemFlags = TEcoFlags{efHASNATDATA};
-        record.ItemNDSRate = Currency::FromRaw(180000);
-        record.ItemParentGroupNo = 1;
-        product->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        product->SetParent(products->Root());
-        product->Init(nullptr);
-        for (int t = 1; t <= v->GetRange(); ++t)
-            product->RunInUpdate([&] {
-                product->SetNValue(t, Currency::FromInt(10));
-                product->SetSValue(t, Currency::FromInt(5000));
-            });
-        product->SetQValue(0, Currency::FromInt(100));
-        costs = dynamic_cast<TCostPriceFamily *>(v->GetFamilies(21));
-        ASSERT_NE(costs, nullptr);
-        auto *direct = dynamic_cast<TKvorItem *>(v->SearchObject(21, 2, 0));
-        ASSERT_NE(direct, nullptr);
-        auto *norms = new TVarExpenseItem(costs);
-        TEcoItemCreateStruct expense;
-        KvorInitEcoItemCreateStruct(&expense);
-        expense.ItemGroupNo = 2;
-        expense.ItemIdentNo = 300;
-        expense.ItemName = u"Комплектующие"_s;
-        expense.ItemEcoFlags = TEcoFlags{efLOCALTUNING};
-        expense.ItemParentGroupNo = 2;
-        norms->CreateParam(static_cast<TKvorCreateStruct *>(&expense));
-        norms->SetParent(direct);
-        norms->SetInTotal(meINTOTAL);
-        norms->Init(nullptr);
-        norms->SetInTotal(meFORUNIT);
-        TMasterObject *links = norms->GetMasterList();
-        ASSERT_NE(links, nullptr);
-        for (int i = 0; i < links->GetCount(); ++i)
-            if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)); norm && norm->GetMasterIdent() == 301)
-                for (int t = 1; t <= v->GetRange(); ++t)
-                    norm->SetValue(2.5, t, 0);
-        v->ParseFamilies();
-        Evaluate();
-    }
-    void Evaluate()
-    {
-        v->SetInUse(true);
-        v->EvaluateAll();
-        v->SetInUse(false);
-    }
-    std::vector<Currency> Series(TKvorObject *Row, int J)
-    {
-        std::vector<Currency> values;
-        for (int t = 0; t <= v->GetRange(); ++t)
-            values.push_back(Kind(Row, t, J));
-        return values;
-    }
+    V->SetInUse(true);
+    V->EvaluateAll();
+    V->SetInUse(false);
+}
 
+std::vector<Currency> Series(TProject *V, TKvorObject *Row, int J)
+{
+    std::vector<Currency> values;
+    for (int t = 0; t <= V->GetRange(); ++t)
+        values.push_back(Kind(Row, t, J));
+    return values;
+}
+
+// A plan of production made from its template with one product under the
+// revenue total, sold in every period from its opening stock, and a
+// variable expense of 2.50 per produced unit.
+struct TablePlan {
     TProject *v = nullptr;
     TPlanProductItem *product = nullptr;
     TCostPriceFamily *costs = nullptr;
+};
+
+void MakeTablePlan(TProjectManager *Manager, ScriptedMessageService &Messages, TablePlan &Plan)
+{
+    TProject *v = CreateProjectFromTemplate(Manager, NewVariantRecord({"PlanInput.PLN", false, etPRODUCTION, ptPlan}));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *products = dynamic_cast<TProductFamily *>(v->GetFamilies(20));
+    ASSERT_NE(products, nullptr);
+    auto *product = new TPlanProductItem(products);
+    TProductItemCreateStruct record;
+    KvorInitProductItemCreateStruct(&record);
+    record.ItemGroupNo = 1;
+    record.ItemIdentNo = 301;
+    record.ItemName = u"Стол"_s;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemNDSRate = Currency::FromRaw(180000);
+    record.ItemParentGroupNo = 1;
+    product->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    product->SetParent(products->Root());
+    product->Init(nullptr);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        product->RunInUpdate([&] {
+            product->SetNValue(t, Currency::FromInt(10));
+            product->SetSValue(t, Currency::FromInt(5000));
+        });
+    product->SetQValue(0, Currency::FromInt(100));
+    auto *costs = dynamic_cast<TCostPriceFamily *>(v->GetFamilies(21));
+    ASSERT_NE(costs, nullptr);
+    auto *direct = dynamic_cast<TKvorItem *>(v->SearchObject(21, 2, 0));
+    ASSERT_NE(direct, nullptr);
+    auto *norms = new TVarExpenseItem(costs);
+    TEcoItemCreateStruct expense;
+    KvorInitEcoItemCreateStruct(&expense);
+    expense.ItemGroupNo = 2;
+    expense.ItemIdentNo = 300;
+    expense.ItemName = u"Комплектующие"_s;
+    expense.ItemEcoFlags = TEcoFlags{efLOCALTUNING};
+    expense.ItemParentGroupNo = 2;
+    norms->CreateParam(static_cast<TKvorCreateStruct *>(&expense));
+    norms->SetParent(direct);
+    norms->SetInTotal(meINTOTAL);
+    norms->Init(nullptr);
+    norms->SetInTotal(meFORUNIT);
+    TMasterObject *links = norms->GetMasterList();
+    ASSERT_NE(links, nullptr);
+    for (int i = 0; i < links->GetCount(); ++i)
+        if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)); norm && norm->GetMasterIdent() == 301)
+            for (int t = 1; t <= v->GetRange(); ++t)
+                norm->SetValue(2.5, t, 0);
+    v->ParseFamilies();
+    EvaluateAll(v);
+    Plan = {v, product, costs};
+}
+
+class ProductCostRoute : public ShippedTemplates
+{
+protected:
+    TablePlan plan;
 };
 
 } // namespace
 
 TEST_F(ProductCostRoute, AProducedQuantityRecostsTheProductAndTheCostPriceFromItsPeriodOn)
 {
-    MakePlan();
+    MakeTablePlan(&Manager, Messages, plan);
     ASSERT_FALSE(HasFailure());
-    const std::vector<Currency> fullCost = Series(product, kKindFullCost);
-    const std::vector<Currency> sold = Series(costs->Root(), 100);
+    TProject *v = plan.v;
+    const std::vector<Currency> fullCost = Series(v, plan.product, kKindFullCost);
+    const std::vector<Currency> sold = Series(v, plan.costs->Root(), kKindSoldCost);
     const int edited = 3;
 
-    TProductReflector reflector(product, nullptr);
+    TProductReflector reflector(plan.product, nullptr);
     reflector.SetData(Currency::FromInt(40), edited, 0);
-    EXPECT_EQ(Kind(product, edited, kKindProduced), Currency::FromInt(40));
-    Evaluate();
+    EXPECT_EQ(Kind(plan.product, edited, kKindProduced), Currency::FromInt(40));
+    EvaluateAll(v);
 
-    const std::vector<Currency> fullCostAfter = Series(product, kKindFullCost);
-    const std::vector<Currency> soldAfter = Series(costs->Root(), 100);
+    const std::vector<Currency> fullCostAfter = Series(v, plan.product, kKindFullCost);
+    const std::vector<Currency> soldAfter = Series(v, plan.costs->Root(), kKindSoldCost);
     for (int t = 0; t < edited; ++t) {
         EXPECT_EQ(fullCostAfter[t], fullCost[t]) << t;
         EXPECT_EQ(soldAfter[t], sold[t]) << t;
@@ -129,4 +145,92 @@ TEST_F(ProductCostRoute, AProducedQuantityRecostsTheProductAndTheCostPriceFromIt
     EXPECT_EQ(fullCostAfter[edited], fullCost[edited] + Currency::FromInt(100));
     for (int t = edited + 1; t <= v->GetRange(); ++t)
         EXPECT_GT(soldAfter[t], sold[t]) << t;
+}
+
+namespace {
+
+// The same plan in the program's windows: the variant under a view manager
+// in its entry of the project manager, which frees it with the windows.
+class ProductEditRoute : public EcoWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        EcoWindowFixture::SetUp();
+        RegisterEconomicsViews();
+        RegisterProjectFixtureClasses();
+        for (int k = 0; k < kFamilySetCount; ++k)
+            m_saved[k] = FamilySet(TFamilySetKind(k));
+        InitFamilySets();
+        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+        LoadPrjManagerInfo(&Manager);
+        MakeTablePlan(&Manager, m_messages, plan);
+        if (HasFailure())
+            return;
+        m_manager.reset(CreateViewManager(plan.v));
+        Manager.SetViewManagers(Manager.IndexOfProject(plan.v), m_manager.get());
+        plan.v->SetDirty(false);
+    }
+    void TearDown() override
+    {
+        Flush();
+        if (m_manager) {
+            Manager.SetViewManagers(Manager.IndexOfProject(plan.v), nullptr);
+            m_manager.reset();
+        }
+        Manager.CloseAllProjects(true);
+        SetTemplatesFolder(QString());
+        for (int k = 0; k < kFamilySetCount; ++k)
+            FamilySet(TFamilySetKind(k)) = m_saved[k];
+        EcoWindowFixture::TearDown();
+    }
+
+    TProjectManager Manager;
+    TablePlan plan;
+
+private:
+    QStringList m_saved[kFamilySetCount];
+};
+
+} // namespace
+
+TEST_F(ProductEditRoute, AQuantityTypedInThePlanWindowRecostsEveryDependentSectionAtOnce)
+{
+    ASSERT_FALSE(HasFailure());
+    TProject *v = plan.v;
+    TestViewForm *other = Open(m_manager.get(), 5);
+    ASSERT_NE(other, nullptr);
+    auto *form = dynamic_cast<TPlanProductForm *>(FormFromParam(m_manager->Perform(VmOpenView, kPlanProductView, 0)));
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+    form->resize(1200, 500);
+    Flush();
+    const std::vector<Currency> fullCost = Series(v, plan.product, kKindFullCost);
+    const std::vector<Currency> sold = Series(v, plan.costs->Root(), kKindSoldCost);
+    const int refreshes = other->ReceivedCount(VmUpdateGrid);
+    const int edited = 3;
+    const QPoint cell = CellOf(form, plan.product, edited, 0);
+    ASSERT_GE(cell.x(), 0);
+    ASSERT_GE(cell.y(), 0);
+
+    TypeInCell(form->grItems, cell.x(), cell.y(), u"40"_s);
+    Flush();
+
+    EXPECT_EQ(Kind(plan.product, edited, kKindProduced), Currency::FromInt(40));
+    const std::vector<Currency> fullCostAfter = Series(v, plan.product, kKindFullCost);
+    const std::vector<Currency> soldAfter = Series(v, plan.costs->Root(), kKindSoldCost);
+    for (int t = 0; t < edited; ++t) {
+        EXPECT_EQ(fullCostAfter[t], fullCost[t]) << t;
+        EXPECT_EQ(soldAfter[t], sold[t]) << t;
+    }
+    EXPECT_EQ(fullCostAfter[edited], fullCost[edited] + Currency::FromInt(100));
+    for (int t = edited + 1; t <= v->GetRange(); ++t)
+        EXPECT_GT(soldAfter[t], sold[t]) << t;
+    EXPECT_GT(other->ReceivedCount(VmUpdateGrid), refreshes);
+    EXPECT_FALSE(plan.costs->GetModified());
+
+    // Nothing is left for a later evaluation: a full one changes no figure.
+    EvaluateAll(v);
+    EXPECT_EQ(Series(v, plan.product, kKindFullCost), fullCostAfter);
+    EXPECT_EQ(Series(v, plan.costs->Root(), kKindSoldCost), soldAfter);
+    EXPECT_EQ(m_messages.Count(), 0) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
 }
