@@ -651,7 +651,8 @@ void TIOCustomProductForm::grBottomEditFinished(int ACol, const QString &Value, 
         if (TKvorObject *family = item->GetFamily())
             family->Evaluate(p - 1, project->GetRange());
     }
-    ViewLink()->UpdateViews();
+    // The sections that read the stock follow, then every window refreshes.
+    ItemChanged(r, p - 1, p - 1);
     grBottom->viewport()->update();
     NotifyStockChanged();
 }
