@@ -23,18 +23,6 @@
 
 namespace {
 
-// The missing file's message, answered without a window.
-class ScriptedSilence final : public TMessageService
-{
-public:
-    ScriptedSilence() : m_previous(InstallMessageService(this)) {}
-    ~ScriptedSilence() override { InstallMessageService(m_previous); }
-    int Show(const TMessageRequest &request) override { return DefaultMessageResult(request); }
-
-private:
-    TMessageService *m_previous;
-};
-
 void BM_BareMainWindow(benchmark::State &state)
 {
     for (auto _ : state) {

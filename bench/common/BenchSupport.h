@@ -1,10 +1,12 @@
 #pragma once
 // What the benchmark programs share: a variant that answers the few questions
-// items and families ask of it, and a reporter that keeps the figures of each
+// items and families ask of it, a message service that answers every
+// question without a window, and a reporter that keeps the figures of each
 // run for the closing lines in which a program sets its results beside its
 // baseline.
 
 #include "core/KvorHostObjects.h"
+#include "core/MessageService.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,18 @@ public:
     bool DoGetLoading() override { return false; }
     bool DoGetInUse() override { return false; }
     bool DoGetDestroying() override { return Destroying; }
+};
+
+// Every message answered with its default, without a window, while it lives.
+class ScriptedSilence final : public TMessageService
+{
+public:
+    ScriptedSilence() : m_previous(InstallMessageService(this)) {}
+    ~ScriptedSilence() override { InstallMessageService(m_previous); }
+    int Show(const TMessageRequest &request) override { return DefaultMessageResult(request); }
+
+private:
+    TMessageService *m_previous;
 };
 
 // Keeps, by benchmark name, the real time of one iteration in milliseconds and

@@ -1,0 +1,225 @@
+// One produced quantity typed into the plan production window (view 21,
+// offscreen) of a monthly plan of 120 periods made from the shipped
+// production template, with 100 products and 400 variable expense rows that
+// each hold a norm for every product, beside a full evaluation of the
+// variant. The typed cell goes through the window's whole edit road: the
+// editor, the reflector, the evaluation of the sections the edit left out of
+// date and the refresh of the windows. Edits in periods 60 and 1 are timed.
+
+#include "common/BenchSupport.h"
+#include "core/AppConfig.h"
+#include "core/DateSerials.h"
+#include "core/KvorTypes.h"
+#include "core/PrivateMessages.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductFamily.h"
+#include "economics/ProductSlaveItems.h"
+#include "economics/VarExpenses.h"
+#include "economics/ui/PlanProductViews.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/ui/ProgramStartUps.h"
+#include "views/QivDrawGrid.h"
+#include "views/ViewMgrs.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kProducts = 100;
+constexpr int kExpenseRows = 400;
+
+struct Fixture {
+    Fixture()
+    {
+        AppConfig::InitApplicationData(dir.path());
+        InitProgramUnits();
+        LoadPrjManagerInfo(&manager);
+        TProjectCreateStruct record;
+        KvorInitProjectCreateStruct(&record);
+        record.PrjEntType = etPRODUCTION;
+        record.PrjIsFact = 0;
+        record.PrjProjectType = ptPlan;
+        record.PrjTimeType = ttMONTH;
+        record.PrjFromTime = EncodeDate(2014, 2, 1);
+        record.PrjToTime = EncodeDate(2024, 1, 1); // 120 months
+        record.PrjVarNum = kProjectNone;
+        variant = CreateProjectFromTemplate(&manager, record);
+        if (!variant)
+            return;
+        const int range = variant->GetRange();
+        auto *products = dynamic_cast<TProductFamily *>(variant->GetFamilies(20));
+        for (int k = 0; k < kProducts; ++k) {
+            auto *product = new TPlanProductItem(products);
+            TProductItemCreateStruct p;
+            KvorInitProductItemCreateStruct(&p);
+            p.ItemGroupNo = 1;
+            p.ItemIdentNo = qint16(301 + k);
+            p.ItemName = QStringLiteral("Изделие %1").arg(k + 1);
+            p.ItemFlags = TEcoFlags{efHASNATDATA};
+            p.ItemNDSRate = Currency::FromRaw(180000);
+            p.ItemParentGroupNo = 1;
+            product->CreateParam(static_cast<TKvorCreateStruct *>(&p));
+            product->SetParent(products->Root());
+            product->Init(nullptr);
+            product->RunInUpdate([&] {
+                for (int t = 1; t <= range; ++t) {
+                    product->SetPNValue(t, Currency::FromInt(100 + k));
+                    product->SetNValue(t, Currency::FromInt(90 + k));
+                    product->SetSValue(t, Currency::FromInt((90 + k) * 50));
+                }
+            });
+            if (k == kProducts / 2)
+                edited = product;
+        }
+        auto *costs = variant->GetFamilies(21);
+        auto *direct = dynamic_cast<TKvorItem *>(variant->SearchObject(21, 2, 0));
+        for (int k = 0; k < kExpenseRows; ++k) {
+            auto *row = new TVarExpenseItem(costs);
+            TEcoItemCreateStruct e;
+            KvorInitEcoItemCreateStruct(&e);
+            e.ItemGroupNo = 2;
+            e.ItemIdentNo = qint16(1000 + k);
+            e.ItemName = QStringLiteral("Статья %1").arg(k + 1);
+            e.ItemEcoFlags = TEcoFlags{efLOCALTUNING};
+            e.ItemParentGroupNo = 2;
+            row->CreateParam(static_cast<TKvorCreateStruct *>(&e));
+            row->SetParent(direct);
+            row->SetInTotal(meINTOTAL);
+            row->Init(nullptr);
+            row->SetInTotal(meFORUNIT);
+            if (TMasterObject *links = row->GetMasterList())
+                for (int i = 0; i < links->GetCount(); ++i)
+                    if (auto *norm = dynamic_cast<TDependentItem *>(links->GetItems(i)))
+                        for (int t = 1; t <= range; ++t)
+                            norm->SetValue(0.5 + k % 7, t, 0);
+        }
+        variant->ParseFamilies();
+        EvaluateAll();
+        views.reset(CreateViewManager(variant));
+        manager.SetViewManagers(manager.IndexOfProject(variant), views.get());
+        form = dynamic_cast<TPlanProductForm *>(FormFromParam(views->Perform(VmOpenView, kPlanProductView, 0)));
+        if (form) {
+            form->resize(1200, 600);
+            form->show();
+            QCoreApplication::processEvents();
+        }
+    }
+    ~Fixture()
+    {
+        if (views) {
+            manager.SetViewManagers(manager.IndexOfProject(variant), nullptr);
+            views.reset();
+        }
+    }
+    void EvaluateAll()
+    {
+        variant->SetInUse(true);
+        variant->EvaluateAll();
+        variant->SetInUse(false);
+    }
+    // Types Text into the produced quantity of the edited product in period
+    // P as a user does, Enter included.
+    void Type(int P, const QString &Text)
+    {
+        TQivDrawGrid *grid = form->grItems;
+        int row = -1;
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            if (form->Reflectors(k)->Item() == edited)
+                row = grid->FixedRows() + k;
+        for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
+            if (form->GetDateIndex(col) == P && form->GetSubColumn(col) == 0) {
+                grid->SetRow(row);
+                grid->SetCol(col);
+                break;
+            }
+        grid->setFocus(Qt::OtherFocusReason);
+        for (QChar ch : Text) {
+            QWidget *focus = form->focusWidget();
+            QTest::keyClick(focus ? focus : grid, ch.toLatin1());
+        }
+        QWidget *focus = form->focusWidget();
+        QTest::keyClick(focus ? focus : grid, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    QTemporaryDir dir;
+    TProjectManager manager;
+    TProject *variant = nullptr;
+    std::unique_ptr<TViewManager> views;
+    TPlanProductForm *form = nullptr;
+    TPlanProductItem *edited = nullptr;
+};
+
+// Made on first use and freed before the application object goes.
+std::unique_ptr<Fixture> &Holder()
+{
+    static std::unique_ptr<Fixture> fixture;
+    return fixture;
+}
+
+Fixture &Data()
+{
+    if (!Holder())
+        Holder() = std::make_unique<Fixture>();
+    return *Holder();
+}
+
+void BM_FullEvaluation(benchmark::State &state)
+{
+    Fixture &f = Data();
+    if (!f.form) {
+        state.SkipWithError("the plan or its window could not be made");
+        return;
+    }
+    for (auto _ : state)
+        f.EvaluateAll();
+}
+BENCHMARK(BM_FullEvaluation)->Unit(benchmark::kMillisecond);
+
+void TypedIn(benchmark::State &state, int P)
+{
+    Fixture &f = Data();
+    if (!f.form) {
+        state.SkipWithError("the plan or its window could not be made");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state)
+        f.Type(P, QString::number(200 + (++round % 2)));
+}
+void BM_TypedInPeriod60(benchmark::State &state) { TypedIn(state, 60); }
+void BM_TypedInPeriod1(benchmark::State &state) { TypedIn(state, 1); }
+BENCHMARK(BM_TypedInPeriod60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedInPeriod1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ScriptedSilence silence;
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double full = reporter.Milliseconds["BM_FullEvaluation"];
+    std::printf("\nfull evaluation %.1f ms\n", full);
+    for (const char *edit : {"BM_TypedInPeriod60", "BM_TypedInPeriod1"})
+        std::printf("%-20s %.1f ms  = %.3f of the full evaluation (goal at most 0.050)\n", edit,
+                    reporter.Milliseconds[edit], full > 0 ? reporter.Milliseconds[edit] / full : 0.0);
+    Holder().reset();
+    benchmark::Shutdown();
+    return 0;
+}
