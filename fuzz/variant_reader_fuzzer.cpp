@@ -22,6 +22,9 @@
 #include "partners/PartnersClasses.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
+#include "assets/PlanUseProfitFamily.h"
+#include "assets/ProfitFamily.h"
+#include "core/DescItems.h"
 #include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/ReportedClasses.h"
@@ -186,6 +189,23 @@ void FillBudgetCatalogue(TProjectManager &Manager)
     }
 }
 
+// The profit and use-of-profit lists with one row each, so that the profit
+// sections of a plan read from a file mirror something.
+void FillProfitLists(TProjectManager &Manager)
+{
+    TFamily *lists[] = {new TGlbProfitFamily(Manager.GetFamilyManager()),
+                        new TGlbUseProfitFamily(Manager.GetFamilyManager())};
+    const qint16 groups[] = {128, 96};
+    for (int k = 0; k < 2; ++k) {
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        record.ItemGroupNo = groups[k];
+        record.ItemIdentNo = 20;
+        record.ItemName = QStringLiteral("Строка");
+        (new TGlobalItem(lists[k]))->CreateParam(&record);
+    }
+}
+
 struct Setup {
     Setup()
     {
@@ -211,6 +231,7 @@ struct Setup {
         FillCatalogue(manager);
         FillCashFlowList(manager);
         FillBudgetCatalogue(manager);
+        FillProfitLists(manager);
     }
     QuietMessages messages;
     QTemporaryDir dir;

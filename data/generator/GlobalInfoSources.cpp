@@ -2,6 +2,7 @@
 
 #include "BudgetSources.h"
 #include "TaxSources.h"
+#include "GlobalListSources.h"
 #include "CashFlowSources.h"
 
 #include "core/DateSerials.h"
@@ -428,4 +429,6 @@ void BuildGlobalInfo(const QString &SourcesFolder, TProjectManager &Manager)
     // The plans' taxes sections take their standard rows from this list.
     if (QFileInfo::exists(SourcesFolder + u"/taxes.tsv"_s))
         BuildGlobalTaxList(SourcesFolder, Manager);
+    // The plan sections that mirror a global list take their rows from these.
+    BuildMirroredLists(SourcesFolder, Manager);
 }

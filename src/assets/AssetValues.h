@@ -1,10 +1,13 @@
 #pragma once
-// Small helpers the fixed-asset and investment rows and families share: the
-// value of a data kind of any object, and the failed assertion that names a
-// place given at run time.
+// Small helpers the rows and families of the plan sections share: the value
+// of a data kind of any object, the failed assertion that names a place given
+// at run time, the row of another section a computation cannot go without,
+// and the creation record of a section's own row.
 
 #include "core/Exceptions.h"
+#include "core/KvorItems.h"
 #include "core/KvorObjects.h"
+#include "core/KvorTypes.h"
 
 namespace AssetValues {
 
@@ -22,6 +25,35 @@ inline void Require(bool Condition, const char *Place)
 {
     if (!Condition)
         throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
+}
+
+// The row (Family; Group, Ident) as From finds it; EAssertionFailed naming
+// Place and the key when there is none.
+inline TKvorItem *RequiredRow(TKvorObject *From, qint16 Family, qint16 Group, qint16 Ident, const char *Place)
+{
+    auto *row = dynamic_cast<TKvorItem *>(From->SearchObject(Family, Group, Ident));
+    if (!row)
+        throw EAssertionFailed(QStringLiteral("Assertion failure (%1: (%2; %3, %4))")
+                                   .arg(QLatin1StringView(Place))
+                                   .arg(Family)
+                                   .arg(Group)
+                                   .arg(Ident));
+    return row;
+}
+
+// The creation record of a row a section makes itself.
+inline TEcoItemCreateStruct OwnRowRecord(qint16 Group, qint16 Ident, const QString &Name, TEcoFlags Flags,
+                                         qint32 Help, quint32 ItemFlags = 0)
+{
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = Group;
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
+    record.ItemEcoFlags = Flags;
+    record.ItemHelpContext = Help;
+    record.ItemFlags = ItemFlags;
+    return record;
 }
 
 } // namespace AssetValues

@@ -11,7 +11,10 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "assets/OilTaxItems.h"
+#include "assets/OnPayFamily.h"
 #include "assets/PayFamily.h"
+#include "assets/PlanUseProfitFamily.h"
+#include "assets/ProfitFamily.h"
 #include "assets/RateItems.h"
 #include "assets/ServiceFamily.h"
 #include "assets/TaxFamily.h"
@@ -39,6 +42,9 @@ void RegisterAssetsClasses()
     RegisterInvestFamilyClasses();
     RegisterPayFamilyClasses();
     RegisterGlobalListFamilyClasses();
+    RegisterProfitFamilyClasses();
+    RegisterPlanUseProfitFamilyClasses();
+    RegisterOnPayFamilyClasses();
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);

@@ -95,7 +95,7 @@ void TByGlbFamily::LoadTailFromStream(TStream &Stream)
             }
             const qint16 group = qint16(ReadInteger(Stream));
             const qint16 ident = qint16(ReadInteger(Stream));
-            TKvorItem *row = FindItemWord(group, ident);
+            TKvorItem *row = StoredRow(group, ident);
             (row ? row : scratch.get())->LoadFromStream(Stream);
         }
         ReadListEnd(Stream);

@@ -36,6 +36,8 @@ protected:
 
     // Whether a global item with these flags belongs to the variant.
     bool Suits(TKvorItem *GlobalItem);
+    // The row that takes the stored values of (Group, Ident); null drops them.
+    virtual TKvorItem *StoredRow(qint16 Group, qint16 Ident) { return FindItemWord(Group, Ident); }
 
     const char *FRowClass;
 };

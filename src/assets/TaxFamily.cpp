@@ -24,18 +24,6 @@ constexpr qint16 kTaxFamily = 23;
 constexpr qint16 kGlobalTaxFamily = 10023;
 constexpr quint32 kNotEditableFlag = 0x20;
 
-TEcoItemCreateStruct InternalRecord(qint16 Group, qint16 Ident, const QString &Name, TEcoFlags Flags, qint32 Help)
-{
-    TEcoItemCreateStruct record;
-    KvorInitEcoItemCreateStruct(&record);
-    record.ItemGroupNo = Group;
-    record.ItemIdentNo = Ident;
-    record.ItemName = Name;
-    record.ItemEcoFlags = Flags;
-    record.ItemHelpContext = Help;
-    return record;
-}
-
 bool ProductionOrAgro(TKvorObject *O)
 {
     return O->GetEntType() == etPRODUCTION || O->GetEntType() == etAGRO;
@@ -184,7 +172,7 @@ void TTaxFamily::InitialParse()
         if (GetEntType() == etTRADE && !TTreeFamily::FindItemWord(1, 1)) {
             auto *vat = dynamic_cast<TTaxesItem *>(CreateNewKvorObject(u"TTaxesItem"_s));
             KVOR_ASSERT(vat != nullptr, "TTaxFamily.InitialParse");
-            TEcoItemCreateStruct record = InternalRecord(1, 1, u"НДС по товарам"_s, TEcoFlags{efNDS}, 0);
+            TEcoItemCreateStruct record = AssetValues::OwnRowRecord(1, 1, u"НДС по товарам"_s, TEcoFlags{efNDS}, 0);
             record.ItemOrder = 1;
             vat->CreateParam(static_cast<TKvorCreateStruct *>(&record));
             for (int t = 1; t <= GetRange(); ++t)
@@ -219,19 +207,19 @@ void TTaxFamily::MakeInternalRows()
         return;
     FCostTax = std::make_unique<TOneDataItem>(this);
     RemoveItemFromList(FCostTax.get());
-    TEcoItemCreateStruct cost = InternalRecord(
+    TEcoItemCreateStruct cost = AssetValues::OwnRowRecord(
         6, 35, u"Налоги и начисления в составе расходов по обычным видам деятельности"_s, TEcoFlags{efSUBTOTAL, efNOEDIT}, 6200);
     FCostTax->CreateParam(static_cast<TKvorCreateStruct *>(&cost));
 
     FFinTax = std::make_unique<TOneDataEcoItem>(this);
     RemoveItemFromList(FFinTax.get());
-    TEcoItemCreateStruct fin = InternalRecord(48, 35, u"Налоги в составе прочих расходов"_s,
+    TEcoItemCreateStruct fin = AssetValues::OwnRowRecord(48, 35, u"Налоги в составе прочих расходов"_s,
                                               TEcoFlags{efSUBTOTAL, efNEGATIVE, efNOEDIT}, 6300);
     FFinTax->CreateParam(static_cast<TKvorCreateStruct *>(&fin));
 
     FCTotal = std::make_unique<TOneDataEcoItem>(this);
     RemoveItemFromList(FCTotal.get());
-    TEcoItemCreateStruct profit = InternalRecord(64, 0, u"Налоги, выплачиваемые из прибыли"_s,
+    TEcoItemCreateStruct profit = AssetValues::OwnRowRecord(64, 0, u"Налоги, выплачиваемые из прибыли"_s,
                                                  TEcoFlags{efSUBTOTAL, efNEGATIVE, efNOEDIT}, 6400);
     FCTotal->CreateParam(static_cast<TKvorCreateStruct *>(&profit));
 

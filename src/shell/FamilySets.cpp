@@ -91,6 +91,13 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The leasing agreements of the plans whose expense family holds the
         // leasing-payments row they write into.
         {"TLeasingFamily", In({fsPlanTrade})},
+        // The profit and the use of profit of every plan, mirrored from their
+        // global lists.
+        {"TPlanUseProfitFamily", planKinds},
+        {"TProfitFamily", planKinds},
+        // Revenue and VAT on payment, in the plans whose products section
+        // holds the revenue total (1, 0) and whose cost price the cost (6, 0).
+        {"TOnPayFamily", In({fsPlanProduction, fsPlanAgro})},
     };
     return table;
 }

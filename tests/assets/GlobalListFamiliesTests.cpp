@@ -2,13 +2,12 @@
 // and how stored values come back into the rows of the current list.
 #include "assets/AssetFixtures.h"
 #include "assets/GlobalListFamilies.h"
+#include "assets/OldRowStreams.h"
 #include "core/DescItems.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "shell/ProjectManagers.h"
-
-#include <QtEndian>
 
 #include <set>
 
@@ -115,19 +114,6 @@ TEST(GlobalListFamilies, StoredValuesGoBackIntoTheRowsOfTheCurrentList)
     EXPECT_EQ(reloaded->FindItemWord(1, 1)->GetSValue(2), Cur(7));
     for (int i = 0; i <= v.Project->GetRange(); ++i)
         EXPECT_EQ(reloaded->FindItemWord(1, 6)->GetSValue(i), Currency()) << i;
-}
-
-// A row as files before version 3 stored it: its own head (with its key)
-// and its values without their count, the value of period 2 given.
-void WriteOldRow(TStream &Stream, TKvorItem *Row, Currency Value)
-{
-    Row->TItemStub::SaveHeadToStream(Stream);
-    TStreamable::WriteInteger(Stream, 0);
-    for (int p = 0; p <= Row->GetRange(); ++p) {
-        unsigned char bytes[8];
-        qToLittleEndian(p == 2 ? Value.Raw() : qint64(0), bytes);
-        Stream.WriteBuffer(bytes, 8);
-    }
 }
 
 TEST(GlobalListFamilies, TheOldestFilesMatchRowsByTheKeysInTheirOwnHeads)

@@ -95,11 +95,14 @@ inline void InitEcoFixtureFamilySets()
     InitFamilySets();
     for (TFamilySetKind kind : {fsPlanProduction, fsPlanAgro})
         for (const char *name :
-             {"TCostPriceFamily", "TTaxFamily", "TFundsFamily", "TInvestFamily", "TSubInvestFamily", "TPaymentFamily"})
+             {"TCostPriceFamily", "TTaxFamily", "TFundsFamily", "TInvestFamily", "TSubInvestFamily", "TPaymentFamily",
+              "TOnPayFamily"})
             FamilySet(kind).removeAll(QString::fromLatin1(name));
-    // The reported sections too: the rows of these tests make those they need.
+    // The reported sections and the profit sections of the plans too: the rows
+    // of these tests make those they need.
     for (int kind = 0; kind < kFamilySetCount; ++kind)
-        for (const char *name : {"TFactGainFamily", "TFactExpensesFamily", "TFactProfitFamily", "TUseProfitFamily"})
+        for (const char *name : {"TFactGainFamily", "TFactExpensesFamily", "TFactProfitFamily", "TUseProfitFamily",
+                                 "TProfitFamily", "TPlanUseProfitFamily"})
             FamilySet(TFamilySetKind(kind)).removeAll(QString::fromLatin1(name));
 }
 

@@ -9,6 +9,7 @@
 //   v.Project->SaveToFile(dir + "/000012.var");
 
 #include "common/ItemFixtures.h"
+#include "common/ProfitListFixtures.h"
 #include "common/TaxListFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "economics/EconomicsClasses.h"
@@ -258,6 +259,7 @@ private:
         new TFinGlobalInFamily(manager->GetFamilyManager());
         new TGlbFactInpFlowFamily(manager->GetFamilyManager());
         FillTestGlobalTaxList(manager->GetFamilyManager());
+        FillTestGlobalProfitLists(manager->GetFamilyManager());
         return manager;
     }
     // A variant being made (New) has the rows its template would give it.

@@ -1,6 +1,7 @@
 #include "assets/ui/RatesViews.h"
 
 #include "assets/ui/PlanGainViews.h"
+#include "assets/ui/UseProfitViews.h"
 #include "assets/ui/ReturnLoansForms.h"
 
 #include "assets/LoanServFamily.h"
@@ -137,4 +138,5 @@ void RegisterAssetsViews()
     RegisterView(u"TfmRatesForm"_s, &CreateViewInstance<TfmRatesForm>, VkRates);
     RegisterView(u"TfmLoansReturn"_s, &CreateViewInstance<TfmLoansReturn>, VkLoansReturn);
     RegisterView(u"TPlanOtherGainForm"_s, &CreateViewInstance<TPlanOtherGainForm>, VkPlanOtherGain);
+    RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
 }

@@ -1,0 +1,209 @@
+#include "assets/ProfitFamily.h"
+
+#include "assets/AssetValues.h"
+#include "assets/TaxRules.h"
+#include "core/DateManagers.h"
+#include "core/Exceptions.h"
+#include "core/KvorTypes.h"
+#include "core/StreamFormat.h"
+#include "economics/OneDataItems.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using AssetValues::KindOf;
+using AssetValues::OwnRowRecord;
+using AssetValues::RequiredRow;
+
+KVOR_DEFINE_OBJECT_CLASS(TGlbProfitFamily, TFamily)
+KVOR_DEFINE_OBJECT_CLASS(TProfitFamily, TByGlbFamily)
+
+namespace {
+
+constexpr qint16 kProfitGroup = 128;
+constexpr qint16 kPaidFromProfitGroup = 64;
+constexpr quint32 kNotEditableFlag = 0x20;
+constexpr qint16 kFundsFamilyNo = 25;
+constexpr qint16 kReportedFamilyNo = 105;
+
+template <class T>
+T *MakeOwnRow(TProfitFamily *Family, const TEcoItemCreateStruct &Record)
+{
+    auto *row = new T(Family);
+    TEcoItemCreateStruct record = Record;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    return row;
+}
+
+// V x the rate of data kind 95 (a fraction x 10000, 2000 for 20 %), rounded.
+Currency AtRate(Currency V, Currency Rate95)
+{
+    return Currency::FromLongDouble(V.ToLongDouble() * Rate95.ToLongDouble());
+}
+
+// Period I opens a year: the period before it ended in December.
+bool OpensYear(TKvorObject *O, int I)
+{
+    return MonthOfDate(O->GetDate(I - 1)) == 1;
+}
+
+} // namespace
+
+TGlbProfitFamily::TGlbProfitFamily(TKvorHostObject *AOwner) : TFamily(AOwner)
+{
+    FIdentNo = qint16(kProfitFamilyNo + 10000);
+}
+
+TProfitFamily::TProfitFamily(TKvorHostObject *AOwner) : TByGlbFamily(AOwner, kProfitFamilyNo, 75)
+{
+    FProfit = MakeOwnRow<TOneDataEcoItem>(
+        this, OwnRowRecord(kProfitGroup, 0, u"Чистая прибыль (убыток)"_s, TEcoFlags{efTOTAL, efNOEDIT}, 0));
+    FValProfit = MakeOwnRow<TOneDataEcoItem>(this, OwnRowRecord(kProfitGroup, 1, u"Прибыль (убыток) до налогообложения"_s,
+                                                                TEcoFlags{efTOTAL, efNOEDIT}, 5100));
+    FNalProfit = MakeOwnRow<TOneDataItem>(this, OwnRowRecord(kProfitGroup, 2, u"Налоговая база для налога на прибыль"_s,
+                                                             TEcoFlags{}, 5200, kNotEditableFlag));
+}
+
+TProfitFamily::~TProfitFamily() = default;
+
+TProfitFamily::TPeriodOperation TProfitFamily::MethodAddress(const QString &Name)
+{
+    if (Name.compare(u"ProfitTaxEvaluate"_s, Qt::CaseInsensitive) == 0)
+        return &TProfitFamily::ProfitTaxEvaluate;
+    return nullptr;
+}
+
+void TProfitFamily::BindProfitTaxRows(TKvorItem *CTotal, TKvorItem *ProfitTax, TKvorItem *ProfitTaxSum,
+                                      TKvorItem *AgroTax)
+{
+    FCTotal = CTotal;
+    FProfitTax = ProfitTax;
+    FProfitTaxSum = ProfitTaxSum;
+    FAgroTax = AgroTax;
+}
+
+TKvorObject *TProfitFamily::DoGetProfitItem()
+{
+    return FProfit;
+}
+
+bool TProfitFamily::NeedStoreChild(TKvorObject *AChild)
+{
+    return AChild && AChild->GetGroupNo() == kPaidFromProfitGroup && TByGlbFamily::NeedStoreChild(AChild);
+}
+
+TKvorItem *TProfitFamily::StoredRow(qint16 Group, qint16 Ident)
+{
+    const int version = ReadingFormatVersion();
+    // Before version 25 the cumulative rows were computed by other rules: their values do not count.
+    if (version < 25 && Group == kProfitGroup && (Ident == 3 || Ident == 5 || Ident == 6))
+        return nullptr;
+    if (version < 11 && Group == kProfitGroup && Ident == 4) {
+        FOldRow = std::make_unique<TOneDataEcoItem>(this);
+        RemoveItemFromList(FOldRow.get());
+        return FOldRow.get();
+    }
+    TKvorItem *row = FindItemWord(Group, Ident);
+    // A new variant takes the mirrored rows of its template empty.
+    if (row && GetIsNewProject() && row->KvorClassType() == &TSimpleItem::ClassInfo)
+        return nullptr;
+    return row;
+}
+
+void TProfitFamily::LoadTailFromStream(TStream &Stream)
+{
+    try {
+        TByGlbFamily::LoadTailFromStream(Stream);
+    } catch (...) {
+        FOldRow.reset();
+        throw;
+    }
+    FOldRow.reset();
+}
+
+void TProfitFamily::Parse()
+{
+    TByGlbFamily::Parse();
+    FCalcNalProfit = FindItemWord(kProfitGroup, 3);
+    FSumNalProfit = FindItemWord(kProfitGroup, 5);
+    FSumProfitTax = FindItemWord(kProfitGroup, 6);
+}
+
+Currency TProfitFamily::TaxDueEarlierInYear(int I)
+{
+    Currency recorded;
+    int k = I - 1;
+    for (; k >= 1; --k) {
+        recorded += FProfitTax->GetSValue(k);
+        if (OpensYear(this, k))
+            return recorded;
+    }
+    // The year began before the plan: the tax the statements report for it counts as recorded.
+    return recorded + KindOf(RequiredRow(this, kReportedFamilyNo, 1, 1500, "TProfitFamily.ProfitTaxEvaluate"), 0, 0);
+}
+
+void TProfitFamily::ProfitTaxEvaluate(int I)
+{
+    if (I <= 0)
+        return;
+    constexpr const char *place = "TProfitFamily.ProfitTaxEvaluate";
+    for (TKvorItem *bound : {static_cast<TKvorItem *>(FValProfit), static_cast<TKvorItem *>(FNalProfit), FSumNalProfit,
+                             FSumProfitTax, FCTotal, FProfitTaxSum, FAgroECXN ? FAgroTax : FProfitTax})
+        KVOR_ASSERT(bound != nullptr, "TProfitFamily.ProfitTaxEvaluate");
+    FValProfit->Evaluate(I, I);
+    if (FAgroECXN) {
+        TKvorItem *writeOff = RequiredRow(this, kProfitFamilyNo, kProfitGroup, 9, place);
+        writeOff->SetSValue(I, KindOf(RequiredRow(this, kFundsFamilyNo, 8192, 0, place), I, 26));
+    }
+    FNalProfit->Evaluate(I, I);
+    Currency v = FNalProfit->GetSValue(I);
+    if (!OpensYear(this, I)) {
+        if (I == 1) {
+            Currency earlier = KindOf(RequiredRow(this, kReportedFamilyNo, 1, 9, place), 0, 0);
+            if (earlier.IsZero() && !FAgroECXN)
+                earlier = KindOf(RequiredRow(this, kReportedFamilyNo, 1, 1400, place), 0, 0);
+            v += std::max(earlier, Currency());
+        } else {
+            v += FSumNalProfit->GetSValue(I - 1);
+        }
+    }
+    FSumNalProfit->SetSValue(I, v);
+
+    if (FAgroECXN) {
+        const int month = MonthOfDate(GetDate(I));
+        Currency t, due;
+        if ((month == 1 || month == 7) && v > Currency()) {
+            t = AtRate(v, KindOf(FAgroTax, I, 95));
+            due = t;
+            const int n = PeriodsInYear[size_t(std::clamp(int(GetTimeType()), 0, 4))];
+            if (month == 1 && n > 1) {
+                const int half = I - n / 2;
+                const Currency firstHalf = half >= 1 ? FSumProfitTax->GetSValue(half)
+                                                     : KindOf(RequiredRow(this, kReportedFamilyNo, 1, 7, place), 0, 0);
+                due = std::max(t - firstHalf, Currency());
+            }
+        }
+        FSumProfitTax->SetSValue(I, t);
+        FAgroTax->SetSValue(I, due);
+    } else {
+        FProfitTax->SetSValue(I, Currency());
+        const Currency t = v > Currency() ? AtRate(v, KindOf(FProfitTax, I, 95)) : Currency();
+        FSumProfitTax->SetSValue(I, t);
+        // What falls due is the year's tax so far less what its earlier periods
+        // recorded as due: a period whose cumulative tax fell pays nothing, and
+        // the next one does not pay that fall a second time.
+        const Currency due = OpensYear(this, I) ? t : t - TaxDueEarlierInYear(I);
+        if (due > Currency())
+            FProfitTax->SetSValue(I, due);
+        FProfitTax->Evaluate(I, I);
+    }
+    FCTotal->Evaluate(I, I);
+    FCTotal->SetModified(false);
+    FProfitTaxSum->Evaluate(I, I);
+}
+
+void RegisterProfitFamilyClasses()
+{
+    RegisterKvorClass(&TGlbProfitFamily::ClassInfo);
+    RegisterKvorClass(&TProfitFamily::ClassInfo);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The profit section of a plan (`TProfitFamily`, family 24, priority 75) and
+// the global profit list it mirrors (`TGlbProfitFamily`, 10024).
+//
+// Beside the mirrored rows the section owns three rows that the variant and
+// other sections read: the net profit (128, 0), which is the variant's profit
+// row, the profit before tax (128, 1) and the tax base for the profit tax
+// (128, 2). Only rows of group 64 are stored; the mirrored rows come back
+// from the global list. The section's own evaluation does nothing.
+//
+// `ProfitTaxEvaluate` computes, for one period, the tax base accumulated from
+// the start of the year, the profit tax (or, for an agricultural enterprise
+// that pays the unified agricultural tax, that tax in the periods closing
+// June and December) and the amount falling due in the period. Nothing in the
+// program binds its rows or runs it yet: a caller binds the tax rows
+// (`BindProfitTaxRows`) and finds the operation by its name (`MethodAddress`).
+
+#include "assets/GlobalListFamilies.h"
+
+#include <memory>
+
+class TOneDataEcoItem;
+class TOneDataItem;
+
+inline constexpr qint16 kProfitFamilyNo = 24;
+
+class TGlbProfitFamily : public TFamily
+{
+    KVOR_OBJECT_CLASS(TGlbProfitFamily)
+
+public:
+    explicit TGlbProfitFamily(TKvorHostObject *AOwner);
+    // The list keeps no values by period.
+    int GetRange() override { return 0; }
+};
+
+class TProfitFamily : public TByGlbFamily
+{
+    KVOR_OBJECT_CLASS(TProfitFamily)
+
+public:
+    explicit TProfitFamily(TKvorHostObject *AOwner);
+    ~TProfitFamily() override;
+
+    // An operation of the section that runs for one period.
+    using TPeriodOperation = void (TProfitFamily::*)(int I);
+    // The operation of that name; null for a name the class does not publish.
+    static TPeriodOperation MethodAddress(const QString &Name);
+
+    // ---- operations introduced, in the class's own order ----
+    void ProfitTaxEvaluate(int I);
+    // The rows `ProfitTaxEvaluate` writes besides its own: the total of the
+    // taxes paid from profit, the profit tax (its rate is data kind 95), the
+    // row evaluated last and the unified agricultural tax.
+    void BindProfitTaxRows(TKvorItem *CTotal, TKvorItem *ProfitTax, TKvorItem *ProfitTaxSum, TKvorItem *AgroTax);
+    void SetAgroECXN(bool Value) { FAgroECXN = Value; }
+
+    TOneDataEcoItem *Profit() const { return FProfit; }
+    TOneDataEcoItem *ValProfit() const { return FValProfit; }
+    TOneDataItem *NalProfit() const { return FNalProfit; }
+    TKvorItem *CalcNalProfit() const { return FCalcNalProfit; }
+    TKvorItem *SumNalProfit() const { return FSumNalProfit; }
+    TKvorItem *SumProfitTax() const { return FSumProfitTax; }
+
+    // ---- inherited operations answered here ----
+    TKvorObject *DoGetProfitItem() override;
+    void LoadTailFromStream(TStream &Stream) override;
+    void Evaluate(int, int) override {}
+    bool NeedStoreChild(TKvorObject *AChild) override;
+    void Parse() override;
+
+protected:
+    TKvorItem *StoredRow(qint16 Group, qint16 Ident) override;
+
+private:
+    // What the year of period I has recorded as profit tax due before it.
+    Currency TaxDueEarlierInYear(int I);
+
+    TOneDataEcoItem *FProfit = nullptr;
+    TOneDataEcoItem *FValProfit = nullptr;
+    TKvorItem *FCalcNalProfit = nullptr;
+    TOneDataItem *FNalProfit = nullptr;
+    TKvorItem *FSumNalProfit = nullptr;
+    TKvorItem *FSumProfitTax = nullptr;
+    TKvorItem *FCTotal = nullptr;
+    TKvorItem *FProfitTax = nullptr;
+    TKvorItem *FProfitTaxSum = nullptr;
+    TKvorItem *FAgroTax = nullptr;
+    bool FAgroECXN = false;
+    // Files before version 11 kept a row (128, 4) of another class: its values are read here and dropped.
+    std::unique_ptr<TOneDataEcoItem> FOldRow;
+};
+
+void RegisterProfitFamilyClasses();
