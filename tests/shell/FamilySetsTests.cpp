@@ -141,6 +141,7 @@ TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
             v.Project->SaveToFile(path);
             for (int round = 0; round < 2; ++round) {
                 TestManager manager;
+                FillTestGlobalProfitLists(manager.Globals.get());
                 auto *reopened = new TProject(&manager);
                 open(reopened, path);
                 EXPECT_EQ(FamilyClasses(reopened), families) << "round " << round;
