@@ -73,13 +73,3 @@ void TTPlanUseProfitForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIOnFillFixed = nullptr;
     Info.EIBodyDelta2 = 0;
 }
-
-intptr_t TTPlanUseProfitForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    // The totals of the section and the later sections read the rows: the
-    // variant is recalculated from this section before the windows repaint.
-    TKvorHostObject *project = Project();
-    if (R && project)
-        ViewLink()->RecalcProject(kPlanUseProfitFamilyNo, AFrom, project->GetRange());
-    return TIoOneColForm::ItemChanged(R, AFrom, ATo);
-}

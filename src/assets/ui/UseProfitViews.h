@@ -3,8 +3,7 @@
 // of profit of a plan (family 34), one column per period, with the trees of
 // the distribution of net profit (96, 20) and of its use for financing
 // (96, 30). The rows follow the global list: they are neither renamed,
-// inserted nor deleted here. An edit recalculates the variant from the
-// section, so that the totals and the sections that read them follow.
+// inserted nor deleted here.
 
 #include "views/IOPlanEcoForms.h"
 
@@ -21,7 +20,6 @@ public:
     // ---- inherited operations answered here ----
     void CheckMenus(int ACol, int ARow) override;
     void FillExportParams(TExportInfoStruct &Info) override;
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
 protected:
     void FormCreate() override;
