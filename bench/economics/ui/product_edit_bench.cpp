@@ -125,6 +125,9 @@ struct Fixture {
         variant->EvaluateAll();
         variant->SetInUse(false);
     }
+    // Every family of the variant over every period, as a recalculation of
+    // the whole variant runs them.
+    void EvaluateEverything() { variant->RecalcProject(-1, 0, variant->GetRange()); }
     // Types Text into the produced quantity of the edited product in period
     // P as a user does, Enter included.
     void Type(int P, const QString &Text)
@@ -180,7 +183,7 @@ void BM_FullEvaluation(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        f.EvaluateAll();
+        f.EvaluateEverything();
 }
 BENCHMARK(BM_FullEvaluation)->Unit(benchmark::kMillisecond);
 
