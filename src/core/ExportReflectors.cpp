@@ -497,5 +497,7 @@ void TExportMaster::DoFillExportList()
 
 std::unique_ptr<TExportReflector> TExportMaster::CreateReflector()
 {
+    if (FReflectorClass)
+        return FReflectorClass(this);
     return std::make_unique<TExportReflector>(this);
 }

@@ -25,6 +25,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -227,6 +228,10 @@ public:
     void DoFillExportList();
     TExportNotifyEvent OnFillExportList;
 
+    // The class of the rows AddExport makes (none: the master's own).
+    using TExportReflectorClass = std::function<std::unique_ptr<TExportReflector>(TExportMaster *)>;
+    void SetReflectorClass(TExportReflectorClass Value) { FReflectorClass = std::move(Value); }
+
 protected:
     // The row class of the master; masters with rows of their own override it.
     virtual std::unique_ptr<TExportReflector> CreateReflector();
@@ -234,4 +239,5 @@ protected:
 private:
     TExportRowsOwner *FOwner;
     std::vector<std::unique_ptr<TExportReflector>> FList;
+    TExportReflectorClass FReflectorClass;
 };

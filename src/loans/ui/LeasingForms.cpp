@@ -7,6 +7,7 @@
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "core/ViewKinds.h"
+#include "loans/LeasingExports.h"
 #include "loans/LeasingFamilies.h"
 #include "loans/ui/LeasingDlgs.h"
 #include "views/ViewRegistry.h"
@@ -921,4 +922,38 @@ void RegisterLeasingViews()
         return;
     done = true;
     RegisterView(u"TfmLeasings"_s, &CreateViewInstance<TfmLeasings>, VkLeasings);
+}
+
+// ---- exports -----------------------------------------------------------------------------------
+
+TKvorItem *TfmLeasings::ExportedAgreement()
+{
+    return FCurrentLeasing;
+}
+
+std::unique_ptr<TKvorCreateStruct> TfmLeasings::AgreementRecord(TKvorItem *AItem, QString *Currency)
+{
+    auto record = std::make_unique<TLeasingItemCreateStruct>();
+    KvorInitLeasingItemCreateStruct(record.get());
+    AItem->AskParam(record.get());
+    record->Reserved = Currency;
+    return record;
+}
+
+std::unique_ptr<TExportManHolder> TfmLeasings::CreateWorkbookManager()
+{
+    return std::make_unique<TMainLeasingExportManager>(Project());
+}
+
+std::unique_ptr<TExportManager> TfmLeasings::CreateExportManager(TKvorObject *)
+{
+    return std::make_unique<TLeasingExportManager>(Project());
+}
+
+void TfmLeasings::FillExportParams(TExportInfoStruct &Info)
+{
+    TfmPrimaryLoans::FillExportParams(Info);
+    Info.EIOnGetGroupName = [this](TExportManager *, int Col, QString &Text) {
+        GetColumnCaption(grItems->FixedCols() + Col * std::max(1, grItems->HeaderPeriod()), Text);
+    };
 }

@@ -99,6 +99,13 @@ public:
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void FreeRootReflector() override;
+    // The exports write the current agreement with its terms.
+    TKvorItem *ExportedAgreement() override;
+    std::unique_ptr<TKvorCreateStruct> AgreementRecord(TKvorItem *AItem, QString *Currency) override;
+    std::unique_ptr<TExportManHolder> CreateWorkbookManager() override;
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    // The exported columns are captioned as the grid's: the periods of the term, then "Итого".
+    void FillExportParams(TExportInfoStruct &Info) override;
     void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
 
 protected:

@@ -487,10 +487,10 @@ bool TfmPrimaryLoans::ExportToWord(IRTFExport *Document)
         ForEachEntry([&](int I) {
             cbAgreements->setCurrentIndex(I);
             cbAgreementsChange();
-            ExportLoanToWord(GetCurrentLoan(), Document);
+            ExportLoanToWord(ExportedAgreement(), Document);
         });
     else
-        ExportLoanToWord(GetCurrentLoan(), Document);
+        ExportLoanToWord(ExportedAgreement(), Document);
     return true;
 }
 
@@ -507,50 +507,70 @@ bool TfmPrimaryLoans::ExportToExcel(TCustomExcelExporter *Exporter)
         ForEachEntry([&](int I) {
             cbAgreements->setCurrentIndex(I);
             cbAgreementsChange();
-            ExportLoanToExcel(GetCurrentLoan(), nullptr);
+            ExportLoanToExcel(ExportedAgreement(), nullptr);
         });
     else
-        ExportLoanToExcel(GetCurrentLoan(), nullptr);
+        ExportLoanToExcel(ExportedAgreement(), nullptr);
     return true;
 }
 
-void TfmPrimaryLoans::PrepareLoanExport(TLoanItem *ALoan, TExportInfoStruct &Info, TLoanItemCreateStruct &Record,
-                                        QString &CurrencyName, IRTFExport *ADoc, TCustomExcelExporter *AExporter)
+TKvorItem *TfmPrimaryLoans::ExportedAgreement()
 {
-    KvorInitLoanItemCreateStruct(&Record);
+    return GetCurrentLoan();
+}
+
+std::unique_ptr<TKvorCreateStruct> TfmPrimaryLoans::AgreementRecord(TKvorItem *AItem, QString *Currency)
+{
+    auto record = std::make_unique<TLoanItemCreateStruct>();
+    KvorInitLoanItemCreateStruct(record.get());
+    AItem->AskParam(record.get());
+    record->Reserved = Currency;
+    return record;
+}
+
+std::unique_ptr<TExportManHolder> TfmPrimaryLoans::CreateWorkbookManager()
+{
+    auto holder = std::make_unique<TMainLoanExportManager>(Project());
+    holder->SetShowProjectCurrencyUnit(m_eLoanViewKind == lvkOldLoans);
+    return holder;
+}
+
+std::unique_ptr<TKvorCreateStruct> TfmPrimaryLoans::PrepareLoanExport(TKvorItem *ALoan, TExportInfoStruct &Info,
+                                                                      QString &CurrencyName, IRTFExport *ADoc,
+                                                                      TCustomExcelExporter *AExporter)
+{
     InitExportInfo(Info);
     FillExportInfo(Info, ADoc, AExporter);
     FillExportParams(Info);
-    SetLoanRecord(Info, &Record);
-    ALoan->AskParam(&Record);
-    CurrencyName = ALoan->GetScaledCurrencyName();
-    Record.Reserved = &CurrencyName;
+    CurrencyName = ALoan->DoGetScaledCurrencyName();
+    std::unique_ptr<TKvorCreateStruct> record = AgreementRecord(ALoan, &CurrencyName);
+    SetLoanRecord(Info, record.get());
+    return record;
 }
 
-void TfmPrimaryLoans::ExportLoanToWord(TLoanItem *ALoan, IRTFExport *ADoc)
+void TfmPrimaryLoans::ExportLoanToWord(TKvorItem *ALoan, IRTFExport *ADoc)
 {
     if (!ALoan)
         return;
     TExportInfoStruct info;
-    TLoanItemCreateStruct record;
     QString currency;
-    PrepareLoanExport(ALoan, info, record, currency, ADoc, nullptr);
+    const std::unique_ptr<TKvorCreateStruct> record = PrepareLoanExport(ALoan, info, currency, ADoc, nullptr);
     std::unique_ptr<TExportManager> manager = CreateExportManager(Project());
     manager->CreateParam(info);
     manager->Init(nullptr);
     manager->ExportToWord();
 }
 
-void TfmPrimaryLoans::ExportLoanToExcel(TLoanItem *ALoan, TCustomExcelExporter *AExporter)
+void TfmPrimaryLoans::ExportLoanToExcel(TKvorItem *ALoan, TCustomExcelExporter *AExporter)
 {
     if (!ALoan)
         return;
     TExportInfoStruct info;
-    TLoanItemCreateStruct record;
     QString currency;
     ++m_nExcelCount;
     try {
-        PrepareLoanExport(ALoan, info, record, currency, nullptr, AExporter);
+        const std::unique_ptr<TKvorCreateStruct> record =
+            PrepareLoanExport(ALoan, info, currency, nullptr, AExporter);
         // Released after use: without a spreadsheet exporter the manager
         // reports that none is there, and nothing else keeps it.
         std::unique_ptr<TExportManager> manager = CreateExportManager(Project());
@@ -571,8 +591,7 @@ void TfmPrimaryLoans::ExportAllToWorkbook(TCustomExcelExporter *AExporter)
     FillExportInfo(info, nullptr, AExporter);
     FillExportParams(info);
     info.EICaption = LimitExportText(StoredCaption(), 256);
-    auto holder = std::make_unique<TMainLoanExportManager>(Project());
-    holder->SetShowProjectCurrencyUnit(m_eLoanViewKind == lvkOldLoans);
+    std::unique_ptr<TExportManHolder> holder = CreateWorkbookManager();
     holder->CreateParam(info);
     holder->Init(nullptr);
     ForEachEntry([&](int I) {
@@ -586,15 +605,14 @@ void TfmPrimaryLoans::FillLoanSubManager(int AIndex, TCustomExcelExporter *AExpo
 {
     cbAgreements->setCurrentIndex(AIndex);
     cbAgreementsChange();
-    TLoanItem *loan = GetCurrentLoan();
+    TKvorItem *loan = ExportedAgreement();
     if (!loan)
         return;
     ++m_nExcelCount;
     try {
         TExportInfoStruct info;
-        TLoanItemCreateStruct record;
         QString currency;
-        PrepareLoanExport(loan, info, record, currency, nullptr, AExporter);
+        const std::unique_ptr<TKvorCreateStruct> record = PrepareLoanExport(loan, info, currency, nullptr, AExporter);
         if (cbAgreements->count() > 1)
             info.EICaption = LimitExportText(u"%1 %2"_s.arg(info.EICaption).arg(AIndex + 1), 255);
         ASubManager->CreateParam(info);

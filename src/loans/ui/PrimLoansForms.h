@@ -93,10 +93,17 @@ public:
     // Under a themed style the window's tool buttons are drawn raised.
     virtual void ApplyStyleToButtons();
     // Dynamic operations.
-    virtual void ExportLoanToWord(TLoanItem *ALoan, IRTFExport *ADoc);
-    virtual void ExportLoanToExcel(TLoanItem *ALoan, TCustomExcelExporter *AExporter);
+    virtual void ExportLoanToWord(TKvorItem *ALoan, IRTFExport *ADoc);
+    virtual void ExportLoanToExcel(TKvorItem *ALoan, TCustomExcelExporter *AExporter);
     virtual void ExportAllToWorkbook(TCustomExcelExporter *AExporter);
     virtual void FillLoanSubManager(int AIndex, TCustomExcelExporter *AExporter, TFrameExportManager *ASubManager);
+    // The agreement the exports write: the current loan here.
+    virtual TKvorItem *ExportedAgreement();
+    // The creation record of an agreement as its export managers read it,
+    // its own free pointer at Currency (the agreement's scaled currency name).
+    virtual std::unique_ptr<TKvorCreateStruct> AgreementRecord(TKvorItem *AItem, QString *Currency);
+    // The workbook export of every agreement of the list.
+    virtual std::unique_ptr<TExportManHolder> CreateWorkbookManager();
 
     // ---- inherited operations answered here ----
     bool CanShowGraphics() override;
@@ -157,9 +164,10 @@ protected:
     static QLabel *AddDescriptionLine(QGridLayout *Layout, int Row, const QString &Caption);
     // Recalculates the variant from the window's family and tells every other window.
     void RecalcAndNotify(int AFrom);
-    // Prepares the creation record and the export record of a loan.
-    void PrepareLoanExport(TLoanItem *ALoan, TExportInfoStruct &Info, TLoanItemCreateStruct &Record,
-                           QString &CurrencyName, IRTFExport *ADoc, TCustomExcelExporter *AExporter);
+    // Prepares the export record of an agreement, which carries its creation record.
+    std::unique_ptr<TKvorCreateStruct> PrepareLoanExport(TKvorItem *ALoan, TExportInfoStruct &Info,
+                                                         QString &CurrencyName, IRTFExport *ADoc,
+                                                         TCustomExcelExporter *AExporter);
     // Runs Action for every entry, each selected in turn; the selection is restored afterwards.
     void ForEachEntry(const std::function<void(int Index)> &Action);
     // "кредитные" or "лизинговые", as the export messages name the window's agreements.

@@ -13,6 +13,7 @@
 #include "economics/ui/IOSaleViews.h"
 #include "partners/PartnersClasses.h"
 #include "partners/ui/PartnerViews.h"
+#include "loans/LeasingExports.h"
 #include "loans/LoanExports.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
@@ -136,6 +137,7 @@ bool TProgramStartUp::Start()
     InstallExportFrame();
     RegisterLineExportManagers();
     RegisterLoanExportManagers();
+    RegisterLeasingExportManagers();
 
     std::unique_ptr<TLogoBox> splash;
     if (FOptions.ShowSplash) {

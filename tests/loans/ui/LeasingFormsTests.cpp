@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -337,3 +338,58 @@ TEST_F(LeasingDialog, ACreditSumIsRequiredOnlyForTheCreditMethod)
 }
 
 } // namespace
+
+TEST_F(LeasingWindow, AnAgreementIsExportedWithItsTermsAndItsTotalColumn)
+{
+    TLeasingItem *a = Add({.Cost = 1500000, .Payment = cfAnnual, .Scale = 1000, .Name = u"Станок"_s});
+    a->FindSubItem(llPaymentsToPay)->SetValue(2, Cur(300));
+    m_variant->Project->RecalcProject(kLeasingFamilyNo, 1, m_variant->Project->GetRange());
+    TfmLeasings *form = OpenLeasings();
+    ASSERT_NE(form, nullptr);
+
+    // A document: the title, the terms as a layout table, the commission basis.
+    RecExporter document;
+    form->Perform(VmExportToWord, 0, reinterpret_cast<intptr_t>(&document));
+    ASSERT_GE(document.GetDocCount(), 1) << (m_messages.Count() ? m_messages.Last().Text.toStdString() : std::string());
+    RecDocument *doc = document.Doc(0);
+    const QStringList outline = doc->Outline();
+    ASSERT_GE(outline.size(), 4) << outline.join(u'\n').toStdString();
+    // After the document's header and the title.
+    ASSERT_EQ(outline.value(2), u"[helper]"_s) << outline.join(u'\n').toStdString();
+    RecTable *terms = doc->TableAt(2);
+    ASSERT_NE(terms, nullptr) << outline.join(u'\n').toStdString();
+    EXPECT_EQ(terms->Kind, tkHelper);
+    EXPECT_EQ(terms->CellText(0, 0), u"Название:"_s);
+    EXPECT_EQ(terms->CellText(0, 1), u"Станок"_s);
+    EXPECT_EQ(terms->CellText(3, 0), u"Стоимость объекта лизинга:"_s);
+    // 1 500 000 in thousands.
+    EXPECT_TRUE(QString(terms->CellText(3, 1)).replace(QChar(0xA0), u' ').startsWith(u"1 500,"_s))
+        << terms->CellText(3, 1).toStdString();
+    EXPECT_TRUE(terms->CellText(4, 1).startsWith(u"с "_s));
+    EXPECT_EQ(outline.value(3),
+              u"Комиссионное вознаграждение лизингодателю рассчитывается от среднегодовой остаточной стоимости имущества."_s);
+    EXPECT_TRUE(outline.contains(u"[table]"_s));
+
+    // A workbook: the enterprise and variant, then the agreement's frame with its
+    // terms, the lines and the total after the last period.
+    RecordingSheetExporter workbook;
+    form->Perform(VmExportToExcel, 0, reinterpret_cast<intptr_t>(static_cast<TCustomExcelExporter *>(&workbook)));
+    ASSERT_GE(workbook.SheetCount(), 1);
+    const RecordingSheet *sheet = workbook.SheetAt(0);
+    QStringList column;
+    for (int r = 1; r <= 40; ++r)
+        column << sheet->Text(r, 1);
+    const QString all = column.join(u'\n');
+    const qsizetype table = column.indexOf(QRegularExpression(u"^Таблица: .+"_s));
+    ASSERT_GE(table, 0) << all.toStdString();
+    EXPECT_EQ(column.value(table + 1), u" Название: Станок"_s);
+    EXPECT_TRUE(column.value(table + 4).startsWith(u" Стоимость объекта лизинга: "_s)) << all.toStdString();
+    EXPECT_TRUE(column.value(table + 6).startsWith(u" Денежная единица: "_s)) << all.toStdString();
+    const qsizetype head = column.indexOf(u"Наименование показателя"_s);
+    ASSERT_GE(head, 0) << all.toStdString();
+    QStringList header;
+    for (int c = 1; c <= 8; ++c)
+        header << sheet->Text(int(head) + 1, c);
+    // Four quarters and the total after them.
+    EXPECT_EQ(header.value(5), u"Итого"_s) << header.join(u'|').toStdString();
+}
