@@ -146,3 +146,23 @@ bool KvorRenameFlowItem(TKvorItem *&AItem, TKvorCreateStruct *P, TKvorItem *APar
     ProcessPendingMessages();
     return ok;
 }
+
+bool RunGoodsInsertDialog(TKvorCreateStruct *P, TKvorItem *&AMaster)
+{
+    const auto &run = ItemDialogMakers().GoodsInsert;
+    if (!run) {
+        ShowWarning(ItemDialogNotAvailableText(QStringLiteral("Добавление товара")));
+        return false;
+    }
+    return run(P, AMaster);
+}
+
+bool RunGoodsRenameDialog(TKvorItem *AItem)
+{
+    const auto &run = ItemDialogMakers().GoodsRename;
+    if (!run) {
+        ShowWarning(ItemDialogNotAvailableText(QStringLiteral("Изменение характеристик товара")));
+        return false;
+    }
+    return run(AItem);
+}

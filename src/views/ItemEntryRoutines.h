@@ -76,6 +76,11 @@ struct TItemDialogMakers {
     std::function<std::unique_ptr<IFactProductEditDialog>()> FactProductEdit;
     std::function<std::unique_ptr<ITaxInsertDialog>()> TaxInsert;
     std::function<std::unique_ptr<IFlowItemDialog>()> FlowItem;
+    // The goods dialogs run whole by the trade windows' routines: the insert
+    // dialog over P under AMaster (on OK AMaster is the master chosen) and
+    // the characteristics dialog of a goods row, which changes the row.
+    std::function<bool(TKvorCreateStruct *P, TKvorItem *&AMaster)> GoodsInsert;
+    std::function<bool(TKvorItem *AItem)> GoodsRename;
 };
 // The process-wide makers; empty until the windows that own the dialogs register theirs.
 TItemDialogMakers &ItemDialogMakers();
@@ -121,3 +126,8 @@ bool KvorInsertTax(TStringList *AGroupList, TStringList *AItemList, TKvorObject 
                    int &ABaseItemNo);
 bool KvorInsertFlowItem(TKvorItem *&AMaster, TKvorCreateStruct *P, TKvorItem *&AItem);
 bool KvorRenameFlowItem(TKvorItem *&AItem, TKvorCreateStruct *P, TKvorItem *AParent);
+// The goods dialogs through their registered routines (the trade dialogs'
+// KvorInsertGoods and KvorRenameGoods); false after telling the user when
+// none is registered.
+bool RunGoodsInsertDialog(TKvorCreateStruct *P, TKvorItem *&AMaster);
+bool RunGoodsRenameDialog(TKvorItem *AItem);
