@@ -80,14 +80,14 @@ void WriteShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind, bool Value
                    QString::asprintf("ShowInit_%.3d", int(ViewKind)), Value);
 }
 
-int ShiftColumnsForUnitColumn(TQivCustomGrid *Grid, bool Shown, int ACol)
+int ShiftColumnsForUnitColumn(TQivCustomGrid *Grid, bool Shown, int ACol, int UnitWidth)
 {
     const int count = Grid->ColCount();
     // The user's column widths stay with their columns.
     if (Shown) {
         for (int c = count - 1; c >= 2; --c)
             Grid->SetColWidths(c, Grid->ColWidths(c - 1));
-        Grid->SetColWidths(1, kUnitColumnWidth);
+        Grid->SetColWidths(1, UnitWidth);
         return ACol + 1;
     }
     for (int c = 1; c < count - 1; ++c)

@@ -19,8 +19,8 @@ bool ReadShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind);
 void WriteShowUnitSetting(TKvorHostObject *Variant, quint16 ViewKind, bool Value);
 // Once the unit column was shown or hidden (the column count already
 // changed), every value column takes back its width and the unit column its
-// own; answers the column of the data cell that column ACol was on.
-int ShiftColumnsForUnitColumn(TQivCustomGrid *Grid, bool Shown, int ACol);
+// own (UnitWidth); answers the column of the data cell that column ACol was on.
+int ShiftColumnsForUnitColumn(TQivCustomGrid *Grid, bool Shown, int ACol, int UnitWidth = kUnitColumnWidth);
 
 class TIOShowUnitForm : public TIOThreeForm
 {

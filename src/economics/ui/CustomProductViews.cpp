@@ -292,6 +292,50 @@ void TIOCustomProductForm::ExportTotalRows(TExportMaster *Export)
     ExportProductRows(Export, FRootReflector);
 }
 
+namespace {
+
+TExportReflector *AddExportLine(TExportMaster *Export, TReflector *Reflector)
+{
+    TExportReflector *row = Export ? Export->AddExport() : nullptr;
+    KVOR_ASSERT(row, "Ошибка создания экспортного рефлектора");
+    row->SetLevel(Reflector->Level());
+    return row;
+}
+
+} // namespace
+
+void TIOCustomProductForm::ExportNameLine(TExportMaster *Export, TReflector *Reflector)
+{
+    TExportReflector *name = AddExportLine(Export, Reflector);
+    name->SetNames(0, Reflector->GetName());
+    name->SetTextColor(Reflector->Colors(-1, 0));
+    if (FShowUnit)
+        if (TKvorItem *item = Reflector->Item())
+            name->SetNames(1, item->GetUnitShortTitle());
+}
+
+void TIOCustomProductForm::ExportKindLine(TExportMaster *Export, TReflector *Reflector, int Bit, const QString &Name,
+                                          int Kind, int Shift, bool RedWhenNegative)
+{
+    if (SubColsVisability() & (1u << Bit))
+        return;
+    TKvorItem *item = Reflector->Item();
+    KVOR_ASSERT(item, "TIOCustomProductForm.ExportKindLine");
+    const int range = Range();
+    const int d = UserReportMode() ? LookUpStartIndex() - 1 : 0;
+    const TColor colour = Reflector->Colors(0, 0);
+    TExportReflector *row = AddExportLine(Export, Reflector);
+    row->SetNames(0, Name);
+    row->SetTextColor(colour);
+    for (int m = 1; m <= range; ++m) {
+        Currency v;
+        item->GetData(v, m + d + Shift, Kind);
+        row->SetData(v, m, 0);
+        row->SetDataType(dtNat, m - 1, 0);
+        row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? kRed : colour);
+    }
+}
+
 // ---- inherited operations -----------------------------------------------------------------------
 
 int TIOCustomProductForm::GetRecalcStopIndex(int)

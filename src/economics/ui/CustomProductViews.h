@@ -131,6 +131,13 @@ protected:
     TKvorItem *RequireCurrentItem(const char *Place);
     // Repaints the stock grid and lets it take typing only where it may.
     void RefreshBottomGrid();
+    // The export lines of a row: its name line (with the unit when the unit
+    // column is shown), and a detail line Name of data kind Kind for every
+    // exported period, read Shift periods earlier, negative figures in red
+    // when asked; a detail line of a hidden sub-column Bit is left out.
+    void ExportNameLine(TExportMaster *Export, TReflector *Reflector);
+    void ExportKindLine(TExportMaster *Export, TReflector *Reflector, int Bit, const QString &Name, int Kind,
+                        int Shift, bool RedWhenNegative);
 
     bool FShowUnit = false;
     TKvorItem *FGainSt = nullptr;

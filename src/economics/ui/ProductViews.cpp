@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kProductMaxLevel = 5;
-constexpr TColor kRed = 255;
 
 // Product data kinds behind the window's columns.
 constexpr int kKindSold = 1;
@@ -136,48 +135,20 @@ void TIOProductForm::ExportProductRows(TExportMaster *Export, TReflector *Reflec
     TKvorHostObject *project = Project();
     const bool plan = project && !project->GetIsFact();
     const bool root = Reflector == FRootReflector;
-    const int range = Range();
-    const int d = UserReportMode() ? LookUpStartIndex() - 1 : 0;
-    const quint32 hidden = SubColsVisability();
-    const TColor colour = Reflector->Colors(0, 0);
-    auto add = [&]() {
-        TExportReflector *row = Export ? Export->AddExport() : nullptr;
-        KVOR_ASSERT(row, "Ошибка создания экспортного рефлектора");
-        row->SetLevel(Reflector->Level());
-        return row;
-    };
-    // A sub-row of one data kind; Shift reads the period before (the opening stock).
-    auto subRow = [&](int Bit, const QString &Name, int Kind, int Shift, bool RedWhenNegative) {
-        if (hidden & (1u << Bit))
-            return;
-        TExportReflector *row = add();
-        row->SetNames(0, Name);
-        row->SetTextColor(colour);
-        for (int m = 1; m <= range; ++m) {
-            Currency v;
-            item->GetData(v, m + d + Shift, Kind);
-            row->SetData(v, m, 0);
-            row->SetDataType(dtNat, m - 1, 0);
-            row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? kRed : colour);
-        }
-    };
-    if (!root || GetExportColCount() > 0) {
-        TExportReflector *name = add();
-        name->SetNames(0, Reflector->GetName());
-        name->SetTextColor(Reflector->Colors(-1, 0));
-        if (ShowUnit())
-            name->SetNames(1, item->GetUnitShortTitle());
-    }
+    if (!root || GetExportColCount() > 0)
+        ExportNameLine(Export, Reflector);
     if (!root)
-        subRow(0, QStringLiteral("  - остаток на начало периода"), kKindStock, -1, true);
-    subRow(1, QStringLiteral("  - произведено"), kKindProduced, 0, false);
-    subRow(2, QStringLiteral("  - реализовано"), kKindSold, 0, false);
+        ExportKindLine(Export, Reflector, 0, QStringLiteral("  - остаток на начало периода"), kKindStock, -1, true);
+    ExportKindLine(Export, Reflector, 1, QStringLiteral("  - произведено"), kKindProduced, 0, false);
+    ExportKindLine(Export, Reflector, 2, QStringLiteral("  - реализовано"), kKindSold, 0, false);
     if (plan && item->EcoFlagSet(efPRODUCTASMATERIAL))
-        subRow(3, QStringLiteral("  - списано на материальные ресурсы"), kKindAsMaterial, 0, false);
+        ExportKindLine(Export, Reflector, 3, QStringLiteral("  - списано на материальные ресурсы"), kKindAsMaterial, 0,
+                       false);
     else if (plan && item->EcoFlagSet(efSEMIPRODUCT))
-        subRow(3, QStringLiteral("  - израсходовано как полуфабрикат"), kKindAsSemiProduct, 0, false);
+        ExportKindLine(Export, Reflector, 3, QStringLiteral("  - израсходовано как полуфабрикат"), kKindAsSemiProduct,
+                       0, false);
     if (plan && !root)
-        subRow(4, QStringLiteral("  - остаток на конец периода"), kKindStock, 0, true);
+        ExportKindLine(Export, Reflector, 4, QStringLiteral("  - остаток на конец периода"), kKindStock, 0, true);
 }
 
 void TIOProductForm::CheckMenus(int ACol, int ARow)

@@ -3,8 +3,11 @@
 #include "core/ViewKinds.h"
 #include "partners/ui/CustomersViews.h"
 #include "partners/ui/ExciseViews.h"
+#include "partners/ui/GoodsPartnerViews.h"
 #include "partners/ui/GoodsPayViews.h"
+#include "partners/ui/GoodsViews.h"
 #include "partners/ui/SuppliersViews.h"
+#include "partners/ui/TradeExpensesViews.h"
 #include "views/ViewRegistry.h"
 
 void RegisterPartnerViews()
@@ -27,6 +30,18 @@ void RegisterPartnerViews()
         RegisterView(QStringLiteral("TOPFSupplierForm"), &CreateViewInstance<TOPFSupplierForm>, VkOPFSupplier);
         RegisterView(QStringLiteral("TIOExpensesSuppliersForm"), &CreateViewInstance<TIOExpensesSuppliersForm>,
                      VkExpensesSuppliers);
+        RegisterView(QStringLiteral("TIOPlanGoodsForm"), &CreateViewInstance<TIOPlanGoodsForm>, VkPlanGoods);
+        RegisterView(QStringLiteral("TBuyGoodsForm"), &CreateViewInstance<TBuyGoodsForm>, VkBuyGoods);
+        RegisterView(QStringLiteral("TSaleGoodsForm"), &CreateViewInstance<TSaleGoodsForm>, VkSaleGoods);
+        RegisterView(QStringLiteral("TfmGoodsLoss"), &CreateViewInstance<TfmGoodsLoss>, VkGoodsLoss);
+        RegisterView(QStringLiteral("TIOTradeExpensesForm"), &CreateViewInstance<TIOTradeExpensesForm>,
+                     VkTradeExpenses);
+        RegisterView(QStringLiteral("TGoodsSuppliersForm"), &CreateViewInstance<TGoodsSuppliersForm>, VkGoodsSuppliers);
+        RegisterView(QStringLiteral("TGoodsCustomersForm"), &CreateViewInstance<TGoodsCustomersForm>, VkGoodsCustomers);
+        RegisterView(QStringLiteral("TCoodsCustomersSaleForm"), &CreateViewInstance<TCoodsCustomersSaleForm>,
+                     VkGoodsCustomersSale);
+        RegisterView(QStringLiteral("TGoodsSuppliersBuyForm"), &CreateViewInstance<TGoodsSuppliersBuyForm>,
+                     VkGoodsSuppliersBuy);
         return true;
     }();
     (void)registered;

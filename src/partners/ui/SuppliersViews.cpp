@@ -46,15 +46,14 @@ TCustomerItem *CustomerOf(TReflector *R)
     return R ? dynamic_cast<TCustomerItem *>(R->Item()) : nullptr;
 }
 
-// The texts of a window that chooses suppliers instead of customers.
+} // namespace
+
 void NameSupplierCommands(TIOOneDataCustomersForm *Form)
 {
     Form->sbCustomers->setToolTip(QStringLiteral("Формирование списка поставщиков"));
     Form->miCustomers->setText(QStringLiteral("Формирование списка поставщиков ..."));
     Form->miRenameCustomer->setText(QStringLiteral("Изменение характеристик поставщика ..."));
 }
-
-} // namespace
 
 // ---- quantities of resources -----------------------------------------------------------------
 

@@ -15,6 +15,9 @@
 
 #include "partners/ui/CustomersViews.h"
 
+// The texts of a quantities window that chooses suppliers instead of customers.
+void NameSupplierCommands(TIOOneDataCustomersForm *Form);
+
 // ---- purchases of material resources ----------------------------------------------------------
 
 class TMatResSuppliersForm : public TIONatCustomersForm
