@@ -327,12 +327,18 @@ void TIOCustomProductForm::ExportKindLine(TExportMaster *Export, TReflector *Ref
     TExportReflector *row = AddExportLine(Export, Reflector);
     row->SetNames(0, Name);
     row->SetTextColor(colour);
-    for (int m = 1; m <= range; ++m) {
+    FillQuantityExportLine(row, item, Kind, range, d + Shift, colour, RedWhenNegative);
+}
+
+void FillQuantityExportLine(TExportReflector *Row, TKvorItem *Item, int Kind, int Range, int Shift, TColor Colour,
+                            bool RedWhenNegative)
+{
+    for (int m = 1; m <= Range; ++m) {
         Currency v;
-        item->GetData(v, m + d + Shift, Kind);
-        row->SetData(v, m, 0);
-        row->SetDataType(dtNat, m - 1, 0);
-        row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? kRed : colour);
+        Item->GetData(v, m + Shift, Kind);
+        Row->SetData(v, m, 0);
+        Row->SetDataType(dtNat, m - 1, 0);
+        Row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? kRed : Colour);
     }
 }
 

@@ -16,6 +16,7 @@ class QAction;
 class TGraphicReflexList;
 class QToolButton;
 class TQivDrawGrid;
+class TExportReflector;
 
 // A tool button of a window's button panel, placed last on the panel.
 QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Text, const QString &Hint);
@@ -35,6 +36,12 @@ void MoveTreeRow(TIOEcoForm *Form, int FromIndex, int ToIndex, int RecalcFrom);
 // their names, while one unit shared by all becomes the unit of the axis,
 // after AxisPrefix.
 void NameSeriesUnits(TGraphicReflexList *AList, const QString &AxisPrefix = QString());
+// Fills an export line with the quantities of data kind Kind of Item, one per
+// exported period m = 1..Range read at period m + Shift (Shift also carries
+// the look-up start of a user report), in Colour, negative figures in red
+// when asked.
+void FillQuantityExportLine(TExportReflector *Row, TKvorItem *Item, int Kind, int Range, int Shift, TColor Colour,
+                            bool RedWhenNegative);
 
 class TIOCustomProductForm : public TIOCanInsertForm
 {

@@ -1342,13 +1342,7 @@ void TIOMatResourcesForm::ExportQuantityRow(TExportMaster *AMaster, TReflector *
         row->SetLevel(R->Level() + 1);
         row->SetNames(0, lead + QStringLiteral("  ") + Name);
         row->SetTextColor(colour);
-        for (int m = 1; m <= range; ++m) {
-            Currency v;
-            item->GetData(v, m + d + Shift, Kind);
-            row->SetData(v, m, 0);
-            row->SetDataType(dtNat, m - 1, 0);
-            row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? kRed : colour);
-        }
+        FillQuantityExportLine(row, item, Kind, range, d + Shift, colour, RedWhenNegative);
     };
     auto kindName = [&](int Kind) {
         QString caption;
