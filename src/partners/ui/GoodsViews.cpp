@@ -50,15 +50,6 @@ TKvorItem *GoodsRoot(TKvorHostObject *Project, const char *Place)
     return root;
 }
 
-// Evaluates the goods total over the periods of an edit of R's row: its
-// sums take the kinds evaluated again since the last edit.
-void EvaluateGoodsTotal(TKvorItem *Total, TReflector *R, int AFrom, int ATo)
-{
-    TKvorItem *item = R ? R->Item() : nullptr;
-    if (Total && item && item != Total)
-        Total->Evaluate(AFrom, ATo);
-}
-
 } // namespace
 
 // ---- reflectors ------------------------------------------------------------------------------
@@ -169,12 +160,6 @@ void TIOGoodsForm::InitGrid()
 {
     TIOCustomProductForm::InitGrid();
     UpdateButtons(grItems->Row());
-}
-
-intptr_t TIOGoodsForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    EvaluateGoodsTotal(FGainSt, R, AFrom, ATo);
-    return TIOCustomProductForm::ItemChanged(R, AFrom, ATo);
 }
 
 void TIOGoodsForm::sbGoodsLossClick()
@@ -355,12 +340,6 @@ void TGoodsTableForm::UpdateRowButtons(int ARow)
 {
     TKvorItem *item = ItemOfRow(this, ARow);
     sbPartners->setEnabled(item && item->GetCount() == 0);
-}
-
-intptr_t TGoodsTableForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    EvaluateGoodsTotal(FRootSt, R, AFrom, ATo);
-    return TIOShowUnitForm::ItemChanged(R, AFrom, ATo);
 }
 
 void TGoodsTableForm::sbPartnersClick()

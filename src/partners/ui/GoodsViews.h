@@ -122,8 +122,6 @@ public:
     void ExportProductRows(TExportMaster *Export, TReflector *Reflector) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void InitGrid() override;
-    // The goods total heading the window adds up the kind just edited too.
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
 protected:
     void FormCreate() override;
@@ -182,8 +180,6 @@ public:
     void CreateRootReflector() override;
     int AddItem(TKvorItem *AItem) override { return AddReflector(NewReflector(AItem)); }
     void UpdateRowButtons(int ARow) override;
-    // The goods total heading the window adds up the kind just edited too.
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
 protected:
     void FormCreate() override;
