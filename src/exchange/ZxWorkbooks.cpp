@@ -310,7 +310,12 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
             worksheet_set_landscape(ws);
         if (sheet.RepeatRows.Active)
             check(worksheet_repeat_rows(ws, lxw_row_t(sheet.RepeatRows.From), lxw_row_t(sheet.RepeatRows.Till)));
-        if (sheet.RepeatCols.Active)
+        // The writer keeps the print titles of a sheet in one defined name of
+        // at most 127 bytes and cuts a longer one inside a character, which
+        // leaves a file no reader opens: a long (Cyrillic) sheet name keeps
+        // its title rows and gives up its title columns.
+        const int titlesLength = 2 * (int(title.size()) + 3) + 36;
+        if (sheet.RepeatCols.Active && (!sheet.RepeatRows.Active || titlesLength < 128))
             check(worksheet_repeat_columns(ws, lxw_col_t(sheet.RepeatCols.From), lxw_col_t(sheet.RepeatCols.Till)));
         const QByteArray used = QStringLiteral("A1:%1%2").arg(ColumnLetters(lastCol + 1)).arg(lastRow + 1).toLatin1();
         if (IgnoreNumberAsText)

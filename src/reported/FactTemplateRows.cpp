@@ -6,6 +6,7 @@
 #include "economics/FactFamilies.h"
 #include "reported/FactGainFamily.h"
 #include "reported/FactProfitFamily.h"
+#include "reported/FactTradeFamily.h"
 
 #include <initializer_list>
 
@@ -77,6 +78,18 @@ void FillFactCostRows(TFamily *Family)
     auto *costs = dynamic_cast<TFactExpensesFamily *>(Family);
     if (!costs || Family->TFamily::FindItemWord(6, 0))
         return;
+    if (dynamic_cast<TFactTradeFamily *>(Family)) {
+        // The full cost of the goods sold over the distribution costs.
+        MakeRows(Family, {
+            {"TFactOneDataCostItem", 6, 0, u"Полная себестоимость реализованных товаров",
+             {efTOTAL, efNEGATIVE, efONLYCOST, efONLYSUM}, 0, 0},
+            {"TFactOneDataCostItem", 6, 1, u"Издержки обращения", {efTOTAL, efNOEDIT, efNODELETE, efONLYCOST}, 6, 0},
+            {"TFactOneDataCostItem", 6, 2, u"Расходы на оплату труда", {efSALARY, efONLYCOST, efNODELETE}, 6, 1},
+            {"TFactOneDataCostItem", 4, 9, u"Отчисления на социальные нужды", {efONLYCOST, efNODELETE}, 6, 1},
+            {"TFactOneDataCostItem", 4, 15, u"Амортизация", {efONLYCOST, efNODELETE}, 6, 1},
+        });
+        return;
+    }
     // The costs count against the revenue in the sales result.
     MakeRows(Family, {
         {"TFactExpensesItem", 6, 0, u"Себестоимость продаж", {efTOTAL, efNEGATIVE, efNOEDIT, efNODELETE}, 0, 0},

@@ -5,6 +5,8 @@
 #include "reported/FactFlowFamilies.h"
 #include "reported/FactGainFamily.h"
 #include "reported/FactProfitFamily.h"
+#include "reported/FactServiceItems.h"
+#include "reported/FactTradeFamily.h"
 #include "reported/FactSumMatExpensesItems.h"
 #include "reported/OneDataCostItems.h"
 #include "reported/UseProfitFamily.h"
@@ -19,4 +21,6 @@ void RegisterReportedClasses()
     RegisterFactProfitFamilyClasses();
     RegisterUseProfitFamilyClasses();
     RegisterFactSumMatExpensesClasses();
+    RegisterFactServiceClasses();
+    RegisterFactTradeFamilyClasses();
 }

@@ -60,6 +60,7 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // use of profit read from older files.
         {"TFactGainFamily", In({fsFactProduction, fsFactService, fsFactAgro, fsFactOther})},
         {"TFactExpensesFamily", In({fsFactService, fsFactOther})},
+        {"TFactTradeFamily", In({fsFactTrade})},
         {"TFactProfitFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         {"TUseProfitFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         // The products of a plan of production or agriculture and the cost

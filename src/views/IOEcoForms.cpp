@@ -9,6 +9,8 @@
 #include "views/Reflectors.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -348,6 +350,107 @@ void TIOEcoForm::ShowInsertedRow(TKvorItem *Parent, TKvorItem *Row)
         }
     }
     SetCurrentRow(Row);
+}
+
+void TIOEcoForm::MoveRowByDragging(int FromIndex, int ToIndex, TDragRule Rule, int RecalcFrom)
+{
+    if (FromIndex == ToIndex)
+        return;
+    TReflector *from = RowReflector(FromIndex);
+    TReflector *to = RowReflector(ToIndex);
+    TKvorItem *item = from ? from->Item() : nullptr;
+    TKvorItem *target = to ? to->Item() : nullptr;
+    if (!item || !target)
+        return;
+    const bool down = ToIndex > FromIndex;
+    TKvorItem *oldParent = item->GetParent();
+    TKvorItem *newParent = target->GetParent();
+    int anchor = newParent ? newParent->IndexOf(target) : -1;
+    if (Rule == TDragRule::LeafAcrossParents && down && target->GetCount() > 0 && target->GetExpandedIn(ViewType())) {
+        newParent = target;
+        anchor = 0;
+    }
+    if (!newParent || !oldParent || anchor < 0)
+        return;
+    if (newParent == oldParent) {
+        const int at = oldParent->IndexOf(item);
+        const int index = std::clamp(anchor, 0, oldParent->GetCount() - 1);
+        if (at >= 0 && at != index)
+            oldParent->Move(at, index);
+        ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+        return;
+    }
+    // A group keeps its rows together, and a parent never loses its last row.
+    if (Rule == TDragRule::WithinParent || item->GetCount() > 0 || oldParent->GetCount() < 2)
+        return;
+    oldParent->SetModified(true);
+    item->SetParent(newParent);
+    const int at = newParent->IndexOf(item);
+    const int index = std::clamp(anchor + (down ? 1 : 0), 0, newParent->GetCount() - 1);
+    if (at >= 0 && at != index)
+        newParent->Move(at, index);
+    newParent->SetModified(true);
+    ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    TKvorHostObject *project = ViewLink()->Project();
+    KVOR_ASSERT(project, "TIOEcoForm.MoveRowByDragging");
+    ViewLink()->RecalcProject(FamilyNo(), RecalcFrom, project->GetRange());
+}
+
+void TIOEcoForm::InsertFactProductRow(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent, int RecalcFrom)
+{
+    TReflector *r = RowReflector(grItems->Row());
+    TKvorItem *current = r ? r->Item() : nullptr;
+    if (!current)
+        return;
+    TKvorItem *parent = GetItemParent(current);
+    KVOR_ASSERT(parent, "TIOEcoForm.InsertNewItem");
+    TKvorItem *ownParent = current->GetParent();
+    QString name;
+    int unit = -1;
+    if (!KvorInsertFactProduct(parent, name, unit, AOnGetName, AOnGetParent))
+        return;
+    KVOR_ASSERT(ownParent, "TIOEcoForm.InsertNewItem");
+    auto *family = dynamic_cast<TKvorHostObject *>(ownParent->GetFamily());
+    TKvorItem *item = BuildNewItem(family, parent, nullptr);
+    KVOR_ASSERT(item, "TIOEcoForm.InsertNewItem");
+    item->SetName(name);
+    TEcoFlags flags;
+    InitCreateStruct(parent, flags);
+    item->SetEcoFlags(flags);
+    item->SetUnitCode(unit);
+    item->Init(nullptr);
+    if (parent == ownParent)
+        PlaceAfter(parent, current, item);
+    if (parent->GetCount() == 1)
+        parent->SetModified(true);
+    TKvorHostObject *project = ViewLink()->Project();
+    KVOR_ASSERT(project, "TIOEcoForm.InsertNewItem");
+    if (parent->GetModified())
+        ViewLink()->RecalcProject(FamilyNo(), RecalcFrom, project->GetRange());
+    else
+        project->DoSetDirty(true);
+    ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    if (parent->FlagSet(kFlagTotal) && !project->GetIsUnion()) {
+        SetCurrentRow(item);
+        return;
+    }
+    if (!parent->GetExpandedIn(ViewType()))
+        parent->SetExpandedIn(ViewType(), true);
+    InitView();
+    SetCurrentRow(item);
+}
+
+void TIOEcoForm::RenameFactProductRow()
+{
+    TReflector *r = RowReflector(grItems->Row());
+    TKvorItem *item = r ? r->Item() : nullptr;
+    KVOR_ASSERT(item, "RenameCurrentItem");
+    if (!item->CanRename() || !KvorRenameFactProduct(item))
+        return;
+    if (item->GetModified())
+        ViewLink()->RecalcProject(FamilyNo(), 0, ViewLink()->Project()->GetRange());
+    else
+        UpdateViewsWithItem(item);
 }
 
 TKvorItem *TIOEcoForm::BuildNewItem(TKvorHostObject *AFamily, TKvorHostObject *AParent, void *P)

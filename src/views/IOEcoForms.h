@@ -94,6 +94,23 @@ protected:
     // window first unless it is the section's total.
     void ShowInsertedRow(TKvorItem *Parent, TKvorItem *Row);
 
+    // How a row dragged onto another row moves: only among the rows of its
+    // parent, or also under another parent when it is a leaf whose parent
+    // keeps another row (dropped below an open group it becomes that group's
+    // first row).
+    enum class TDragRule { WithinParent, LeafAcrossParents };
+    // The grid's row FromIndex dropped on row ToIndex; a row that changed its
+    // parent recalculates the variant from this family, from period RecalcFrom.
+    void MoveRowByDragging(int FromIndex, int ToIndex, TDragRule Rule, int RecalcFrom);
+    // The rows of reported products and revenue: a new row named and given
+    // its unit in the reported product dialog, placed after the current row
+    // when it shares its parent, the variant recalculated from RecalcFrom
+    // when the parent changed; the new row becomes current.
+    void InsertFactProductRow(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent, int RecalcFrom);
+    // The current row through the reported product dialog; a changed row
+    // recalculates the variant from this family.
+    void RenameFactProductRow();
+
     TReflector *FRootReflector = nullptr;
     TAfterEdit FAfterEdit = aeNone;
 

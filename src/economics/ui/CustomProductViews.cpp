@@ -446,13 +446,8 @@ void TIOCustomProductForm::CheckMenus(int ACol, int ARow)
 
 void TIOCustomProductForm::RenameCurrentItem()
 {
-    TKvorItem *item = RequireCurrentItem("RenameCurrentItem");
-    if (!item->CanRename() || !KvorRenameFactProduct(item))
-        return;
-    if (item->GetModified())
-        ViewLink()->RecalcProject(FamilyNo(), 0, Project()->GetRange());
-    else
-        UpdateViewsWithItem(item);
+    RequireCurrentItem("RenameCurrentItem");
+    RenameFactProductRow();
 }
 
 void TIOCustomProductForm::miInsertClick()
@@ -471,48 +466,7 @@ void TIOCustomProductForm::miInsertClick()
 
 void TIOCustomProductForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent)
 {
-    TKvorItem *current = CurrentItem();
-    if (!current)
-        return;
-    TKvorItem *parent = GetItemParent(current);
-    KVOR_ASSERT(parent, "TIOCustomProductForm.InsertNewItem");
-    TKvorItem *ownParent = current->GetParent();
-    const int index = ownParent ? ownParent->IndexOf(current) : -1;
-    QString name;
-    int unit = -1;
-    if (!KvorInsertFactProduct(parent, name, unit, AOnGetName, AOnGetParent))
-        return;
-    KVOR_ASSERT(ownParent, "TIOCustomProductForm.InsertNewItem");
-    auto *family = dynamic_cast<TKvorHostObject *>(ownParent->GetFamily());
-    TKvorItem *item = BuildNewItem(family, parent, nullptr);
-    KVOR_ASSERT(item, "TIOCustomProductForm.InsertNewItem");
-    item->SetName(name);
-    TEcoFlags flags;
-    InitCreateStruct(parent, flags);
-    item->SetEcoFlags(flags);
-    item->SetUnitCode(unit);
-    item->Init(nullptr);
-    if (parent == ownParent && index >= 0) {
-        const int at = parent->IndexOf(item);
-        const int target = at < index ? index : index + 1;
-        if (at >= 0 && at != target)
-            parent->Move(at, std::min(target, parent->GetCount() - 1));
-    }
-    if (parent->GetCount() == 1)
-        parent->SetModified(true);
-    if (parent->GetModified())
-        ViewLink()->RecalcProject(FamilyNo(), 0, Project()->GetRange());
-    else
-        Project()->SetDirty(true);
-    ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
-    if (parent->FlagSet(kFlagTotal) && !Project()->GetIsUnion()) {
-        SetCurrentRow(item);
-        return;
-    }
-    if (!parent->GetExpandedIn(ViewType()))
-        parent->SetExpandedIn(ViewType(), true);
-    InitView();
-    SetCurrentRow(item);
+    InsertFactProductRow(AOnGetName, AOnGetParent, 0);
 }
 
 TKvorItem *TIOCustomProductForm::GetItemParent(TKvorItem *AItem)

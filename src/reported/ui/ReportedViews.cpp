@@ -2,8 +2,11 @@
 
 #include "core/ViewKinds.h"
 #include "reported/ui/BudgetForms.h"
+#include "reported/ui/FactExpensesForms.h"
 #include "reported/ui/FactFlowForms.h"
+#include "reported/ui/FactGainForms.h"
 #include "reported/ui/InsertFlowItemForms.h"
+#include "reported/ui/SimpleGainForms.h"
 #include "views/ItemEntryRoutines.h"
 #include "views/ViewRegistry.h"
 
@@ -15,5 +18,15 @@ void RegisterReportedViews()
     done = true;
     RegisterView(QStringLiteral("TIOFactMoneyFlowForm"), &CreateViewInstance<TIOFactMoneyFlowForm>, VkFactMoneyFlow);
     RegisterView(QStringLiteral("TIOFactBudgetForm"), &CreateViewInstance<TIOFactBudgetForm>, VkFactBudget);
+    RegisterView(QStringLiteral("TIOFactProductGainForm"), &CreateViewInstance<TIOFactProductGainForm>, VkFactProductGain);
+    RegisterView(QStringLiteral("TIOFactServiceGainForm"), &CreateViewInstance<TIOFactServiceGainForm>, VkFactServiceGain);
+    RegisterView(QStringLiteral("TIOFactGoodsGainForm"), &CreateViewInstance<TIOFactGoodsGainForm>, VkFactGoodsGain);
+    RegisterView(QStringLiteral("TFactOtherGainForm"), &CreateViewInstance<TFactOtherGainForm>, VkFactOtherGain);
+    RegisterView(QStringLiteral("TFactPromExpensesForm"), &CreateViewInstance<TFactPromExpensesForm>, VkFactPromExpenses);
+    RegisterView(QStringLiteral("TFactServiceExpensesForm"), &CreateViewInstance<TFactServiceExpensesForm>,
+                 VkFactServiceExpenses);
+    RegisterView(QStringLiteral("TFactTradeExpensesForm"), &CreateViewInstance<TFactTradeExpensesForm>,
+                 VkFactTradeExpenses);
+    RegisterFactExpensesExpandRules();
     ItemDialogMakers().FlowItem = [] { return std::make_unique<TInsertFlowItemForm>(); };
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Registers the windows of the reported data under their view kinds (81 the
-// cash-flow statement, 79 the settlements with the budget) and the maker of
-// the cash-flow line dialog. The program calls it once at start; tests call
-// it too (registering again does nothing).
+// cash-flow statement, 79 the settlements with the budget, the revenue and
+// cost windows) and the maker of the cash-flow line dialog. The program calls
+// it once at start; tests call it too (registering again does nothing).
 void RegisterReportedViews();
