@@ -126,7 +126,12 @@ QByteArray Version12Tail(int Range, std::initializer_list<std::array<qint16, 4>>
 TEST_F(FactTradeFamilyTest, AVersion12SectionGetsItsOldRootRenumberedUnderANewFullCostRow)
 {
     EcoVariant v(Trade());
-    delete v.Project->GetFamilies(eco::kFactCostsFamily);
+    // The section is read anew: the sales result lets go of the full cost it sums first.
+    auto *template_ = dynamic_cast<TFactTradeFamily *>(v.Project->GetFamilies(eco::kFactCostsFamily));
+    ASSERT_NE(template_, nullptr);
+    if (auto *sales = v.Find(eco::kFactProfitFamily, 128, 1))
+        sales->RemoveFromList(template_->CostPrice());
+    delete template_;
     auto *family = new TFactTradeFamily(v.Project);
     const QByteArray bytes = Version12Tail(v.Project->GetRange(), {{6, 0, 0, 0},
                                                                     {6, 2, 6, 0},
