@@ -114,10 +114,10 @@ public:
     TIndirectCostsMetod GetOwnCostSharing();
     TIndirectCostsMetod GetCostSharing();
     void SetCostSharing(TIndirectCostsMetod Value);
-    TIndirectCostsByProduct GetIndirectCostByProduct();
+    TIndirectCostsByProduct GetIndirectCostByProduct() override;
     void SetIndirectCostByProduct(TIndirectCostsByProduct Value);
     bool GetIsDirectCost() { return GetInTotal() < meINTOTAL; }
-    bool GetIsIndirectCost() { return !GetIsDirectCost(); }
+    bool GetIsIndirectCost() override { return !GetIsDirectCost(); }
 
     // ---- inherited operations answered here ----
     TVarExpenses DoGetInTotal() override;

@@ -281,6 +281,16 @@ TVarExpenses TFactExpensesItem::DoGetInTotal()
     return TCustomExpensesItem::DoGetInTotal();
 }
 
+TIndirectCostsByProduct TFactExpensesItem::GetIndirectCostByProduct()
+{
+    return EcoFlagSet(efTOTAL) ? icpAllProducts : TCustomExpensesItem::GetIndirectCostByProduct();
+}
+
+bool TFactExpensesItem::GetIsIndirectCost()
+{
+    return BelongsTo(6) && GetInTotal() == meINTOTAL;
+}
+
 bool TFactExpensesItem::GetNatIsCost()
 {
     return !EcoFlagSet(efHASNATDATA) || (HasImport() && !HasFarImport());

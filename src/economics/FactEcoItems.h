@@ -58,6 +58,10 @@ public:
     Currency GetCRValue(int I) override;
     TMasterObject *GetProductList() override;
     TVarExpenses DoGetInTotal() override;
+    // The total of the section shares its indirect costs over all products.
+    TIndirectCostsByProduct GetIndirectCostByProduct() override;
+    // Only rows of the costs tree entered as a whole are indirect.
+    bool GetIsIndirectCost() override;
     bool GetNatIsCost() override;
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;

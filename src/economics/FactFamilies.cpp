@@ -785,9 +785,10 @@ void TFactEcoFamily::CheckWithBalance(int From, int To)
     const qint16 group = GetBalanceGroupNo();
     const int range = GetRange();
     const qint16 stockLine = mp ? 2100 : (GetDate(To) >= EncodeDate(2000, 4, 1) ? 2140 : 2150);
+    // A balance sheet without a line (a catalogue that lacks it, a file
+    // edited by hand) leaves out the check that reads it, not the others.
     auto *stocks = dynamic_cast<TKvorItem *>(SearchObject(104, group, stockLine));
     auto *materials = mp ? stocks : dynamic_cast<TKvorItem *>(SearchObject(104, 0, 2110));
-    KVOR_ASSERT(stocks != nullptr && materials != nullptr, "TFactEcoFamily.Evaluate");
     const double scale = GetScaleValue();
     const TTimeType timeType = GetTimeType();
     const auto title = [&](int DateIndex, qint16 Case) {
@@ -808,7 +809,7 @@ void TFactEcoFamily::CheckWithBalance(int From, int To)
         }
         if (t == range)
             break;
-        if (ItemData(stocks, t, kKindS).IsZero()) {
+        if (stocks && ItemData(stocks, t, kKindS).IsZero()) {
             QStringList names;
             TKvorItem *gain = dynamic_cast<TKvorItem *>(GetGainItem());
             for (int i = 0; gain && i < gain->GetCount(); ++i)
@@ -820,8 +821,8 @@ void TFactEcoFamily::CheckWithBalance(int From, int To)
                                       {title(t, 2), names.join(u", "_s)});
         }
         const Currency mat = FMatResource ? Scaled(ItemData(FMatResource, t, 37), scale) : Currency();
-        const Currency bal = Scaled(ItemData(materials, t, kKindS), scale);
-        if ((mat - bal).Raw() > 10 && mat != prev) {
+        const Currency bal = materials ? Scaled(ItemData(materials, t, kKindS), scale) : Currency();
+        if (materials && (mat - bal).Raw() > 10 && mat != prev) {
             const QString currency = GetCurrencyName().toLower();
             const QString date = KvorDateToStr(GetDate(t));
             if (mp)

@@ -56,11 +56,13 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The reported cash-flow statement (form No. 4); the simplified accounts have none.
         {"TFactInputFlowFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         {"TInpBudgetFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
-        // The reported sections: revenue (goods in trade), costs, profit and the
-        // use of profit read from older files.
+        // The reported sections: revenue (goods in trade), costs (costing the
+        // products in production and agriculture), profit and the use of
+        // profit read from older files.
         {"TFactGainFamily", In({fsFactProduction, fsFactService, fsFactAgro, fsFactOther})},
         {"TFactExpensesFamily", In({fsFactService, fsFactOther})},
         {"TFactTradeFamily", In({fsFactTrade})},
+        {"TFactEcoFamily", In({fsFactProduction, fsFactAgro})},
         {"TFactProfitFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         {"TUseProfitFamily", In({fsFactProduction, fsFactTrade, fsFactService, fsFactAgro, fsFactOther})},
         // The products of a plan of production or agriculture and the cost

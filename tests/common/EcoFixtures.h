@@ -101,8 +101,8 @@ inline void InitEcoFixtureFamilySets()
     // The reported sections and the profit sections of the plans too: the rows
     // of these tests make those they need.
     for (int kind = 0; kind < kFamilySetCount; ++kind)
-        for (const char *name : {"TFactGainFamily", "TFactExpensesFamily", "TFactProfitFamily", "TUseProfitFamily",
-                                 "TProfitFamily", "TPlanUseProfitFamily"})
+        for (const char *name : {"TFactGainFamily", "TFactExpensesFamily", "TFactEcoFamily", "TFactProfitFamily",
+                                 "TUseProfitFamily", "TProfitFamily", "TPlanUseProfitFamily"})
             FamilySet(TFamilySetKind(kind)).removeAll(QString::fromLatin1(name));
 }
 

@@ -280,4 +280,29 @@ TEST_F(FactEcoItems, AnalysedRowsAndCostShares)
     }
 }
 
+TEST(FactExpensesItem, IndirectRowsAndTheirProductScopeInTheReportedTree)
+{
+    // Costs shared over chosen products: the reported total still shares
+    // over all products, and so does every row that takes its scope from it;
+    // only rows of the costs tree entered as a whole are indirect, never the
+    // rows of a kind of activity that enters no costs per product.
+    for (TCalcType kind : {etPRODUCTION, etOTHER}) {
+        SCOPED_TRACE(int(kind));
+        const bool costed = kind == etPRODUCTION;
+        FactCosts f(kind, costed ? Costing : Plain);
+        auto *chosen = f.Row(4, 300, {efSOMEPRODUCTS}, f.indirect);
+        auto *inherited = f.Row(4, 301, {}, f.indirect);
+        auto *outside = MakeFactRow<TFactExpensesItem>(f.family, 0, 300);
+        f.v.Link();
+        f.v.Project->SetIndirectCostByProduct(icpSomeProducts);
+        TKvorObject *root = f.root, *asked = chosen;
+        EXPECT_EQ(root->GetIndirectCostByProduct(), icpAllProducts);
+        EXPECT_EQ(asked->GetIndirectCostByProduct(), icpSomeProducts);
+        EXPECT_EQ(inherited->GetIndirectCostByProduct(), icpAllProducts);
+        EXPECT_EQ(asked->GetIsIndirectCost(), costed);
+        EXPECT_EQ(root->GetIsIndirectCost(), costed);
+        EXPECT_FALSE(outside->GetIsIndirectCost()) << "not a row of the costs tree";
+    }
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include "common/EcoFixtures.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactEcoItems.h"
+#include "economics/FactFamilies.h"
+#include "economics/FactProductItems.h"
 #include "reported/FactGainFamily.h"
 #include "reported/FactProfitFamily.h"
 
@@ -14,15 +16,13 @@ using namespace Qt::StringLiterals;
 
 TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
 {
-    // The costed kinds take their costs section once the test variants'
-    // statements hold the balance lines its checks read.
     const struct {
         TCalcType Kind;
         TProjectType Type;
         const char *Costs, *Revenue;
     } cases[] = {
-        {etPRODUCTION, ptFact, nullptr, "TFactGainFamily"},
-        {etAGRO, ptFact, nullptr, "TFactGainFamily"},
+        {etPRODUCTION, ptFact, "TFactEcoFamily", "TFactGainFamily"},
+        {etAGRO, ptFact, "TFactEcoFamily", "TFactGainFamily"},
         {etSERVICE, ptFact, "TFactExpensesFamily", "TFactGainFamily"},
         {etOTHER, ptFact, "TFactExpensesFamily", "TFactGainFamily"},
         {etSERVICE, ptFactMP, "TFactExpensesFamily", "TFactGainFamily"},
@@ -56,10 +56,21 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
         EXPECT_EQ(again.Project->GetFamilies(11)->GetCount(), 0);
         if (!k.Revenue)
             continue;
+        TFamily *costs = again.Project->GetFamilies(eco::kFactCostsFamily);
+        ASSERT_NE(costs, nullptr);
+        EXPECT_STREQ(costs->ClassName(), k.Costs);
+        if (auto *costing = dynamic_cast<TFactEcoFamily *>(costs)) {
+            // The costing rows made on the first link were saved with the tree.
+            ASSERT_NE(costing->MatResource(), nullptr);
+            EXPECT_EQ(costing->MatResource()->GetCount(), 5);
+            EXPECT_NE(costing->CostToCost(), nullptr);
+        }
         auto *revenue = dynamic_cast<TFactGainFamily *>(again.Project->GetFamilies(eco::kFactGainFamily));
         ASSERT_NE(revenue, nullptr);
         ASSERT_NE(revenue->Root(), nullptr);
-        auto *row = new TEcoItem(revenue);
+        // A producer reports its products, the others rows of revenue.
+        TKvorItem *row = k.Kind == etPRODUCTION || k.Kind == etAGRO ? static_cast<TKvorItem *>(new TFactProductItem(revenue))
+                                                                    : new TEcoItem(revenue);
         TEcoItemCreateStruct record;
         record.ItemGroupNo = 1;
         record.ItemIdentNo = 300;
