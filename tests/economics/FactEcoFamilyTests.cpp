@@ -71,6 +71,7 @@ struct CheckCase {
     double Indirect;     // S of (4, 0) in every period
     int RateErrors;      // periods with a rate error
     int Code;
+    bool BalanceLines = true;
 };
 
 class FactEcoFamilyChecks : public ::testing::TestWithParam<CheckCase>
@@ -85,6 +86,9 @@ TEST_P(FactEcoFamilyChecks, AZeroRateWithIndirectCostsIsAnErrorOfThePeriod)
     recipe.From = c.From;
     recipe.To = c.To;
     FactCosts f(etPRODUCTION, Costing, recipe);
+    if (!c.BalanceLines)
+        for (auto [group, ident] : {std::pair{0, 2110}, std::pair{0, 2140}, std::pair{0, 2150}, std::pair{103, 2100}})
+            delete f.Balance(qint16(group), qint16(ident));
     auto *overhead = f.Row(4, 300, {}, f.indirect);
     f.v.Link();
     const int range = f.v.Project->GetRange();
@@ -106,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoIndirectCosts", ptFact, EncodeDate(2012, 2, 1), EncodeDate(2012, 7, 1), 0, 0, 14311},
         CheckCase{"SmallEnterprise", ptFactMP, EncodeDate(2012, 2, 1), EncodeDate(2012, 7, 1), 100, 6, 14316},
         // Periods dated on or before 1 July 1996 are not checked.
-        CheckCase{"Before1996", ptFact, EncodeDate(1996, 3, 1), EncodeDate(1996, 10, 1), 100, 3, 14311}),
+        CheckCase{"Before1996", ptFact, EncodeDate(1996, 3, 1), EncodeDate(1996, 10, 1), 100, 3, 14311},
+        // A balance sheet without the stock lines leaves out only the checks that read them.
+        CheckCase{"NoBalanceLines", ptFact, EncodeDate(2012, 2, 1), EncodeDate(2012, 7, 1), 100, 6, 14311, false}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(FactEcoFamily, OlderSectionsGetTheirRowClassesAndMaterialFlags)
