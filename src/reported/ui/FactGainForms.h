@@ -9,18 +9,12 @@
 // `TFactFooterRows` is the pair of footer rows that the reported revenue and
 // cost windows share.
 
+#include "economics/ui/EcoReflectors.h"
 #include "views/IOShowUnitForms.h"
 
 class QPainter;
 class TExportMaster;
 
-// A row of reported data in the reported windows.
-class TFactEcoReflector : public TPlanEcoReflector
-{
-public:
-    using TPlanEcoReflector::TPlanEcoReflector;
-    const char *ClassName() const override { return "TFactEcoReflector"; }
-};
 
 // The footer rows of a reported window: the figure of the reported
 // statement (row 0) and the difference (row 1, absent in some windows). The
