@@ -1,8 +1,9 @@
 #include "GlobalInfoSources.h"
 
 #include "BudgetSources.h"
-#include "TaxSources.h"
 #include "GlobalListSources.h"
+#include "OperationListSources.h"
+#include "TaxSources.h"
 #include "CashFlowSources.h"
 
 #include "core/DateSerials.h"
@@ -431,4 +432,7 @@ void BuildGlobalInfo(const QString &SourcesFolder, TProjectManager &Manager)
         BuildGlobalTaxList(SourcesFolder, Manager);
     // The plan sections that mirror a global list take their rows from these.
     BuildMirroredLists(SourcesFolder, Manager);
+    // The plans' other cash flows and opening debts mirror these lists.
+    if (QFileInfo::exists(SourcesFolder + u"/openingdebts.tsv"_s))
+        BuildOperationLists(SourcesFolder, Manager);
 }

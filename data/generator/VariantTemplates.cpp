@@ -2,6 +2,7 @@
 
 #include "assets/FundsFamily.h"
 #include "assets/InvestFamilies.h"
+#include "assets/OperationFamilies.h"
 #include "assets/TaxFamily.h"
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
@@ -30,7 +31,8 @@ using TTemplateBuilder = void (*)(TFamily *Family);
 const TTemplateBuilder kTemplateBuilders[] = {
     &FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillCostPriceFamilyRows, &FillFundsFamilyRows,
     &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,   &FillTaxFamilyRows,
-    &FillPlanServiceFamilyRoot,   &FillFactGainRoot,      &FillFactProfitRows,      &FillFactCostRows};
+    &FillPlanServiceFamilyRoot,   &FillFactGainRoot,      &FillFactProfitRows,      &FillFactCostRows,
+    &FillOperationFamilyRows};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "assets/LoanServFamily.h"
 #include "assets/OilTaxItems.h"
 #include "assets/OnPayFamily.h"
+#include "assets/OperationFamilies.h"
 #include "assets/PayFamily.h"
 #include "assets/PlanUseProfitFamily.h"
 #include "assets/ProfitFamily.h"
@@ -45,6 +46,7 @@ void RegisterAssetsClasses()
     RegisterProfitFamilyClasses();
     RegisterPlanUseProfitFamilyClasses();
     RegisterOnPayFamilyClasses();
+    RegisterOperationFamilyClasses();
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);

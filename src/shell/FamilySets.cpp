@@ -101,6 +101,11 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // Revenue and VAT on payment, in the plans whose products section
         // holds the revenue total (1, 0) and whose cost price the cost (6, 0).
         {"TOnPayFamily", In({fsPlanProduction, fsPlanAgro})},
+        // The opening debts, the other cash flows and the other income and
+        // expenses of every plan.
+        {"TCrdReturnFamily", planKinds},
+        {"TOtherOperationFamily", planKinds},
+        {"TOperationFamily", planKinds},
     };
     return table;
 }

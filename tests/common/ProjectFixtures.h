@@ -10,6 +10,7 @@
 
 #include "common/ItemFixtures.h"
 #include "common/ProfitListFixtures.h"
+#include "common/OperationListFixtures.h"
 #include "common/TaxListFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "economics/EconomicsClasses.h"
@@ -260,14 +261,17 @@ private:
         new TGlbFactInpFlowFamily(manager->GetFamilyManager());
         FillTestGlobalTaxList(manager->GetFamilyManager());
         FillTestGlobalProfitLists(manager->GetFamilyManager());
+        FillTestOperationLists(manager->GetFamilyManager());
         return manager;
     }
     // A variant being made (New) has the rows its template would give it.
     void Build(bool New)
     {
+        // The periods first, as the program makes a variant: the sections
+        // that make their rows when they are created size them by the periods.
+        Project->Init(nullptr);
         KvorCreateFamilies(Project);
         Project->SortFamilies();
-        Project->Init(nullptr);
         for (int k = 0; New && k < Project->GetCount(); ++k)
             if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(k))) {
                 FillGoodsFamilyRows(family);
@@ -275,6 +279,7 @@ private:
                 FillFundsFamilyRows(family);
                 FillInvestFamilyRoot(family);
                 FillTaxFamilyRows(family);
+                FillOperationFamilyRows(family);
                 FillFactGainRoot(family);
                 FillFactProfitRows(family);
                 FillFactCostRows(family);

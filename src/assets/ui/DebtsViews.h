@@ -73,6 +73,28 @@ protected:
     TReflector *CurrentLeafRow();
 };
 
+// "Погашение кредиторской задолженности, возникшей на начало планирования"
+// (view 35): the payables tree (32; 48, 0); sbDebts opens the creditors of a
+// split row.
+class TCrdReturnForm : public TCustomDebtsForm
+{
+    Q_OBJECT
+
+public:
+    TCrdReturnForm(TViewLink *AViewLink, quint16 AViewType);
+    const char *ClassName() const override { return "TCrdReturnForm"; }
+
+    void CreateRootReflector() override;
+    void FillDebtRows() override;
+    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
+
+protected:
+    void FormCreate() override;
+
+private:
+    TKvorItem *FRoot = nullptr;
+};
+
 // Captions of the two fixed value columns.
 QString DebtAtStartCaption();
 QString DebtLeftCaption();

@@ -1,5 +1,6 @@
 #include "assets/ui/RatesViews.h"
 
+#include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/UseProfitViews.h"
 #include "assets/ui/ReturnLoansForms.h"
@@ -139,4 +140,5 @@ void RegisterAssetsViews()
     RegisterView(u"TfmLoansReturn"_s, &CreateViewInstance<TfmLoansReturn>, VkLoansReturn);
     RegisterView(u"TPlanOtherGainForm"_s, &CreateViewInstance<TPlanOtherGainForm>, VkPlanOtherGain);
     RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
+    RegisterOtherOperViews();
 }

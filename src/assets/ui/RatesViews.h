@@ -47,5 +47,5 @@ protected:
     void FormCreate() override;
 };
 
-// Registers the windows of the assets folder with the view registry (views 38, 55, 94 and 323).
+// Registers the windows of the assets folder with the view registry (views 25, 34, 35, 38, 55, 94 and 323).
 void RegisterAssetsViews();
