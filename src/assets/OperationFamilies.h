@@ -41,6 +41,7 @@ public:
     void LoadTailFromStream(TStream &Stream) override;
     void Reorder(int &Index) override;
     void Evaluate(int FromIndex, int ToIndex) override;
+    bool NeedsEvaluateInInput() override { return true; }
     TFamilyNumbers GetWatchedFamilies() override;
     void CloneItems(TFamily *Dest) override;
     void Parse() override;
@@ -74,6 +75,7 @@ public:
     TKvorItem *Expences() const { return FExpences; }
 
     void Evaluate(int FromIndex, int ToIndex) override;
+    bool NeedsEvaluateInInput() override { return true; }
     void Parse() override;
 
 private:
@@ -98,6 +100,7 @@ public:
     void LoadTailFromStream(TStream &Stream) override;
     void Reorder(int &Index) override;
     void Evaluate(int FromIndex, int ToIndex) override;
+    bool NeedsEvaluateInInput() override { return true; }
     TFamilyNumbers GetWatchedFamilies() override;
     void CloneItems(TFamily *Dest) override;
     void Parse() override;

@@ -176,6 +176,8 @@ TEST_F(OperationFamilies, CurrencyDifferencesHideAndRestoreTheirRows)
     // The sibling rows are hidden too, so that the group rows go with the last of theirs.
     Op(16, 31)->SetFlags(kFlagDeleted, true);
     Op(32, 33)->SetFlags(kFlagDeleted, true);
+    plus->SetFlags(kFlagDeleted, false);
+    minus->SetFlags(kFlagDeleted, false);
     EvaluateOps();
     EXPECT_TRUE(plus->FlagSet(kFlagDeleted));
     EXPECT_TRUE(minus->FlagSet(kFlagDeleted));

@@ -142,6 +142,8 @@ TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
             for (int round = 0; round < 2; ++round) {
                 TestManager manager;
                 FillTestGlobalProfitLists(manager.Globals.get());
+                // The lists the plans' mirrored sections are made from.
+                FillTestOperationLists(manager.Globals.get());
                 auto *reopened = new TProject(&manager);
                 open(reopened, path);
                 EXPECT_EQ(FamilyClasses(reopened), families) << "round " << round;
