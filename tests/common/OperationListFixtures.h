@@ -5,34 +5,9 @@
 // (generated from data/sources/otheroperations.tsv and openingdebts.tsv).
 
 #include "assets/OperationFamilies.h"
+#include "common/ProfitListFixtures.h"
 #include "core/KvorTypes.h"
 #include "core/DescItems.h"
-
-struct GlobalListRow {
-    qint16 Group, Ident, Parent;
-    const char16_t *Name;
-    TEcoFlags Flags;
-};
-
-inline void FillTestGlobalList(TFamily *List, std::initializer_list<GlobalListRow> Rows)
-{
-    int order = 0;
-    for (const GlobalListRow &r : Rows) {
-        auto *row = new TGlobalItem(List);
-        TEcoItemCreateStruct record;
-        KvorInitEcoItemCreateStruct(&record);
-        record.ItemGroupNo = r.Group;
-        record.ItemIdentNo = r.Ident;
-        record.ItemName = QString::fromUtf16(r.Name);
-        record.ItemEcoFlags = r.Flags;
-        if (r.Parent >= 0) {
-            record.ItemParentGroupNo = r.Group;
-            record.ItemParentIdentNo = r.Parent;
-        }
-        record.ItemOrder = ++order;
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    }
-}
 
 inline void FillTestOperationLists(TKvorHostObject *Globals)
 {

@@ -27,15 +27,6 @@ TKvorItem *ProjectRow(TViewLink *Link, qint16 Family, qint16 Group, qint16 Ident
     return project ? dynamic_cast<TKvorItem *>(project->SearchObject(Family, Group, Ident)) : nullptr;
 }
 
-// Recalculates the variant from the section over the periods an edit
-// changed up to the end, before the windows repaint.
-void RecalcFrom(TViewLink *Link, qint16 Family, int From)
-{
-    TKvorHostObject *project = Link ? Link->Project() : nullptr;
-    if (project)
-        Link->RecalcProject(Family, std::max(From, 0), project->GetRange());
-}
-
 } // namespace
 
 // ---- rows of other income and expenses --------------------------------------------------------------
@@ -122,13 +113,6 @@ qint16 TIONonRealForm::AskFamilyNo(TReflector *R)
 {
     TKvorItem *item = R ? R->Item() : nullptr;
     return item && item->GetGroupNo() == 16 && item->GetIdentNo() == 4 ? kTaxFamilyNo : kOperationFamilyNo;
-}
-
-intptr_t TIONonRealForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    if (R)
-        RecalcFrom(ViewLink(), AskFamilyNo(R), AFrom);
-    return TIoOneColForm::ItemChanged(R, AFrom, ATo);
 }
 
 TKvorItem *TIONonRealForm::GetItemParent(TKvorItem *AItem)
@@ -276,13 +260,6 @@ int TOtherOperForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TOtherOperForm.AddItem");
     return AddReflector(new TPlanEcoReflector(AItem, this));
-}
-
-intptr_t TOtherOperForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    if (R)
-        RecalcFrom(ViewLink(), kOtherOperationFamilyNo, AFrom);
-    return TIOEcoForm::ItemChanged(R, AFrom, ATo);
 }
 
 void TOtherOperForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEdit)

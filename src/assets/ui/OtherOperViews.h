@@ -49,7 +49,6 @@ public:
     void CreateRootReflector() override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void CheckMenus(int ACol, int ARow) override;
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
     void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
 
@@ -90,7 +89,6 @@ public:
     void PreparePopupMenu() override;
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
     // ---- menu events ----
     void miCopyStrClick();
