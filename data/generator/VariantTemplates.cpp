@@ -3,6 +3,8 @@
 #include "assets/FundsFamily.h"
 #include "assets/InvestFamilies.h"
 #include "assets/OperationFamilies.h"
+#include "assets/PlanExpensesFamily.h"
+#include "assets/PlanGainFamily.h"
 #include "assets/TaxFamily.h"
 #include "assets/ServiceFamily.h"
 #include "core/DateSerials.h"
@@ -31,8 +33,8 @@ using TTemplateBuilder = void (*)(TFamily *Family);
 const TTemplateBuilder kTemplateBuilders[] = {
     &FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillCostPriceFamilyRows, &FillFundsFamilyRows,
     &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,   &FillTaxFamilyRows,
-    &FillPlanServiceFamilyRoot,   &FillFactGainRoot,      &FillFactProfitRows,      &FillFactCostRows,
-    &FillOperationFamilyRows};
+    &FillPlanServiceFamilyRoot,   &FillPlanGainFamilyRoot, &FillPlanExpensesFamilyRows,
+    &FillFactGainRoot,            &FillFactProfitRows,     &FillFactCostRows,       &FillOperationFamilyRows};
 
 } // namespace
 

@@ -394,13 +394,89 @@ TFamilyNumbers TPlanExpensesFamily::GetWatchedFamilies()
 
 void TPlanExpensesFamily::Reorder(int &Index)
 {
-    KVOR_ASSERT(FRoot != nullptr, "TPlanExpensesFamily.Reorder");
+    // A family saved before it was ever linked (a template being written)
+    // has no tree to number yet: its rows keep the orders they were made with.
+    if (!FRoot)
+        return;
     FRoot->Reorder(Index);
 }
 
 bool TPlanExpensesFamily::HasData(int I)
 {
     return FRoot && !FRoot->GetSValue(I).IsZero();
+}
+
+void TPlanExpensesFamily::LoadTailFromStream(TStream &Stream)
+{
+    TPlanBaseExpensesFamily::LoadTailFromStream(Stream);
+    if (ReadingFormatVersion() >= 31 || GetEntType() != etSERVICE)
+        return;
+    // Older service plans kept their materials under a plain group: it
+    // becomes the group of the materials of services.
+    RunInUpdate([&] {
+        TKvorItem *group = TEcoFamily::FindItemWord(2, 91);
+        if (!group)
+            group = TEcoFamily::FindItemWord(2, 1);
+        if (!group)
+            throw EDataObjError(u"Раздел затрат варианта поврежден: нет группы \"Затраты на материальные ресурсы\"."_s);
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        group->AskParam(&record);
+        record.ItemInTotal = meINTOTAL;
+        record.ItemEcoFlags.Include(efMATRES);
+        // The group goes: the next linking finds its successor.
+        if (FMatResource == group)
+            FMatResource = nullptr;
+        ReplaceRowWith(this, group, CreateRow(u"TSumServiceMatExpenseItem"_s, record));
+    });
+}
+
+void FillPlanExpensesFamilyRows(TFamily *Family)
+{
+    auto *costs = dynamic_cast<TPlanExpensesFamily *>(Family);
+    if (!costs || costs->TEcoFamily::FindItemWord(6, 0))
+        return;
+    const bool service = costs->GetEntType() == etSERVICE;
+    // The rows a user adds under the variable costs and the materials are of
+    // the classes the cost windows of the kind make.
+    const char16_t *variable = service ? u"TSumVarExpenseItem" : u"TOneDataCostItem";
+    const char16_t *materials = service ? u"TSumServiceMatExpenseItem" : u"TSumMatExpensesItem";
+    MakeTemplateRows(
+        costs,
+        {
+            {u"TOneDataCostItem", 6, 0, u"Затраты на производство и реализацию", {efTOTAL, efNODELETE, efNOEDIT}, 0, 0, 0},
+            {u"TOneDataCostItem", 2, 0, u"Прямые (переменные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6, 0, 1},
+            {materials, 2, 91, u"Затраты на материальные ресурсы", {efSUBTOTAL, efNODELETE, efMATRES}, 2, 0, 10},
+            {u"TCostItem", 2, 7, u"Оплата труда производственного персонала",
+             {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 2, 0, 20},
+            {variable, 2, 51, u"Прочие переменные затраты", {efSUBSUBTOTAL, efONLYCOST, efNODELETE}, 2, 0, 100},
+            {u"TOneDataCostItem", 4, 0, u"Косвенные (постоянные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6, 0, 2},
+            {u"TCostItem", 4, 33, u"ФЗП АУП и вспомогательных рабочих",
+             {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 4, 0, 1},
+            // What the fixed assets write off, filled by the fixed-assets family.
+            {u"TDepreciationItem", 4, 12, u"Амортизационные отчисления",
+             {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, 4, 0, 4},
+            // The taxes charged to costs: the taxes section places its rows here.
+            {u"TOneDataCostItem", 4, 35, u"Налоги в составе себестоимости",
+             {efSUBSUBTOTAL, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, 4, 0, 9},
+            // The model of the tax rows the family adds itself (property and land tax).
+            {u"TExpensesTaxItem", 4, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS}, 4, 35, 12},
+            // What the leasing agreements pay, hidden until one pays.
+            {u"TOneDataCostItem", 4, 55, u"Лизинговые платежи", {efNOEDIT, efDELETED, efONLYCOST, efNONDS, efNOIDX}, 4,
+             0, 13},
+        });
+    if (TKvorItem *group = costs->TEcoFamily::FindItemWord(2, 91); group && service) {
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        group->AskParam(&record);
+        record.ItemInTotal = meINTOTAL;
+        group->CreateParam(&record);
+    }
+    // The depreciation row reads the fixed assets' total.
+    TKvorItem *depreciation = costs->TEcoFamily::FindItemWord(4, 12);
+    depreciation->SetImportFamily(25);
+    depreciation->SetImportGroupNo(8192);
+    depreciation->SetImportIdentNo(12);
 }
 
 void RegisterPlanExpensesFamilyClasses()

@@ -112,6 +112,7 @@ public:
     void Reorder(int &Index) override;
     bool HasData(int I) override;
     using TPlanBaseExpensesFamily::HasData;
+    void LoadTailFromStream(TStream &Stream) override;
 
 private:
     TKvorItem *FRoot = nullptr;
@@ -121,5 +122,13 @@ private:
     std::unique_ptr<TKvorItem> FOwnSalaryTotal;
     std::unique_ptr<TKvorItem> FMainProfit;
 };
+
+// Gives the expense family of a new service or other plan's template its
+// tree: the cost total (6, 0) with the variable and fixed costs, the
+// material group, the salary rows and the rows other sections write into
+// (depreciation (4, 12), taxes (4, 35) with the model of its rows (4, 15),
+// leasing payments (4, 55)). Other families and a family that has its root
+// are left alone.
+void FillPlanExpensesFamilyRows(TFamily *Family);
 
 void RegisterPlanExpensesFamilyClasses();

@@ -6,6 +6,7 @@
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
 #include "partners/PartnersClasses.h"
+#include "partners/PartnersFamilies.h"
 
 using namespace eco;
 using namespace Qt::StringLiterals;
@@ -177,7 +178,10 @@ void TPlanGainFamily::Evaluate(int FromIndex, int ToIndex)
 
 void TPlanGainFamily::Reorder(int &Index)
 {
-    KVOR_ASSERT(FRoot != nullptr, "TPlanGainFamily.Reorder");
+    // A family saved before it was ever linked (a template being written)
+    // has no tree to number yet: its rows keep the orders they were made with.
+    if (!FRoot)
+        return;
     FRoot->Reorder(Index);
 }
 
@@ -191,6 +195,27 @@ TKvorItem *TPlanGainFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 bool TPlanGainFamily::HasData(int I)
 {
     return FRoot && !FRoot->GetSValue(I).IsZero();
+}
+
+void FillPlanGainFamilyRoot(TFamily *Family)
+{
+    auto *gains = dynamic_cast<TPlanGainFamily *>(Family);
+    if (!gains || gains->TTreeFamily::FindItemWord(1, 0))
+        return;
+    auto *root = new TPlanSimpleGainItem(gains);
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = 1;
+    record.ItemIdentNo = 0;
+    record.ItemName = u"Выручка от реализации"_s;
+    record.ItemEcoFlags = TEcoFlags{efTOTAL, efNODELETE};
+    root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    // Linking gives the root its catch-all buyer, whose partner row the
+    // partners section (linked after the revenue) would make too late: the
+    // template holds the section's standard rows.
+    if (auto *partners = dynamic_cast<TPartnersFamily *>(gains->SearchObject(kPartnersFamilyNo, 0, 0));
+        partners && partners->GetCount() == 0)
+        partners->CreateItemsForNewProject();
 }
 
 void RegisterPlanGainFamilyClasses()

@@ -709,6 +709,23 @@ void TCostPriceFamily::UpgradeFromVersion(int Version)
     }
 }
 
+void MakeTemplateRows(TFamily *Family, std::initializer_list<TTemplateRow> Rows)
+{
+    for (const TTemplateRow &r : Rows) {
+        if (Family->TFamily::FindItemWord(r.Group, r.Ident))
+            continue;
+        TKvorObject *made = Family->CreateNewKvorObject(QString::fromUtf16(r.ClassName));
+        auto *row = dynamic_cast<TKvorItem *>(made);
+        if (!row) {
+            delete made;
+            throw EAssertionFailed(u"Assertion failure (MakeTemplateRows %1)"_s.arg(QString::fromUtf16(r.ClassName)));
+        }
+        TEcoItemCreateStruct record =
+            EcoRecord(r.Group, r.Ident, QString::fromUtf16(r.Name), r.Flags, r.ParentGroup, r.ParentIdent, r.Order);
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    }
+}
+
 void FillCostPriceFamilyRows(TFamily *Family)
 {
     auto *costs = dynamic_cast<TCostPriceFamily *>(Family);
@@ -716,40 +733,28 @@ void FillCostPriceFamilyRows(TFamily *Family)
         return;
     // The variable costs stay the root's first child: the allocation of
     // indirect costs by direct costs reads them there.
-    const struct {
-        const char16_t *ClassName;
-        qint16 Group, Ident;
-        const char16_t *Name;
-        std::initializer_list<TEcoFlag> Flags;
-        qint16 ParentGroup, ParentIdent;
-        qint32 Order;
-    } rows[] = {
-        {u"TCostPriceItem", 6, 0, u"Себестоимость продукции", {efTOTAL, efNODELETE, efNOEDIT}, 0, 0, 0},
-        {u"TExpensesItem", kDirectGroup, 0, u"Прямые (переменные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6, 0, 1},
-        {u"TCostItem", kDirectGroup, kSalaryIdent, u"Оплата труда производственного персонала",
-         {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, kDirectGroup, 0, 20},
-        {u"TExpensesItem", kIndirectGroup, 0, u"Косвенные (постоянные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6, 0,
-         2},
-        {u"TCostItem", kIndirectGroup, 33, u"ФЗП АУП и вспомогательных рабочих",
-         {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, kIndirectGroup, 0, 1},
-        // What the fixed assets write off, filled by the fixed-assets family.
-        {u"TExpensesItem", kIndirectGroup, 12, u"Амортизационные отчисления",
-         {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, kIndirectGroup, 0, 4},
-        {u"TExpensesItem", kIndirectGroup, 32, u"Коммерческие расходы", {efSUBSUBTOTAL, efNODELETE, efONLYCOST, efNOIDX},
-         kIndirectGroup, 0, 8},
-        // The taxes charged to costs: the taxes section places its rows here.
-        {u"TExpensesItem", kIndirectGroup, 35, u"Налоги в составе себестоимости",
-         {efSUBSUBTOTAL, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, kIndirectGroup, 0, 9},
-        // The model of the tax rows the family adds itself (property and land tax).
-        {u"TExpensesTaxItem", kIndirectGroup, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS},
-         kIndirectGroup, 35, 12},
-    };
-    for (const auto &r : rows) {
-        TKvorObject *made = costs->CreateNewKvorObject(QString::fromUtf16(r.ClassName));
-        auto *row = dynamic_cast<TKvorItem *>(made);
-        KVOR_ASSERT(row != nullptr, "FillCostPriceFamilyRows");
-        TEcoItemCreateStruct record =
-            EcoRecord(r.Group, r.Ident, QString::fromUtf16(r.Name), r.Flags, r.ParentGroup, r.ParentIdent, r.Order);
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    }
+    MakeTemplateRows(
+        costs,
+        {
+            {u"TCostPriceItem", 6, 0, u"Себестоимость продукции", {efTOTAL, efNODELETE, efNOEDIT}, 0, 0, 0},
+            {u"TExpensesItem", kDirectGroup, 0, u"Прямые (переменные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6, 0,
+             1},
+            {u"TCostItem", kDirectGroup, kSalaryIdent, u"Оплата труда производственного персонала",
+             {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, kDirectGroup, 0, 20},
+            {u"TExpensesItem", kIndirectGroup, 0, u"Косвенные (постоянные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6,
+             0, 2},
+            {u"TCostItem", kIndirectGroup, 33, u"ФЗП АУП и вспомогательных рабочих",
+             {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, kIndirectGroup, 0, 1},
+            // What the fixed assets write off, filled by the fixed-assets family.
+            {u"TDepreciationItem", kIndirectGroup, 12, u"Амортизационные отчисления",
+             {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, kIndirectGroup, 0, 4},
+            {u"TExpensesItem", kIndirectGroup, 32, u"Коммерческие расходы", {efSUBSUBTOTAL, efNODELETE, efONLYCOST, efNOIDX},
+             kIndirectGroup, 0, 8},
+            // The taxes charged to costs: the taxes section places its rows here.
+            {u"TExpensesItem", kIndirectGroup, 35, u"Налоги в составе себестоимости",
+             {efSUBSUBTOTAL, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, kIndirectGroup, 0, 9},
+            // The model of the tax rows the family adds itself (property and land tax).
+            {u"TExpensesTaxItem", kIndirectGroup, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS},
+             kIndirectGroup, 35, 12},
+        });
 }

@@ -130,6 +130,19 @@ void CheckMaterialStockAgainstBalance(TFamily *Family, TKvorItem *Balance, TKvor
 TEcoItemCreateStruct EcoRecord(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
                                qint16 ParentGroup = 0, qint16 ParentIdent = 0, qint32 Order = 0);
 
+// One row of a template's expense tree, made by class name.
+struct TTemplateRow {
+    const char16_t *ClassName;
+    qint16 Group, Ident;
+    const char16_t *Name;
+    std::initializer_list<TEcoFlag> Flags;
+    qint16 ParentGroup, ParentIdent;
+    qint32 Order;
+};
+// Makes the rows of Rows that Family lacks, in their order; a class that
+// gives no row is an assertion.
+void MakeTemplateRows(TFamily *Family, std::initializer_list<TTemplateRow> Rows);
+
 // Gives the cost price family of a new template its tree: the root (6, 0),
 // the variable and fixed costs below it and the rows other sections write
 // into (depreciation (4, 12), taxes (4, 35) with the model of its rows

@@ -489,33 +489,20 @@ void FillTradeExpensesRows(TFamily *Family)
     auto *expenses = dynamic_cast<TExpensesFamily *>(Family);
     if (!expenses)
         return;
-    const struct {
-        qint16 Group, Ident;
-        const char16_t *Name;
-        std::initializer_list<TEcoFlag> Flags;
-        qint16 ParentGroup, ParentIdent;
-        qint32 Order;
-    } rows[] = {
-        {6, 1, u"Издержки обращения", {efTOTAL, efNOEDIT, efNODELETE, efONLYCOST}, 6, 0, 0},
-        {4, 9, u"Отчисления на социальные нужды", {efSUB, efNONDS, efNOEDIT, efONLYCOST}, 6, 1, 3},
-        // What the fixed assets write off, filled by the fixed-assets family.
-        {4, 12, u"Амортизационные отчисления", {efSUB, efNONDS, efNOEDIT, efONLYCOST}, 6, 1, 4},
-        {4, 33, u"Управленческий и вспомогательный персонал", {efSUBSUBTOTAL, efSALARY, efNONDS, efNOSUM, efHASNATDATA},
-         6, 2, 2},
-        {4, 35, u"Налоги, относимые на издержки обращения", {efSUBSUBTOTAL, efONLYCOST, efNONDS}, 6, 1, 20},
-        // The model of the tax rows the family adds itself.
-        {4, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS}, 4, 35, 21},
-    };
-    for (const auto &r : rows) {
-        if (expenses->TEcoFamily::FindItemWord(r.Group, r.Ident))
-            continue;
-        TKvorObject *made = expenses->CreateNewKvorObject(r.Ident == 33 ? u"TCostItem"_s : u"TPlanEcoItem"_s);
-        auto *row = dynamic_cast<TKvorItem *>(made);
-        KVOR_ASSERT(row != nullptr, "FillTradeExpensesRows");
-        TEcoItemCreateStruct record = EcoRecord(r.Group, r.Ident, QString::fromUtf16(r.Name), r.Flags, r.ParentGroup,
-                                             r.ParentIdent, r.Order);
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    }
+    MakeTemplateRows(
+        expenses,
+        {
+            {u"TPlanEcoItem", 6, 1, u"Издержки обращения", {efTOTAL, efNOEDIT, efNODELETE, efONLYCOST}, 6, 0, 0},
+            {u"TPlanEcoItem", 4, 9, u"Отчисления на социальные нужды", {efSUB, efNONDS, efNOEDIT, efONLYCOST}, 6, 1, 3},
+            // What the fixed assets write off, filled by the fixed-assets family.
+            {u"TDepreciationItem", 4, 12, u"Амортизационные отчисления", {efSUB, efNONDS, efNOEDIT, efONLYCOST}, 6, 1, 4},
+            {u"TCostItem", 4, 33, u"Управленческий и вспомогательный персонал",
+             {efSUBSUBTOTAL, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 6, 2, 2},
+            {u"TPlanEcoItem", 4, 35, u"Налоги, относимые на издержки обращения", {efSUBSUBTOTAL, efONLYCOST, efNONDS}, 6,
+             1, 20},
+            // The model of the tax rows the family adds itself.
+            {u"TPlanEcoItem", 4, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS}, 4, 35, 21},
+        });
 }
 
 void RegisterGoodsFamilyClasses()

@@ -71,6 +71,10 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         {"TCostPriceFamily", In({fsPlanProduction, fsPlanAgro})},
         // The kinds of services of a service plan, in the products' place.
         {"TPlanServiceFamily", In({fsPlanService})},
+        // The revenue of the other plans, planned as a tree of revenue rows,
+        // and the tree of expenses that costs the service and other plans.
+        {"TPlanGainFamily", In({fsPlanOther})},
+        {"TPlanExpensesFamily", In({fsPlanService, fsPlanOther})},
         // The directory of economic rows, in every variant.
         {"TAnlEcoFamily", every},
         // The rates and indices, in every variant but the unions.
@@ -83,17 +87,19 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // The goods and the distribution costs of a trade plan.
         {"TGoodsFamily", In({fsPlanTrade})},
         {"TExpensesFamily", In({fsPlanTrade})},
-        // The fixed assets and investments of the plans whose expense family
-        // holds the depreciation row they write off into, and the taxes of
-        // the plans whose cost price and sales rows they link. They join a
-        // set together: each one's linking reads the others' rows.
-        {"TFundsFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
-        {"TInvestFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
-        {"TSubInvestFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
-        {"TTaxFamily", In({fsPlanProduction, fsPlanTrade, fsPlanAgro})},
-        // The leasing agreements of the plans whose expense family holds the
-        // leasing-payments row they write into.
-        {"TLeasingFamily", In({fsPlanTrade})},
+        // The fixed assets and investments, written off into the depreciation
+        // row of the plan's expense family, and the taxes, which link its
+        // cost price and sales rows. They join every plan together: each
+        // one's linking reads the others' rows.
+        {"TFundsFamily", planKinds},
+        {"TInvestFamily", planKinds},
+        {"TSubInvestFamily", planKinds},
+        {"TTaxFamily", planKinds},
+        // The payment terms of the salary and of every tax row.
+        {"TPaymentFamily", planKinds},
+        // The leasing agreements, whose payments go to the leasing-payments
+        // row of the plan's expense family.
+        {"TLeasingFamily", planKinds},
         // The profit and the use of profit of every plan, mirrored from their
         // global lists.
         {"TPlanUseProfitFamily", planKinds},

@@ -8,7 +8,9 @@
 
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
+#include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "economics/ServiceMatExpenseItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "partners/CustomerItems.h"
 
@@ -206,6 +208,103 @@ TEST(PlanExpensesFamily, WithoutTheOpeningBalanceRowTheStockCheckIsLeftOut)
     p.family->SetModified(true);
     EXPECT_NO_THROW(p.family->Evaluate(1, p.v.Project->GetRange()));
     EXPECT_TRUE(p.Errors(11651).empty());
+}
+
+// The head of a material row of a service as files of format 10 and 11
+// wrote it: the economic head, from 11 with its char code and its VAT rate
+// in percent.
+TBytes OldServiceMaterialHead(qint32 Version, int Range, qint32 RatePercent)
+{
+    TBytes b;
+    b.ItemHead(2, 301, 2, 91, 1, 0);
+    for (int p = 0; p <= Range; ++p)
+        b.Raw64(p == 1 ? 40 * 10000 : 0);
+    b.Str(u"Краска"_s).Int(0);
+    b.Int(0).Int(0).Int(0); // no import
+    if (Version >= 11)
+        b.Str(u"M1"_s).Int(RatePercent);
+    return b;
+}
+
+TEST(PlanExpensesFamily, AServiceMaterialOfAnOldFileKeepsTheRateItsFormatHolds)
+{
+    const struct {
+        qint32 Version;
+        double Rate;
+    } cases[] = {{10, 0}, {11, 180000}}; // 10000 stands for 1 %
+    for (const auto &c : cases) {
+        ExpensesPlan p(etSERVICE);
+        TBytes b = OldServiceMaterialHead(c.Version, p.v.Project->GetRange(), 18);
+        b.Int(77); // what follows the head stays unread
+        auto *row = new TOldServiceMatExpenseItem(p.family);
+        TMemoryStream stream(b.Bytes());
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(TStreamable::ReadInteger(stream), 77) << c.Version;
+        EXPECT_EQ(row->GetNDSRate(), Cur(c.Rate)) << c.Version;
+        EXPECT_EQ(row->GetCharCode(), c.Version >= 11 ? u"M1"_s : QString());
+        EXPECT_EQ(row->GetSValue(1), Cur(40)) << c.Version;
+    }
+    // Cut inside the rate: a read error.
+    ExpensesPlan p(etSERVICE);
+    const QByteArray bytes = OldServiceMaterialHead(11, p.v.Project->GetRange(), 18).Bytes();
+    auto *row = new TOldServiceMatExpenseItem(p.family);
+    TMemoryStream cut(bytes.left(bytes.size() - 2));
+    TStreamFormatVersionGuard guard(11);
+    EXPECT_THROW(row->LoadHeadFromStream(cut), Exception);
+}
+
+// Service plans before format 31 kept their materials under a plain group;
+// reading the section makes it the group of the materials of services.
+TEST(PlanExpensesFamily, TheMaterialGroupOfAServicePlanBeforeFormat31BecomesTheServiceMaterialGroup)
+{
+    const struct {
+        TCalcType Kind;
+        qint32 Version;
+        bool Converted;
+    } cases[] = {{etSERVICE, 30, true}, {etSERVICE, 31, false}, {etOTHER, 30, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " v" << c.Version);
+        ExpensesPlan p(c.Kind);
+        p.v.Row<TExpensesItem>(21, 4, 9, {}, p.fixed);
+        auto *paint = p.MaterialRow<TPlanMatExpenseItem>(301);
+        paint->SetSValue(1, Cur(40));
+        const QString name = p.materials->GetName();
+        TBytes tail;
+        tail.Int(0); // no rows beyond those the section has
+        TMemoryStream stream(tail.Bytes());
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            p.family->LoadTailFromStream(stream);
+        }
+        TKvorItem *group = p.family->TEcoFamily::FindItemWord(2, 91);
+        ASSERT_NE(group, nullptr);
+        auto *converted = dynamic_cast<TSumServiceMatExpenseItem *>(group);
+        EXPECT_EQ(converted != nullptr, c.Converted);
+        if (!converted)
+            continue;
+        EXPECT_EQ(converted->GetName(), name);
+        EXPECT_EQ(converted->GetInTotal(), meINTOTAL);
+        EXPECT_TRUE(converted->EcoFlagSet(efMATRES));
+        EXPECT_EQ(paint->GetParent(), converted);
+        EXPECT_EQ(converted->GetParent(), p.variable);
+        p.v.Link();
+        EXPECT_EQ(p.family->FindItemWord(2, 91), converted);
+        p.v.Project->SetInUse(true);
+        EXPECT_NO_THROW(p.v.Project->EvaluateAll());
+        p.v.Project->SetInUse(false);
+    }
+    // A section without a material group cannot be converted: a clear error.
+    ExpensesPlan p(etSERVICE);
+    p.v.Row<TExpensesItem>(21, 4, 9, {}, p.fixed);
+    p.materials->SetIdentNo(92);
+    TBytes tail;
+    tail.Int(0);
+    TMemoryStream stream(tail.Bytes());
+    TStreamFormatVersionGuard guard(30);
+    EXPECT_THROW(p.family->LoadTailFromStream(stream), EDataObjError);
 }
 
 } // namespace

@@ -86,17 +86,18 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestProductRow, TNewGainItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestRateRow, TPlanEcoItem)
 inline KVOR_DEFINE_OBJECT_CLASS(TestCostRow, TPlanEcoItem)
 
-// The program's family sets, less the cost price, taxes and asset sections
-// of production and agricultural plans and the reported sections: a variant
+// The program's family sets, less the revenue, expense, taxes and asset
+// sections of the plans but trade plans and the reported sections: a variant
 // built in code brings these sections' rows itself, in stand-in families made
 // on demand. Variants made from the shipped templates have the real sections.
+// The payment terms, which link the salary total of the expense family, go
+// with them; the leasing needs no rows of its own and stays.
 inline void InitEcoFixtureFamilySets()
 {
     InitFamilySets();
-    for (TFamilySetKind kind : {fsPlanProduction, fsPlanAgro})
-        for (const char *name :
-             {"TCostPriceFamily", "TTaxFamily", "TFundsFamily", "TInvestFamily", "TSubInvestFamily", "TPaymentFamily",
-              "TOnPayFamily"})
+    for (TFamilySetKind kind : {fsPlanProduction, fsPlanAgro, fsPlanService, fsPlanOther})
+        for (const char *name : {"TCostPriceFamily", "TPlanGainFamily", "TPlanExpensesFamily", "TTaxFamily",
+                                 "TFundsFamily", "TInvestFamily", "TSubInvestFamily", "TPaymentFamily", "TOnPayFamily"})
             FamilySet(kind).removeAll(QString::fromLatin1(name));
     // The reported sections and the profit sections of the plans too: the rows
     // of these tests make those they need.

@@ -64,6 +64,9 @@ class LeasingVariant : public EcoVariant
 public:
     explicit LeasingVariant(const TVariantRecipe &Recipe = LeasingRecipe()) : EcoVariant(Register(Recipe))
     {
+        // The section the variant was made with was linked before these
+        // rows existed: it is made anew after them.
+        delete dynamic_cast<TLeasingFamily *>(Project->GetFamilies(kLeasingFamilyNo));
         Expense = Row(21, 4, 55);
         TaxRow = Row<TestPropertyTaxRow>(23, 48, 9);
         Leasing();

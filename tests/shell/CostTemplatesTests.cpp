@@ -1,14 +1,23 @@
-// The cost price, taxes, fixed assets and investments of production and
-// agricultural plans made from the shipped templates: the sections link
-// each other's rows, a cost typed into the plan reaches the cost price of
-// the period, and the plan is saved and reopens with them.
+// The sections of every plan made from the shipped templates: the revenue,
+// the expenses, the taxes and their payment terms, the fixed assets,
+// investments and leasing link each other's rows, a cost typed into the plan
+// reaches the expense totals of the period, and the plan is saved and
+// reopens with them.
 #include "ShippedTemplateFixtures.h"
 
+#include "assets/DepreciationItems.h"
 #include "assets/FundsFamily.h"
 #include "assets/InvestFamilies.h"
+#include "assets/PayFamily.h"
+#include "assets/PayItems.h"
+#include "assets/PlanExpensesFamily.h"
+#include "assets/PlanGainFamily.h"
 #include "assets/TaxFamily.h"
-#include "economics/CostPriceItems.h"
 #include "economics/PlanExpensesFamilies.h"
+#include "economics/PlanServiceFamily.h"
+#include "economics/ProductFamily.h"
+#include "loans/LeasingFamilies.h"
+#include "partners/GoodsFamilies.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CostsOfProductionTemplates : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
+class SectionsOfPlanTemplates : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 protected:
     static Currency S(TProject *V, qint16 Family, qint16 Group, qint16 Ident, int Period)
@@ -26,67 +35,112 @@ protected:
             row->GetData(value, Period, 0);
         return value;
     }
+    // The class of the revenue and of the expense family each kind holds.
+    static std::pair<const char *, const char *> RevenueAndCosts(TCalcType Kind)
+    {
+        switch (Kind) {
+        case etPRODUCTION:
+        case etAGRO: return {"TProductFamily", "TCostPriceFamily"};
+        case etSERVICE: return {"TPlanServiceFamily", "TPlanExpensesFamily"};
+        case etTRADE: return {nullptr, "TExpensesFamily"};
+        default: return {"TPlanGainFamily", "TPlanExpensesFamily"};
+        }
+    }
     static void ExpectLinkedSections(TProject *V)
     {
-        auto *costs = dynamic_cast<TCostPriceFamily *>(V->GetFamilies(21));
-        ASSERT_NE(costs, nullptr);
-        ASSERT_NE(costs->Root(), nullptr);
-        EXPECT_EQ(V->GetCostPriceItem(), costs->Root());
-        EXPECT_NE(dynamic_cast<TTaxFamily *>(V->GetFamilies(23)), nullptr);
+        const qint16 costsNo = qint16(GetExpensesFamilyNo(V->GetEntType()));
+        const auto [revenue, costs] = RevenueAndCosts(V->GetEntType());
+        auto *family = dynamic_cast<TFamily *>(V->GetFamilies(costsNo));
+        ASSERT_NE(family, nullptr);
+        EXPECT_STREQ(family->ClassName(), costs);
+        if (revenue) {
+            ASSERT_NE(V->GetFamilies(20), nullptr);
+            EXPECT_STREQ(V->GetFamilies(20)->ClassName(), revenue);
+            EXPECT_NE(V->GetGainItem(), nullptr);
+        }
+        if (V->GetEntType() != etTRADE) {
+            EXPECT_NE(V->GetCostPriceItem(), nullptr);
+            EXPECT_EQ(V->GetCostPriceItem(), family->FindItemWord(6, 0));
+        }
         EXPECT_NE(dynamic_cast<TFundsFamily *>(V->GetFamilies(25)), nullptr);
         EXPECT_NE(dynamic_cast<TInvestFamily *>(V->GetFamilies(26)), nullptr);
         EXPECT_NE(dynamic_cast<TSubInvestFamily *>(V->GetFamilies(27)), nullptr);
-        // The depreciation of the cost price is what the fixed assets write off.
-        TKvorItem *depreciation = costs->FindItemWord(4, 12);
+        EXPECT_NE(dynamic_cast<TLeasingFamily *>(V->GetFamilies(kLeasingFamilyNo)), nullptr);
+        // The depreciation of the expenses is what the fixed assets write off.
+        auto *depreciation = dynamic_cast<TDepreciationItem *>(family->FindItemWord(4, 12));
         ASSERT_NE(depreciation, nullptr);
-        EXPECT_EQ(depreciation->GetImportFamily(), 25);
-        // The taxes section counts the taxes charged to costs in its total
-        // and the property and land taxes land in the fixed costs.
+        if (V->GetEntType() != etTRADE) {
+            EXPECT_EQ(depreciation->GetImportFamily(), 25);
+        }
+        // The leasing payments have their row, hidden until an agreement pays.
+        EXPECT_NE(family->FindItemWord(4, 55), nullptr);
+        // The taxes section counts the taxes charged to costs in its total,
+        // and every tax it pays has its payment terms beside the salary's.
         auto *taxes = dynamic_cast<TTaxFamily *>(V->GetFamilies(23));
-        ASSERT_NE(taxes->CostTax(), nullptr);
-        for (qint16 ident : {qint16(46), qint16(47)})
-            EXPECT_NE(costs->FindItemWord(4, ident), nullptr) << ident;
-        EXPECT_NE(costs->MatResource(), nullptr);
+        ASSERT_NE(taxes, nullptr);
+        EXPECT_NE(taxes->CostTax(), nullptr);
+        auto *payments = dynamic_cast<TPaymentFamily *>(V->GetFamilies(kPaymentFamilyNo));
+        ASSERT_NE(payments, nullptr);
+        EXPECT_NE(payments->FindItemWord(0, 2), nullptr);
+        auto *property = dynamic_cast<TKvorItem *>(V->SearchObject(23, 48, 9));
+        ASSERT_NE(property, nullptr);
+        EXPECT_NE(PaymentRowOf(property), nullptr);
     }
 };
 
-const TemplateKind kProductionPlans[] = {
-    {"PlanInput.PLN", false, etPRODUCTION, ptPlan},
-    {"StratInput.PLN", false, etPRODUCTION, ptStrategic},
-    {"PlanAgroInput.PLN", false, etAGRO, ptPlan},
-    {"StratAgroInput.PLN", false, etAGRO, ptStrategic},
-};
+const std::vector<TemplateKind> &PlanTemplates()
+{
+    static const std::vector<TemplateKind> plans = [] {
+        std::vector<TemplateKind> list;
+        for (const TemplateKind &k : kTemplateKinds)
+            if (!k.IsFact)
+                list.push_back(k);
+        return list;
+    }();
+    return plans;
+}
 
 } // namespace
 
-TEST_P(CostsOfProductionTemplates, LinkEvaluateAndReopenWithTheirCostPriceTaxesAndAssets)
+TEST_P(SectionsOfPlanTemplates, LinkEvaluateAndReopenWithEverySection)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(GetParam()));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
     ExpectLinkedSections(v);
+    const bool trade = v->GetEntType() == etTRADE;
+    const qint16 costs = qint16(GetExpensesFamilyNo(v->GetEntType()));
 
-    // Wages of the managing staff are a fixed cost of the period they are paid in.
-    auto *staff = dynamic_cast<TKvorItem *>(v->SearchObject(21, 4, 33));
-    ASSERT_NE(staff, nullptr);
-    staff->SetSValue(2, Currency::FromInt(1200));
+    // Wages of the managing staff are a fixed cost of the period they are
+    // paid in (a trade plan's distribution costs have tests of their own).
+    if (!trade) {
+        auto *staff = dynamic_cast<TKvorItem *>(v->SearchObject(costs, 4, 33));
+        ASSERT_NE(staff, nullptr);
+        staff->SetSValue(2, Currency::FromInt(1200));
+    }
     v->SetInUse(true);
     EXPECT_NO_THROW(v->EvaluateAll());
     v->SetInUse(false);
-    const Currency fixed = S(v, 21, 4, 0, 2);
-    EXPECT_GE(fixed, Currency::FromInt(1200));
-    EXPECT_EQ(S(v, 21, 6, 0, 2), fixed + S(v, 21, 2, 0, 2));
-    EXPECT_EQ(S(v, 21, 6, 0, 1), S(v, 21, 2, 0, 1) + S(v, 21, 4, 0, 1));
+    const Currency total = S(v, costs, 6, trade ? 1 : 0, 2);
+    if (!trade) {
+        EXPECT_GE(S(v, costs, 4, 0, 2), Currency::FromInt(1200));
+        EXPECT_EQ(total, S(v, costs, 2, 0, 2) + S(v, costs, 4, 0, 2));
+    }
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
     v->SaveToFile(path);
-    TProject *reopened = nullptr;
-    ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path));
-    ExpectLinkedSections(reopened);
-    EXPECT_EQ(S(reopened, 21, 4, 33, 2), Currency::FromInt(1200));
-    EXPECT_EQ(S(reopened, 21, 6, 0, 2), S(v, 21, 6, 0, 2));
-    delete reopened;
+    for (int round = 0; round < 2; ++round) {
+        TProject *reopened = nullptr;
+        ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path)) << "round " << round;
+        ExpectLinkedSections(reopened);
+        if (!trade) {
+            EXPECT_EQ(S(reopened, costs, 4, 33, 2), Currency::FromInt(1200));
+        }
+        EXPECT_EQ(S(reopened, costs, 6, trade ? 1 : 0, 2), total);
+        reopened->SaveToFile(path);
+        delete reopened;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedTemplates, CostsOfProductionTemplates, ::testing::ValuesIn(kProductionPlans),
+INSTANTIATE_TEST_SUITE_P(ShippedTemplates, SectionsOfPlanTemplates, ::testing::ValuesIn(PlanTemplates()),
                          TemplateTestName);

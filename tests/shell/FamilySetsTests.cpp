@@ -1,5 +1,6 @@
 // Family sets: creating the missing families, dropping the extra ones of an
 // opened variant file, and the creation registry.
+#include "ShippedTemplateFixtures.h"
 #include "common/ProjectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -95,61 +96,71 @@ TEST(FamilySetsTest, OpeningDropsFamiliesTheSetDoesNotNameAndAnEmptySetNone)
 
 TEST(FamilySetsTest, AVariantOfEveryKindKeepsItsFamiliesThroughSaveAndReopen)
 {
-    // The program's own sets. Where a set names no family yet, the test
-    // sections stand in for the families a file of that kind holds.
+    // The program's own sets; a plan is made from its shipped template, whose
+    // sections hold the rows their linking needs.
     TestFamilySets saved; // put back afterwards
     InitFamilySets();
     QTemporaryDir dir;
     ScriptedMessageService messages;
+    ScriptedManagerServices services;
+    TProjectManager templates;
+    SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+    LoadPrjManagerInfo(&templates);
     // As the open command reads a variant file.
     const auto open = [](TProject *V, const QString &path) {
         V->LoadFromFile(path);
+        const TStreamFormatVersionGuard reading(V->FileFormatVersion());
         KvorCreateFamilies(V);
         KvorDropExtraFamilies(V);
         V->SortFamilies();
         V->Init(nullptr);
         V->ParseFamilies();
+        V->SetInUse(true);
+        V->EvaluateAll();
+        V->SetInUse(false);
     };
     for (bool fact : {true, false})
         for (TCalcType kind : {etPRODUCTION, etTRADE, etSERVICE, etAGRO, etOTHER, etSIMPLE}) {
             if (!fact && kind == etSIMPLE)
                 continue; // the simplified kind keeps only reported statements
-            // The cost price, taxes and assets of these plans link rows only
-            // their templates give: CostsOfProductionTemplates keeps them
-            // through save and reopen.
-            if (!fact && (kind == etPRODUCTION || kind == etAGRO))
-                continue;
             SCOPED_TRACE(testing::Message() << (fact ? "fact " : "plan ") << int(kind));
-            TestVariant v({.IsFact = fact, .Kind = kind});
-            if (v.Project->GetCount() == 0) {
-                new TestInputFamily(v.Project);
-                new TestSumFamily(v.Project);
+            std::unique_ptr<TestVariant> made;
+            TProject *v = nullptr;
+            if (fact) {
+                made = std::make_unique<TestVariant>(TVariantRecipe{.IsFact = true, .Kind = kind});
+                v = made->Project;
+            } else {
+                v = CreateProjectFromTemplate(&templates, NewVariantRecord({"", false, kind, ptPlan}));
+                ASSERT_NE(v, nullptr) << (messages.Count() ? qPrintable(messages.Last().Text) : "");
             }
-            const QStringList families = FamilyClasses(v.Project);
+            const QStringList families = FamilyClasses(v);
             // The input statements of each kind.
             QStringList statements = fact ? QStringList{u"TFinBalanceInputFamily"_s, u"TFinReportInputFamily"_s,
                                                         u"TFinReportAddInputFamily"_s, u"TFinStocksInputFamily"_s,
                                                         u"TFinAddingInputFamily"_s}
                                           : QStringList{u"TFinPlanBalanceInputFamily"_s, u"TFinReportInputFamily"_s,
                                                         u"TFinReportAddInputFamily"_s,
-                                                        u"TFinLocalBalanceDataFamily"_s, u"TPartnersFamily"_s};
+                                                        u"TFinLocalBalanceDataFamily"_s, u"TPartnersFamily"_s,
+                                                        u"TTaxFamily"_s, u"TPaymentFamily"_s, u"TLeasingFamily"_s};
             if (kind == etSIMPLE)
                 statements << u"TFinLocalIncomeAndExpensesInFamily"_s << u"TFinLocalPropertyInFamily"_s;
             for (const QString &name : statements)
                 EXPECT_TRUE(families.contains(name)) << name.toStdString();
             const QString path = dir.path() + u"/000012.var"_s;
-            v.Project->SaveToFile(path);
+            v->SaveToFile(path);
             for (int round = 0; round < 2; ++round) {
+                // A plan reads the global lists of the program's manager.
                 TestManager manager;
                 FillTestGlobalProfitLists(manager.Globals.get());
-                // The lists the plans' mirrored sections are made from.
                 FillTestOperationLists(manager.Globals.get());
-                auto *reopened = new TProject(&manager);
-                open(reopened, path);
-                EXPECT_EQ(FamilyClasses(reopened), families) << "round " << round;
+                std::unique_ptr<TProject> reopened(fact ? new TProject(&manager) : new TProject(&templates));
+                ASSERT_NO_THROW(open(reopened.get(), path)) << "round " << round;
+                EXPECT_EQ(FamilyClasses(reopened.get()), families) << "round " << round;
                 reopened->SaveToFile(path);
             }
         }
+    templates.CloseAllProjects(true);
+    SetTemplatesFolder(QString());
     EXPECT_EQ(messages.Count(), 0);
 }
 

@@ -1,6 +1,6 @@
-// The leasing section of variants made from the shipped templates: the plans
-// whose expense section holds the leasing-payments row carry it, and an
-// agreement's payments reach that row and are kept through save and reopen.
+// The leasing section of variants made from the shipped templates: every plan
+// carries it, and an agreement's payments reach the leasing-payments row of
+// the plan's expense section and are kept through save and reopen.
 #include "ShippedTemplateFixtures.h"
 
 #include "core/StreamFormat.h"
@@ -19,14 +19,13 @@ class LeasingOfEveryTemplate : public ShippedTemplates, public ::testing::WithPa
 
 } // namespace
 
-TEST_P(LeasingOfEveryTemplate, ATradePlanKeepsItsAgreementAndItsPaymentsReachTheExpenseRow)
+TEST_P(LeasingOfEveryTemplate, APlanKeepsItsAgreementAndItsPaymentsReachTheExpenseRow)
 {
     const TemplateKind &k = GetParam();
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
     auto *leasing = dynamic_cast<TLeasingFamily *>(v->GetFamilies(kLeasingFamilyNo));
-    const bool trade = !k.IsFact && v->GetEntType() == etTRADE;
-    ASSERT_EQ(leasing != nullptr, trade);
+    ASSERT_EQ(leasing != nullptr, !k.IsFact);
     if (!leasing)
         return;
     auto *a = new TLeasingItem(leasing);
@@ -46,12 +45,13 @@ TEST_P(LeasingOfEveryTemplate, ATradePlanKeepsItsAgreementAndItsPaymentsReachThe
     a->FindSubItem(llPaymentsToPay)->SetValue(2, Currency::FromInt(300));
     a->GetInfo(TInfoDst(), 709, 0, 0);
     v->RecalcProject(kLeasingFamilyNo, 1, v->GetRange());
-    auto *expense = dynamic_cast<TKvorItem *>(v->SearchObject(36, 4, 55));
-    if (expense) {
-        Currency paid;
-        expense->GetData(paid, 2, 0);
-        EXPECT_EQ(paid, Currency::FromInt(300));
-    }
+    const qint16 expenses = qint16(GetExpensesFamilyNo(v->GetEntType()));
+    auto *expense = dynamic_cast<TKvorItem *>(v->SearchObject(expenses, 4, 55));
+    ASSERT_NE(expense, nullptr);
+    Currency paid;
+    expense->GetData(paid, 2, 0);
+    EXPECT_EQ(paid, Currency::FromInt(300));
+    EXPECT_FALSE(expense->FlagSet(128));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
@@ -62,6 +62,9 @@ TEST_P(LeasingOfEveryTemplate, ATradePlanKeepsItsAgreementAndItsPaymentsReachThe
     EXPECT_EQ(again->GetName(), u"Лизинг погрузчика"_s);
     EXPECT_EQ(again->FindSubItem(llPaymentsToPay)->Value(2), Currency::FromInt(300));
     EXPECT_EQ(again->FindSubItem(llDepreciation)->Value(1), Currency::FromInt(300));
+    Currency reread;
+    reopened->SearchObject(expenses, 4, 55)->GetData(reread, 2, 0);
+    EXPECT_EQ(reread, Currency::FromInt(300));
     delete reopened;
 }
 
