@@ -725,50 +725,9 @@ void TIOCustomProductForm::miChangeGraphicFactorClick()
     ViewLink()->SelectionChanged();
 }
 
-void MoveTreeRow(TIOEcoForm *Form, int FromIndex, int ToIndex, int RecalcFrom)
-{
-    if (!Form || FromIndex == ToIndex)
-        return;
-    TReflector *from = Form->InternalGetReflex(FromIndex);
-    TReflector *to = Form->InternalGetReflex(ToIndex);
-    if (!from || !to)
-        return;
-    TKvorItem *item = from->Item();
-    TKvorItem *target = to->Item();
-    KVOR_ASSERT(item && target, "grItemsRowMoved");
-    const bool down = ToIndex > FromIndex;
-    TKvorItem *newParent = target->GetParent();
-    int targetIndex = newParent ? newParent->IndexOf(target) : -1;
-    if (down && IsGroup(target) && target->GetExpandedIn(Form->ViewType())) {
-        newParent = target;
-        targetIndex = 0;
-    }
-    TKvorItem *oldParent = item->GetParent();
-    if (!newParent || !oldParent || targetIndex < 0)
-        return;
-    if (newParent == oldParent) {
-        const int at = oldParent->IndexOf(item);
-        const int place = std::clamp(targetIndex, 0, oldParent->GetCount() - 1);
-        if (at >= 0 && at != place)
-            oldParent->Move(at, place);
-    } else {
-        if (IsGroup(item) || oldParent->GetCount() < 2)
-            return;
-        oldParent->SetModified(true);
-        item->SetParent(newParent);
-        const int at = newParent->IndexOf(item);
-        const int place = std::clamp(targetIndex + (down ? 1 : 0), 0, newParent->GetCount() - 1);
-        if (at >= 0 && at != place)
-            newParent->Move(at, place);
-        newParent->SetModified(true);
-        Form->ViewLink()->RecalcProject(Form->FamilyNo(), RecalcFrom, Form->Project()->GetRange());
-    }
-    Form->ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
-}
-
 void TIOCustomProductForm::grItemsRowMoved(int FromIndex, int ToIndex)
 {
-    MoveTreeRow(this, FromIndex, ToIndex, 0);
+    MoveRowByDragging(FromIndex, ToIndex, TDragRule::LeafAcrossParents, 0);
 }
 
 void TIOCustomProductForm::btnShowUnitClick()

@@ -24,13 +24,6 @@ QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Tex
 // hint and enabled state, and is shown or hidden with it as well (a tool
 // button on its own does not follow the action's visibility).
 void SetPanelButtonAction(QToolButton *Button, QAction *Action);
-// A row of Form's tree dragged from grid row FromIndex onto grid row
-// ToIndex: within its parent it takes the target's place (the first child of
-// an expanded target when moving down); to another parent only a row without
-// children whose parent keeps another child moves, both parents are marked
-// modified and the variant is recalculated from Form's family over
-// RecalcFrom..Range. The other windows are told in either case.
-void MoveTreeRow(TIOEcoForm *Form, int FromIndex, int ToIndex, int RecalcFrom);
 // The units of a chart of quantities (or of prices per unit): series of
 // rows with different units get ", " and the unit's short title appended to
 // their names, while one unit shared by all becomes the unit of the axis,

@@ -60,7 +60,7 @@ TIOPlanServiceGainForm::TIOPlanServiceGainForm(TViewLink *AViewLink, quint16 AVi
     options.Include(goRowMoving);
     grItems->SetOptions(options);
     grItems->OnRowMoved = [this](TQivCustomGrid *, int F, int T) {
-        RunCommand([&] { MoveTreeRow(this, F, T, 1); });
+        RunCommand([&] { MoveRowByDragging(F, T, TDragRule::LeafAcrossParents, 1); });
     };
 }
 
