@@ -46,6 +46,9 @@ struct ExpensesPlan {
         : v((RegisterEcoFixtureClasses(), RegisterPlanGainFamilyClasses(), RegisterPlanExpensesFamilyClasses(),
              EcoRecipe(Plan, EntType)))
     {
+        // The revenue section these tests read, whatever the kind's own (a
+        // service plan brings its kinds of services).
+        delete dynamic_cast<TFamily *>(v.Project->GetFamilies(20));
         gains = new TPlanGainFamily(v.Project);
         auto *gainRoot = new TPlanSimpleGainItem(gains);
         TEcoItemCreateStruct record;

@@ -58,6 +58,9 @@ protected:
         EcoWindowFixture::SetUp();
         products = std::make_unique<ProductPlan>();
         plan = &products->v;
+        // The rows below stand in for the leasing row (4, 55); the leasing
+        // section would hide it while no agreement pays into it.
+        delete dynamic_cast<TFamily *>(plan->Project->GetFamilies(38));
         first = products->Product(301, u"Столы"_s);
         products->Product(302, u"Стулья"_s);
         // The payroll total that salary rows report to.
