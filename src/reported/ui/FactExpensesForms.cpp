@@ -359,14 +359,6 @@ void TFactIOExpensesForm::grItemsRowMoved(int FromIndex, int ToIndex)
     MoveRowByDragging(FromIndex, ToIndex, TDragRule::WithinParent, 0);
 }
 
-intptr_t TFactIOExpensesForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    const intptr_t result = TIOExpensesForm::ItemChanged(R, AFrom, ATo);
-    if (R && R->Item() && ViewLink())
-        ViewLink()->RecalcProject(FamilyNo(), AFrom, ATo);
-    return result;
-}
-
 void TFactIOExpensesForm::FillExportParams(TExportInfoStruct &Info)
 {
     TIOExpensesForm::FillExportParams(Info);

@@ -80,9 +80,6 @@ public:
     void CheckMenus(int ACol, int ARow) override;
     void DeletePeriodData() override;
     void FillExportParams(TExportInfoStruct &Info) override;
-    // After the edited row the section and the sections that follow it are
-    // evaluated for the edited periods.
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
     // ---- grid and menu events ----
     void miInsertClick();

@@ -174,14 +174,6 @@ void TIOFactGainForm::miInsertClick()
     InsertNewItem(name, parent);
 }
 
-intptr_t TIOFactGainForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    const intptr_t result = TIOShowUnitForm::ItemChanged(R, AFrom, ATo);
-    if (R && R->Item() && ViewLink())
-        ViewLink()->RecalcProject(FamilyNo(), AFrom, ATo);
-    return result;
-}
-
 void TIOFactGainForm::FillExportParams(TExportInfoStruct &Info)
 {
     TIOShowUnitForm::FillExportParams(Info);

@@ -76,9 +76,6 @@ public:
     void InitCreateStruct(TKvorItem *, TEcoFlags &Flags) override { Flags = TEcoFlags{efHASNATDATA}; }
     void FillExportParams(TExportInfoStruct &Info) override;
     int AddItem(TKvorItem *AItem) override;
-    // After the edited row the section and the sections that follow it are
-    // evaluated for the edited periods.
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
     // ---- menu events ----
     void miInsertClick();

@@ -127,14 +127,6 @@ int TFactOtherGainForm::CalcFirstColWidth()
     return FFooters.FitFirstColWidth(TIoSimpleGainForm::CalcFirstColWidth());
 }
 
-intptr_t TFactOtherGainForm::ItemChanged(TReflector *R, int AFrom, int ATo)
-{
-    const intptr_t result = TIoSimpleGainForm::ItemChanged(R, AFrom, ATo);
-    if (R && R->Item() && ViewLink())
-        ViewLink()->RecalcProject(FamilyNo(), AFrom, ATo);
-    return result;
-}
-
 void TFactOtherGainForm::FillExportParams(TExportInfoStruct &Info)
 {
     TIoSimpleGainForm::FillExportParams(Info);

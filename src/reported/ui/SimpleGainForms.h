@@ -69,9 +69,6 @@ public:
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override { FFooters.Paint(GridCanvas(), ACol, ARow, ARect); }
     int CalcFirstColWidth() override;
     void FillExportParams(TExportInfoStruct &Info) override;
-    // After the edited row the section and the sections that follow it are
-    // evaluated for the edited periods.
-    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
 protected:
     void FormCreate() override;
