@@ -200,12 +200,7 @@ int TMainLeasingExportManager::XLFillCommonInfo(TCustomSheet *Sheet, int ARow)
 void TMainLeasingExportManager::XLFinalTuneColumns(TCustomSheet *Sheet)
 {
     TExportManHolder::XLFinalTuneColumns(Sheet);
-    if (!Sheet || Sheet->ClientWidth() < 2)
-        return;
-    const int last = Sheet->ClientWidth();
-    const int width = Sheet->GetMaxColWidth(2, last);
-    for (int c = 2; c <= last; ++c)
-        Sheet->InternalSetColWidth(c, width);
+    WidenAgreementColumns(Sheet);
 }
 
 // ---- TOneLeasingExportManager -----------------------------------------------------------------

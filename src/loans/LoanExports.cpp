@@ -251,6 +251,11 @@ int TMainLoanExportManager::XLFillCommonInfo(TCustomSheet *Sheet, int ARow)
 void TMainLoanExportManager::XLFinalTuneColumns(TCustomSheet *Sheet)
 {
     TExportManHolder::XLFinalTuneColumns(Sheet);
+    WidenAgreementColumns(Sheet);
+}
+
+void WidenAgreementColumns(TCustomSheet *Sheet)
+{
     if (!Sheet || Sheet->ClientWidth() < 2)
         return;
     const int last = Sheet->ClientWidth();

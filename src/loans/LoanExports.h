@@ -129,5 +129,9 @@ private:
     std::unique_ptr<TLoanDescriptor> m_pLoan;
 };
 
+// Every column of Sheet from the second on gets the widest width among them
+// (the workbooks of several agreements).
+void WidenAgreementColumns(TCustomSheet *Sheet);
+
 // Registers the three loan export managers with the list of export manager classes.
 void RegisterLoanExportManagers();
