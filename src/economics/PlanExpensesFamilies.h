@@ -137,7 +137,7 @@ struct TTemplateRow {
     const char16_t *Name;
     std::initializer_list<TEcoFlag> Flags;
     qint16 ParentGroup, ParentIdent;
-    qint32 Order;
+    qint32 Order = 0;
 };
 // Makes the rows of Rows that Family lacks, in their order; a class that
 // gives no row is an assertion.

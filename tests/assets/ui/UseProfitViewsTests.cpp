@@ -55,10 +55,10 @@ protected:
         return -1;
     }
     // Clicks the expand button of the grid row, as a user opens a tree.
-    static void ClickExpandButton(TQivDrawGrid *Grid, int ARow)
+    static void ClickExpandButton(TTPlanUseProfitForm *Form, int ARow)
     {
-        int level = 0;
-        Grid->OnGetRowLevel(Grid, ARow, level);
+        TQivDrawGrid *Grid = Form->grItems;
+        const int level = Form->RowReflector(ARow)->Level();
         const QRect cell = Grid->CellRect(0, ARow);
         const int x = Grid->Layout().IndicatorBoundary + level * 15 / 2 + 7;
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
@@ -93,7 +93,7 @@ TEST_F(UseProfitWindow, ATypedUseOfProfitIsStoredAndItsTreeTotalFollows)
     EXPECT_EQ(form->Reflectors(0)->Item(), Row(20));
     EXPECT_EQ(form->Reflectors(1)->Item(), Row(30));
     TQivDrawGrid *grid = form->grItems;
-    ClickExpandButton(grid, GridRowOf(form, Row(20)));
+    ClickExpandButton(form, GridRowOf(form, Row(20)));
     ASSERT_EQ(form->ReflexCount(), 4);
     Flush();
     const int refreshes = other->ReceivedCount(VmUpdateGrid);
@@ -121,7 +121,7 @@ TEST_F(UseProfitWindow, RowsAreNotInsertedRenamedOrDeletedAndAReadOnlyWindowCopi
     TTPlanUseProfitForm *form = OpenUseOfProfit();
     ASSERT_NE(form, nullptr);
     TQivDrawGrid *grid = form->grItems;
-    ClickExpandButton(grid, GridRowOf(form, Row(30)));
+    ClickExpandButton(form, GridRowOf(form, Row(30)));
     const int col = grid->FixedCols() + 1;
     const int row = GridRowOf(form, Row(31));
     ASSERT_GT(row, 0);
