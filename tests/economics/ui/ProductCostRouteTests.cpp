@@ -7,12 +7,15 @@
 #include "shell/ShippedTemplateFixtures.h"
 
 #include "EcoWindowFixtures.h"
+#include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
+#include "partners/CustomerItems.h"
+#include "partners/MainCustomerItems.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductViews.h"
@@ -36,11 +39,11 @@ Currency Kind(TKvorObject *Row, int I, int J)
     return value;
 }
 
+// The whole variant recalculated, every family from the first period on, as
+// the program does after a change that reaches every section.
 void EvaluateAll(TProject *V)
 {
-    V->SetInUse(true);
-    V->EvaluateAll();
-    V->SetInUse(false);
+    V->RecalcProject(0, 0, V->GetRange());
 }
 
 std::vector<Currency> Series(TProject *V, TKvorObject *Row, int J)
@@ -78,10 +81,13 @@ void MakeTablePlan(TProjectManager *Manager, ScriptedMessageService &Messages, T
     product->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     product->SetParent(products->Root());
     product->Init(nullptr);
+    // A plan product sells what its customers buy: the sales go on its main customer.
+    auto *customer = dynamic_cast<TMainCustomerItem *>(product->Customers()->GetItems(0));
+    ASSERT_NE(customer, nullptr);
     for (int t = 1; t <= v->GetRange(); ++t)
-        product->RunInUpdate([&] {
-            product->SetNValue(t, Currency::FromInt(10));
-            product->SetSValue(t, Currency::FromInt(5000));
+        customer->RunInUpdate([&] {
+            customer->SetData(Currency::FromInt(5000), t, 10);
+            customer->SetData(Currency::FromInt(10), t, 1);
         });
     product->SetQValue(0, Currency::FromInt(100));
     auto *costs = dynamic_cast<TCostPriceFamily *>(v->GetFamilies(21));
@@ -143,7 +149,7 @@ TEST_F(ProductCostRoute, AProducedQuantityRecostsTheProductAndTheCostPriceFromIt
     // The 40 tables made in the period cost 2.50 each, and the tables sold
     // after it carry a part of that cost into the cost price.
     EXPECT_EQ(fullCostAfter[edited], fullCost[edited] + Currency::FromInt(100));
-    for (int t = edited + 1; t <= v->GetRange(); ++t)
+    for (int t = edited; t <= v->GetRange(); ++t)
         EXPECT_GT(soldAfter[t], sold[t]) << t;
 }
 
@@ -223,7 +229,7 @@ TEST_F(ProductEditRoute, AQuantityTypedInThePlanWindowRecostsEveryDependentSecti
         EXPECT_EQ(soldAfter[t], sold[t]) << t;
     }
     EXPECT_EQ(fullCostAfter[edited], fullCost[edited] + Currency::FromInt(100));
-    for (int t = edited + 1; t <= v->GetRange(); ++t)
+    for (int t = edited; t <= v->GetRange(); ++t)
         EXPECT_GT(soldAfter[t], sold[t]) << t;
     EXPECT_GT(other->ReceivedCount(VmUpdateGrid), refreshes);
     EXPECT_FALSE(plan.costs->GetModified());
@@ -233,4 +239,37 @@ TEST_F(ProductEditRoute, AQuantityTypedInThePlanWindowRecostsEveryDependentSecti
     EXPECT_EQ(Series(v, plan.product, kKindFullCost), fullCostAfter);
     EXPECT_EQ(Series(v, plan.costs->Root(), kKindSoldCost), soldAfter);
     EXPECT_EQ(m_messages.Count(), 0) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+}
+
+TEST_F(ProductCostRoute, FixedCostsSharedByRevenueGoIntoTheFullCostOfEveryPeriod)
+{
+    MakeTablePlan(&Manager, Messages, plan);
+    ASSERT_FALSE(HasFailure());
+    TProject *v = plan.v;
+    for (int t = 1; t <= v->GetRange(); ++t)
+        plan.product->RunInUpdate([&] { plan.product->SetPNValue(t, Currency::FromInt(10)); });
+    EvaluateAll(v);
+    const std::vector<Currency> fullCost = Series(v, plan.product, kKindFullCost);
+    v->SetCostSharing(icmGAIN);
+    auto *indirect = dynamic_cast<TKvorItem *>(v->SearchObject(21, 4, 0));
+    ASSERT_NE(indirect, nullptr);
+    auto *rent = new TExpensesItem(plan.costs);
+    TEcoItemCreateStruct expense;
+    KvorInitEcoItemCreateStruct(&expense);
+    expense.ItemGroupNo = 4;
+    expense.ItemIdentNo = 400;
+    expense.ItemName = u"Аренда"_s;
+    expense.ItemParentGroupNo = 4;
+    rent->CreateParam(static_cast<TKvorCreateStruct *>(&expense));
+    rent->SetParent(indirect);
+    rent->Init(nullptr);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        rent->RunInUpdate([&] { rent->SetSValue(t, Currency::FromInt(1000)); });
+    v->ParseFamilies();
+    EvaluateAll(v);
+
+    // The only product earns all the revenue, so it bears the whole rent.
+    const std::vector<Currency> after = Series(v, plan.product, kKindFullCost);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        EXPECT_EQ(after[t].ToDouble(), (fullCost[t] + Currency::FromInt(1000)).ToDouble()) << t;
 }
