@@ -154,3 +154,25 @@ TEST_F(FEDActivity, ServiceWorkerGroupOfCategory29IsAPayrollRowUnder33)
     EXPECT_EQ(Value(cashiers, D1, 1), Currency::FromInt(4));
     EXPECT_EQ(Protocol, QStringList({u"Задана недопустимая категория группы работников (строка 13)."_s}));
 }
+
+TEST_F(FEDActivity, TradeCostsAndPayroll)
+{
+    ASSERT_TRUE(Import(u"2"_s, u"[Затраты косвенные]\nT1;Зарплата продавцов;8\nT2;Аренда;20\n[ФЗП]\nT1;70\n[Затраты]\nT2;12\n"_s));
+    TFamily *costs = Family(1);
+    TKvorItem *salaries = costs->FindItemByCode(6, u"T1"_s);
+    TKvorItem *rent = costs->FindItemByCode(6, u"T2"_s);
+    ASSERT_TRUE(salaries && rent);
+    EXPECT_EQ(salaries->GetParentIdentNo(), 33);
+    EXPECT_EQ(rent->GetParentGroupNo(), 6);
+    EXPECT_EQ(Value(salaries, D1, 0), Currency::FromInt(70));
+    EXPECT_EQ(Value(rent, D1, 0), Currency::FromInt(12));
+}
+
+TEST_F(FEDActivity, OtherActivityStoresOnlyTheSalesSum)
+{
+    ASSERT_TRUE(Import(u"100"_s, u"[Продукция]\n5;Консультации\n[Реализация]\n5;300;9\n"_s));
+    TKvorItem *service = Family(2)->FindItemByCode(1, u"5"_s);
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(Value(service, D1, 0), Currency::FromInt(300));
+    EXPECT_EQ(Value(service, D1, 1), Currency());
+}

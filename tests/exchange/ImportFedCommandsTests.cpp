@@ -8,6 +8,7 @@
 #include "core/DateSerials.h"
 #include "core/PrivateMessages.h"
 #include "shell/ShippedTemplateFixtures.h"
+#include "reported/FactFlowFamilies.h"
 #include "statements/FinLocalFamilies.h"
 
 #include <QFile>
@@ -83,7 +84,7 @@ protected:
 
     // The first input line of a statement family at period D that has a code
     // and (WithChild) a child line or (else) none.
-    static TFinLocalInpItem *LineWithCode(TFamily *Family, qint16 Group, int D, bool WithChild)
+    static TFinLocalInpItem *LineWithCode(TFamily *Family, qint16 Group, int D, bool WithChild = false)
     {
         for (int k = 0; k < Family->GetCount(); ++k) {
             auto *line = dynamic_cast<TFinLocalInpItem *>(Family->GetItems(k));
@@ -273,10 +274,9 @@ TEST_F(FEDImport, BalanceColumnsFollowTheForms)
     EXPECT_EQ(Value(lineNow, d2, 0), Currency::FromInt(100000));
     EXPECT_EQ(Value(lineNow, d2, 1), Currency::FromInt(200000));
     auto *f465 = dynamic_cast<TFinLocalInFamily *>(balance)->SearchObjectByCode(104, 0, 465, d1);
-    if (f465) {
-        EXPECT_EQ(Value(f465, d1, 0), Currency::FromInt(70000));
-        EXPECT_EQ(Value(f465, d1, 1), Currency::FromInt(50000));
-    }
+    ASSERT_NE(f465, nullptr);
+    EXPECT_EQ(Value(f465, d1, 0), Currency::FromInt(70000));
+    EXPECT_EQ(Value(f465, d1, 1), Currency::FromInt(50000));
     auto *report = dynamic_cast<TFinLocalInFamily *>(V->SearchObject(105, 0, 0));
     ASSERT_NE(report, nullptr);
     if (TKvorObject *sales = report->SearchObjectByCode(105, 1, 2110, d2)) {
@@ -300,6 +300,24 @@ TEST_F(FEDImport, OldCashFlowCodesAddUpAndBadRecordsGoToTheProtocol)
     EXPECT_EQ(Protocol, QStringList({u"Не найдена статья с кодом <abc> (строка 14)."_s,
                                      u"Не задан код статьи (строка 16)."_s,
                                      u"Строка 17 содержит недопустимое число полей"_s}));
+}
+
+TEST_F(FEDImport, CashFlowOf2004FormsReadsIdentsByCode)
+{
+    const QString file = Header(u"2.1"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                         u"[Денежные средства]\n20;100;50\n1;2;3;4\n"_s;
+    ASSERT_TRUE(Import(file));
+    TProject *V = Imported();
+    auto *flow = dynamic_cast<TFactInputFlowFamily *>(V->SearchObject(8, 0, 0));
+    ASSERT_NE(flow, nullptr);
+    const int d = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    TKvorObject *buyers = flow->SearchObject(0, 16, 200);
+    ASSERT_NE(buyers, nullptr);
+    EXPECT_EQ(Value(buyers, d, 0), Currency::FromInt(100));
+    EXPECT_EQ(Value(buyers, d, 1), Currency::FromInt(50));
+    EXPECT_FALSE(flow->GetIsAutoCalc());
+    EXPECT_EQ(flow->GetFlowDataType(), fdtYEARTOTAL);
+    EXPECT_EQ(Protocol, QStringList({u"Строка 13 содержит недопустимое число полей"_s}));
 }
 
 TEST(FEDStatements, OldFlowCodeTable)
