@@ -98,6 +98,10 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
     }
     if (className.isEmpty())
         className = DefaultClass;
+    if (!IsClassRegistered(className)) {
+        f.AddError(u"Строки раздела \"%1\" не могут быть созданы: их класс неизвестен"_s.arg(section), 0);
+        return 0;
+    }
     const QString what = Goods ? u"товара"_s : u"продукции"_s;
     int created = 0;
     qint16 ident = 256;
@@ -191,7 +195,7 @@ int ImportProductDescriptions(TProject *V, TFEDImportContext &Ctx)
 
 int ImportGoodsDescriptions(TFamily *Goods, TFEDImportContext &Ctx)
 {
-    return Goods ? ImportListDescriptions(Goods, Ctx, true, QString()) : 0;
+    return Goods ? ImportListDescriptions(Goods, Ctx, true, u"TFactGoodsItem"_s) : 0;
 }
 
 int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)

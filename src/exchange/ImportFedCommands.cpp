@@ -208,7 +208,14 @@ bool ImportFEDFileNamed(TProjectManager *Manager, const QString &FileName)
         return false;
 
     P.Reserved = kLinkFamiliesLater;
-    TProject *V = CreateProjectFromTemplate(Manager, P);
+    TProject *V = nullptr;
+    try {
+        V = CreateProjectFromTemplate(Manager, P);
+    } catch (const std::exception &e) {
+        // A missing folder of templates: nothing was created.
+        ShowError(ErrorText(e));
+        return false;
+    }
     if (!V)
         return false;
 
