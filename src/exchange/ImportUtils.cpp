@@ -9,14 +9,11 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPeriodHeader = QStringLiteral("[Период]");
-
-bool IsHeader(const QString &Line, const QString &Header)
-{
-    return Line.compare(Header, Qt::CaseInsensitive) == 0;
-}
 
 } // namespace
 
@@ -94,6 +91,7 @@ void TFEDFile::SetText(const QString &Text)
     if (start < n)
         FileText.append(Text.mid(start));
     ConvertFromOem();
+    IndexHeaders();
 }
 
 // A file written in the OEM code page reads as nonsense in the ANSI one; the
@@ -107,26 +105,33 @@ void TFEDFile::ConvertFromOem()
             continue;
         for (QString &each : FileText)
             each = oem(each);
-        return;
+        break;
+    }
+}
+
+QString TFEDFile::HeaderKey(QStringView Line)
+{
+    return Line.toString().toCaseFolded();
+}
+
+void TFEDFile::IndexHeaders()
+{
+    FHeaders.clear();
+    for (int i = 0; i < FileText.size(); ++i) {
+        const QString &line = FileText.at(i);
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            FHeaders[HeaderKey(line)].append(i);
     }
 }
 
 bool TFEDFile::FindPeriodBlock(int N, int &First, int &Last) const
 {
-    int found = 0;
-    First = -1;
-    for (int i = 0; i < FileText.size(); ++i) {
-        if (!IsHeader(FileText.at(i), kPeriodHeader))
-            continue;
-        if (First >= 0) {
-            Last = i - 1;
-            return true;
-        }
-        if (++found == N)
-            First = i;
-    }
-    Last = int(FileText.size()) - 1;
-    return First >= 0;
+    const QList<int> periods = FHeaders.value(HeaderKey(kPeriodHeader));
+    if (N < 1 || N > periods.size())
+        return false;
+    First = periods.at(N - 1);
+    Last = N < periods.size() ? periods.at(N) - 1 : int(FileText.size()) - 1;
+    return true;
 }
 
 bool TFEDFile::GetSection(const QString &SectionName, int SectionNumber, bool AbsoluteNumber)
@@ -135,19 +140,19 @@ bool TFEDFile::GetSection(const QString &SectionName, int SectionNumber, bool Ab
     const QString name = TrimBlanks(SectionName);
     if (name.isEmpty())
         throw EAssertionFailed(QStringLiteral("Пустое имя раздела файла обмена"));
-    const QString header = u'[' + name + u']';
+    const QList<int> headers = FHeaders.value(HeaderKey(u'[' + name + u']'));
     const int wanted = qMax(1, SectionNumber);
-    int first = 0;
-    int last = int(FileText.size()) - 1;
-    if (!AbsoluteNumber && !FindPeriodBlock(wanted, first, last))
-        return false;
     int at = -1;
-    int seen = 0;
-    for (int i = first; i <= last; ++i) {
-        if (IsHeader(FileText.at(i), header) && (!AbsoluteNumber || ++seen == wanted)) {
-            at = i;
-            break;
-        }
+    if (AbsoluteNumber) {
+        if (wanted <= headers.size())
+            at = headers.at(wanted - 1);
+    } else {
+        int first = 0, last = 0;
+        if (!FindPeriodBlock(wanted, first, last))
+            return false;
+        const auto found = std::lower_bound(headers.begin(), headers.end(), first);
+        if (found != headers.end() && *found <= last)
+            at = *found;
     }
     if (at < 0)
         return false;
@@ -162,18 +167,25 @@ bool TFEDFile::GetSection(const QString &SectionName, int SectionNumber, bool Ab
     return true;
 }
 
+// Fields are cut without copying the rest of the record: a giant record
+// costs time in proportion to its length.
 bool TFEDFile::DivideIntoValues(int Idx)
 {
     StringText.clear();
-    QString rest = TrimBlanks(Record(Idx));
-    while (!rest.isEmpty()) {
-        const qsizetype semi = rest.indexOf(u';');
+    const QString record = TrimBlanks(Record(Idx));
+    const QStringView r(record);
+    const qsizetype n = r.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        const qsizetype semi = r.indexOf(u';', pos);
         if (semi < 0) {
-            StringText.append(rest);
+            StringText.append(TrimBlanks(r.mid(pos)));
             break;
         }
-        StringText.append(semi == 0 ? QStringLiteral(";") : TrimBlanks(QStringView(rest).left(semi)));
-        rest = TrimBlanks(QStringView(rest).mid(semi + 1));
+        StringText.append(semi == pos ? QStringLiteral(";") : TrimBlanks(r.mid(pos, semi - pos)));
+        pos = semi + 1;
+        while (pos < n && r.at(pos).unicode() <= 32)
+            ++pos;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/KvorTypes.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,11 @@ private:
     // The first and last line of period block N (1-based); false when absent.
     bool FindPeriodBlock(int N, int &First, int &Last) const;
     void ConvertFromOem();
+    // The lines that may be headers, by their text without regard to case,
+    // so that a lookup never scans the whole file.
+    void IndexHeaders();
+    static QString HeaderKey(QStringView Line);
+    QHash<QString, QList<int>> FHeaders;
 };
 
 // What the section importers share while one file is imported.

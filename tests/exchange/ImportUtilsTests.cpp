@@ -193,3 +193,19 @@ TEST(FEDParsers, Dates)
     for (const auto &c : cases)
         EXPECT_EQ(FEDStrToDate(c.Text), c.Date) << c.Text.toStdString();
 }
+
+TEST(FEDFile, GiantRecordsAndManyBlocksAreReadInOnePass)
+{
+    // A record of 300 000 fields and 50 000 period blocks: each lookup goes
+    // straight to its header and each split over the record once.
+    QString text = u"[Период]\n[Баланс]\n1"_s + u";x"_s.repeated(300000) + u"\n"_s;
+    text += u"[Период]\n[Баланс]\n2;2\n"_s.repeated(50000);
+    TFEDFile f = FileOf(text);
+    ASSERT_TRUE(f.GetSection(u"Баланс"_s, 1, false));
+    f.DivideIntoValues(0);
+    EXPECT_EQ(f.FieldsCount(), 300001);
+    ASSERT_TRUE(f.GetSection(u"Баланс"_s, 50001, false));
+    EXPECT_EQ(f.GetNumRow(0), 3 + 3 * 50000);
+    EXPECT_FALSE(f.GetSection(u"Баланс"_s, 50002, false));
+    EXPECT_TRUE(f.GetSection(u"Баланс"_s, 50001, true));
+}
