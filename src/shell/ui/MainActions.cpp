@@ -5,6 +5,7 @@
 #include "core/HelpContexts.h"
 #include "core/MessageService.h"
 #include "core/StreamFormat.h"
+#include "exchange/ImportFedCommands.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -522,7 +523,7 @@ const TActionRow kMainRows[] = {
     {"alFact", "actNew", u"&Новый ...", u"Новый|Создание нового варианта анализа предприятия", "Ctrl+N", 10611, &Cmd<&NewProject>, nullptr},
     {"alFact", "actOpen", u"&Открыть ...", u"Открыть|Загрузка ранее созданного варианта анализа предприятия", "Ctrl+O", 10047, &OpenProjectCommand, nullptr},
     {"alFact", "actLoadFromFile", u"С&читать из файла ...", u"Импорт из файла, созданного в Программе или Дравенте", "Ctrl+M", 10020, &LoadFromFileCommand, nullptr},
-    {"alFact", "actFinEcoFromBook", u"Импорт бухгалтерской и экономической отчетности ...", u"Импорт форм №1 и 2, структуры выручки и затрат из бухгалтерских систем", nullptr, 12000, &ShowNotImplemented, &UpdateImportFed},
+    {"alFact", "actFinEcoFromBook", u"Импорт бухгалтерской и экономической отчетности ...", u"Импорт форм №1 и 2, структуры выручки и затрат из бухгалтерских систем", nullptr, 12000, &Cmd<&ImportFEDFile>, &UpdateImportFed},
     {"alFact", "actList", u"Список ...", u"Список загруженных вариантов", "Ctrl+L", 10043, &Cmd<&SelectActiveProject>, &VisibleWhenLoaded},
     {"alFact", "actClose", u"&Закрыть", u"Закрыть текущий вариант", nullptr, 10019, &Call<&TProjectManager::CloseCurrentProject>, &VisibleWhenLoaded},
     {"alFact", "actCloseAll", u"Закрыть все", u"Закрыть все открытые варианты", nullptr, 10019, &CloseAllCommand, &VisibleWhenLoaded},

@@ -23,6 +23,7 @@
 #include "loans/ui/AgreementForms.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/ExcelExportListDlgs.h"
+#include "exchange/ui/ImportFedInstalls.h"
 #include "exchange/ui/ProblemsViews.h"
 #include "exchange/ui/StatementExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
@@ -133,6 +134,8 @@ bool TProgramStartUp::Start()
     InstallDocumentTargets(ExportServices());
     // Text forms of every window, statutory forms of the statement windows.
     InstallStatementExports(ExportServices());
+    // Exchange files are imported through the program's dialogs.
+    InstallFEDImportDialogs();
     // Every workbook exporter takes the header and footer switches with it.
     InstallExportFrame();
     RegisterLineExportManagers();

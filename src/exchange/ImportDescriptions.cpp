@@ -1,0 +1,564 @@
+#include "exchange/ImportDescriptions.h"
+
+#include "core/CalcTypes.h"
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/FlagLetters.h"
+#include "core/KvorHostObjects.h"
+#include "core/KvorItems.h"
+#include "core/KvorTypes.h"
+#include "core/TextHelpers.h"
+#include "shell/Projects.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 kItemTopOfGroup = 4;
+constexpr quint32 kItemHidden = 128;
+constexpr quint32 kItemMaterial = 4096;
+
+const QString kNotFound = u"Не найдена статья с кодом <%1>"_s;
+
+const TEcoFlags kPayrollRow{efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA};
+const TEcoFlags kCostOnlyRow{efSUB, efONLYCOST};
+const TEcoFlags kMaterialRow{efSUB, efMATRES, efHASNATDATA};
+
+bool IsProductionKind(TKvorObject *Object)
+{
+    const int kind = Object->GetEntType() & 0x7F;
+    return kind == etPRODUCTION || kind == etAGRO;
+}
+
+// Runs Body over every record of the section in period block 1 and in each
+// following block while that block holds the section with records.
+template <class F>
+void ForEachDescription(TFEDFile &f, const QString &Name, F &&Body)
+{
+    for (int block = 1; f.GetSection(Name, block, false) && f.RecordsCount() > 0; ++block)
+        for (int r = 0; r < f.RecordsCount(); ++r) {
+            f.DivideIntoValues(r);
+            Body(block, r);
+        }
+}
+
+bool HasRecords(TFEDFile &f, const QString &Name)
+{
+    return f.GetSection(Name, 1, false) && f.RecordsCount() > 0;
+}
+
+TKvorItem *Item(TKvorObject *Object)
+{
+    return dynamic_cast<TKvorItem *>(Object);
+}
+
+// A new row of the class, set up from Record; an EDataObjError names a
+// class this program does not know.
+template <class R>
+TKvorItem *CreateRow(TFamily *Family, const QString &ClassName, R &Record)
+{
+    TKvorObject *made = Family->CreateNewKvorObject(ClassName);
+    TKvorItem *row = Item(made);
+    if (!row) {
+        delete made;
+        throw EDataObjError(u"Не зарегистрирован класс \"%1\""_s.arg(ClassName));
+    }
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&Record));
+    return row;
+}
+
+// The integer of a type or category field; a protocol line when it is none.
+bool TypeField(TFEDFile &f, int r, int Idx, const QString &Message, int &Value)
+{
+    if (FEDStrToInt(f.Field(Idx), Value))
+        return true;
+    f.AddError(Message, f.GetNumRow(r));
+    return false;
+}
+
+int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, const QString &DefaultClass)
+{
+    TFEDFile &f = Ctx.File;
+    const QString own = Goods ? u"Товары"_s : u"Продукция"_s;
+    const QString other = Goods ? u"Продукция"_s : u"Товары"_s;
+    QString section = own;
+    if (!HasRecords(f, section)) {
+        section = other;
+        if (!HasRecords(f, section))
+            return 0;
+    }
+    // The template's sample rows go; the new rows take their class.
+    QString className;
+    for (int i = Family->GetCount() - 1; i >= 0; --i) {
+        TKvorItem *row = Item(Family->GetItems(i));
+        if (row && row->GetGroupNo() == 1 && row->GetIdentNo() >= 256) {
+            className = QString::fromLatin1(row->ClassName());
+            delete row;
+        }
+    }
+    if (className.isEmpty())
+        className = DefaultClass;
+    if (!IsClassRegistered(className)) {
+        f.AddError(u"Строки раздела \"%1\" не могут быть созданы: их класс неизвестен"_s.arg(section), 0);
+        return 0;
+    }
+    const QString what = Goods ? u"товара"_s : u"продукции"_s;
+    int created = 0;
+    qint16 ident = 256;
+    ForEachDescription(f, section, [&](int Block, int r) {
+        const int line = f.GetNumRow(r);
+        if (f.FieldsCount() < 2) {
+            f.AddError(u"Описание статьи %1 содержит недостаточно информации"_s.arg(what), line);
+            return;
+        }
+        if (!TFEDFile::IsGiven(f.Field(1))) {
+            f.AddError(u"Не задано название %1"_s.arg(what), line);
+            return;
+        }
+        const TFEDItemCode code = SplitFEDItemCode(TFEDFile::IsGiven(f.Field(0)) ? f.Field(0) : QString());
+        if (code.Own.isEmpty()) {
+            f.AddError(u"Не задан код %1"_s.arg(what), line);
+            return;
+        }
+        if (Block > 1 && Family->FindItemByCode(1, code.Own))
+            return;
+        qint16 parent = 0;
+        if (code.HasParent) {
+            if (TKvorItem *holder = Family->FindItemByCode(1, code.Parent))
+                parent = holder->GetIdentNo();
+            else
+                f.AddError(kNotFound.arg(code.Parent), line);
+        }
+        const QString name = TrimBlanks(f.Field(1));
+        if (Goods) {
+            TGoodsItemCreateStruct record;
+            record.ItemGroupNo = 1;
+            record.ItemParentGroupNo = 1;
+            record.ItemGoodsId = -1;
+            record.ItemIdentNo = ident;
+            record.ItemName = name;
+            record.ItemGoodsCode = code.Own;
+            record.ItemParentIdentNo = parent;
+            record.ItemFlags = TEcoFlags{efHASNATDATA};
+            record.ItemUnitCode = -1;
+            record.ItemOrder = 10 + created;
+            CreateRow(Family, className, record);
+        } else {
+            TProductItemCreateStruct record;
+            KvorInitProductItemCreateStruct(&record);
+            record.ItemGroupNo = 1;
+            record.ItemParentGroupNo = 1;
+            record.ItemProductId = -1;
+            record.ItemIdentNo = ident;
+            record.ItemName = name;
+            record.ItemProductCode = code.Own;
+            record.ItemParentIdentNo = parent;
+            record.ItemFlags = TEcoFlags{efHASNATDATA};
+            record.ItemUnitCode = -1;
+            record.ItemOrder = 10 + created;
+            CreateRow(Family, className, record);
+        }
+        ++ident;
+        ++created;
+    });
+    return created;
+}
+
+} // namespace
+
+TFEDItemCode SplitFEDItemCode(const QString &Field)
+{
+    TFEDItemCode code;
+    const qsizetype dot = Field.indexOf(u'.');
+    if (dot < 0) {
+        code.Own = TrimBlanks(Field).left(10);
+        return code;
+    }
+    code.HasParent = true;
+    code.Parent = TrimBlanks(QStringView(Field).left(dot));
+    code.Own = TrimBlanks(QStringView(Field).mid(dot + 1)).left(10);
+    return code;
+}
+
+int ImportProductDescriptions(TProject *V, TFEDImportContext &Ctx)
+{
+    auto *family = dynamic_cast<TFamily *>(V->SearchObject(2, 0, 0));
+    if (!family)
+        return 0;
+    try {
+        return ImportListDescriptions(family, Ctx, false, u"TFactProductItem"_s);
+    } catch (const std::exception &e) {
+        Ctx.File.AddError(ErrorText(e), 0);
+        return 0;
+    }
+}
+
+int ImportGoodsDescriptions(TFamily *Goods, TFEDImportContext &Ctx)
+{
+    return Goods ? ImportListDescriptions(Goods, Ctx, true, u"TFactGoodsItem"_s) : 0;
+}
+
+int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
+{
+    TFEDFile &f = Ctx.File;
+    const QString section = u"Материальные ресурсы"_s;
+    if (!Costs || Ctx.FEDFileVersion < FEDVersion21 || !HasRecords(f, section))
+        return 0;
+    try {
+        for (int i = Costs->GetCount() - 1; i >= 0; --i) {
+            TKvorItem *row = Item(Costs->GetItems(i));
+            if (!row || row->GetGroupNo() != 2 || !row->FlagSet(kItemMaterial))
+                continue;
+            if (row->GetIdentNo() >= 256)
+                delete row;
+            else if (row->FlagSet(kItemTopOfGroup))
+                row->DoSetInTotal(meINTOTAL);
+        }
+        qint16 counter = Costs->GetNextUserIdent(2);
+        int created = 0;
+        ForEachDescription(f, section, [&](int Block, int r) {
+            const int line = f.GetNumRow(r);
+            if (f.FieldsCount() != 3) {
+                f.AddError(u"Описание статьи материальных ресурсов содержит недостаточно информации"_s, line);
+                return;
+            }
+            if (!TFEDFile::IsGiven(f.Field(0))) {
+                f.AddError(u"Не задан код статьи материальных ресурсов"_s, line);
+                return;
+            }
+            if (!TFEDFile::IsGiven(f.Field(1))) {
+                f.AddError(u"Не задано название статьи материальных ресурсов"_s, line);
+                return;
+            }
+            int type = 0;
+            if (!TypeField(f, r, 2, u"Недопустимый тип статьи материальных ресурсов"_s, type))
+                return;
+            if (type < 1 || type > 5) {
+                f.AddError(u"Недопустимый тип статьи материальных ресурсов"_s, line);
+                return;
+            }
+            const TFEDItemCode code = SplitFEDItemCode(f.Field(0));
+            if (Block > 1 && Costs->FindItemByCode(6, code.Own))
+                return;
+            qint16 parent = qint16(type);
+            if (code.HasParent) {
+                TKvorItem *holder = Costs->FindItemByCode(2, code.Parent);
+                if (!holder) {
+                    f.AddError(kNotFound.arg(code.Own), line);
+                    return;
+                }
+                parent = holder->GetIdentNo();
+            }
+            TMatResourceItemCreateStruct record;
+            KvorInitMatResourceItemCreateStruct(&record);
+            record.ItemGroupNo = 2;
+            record.ItemParentGroupNo = 2;
+            record.ItemMatResId = -1;
+            record.ItemIdentNo = counter;
+            record.ItemName = TrimBlanks(f.Field(1));
+            record.ItemMatResCode = code.Own;
+            record.ItemParentIdentNo = parent;
+            record.ItemFlags = kMaterialRow;
+            record.ItemUnitCode = -1;
+            record.ItemOrder = counter;
+            CreateRow(Costs, u"TFactMaterialExpensesItem"_s, record);
+            ++counter;
+            ++created;
+        });
+        return created;
+    } catch (const std::exception &e) {
+        f.AddError(ErrorText(e), 0);
+        return 0;
+    }
+}
+
+int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
+{
+    TFEDFile &f = Ctx.File;
+    const QString section = u"Персонал"_s;
+    if (!Costs || Ctx.FEDFileVersion < FEDVersion20 || !HasRecords(f, section))
+        return 0;
+    try {
+        QString class7, class33;
+        for (int i = Costs->GetCount() - 1; i >= 0; --i) {
+            TKvorItem *row = Item(Costs->GetItems(i));
+            if (!row)
+                continue;
+            if (row->GetParentIdentNo() == 7 && row->GetIdentNo() > 255) {
+                class7 = QString::fromLatin1(row->ClassName());
+                delete row;
+            } else if (row->GetParentIdentNo() == 33) {
+                class33 = QString::fromLatin1(row->ClassName());
+                if (row->GetIdentNo() >= 256)
+                    delete row;
+                else
+                    row->SetFlags(kItemHidden, true);
+            }
+        }
+        // Without sample rows the worker groups take the classes the
+        // importer gives payroll rows of their groups.
+        if (class7.isEmpty())
+            class7 = u"TFactVarExpenseItem"_s;
+        if (class33.isEmpty())
+            class33 = IsProductionKind(Costs) ? u"TEcoItem"_s : u"TEcoItem"_s;
+        const bool production = IsProductionKind(Costs);
+        qint16 counter = 256;
+        int accepted = 0;
+        ForEachDescription(f, section, [&](int Block, int r) {
+            const int line = f.GetNumRow(r);
+            if (f.FieldsCount() != 3) {
+                f.AddError(u"Описание статьи \"персонал\" содержит недостаточно информации"_s, line);
+                return;
+            }
+            if (!TFEDFile::IsGiven(f.Field(0))) {
+                f.AddError(u"Не задан код статьи группы работников"_s, line);
+                return;
+            }
+            if (!TFEDFile::IsGiven(f.Field(1))) {
+                f.AddError(u"Не задано название группы работников"_s, line);
+                return;
+            }
+            int category = 0;
+            const QString bad = u"Задана недопустимая категория группы работников"_s;
+            if (!TypeField(f, r, 2, bad, category))
+                return;
+            if (category != 7 && category != 8 && category != 29 && category != 33) {
+                f.AddError(bad, line);
+                return;
+            }
+            const TFEDItemCode code = SplitFEDItemCode(f.Field(0));
+            if (Block > 1 && Costs->FindItemByCode(6, code.Own))
+                return;
+            if (!production && (category == 8 || category == 29))
+                category = 33;
+            qint16 group = 0;
+            QString className;
+            if (category == 7) {
+                group = 2;
+                className = class7;
+            } else if (category == 33 || code.HasParent) {
+                group = 4;
+                className = class33;
+            }
+            if (className.isEmpty()) {
+                TKvorItem *standard = Item(Costs->FindItemWord(4, qint16(category)));
+                if (!standard) {
+                    f.AddError(kNotFound.arg(code.Own), line);
+                    return;
+                }
+                standard->SetCharCode(code.Own);
+                standard->SetFlags(kItemHidden, false);
+                ++accepted;
+                return;
+            }
+            qint16 parent = qint16(category);
+            if (code.HasParent) {
+                TKvorItem *holder = Costs->FindItemByCode(group, code.Parent);
+                if (!holder || holder->GetGroupNo() != group) {
+                    f.AddError(kNotFound.arg(code.Own), line);
+                    return;
+                }
+                parent = holder->GetIdentNo();
+            }
+            TEcoItemCreateStruct record;
+            KvorInitEcoItemCreateStruct(&record);
+            record.ItemGroupNo = group;
+            record.ItemParentGroupNo = group;
+            record.ItemIdentNo = counter;
+            record.ItemName = TrimBlanks(f.Field(1));
+            record.ItemCode = code.Own;
+            record.ItemEcoFlags = kPayrollRow;
+            record.ItemParentIdentNo = parent;
+            record.ItemOrder = counter;
+            CreateRow(Costs, className, record);
+            ++counter;
+            ++accepted;
+        });
+        return accepted;
+    } catch (const std::exception &e) {
+        f.AddError(ErrorText(e), 0);
+        return 0;
+    }
+}
+
+void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &Payroll, int &Materials)
+{
+    TFEDFile &f = Ctx.File;
+    const QString section = u"Затраты прямые"_s;
+    if (!Costs || !HasRecords(f, section))
+        return;
+    const int kind = Costs->GetEntType() & 0x7F;
+    const bool production = kind == etPRODUCTION || kind == etAGRO;
+    const bool other = kind == etOTHER;
+    for (int i = Costs->GetCount() - 1; i >= 0; --i) {
+        TKvorItem *row = Item(Costs->GetItems(i));
+        if (row && row->GetGroupNo() == 2 && row->GetIdentNo() > 255 && row->GetCharCode().isEmpty())
+            delete row;
+    }
+    if (production)
+        for (int i = 0; i < Costs->GetCount(); ++i)
+            if (TKvorItem *row = Item(Costs->GetItems(i)); row && row->GetGroupNo() == 2 && row->FlagSet(kItemTopOfGroup))
+                row->DoSetInTotal(meINTOTAL);
+    qint16 counter = Costs->GetNextUserIdent(2);
+    ForEachDescription(f, section, [&](int, int r) {
+        const int line = f.GetNumRow(r);
+        if (f.FieldsCount() != 3) {
+            f.AddError(u"Описание статьи переменных затрат содержит недостаточно информации"_s, line);
+            return;
+        }
+        if (!TFEDFile::IsGiven(f.Field(0))) {
+            f.AddError(u"Не задан код статьи переменных затрат"_s, line);
+            return;
+        }
+        if (!TFEDFile::IsGiven(f.Field(1))) {
+            f.AddError(u"Не задано название статьи переменных затрат"_s, line);
+            return;
+        }
+        const QString bad = u"Недопустимый тип статьи переменных затрат"_s;
+        int type = 0;
+        if (!TypeField(f, r, 2, bad, type))
+            return;
+        const QString codeText = f.Field(0);
+        const QString name = TrimBlanks(f.Field(1));
+        const qint32 order = other ? r : counter;
+        if (type == 27) {
+            TKvorItem *standard = Costs->FindItemWord(2, 27);
+            if (!standard) {
+                f.AddError(kNotFound.arg(codeText), line);
+                return;
+            }
+            standard->SetCharCode(codeText);
+            return;
+        }
+        if (production && type >= 1 && type <= 5) {
+            TMatResourceItemCreateStruct record;
+            KvorInitMatResourceItemCreateStruct(&record);
+            record.ItemGroupNo = 2;
+            record.ItemParentGroupNo = 2;
+            record.ItemMatResId = -1;
+            record.ItemIdentNo = counter++;
+            record.ItemName = name;
+            record.ItemMatResCode = codeText;
+            record.ItemParentIdentNo = qint16(type);
+            record.ItemFlags = kMaterialRow;
+            record.ItemUnitCode = -1;
+            record.ItemOrder = order;
+            CreateRow(Costs, u"TFactMaterialExpensesItem"_s, record);
+            ++Materials;
+            return;
+        }
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemParentGroupNo = 2;
+        record.ItemName = name;
+        record.ItemCode = codeText;
+        record.ItemOrder = order;
+        QString className = other ? u"TFactOneDataCostItem"_s : u"TFactVarExpenseItem"_s;
+        if (type == 7) {
+            record.ItemEcoFlags = kPayrollRow;
+            record.ItemParentIdentNo = 7;
+            if (other)
+                className = u"TEcoItem"_s;
+            ++Payroll;
+        } else if (type == 0 || type == 51) {
+            record.ItemEcoFlags = kCostOnlyRow;
+            record.ItemParentIdentNo = 51;
+        } else if (!production && ((type >= 1 && type <= 5) || type == 91)) {
+            record.ItemEcoFlags = kCostOnlyRow;
+            record.ItemParentIdentNo = 91;
+            ++Materials;
+        } else {
+            f.AddError(bad, line);
+            return;
+        }
+        record.ItemIdentNo = counter++;
+        CreateRow(Costs, className, record);
+    });
+}
+
+void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &Payroll)
+{
+    TFEDFile &f = Ctx.File;
+    const QString section = u"Затраты косвенные"_s;
+    if (!Costs)
+        return;
+    qint16 counter = Costs->GetNextUserIdent(4);
+    if (!HasRecords(f, section))
+        return;
+    const int kind = Costs->GetEntType() & 0x7F;
+    const bool production = kind == etPRODUCTION || kind == etAGRO;
+    const bool trade = kind == etTRADE;
+    const QString what = trade ? u"издержек обращения"_s : u"постоянных затрат"_s;
+    ForEachDescription(f, section, [&](int, int r) {
+        const int line = f.GetNumRow(r);
+        if (f.FieldsCount() != 3) {
+            f.AddError(u"Описание статьи %1 содержит недостаточно информации"_s.arg(what), line);
+            return;
+        }
+        if (!TFEDFile::IsGiven(f.Field(0))) {
+            f.AddError(u"Не задан код статьи %1"_s.arg(what), line);
+            return;
+        }
+        if (!TFEDFile::IsGiven(f.Field(1))) {
+            f.AddError(u"Не задано название статьи %1"_s.arg(what), line);
+            return;
+        }
+        int type = 0;
+        if (!TypeField(f, r, 2, u"Неизвестный тип статьи %1"_s.arg(what), type))
+            return;
+        if (type == 19 || type == 20 || type == 21 || type == 24)
+            type = 0;
+        else if (type == 22)
+            type = 35;
+        else if (!production && (type == 8 || type == 29))
+            type = 33;
+        const QString codeText = f.Field(0);
+        if (type == 0 || type == 23 || type == 32 || type == 33 || type == 35) {
+            TEcoItemCreateStruct record;
+            KvorInitEcoItemCreateStruct(&record);
+            record.ItemGroupNo = 4;
+            record.ItemParentGroupNo = trade && type == 0 ? 6 : 4;
+            record.ItemIdentNo = counter++;
+            record.ItemName = TrimBlanks(f.Field(1));
+            record.ItemCode = codeText;
+            record.ItemParentIdentNo = qint16(type);
+            switch (type) {
+            case 33:
+                record.ItemEcoFlags = kPayrollRow;
+                ++Payroll;
+                break;
+            case 32:
+                record.ItemEcoFlags = TEcoFlags{efONLYCOST};
+                break;
+            case 35:
+                record.ItemEcoFlags = TEcoFlags{efONLYCOST, efTAX, efNONDS, efNOIDX};
+                break;
+            default:
+                record.ItemEcoFlags = TEcoFlags{efONLYCOST, efNONDS};
+                break;
+            }
+            record.ItemOrder = production || trade ? record.ItemIdentNo + 500 : 500 + r;
+            const QString className = production || type == 33 ? u"TEcoItem"_s : u"TFactOneDataCostItem"_s;
+            CreateRow(Costs, className, record);
+            return;
+        }
+        TKvorItem *standard = nullptr;
+        if (!trade && type == 27)
+            standard = Costs->FindItemWord(2, 27);
+        else if (type > 0 && type <= 32767)
+            standard = Costs->FindItemWord(4, qint16(type));
+        if (!standard) {
+            f.AddError(u"Неизвестный тип статьи %1"_s.arg(what), line);
+            return;
+        }
+        const QString held = standard->GetCharCode();
+        if (held.isEmpty()) {
+            standard->SetCharCode(codeText);
+            if (production)
+                standard->SetEcoFlags(TEcoFlags{efDELETED}, false);
+        } else if (held != codeText) {
+            f.AddError(u"Недопустимо наличие нескольких статей %1 одного типа"_s.arg(what), line);
+        }
+    });
+}

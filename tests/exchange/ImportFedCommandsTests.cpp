@@ -1,0 +1,332 @@
+// The exchange-file import from the header checks to the variant shown or
+// closed, on authored files over the shipped templates.
+
+#include "exchange/ImportFedCommands.h"
+#include "exchange/ImportStatements.h"
+
+#include "core/Cp1251.h"
+#include "core/DateSerials.h"
+#include "core/PrivateMessages.h"
+#include "shell/ShippedTemplateFixtures.h"
+#include "reported/FactFlowFamilies.h"
+#include "statements/FinLocalFamilies.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The header of a file of version V with the given activity code and periods.
+QString Header(const QString &Version = u"2.2"_s, const QString &Money = u"ТЫС. РУБ."_s, const QString &Kind = u"1"_s)
+{
+    return u"[Версия]\n%1\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678;10.11\n%2\n%3\n"_s.arg(Version, Money,
+                                                                                                     Kind);
+}
+
+QString Period(const QString &From, const QString &To)
+{
+    return u"[Период]\n%1\n%2\n"_s.arg(From, To);
+}
+
+QString HeaderOnly(const QString &Text)
+{
+    TFEDFile f;
+    f.SetText(Text);
+    TFEDImportContext ctx{f, Currency(), QString()};
+    TProjectCreateStruct P;
+    return ReadFEDHeader(ctx, P);
+}
+
+class FEDImport : public ShippedTemplates
+{
+protected:
+    void SetUp() override
+    {
+        ShippedTemplates::SetUp();
+        Dialogs.AskImportVariantName = [this](TProjectManager *, TProjectCreateStruct &P) {
+            ++Asked;
+            P.PrjPrjName.Set(u"Импорт"_s);
+            return NameAnswer;
+        };
+        Dialogs.ShowImportErrors = [this](const QStringList &Messages) {
+            Protocol = Messages;
+            return ProtocolAnswer;
+        };
+        m_previous = SetFEDImportServices(&Dialogs);
+    }
+    void TearDown() override
+    {
+        SetFEDImportServices(m_previous);
+        ShippedTemplates::TearDown();
+    }
+
+    bool Import(const QString &Text)
+    {
+        const QString name = m_dir.filePath(u"import.fed"_s);
+        QFile f(name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(Cp1251::Encode(QString(Text).replace(u"\n"_s, u"\r\n"_s)));
+        f.close();
+        return ImportFEDFileNamed(&Manager, name);
+    }
+
+    TProject *Imported() { return Manager.GetCount() > 0 ? Manager.GetProjects(Manager.GetCount() - 1) : nullptr; }
+
+    QStringList ErrorTexts()
+    {
+        QStringList texts;
+        for (const auto &m : Messages.Messages())
+            texts << m.Text;
+        return texts;
+    }
+
+    // The first input line of a statement family at period D that has a code
+    // and (WithChild) a child line or (else) none.
+    static TFinLocalInpItem *LineWithCode(TFamily *Family, qint16 Group, int D, bool WithChild = false)
+    {
+        for (int k = 0; k < Family->GetCount(); ++k) {
+            auto *line = dynamic_cast<TFinLocalInpItem *>(Family->GetItems(k));
+            if (line && line->GetGroupNo() == Group && !line->XGet_Name(D).isEmpty() && line->XGetCode(D) > 0 &&
+                line->XGetCode(D) != 465 && line->XGetCode(D) != 475 && (line->GetChildrenCount() > 0) == WithChild)
+                return line;
+        }
+        return nullptr;
+    }
+
+    static Currency Value(TKvorObject *Item, int D, int J)
+    {
+        Currency v;
+        Item->GetData(v, D, J);
+        return v;
+    }
+
+    TFEDImportServices Dialogs;
+    bool NameAnswer = true;
+    bool ProtocolAnswer = true;
+    int Asked = 0;
+    QStringList Protocol;
+
+private:
+    TFEDImportServices *m_previous = nullptr;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST(FEDHeader, VersionsAndMoney)
+{
+    const QString periods = Period(u"01.01.2010"_s, u"31.12.2010"_s);
+    const QString version = u"Версия файла, указанная в разделе \"Версия\", не поддерживается данной версией программы!"_s;
+    EXPECT_EQ(HeaderOnly(Header(u"2.2"_s) + periods), QString());
+    EXPECT_EQ(HeaderOnly(Header(u"2.3"_s) + periods), version);
+    EXPECT_EQ(HeaderOnly(Header(u"0"_s) + periods), version);
+    EXPECT_EQ(HeaderOnly(Header(u"2,0"_s) + periods), QString());
+    EXPECT_EQ(HeaderOnly(u"[Период]\n1\n"_s), u"Раздел \"Версия\" пуст или не найден!"_s);
+    EXPECT_EQ(HeaderOnly(Header(u"2.2"_s, u"фунт"_s) + periods), u"Неизвестная валюта в разделе \"Предприятие\"!"_s);
+
+    const struct {
+        QString Money;
+        qint32 Currency;
+        double Scale;
+        qint32 ScaleId;
+    } money[] = {
+        {u"млн. долл."_s, 840, 1000000, 6}, {u"руб."_s, 810, 1, 0}, {u"евро"_s, 978, 1, 0},
+        {u"ТЫС. РУБ."_s, 810, 1000, 3},     {u"млрд фунт ст."_s, 826, 1000000000, 9},
+    };
+    for (const auto &m : money) {
+        TFEDFile f;
+        f.SetText(Header(u"2.2"_s, m.Money) + periods);
+        TFEDImportContext ctx{f, Currency(), QString()};
+        TProjectCreateStruct P;
+        ASSERT_EQ(ReadFEDHeader(ctx, P), QString()) << m.Money.toStdString();
+        EXPECT_EQ(qint32(P.PrjCurrencyCode), m.Currency);
+        EXPECT_EQ(double(P.PrjScaleValue), m.Scale);
+        EXPECT_EQ(qint32(P.PrjScaleID), m.ScaleId);
+        EXPECT_EQ(P.PrjOKVEDCode.Get(), u"10.11"_s);
+        EXPECT_EQ(P.PrjINN.Get(), u"7701234567"_s);
+    }
+}
+
+TEST(FEDHeader, KindsOfActivity)
+{
+    const QString periods = Period(u"01.01.2010"_s, u"31.12.2010"_s);
+    EXPECT_EQ(HeaderOnly(Header(u"2.2"_s, u"руб"_s, u"abc"_s) + periods), u"Недопустимый код вида деятельности"_s);
+    EXPECT_EQ(HeaderOnly(Header(u"2.2"_s, u"руб"_s, u"9"_s) + periods), u"Недопустимый код вида деятельности"_s);
+    for (const QString &none : {u"5"_s, u"6"_s, u"101"_s})
+        EXPECT_TRUE(HeaderOnly(Header(u"2.2"_s, u"руб"_s, none) + periods).startsWith(u"Импорт данных для вида"_s));
+    EXPECT_EQ(HeaderOnly(u"[Версия]\n2.0\n[Предприятие]\nА\n1;2\nруб\n"_s + periods),
+              u"Не указан код вида деятельности"_s);
+    // Files before 2.0 take the kind from the economic-sector code.
+    for (const auto &[okonx, kind] : {std::pair{u"71100"_s, 2}, std::pair{u"14000"_s, 1}}) {
+        TFEDFile f;
+        f.SetText(u"[Версия]\n1.5\n[Предприятие]\nА\n1;2;%1\nруб\n"_s.arg(okonx) + periods);
+        TFEDImportContext ctx{f, Currency(), QString()};
+        TProjectCreateStruct P;
+        ASSERT_EQ(ReadFEDHeader(ctx, P), QString());
+        EXPECT_EQ(qint32(P.PrjEntType), kind);
+        EXPECT_EQ(P.PrjOKONX.Get(), okonx);
+    }
+}
+
+TEST(FEDHeader, Periods)
+{
+    TFEDFile f;
+    f.SetText(Header() + Period(u"01.01.2009"_s, u"31.12.2009"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s));
+    TFEDImportContext ctx{f, Currency(), QString()};
+    TProjectCreateStruct P;
+    ASSERT_EQ(ReadFEDHeader(ctx, P), QString());
+    EXPECT_EQ(TTimeType(P.PrjTimeType), ttYEAR);
+    EXPECT_EQ(TDateTime(P.PrjFromTime), EncodeDate(2010, 1, 1));
+    EXPECT_EQ(TDateTime(P.PrjToTime), EncodeDate(2011, 1, 1));
+    EXPECT_EQ(f.Dates, QList<qint32>({qint32(EncodeDate(2010, 1, 1)), qint32(EncodeDate(2011, 1, 1))}));
+
+    const struct {
+        QString Periods;
+        QString Message;
+    } refused[] = {
+        {Period(u"01.02.2010"_s, u"30.04.2010"_s), u"Недопустимое значение даты в разделе \"Период\"!"_s},
+        {Period(u"01.01.2010"_s, u"31.01.2010"_s) + Period(u"01.01.2010"_s, u"31.03.2010"_s),
+         u"Недопустимо для разных периодов указывать разный временной интервал в разделе \"Период\"!"_s},
+        {Period(u"01.01.2010"_s, u"30.06.2010"_s), u"Недопустимый временной интервал в разделе \"Период\"!"_s},
+        {Period(u"01.01.2010"_s, u"x"_s), u"Неверный формат даты в разделе \"Период\"!"_s},
+        {u"[Период]\n01.01.2010\n"_s, u"Раздел \"Период\" заполнен не полностью!"_s},
+        {QString(), u"Не найдено ни одного заполненного раздела \"Период\"!"_s},
+    };
+    for (const auto &r : refused)
+        EXPECT_EQ(HeaderOnly(Header() + r.Periods), r.Message) << r.Periods.toStdString();
+}
+
+TEST_F(FEDImport, RefusedFileLeavesNoVariant)
+{
+    EXPECT_FALSE(Import(Header(u"2.3"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
+    EXPECT_EQ(Manager.GetCount(), 0);
+    EXPECT_EQ(Asked, 0);
+    ASSERT_EQ(Messages.Count(), 1);
+    EXPECT_FALSE(ImportFEDFileNamed(&Manager, u"/nonexistent/x.fed"_s));
+    EXPECT_EQ(Messages.Last().Text, u"Ошибка чтения из файла /nonexistent/x.fed!"_s);
+}
+
+TEST_F(FEDImport, CancelInTheNameDialogOrTheProtocolLeavesNoVariant)
+{
+    const QString file = Header() + Period(u"01.01.2010"_s, u"31.12.2010"_s) + u"[Денежные средства]\nabc;1\n"_s;
+    NameAnswer = false;
+    EXPECT_FALSE(Import(file));
+    EXPECT_EQ(Manager.GetCount(), 0);
+    NameAnswer = true;
+    ProtocolAnswer = false;
+    EXPECT_FALSE(Import(file));
+    EXPECT_EQ(Manager.GetCount(), 0);
+    EXPECT_EQ(Protocol.size(), 1);
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
+TEST_F(FEDImport, ImportWithoutMessagesOpensTheBalanceSheet)
+{
+    ASSERT_TRUE(Import(Header() + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
+    TProject *V = Imported();
+    ASSERT_NE(V, nullptr);
+    EXPECT_TRUE(Protocol.isEmpty());
+    EXPECT_TRUE(V->GetDirty());
+    EXPECT_EQ(V->GetScaleValue(), 1000);
+    EXPECT_EQ(V->GetEntType(), etPRODUCTION);
+    EXPECT_EQ(V->GetPrjName(), u"Импорт"_s);
+    auto *vm = ViewManagerOf(Manager, V);
+    ASSERT_NE(vm, nullptr);
+    const auto opened = vm->Of(VmOpenView);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().WParam, 2);
+}
+
+TEST_F(FEDImport, BalanceColumnsFollowTheForms)
+{
+    // A period of the old forms and one of the 2011 forms, in thousands.
+    ASSERT_TRUE(Import(Header(u"2.2"_s, u"ТЫС. РУБ."_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                       Period(u"01.01.2011"_s, u"31.12.2011"_s)));
+    TProject *V = Imported();
+    auto *balance = dynamic_cast<TFamily *>(V->SearchObject(104, 0, 0));
+    ASSERT_NE(balance, nullptr);
+    const int d1 = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    const int d2 = V->IndexOfDate(EncodeDate(2012, 1, 1));
+    TFinLocalInpItem *old = LineWithCode(balance, 0, d1, false);
+    TFinLocalInpItem *now = LineWithCode(balance, 0, d2, false);
+    ASSERT_TRUE(old && now);
+    const qint16 oldGroup = old->GetGroupNo(), oldIdent = old->GetIdentNo();
+    const qint16 nowGroup = now->GetGroupNo(), nowIdent = now->GetIdentNo();
+    const int oldCode = old->XGetCode(d1), nowCode = now->XGetCode(d2);
+    Manager.CloseAllProjects(true);
+
+    Messages.Clear();
+    const QString file = Header() + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                         u"[Баланс]\n%1;100;200\n465;-50;-70\n9999;1;2\n"_s.arg(oldCode) +
+                         Period(u"01.01.2011"_s, u"31.12.2011"_s) + u"[Баланс]\n%1;100;200\n"_s.arg(nowCode) +
+                         u"[Отчет]\n2110;1,5\n"_s;
+    ASSERT_TRUE(Import(file));
+    EXPECT_TRUE(Protocol.isEmpty());
+    V = Imported();
+    balance = dynamic_cast<TFamily *>(V->SearchObject(104, 0, 0));
+    auto *lineOld = dynamic_cast<TKvorItem *>(balance->FindItem(oldGroup, oldIdent));
+    auto *lineNow = dynamic_cast<TKvorItem *>(balance->FindItem(nowGroup, nowIdent));
+    ASSERT_TRUE(lineOld && lineNow);
+    EXPECT_EQ(Value(lineOld, d1, 0), Currency::FromInt(200000));
+    EXPECT_EQ(Value(lineOld, d1, 1), Currency::FromInt(100000));
+    EXPECT_EQ(Value(lineNow, d2, 0), Currency::FromInt(100000));
+    EXPECT_EQ(Value(lineNow, d2, 1), Currency::FromInt(200000));
+    auto *f465 = dynamic_cast<TFinLocalInFamily *>(balance)->SearchObjectByCode(104, 0, 465, d1);
+    ASSERT_NE(f465, nullptr);
+    EXPECT_EQ(Value(f465, d1, 0), Currency::FromInt(70000));
+    EXPECT_EQ(Value(f465, d1, 1), Currency::FromInt(50000));
+    auto *report = dynamic_cast<TFinLocalInFamily *>(V->SearchObject(105, 0, 0));
+    ASSERT_NE(report, nullptr);
+    if (TKvorObject *sales = report->SearchObjectByCode(105, 1, 2110, d2)) {
+        EXPECT_EQ(Value(sales, d2, 0), Currency::FromInt(1500));
+        EXPECT_EQ(Value(sales, d2, 1), Currency());
+    }
+}
+
+TEST_F(FEDImport, OldCashFlowCodesAddUpAndBadRecordsGoToTheProtocol)
+{
+    const QString file = Header(u"2.0"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                         u"[Денежные средства]\n160;10\n180;5\nabc;1\n20;7\n;4\n10;1;2\n"_s;
+    ASSERT_TRUE(Import(file));
+    TProject *V = Imported();
+    auto *flow = dynamic_cast<TFamily *>(V->SearchObject(8, 0, 0));
+    ASSERT_NE(flow, nullptr);
+    const int d = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    TKvorObject *other = flow->SearchObject(0, 16, 1900);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Value(other, d, 0), Currency::FromInt(15));
+    EXPECT_EQ(Protocol, QStringList({u"Не найдена статья с кодом <abc> (строка 14)."_s,
+                                     u"Не задан код статьи (строка 16)."_s,
+                                     u"Строка 17 содержит недопустимое число полей"_s}));
+}
+
+TEST_F(FEDImport, CashFlowOf2004FormsReadsIdentsByCode)
+{
+    const QString file = Header(u"2.1"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                         u"[Денежные средства]\n20;100;50\n1;2;3;4\n"_s;
+    ASSERT_TRUE(Import(file));
+    TProject *V = Imported();
+    auto *flow = dynamic_cast<TFactInputFlowFamily *>(V->SearchObject(8, 0, 0));
+    ASSERT_NE(flow, nullptr);
+    const int d = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    TKvorObject *buyers = flow->SearchObject(0, 16, 200);
+    ASSERT_NE(buyers, nullptr);
+    EXPECT_EQ(Value(buyers, d, 0), Currency::FromInt(100));
+    EXPECT_EQ(Value(buyers, d, 1), Currency::FromInt(50));
+    EXPECT_FALSE(flow->GetIsAutoCalc());
+    EXPECT_EQ(flow->GetFlowDataType(), fdtYEARTOTAL);
+    EXPECT_EQ(Protocol, QStringList({u"Строка 13 содержит недопустимое число полей"_s}));
+}
+
+TEST(FEDStatements, OldFlowCodeTable)
+{
+    int ident = 0;
+    EXPECT_TRUE(OldFlowCodeToIdent(160, ident));
+    EXPECT_EQ(ident, 1900);
+    EXPECT_TRUE(OldFlowCodeToIdent(235, ident));
+    EXPECT_EQ(ident, 1720);
+    EXPECT_FALSE(OldFlowCodeToIdent(20, ident));
+    EXPECT_FALSE(OldFlowCodeToIdent(999, ident));
+}
