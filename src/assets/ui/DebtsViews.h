@@ -101,7 +101,7 @@ private:
 QString DebtAtStartCaption();
 QString DebtLeftCaption();
 
-// The export layout of a debts window of Form: the name column, then the
+// The export layout of a debts window: the name column, then the
 // debt at the start and the debt left as two columns before the periods.
 void FillDebtsExportLayout(TExportInfoStruct &Info);
 // A row of a debts window exported: its name indented by two blanks a level
