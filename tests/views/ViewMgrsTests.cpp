@@ -65,7 +65,7 @@ TEST_F(ViewManagerTest, KindsWithoutAWindowClassTellTheUser)
 
     // A window that cannot build its rows: its error as a warning, no window.
     m_messages.Clear();
-    EXPECT_EQ(manager->Perform(VmOpenView, 40, 0), 0);
+    EXPECT_EQ(manager->Perform(VmOpenView, 998, 0), 0);
     ASSERT_EQ(m_messages.Count(), 1);
     EXPECT_EQ(m_messages.Last().Kind, mdtWarning);
     EXPECT_EQ(manager->Count(), 0);

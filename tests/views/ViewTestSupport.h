@@ -89,7 +89,7 @@ public:
     }
 };
 
-// Test window kinds: 2, 5, 21, 22, 600 and 607 are plain windows, 40 fails to build.
+// Test window kinds: 2, 5, 21, 22, 600 and 607 are plain windows, 998 fails to build.
 inline void RegisterTestViews()
 {
     static bool done = false;
@@ -99,7 +99,7 @@ inline void RegisterTestViews()
     RegisterPrimaryFormView();
     for (int kind : {2, 5, 21, 22, 600, 607})
         RegisterView(QStringLiteral("TTestViewForm%1").arg(kind), &CreateViewInstance<TestViewForm>, quint16(kind));
-    RegisterView(QStringLiteral("TFailingViewForm"), &CreateViewInstance<FailingViewForm>, 40);
+    RegisterView(QStringLiteral("TFailingViewForm"), &CreateViewInstance<FailingViewForm>, 998);
 }
 
 // An item whose sub-column 1 holds quantities and the others money.

@@ -3,7 +3,9 @@
 #include "assets/AssetValues.h"
 #include "assets/OperationFamilies.h"
 #include "core/Exceptions.h"
+#include "core/ExportInfos.h"
 #include "core/ExportManagers.h"
+#include "core/ExportReflectors.h"
 #include "core/KvorHostObjects.h"
 #include "core/PrivateMessages.h"
 #include "economics/ui/CustomProductViews.h"
@@ -40,6 +42,44 @@ QString DebtAtStartCaption()
 QString DebtLeftCaption()
 {
     return u"Остаток задолженности"_s;
+}
+
+void FillDebtsExportLayout(TExportInfoStruct &Info)
+{
+    // Of the grid's three fixed columns only the name is a name column.
+    Info.EIFixedCols = 1;
+    Info.EIPreCols = 2;
+    Info.EIOnGetPreNames = [](TExportManager *, int Col, QString &Text) {
+        Text = Col == 0 ? DebtAtStartCaption() : DebtLeftCaption();
+    };
+}
+
+void ExportDebtsRow(TPrimaryGridForm *Form, TReflector *R, TExportReflector *ER, int DebtSubColumn)
+{
+    if (!R)
+        throw EDataObjError(u"Не задан исходный рефлектор"_s);
+    if (!ER)
+        throw EDataObjError(u"Не задан рефлектор экспорта"_s);
+    ER->SetNames(0, QString(2 * std::max(0, R->Level()), u' ') + R->GetName());
+    ER->SetTextColor(R->Colors(-1, 0));
+    int n = 0;
+    // Values go under their column counted from 1, data types under the one before.
+    const auto put = [&](int I, int J) {
+        ++n;
+        Currency value;
+        R->GetDataEx(value, I, J, nullptr, pmNormal);
+        ER->SetData(value, n, 0);
+        ER->SetDataType(R->FormatDataType(J, I, pmNormal), n - 1, 0);
+        ER->SetDataTextColors(n, 0, R->Colors(I, J));
+    };
+    TKvorHostObject *project = Form->Project();
+    const int range = project ? project->GetRange() : 0;
+    put(0, DebtSubColumn);
+    put(range + 1, DebtSubColumn);
+    TQivDrawGrid *grid = Form->grItems;
+    for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+        if (Form->GetSubColumn(c) == 0)
+            put(Form->GetDateIndex(c), 0);
 }
 
 // ---- rows ------------------------------------------------------------------------------------
@@ -260,6 +300,17 @@ std::unique_ptr<TExportManager> TCustomDebtsForm::CreateExportManager(TKvorObjec
             sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
         };
     return manager;
+}
+
+void TCustomDebtsForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOEcoForm::FillExportParams(Info);
+    FillDebtsExportLayout(Info);
+}
+
+void TCustomDebtsForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    ExportDebtsRow(this, R, ER, 1);
 }
 
 // ---- repayment of opening payables -----------------------------------------------------------------

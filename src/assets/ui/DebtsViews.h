@@ -61,6 +61,8 @@ public:
     void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
 
     // ---- menu commands ----
@@ -98,3 +100,11 @@ private:
 // Captions of the two fixed value columns.
 QString DebtAtStartCaption();
 QString DebtLeftCaption();
+
+// The export layout of a debts window: the name column, then the
+// debt at the start and the debt left as two columns before the periods.
+void FillDebtsExportLayout(TExportInfoStruct &Info);
+// A row of a debts window exported: its name indented by two blanks a level
+// in the row's colour, the debt at the start and the debt left (sub-column
+// DebtSubColumn of period 0 and of Range + 1), then the period columns.
+void ExportDebtsRow(TPrimaryGridForm *Form, TReflector *R, TExportReflector *ER, int DebtSubColumn);

@@ -134,7 +134,7 @@ void TCustomGainDialog::ShowUnit(int Code, const TUnitDef *Def)
     FUnitTag = Code;
 }
 
-bool TCustomGainDialog::UpdateExecute(TProductItemCreateStruct *P, TKvorItem *Item)
+bool TCustomGainDialog::UpdateExecute(TKvorCreateStruct *P, TKvorItem *Item)
 {
     KVOR_ASSERT(Item, "TCustomGainDialog.UpdateExecute");
     SetProject(Item->GetProject());
@@ -188,9 +188,7 @@ void TCustomGainDialog::AssignParams(TKvorCreateStruct *P, void *Arg)
     }
     FChangingUnitCode = 0;
     if (FIsUpdating) {
-        if (auto *record = P ? CreateStructAs<TProductItemCreateStruct>(P) : nullptr) {
-            AssignStruct(record);
-        } else {
+        if (!P || !AssignStruct(P)) {
             FItemName = Master()->GetName();
             FUnitCode = Master()->GetUnitCode();
         }
@@ -200,14 +198,18 @@ void TCustomGainDialog::AssignParams(TKvorCreateStruct *P, void *Arg)
     UpdateOkButton();
 }
 
-void TCustomGainDialog::AssignStruct(TProductItemCreateStruct *P)
+bool TCustomGainDialog::AssignStruct(TKvorCreateStruct *P)
 {
-    FItemName = P->ItemName;
-    FUnitCode = P->ItemUnitCode;
+    auto *record = CreateStructAs<TProductItemCreateStruct>(P);
+    if (!record)
+        return false;
+    FItemName = record->ItemName;
+    FUnitCode = record->ItemUnitCode;
     if (FIsFact)
-        return;
-    FNDSRate = P->ItemNDSRate;
+        return true;
+    FNDSRate = record->ItemNDSRate;
     seNDS->setValue(FNDSRate.ToDouble());
+    return true;
 }
 
 void TCustomGainDialog::AskParams(TKvorCreateStruct *P)

@@ -26,7 +26,7 @@ public:
     // Edit of an existing row: P (optional) comes filled by the row and goes
     // back with the user's choices; a changed unit is applied to the row
     // first. Without a record a reported row is renamed to the trimmed name.
-    bool UpdateExecute(TProductItemCreateStruct *P, TKvorItem *Item);
+    bool UpdateExecute(TKvorCreateStruct *P, TKvorItem *Item);
 
     // ---- components ----
     QLineEdit *edName = nullptr;
@@ -43,7 +43,9 @@ public:
     int UnitTag() const { return FUnitTag; }
 
     // ---- operations introduced, in the class's own order ----
-    virtual void AssignStruct(TProductItemCreateStruct *P);
+    // Takes the name, unit and rate of an edited row from its record; false
+    // for a record of a kind the dialog does not know.
+    virtual bool AssignStruct(TKvorCreateStruct *P);
     virtual void UpdateOkButton();
 
     void SetProject(TKvorObject *Value) override;

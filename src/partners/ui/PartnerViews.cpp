@@ -6,7 +6,10 @@
 #include "partners/ui/GoodsPartnerViews.h"
 #include "partners/ui/GoodsPayViews.h"
 #include "partners/ui/GoodsViews.h"
+#include "partners/ui/OldDebtsViews.h"
+#include "partners/ui/PayDebtsViews.h"
 #include "partners/ui/SuppliersViews.h"
+#include "partners/ui/TradeDlgs.h"
 #include "partners/ui/TradeExpensesViews.h"
 #include "views/ViewRegistry.h"
 
@@ -42,7 +45,11 @@ void RegisterPartnerViews()
                      VkGoodsCustomersSale);
         RegisterView(QStringLiteral("TGoodsSuppliersBuyForm"), &CreateViewInstance<TGoodsSuppliersBuyForm>,
                      VkGoodsSuppliersBuy);
+        RegisterView(QStringLiteral("TPayDebtsForm"), &CreateViewInstance<TPayDebtsForm>, VkPayDebts);
+        RegisterView(QStringLiteral("TDebitorsForm"), &CreateViewInstance<TDebitorsForm>, VkDebitors);
+        RegisterView(QStringLiteral("TCreditorsForm"), &CreateViewInstance<TCreditorsForm>, VkCreditors);
         return true;
     }();
     (void)registered;
+    RegisterTradeDialogs();
 }

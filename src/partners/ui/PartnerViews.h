@@ -1,4 +1,5 @@
 #pragma once
-// The partner windows under their view kinds.
+// The partner windows under their view kinds, and the goods dialogs in
+// their slots of the item entry routines.
 
 void RegisterPartnerViews();

@@ -8,6 +8,7 @@
 
 #include "PartnerWindowFixtures.h"
 
+#include "common/ModalDrivers.h"
 #include "common/FakeExportRowsOwner.h"
 #include "core/ExportInfos.h"
 #include "core/ExportReflectors.h"
@@ -19,8 +20,11 @@
 #include "partners/ui/GoodsPayViews.h"
 #include "partners/ui/GoodsViews.h"
 #include "partners/ui/TradeExpensesViews.h"
-#include "views/ItemEntryRoutines.h"
+#include "partners/ui/TradeDlgs.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -38,11 +42,6 @@ protected:
         Make(PartnerRecipe(etTRADE));
         sugar = Goods(300, u"Сахар"_s);
         salt = Goods(301, u"Соль"_s);
-    }
-    void TearDown() override
-    {
-        ItemDialogMakers().GoodsInsert = nullptr;
-        PartnerWindowFixture::TearDown();
     }
     // The window of the kind, as the menu opens it through the view manager.
     template <class Form>
@@ -190,18 +189,22 @@ TEST_F(GoodsWindowTest, ANewKindUnderALeafTakesItsPartnersClosesItsWindowsAndOpe
     ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
     auto *suppliers = OpenFor<TGoodsSuppliersForm>(VkGoodsSuppliers, sugar);
     ASSERT_NE(suppliers, nullptr) << qPrintable(LastMessage());
-    // The dialog keeps the proposed master (the current row) and names the new kind.
-    TKvorItem *masterSeen = nullptr;
-    ItemDialogMakers().GoodsInsert = [&](TKvorCreateStruct *P, TKvorItem *&Master) {
-        masterSeen = Master;
-        static_cast<TGoodsItemCreateStruct *>(P)->ItemName = u"Сахар-песок"_s;
-        return true;
-    };
     Activate(form);
     form->grItems->SetRow(GridRowOf(form, sugar));
+    // The dialog proposes the current row as the master and the user names the new kind.
+    QString proposed;
+    WhenModal<TInsertGoodsDlg>([&](TInsertGoodsDlg *d) {
+        EXPECT_EQ(d->windowTitle(), u"Добавление товара"_s);
+        EXPECT_EQ(d->ParentHandle(), sugar);
+        proposed = d->edName->text();
+        d->edName->setFocus();
+        d->edName->selectAll();
+        TypeText(d->edName, u"Сахар-песок"_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
     form->miInsert->trigger();
     Flush();
-    EXPECT_EQ(masterSeen, sugar);
+    EXPECT_EQ(proposed, u"Сахар 1"_s);
     ASSERT_EQ(sugar->GetCount(), 1);
     auto *child = dynamic_cast<TGoodsItem *>(sugar->GetItems(0));
     ASSERT_NE(child, nullptr);
@@ -214,13 +217,18 @@ TEST_F(GoodsWindowTest, ANewKindUnderALeafTakesItsPartnersClosesItsWindowsAndOpe
     Flush();
     EXPECT_EQ(OpenWindow<TGoodsSuppliersForm>(sugar), nullptr);
 
-    // Beside a row of the total: after that row, under the total.
-    ItemDialogMakers().GoodsInsert = [&](TKvorCreateStruct *P, TKvorItem *&Master) {
-        Master = Root();
-        static_cast<TGoodsItemCreateStruct *>(P)->ItemName = u"Мука"_s;
-        return true;
-    };
+    // Beside a row of the total: the user picks the total, the row goes after the current one.
     form->grItems->SetRow(GridRowOf(form, salt));
+    WhenModal<TInsertGoodsDlg>([&](TInsertGoodsDlg *d) {
+        d->cbMasters->setFocus();
+        QTest::keyClick(d->cbMasters, Qt::Key_Down);
+        EXPECT_EQ(d->ParentHandle(), Root());
+        EXPECT_TRUE(d->edName->text().startsWith(u"Товар "_s));
+        d->edName->setFocus();
+        d->edName->selectAll();
+        TypeText(d->edName, u"Мука"_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
     form->miInsert->trigger();
     Flush();
     TKvorItem *root = Root();
