@@ -306,7 +306,8 @@ TQivDrawGrid *TIOPrognosMoneyForm::MakePage(QWidget *&Page, const QString &Capti
     };
     grid->OnEditCell = [this](TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) {
         const int page = IndexOfGrid(Sender);
-        CanEdit = !IsReadOnly() && page >= 0 && CanEditCell(page, ACol, ARow);
+        TReflector *r = page >= 0 ? GetRowReflector(page, ARow) : nullptr;
+        CanEdit = !IsReadOnly() && r && r->GetCanEdit(GetGridDateIndex(Sender, ACol), GetGridSubColumn(Sender, ACol));
     };
     BindInputGrid(grid);
     layout->addWidget(grid, 1);
@@ -498,7 +499,7 @@ void TIOPrognosMoneyForm::UpdateItemList()
             const TPrognosTable &table = partners->PrognosTable(group == 12000 ? 0 : group == 18000 ? 1 : 2);
             AddPartnerRows(page, groupRow, grid->HeaderPeriod(), &table);
             grid->SetFooterRowCount(group == 12000 ? 2 : 1);
-            grid->SetRowCount(std::max(1, ReflexCount() - before) + grid->FixedRows());
+            grid->SetRowCount(ReflexCount() - before + grid->FixedRows());
             grid->setProperty("tag", group);
         }
         int before = ReflexCount();
@@ -513,7 +514,7 @@ void TIOPrognosMoneyForm::UpdateItemList()
                 continue;
             AddPaymentRows(kTaxesPage, item, false);
         }
-        TaxGrid->SetRowCount(std::max(1, ReflexCount() - before) + TaxGrid->FixedRows());
+        TaxGrid->SetRowCount(ReflexCount() - before + TaxGrid->FixedRows());
         TaxGrid->setProperty("tag", kTaxesTag);
     } catch (...) {
         EndUpdate();
@@ -558,7 +559,7 @@ void TIOPrognosMoneyForm::DrawFooterCell(int APage, int ACol, const QRect &ARect
     auto *r = dynamic_cast<TPrognosEcoReflector *>(GetRowReflector(APage, grid->Row()));
     TKvorItem *item = r ? r->Item() : nullptr;
     const bool customers = grid->property("tag").toInt() == 12000;
-    const int footerRow = ARow - (grid->RowCount() - grid->FooterRowCount());
+    const int footerRow = ARow >= grid->RowCount() ? ARow - grid->RowCount() : ARow;
     if (ACol < grid->FixedCols()) {
         QString text = u"Остаток кредиторской задолженности"_s;
         if (item && item->GetGroupNo() == 12000)
