@@ -62,7 +62,7 @@ protected:
 
 TEST_F(PaymentTermsWindow, ATradePlanShowsItsSuppliersFirstAndTheCustomersSecondWithTheirOwnHelp)
 {
-    ASSERT_NE(MakePlan({.Kind = etTRADE, .Template = "PlanTradeInput.PLN"}), nullptr);
+    ASSERT_NE(MakePlan({.Kind = etTRADE}), nullptr);
     TIOPrognosMoneyForm *form = OpenTerms();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->PageControl->tabText(0), u"Приобретение товаров"_s);

@@ -29,7 +29,8 @@ struct PlanRecipe {
     // The dates of periods 1 and Range, each the first day after its period.
     TDateTime From = EncodeDate(2012, 2, 1);
     TDateTime To = EncodeDate(2013, 1, 1);
-    const char *Template = "PlanInput.PLN";
+    // An agricultural plan that pays the unified agricultural tax.
+    bool ECXN = false;
 };
 
 class PlanWindowFixture : public EcoWindowFixture
@@ -69,6 +70,8 @@ protected:
         v = CreateProjectFromTemplate(&Manager, record);
         if (!v)
             return nullptr;
+        if (R.ECXN)
+            v->SetAgroWithECXN(true);
         v->ParseFamilies();
         v->SetInUse(true);
         v->EvaluateAll();
