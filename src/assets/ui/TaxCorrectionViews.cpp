@@ -328,17 +328,25 @@ int TECXNProfitForm::AddItem(TKvorItem *AItem)
 void TECXNProfitForm::UpdateRows()
 {
     TKvorHostObject *project = Project();
+    // The window goes when the variant stops paying the tax.
+    if (project && !project->GetAgroWithECXN()) {
+        QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
+        return;
+    }
     const auto row = [&](qint16 Family, qint16 Group, qint16 Ident) {
-        auto *item = project ? dynamic_cast<TKvorItem *>(project->SearchObject(Family, Group, Ident)) : nullptr;
-        KVOR_ASSERT(item, "TECXNProfitForm.UpdateRows");
-        return item;
+        return project ? dynamic_cast<TKvorItem *>(project->SearchObject(Family, Group, Ident)) : nullptr;
     };
+    TKvorItem *base = row(kProfitFamilyNo, 128, 3);
+    TKvorItem *tax = row(23, 64, 2);
+    KVOR_ASSERT(base && tax, "TECXNProfitForm.UpdateRows");
     RunInUpdate([&] {
         ClearReflectors();
-        ItemsToList(row(kProfitFamilyNo, 128, 3), 0);
+        ItemsToList(base, 0);
+        // The profit section of older lists has no rows 9 and 10: they are left out.
         for (qint16 ident : {3, 9, 10, 5, 6})
-            AddItem(row(kProfitFamilyNo, 128, ident));
-        AddItem(row(23, 64, 2));
+            if (TKvorItem *item = row(kProfitFamilyNo, 128, ident))
+                AddItem(item);
+        AddItem(tax);
         ApplyYearTotal();
     });
 }
@@ -369,7 +377,6 @@ void TECXNProfitForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool
 
 void TECXNProfitForm::Reinit()
 {
-    // The window goes when the variant stops paying the tax.
     TKvorHostObject *project = Project();
     if (project && !project->GetAgroWithECXN()) {
         QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
