@@ -3,6 +3,9 @@
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/ExportInfos.h"
+#include "core/ExportManagers.h"
+#include "core/ExportReflectors.h"
+#include "core/ExportSheets.h"
 #include "core/KvorTypes.h"
 #include "views/ViewColors.h"
 #include "core/ViewKinds.h"
@@ -539,9 +542,52 @@ void TfmInsurancePayments::FillExportParams(TExportInfoStruct &Info)
     };
 }
 
+namespace {
+
+const char16_t *const kPaymentCaptions[] = {u"База", u"Ставка", u"Сумма взносов"};
+
+bool IsSeparator(TReflector *R)
+{
+    return dynamic_cast<TNoDataReflector *>(R) && !dynamic_cast<TDefEcoReflector *>(R) && R->GetName() == u" "_s;
+}
+
+} // namespace
+
 void TfmInsurancePayments::ExportRow(TReflector *R, TExportReflector *ER)
 {
     TIOPlanEcoForm::ExportRow(R, ER);
+    if (!IsSeparator(R) || !ER)
+        return;
+    // The separator carries the captions of the contribution columns as text.
+    for (int p = DoGetLookUpStartIndex(); p <= DoGetLookUpStopIndex(); ++p)
+        for (int j = 0; j < 3; ++j) {
+            ER->SetDataType(dtString, p, j);
+            ER->SetStringData(QString::fromUtf16(kPaymentCaptions[j]), p, j);
+        }
+}
+
+std::unique_ptr<TExportManager> TfmInsurancePayments::CreateExportManager(TKvorObject *AOwner)
+{
+    std::unique_ptr<TExportManager> manager = TIOPlanEcoForm::CreateExportManager(AOwner);
+    auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get());
+    if (!sheets)
+        return manager;
+    // The separators of the sheet get a medium frame around the whole row;
+    // the body rows follow the window's rows one for one.
+    sheets->OnXLFinalOperations = [this](TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect) {
+        if (!Sheet || !CellRect || CellRect->Bottom - CellRect->Top + 1 != ReflexCount())
+            return;
+        for (int k = 0; k < ReflexCount(); ++k) {
+            if (!IsSeparator(Reflectors(k)))
+                continue;
+            TxlCellRect row = *CellRect;
+            row.Top = row.Bottom = CellRect->Top + k;
+            row.Left = 1;
+            row.Right = Sender->ColCount();
+            Sheet->MakeBorders(row, TxlBorders{xlbLeft, xlbTop, xlbRight, xlbBottom}, xllsContinuous, xlbwMedium);
+        }
+    };
+    return manager;
 }
 
 void TfmInsurancePayments::actInsuranceBaseUpdate()

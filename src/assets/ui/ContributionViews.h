@@ -147,6 +147,7 @@ public:
     void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *R, TExportReflector *ER) override;
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
 
     // ---- commands ----

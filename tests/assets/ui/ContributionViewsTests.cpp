@@ -8,7 +8,16 @@
 #include "assets/ui/ContributionViews.h"
 #include "assets/ui/TaxesViews.h"
 
+#include "common/RecordingExports.h"
+#include "common/ZxSeamsGuards.h"
+#include "core/ExportManagers.h"
+#include "core/ExportSettings.h"
+#include "exchange/ExcelExporterFactory.h"
+
 #include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -133,12 +142,48 @@ TEST_F(ContributionWindows, InsuranceStartsIn2010AndARateTypedInMarchRunsToTheYe
     EXPECT_EQ(Kind(fund, 15, 2), Currency::FromInt(22000));
 }
 
-TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriod)
+TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAndExportsItsSeparatorFramed)
 {
     ASSERT_NE(MakePlan(), nullptr);
     auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
     ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
     EXPECT_EQ(form->StartIndex(), 1);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), 1);
+
+    // The window written to an .xlsx file as the "Через файл" choice writes it.
+    m_manager->SetCurrentView(form);
+    RecordingExportServices exports;
+    exports.Services.CreateStatementExportManager = nullptr;
+    exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
+        return std::make_unique<TSheetExportManager>(Owner);
+    };
+    exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
+    exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
+    ZxSeamsGuard seams;
+    const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"insurance.xlsx"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    ZxExportSeams().OpenFile = [](const QString &) { return true; };
+    InstallExportFrame();
+    m_manager->ExportCurrentViewToMSExcel();
+    RemoveExportFrame();
+    ExportSettings().ExcelBackEnd = backEnd;
+
+    const auto part = [&](const QString &Name) {
+        QProcess unzip;
+        unzip.start(u"unzip"_s, {u"-p"_s, target, Name});
+        unzip.waitForFinished(60000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString strings = part(u"xl/sharedStrings.xml"_s);
+    ASSERT_FALSE(strings.isEmpty());
+    for (const QString &text : {u"База"_s, u"Ставка"_s, u"Сумма взносов"_s})
+        EXPECT_TRUE(strings.contains(u">"_s + text + u"<"_s)) << qPrintable(text);
+    const QString styles = part(u"xl/styles.xml"_s);
+    // Only a framed row inside the table has cells with medium lines above and below.
+    const QRegularExpression framed(u"<top style=\"medium\">(?:(?!</border>).)*<bottom style=\"medium\">"_s);
+    EXPECT_TRUE(framed.match(styles).hasMatch()) << qPrintable(styles);
 }
 
 } // namespace
