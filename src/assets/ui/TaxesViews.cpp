@@ -211,6 +211,18 @@ bool TTaxReflector::GetNoNatEdit()
     return !item || item->HasImport() || item->FlagSet(kNoNatEditFlag) || item->GetCount() > 0;
 }
 
+quint16 TTaxReflector::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
+{
+    if ((Code == 199 || Code == 11) && ShowsCross(I, J)) {
+        if (Code == 199)
+            Dst.Ref<TTypeEcoData>("TTaxReflector.GetInfo(199)") = dtString;
+        else
+            Dst.Ref<QString>("TTaxReflector.GetInfo(11)") = u"   X "_s;
+        return Code;
+    }
+    return TPlanEcoReflector::GetInfo(Dst, Code, I, J);
+}
+
 // ---- the window ------------------------------------------------------------------------------------
 
 TTaxesForm::TTaxesForm(TViewLink *AViewLink, quint16 AViewType)

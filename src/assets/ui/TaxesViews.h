@@ -44,6 +44,8 @@ public:
     int GetLevel() override;
     bool CanBeExpanded() override;
     bool GetNoNatEdit() override;
+    // A cell shown as "X" is copied as the text "   X ".
+    quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
 };
 
 class TTaxesForm : public TIOPlanEcoForm

@@ -8,6 +8,7 @@
 #include "assets/TaxItems.h"
 #include "assets/ui/TaxesViews.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -122,6 +123,14 @@ TEST_F(TaxesWindow, AVatRateTypedInTheFirstPeriodHoldsForEveryPeriodAndIsRefused
     ASSERT_GE(m_messages.Count(), 1);
     EXPECT_EQ(m_messages.Last().Text,
               u"Для статей НДС возможно занесение ставки налога только в первый планируемый период."_s);
+
+    // The base of the VAT on goods means nothing: it is shown and copied as "X".
+    const QPoint cross = CellOf(form, Row(23, 1, 1), 2, 1);
+    ASSERT_GE(cross.y(), 0);
+    form->grItems->SetRow(cross.y());
+    form->grItems->SetCol(cross.x());
+    PressOnGrid(form, cross.y(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"   X \r\n"_s);
 }
 
 TEST_F(TaxesWindow, ATaxPerUnitChargesItsRateOnEveryUnitOfTheBase)
