@@ -45,8 +45,14 @@ TEST_F(ContributionWindows, RatesByBudgetLockOtherTaxesAndSetTheRateOfATaxWithou
     TKvorItem *vat = Row(23, 0, 1);
     TKvorItem *income = Row(23, 0, 15);
     ASSERT_NE(CellOf(form, vat, 1, 0).y(), -1);
-    // Shares: every row takes input.
+    // Shares: every row takes input, and a share left empty reads "0".
     EXPECT_TRUE(EditorOpensIn(form->grItems, CellOf(form, vat, 1, 0).x(), CellOf(form, vat, 1, 0).y()));
+    for (int p = 1; p <= v->GetRange(); ++p)
+        vat->SetData(Currency(), p, 64);
+    QString text = form->RowReflector(CellOf(form, vat, 1, 2).y())->FormatData(Currency(), 1, 2);
+    quint16 format = kValueCellFormat;
+    form->RowReflector(CellOf(form, vat, 1, 2).y())->PreparePaint(nullptr, QRect(), 1, 2, text, format);
+    EXPECT_EQ(text.trimmed(), u"0"_s);
 
     form->cbTypeAssessment->setFocus();
     QTest::keyClick(form->cbTypeAssessment, Qt::Key_Down);
