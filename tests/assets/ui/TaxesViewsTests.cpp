@@ -175,6 +175,31 @@ TEST_F(TaxesWindow, DeletingTheOnlyTaxInOtherExpensesHidesThatGroup)
     EXPECT_EQ(CellOf(form, fin, 1, 0).y(), -1);
 }
 
+TEST_F(TaxesWindow, ATaxDraggedOntoAnotherInTheCostPriceTakesItsPlaceAmongTheTaxesInCost)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    TTaxesForm *form = OpenTaxes();
+    ASSERT_NE(form, nullptr);
+    TKvorItem *main = form->MainTax();
+    ClickExpandButton(form, CellOf(form, main, 1, 0).y());
+    ASSERT_GE(main->GetCount(), 2);
+    auto *first = dynamic_cast<TKvorItem *>(main->GetItems(0));
+    auto *second = dynamic_cast<TKvorItem *>(main->GetItems(1));
+    const int from = CellOf(form, first, 1, 0).y();
+    const int to = CellOf(form, second, 1, 0).y();
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, 0);
+    QWidget *vp = form->grItems->viewport();
+    const QPoint a = form->grItems->CellRect(0, from).center();
+    const QPoint b = form->grItems->CellRect(0, to).center();
+    QTest::mousePress(vp, Qt::LeftButton, {}, a);
+    QTest::mouseMove(vp, b);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+    Flush();
+    EXPECT_EQ(main->IndexOf(first), 1);
+    EXPECT_EQ(main->IndexOf(second), 0);
+}
+
 TEST_F(TaxesWindow, TheInsuranceCommandNeedsAPlanEndingAfter2009)
 {
     struct Case {
