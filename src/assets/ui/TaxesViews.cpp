@@ -647,8 +647,13 @@ void TTaxesForm::DeleteCurrentItem()
     UpdateViewsWithItem(item);
     if (ViewLink())
         ViewLink()->UpdateZoomViews(VmUpdateOtherViews, nullptr, VkPrognosMoney);
-    if (user)
+    if (user) {
+        // A freed row leaves every list that names it.
+        for (TKvorItem *total : {FMainTax, ProjectRow(22, 32, 0), ProjectRow(24, 128, 20)})
+            if (total && total->IndexOf(item) >= 0)
+                total->Remove(item);
         delete item;
+    }
     UpdateView(nullptr);
 }
 

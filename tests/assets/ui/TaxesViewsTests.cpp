@@ -152,6 +152,16 @@ TEST_F(TaxesWindow, ATaxPerUnitChargesItsRateOnEveryUnitOfTheBase)
     Flush();
     EXPECT_EQ(Kind(tax, 1, 1), Currency::FromInt(10));
     EXPECT_EQ(tax->GetSValue(1), Currency::FromInt(50000));   // 5 thousand for each of 10 units
+
+    // A tax paid from profit is also a member of the profit's expenses, and leaves them when deleted.
+    TKvorItem *expenses = Row(24, 128, 20);
+    ASSERT_NE(expenses, nullptr);
+    EXPECT_GE(expenses->IndexOf(tax), 0);
+    const int members = expenses->GetCount();
+    m_messages.Answer(mrYes);
+    PressOnGrid(form, CellOf(form, tax, 1, 0).y(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(NamedRow(profit, u"Сбор с единицы"_s), nullptr);
+    EXPECT_EQ(expenses->GetCount(), members - 1);
 }
 
 TEST_F(TaxesWindow, DeletingTheOnlyTaxInOtherExpensesHidesThatGroup)
