@@ -16,6 +16,7 @@
 #include "core/StringLists.h"
 #include "core/ViewKinds.h"
 #include "economics/ui/CustomProductViews.h"
+#include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewRegistry.h"
 
@@ -291,6 +292,54 @@ void TTaxesForm::FormCreate()
     sbNalProfit->setEnabled(false);
     SetExpandable(true);
     actInsurancePayUpdate();
+    FMarkDataType = dtNone;
+    FSelItem = nullptr;
+    grItems->OnRowCanBeMarked = [this](TQivCustomGrid *, int ARow, bool &CanMark) { grItemsRowCanBeMarked(ARow, CanMark); };
+    const auto base = grItems->OnRowMarkChanged;
+    grItems->OnRowMarkChanged = [this, base](TQivCustomGrid *S, int ARow, bool AMarked) {
+        if (base)
+            base(S, ARow, AMarked);
+        grItemsRowMarkChanged(ARow, AMarked);
+    };
+}
+
+void TTaxesForm::grItemsRowCanBeMarked(int ARow, bool &CanMark)
+{
+    // The rows of one chart share the data type of its sub-column.
+    TReflector *r = RowReflector(ARow);
+    const TTypeEcoData type = r ? r->DataType(GraphicIndex()) : dtNone;
+    CanMark = type != dtNone && type != dtEmpty && (GetMarkedRowCount() == 0 || type == FMarkDataType);
+}
+
+void TTaxesForm::grItemsRowMarkChanged(int ARow, bool AMarked)
+{
+    if (GetMarkedRowCount() == 0) {
+        FMarkDataType = dtNone;
+        FSelItem = nullptr;
+        return;
+    }
+    if (AMarked && !FSelItem) {
+        FSelItem = RowReflector(ARow);
+        FMarkDataType = FSelItem ? FSelItem->DataType(GraphicIndex()) : dtNone;
+    }
+}
+
+int TTaxesForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    const int result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+    if (!AList || result <= 0)
+        return result;
+    QString title;
+    GetFixedRowCaption(GraphicIndex(), title);
+    AList->SetMainName(title);
+    TKvorHostObject *project = Project();
+    if ((FMarkDataType == dtCost || FMarkDataType == dtPrice) && project)
+        AList->SetYUnits(project->DoGetScaledCurrencyName());
+    else if (FMarkDataType == dtPercent || FMarkDataType == dtIndex)
+        AList->SetYUnits(u"Проценты"_s);
+    else
+        AList->SetYUnits(QString());
+    return result;
 }
 
 void TTaxesForm::AfterConstruction()

@@ -104,6 +104,9 @@ public:
 
     // ---- grid and menu events ----
     void grItemsRowMoved(int FromIndex, int ToIndex);
+    void grItemsRowCanBeMarked(int ARow, bool &CanMark);
+    void grItemsRowMarkChanged(int ARow, bool AMarked);
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
     void miInsertClick();
     void sbNalProfitClick();
     void sbRatesClick();
@@ -131,6 +134,9 @@ private:
     TKvorItem *FCostTax = nullptr;
     bool FOilSections = false;
     bool FQuietEditCheck = false;
+    // The data type in the chart's sub-column of the rows marked for a chart.
+    TTypeEcoData FMarkDataType = dtNone;
+    TReflector *FSelItem = nullptr;
 };
 
 // The dialog " Добавление нового налога": the group, the name and the base of a new tax.

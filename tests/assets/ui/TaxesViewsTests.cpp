@@ -164,6 +164,29 @@ TEST_F(TaxesWindow, ATaxPerUnitChargesItsRateOnEveryUnitOfTheBase)
     EXPECT_EQ(expenses->GetCount(), members - 1);
 }
 
+TEST_F(TaxesWindow, RowsChartedTogetherShareTheTypeOfTheChartsColumn)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    TTaxesForm *form = OpenTaxes();
+    ASSERT_NE(form, nullptr);
+    TKvorItem *profit = form->CTotal();
+    AddTax(form, profit, u"Сбор с единицы"_s, 0);   // a rate in money per unit
+    TKvorItem *perUnit = NamedRow(profit, u"Сбор с единицы"_s);
+    ASSERT_NE(perUnit, nullptr);
+    const auto mark = [&](TKvorItem *Item) {
+        const int row = CellOf(form, Item, 1, 0).y();
+        QTest::mouseDClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(0, row).center());
+        Flush();
+        return form->grItems->SelectedRows(row);
+    };
+    // The chart shows the rates: the income tax's is a percentage.
+    ASSERT_TRUE(mark(Row(23, 0, 15)));
+    EXPECT_FALSE(mark(perUnit));
+    // The profit tax beside it has a percentage too.
+    ASSERT_GE(CellOf(form, Row(23, 64, 1), 1, 0).y(), 0);
+    EXPECT_TRUE(mark(Row(23, 64, 1)));
+}
+
 TEST_F(TaxesWindow, DeletingTheOnlyTaxInOtherExpensesHidesThatGroup)
 {
     ASSERT_NE(MakePlan(), nullptr);
