@@ -6,6 +6,7 @@
 #include "core/ExportManagers.h"
 #include "core/ExportReflectors.h"
 #include "core/ExportSheets.h"
+#include "core/OfficeConsts.h"
 #include "core/KvorTypes.h"
 #include "views/ViewColors.h"
 #include "core/ViewKinds.h"
@@ -572,6 +573,14 @@ std::unique_ptr<TExportManager> TfmInsurancePayments::CreateExportManager(TKvorO
     auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get());
     if (!sheets)
         return manager;
+    // In a document the cells keep the alignment written to them and the
+    // names take a column of their own width.
+    sheets->BeforeFillTable = [](TExportManager *, IRTFTable *Table) {
+        if (!Table)
+            return;
+        Table->SetAutoAllignCells(false);
+        Table->SetFixedColWidth(0, 62);
+    };
     // The separators of the sheet get a medium frame around the whole row;
     // the body rows follow the window's rows one for one.
     sheets->OnXLFinalOperations = [this](TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect) {

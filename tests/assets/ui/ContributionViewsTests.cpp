@@ -8,6 +8,7 @@
 #include "assets/ui/ContributionViews.h"
 #include "assets/ui/TaxesViews.h"
 
+#include "common/RecordingDocuments.h"
 #include "common/RecordingExports.h"
 #include "common/ZxSeamsGuards.h"
 #include "core/ExportManagers.h"
@@ -188,6 +189,15 @@ TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAn
         EXPECT_TRUE(strings.contains(u">"_s + text + u"<"_s)) << qPrintable(text);
     const QString styles = part(u"xl/styles.xml"_s);
     // Only a framed row inside the table has cells with medium lines above and below.
+    // In a document the table keeps the alignment of its cells and a name column 62 wide.
+    RecExporter document;
+    form->Perform(VmExportToWord, 0, reinterpret_cast<intptr_t>(&document));
+    ASSERT_FALSE(document.Docs.empty());
+    RecTable *table = document.Docs.front()->LastTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->AutoAlign);
+    EXPECT_EQ(table->FixedWidths[0], 62);
+
     const QRegularExpression framed(u"<top style=\"medium\">(?:(?!</border>).)*<bottom style=\"medium\">"_s);
     EXPECT_TRUE(framed.match(styles).hasMatch()) << qPrintable(styles);
 }
