@@ -1,4 +1,5 @@
 #include "assets/ui/RatesViews.h"
+#include "assets/ui/TaxesViews.h"
 
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
@@ -141,4 +142,5 @@ void RegisterAssetsViews()
     RegisterView(u"TPlanOtherGainForm"_s, &CreateViewInstance<TPlanOtherGainForm>, VkPlanOtherGain);
     RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
     RegisterOtherOperViews();
+    RegisterTaxViews();
 }

@@ -1,0 +1,205 @@
+// The windows of the budget shares (view 95), the additional pension
+// contributions (view 57) and the insurance contributions (view 42) on plans
+// made from the shipped production template, driven as a user drives them:
+// opened through the view manager, the mode chosen in its box, rates typed
+// into the focused grid with Enter.
+#include "TaxWindowFixtures.h"
+
+#include "assets/ui/ContributionViews.h"
+#include "assets/ui/TaxesViews.h"
+
+#include "common/RecordingDocuments.h"
+#include "common/RecordingExports.h"
+#include "common/ZxSeamsGuards.h"
+#include "core/ExportManagers.h"
+#include "core/ExportSettings.h"
+#include "exchange/ExcelExporterFactory.h"
+
+#include <QComboBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ContributionWindows : public PlanWindowFixture
+{
+protected:
+    // A leaf salary row of the expense section.
+    TKvorItem *SalaryLeaf()
+    {
+        TKvorItem *total = Row(21, 6, 2);
+        while (total && total->GetCount() > 0)
+            total = dynamic_cast<TKvorItem *>(total->GetItems(0));
+        return total;
+    }
+    QString LastMessage() { return m_messages.Count() ? m_messages.Last().Text : QString(); }
+};
+
+TEST_F(ContributionWindows, RatesByBudgetLockOtherTaxesAndSetTheRateOfATaxWithoutOne)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    auto *form = OpenKind<TAssessmentTaxForm>(VkAssessmentTax);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    TKvorItem *vat = Row(23, 0, 1);
+    TKvorItem *income = Row(23, 0, 15);
+    ASSERT_NE(CellOf(form, vat, 1, 0).y(), -1);
+    // Shares: every row takes input, and a share left empty reads "0".
+    EXPECT_TRUE(EditorOpensIn(form->grItems, CellOf(form, vat, 1, 0).x(), CellOf(form, vat, 1, 0).y()));
+    for (int p = 1; p <= v->GetRange(); ++p)
+        vat->SetData(Currency(), p, 64);
+    QString text = form->RowReflector(CellOf(form, vat, 1, 2).y())->FormatData(Currency(), 1, 2);
+    quint16 format = kValueCellFormat;
+    form->RowReflector(CellOf(form, vat, 1, 2).y())->PreparePaint(nullptr, QRect(), 1, 2, text, format);
+    EXPECT_EQ(text.trimmed(), u"0"_s);
+
+    form->cbTypeAssessment->setFocus();
+    QTest::keyClick(form->cbTypeAssessment, Qt::Key_Down);
+    Flush();
+    ASSERT_EQ(form->Mode(), 1);
+    const QPoint vatCell = CellOf(form, vat, 2, 0);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, vatCell.x(), vatCell.y()));
+    auto *vatRow = form->RowReflector(vatCell.y());
+    Currency shown;
+    vatRow->GetData(shown, 2, 0);
+    EXPECT_EQ(shown, Currency());
+
+    // The income tax with its rate cleared: a rate typed for the federal budget becomes its rate.
+    for (int p = 1; p <= v->GetRange(); ++p)
+        income->SetData(Currency(), p, 2);
+    const QPoint cell = CellOf(form, income, 3, 0);
+    ASSERT_TRUE(EditorOpensIn(form->grItems, cell.x(), cell.y()));
+    TypeInCell(form->grItems, cell.x(), cell.y(), u"13"_s);
+    Flush();
+    EXPECT_EQ(Kind(income, 3, 2), Currency::FromInt(13000));
+    EXPECT_EQ(Kind(income, 3, 62), Currency::FromInt(100));
+}
+
+TEST_F(ContributionWindows, AdditionalContributionsStartIn2013AndTakeTheirRateInPercent)
+{
+    ASSERT_NE(MakePlan({.From = EncodeDate(2012, 11, 1), .To = EncodeDate(2014, 1, 1)}), nullptr);
+    TKvorItem *leaf = SalaryLeaf();
+    ASSERT_NE(leaf, nullptr);
+    leaf->SetEcoFlags(TEcoFlags{efADDINSURANCECOSTS}, true);
+    auto *form = OpenKind<TfmExtraSalaryTax>(VkExtraSalaryTax);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    // October 2012 is period 1: January 2013 (dated 1 February) is period 4.
+    EXPECT_EQ(form->StartIndex(), 4);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), 4);
+    ASSERT_EQ(form->ReflexCount(), 1);
+    const QPoint rate = CellOf(form, leaf, 5, 0);
+    TypeInCell(form->grItems, rate.x(), rate.y(), u"6"_s);
+    Flush();
+    // The item keeps the rate divided by 100: 6 % is the stored integer 600.
+    EXPECT_EQ(Kind(leaf, 5, 59), Currency::FromRaw(600));
+    EXPECT_EQ(EditorTextIn(form->grItems, rate.x(), rate.y()).replace(u',', u'.').toDouble(), 6.0);
+    const QPoint base = CellOf(form, leaf, 5, 1);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, base.x(), base.y()));
+}
+
+TEST_F(ContributionWindows, AContributionWindowRefusesAPlanWithoutItsYear)
+{
+    struct Case {
+        quint16 Kind;
+        TDateTime From, To;
+    };
+    for (const Case &c : {Case{VkExtraSalaryTax, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1)},
+                          Case{VkInsurancePayments, EncodeDate(2008, 2, 1), EncodeDate(2009, 12, 1)}}) {
+        ASSERT_NE(MakePlan({.From = c.From, .To = c.To}), nullptr);
+        m_messages.Clear();
+        EXPECT_EQ(m_manager->Perform(VmOpenView, c.Kind, 0), 0) << c.Kind;
+        ASSERT_GE(m_messages.Count(), 1);
+        EXPECT_TRUE(LastMessage().startsWith(u"Окно не может быть открыто"_s)) << qPrintable(LastMessage());
+        Manager.SetViewManagers(Manager.IndexOfProject(v), nullptr);
+        m_manager.reset();
+        Flush();
+    }
+}
+
+TEST_F(ContributionWindows, InsuranceStartsIn2010AndARateTypedInMarchRunsToTheYearsEnd)
+{
+    ASSERT_NE(MakePlan({.From = EncodeDate(2009, 2, 1), .To = EncodeDate(2011, 1, 1)}), nullptr);
+    auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    EXPECT_EQ(form->StartIndex(), 13);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), 13);
+    // March 2010 (period 15) recalculates up to December 2010, dated 1 January 2011.
+    EXPECT_EQ(form->GetRecalcStopIndex(15), 24);
+    EXPECT_EQ(form->GetRecalcStopIndex(24), 24);
+
+    TKvorItem *total = Row(23, 6, 9);
+    TKvorItem *fund = nullptr;
+    for (int k = 0; k < total->GetCount() && !fund; ++k)
+        if (auto *child = dynamic_cast<TKvorItem *>(total->GetItems(k)); child && !child->GetDeleted() && child->GetCount() == 0)
+            fund = child;
+    ASSERT_NE(fund, nullptr);
+    // The total's rate is not typed.
+    int totalRow = -1;
+    for (int k = 0; k < form->ReflexCount(); ++k)
+        if (form->Reflectors(k)->Item() == total && dynamic_cast<TInsurancePaymentReflector *>(form->Reflectors(k)))
+            totalRow = k + form->grItems->FixedRows();
+    ASSERT_GT(totalRow, 0);
+    const QPoint totalRate = CellOf(form, total, 15, 1);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, totalRate.x(), totalRow));
+    const QPoint rate = CellOf(form, fund, 15, 1);
+    TypeInCell(form->grItems, rate.x(), rate.y(), u"22"_s);
+    Flush();
+    EXPECT_EQ(Kind(fund, 15, 2), Currency::FromInt(22000));
+}
+
+TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAndExportsItsSeparatorFramed)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    EXPECT_EQ(form->StartIndex(), 1);
+    EXPECT_EQ(form->GetDateIndex(form->grItems->FixedCols()), 1);
+
+    // The window written to an .xlsx file as the "Через файл" choice writes it.
+    m_manager->SetCurrentView(form);
+    RecordingExportServices exports;
+    exports.Services.CreateStatementExportManager = nullptr;
+    exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
+        return std::make_unique<TSheetExportManager>(Owner);
+    };
+    exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
+    exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
+    ZxSeamsGuard seams;
+    const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"insurance.xlsx"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    ZxExportSeams().OpenFile = [](const QString &) { return true; };
+    InstallExportFrame();
+    m_manager->ExportCurrentViewToMSExcel();
+    RemoveExportFrame();
+    ExportSettings().ExcelBackEnd = backEnd;
+
+    const auto part = [&](const QString &Name) {
+        QProcess unzip;
+        unzip.start(u"unzip"_s, {u"-p"_s, target, Name});
+        unzip.waitForFinished(60000);
+        return QString::fromUtf8(unzip.readAllStandardOutput());
+    };
+    const QString strings = part(u"xl/sharedStrings.xml"_s);
+    ASSERT_FALSE(strings.isEmpty());
+    for (const QString &text : {u"База"_s, u"Ставка"_s, u"Сумма взносов"_s})
+        EXPECT_TRUE(strings.contains(u">"_s + text + u"<"_s)) << qPrintable(text);
+    const QString styles = part(u"xl/styles.xml"_s);
+    // Only a framed row inside the table has cells with medium lines above and below.
+    // In a document the table keeps the alignment of its cells and a name column 62 wide.
+    RecExporter document;
+    form->Perform(VmExportToWord, 0, reinterpret_cast<intptr_t>(&document));
+    ASSERT_FALSE(document.Docs.empty());
+    RecTable *table = document.Docs.front()->LastTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->AutoAlign);
+    EXPECT_EQ(table->FixedWidths[0], 62);
+
+    const QRegularExpression framed(u"<top style=\"medium\">(?:(?!</border>).)*<bottom style=\"medium\">"_s);
+    EXPECT_TRUE(framed.match(styles).hasMatch()) << qPrintable(styles);
+}
+
+} // namespace
