@@ -6,6 +6,7 @@
 
 #include "FuzzCheck.h"
 
+#include "core/TextHelpers.h"
 #include "exchange/ImportUtils.h"
 
 #include <QSet>
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (line.size() > 2 && line.startsWith(u'[') && line.endsWith(u']') && line.size() < 64)
             names.insert(line.mid(1, line.size() - 2));
     for (const QString &name : names) {
-        if (name.trimmed().isEmpty())
+        // The reader takes every character up to the blank as a blank.
+        if (TrimBlanks(name).isEmpty())
             continue;
         for (int n = 0; n <= 3; ++n) {
             for (bool absolute : {true, false}) {
