@@ -760,11 +760,6 @@ void TDepreciationForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIOnGetSubNames = [titles](TExportMaster *) { return titles; };
 }
 
-int TDepreciationForm::GetGraphicReflectors(TGraphicReflexList *AList)
-{
-    return TIOPlanEcoForm::GetGraphicReflectors(AList);
-}
-
 bool TDepreciationForm::HandleMessage(TMessage &M)
 {
     if (M.Msg == VmFactorsChanged && M.WParam == quintptr(FamilyNo())) {

@@ -192,7 +192,6 @@ public:
     void SetCurrentFactor(int Value) override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void FillExportParams(TExportInfoStruct &Info) override;
-    int GetGraphicReflectors(TGraphicReflexList *AList) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
 
     void actSharingByProductExecute();

@@ -322,14 +322,16 @@ void TIOStorageForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
         font.setBold(false);
         canvas->setFont(font);
         if (ACol == 0) {
-            canvas->drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, FirstColCaption());
+            canvas->drawText(ARect, DrawFlagsToQt(kDrawCenter | kDrawWordBreak), FirstColCaption());
         } else if (ACol < fixed) {
-            canvas->drawText(ARect, Qt::AlignCenter | Qt::TextWordWrap, u"Единица измерения"_s);
+            canvas->drawText(ARect, DrawFlagsToQt(kDrawCenter | kDrawWordBreak), u"Единица измерения"_s);
         } else {
             QString title;
             GetFixedRowCaption(ACol - fixed, title);
             const bool wrap = title.contains(u' ') && TextWidth(canvas->font(), title) > ARect.width() - 2;
-            canvas->drawText(ARect, Qt::AlignCenter | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine), title);
+            const quint16 format = wrap ? kDrawCenter | kDrawVCenter | kDrawWordBreak
+                                        : kDrawCenter | kDrawVCenter | kDrawSingleLine;
+            canvas->drawText(ARect, DrawFlagsToQt(format), title);
         }
         return;
     }

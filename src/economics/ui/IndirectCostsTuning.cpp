@@ -7,8 +7,6 @@
 #include "economics/LinkedObjects.h"
 #include "views/ItemEntryRoutines.h"
 
-#include <QApplication>
-
 using namespace Qt::StringLiterals;
 
 TIndirectCostsTuningProc &IndirectCostsTuningDialog()
@@ -42,9 +40,7 @@ bool TuneProductShares(TKvorItem *GainSt, TCustomExpensesItem *Row, const TIndir
         ShowWarning(ItemDialogNotAvailableText(Title));
         return false;
     }
-    const bool ok = Dialog(GainSt, Row, &entries);
-    QApplication::processEvents();
-    if (!ok)
+    if (!Dialog(GainSt, Row, &entries))
         return false;
     if (Row->GetUsedParentTuning()) {
         TMasterObject *own = Row->GetOwnProductList();

@@ -235,18 +235,17 @@ TEST_F(AssetPlanWindows, AnObjectAppearsInTheSaleWindowOnceForSaleAndALossShowsN
 TEST_F(AssetPlanWindows, OnlyJanuaryAndJulyTakeWriteOffsAndTheWindowClosesWithoutTheTax)
 {
     Make({.Agro = true});
-    TNewFundsItem *tractor = v->Bought(401);
+    TOldFundsItem *barn = v->Old(201, {.Cost = 1200, .Rate = 1});
     Show();
     auto *form = OpenKind<TfmWriteOffCostsOS>(VkWriteOffCostsOS);
     ASSERT_NE(form, nullptr);
-    const int row = RowOf(form, tractor);
+    const int row = RowOf(form, barn);
     ASSERT_GE(row, 0);
-    TReflector *r = form->Reflectors(row - form->grItems->FixedRows());
-    // Periods are dated the day after they end: period 6 (June) is dated 1 July.
-    for (int p = 1; p <= 12; ++p)
-        EXPECT_FALSE(r->GetCanEdit(p, 1)) << p;
-    for (int p : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11})
-        EXPECT_FALSE(r->GetCanEdit(p, 0)) << p;
+    // Periods are dated the day after they end: June is dated 1 July, December 1 January.
+    for (int p = 1; p <= 12; ++p) {
+        EXPECT_EQ(EditorOpensIn(form->grItems, CellOf(form, barn, p, 0).x(), row), p == 6 || p == 12) << p;
+        EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, barn, p, 1).x(), row)) << p;
+    }
 
     QPointer<TfmWriteOffCostsOS> guard(form);
     v->Project->SetAgroWithECXN(false);

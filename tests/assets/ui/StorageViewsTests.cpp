@@ -6,9 +6,15 @@
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
 #include "economics/ui/EcoWindowFixtures.h"
+#include "economics/ui/ProductDlgs.h"
 #include "economics/ui/ProductPlanFixtures.h"
+#include "common/ModalDrivers.h"
+#include "partners/ui/PartnerViews.h"
 #include "views/GridFormTestSupport.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,6 +28,7 @@ protected:
     void SetUp() override
     {
         RegisterAssetsViews();
+        RegisterPartnerViews();
         EcoWindowFixture::SetUp();
         RegisterEcoFixtureClasses();
     }
@@ -150,6 +157,39 @@ TEST_F(StockWindows, TheUnitColumnIsStoredForASavedVariantOnly)
         ASSERT_NE(ini, nullptr);
         EXPECT_EQ(ini->ReadBool(u"Project_%1"_s.arg(number), u"ShowInit_030"_s, false), number > 0) << number;
     }
+}
+
+TEST_F(StockWindows, AProductInsertedUnderALeafClosesTheWindowsRootedOnIt)
+{
+    ProductPlan &p = Plan();
+    TPlanProductItem *table = p.Product(301, u"Стол"_s);
+    Attach(p.v);
+    QPointer<TPrimaryForm> customers(
+        FormFromParam(m_manager->Perform(VmOpenZoomView, VkProdCustomers,
+                                         reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(table)))));
+    ASSERT_FALSE(customers.isNull());
+    auto *form = OpenKind<TIOProductStorageForm>(VkProductStorage);
+    ASSERT_NE(form, nullptr);
+    bool shown = false;
+    WhenModal<TInsertProdDialog>([&](TInsertProdDialog *d) {
+        shown = true;
+        const int index = d->cbMasters->findText(table->GetName(), Qt::MatchContains);
+        ASSERT_GE(index, 0);
+        d->cbMasters->setFocus();
+        while (d->cbMasters->currentIndex() < index)
+            QTest::keyClick(d->cbMasters, Qt::Key_Down);
+        while (d->cbMasters->currentIndex() > index)
+            QTest::keyClick(d->cbMasters, Qt::Key_Up);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    form->grItems->SetRow(RowOf(form, table));
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Insert, Qt::ControlModifier);
+    Flush();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(table->GetCount(), 1);
+    EXPECT_TRUE(customers.isNull() || !customers->isVisible());
+    EXPECT_EQ(form->Reflectors(form->grItems->Row() - form->grItems->FixedRows())->Item(), table->GetItems(0));
 }
 
 } // namespace
