@@ -459,8 +459,9 @@ void TOldFundsForm::ExportRow(TReflector *Source, TExportReflector *Target)
     for (int s = 0; s < 2; ++s) {
         Currency value;
         Source->GetData(value, 0, s);
-        Target->SetData(value, 0, s);
-        Target->SetDataType(dtCost, 0, s);
+        // Values under the column counted from 1, data types under the one before.
+        Target->SetData(value, s + 1, 0);
+        Target->SetDataType(dtCost, s, 0);
     }
 }
 

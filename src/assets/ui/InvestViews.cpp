@@ -821,7 +821,7 @@ void TIOOldInvestForm::ExportRow(TReflector *Source, TExportReflector *Target)
     Target->SetNames(1, r ? DateCaption(r->Item(), r->IDate()) : QString());
     Currency value;
     Source->GetData(value, 0, 1);
-    Target->SetData(value, 0, 0);
+    Target->SetData(value, 1, 0);
     Target->SetDataType(dtCost, 0, 0);
 }
 

@@ -133,6 +133,7 @@ public:
     void CheckMenus(int ACol, int ARow) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
+    QString XLCaption() override { return QStringLiteral("Приобретение основных средств"); }
 
     void miDateClick();
     void miDelStrClick();
@@ -164,6 +165,7 @@ public:
     void GetTestString(QString &S) override { S = QStringLiteral("  Первоначальная  "); }
     quint32 GetFundsKindFlag() override { return 0x40000; }
     void GetFundsClassName(QString &Name) override { Name = QStringLiteral("TNewFundsItem"); }
+    QString XLCaption() override { return QStringLiteral("Незавершен_капвложения_начало"); }
     void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
     void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
     void FillExportParams(TExportInfoStruct &Info) override;

@@ -249,12 +249,14 @@ void TfmOwnMeansToInvest::ExportRow(TReflector *Source, TExportReflector *Target
     TKvorHostObject *project = Project();
     const int range = project ? project->GetRange() : 0;
     Target->SetName(QString(Source->Level() * 2, u' ') + Source->GetName());
-    int column = 0;
+    // The amount at the start and the remainder go before the periods; values
+    // under the column counted from 1, data types under the one before.
+    int column = 1;
     const auto put = [&](int I) {
         Currency value;
         Source->GetData(value, I, 0);
         Target->SetData(value, column, 0);
-        Target->SetDataType(dtCost, column, 0);
+        Target->SetDataType(dtCost, column - 1, 0);
         Target->SetDataTextColors(column, 0, Source->Colors(I, 0));
         ++column;
     };

@@ -1,5 +1,7 @@
 #include "assets/ui/StorageViews.h"
 
+#include "core/ExportInfos.h"
+#include "core/ExportReflectors.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
@@ -12,6 +14,7 @@
 #include "economics/ui/ProductDlgs.h"
 #include "economics/ui/ServiceMatResDlgs.h"
 #include "partners/ui/GoodsViews.h"
+#include "views/FormWithUnitColExportManagers.h"
 #include "views/IOShowUnitForms.h"
 #include "views/QivDrawGrid.h"
 #include "views/QivNavigators.h"
@@ -376,6 +379,50 @@ void TIOStorageForm::AfterInsert(TKvorItem *Parent, TKvorItem *Current, TKvorIte
     else if (project)
         project->DoSetDirty(true);
     ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+}
+
+std::unique_ptr<TExportManager> TIOStorageForm::CreateExportManager(TKvorObject *)
+{
+    return std::make_unique<TFormWithUnitColExportManager>();
+}
+
+void TIOStorageForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOOneDateForm::FillExportParams(Info);
+    const int columns = grItems->ColCount() - grItems->FixedCols();
+    Info.EIRange = columns;
+    Info.EIStdCols = columns;
+    Info.EIPeriod = 1;
+    Info.EIBodyDelta2 = 1;
+    Info.EIOnGetGroupName = [this](TExportManager *, int Col, QString &Text) { GetFixedRowCaption(Col, Text); };
+    Info.EIOnFillFixed = [this](TExportMaster *Master) { ExportReflector(Master, FRootReflector); };
+    if (FShowUnit) {
+        const QString caption = FirstColCaption();
+        Info.EIOnGetFixedNames = [caption](TExportMaster *) {
+            return QStringList{caption, u"Единица измерения"_s};
+        };
+    }
+}
+
+void TIOStorageForm::ExportRow(TReflector *Source, TExportReflector *Target)
+{
+    if (!Source)
+        throw EAssertionFailed(u"Не задан исходный рефлектор"_s);
+    if (!Target)
+        throw EAssertionFailed(u"Не задан рефлектор экспорта"_s);
+    Target->SetName(QString(Source->Level() * 2, u' ') + Source->GetName());
+    TKvorItem *item = Source->Item();
+    if (FShowUnit && item && !item->FlagSet(1))
+        Target->SetNames(1, item->GetUnitShortTitle());
+    const int columns = grItems->ColCount() - grItems->FixedCols();
+    for (int s = 0; s < columns; ++s) {
+        Currency value;
+        Source->GetData(value, 0, s);
+        // Values and colours under the column counted from 1, data types under the one before.
+        Target->SetData(value, s + 1, 0);
+        Target->SetDataType(Source->DataType(s), s, 0);
+        Target->SetDataTextColors(s + 1, 0, Source->Colors(0, s));
+    }
 }
 
 // ---- products -----------------------------------------------------------------------------------------

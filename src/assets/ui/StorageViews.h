@@ -84,6 +84,9 @@ public:
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
     void FormResize() override;
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *Source, TExportReflector *Target) override;
 
     void miGroupSumClick();
     void btnShowUnitClick();
@@ -118,6 +121,7 @@ public:
     TKvorItem *BuildNewItem(TKvorHostObject *AFamily, TKvorHostObject *AParent, void *P) override;
     void CreateRootReflector() override;
     void GetTestString(QString &S) override { S = QStringLiteral("Количество остатков"); }
+    QString XLCaption() override { return QStringLiteral("Запасы_продукции_начало"); }
 };
 
 class TIOGoodsStorageForm : public TIOStorageForm
@@ -134,6 +138,7 @@ public:
     void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
     void CreateRootReflector() override;
     void GetTestString(QString &S) override { S = QStringLiteral("000 000 000 000.000"); }
+    QString XLCaption() override { return QStringLiteral("Запасы_товаров_начало"); }
 };
 
 class TIOMatResStorageForm : public TIOStorageForm
@@ -155,6 +160,7 @@ public:
     void GetItemClassName(TKvorItem *, QString &Name) override;
     void CreateRootReflector() override;
     void GetTestString(QString &S) override { S = QStringLiteral("000 000 000 000.000"); }
+    QString XLCaption() override { return QStringLiteral("Запасы_ресурсов_начало"); }
 
     void miGroupRenameClick();
 

@@ -7,6 +7,7 @@
 #include "assets/ui/OwnMeansViews.h"
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/WriteOffCostsViews.h"
+#include "common/RecordingSheets.h"
 #include "economics/ui/EcoWindowFixtures.h"
 #include "views/GridFormTestSupport.h"
 
@@ -52,6 +53,16 @@ public:
         return sum;
     }
 };
+
+// Every text of the first sheet an export wrote, joined.
+QString SheetText(const RecordingSheetExporter &Exporter)
+{
+    QStringList cells;
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 20; ++c)
+            cells << Exporter.SheetAt(0)->Text(r, c);
+    return cells.join(u'|');
+}
 
 class AssetPlanWindows : public EcoWindowFixture
 {
@@ -177,6 +188,10 @@ TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheCh
     Flush();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(work->InvestSt()->GetIDate(), 2);
+    // The asset is in service from then on: every later period is recalculated.
+    for (int p : {2, 5, 12})
+        EXPECT_EQ(KindOf(work, p, 1), Cur(1000)) << p;
+    EXPECT_EQ(KindOf(work, 1, 1), Currency());
 }
 
 TEST_F(AssetPlanWindows, CustomsCellsNeedTheCustomsOptionAndTheVatRowIsNeverTyped)
@@ -277,7 +292,11 @@ TEST_F(AssetPlanWindows, UsesAboveTheStartLeaveARedRemainderAndMarkTheSectionMod
     EXPECT_EQ(rest, Cur(-50));
     EXPECT_EQ(r->Colors(v->Project->GetRange() + 1, 0), TColor(0x0000FF));
     EXPECT_EQ(r->Colors(0, 0), TColor(0x808000));
-    Q_UNUSED(depreciation);
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const QString text = SheetText(exporter);
+    for (const QString &part : {u"Сумма на начало"_s, u"Остаток суммы"_s, u"100"_s, u"-50"_s, u"150"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
 
     auto *start = OpenKind<TfmOwnMeans>(VkOwnMeans);
     ASSERT_NE(start, nullptr);

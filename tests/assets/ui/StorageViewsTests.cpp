@@ -9,6 +9,7 @@
 #include "economics/ui/ProductDlgs.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "common/ModalDrivers.h"
+#include "common/RecordingSheets.h"
 #include "partners/ui/PartnerViews.h"
 #include "views/GridFormTestSupport.h"
 
@@ -116,6 +117,18 @@ TEST_F(StockWindows, ProductCellsFollowTheirKindAndAStockTypedIsStoredAtTheStart
     table->GetData(stock, 0, 7);
     EXPECT_EQ(stock, Cur(12));
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+
+    // The sheet holds the titles, the total row above the products and the stock typed.
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    ASSERT_GE(exporter.SheetCount(), 1);
+    QStringList cells;
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 8; ++c)
+            cells << exporter.SheetAt(0)->Text(r, c);
+    const QString text = cells.join(u'|');
+    for (const QString &part : {u"Количество остатков"_s, u"По продукции в целом"_s, u"Стол"_s, u"12"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
 }
 
 TEST_F(StockWindows, AServicePlansResourceWindowShowsTheValueOnlyAndNoUnitButton)
