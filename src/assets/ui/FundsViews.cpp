@@ -570,6 +570,28 @@ bool RenameFundsRow(TViewLink *Link, TKvorItem *Item, qint16 FamilyNo)
     return true;
 }
 
+void ExportFooterValues(TExportMaster *Master, TReflector *Root, int FirstPeriod, int LastPeriod, int J)
+{
+    TExportReflector *er = Master ? Master->AddExport() : nullptr;
+    if (!er)
+        throw EAssertionFailed(u"Ошибка создания экспортного рефлектора"_s);
+    if (!Root)
+        throw EAssertionFailed(u"Не задан исходный рефлектор"_s);
+    er->SetHasData(true);
+    er->SetNames(0, Root->GetName());
+    er->SetTextColor(Root->Colors(-1, 0));
+    int n = 0;
+    for (int i = FirstPeriod; i <= LastPeriod; ++i) {
+        ++n;
+        Currency value;
+        Root->GetData(value, i, J);
+        // Values under the period counted from 1, data types under the one before.
+        er->SetData(value, n, 0);
+        er->SetDataType(dtCost, n - 1, 0);
+        er->SetDataTextColors(n, 0, Root->Colors(i, J));
+    }
+}
+
 bool FundsRowsMayMove(TKvorItem *From, TKvorItem *To)
 {
     return From && To && From->GetIdentNo() != To->GetIdentNo() && From->GetParent() == To->GetParent();

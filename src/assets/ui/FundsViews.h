@@ -89,6 +89,9 @@ qint16 LandTaxFamilyNo(TKvorItem *Item);
 bool RenameFundsRow(TViewLink *Link, TKvorItem *Item, qint16 FamilyNo);
 // A row moved by dragging: only among its siblings, never onto one of the same ident.
 bool FundsRowsMayMove(TKvorItem *From, TKvorItem *To);
+// The footer row of a plan window in an export: Root's name and, for each
+// period of the window, Root's value of sub-column J under the period's first column.
+void ExportFooterValues(TExportMaster *Master, TReflector *Root, int FirstPeriod, int LastPeriod, int J);
 
 // ---- the start-of-plan windows' base ------------------------------------------------------------
 

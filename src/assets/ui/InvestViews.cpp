@@ -649,6 +649,9 @@ void TInvestForm::FillExportParams(TExportInfoStruct &Info)
         return QStringList{u"Наименование показателя"_s, u"Дата ввода в действие"_s};
     };
     Info.EIBreakAfter = 20;
+    Info.EIOnFillFooter = [this](TExportMaster *Master) {
+        ExportFooterValues(Master, FRootReflector, LookUpStartIndex(), LookUpStopIndex(), 14);
+    };
 }
 
 void TInvestForm::ExportRow(TReflector *Source, TExportReflector *Target)

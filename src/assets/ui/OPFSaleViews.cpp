@@ -178,6 +178,9 @@ void TOPFSaleForm::FillExportParams(TExportInfoStruct &Info)
 {
     TIOPlanEcoForm::FillExportParams(Info);
     Info.EIOnGetSubNames = [](TExportMaster *) { return SaleTitles(); };
+    Info.EIOnFillFooter = [this](TExportMaster *Master) {
+        ExportFooterValues(Master, FRootReflector, LookUpStartIndex(), LookUpStopIndex(), 3);
+    };
 }
 
 void RegisterOPFSaleViews()

@@ -205,4 +205,27 @@ TEST_F(FundsDialogs, TheCadastralValueIsStoredInTheDisplayScaleAndBoundedByTheSt
     EXPECT_EQ(land->GetLandCost(), Cur(1234));
 }
 
+TEST_F(FundsDialogs, AGroupKeepsTheUsageItsObjectsHave)
+{
+    dynamic_cast<TCustomFundsItem *>(v->Buildings)->SetOptions(TItemOptions{pioMainWork, pioAddWork}, true);
+    v->Old(201, {.Cost = 10, .Options = TItemOptions{pioMainWork}});
+    bool mainChecked = false, mainEnabled = true, otherEnabled = false;
+    WhenModal<TFundsGroupChangedDlg>([&](TFundsGroupChangedDlg *d) {
+        mainChecked = d->cbMainWork->isChecked();
+        mainEnabled = d->cbMainWork->isEnabled();
+        otherEnabled = d->cbOtherWork->isEnabled();
+        ClickIndicator(d->cbOtherWork);
+        RetypeText(d->edName, u"Корпуса"_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(KvorRenameFunds(v->Buildings));
+    EXPECT_TRUE(mainChecked);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(otherEnabled);
+    EXPECT_EQ(v->Buildings->GetName(), u"Корпуса"_s);
+    auto *group = dynamic_cast<TCustomFundsItem *>(v->Buildings);
+    EXPECT_TRUE(group->Options().Contains(pioMainWork));
+    EXPECT_FALSE(group->Options().Contains(pioAddWork));
+}
+
 } // namespace

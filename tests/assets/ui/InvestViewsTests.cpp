@@ -245,6 +245,12 @@ TEST_F(AssetPlanWindows, AnObjectAppearsInTheSaleWindowOnceForSaleAndALossShowsN
     Currency stored;
     v->Main->GetData(stored, 3, 60);
     EXPECT_LT(stored, Currency());
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const QString text = SheetText(exporter);
+    for (const QString &part : {u"Выручка от реализации"_s, u"Объект 201 (тек.)"_s,
+                                u"Доход от реализации основных средств"_s, u"100"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
 }
 
 TEST_F(AssetPlanWindows, OnlyJanuaryAndJulyTakeWriteOffsAndTheWindowClosesWithoutTheTax)
