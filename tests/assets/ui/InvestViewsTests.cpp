@@ -2,7 +2,9 @@
 // small monthly plan with the program's fixed-asset and investment
 // sections, driven by keys and clicks on the focused widgets.
 #include "assets/AssetFixtures.h"
+#include "assets/ui/FundsDlgs.h"
 #include "assets/ui/InvestViews.h"
+#include "common/ModalDrivers.h"
 #include "assets/ui/OPFSaleViews.h"
 #include "assets/ui/OwnMeansViews.h"
 #include "assets/ui/RatesViews.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -152,6 +156,47 @@ TEST_F(AssetPlanWindows, CostsAfterTheInServicePeriodAreReadOnlyAndTwoSuppliersL
     SecondSupplier(press);
     Flush();
     EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, press, 2, 0).x(), RowOf(form, press)));
+}
+
+TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
+{
+    Make();
+    dynamic_cast<TCustomFundsItem *>(v->Buildings)->SetOptions(TItemOptions{pioMainWork}, true);
+    TNewFundsItem *machine = v->Bought(401);
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    QString proposed;
+    WhenModal<TInsertNewFundsDlg>([&](TInsertNewFundsDlg *d) {
+        proposed = d->edName->text();
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    form->grItems->SetRow(RowOf(form, machine));
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Insert, Qt::ControlModifier);
+    Flush();
+    ASSERT_EQ(v->Buildings->GetCount(), 2);
+    auto *added = dynamic_cast<TNewFundsItem *>(v->Buildings->GetItems(1));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), proposed);
+    EXPECT_EQ(added->GetGroupNo(), kInvestGroup);
+    ASSERT_NE(added->InvestSt(), nullptr);
+    const int row = RowOf(form, added);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(form->grItems->Row(), row);
+
+    const int rows = form->ReflexCount();
+    m_messages.Answer(mrYes);
+    EXPECT_TRUE(form->miDelete->isEnabled());
+    QApplication::setActiveWindow(form->window());
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Delete, Qt::ControlModifier);
+    Flush();
+    ASSERT_GT(m_messages.Count(), 0);
+    EXPECT_EQ(m_messages.Last().Text, u"Удалить статью \"%1\" ?"_s.arg(proposed));
+    EXPECT_EQ(v->Buildings->GetCount(), 1);
+    EXPECT_EQ(form->ReflexCount(), rows - 1);
+    EXPECT_GE(RowOf(form, machine), 0);
 }
 
 TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheChoice)
