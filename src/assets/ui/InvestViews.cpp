@@ -318,7 +318,9 @@ bool TDateListOverlay::eventFilter(QObject *Watched, QEvent *Event)
                 FGrid->setFocus(Qt::OtherFocusReason);
                 return true;
             }
-        } else if (Event->type() == QEvent::FocusOut) {
+        } else if (Event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent *>(Event)->reason() != Qt::PopupFocusReason) {
+            // Its own drop-down list takes the focus for a while: that is no leaving.
             Leave();
         }
     }
