@@ -11,6 +11,7 @@
 #include "core/ViewKinds.h"
 #include "partners/OPFSupplierItems.h"
 #include "partners/CustomerItems.h"
+#include "views/GridClipboards.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"
 #include "views/ViewColors.h"
@@ -769,6 +770,29 @@ void TIOOldInvestForm::ApplyDate(int Index)
     // The in-service period moves values in every later period.
     ViewLink()->RecalcProject(kInvestFamilyNo, 1, project->GetRange());
     grItems->viewport()->update();
+}
+
+void TIOOldInvestForm::CopySelection(QObject *)
+{
+    const TGridRect sel = grItems->Selection();
+    QStringList lines;
+    for (int row = sel.Top; row <= sel.Bottom; ++row) {
+        auto *r = dynamic_cast<TOldInvestReflector *>(RowReflector(row));
+        QStringList cells;
+        for (int col = sel.Left; col <= sel.Right; ++col) {
+            if (!r || col < grItems->FixedCols())
+                cells << (r && col == 0 ? r->GetName() : QString());
+            else if (col == grItems->FixedCols())
+                cells << DateCaption(r->Item(), r->IDate());
+            else {
+                Currency value;
+                r->GetData(value, 0, 1);
+                cells << r->FormatData(value, 0, 1);
+            }
+        }
+        lines << cells.join(u'\t');
+    }
+    CopyTextToClipboard(lines.join(u"\r\n"_s));
 }
 
 void TIOOldInvestForm::DrawFixedColText(int ACol, int, const QRect &ARect)

@@ -172,6 +172,8 @@ public:
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
     void ListRows() override;
+    // The selected cells as text: the date column by its period caption.
+    void CopySelection(QObject *Sender) override;
 
     // Opens the date list over the date cell of ARow when its row has a cost.
     void OpenDateList(int ARow);

@@ -14,6 +14,7 @@
 #include "views/GridFormTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -233,6 +234,14 @@ TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheCh
     Flush();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(work->InvestSt()->GetIDate(), 2);
+    // A copy gives the date by its caption beside the cost.
+    form->grItems->SetSelection({form->grItems->FixedCols(), row, form->grItems->FixedCols() + 1, row});
+    QApplication::setActiveWindow(form->window());
+    form->grItems->setFocus();
+    QTest::keyClick(form->grItems, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(u"февраль 2012 г.\t"_s)) << qPrintable(copied);
+    EXPECT_TRUE(copied.contains(u"1"_s));
     // The asset is in service from then on: every later period is recalculated.
     for (int p : {2, 5, 12})
         EXPECT_EQ(KindOf(work, p, 1), Cur(1000)) << p;
