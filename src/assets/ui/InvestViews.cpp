@@ -3,6 +3,8 @@
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
 #include "core/ExportInfos.h"
+#include "core/ExportManagers.h"
+#include "core/OfficeConsts.h"
 #include "core/ExportReflectors.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
@@ -922,6 +924,29 @@ void TInvestCustomPayForm::CheckMenus(int ACol, int ARow)
     const bool before = supply == 0 || GetDateIndex(ACol) < supply;
     for (QAction *a : {miCopyStr, miDelStr, miCopyPeriod, miDelPeriod})
         a->setEnabled(a->isEnabled() && before);
+}
+
+std::unique_ptr<TExportManager> CreateInvestExportManager(TKvorObject *AOwner)
+{
+    std::unique_ptr<TExportManager> manager = CreateStandartExportManager(AOwner);
+    if (manager)
+        manager->SetBeforeFillTable([](TExportManager *, IRTFTable *Table) {
+            if (!Table)
+                return;
+            Table->SetFixedColWidth(0, 55);
+            Table->SetFixedColWidth(1, 25);
+        });
+    return manager;
+}
+
+std::unique_ptr<TExportManager> TInvestForm::CreateExportManager(TKvorObject *AOwner)
+{
+    return CreateInvestExportManager(AOwner);
+}
+
+std::unique_ptr<TExportManager> TIOOldInvestForm::CreateExportManager(TKvorObject *AOwner)
+{
+    return CreateInvestExportManager(AOwner);
 }
 
 void RegisterInvestViews()

@@ -134,6 +134,7 @@ public:
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
     QString XLCaption() override { return QStringLiteral("Приобретение основных средств"); }
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
 
     void miDateClick();
     void miDelStrClick();
@@ -166,6 +167,7 @@ public:
     quint32 GetFundsKindFlag() override { return 0x40000; }
     void GetFundsClassName(QString &Name) override { Name = QStringLiteral("TNewFundsItem"); }
     QString XLCaption() override { return QStringLiteral("Незавершен_капвложения_начало"); }
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
     void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
     void FillExportParams(TExportInfoStruct &Info) override;
@@ -206,5 +208,9 @@ public:
 protected:
     void FormCreate() override;
 };
+
+// The export manager of the investment windows: in a document the name column
+// takes 55 and the date column 25.
+std::unique_ptr<TExportManager> CreateInvestExportManager(TKvorObject *AOwner);
 
 void RegisterInvestViews();

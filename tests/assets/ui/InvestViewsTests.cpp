@@ -157,6 +157,12 @@ TEST_F(AssetPlanWindows, CostsAfterTheInServicePeriodAreReadOnlyAndTwoSuppliersL
     SecondSupplier(press);
     Flush();
     EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, press, 2, 0).x(), RowOf(form, press)));
+
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const QString text = SheetText(exporter);
+    for (const QString &part : {u"Дата ввода в действие"_s, u"Объект 401"_s, u"500"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
 }
 
 TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
