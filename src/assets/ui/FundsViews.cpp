@@ -278,12 +278,12 @@ void TIOFundsForm::InsertFundsItem(bool AGroup)
     TReflector *r = RowReflector(grItems->Row());
     if (!r || IsReadOnly())
         return;
-    TFundsInsertSpec spec;
-    spec.KindFlag = GetFundsKindFlag();
-    spec.ItemGroup = GetFundsKindFlag() == kFundsFixedAsset ? 0 : -1;
-    GetFundsClassName(spec.ClassName);
+    TFundsInsertRule rule;
+    rule.KindFlag = GetFundsKindFlag();
+    rule.ItemGroup = GetFundsKindFlag() == kFundsFixedAsset ? 0 : -1;
+    GetFundsClassName(rule.ClassName);
     TKvorItem *target = nullptr;
-    TKvorItem *item = InsertFundsRow(r->Item(), AGroup, spec, target);
+    TKvorItem *item = InsertFundsRow(r->Item(), AGroup, rule, target);
     if (!item)
         return;
     if (item->FlagSet(kFundsLand) && !IsGroupRow(item))
@@ -494,7 +494,7 @@ qint16 LandTaxFamilyNo(TKvorItem *Item)
     return kTaxFamilyNo;
 }
 
-TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertSpec &Spec, TKvorItem *&Target)
+TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertRule &Rule, TKvorItem *&Target)
 {
     KVOR_ASSERT(Current, "TIOFundsForm.InsertNewItem");
     if (AGroup && !IsGroupRow(Current))
@@ -514,12 +514,12 @@ TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertSpe
         record.ItemIdentNo = 0;
         record.ItemOptions = TItemOptions{pioMainWork};
         record.ItemFlags = 0xC0002;
-        record.Reserved = reinterpret_cast<void *>(quintptr(Spec.KindFlag));
+        record.Reserved = reinterpret_cast<void *>(quintptr(Rule.KindFlag));
     } else {
         Target->AskParam(&record);
         record.ItemFlags &= ~kFundsGroupRow;
-        if (Spec.ItemGroup >= 0) {
-            record.ItemGroupNo = Spec.ItemGroup;
+        if (Rule.ItemGroup >= 0) {
+            record.ItemGroupNo = Rule.ItemGroup;
             record.ItemIdentNo = 0;
         }
     }
@@ -530,13 +530,13 @@ TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertSpe
         auto *item = static_cast<TKvorItem *>(record.Reserved);
         KVOR_ASSERT(item, "TIOFundsForm.InsertNewItem");
         item->SetDeleted(false);
-        if (auto *funds = dynamic_cast<TCustomFundsItem *>(item); funds && Spec.RestoreTakesOptions)
+        if (auto *funds = dynamic_cast<TCustomFundsItem *>(item); funds && Rule.RestoreTakesOptions)
             funds->SetOptions(record.ItemOptions);
         return item;
     }
     auto *family = dynamic_cast<TFamily *>(Target->Owner());
     KVOR_ASSERT(family, "TIOFundsForm.InsertNewItem");
-    TKvorItem *item = CreateFundsRow(family, Target, &record, Spec.ClassName);
+    TKvorItem *item = CreateFundsRow(family, Target, &record, Rule.ClassName);
     if (item && after) {
         const int at = Target->IndexOf(after);
         const int index = Target->IndexOf(item);

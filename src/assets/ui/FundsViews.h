@@ -65,7 +65,7 @@ QString FundsRowSuffix(TKvorItem *Item);
 // ---- steps shared by the fixed-asset and investment windows --------------------------------------
 
 // How a window inserts fixed-asset rows and groups.
-struct TFundsInsertSpec {
+struct TFundsInsertRule {
     // The group insert dialog's kind flag (Reserved): $80000 or $40000; 0 for none.
     quint32 KindFlag = 0;
     // The group of a new row: -1 the target's own, else this one.
@@ -79,7 +79,7 @@ struct TFundsInsertSpec {
 // Runs the insert of a row (or, with AGroup, of a group) beside or under
 // Current: the dialog, then the restored or new row, placed after Current
 // when it shares its parent. Null when cancelled; Target is the parent.
-TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertSpec &Spec, TKvorItem *&Target);
+TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertRule &Rule, TKvorItem *&Target);
 // A new row of the create record under Parent; null when the family cannot make it.
 TKvorItem *CreateFundsRow(TFamily *AFamily, TKvorItem *Parent, TFundsItemCreateStruct *P, const QString &ClassName);
 // The family from which a land plot's tax is recalculated.

@@ -576,12 +576,12 @@ void TInvestForm::InsertInvestRow(bool AGroup)
     TReflector *r = RowReflector(grItems->Row());
     if (!r || IsReadOnly())
         return;
-    TFundsInsertSpec spec;
-    spec.ItemGroup = AGroup ? -1 : kInvestGroup;
-    spec.ClassName = u"TNewFundsItem"_s;
-    spec.RestoreTakesOptions = true;
+    TFundsInsertRule rule;
+    rule.ItemGroup = AGroup ? -1 : kInvestGroup;
+    rule.ClassName = u"TNewFundsItem"_s;
+    rule.RestoreTakesOptions = true;
     TKvorItem *target = nullptr;
-    TKvorItem *item = InsertFundsRow(r->Item(), AGroup, spec, target);
+    TKvorItem *item = InsertFundsRow(r->Item(), AGroup, rule, target);
     if (!item)
         return;
     TKvorHostObject *project = Project();
