@@ -1,8 +1,9 @@
 #include "assets/ui/RatesViews.h"
-#include "assets/ui/TaxesViews.h"
 
+#include "assets/ui/FundsViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
+#include "assets/ui/TaxesViews.h"
 #include "assets/ui/UseProfitViews.h"
 #include "assets/ui/ReturnLoansForms.h"
 
@@ -143,4 +144,5 @@ void RegisterAssetsViews()
     RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
     RegisterOtherOperViews();
     RegisterTaxViews();
+    RegisterFundsViews();
 }

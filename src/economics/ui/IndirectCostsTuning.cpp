@@ -7,8 +7,6 @@
 #include "economics/LinkedObjects.h"
 #include "views/ItemEntryRoutines.h"
 
-#include <QApplication>
-
 using namespace Qt::StringLiterals;
 
 TIndirectCostsTuningProc &IndirectCostsTuningDialog()
@@ -19,10 +17,15 @@ TIndirectCostsTuningProc &IndirectCostsTuningDialog()
 
 bool TuneIndirectCosts(TKvorItem *GainSt, TCustomExpensesItem *Row)
 {
+    return TuneProductShares(GainSt, Row, IndirectCostsTuningDialog(), u"Распределение косвенных затрат"_s, true);
+}
+
+bool TuneProductShares(TKvorItem *GainSt, TCustomExpensesItem *Row, const TIndirectCostsTuningProc &Dialog,
+                       const QString &Title, bool PlanFilter)
+{
     KVOR_ASSERT(GainSt != nullptr && Row != nullptr, "TuneIndirectCosts");
-    // Plans leave out the products whose costs reach the row through others.
     TItemsFilter filter;
-    if (TKvorObject *project = Row->GetProject(); project && project->GetIsPlan())
+    if (TKvorObject *project = Row->GetProject(); PlanFilter && project && project->GetIsPlan())
         GainSt->GetInfo(TInfoDst(&filter), eco::kInfoIndirectProductFilter, 0, 0);
     std::vector<TItemsListEntry> items;
     MakeItemsListEx(GainSt, Row->GetOwnProductList(), &items, filter);
@@ -33,14 +36,11 @@ bool TuneIndirectCosts(TKvorItem *GainSt, TCustomExpensesItem *Row)
     for (const TItemsListEntry &item : items)
         entries.push_back({item.Item, item.Linked, false});
 
-    const TIndirectCostsTuningProc &dialog = IndirectCostsTuningDialog();
-    if (!dialog) {
-        ShowWarning(ItemDialogNotAvailableText(u"Распределение косвенных затрат"_s));
+    if (!Dialog) {
+        ShowWarning(ItemDialogNotAvailableText(Title));
         return false;
     }
-    const bool ok = dialog(GainSt, Row, &entries);
-    QApplication::processEvents();
-    if (!ok)
+    if (!Dialog(GainSt, Row, &entries))
         return false;
     if (Row->GetUsedParentTuning()) {
         TMasterObject *own = Row->GetOwnProductList();

@@ -24,6 +24,10 @@ TIndirectCostsTuningProc &IndirectCostsTuningDialog();
 // Tunes Row over the products under GainSt (required); true when its product
 // links changed, and the caller then evaluates what depends on them.
 bool TuneIndirectCosts(TKvorItem *GainSt, TCustomExpensesItem *Row);
+// The same through Dialog (titled Title when it is missing); PlanFilter
+// leaves out, in plans, the products whose costs reach the row through others.
+bool TuneProductShares(TKvorItem *GainSt, TCustomExpensesItem *Row, const TIndirectCostsTuningProc &Dialog,
+                       const QString &Title, bool PlanFilter);
 
 // The topmost ancestor of Row (or Row) below the first total, subtotal or
 // group row: evaluating it brings its section up to date.

@@ -1,0 +1,53 @@
+#pragma once
+// " План реализации основных средств" (view 29, family 25): per period the
+// revenue from selling fixed assets, the initial cost and the accumulated
+// wear of what is sold, for the objects marked for sale and their groups.
+// The footer shows the income from the sale; a loss shows as 0 there (it is
+// booked among the other expenses).
+
+#include "views/IOPlanEcoForms.h"
+
+class TOPFSaleReflector : public TPlanEcoReflector
+{
+public:
+    using TPlanEcoReflector::TPlanEcoReflector;
+    const char *ClassName() const override { return "TOPFSaleReflector"; }
+
+    int ConvertIndex(int J) override;
+    TTypeEcoData DataType(int) override { return dtCost; }
+    QString GetName() override;
+    int GetLevel() override;
+    bool CanBeExpanded() override;
+    void GetData(Currency &AData, int I, int J) override;
+};
+
+class TOPFSaleForm : public TIOPlanEcoForm
+{
+    Q_OBJECT
+
+public:
+    TOPFSaleForm(TViewLink *AViewLink, quint16 AViewType);
+    const char *ClassName() const override { return "TOPFSaleForm"; }
+    void AfterConstruction() override;
+
+    int AddItem(TKvorItem *AItem) override;
+    void GetFixedRowCaption(int AIndex, QString &S) override;
+    TReflector *GetFooterReflectors(int AIndex) override;
+    void ItemsToList(TKvorItem *AItem, quint32 ExclueFlags) override;
+    void CalcFixedRowHeights() override;
+    int GetRecalcStopIndex(int) override;
+    void CreateRootReflector() override;
+    int GetCurrentFactor() override { return -1; }
+    void GetFirstColCaption(QString &S) override { S = QStringLiteral("Наименование ОС"); }
+    void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+
+protected:
+    void FormCreate() override;
+
+private:
+    void UpdateItemList();
+    TKvorItem *FOPFSt = nullptr;
+};
+
+void RegisterOPFSaleViews();

@@ -1,0 +1,376 @@
+// The investment windows and the sale, write-off and own-means windows on a
+// small monthly plan with the program's fixed-asset and investment
+// sections, driven by keys and clicks on the focused widgets.
+#include "assets/AssetFixtures.h"
+#include "assets/ui/FundsDlgs.h"
+#include "assets/ui/InvestViews.h"
+#include "common/ModalDrivers.h"
+#include "assets/ui/OPFSaleViews.h"
+#include "assets/ui/OwnMeansViews.h"
+#include "assets/ui/RatesViews.h"
+#include "assets/ui/WriteOffCostsViews.h"
+#include "common/RecordingSheets.h"
+#include "economics/ui/EcoWindowFixtures.h"
+#include "views/GridFormTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A means row of the test's own that keeps its amounts by period, the start included.
+class TestMeansRow : public TPlanEcoItem
+{
+public:
+    using TPlanEcoItem::TPlanEcoItem;
+    std::map<int, Currency> Values;
+    TTypeEcoData GetDataType(int, int) override { return dtCost; }
+    bool GetCanEdit(int, int) override { return true; }
+    void GetData(Currency &AData, int I, int J) override
+    {
+        const auto it = Values.find(I);
+        AData = J == 0 && it != Values.end() ? it->second : Currency();
+    }
+    void SetData(Currency AData, int I, int J) override
+    {
+        if (J == 0)
+            Values[I] = AData;
+    }
+    Currency GetSumValue(int J, int T1, int T2) override
+    {
+        Currency sum;
+        for (int i = T1; i <= T2; ++i) {
+            Currency value;
+            GetData(value, i, J);
+            sum += value;
+        }
+        return sum;
+    }
+};
+
+// Every text of the first sheet an export wrote, joined.
+QString SheetText(const RecordingSheetExporter &Exporter)
+{
+    QStringList cells;
+    for (int r = 1; r <= 40; ++r)
+        for (int c = 1; c <= 20; ++c)
+            cells << Exporter.SheetAt(0)->Text(r, c);
+    return cells.join(u'|');
+}
+
+class AssetPlanWindows : public EcoWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAssetsViews();
+        RegisterStandardExpandRules();
+        InstallExpandHook();
+        EcoWindowFixture::SetUp();
+        RegisterAssetFixtureClasses();
+    }
+    void TearDown() override
+    {
+        EcoWindowFixture::TearDown();
+        RemoveExpandHook();
+    }
+    void Make(const AssetRecipe &R = {}) { v = std::make_unique<AssetVariant>(R); }
+    // The variant shown, the buildings group open in every window.
+    void Show()
+    {
+        Attach(*v);
+        for (quint16 kind : {VkInvest, VkOldInvest, VkOPFSale, VkWriteOffCostsOS})
+            v->Buildings->SetExpandedIn(kind, true);
+    }
+
+    template <class Form>
+    Form *OpenKind(quint16 Kind)
+    {
+        auto *form = dynamic_cast<Form *>(FormFromParam(m_manager->Perform(VmOpenView, Kind, 0)));
+        if (form) {
+            form->resize(1200, 500);
+            form->grItems->resize(1100, 420);
+            Flush();
+        }
+        return form;
+    }
+    template <class Form>
+    static int RowOf(Form *F, TKvorItem *Item)
+    {
+        for (int k = 0; k < F->ReflexCount(); ++k)
+            if (F->Reflectors(k)->Item() == Item)
+                return F->grItems->FixedRows() + k;
+        return -1;
+    }
+    // A second supplier of an acquisition.
+    TKvorItem *SecondSupplier(TNewFundsItem *Row)
+    {
+        TNewInvestItem *invest = v->InvestOf(Row);
+        TKvorItem *first = v->SupplierOf(Row);
+        auto *second = dynamic_cast<TKvorItem *>(v->Invest->CreateNewKvorObject(u"TOPFSupplierItem"_s));
+        TCustomerCreateStruct record;
+        KvorInitCustomerCreateStruct(&record);
+        record.ItemGroupNo = first->GetGroupNo();
+        record.ItemIdentNo = qint16(first->GetIdentNo() + 1);
+        record.ItemName = u"Поставщик"_s;
+        second->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        second->SetParent(invest);
+        return second;
+    }
+
+    std::unique_ptr<AssetVariant> v;
+};
+
+TEST_F(AssetPlanWindows, CostsAfterTheInServicePeriodAreReadOnlyAndTwoSuppliersLockTheRow)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401);
+    TNewFundsItem *press = v->Bought(402);
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    ASSERT_GE(RowOf(form, machine), 0);
+    const int row = RowOf(form, machine);
+    // Without a date every period takes costs.
+    EXPECT_TRUE(EditorOpensIn(form->grItems, CellOf(form, machine, 9, 0).x(), row));
+    TypeInCell(form->grItems, CellOf(form, machine, 2, 0).x(), row, u"500"_s);
+    Flush();
+    EXPECT_EQ(KindOf(v->InvestOf(machine), 2, 50), Cur(500));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+
+    v->InvestOf(machine)->SetIDate(3);
+    Flush();
+    EXPECT_TRUE(EditorOpensIn(form->grItems, CellOf(form, machine, 3, 1).x(), row));
+    EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, machine, 4, 0).x(), row));
+
+    SecondSupplier(press);
+    Flush();
+    EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, press, 2, 0).x(), RowOf(form, press)));
+
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const QString text = SheetText(exporter);
+    for (const QString &part : {u"Дата ввода в действие"_s, u"Объект 401"_s, u"500"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+}
+
+TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
+{
+    Make();
+    dynamic_cast<TCustomFundsItem *>(v->Buildings)->SetOptions(TItemOptions{pioMainWork}, true);
+    TNewFundsItem *machine = v->Bought(401);
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    QString proposed;
+    WhenModal<TInsertNewFundsDlg>([&](TInsertNewFundsDlg *d) {
+        proposed = d->edName->text();
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    form->grItems->SetRow(RowOf(form, machine));
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Insert, Qt::ControlModifier);
+    Flush();
+    ASSERT_EQ(v->Buildings->GetCount(), 2);
+    auto *added = dynamic_cast<TNewFundsItem *>(v->Buildings->GetItems(1));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), proposed);
+    EXPECT_EQ(added->GetGroupNo(), kInvestGroup);
+    ASSERT_NE(added->InvestSt(), nullptr);
+    const int row = RowOf(form, added);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(form->grItems->Row(), row);
+
+    const int rows = form->ReflexCount();
+    m_messages.Answer(mrYes);
+    EXPECT_TRUE(form->miDelete->isEnabled());
+    QApplication::setActiveWindow(form->window());
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Delete, Qt::ControlModifier);
+    Flush();
+    ASSERT_GT(m_messages.Count(), 0);
+    EXPECT_EQ(m_messages.Last().Text, u"Удалить статью \"%1\" ?"_s.arg(proposed));
+    EXPECT_EQ(v->Buildings->GetCount(), 1);
+    EXPECT_EQ(form->ReflexCount(), rows - 1);
+    EXPECT_GE(RowOf(form, machine), 0);
+}
+
+TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheChoice)
+{
+    Make();
+    TNewFundsItem *work = v->Bought(501, {.Group = 0});
+    work->InvestSt()->SetData(Cur(1000), 0, 12);
+    Show();
+    auto *form = OpenKind<TIOOldInvestForm>(VkOldInvest);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, work);
+    ASSERT_GE(row, 0);
+    form->grItems->SetRow(row);
+    form->grItems->SetCol(form->grItems->FixedCols());
+    form->grItems->setFocus();
+    QTest::keyClick(form->grItems, Qt::Key_F2);
+    Flush();
+    QComboBox *list = form->cbDate->Combo();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);
+    Flush();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(work->InvestSt()->GetIDate(), 0);
+
+    QTest::keyClick(form->grItems, Qt::Key_F2);
+    Flush();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    form->grItems->setFocus();
+    Flush();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(work->InvestSt()->GetIDate(), 2);
+    // A copy gives the date by its caption beside the cost.
+    form->grItems->SetSelection({form->grItems->FixedCols(), row, form->grItems->FixedCols() + 1, row});
+    QApplication::setActiveWindow(form->window());
+    form->grItems->setFocus();
+    QTest::keyClick(form->grItems, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(u"февраль 2012 г.\t"_s)) << qPrintable(copied);
+    EXPECT_TRUE(copied.contains(u"1"_s));
+    // The asset is in service from then on: every later period is recalculated.
+    for (int p : {2, 5, 12})
+        EXPECT_EQ(KindOf(work, p, 1), Cur(1000)) << p;
+    EXPECT_EQ(KindOf(work, 1, 1), Currency());
+}
+
+TEST_F(AssetPlanWindows, CustomsCellsNeedTheCustomsOptionAndTheVatRowIsNeverTyped)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401);
+    Show();
+    auto *supplier = dynamic_cast<TOPFSupplierItem *>(v->SupplierOf(machine));
+    ASSERT_NE(supplier, nullptr);
+    auto *form = dynamic_cast<TInvestCustomPayForm *>(
+        FormFromParam(m_manager->Perform(VmOpenZoomView, VkInvestCustomPay, reinterpret_cast<intptr_t>(
+                                                                               static_cast<TKvorObject *>(supplier)))));
+    ASSERT_NE(form, nullptr);
+    form->resize(1200, 400);
+    Flush();
+    ASSERT_EQ(form->ReflexCount(), 3);
+    const int col = form->grItems->FixedCols();
+    const int fees = form->grItems->FixedRows();
+    EXPECT_FALSE(EditorOpensIn(form->grItems, col, fees));
+    TItemOptions options = supplier->GetItemOptions();
+    options.Include(pioCustoms);
+    supplier->SetOptions(options);
+    Flush();
+    EXPECT_TRUE(EditorOpensIn(form->grItems, col, fees));
+    EXPECT_FALSE(EditorOpensIn(form->grItems, col, fees + 2));
+}
+
+TEST_F(AssetPlanWindows, AnObjectAppearsInTheSaleWindowOnceForSaleAndALossShowsNoIncome)
+{
+    Make();
+    TOldFundsItem *office = v->Old(201, {.Cost = 1000, .Wear = 200, .Rate = 1});
+    Show();
+    auto *form = OpenKind<TOPFSaleForm>(VkOPFSale);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(RowOf(form, office), -1);
+    office->SetOptions(TItemOptions{pioForSale}, true);
+    v->Buildings->SetExpandedIn(VkOPFSale, true);
+    m_manager->Perform(VmUpdateOtherViews, 0, 0);
+    Flush();
+    const int row = RowOf(form, office);
+    ASSERT_GE(row, 0);
+    // Sold for less than what is left of its value: the footer shows no income.
+    const QPoint revenue = CellOf(form, office, 3, 0);
+    TypeInCell(form->grItems, revenue.x(), row, u"100"_s);
+    TypeInCell(form->grItems, CellOf(form, office, 3, 1).x(), row, u"1000"_s);
+    Flush();
+    EXPECT_EQ(KindOf(office, 3, 5), Cur(100));
+    Currency income;
+    form->RootReflector()->GetData(income, 3, 3);
+    EXPECT_EQ(income, Currency());
+    Currency stored;
+    v->Main->GetData(stored, 3, 60);
+    EXPECT_LT(stored, Currency());
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const QString text = SheetText(exporter);
+    for (const QString &part : {u"Выручка от реализации"_s, u"Объект 201 (тек.)"_s,
+                                u"Доход от реализации основных средств"_s, u"100"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+}
+
+TEST_F(AssetPlanWindows, OnlyJanuaryAndJulyTakeWriteOffsAndTheWindowClosesWithoutTheTax)
+{
+    Make({.Agro = true});
+    TOldFundsItem *barn = v->Old(201, {.Cost = 1200, .Rate = 1});
+    Show();
+    auto *form = OpenKind<TfmWriteOffCostsOS>(VkWriteOffCostsOS);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, barn);
+    ASSERT_GE(row, 0);
+    // Periods are dated the day after they end: June is dated 1 July, December 1 January.
+    for (int p = 1; p <= 12; ++p) {
+        EXPECT_EQ(EditorOpensIn(form->grItems, CellOf(form, barn, p, 0).x(), row), p == 6 || p == 12) << p;
+        EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, barn, p, 1).x(), row)) << p;
+    }
+
+    QPointer<TfmWriteOffCostsOS> guard(form);
+    v->Project->SetAgroWithECXN(false);
+    form->Reinit();
+    Flush();
+    EXPECT_TRUE(!guard || !guard->isVisible());
+}
+
+TEST_F(AssetPlanWindows, UsesAboveTheStartLeaveARedRemainderAndMarkTheSectionModified)
+{
+    Make();
+    TKvorItem *profit = v->Row<TestMeansRow>(32, 48, 91);
+    TKvorItem *depreciation = v->Row<TestMeansRow>(32, 48, 92);
+    v->Link();
+    profit->SetData(Cur(100), 0, 0);
+    Show();
+    auto *form = OpenKind<TfmOwnMeansToInvest>(VkOwnMeansToInvest);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ReflexCount(), 2);
+    const int row = form->grItems->FixedRows();
+    const QPoint cell = CellOf(form, profit, 2, 0);
+    TypeInCell(form->grItems, cell.x(), row, u"150"_s);
+    Flush();
+    EXPECT_EQ(KindOf(profit, 2, 0), Cur(150));
+    EXPECT_TRUE(v->Project->DoGetDirty());
+    TReflector *r = form->Reflectors(0);
+    Currency rest;
+    r->GetData(rest, v->Project->GetRange() + 1, 0);
+    EXPECT_EQ(rest, Cur(-50));
+    EXPECT_EQ(r->Colors(v->Project->GetRange() + 1, 0), TColor(0x0000FF));
+    EXPECT_EQ(r->Colors(0, 0), TColor(0x808000));
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const QString text = SheetText(exporter);
+    for (const QString &part : {u"Сумма на начало"_s, u"Остаток суммы"_s, u"100"_s, u"-50"_s, u"150"_s})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+
+    auto *start = OpenKind<TfmOwnMeans>(VkOwnMeans);
+    ASSERT_NE(start, nullptr);
+    v->Project->DoSetDirty(false);
+    TypeInCell(start->grItems, 1, RowOf(start, depreciation), u"70"_s);
+    Flush();
+    EXPECT_EQ(KindOf(depreciation, 0, 0), Cur(70));
+    EXPECT_TRUE(v->Project->DoGetDirty());
+}
+
+} // namespace
