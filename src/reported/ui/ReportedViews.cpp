@@ -5,6 +5,7 @@
 #include "reported/ui/FactExpensesForms.h"
 #include "reported/ui/FactFlowForms.h"
 #include "reported/ui/FactGainForms.h"
+#include "reported/ui/FactGoodsForms.h"
 #include "reported/ui/FactMatResourceForms.h"
 #include "reported/ui/FactSalaryForms.h"
 #include "reported/ui/InsertFlowItemForms.h"
@@ -35,6 +36,8 @@ void RegisterReportedViews()
     RegisterView(QStringLiteral("TIOFactSalaryForm"), &CreateViewInstance<TIOFactSalaryForm>, VkFactSalary);
     RegisterView(QStringLiteral("TSalaryForOtherForm"), &CreateViewInstance<TSalaryForOtherForm>, VkSalaryForOther);
     RegisterView(QStringLiteral("TUseProfitForm"), &CreateViewInstance<TUseProfitForm>, VkUseProfit);
+    RegisterView(QStringLiteral("TIOFactGoodsForm"), &CreateViewInstance<TIOFactGoodsForm>, VkFactGoods);
+    RegisterView(QStringLiteral("TIOBuyCostForm"), &CreateViewInstance<TIOBuyCostForm>, VkBuyCost);
     RegisterFactExpensesExpandRules();
     RegisterFactMatResourceExpandRules();
     RegisterFactSalaryExpandRules();
