@@ -9,6 +9,7 @@
 #include "reported/FactGainFamily.h"
 #include "reported/FactServiceItems.h"
 #include "reported/UseProfitFamily.h"
+#include "reported/UseProfitFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -54,27 +55,6 @@ protected:
         return row;
     }
 };
-
-// The use of profit section as files of format 10 and 11 stored it: the
-// root (8192, 0) with the rows (8192, 50) and (8192, 20) under it, 42 in S of
-// period 3 of each; format 11 added the row's code.
-QByteArray UseProfitTail(int Range, qint32 Version)
-{
-    TBytes b;
-    b.Int(3).Byte(1);
-    for (qint16 ident : {0, 50, 20}) {
-        b.Str(u"TOneDataEcoItem"_s);
-        b.ItemHead(8192, ident, ident == 0 ? 0 : 8192, 0, 0, 0);
-        for (int k = 0; k <= Range; ++k)
-            b.Raw64(k == 3 ? 420'000 : 0);
-        b.Str(u"Статья %1"_s.arg(ident)).Int(0);
-        b.Int(0).Int(0).Int(0);
-        if (Version >= 11)
-            b.Str(u""_s);
-    }
-    b.Byte(0);
-    return b.Bytes();
-}
 
 } // namespace
 
@@ -174,7 +154,10 @@ TEST_F(ReportedRows, UseOfProfitIsReadFromOldFilesAndNeverWritten)
             EXPECT_EQ(dividends->GetName(), u"Статья 20"_s);
             EXPECT_EQ(dividends->GetSValue(3), Cur(42));
         }
+        // Linking puts the rows read under their root, and computes nothing.
         v.Link();
+        EXPECT_EQ(family->FindItemWord(8192, 20)->GetParent(), family->FindItemWord(8192, 0));
+        EXPECT_EQ(family->FindItemWord(8192, 0)->GetSValue(3), Cur(42));
         v.Project->SaveToFile(file);
     }
     EcoVariant again(file);

@@ -9,7 +9,10 @@
 #include "core/DataPrecisions.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactMaterialItems.h"
+#include "core/StreamFormat.h"
+#include "core/Streams.h"
 #include "economics/OneDataItems.h"
+#include "reported/UseProfitFixtures.h"
 #include "reported/ui/FactMatResourceForms.h"
 #include "reported/ui/FactSalaryForms.h"
 #include "reported/ui/UseProfitForms.h"
@@ -252,23 +255,15 @@ TEST_F(ResourceWindows, OldUseOfProfitIsShownReadOnlyAndAVariantWithoutItOpensNo
     // The rows a file of format 34 gives.
     TFamily *family = m_variant->Project->GetFamilies(11);
     ASSERT_NE(family, nullptr);
-    const auto make = [&](qint16 Ident, const QString &Name, TKvorItem *Parent) {
-        auto *row = new TOneDataEcoItem(family);
-        TEcoItemCreateStruct record;
-        KvorInitEcoItemCreateStruct(&record);
-        record.ItemGroupNo = 8192;
-        record.ItemIdentNo = Ident;
-        record.ItemName = Name;
-        if (Parent)
-            record.ItemParentGroupNo = 8192;
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        if (Parent)
-            row->SetParent(Parent);
-        return row;
-    };
-    TKvorItem *root = make(0, u"Использование прибыли, всего"_s, nullptr);
-    TKvorItem *dividends = make(20, u"Дивиденды"_s, root);
-    dividends->RunInUpdate([&] { dividends->SetSValue(2, Cur(5000)); });
+    TMemoryStream stream(UseProfitTail(m_variant->Project->GetRange(), 34));
+    {
+        const TStreamFormatVersionGuard reading(34);
+        family->LoadTailFromStream(stream);
+    }
+    ASSERT_EQ(family->GetCount(), 3);
+    TKvorItem *root = family->FindItemWord(8192, 0);
+    TKvorItem *dividends = family->FindItemWord(8192, 20);
+    ASSERT_TRUE(root && dividends);
     root->SetExpandedIn(VkUseProfit, true);
     m_variant->Link();
     auto *form = dynamic_cast<TUseProfitForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkUseProfit, 0)));
@@ -280,9 +275,9 @@ TEST_F(ResourceWindows, OldUseOfProfitIsShownReadOnlyAndAVariantWithoutItOpensNo
     ASSERT_GE(row, 0);
     EXPECT_EQ(form->InternalGetReflex(row)->Level() + 1, dividends->GetLevel());
     // Nothing typed here would be saved: no cell opens, no row is added or removed.
-    EXPECT_FALSE(EditorOpensIn(form->grItems, ColOf(form, 2), row));
-    TypeInCell(form->grItems, ColOf(form, 2), row, u"7"_s);
-    EXPECT_EQ(dividends->GetSValue(2), Cur(5000));
+    EXPECT_FALSE(EditorOpensIn(form->grItems, ColOf(form, 3), row));
+    TypeInCell(form->grItems, ColOf(form, 3), row, u"7"_s);
+    EXPECT_EQ(dividends->GetSValue(3), Cur(42));
     OpenMenuOn(form, dividends);
     for (QAction *a : {form->miInsert, form->miDelete, form->miRename, form->miDelPeriod})
         EXPECT_FALSE(a->isVisible() && a->isEnabled()) << a->text().toStdString();
@@ -290,5 +285,5 @@ TEST_F(ResourceWindows, OldUseOfProfitIsShownReadOnlyAndAVariantWithoutItOpensNo
     QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Insert, Qt::ControlModifier);
     QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Delete, Qt::ControlModifier);
     Flush();
-    EXPECT_EQ(family->GetCount(), 2);
+    EXPECT_EQ(family->GetCount(), 3);
 }
