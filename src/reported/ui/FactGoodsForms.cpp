@@ -4,6 +4,7 @@
 #include "core/KvorItems.h"
 #include "reported/FactGoodsItems.h"
 #include "shell/ProjectOptions.h"
+#include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
 
 #include <QAction>
@@ -149,4 +150,23 @@ int TIOBuyCostForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TIOBuyCostForm.AddItem");
     return AddReflector(new TGoodsTableReflector(AItem, this, kBuyCostKinds));
+}
+
+int TIOBuyCostForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    const int result = TIOShowUnitForm::GetGraphicReflectors(AList);
+    if (result <= 0)
+        return result;
+    const int kind = kBuyCostKinds[size_t(std::clamp(GraphicIndex(), 0, 2))];
+    const double scale = Project() ? Project()->DoGetScaleValue() : 0.0;
+    for (int k = 0; k < AList->Count(); ++k)
+        if (TGraphicReflector *g = AList->Items(k))
+            g->OnGetData = [kind, scale](TGraphicReflector *Sender, int I, int, Currency &AData) {
+                AData = Currency();
+                if (TKvorItem *item = Sender->Item())
+                    item->GetData(AData, I, kind);
+                if (kind != 1 && scale != 0.0)
+                    AData = AData / scale;
+            };
+    return result;
 }

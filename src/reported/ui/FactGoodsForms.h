@@ -57,6 +57,9 @@ public:
     void GetFirstColCaption(QString &S) override { S = QStringLiteral("Виды товаров"); }
     void CreateRootReflector() override;
     int AddItem(TKvorItem *AItem) override;
+    // A chart shows the purchase value, the quantity sold or the purchase
+    // price as the chosen sub-column says; money in the display scale.
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
 
 protected:
     void FormCreate() override;

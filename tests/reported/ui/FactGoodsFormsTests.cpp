@@ -9,6 +9,7 @@
 #include "reported/FactGoodsItems.h"
 #include "reported/ui/FactGoodsForms.h"
 #include "shell/ProjectOptions.h"
+#include "views/GraphicReflectors.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -153,4 +154,16 @@ TEST_F(GoodsWindows, ThePurchaseCostWindowShowsTheQuantitySoldWithoutTakingIt)
     EXPECT_FALSE(tea->GetBSValue(2).IsZero());
     EXPECT_EQ(tea->GetBCValue(2), EcoDivide(tea->GetBSValue(2), Cur(4)));
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+
+    // Charted: the quantity sold as it is. The rows a chart window hands
+    // back are marked.
+    form->grItems->OnRowCanBeMarked = nullptr;
+    const auto chart = [&](int Factor) {
+        form->SetGraphicIndex(Factor);
+        form->grItems->SetSelectedRows(row, true);
+        TGraphicReflexList list;
+        EXPECT_EQ(int(form->Perform(VmFillGraphicList, 0, intptr_t(&list))), 1);
+        return list.Count() > 0 ? list.Items(0)->GetDisplayValue(2) : Currency();
+    };
+    EXPECT_EQ(chart(1), Cur(4));
 }
