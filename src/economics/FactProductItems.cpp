@@ -79,20 +79,6 @@ bool ChargedDirectRow(TKvorItem *Row)
     return Row->GetIdentNo() == kSalaryIdent || Row->GetIdentNo() == kOtherDirectIdent;
 }
 
-// The factor from this row's unit to the union row's, 0 when there is none
-// to apply; a union row without a unit takes the source's when it may.
-double JoinUnitFactor(TKvorItem *Source, TKvorItem *Union)
-{
-    const int u = Source->GetUnitCode(), w = Union->GetUnitCode();
-    if (u > 0 && w > 0 && u != w) {
-        double f = 0.0;
-        Source->Owner()->GetInfo(TInfoDst(&f), kInfoUnitRate, w, u);
-        return std::isfinite(f) ? f : 0.0;
-    }
-    if (w < 0 && Source->EcoFlagSet(efJOINUNITCODE))
-        Union->SetUnitCode(u);
-    return 0.0;
-}
 
 // A copied product record in the union row's unit: quantities scaled, the
 // price kept on the same revenue.
@@ -119,6 +105,19 @@ const TDatedJoinStruct *RequireJoin(TJoinStruct *P, TKvorItem *&Union, const cha
 }
 
 } // namespace
+
+double JoinUnitFactor(TKvorItem *Source, TKvorItem *Union)
+{
+    const int u = Source->GetUnitCode(), w = Union->GetUnitCode();
+    if (u > 0 && w > 0 && u != w) {
+        double f = 0.0;
+        Source->Owner()->GetInfo(TInfoDst(&f), kInfoUnitRate, w, u);
+        return std::isfinite(f) ? f : 0.0;
+    }
+    if (w < 0 && Source->EcoFlagSet(efJOINUNITCODE))
+        Union->SetUnitCode(u);
+    return 0.0;
+}
 
 // ---- TFactProductItem ------------------------------------------------------------------------------
 

@@ -56,4 +56,9 @@ public:
     void JoinTo(TJoinStruct *P) override;
 };
 
+// The factor from the unit of a row a union joins to its union row's, 0
+// when there is none to apply; a union row without a unit takes the
+// source's when the source allows it (efJOINUNITCODE).
+double JoinUnitFactor(TKvorItem *Source, TKvorItem *Union);
+
 void RegisterFactProductClasses();

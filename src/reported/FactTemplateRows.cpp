@@ -7,6 +7,7 @@
 #include "economics/FactFamilies.h"
 #include "economics/PlanExpensesFamilies.h"
 #include "reported/FactGainFamily.h"
+#include "reported/FactGoodsFamily.h"
 #include "reported/FactProfitFamily.h"
 #include "reported/FactTradeFamily.h"
 
@@ -31,10 +32,13 @@ void MakeRows(TFamily *Family, std::initializer_list<TTemplateRow> Rows)
 
 void FillFactGainRoot(TFamily *Family)
 {
-    // The goods section keeps its own root.
-    if (!Family || Family->KvorClassType() != &TFactGainFamily::ClassInfo || Family->TFamily::FindItemWord(1, 0))
+    if (!dynamic_cast<TFactGainFamily *>(Family) || Family->TFamily::FindItemWord(1, 0))
         return;
-    MakeRows(Family, {{u"TFactGainItem", 1, 0, u"Выручка от реализации", {efTOTAL, efHASNATDATA}, 0, 0}});
+    // The goods total sums the money of its kinds of goods, never their quantities.
+    if (dynamic_cast<TFactGoodsFamily *>(Family))
+        MakeRows(Family, {{u"TFactGoodsItem", 1, 0, u"Выручка от реализации товаров", {efTOTAL}, 0, 0}});
+    else
+        MakeRows(Family, {{u"TFactGainItem", 1, 0, u"Выручка от реализации", {efTOTAL, efHASNATDATA}, 0, 0}});
 }
 
 void FillFactProfitRows(TFamily *Family)

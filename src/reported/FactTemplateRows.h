@@ -1,7 +1,7 @@
 #pragma once
 // What a fact variant's template holds in its reported sections beyond what
-// creating the families gives: the revenue root, the profit rows and the
-// standard tree of the reported costs (of trade: the distribution costs under
+// creating the families gives: the revenue root (of trade: the goods total),
+// the profit rows and the standard tree of the reported costs (of trade: the distribution costs under
 // the full cost of the goods sold). Each builder looks for its own family
 // and leaves the others alone; a family that holds its rows already is left
 // as it is.

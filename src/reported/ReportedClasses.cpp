@@ -4,6 +4,8 @@
 #include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
 #include "reported/FactGainFamily.h"
+#include "reported/FactGoodsFamily.h"
+#include "reported/FactGoodsItems.h"
 #include "reported/FactProfitFamily.h"
 #include "reported/FactServiceItems.h"
 #include "reported/FactTradeFamily.h"
@@ -23,4 +25,6 @@ void RegisterReportedClasses()
     RegisterFactSumMatExpensesClasses();
     RegisterFactServiceClasses();
     RegisterFactTradeFamilyClasses();
+    RegisterFactGoodsItemClasses();
+    RegisterFactGoodsFamilyClasses();
 }

@@ -23,7 +23,9 @@ public:
     void Evaluate(int, int) override {}
     void JoinTo(TJoinStruct *P) override;
     qint16 GetNextUserIdent(qint16 Mask) override;
-    void Parse() override {}
+    // Only puts the rows of an old file under their parents, as the window
+    // shows them; nothing is computed.
+    void Parse() override { ParseList(); }
     bool CanJoin() override { return true; }
 };
 

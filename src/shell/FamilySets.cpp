@@ -60,6 +60,7 @@ const std::vector<TFamilySetRow> &FamilySetTable()
         // products in production and agriculture), profit and the use of
         // profit read from older files.
         {"TFactGainFamily", In({fsFactProduction, fsFactService, fsFactAgro, fsFactOther})},
+        {"TFactGoodsFamily", In({fsFactTrade})},
         {"TFactExpensesFamily", In({fsFactService, fsFactOther})},
         {"TFactTradeFamily", In({fsFactTrade})},
         {"TFactEcoFamily", In({fsFactProduction, fsFactAgro})},

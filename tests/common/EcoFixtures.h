@@ -103,7 +103,7 @@ inline void InitEcoFixtureFamilySets()
     // of these tests make those they need.
     for (int kind = 0; kind < kFamilySetCount; ++kind)
         for (const char *name : {"TFactGainFamily", "TFactExpensesFamily", "TFactEcoFamily", "TFactProfitFamily",
-                                 "TUseProfitFamily", "TProfitFamily", "TPlanUseProfitFamily"})
+                                 "TUseProfitFamily", "TProfitFamily", "TPlanUseProfitFamily", "TFactGoodsFamily"})
             FamilySet(TFamilySetKind(kind)).removeAll(QString::fromLatin1(name));
 }
 

@@ -6,6 +6,7 @@
 #include "economics/FactFamilies.h"
 #include "economics/FactProductItems.h"
 #include "reported/FactGainFamily.h"
+#include "reported/FactGoodsItems.h"
 #include "reported/FactProfitFamily.h"
 
 #include <QTemporaryDir>
@@ -13,6 +14,14 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Trade variants report their revenue in the goods section.
+qint16 RevenueNo(TCalcType Kind)
+{
+    return Kind == etTRADE ? qint16(35) : eco::kFactGainFamily;
+}
+} // namespace
 
 TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
 {
@@ -26,7 +35,7 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
         {etSERVICE, ptFact, "TFactExpensesFamily", "TFactGainFamily"},
         {etOTHER, ptFact, "TFactExpensesFamily", "TFactGainFamily"},
         {etSERVICE, ptFactMP, "TFactExpensesFamily", "TFactGainFamily"},
-        {etTRADE, ptFact, nullptr, nullptr},
+        {etTRADE, ptFact, "TFactTradeFamily", "TFactGoodsFamily"},
     };
     RegisterEcoFixtureClasses();
     InitFamilySets();   // the program's sets, as the templates are made with
@@ -44,7 +53,7 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
             if (k.Revenue) {
                 TFamily *costs = v.Project->GetFamilies(eco::kFactCostsFamily);
                 EXPECT_STREQ(costs ? costs->ClassName() : nullptr, k.Costs);
-                EXPECT_STREQ(v.Project->GetFamilies(eco::kFactGainFamily)->ClassName(), k.Revenue);
+                EXPECT_STREQ(v.Project->GetFamilies(RevenueNo(k.Kind))->ClassName(), k.Revenue);
                 // The sales result sums the revenue and the costs.
                 auto *sales = dynamic_cast<TKvorItem *>(v.Project->SearchObject(eco::kFactProfitFamily, 128, 1));
                 ASSERT_NE(sales, nullptr);
@@ -65,12 +74,17 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
             EXPECT_EQ(costing->MatResource()->GetCount(), 5);
             EXPECT_NE(costing->CostToCost(), nullptr);
         }
-        auto *revenue = dynamic_cast<TFactGainFamily *>(again.Project->GetFamilies(eco::kFactGainFamily));
+        auto *revenue = dynamic_cast<TFactGainFamily *>(again.Project->GetFamilies(RevenueNo(k.Kind)));
         ASSERT_NE(revenue, nullptr);
         ASSERT_NE(revenue->Root(), nullptr);
-        // A producer reports its products, the others rows of revenue.
-        TKvorItem *row = k.Kind == etPRODUCTION || k.Kind == etAGRO ? static_cast<TKvorItem *>(new TFactProductItem(revenue))
-                                                                    : new TEcoItem(revenue);
+        // A producer reports its products, a trader its goods, the others rows of revenue.
+        TKvorItem *row = nullptr;
+        if (k.Kind == etPRODUCTION || k.Kind == etAGRO)
+            row = new TFactProductItem(revenue);
+        else if (k.Kind == etTRADE)
+            row = new TFactGoodsItem(revenue);
+        else
+            row = new TEcoItem(revenue);
         TEcoItemCreateStruct record;
         record.ItemGroupNo = 1;
         record.ItemIdentNo = 300;
@@ -80,7 +94,7 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
         again.Project->ParseFamilies();
         row->SetSValue(1, Cur(500));
         // As an entry in the revenue window recalculates the variant.
-        again.Project->RecalcProject(eco::kFactGainFamily, 1, again.Project->GetRange());
+        again.Project->RecalcProject(RevenueNo(k.Kind), 1, again.Project->GetRange());
         auto *sales = dynamic_cast<TKvorItem *>(again.Project->SearchObject(eco::kFactProfitFamily, 128, 1));
         ASSERT_NE(sales, nullptr);
         EXPECT_EQ(revenue->Root()->GetSValue(1), Cur(500));

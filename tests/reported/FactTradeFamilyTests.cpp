@@ -5,6 +5,8 @@
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/EcoConsts.h"
+#include "reported/FactGoodsFamily.h"
+#include "reported/FactGoodsItems.h"
 #include "reported/FactTradeFamily.h"
 #include "reported/OneDataCostItems.h"
 
@@ -33,14 +35,20 @@ protected:
         recipe.PlanType = ptFact;
         return recipe;
     }
-    // The goods section's root and purchase cost of the goods sold.
-    static TKvorItem *AddGoodsRows(EcoVariant &V)
+    // A kind of goods of the goods section bought for Value in period P; the
+    // section's purchase cost of the goods sold, evaluated.
+    static TKvorItem *BuyGoods(EcoVariant &V, int P, Currency Value)
     {
-        V.Row<TFactOneDataCostItem>(35, 1, 0, {efTOTAL});
-        TKvorItem *buy = V.Row<TFactOneDataCostItem>(35, 6, 5, {efTOTAL, efONLYCOST});
-        V.Project->SortFamilies();
+        auto *goods = dynamic_cast<TFactGoodsFamily *>(V.Project->GetFamilies(35));
+        EXPECT_NE(goods, nullptr);
+        if (!goods)
+            return nullptr;
+        auto *row = V.Row<TFactGoodsItem>(35, 1, 301, {efHASNATDATA}, goods->Root());
         V.Link();
-        return buy;
+        row->RunInUpdate([&] { row->SetBSValue(P, Value); });
+        row->SetModified(true);
+        V.Project->RecalcProject(35, 1, V.Project->GetRange());
+        return goods->BuyGoods();
     }
 };
 
@@ -73,12 +81,13 @@ TEST_F(FactTradeFamilyTest, ATemplateVariantLinksEvaluatesAndReopens)
         ASSERT_NE(sales, nullptr);
         EXPECT_GE(sales->IndexOf(family->CostPrice()), 0);
 
-        TKvorItem *buy = AddGoodsRows(v);
+        TKvorItem *buy = BuyGoods(v, 3, Cur(30000));
+        ASSERT_NE(buy, nullptr);
+        EXPECT_EQ(buy->GetSValue(3), Cur(30000));
         EXPECT_EQ(family->BuyGoods(), buy);
         TKvorItem *depreciation = family->FindItemWord(4, 15);
         ASSERT_NE(depreciation, nullptr);
         depreciation->SetSValue(3, Cur(70000));
-        buy->SetSValue(3, Cur(30000));
         ASSERT_GE(family->CostPrice()->IndexOf(buy), 0);
         v.Project->RecalcProject(eco::kFactCostsFamily, 1, v.Project->GetRange());
         EXPECT_EQ(root->GetSValue(3), Cur(70000));
@@ -90,10 +99,14 @@ TEST_F(FactTradeFamilyTest, ATemplateVariantLinksEvaluatesAndReopens)
     ASSERT_NE(family, nullptr);
     EXPECT_EQ(family->FindItemWord(4, 15)->GetSValue(3), Cur(70000));
     ASSERT_NE(family->BuyGoods(), nullptr);
+    // The purchase cost is computed as the variant opens, never read.
+    EXPECT_EQ(family->BuyGoods()->GetSValue(3), Cur(30000));
+    EXPECT_EQ(family->CostPrice()->GetSValue(3), Cur(100000));
     again.Project->RecalcProject(eco::kFactCostsFamily, 1, again.Project->GetRange());
     EXPECT_EQ(family->CostPrice()->GetSValue(3), Cur(100000));
 
     // Without the goods section the full cost is the distribution costs alone.
+    FamilySet(fsFactTrade).removeAll(u"TFactGoodsFamily"_s);
     EcoVariant bare(Trade());
     auto *alone = dynamic_cast<TFactTradeFamily *>(bare.Project->GetFamilies(eco::kFactCostsFamily));
     ASSERT_NE(alone, nullptr);

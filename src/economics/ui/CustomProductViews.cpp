@@ -243,6 +243,22 @@ void TIOCustomProductForm::RefreshBottomGrid()
     grBottom->viewport()->update();
 }
 
+void TIOCustomProductForm::ClearBottomGridStocks()
+{
+    constexpr int kKindStock = 7;
+    const int p = GetDateIndex(grBottom->Col()) - 1;
+    TReflector *last = nullptr;
+    for (int i = 0; i < ReflexCount(); ++i) {
+        last = Reflectors(i);
+        if (TKvorItem *item = last ? last->Item() : nullptr)
+            item->ClearData(kKindStock, p, p);
+    }
+    TKvorItem *item = last ? last->Item() : nullptr;
+    if (!item)
+        return;
+    ViewLink()->RecalcProject(item->GetFamilyNo(), p, Project()->GetRange());
+}
+
 void TIOCustomProductForm::SyncBottomGrid()
 {
     grBottom->SetHeaderPeriod(grItems->HeaderPeriod());

@@ -131,6 +131,10 @@ protected:
     TKvorItem *RequireCurrentItem(const char *Place);
     // Repaints the stock grid and lets it take typing only where it may.
     void RefreshBottomGrid();
+    // Clears, for every row, the stock the stock grid's current column shows
+    // (the closing stock, data kind 7, of the period before) and recalculates
+    // the variant from that period.
+    void ClearBottomGridStocks();
     // The export lines of a row: its name line (with the unit when the unit
     // column is shown), and a detail line Name of data kind Kind for every
     // exported period, read Shift periods earlier, negative figures in red

@@ -14,7 +14,6 @@ namespace {
 
 constexpr qint16 kRevenueFamily = 2;
 constexpr quint8 kAutoStocksOption = 'p';
-constexpr int kKindStock = 7;
 
 // Recomputes the stocks of Row and everything below it, each group after its
 // children, from period From to the end of the variant.
@@ -103,15 +102,5 @@ void TFactProductForm::miDelPeriodClick()
         TIOProductForm::miDelPeriodClick();
         return;
     }
-    const int p = GetDateIndex(grBottom->Col()) - 1;
-    TReflector *last = nullptr;
-    for (int i = 0; i < ReflexCount(); ++i) {
-        last = Reflectors(i);
-        if (TKvorItem *item = last ? last->Item() : nullptr)
-            item->ClearData(kKindStock, p, p);
-    }
-    TKvorItem *item = last ? last->Item() : nullptr;
-    if (!item)
-        return;
-    ViewLink()->RecalcProject(item->GetFamilyNo(), p, Project()->GetRange());
+    ClearBottomGridStocks();
 }

@@ -5,8 +5,12 @@
 #include "reported/ui/FactExpensesForms.h"
 #include "reported/ui/FactFlowForms.h"
 #include "reported/ui/FactGainForms.h"
+#include "reported/ui/FactGoodsForms.h"
+#include "reported/ui/FactMatResourceForms.h"
+#include "reported/ui/FactSalaryForms.h"
 #include "reported/ui/InsertFlowItemForms.h"
 #include "reported/ui/SimpleGainForms.h"
+#include "reported/ui/UseProfitForms.h"
 #include "views/ItemEntryRoutines.h"
 #include "views/ViewRegistry.h"
 
@@ -27,6 +31,15 @@ void RegisterReportedViews()
                  VkFactServiceExpenses);
     RegisterView(QStringLiteral("TFactTradeExpensesForm"), &CreateViewInstance<TFactTradeExpensesForm>,
                  VkFactTradeExpenses);
+    RegisterView(QStringLiteral("TIOFactMatResourcesForm"), &CreateViewInstance<TIOFactMatResourcesForm>,
+                 VkFactMatResources);
+    RegisterView(QStringLiteral("TIOFactSalaryForm"), &CreateViewInstance<TIOFactSalaryForm>, VkFactSalary);
+    RegisterView(QStringLiteral("TSalaryForOtherForm"), &CreateViewInstance<TSalaryForOtherForm>, VkSalaryForOther);
+    RegisterView(QStringLiteral("TUseProfitForm"), &CreateViewInstance<TUseProfitForm>, VkUseProfit);
+    RegisterView(QStringLiteral("TIOFactGoodsForm"), &CreateViewInstance<TIOFactGoodsForm>, VkFactGoods);
+    RegisterView(QStringLiteral("TIOBuyCostForm"), &CreateViewInstance<TIOBuyCostForm>, VkBuyCost);
     RegisterFactExpensesExpandRules();
+    RegisterFactMatResourceExpandRules();
+    RegisterFactSalaryExpandRules();
     ItemDialogMakers().FlowItem = [] { return std::make_unique<TInsertFlowItemForm>(); };
 }

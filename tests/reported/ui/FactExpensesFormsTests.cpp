@@ -6,6 +6,8 @@
 
 #include "economics/FactFamilies.h"
 #include "reported/FactTemplateRows.h"
+#include "reported/FactGoodsFamily.h"
+#include "reported/FactGoodsItems.h"
 #include "reported/FactTradeFamily.h"
 #include "reported/OneDataCostItems.h"
 #include "reported/ui/FactExpensesForms.h"
@@ -18,31 +20,20 @@ namespace {
 class CostWindow : public FactWindowTest
 {
 protected:
-    // A production variant with its costing section: the balance lines the
-    // section checks stand in a small input family.
-    void OpenProductionVariant()
+    // A kind of goods bought for Value in period P; the goods section's
+    // purchase cost of the goods sold (35: 6, 5), evaluated.
+    TKvorItem *BuyGoods(int P, Currency Value)
     {
-        OpenVariant(etPRODUCTION);
-        TProject *project = m_variant->Project;
-        delete project->GetFamilies(104);
-        auto *balance = new TestInputFamily(project);
-        for (auto [group, ident] : {std::pair{0, 2110}, std::pair{0, 2140}, std::pair{0, 2150}, std::pair{103, 2100}})
-            new TestMatrixItem(balance, qint16(group), qint16(ident));
-        auto *costs = new TFactEcoFamily(project);
-        FillFactCostRows(costs);
-        m_variant->Project->SortFamilies();
+        auto *goods = dynamic_cast<TFactGoodsFamily *>(m_variant->Project->GetFamilies(35));
+        EXPECT_NE(goods, nullptr);
+        if (!goods)
+            return nullptr;
+        auto *row = m_variant->Row<TFactGoodsItem>(35, 1, 301, {efHASNATDATA}, goods->Root());
         m_variant->Link();
-        ExpandByRules();
-    }
-    // The goods section's purchase cost of the goods sold (35: 6, 5) and root,
-    // as the reported goods section holds them.
-    TKvorItem *AddGoodsRows()
-    {
-        m_variant->Row<TFactOneDataCostItem>(35, 1, 0, {efTOTAL});
-        TKvorItem *buy = m_variant->Row<TFactOneDataCostItem>(35, 6, 5, {efTOTAL, efONLYCOST});
-        m_variant->Project->SortFamilies();
-        m_variant->Link();
-        return buy;
+        row->RunInUpdate([&] { row->SetBSValue(P, Value); });
+        row->SetModified(true);
+        m_variant->Project->RecalcProject(35, 1, m_variant->Project->GetRange());
+        return goods->BuyGoods();
     }
     TPrimaryGridForm *ShowCost()
     {
@@ -216,12 +207,11 @@ TEST_F(CostWindow, TheProductWindowShowsTheReportedCostAsItsOnlyFooterRow)
 TEST_F(CostWindow, TheTradeWindowListsThePurchaseCostOfTheGoodsSoldFirstInGreenOneLevelHigher)
 {
     OpenVariant(etTRADE);
-    TKvorItem *buy = AddGoodsRows();
+    TKvorItem *buy = BuyGoods(2, Cur(30000));
     TKvorItem *distribution = Find(1, 6, 1);
     TKvorItem *wages = Find(1, 6, 2);
     ASSERT_TRUE(distribution && wages);
-    for (TKvorItem *row : {buy, Find(1, 4, 15)})
-        row->SetSValue(2, Cur(30000));
+    Find(1, 4, 15)->SetSValue(2, Cur(30000));
     m_variant->Project->RecalcProject(1, 1, m_variant->Project->GetRange());
     auto *form = OpenView<TFactTradeExpensesForm>(VkFactTradeExpenses);
     ASSERT_NE(form, nullptr);

@@ -11,7 +11,9 @@
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "core/ViewKinds.h"
+#include "economics/FactFamilies.h"
 #include "exchange/ExcelExporterFactory.h"
+#include "reported/FactTemplateRows.h"
 #include "reported/ui/ReportedViews.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ReflexForms.h"
@@ -50,6 +52,22 @@ protected:
         m_variant = std::make_unique<EcoVariant>(Recipe);
         ExpandByRules();
         m_manager.reset(CreateViewManager(m_variant->Project));
+    }
+    // A production variant with its costing section: the balance lines the
+    // section checks stand in a small input family.
+    void OpenProductionVariant()
+    {
+        OpenVariant(etPRODUCTION);
+        TProject *project = m_variant->Project;
+        delete project->GetFamilies(104);
+        auto *balance = new TestInputFamily(project);
+        for (auto [group, ident] : {std::pair{0, 2110}, std::pair{0, 2140}, std::pair{0, 2150}, std::pair{103, 2100}})
+            new TestMatrixItem(balance, qint16(group), qint16(ident));
+        auto *costs = new TFactEcoFamily(project);
+        FillFactCostRows(costs);
+        m_variant->Project->SortFamilies();
+        m_variant->Link();
+        ExpandByRules();
     }
     // The rows the windows' expand rules name open, as loading marks them.
     void ExpandByRules()
