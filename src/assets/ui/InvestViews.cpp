@@ -10,6 +10,8 @@
 #include "core/MessageService.h"
 #include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
+#include "assets/ui/OPFSaleViews.h"
+#include "views/GraphicReflectors.h"
 #include "core/ViewKinds.h"
 #include "partners/OPFSupplierItems.h"
 #include "partners/CustomerItems.h"
@@ -361,6 +363,9 @@ TInvestForm::TInvestForm(TViewLink *AViewLink, quint16 AViewType)
     connect(sbSuppliers, &QToolButton::clicked, this, [this] { RunCommand([this] { sbSuppliersClick(); }); });
     cbDate = new TDateListOverlay(grItems, [this](int Index) { RunCommand([&] { ApplyDate(Index); }); });
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+    disconnect(miChangeGraphicIndex, &QAction::triggered, nullptr, nullptr);
+    connect(miChangeGraphicIndex, &QAction::triggered, this,
+            [this] { RunCommand([this] { miChangeGraphicFactorClick(); }); });
 }
 
 TInvestForm::~TInvestForm() = default;
@@ -664,6 +669,73 @@ void TInvestForm::ExportRow(TReflector *Source, TExportReflector *Target)
     TIOPlanEcoForm::ExportRow(Source, Target);
     if (auto *r = dynamic_cast<TInvestReflector *>(Source); r && Target)
         Target->SetNames(1, DateCaption(r->Item(), r->IDate()));
+}
+
+bool TInvestForm::IsTotalReflector(TReflector *R)
+{
+    return R && (R == FRootReflector || (R->Item() && R->Item()->FlagSet(kFundsSystem)));
+}
+
+int TInvestForm::GetGraphicColumn(TReflector *R, int, bool)
+{
+    if (GraphicIndex() == 0 && IsTotalReflector(R))
+        return 14;
+    return R ? R->ConvertIndex(GraphicIndex()) : GraphicIndex();
+}
+
+int TInvestForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TInvestForm.GetGraphicReflectors");
+    TKvorHostObject *project = Project();
+    // The series read what the grid shows: an acquisition's costs are its investment's.
+    const auto asShown = [](TGraphicReflector *Sender, int I, int J, Currency &AData) {
+        if (TReflector *r = Sender->Reflect())
+            r->GetData(AData, I, J);
+    };
+    int result = 0;
+    if (GraphicIndex() == grItems->HeaderPeriod()) {
+        AList->ParentViewType = ViewType();
+        TReflector *r = nullptr;
+        for (int row = grItems->FixedRows(); row < grItems->RowCount() && !r; ++row)
+            if (grItems->SelectedRows(row))
+                r = RowReflector(row);
+        for (int k = 0; k < grItems->FooterRowCount() && !r; ++k)
+            if (grItems->SelectedFooters(k))
+                r = GetFooterReflectors(k);
+        if (!r || !r->Item())
+            return 0;
+        const bool total = IsTotalReflector(r);
+        const QStringList titles = InvestTitles();
+        for (int s = 0; s < (total ? 1 : 2); ++s) {
+            TGraphicReflector *g = AList->AddGraphicReflector();
+            g->SetItem(r->Item());
+            g->SetReflect(r);
+            g->SetAlias(total ? r->GetName() : titles.value(s));
+            g->SetGraphOwnIndex(s);
+            g->SetGraphDataType(dtCost);
+            g->SetSelectionIndex(total ? 14 : r->ConvertIndex(s));
+        }
+        AList->RangeType = rtInput;
+        AList->SetStateIs(gsMoneyType, true);
+        AList->SubColumn = qint16(GraphicIndex());
+        AList->SetMainName(total ? QString() : r->Item()->GetName());
+        InitGraphList(AList);
+        result = AList->Count();
+    } else {
+        result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+        const bool totalOnly = AList->Count() == 1 && GraphicIndex() == 0 && IsTotalReflector(AList->Items(0)->Reflect());
+        AList->SetMainName(totalOnly ? QString() : InvestTitles().value(GraphicIndex()));
+    }
+    for (int k = 0; k < AList->Count(); ++k)
+        AList->Items(k)->OnGetData = asShown;
+    AList->SetYUnits(project ? project->DoGetScaledCurrencyName().toLower() : QString());
+    return result;
+}
+
+void TInvestForm::miChangeGraphicFactorClick()
+{
+    int next = NextChartIndex(GraphicIndex(), grItems->HeaderPeriod(), GetMarkedRowCount());
+    SetGraphicIndexUnconditionally(this, next);
 }
 
 // ---- unfinished investments at the start ---------------------------------------------------------------

@@ -135,6 +135,10 @@ public:
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
     QString XLCaption() override { return QStringLiteral("Приобретение основных средств"); }
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    // Either cost column over the periods, or both of the one marked row.
+    int GetGraphicColumn(TReflector *R, int ARow, bool AFooter) override;
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    void miChangeGraphicFactorClick();
 
     void miDateClick();
     void miDelStrClick();
@@ -148,6 +152,7 @@ protected:
 private:
     void UpdateItemList();
     void ApplyDate(int Index);
+    bool IsTotalReflector(TReflector *R);
     TKvorItem *FRootSt = nullptr;
 };
 
