@@ -998,27 +998,51 @@ void TInvestCustomPayForm::CheckMenus(int ACol, int ARow)
         a->setEnabled(a->isEnabled() && before);
 }
 
-std::unique_ptr<TExportManager> CreateInvestExportManager(TKvorObject *AOwner)
+TInvestExportManager::TInvestExportManager(TKvorObject *AOwner) : TSheetExportManager(AOwner)
 {
-    std::unique_ptr<TExportManager> manager = CreateStandartExportManager(AOwner);
-    if (manager)
-        manager->SetBeforeFillTable([](TExportManager *, IRTFTable *Table) {
-            if (!Table)
-                return;
-            Table->SetFixedColWidth(0, 55);
-            Table->SetFixedColWidth(1, 25);
-        });
-    return manager;
+    SetBeforeFillTable([](TExportManager *, IRTFTable *Table) {
+        if (!Table)
+            return;
+        Table->SetFixedColWidth(0, 55);
+        Table->SetFixedColWidth(1, 25);
+    });
+}
+
+int TInvestExportManager::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    if (!Sheet || CellRect.Inverted())
+        return CellRect.Top;
+    int row = CellRect.Top;
+    for (int k = 0; k < FixedCols(); ++k) {
+        row = CellRect.Top;
+        for (TExportMaster *master : {FixedRowsMaster(), BodyMaster(), FooterMaster()})
+            for (int i = 0; master && i < master->Count(); ++i, ++row) {
+                TExportReflector *r = master->GetReflectors(i);
+                IxlCellObject *cell = r ? Sheet->GetCellObject(row, CellRect.Left + k) : nullptr;
+                if (!cell)
+                    continue;
+                cell->SetAsString(r->Names(k));
+                if (k == 1)
+                    cell->SetHorzAlignment(xlhaCentered);
+            }
+    }
+    if (FixedCols() == 0)
+        row += MasterRowCount();
+    TxlCellRect fit = CellRect;
+    if (FixedRows() > 0)
+        --fit.Top;
+    XLAutoFitCol(Sheet, fit);
+    return row;
 }
 
 std::unique_ptr<TExportManager> TInvestForm::CreateExportManager(TKvorObject *AOwner)
 {
-    return CreateInvestExportManager(AOwner);
+    return std::make_unique<TInvestExportManager>(AOwner);
 }
 
 std::unique_ptr<TExportManager> TIOOldInvestForm::CreateExportManager(TKvorObject *AOwner)
 {
-    return CreateInvestExportManager(AOwner);
+    return std::make_unique<TInvestExportManager>(AOwner);
 }
 
 void RegisterInvestViews()

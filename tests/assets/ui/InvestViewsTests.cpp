@@ -10,6 +10,7 @@
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/WriteOffCostsViews.h"
 #include "common/RecordingSheets.h"
+#include "core/PeriodCaptions.h"
 #include "economics/ui/EcoWindowFixtures.h"
 #include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
@@ -183,6 +184,24 @@ TEST_F(AssetPlanWindows, CostsAfterTheInServicePeriodAreReadOnlyAndTwoSuppliersL
     const QString text = SheetText(exporter);
     for (const QString &part : {u"Дата ввода в действие"_s, u"Объект 401"_s, u"500"_s})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+    // Read back: every row's name with its in-service date beside it, the
+    // dates centred, and the footer's name below the rows.
+    const RecordingSheet *sheet = exporter.SheetAt(0);
+    std::map<QString, int> rowOf;
+    for (const auto &[key, cell] : sheet->Cells)
+        if (key.second == 1)
+            rowOf[cell.Text.trimmed()] = key.first;
+    const QString machineName = form->Reflectors(row - form->grItems->FixedRows())->GetName().trimmed();
+    ASSERT_TRUE(rowOf.count(machineName)) << qPrintable(text);
+    const int at = rowOf[machineName];
+    const QString march = GetPeriodCaption(v->Project->GetTimeType(), false, v->Project->GetDate(3));
+    EXPECT_EQ(sheet->Text(at, 2), march);
+    ASSERT_NE(sheet->Cell(at, 2), nullptr);
+    EXPECT_EQ(sheet->Cell(at, 2)->Alignment, xlhaCentered);
+    const QString footer = form->RootReflector()->GetName().trimmed();
+    ASSERT_TRUE(rowOf.count(footer)) << qPrintable(text);
+    EXPECT_GT(rowOf[footer], at);
+    EXPECT_FALSE(sheet->FittedCols.empty());
 }
 
 TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
