@@ -695,13 +695,7 @@ int TInvestForm::GetGraphicReflectors(TGraphicReflexList *AList)
     int result = 0;
     if (GraphicIndex() == grItems->HeaderPeriod()) {
         AList->ParentViewType = ViewType();
-        TReflector *r = nullptr;
-        for (int row = grItems->FixedRows(); row < grItems->RowCount() && !r; ++row)
-            if (grItems->SelectedRows(row))
-                r = RowReflector(row);
-        for (int k = 0; k < grItems->FooterRowCount() && !r; ++k)
-            if (grItems->SelectedFooters(k))
-                r = GetFooterReflectors(k);
+        TReflector *r = FirstMarkedReflector(this);
         if (!r || !r->Item())
             return 0;
         const bool total = IsTotalReflector(r);
@@ -723,7 +717,8 @@ int TInvestForm::GetGraphicReflectors(TGraphicReflexList *AList)
         result = AList->Count();
     } else {
         result = TIOPlanEcoForm::GetGraphicReflectors(AList);
-        const bool totalOnly = AList->Count() == 1 && GraphicIndex() == 0 && IsTotalReflector(AList->Items(0)->Reflect());
+        const bool totalOnly =
+            AList->Count() == 1 && GraphicIndex() == 0 && IsTotalReflector(AList->Items(0)->Reflect());
         AList->SetMainName(totalOnly ? QString() : InvestTitles().value(GraphicIndex()));
     }
     for (int k = 0; k < AList->Count(); ++k)

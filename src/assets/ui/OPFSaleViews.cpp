@@ -196,6 +196,20 @@ int NextChartIndex(int Current, int SubColumns, int MarkedRows)
     return Current + 1 < count ? Current + 1 : 0;
 }
 
+TReflector *FirstMarkedReflector(TPrimaryGridForm *Form)
+{
+    TQivDrawGrid *grid = Form->grItems;
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+        if (grid->SelectedRows(row))
+            if (TReflector *r = Form->InternalGetReflex(row))
+                return r;
+    for (int k = 0; k < grid->FooterRowCount(); ++k)
+        if (grid->SelectedFooters(k))
+            if (TReflector *r = Form->GetFooterReflectors(k))
+                return r;
+    return nullptr;
+}
+
 int TOPFSaleForm::GetGraphicColumn(TReflector *R, int, bool)
 {
     return R ? R->ConvertIndex(GraphicIndex()) : GraphicIndex();
@@ -208,26 +222,13 @@ int TOPFSaleForm::GetGraphicReflectors(TGraphicReflexList *AList)
     const QString currency = project ? project->DoGetScaledCurrencyName() : QString();
     if (GraphicIndex() != grItems->HeaderPeriod()) {
         const int result = TIOPlanEcoForm::GetGraphicReflectors(AList);
-        for (int k = 0; k < AList->Count(); ++k)
-            if (AList->Items(k)->SelectionIndex() == 60)
-                AList->Items(k)->OnGetData = [](TGraphicReflector *Sender, int I, int J, Currency &AData) {
-                    Sender->GetItemData(AData, I, J);
-                    if (AData < Currency())
-                        AData = Currency();
-                };
         AList->SetYUnits(currency);
         AList->SetMainName(SaleTitles().value(GraphicIndex()));
         return result;
     }
     // One row's revenue, cost and wear together.
     AList->ParentViewType = ViewType();
-    TReflector *r = nullptr;
-    for (int row = grItems->FixedRows(); row < grItems->RowCount() && !r; ++row)
-        if (grItems->SelectedRows(row))
-            r = RowReflector(row);
-    for (int k = 0; k < grItems->FooterRowCount() && !r; ++k)
-        if (grItems->SelectedFooters(k))
-            r = GetFooterReflectors(k);
+    TReflector *r = FirstMarkedReflector(this);
     if (!r || !r->Item())
         return 0;
     const QStringList titles = SaleTitles();

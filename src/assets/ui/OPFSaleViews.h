@@ -59,5 +59,7 @@ private:
 // The chart's next sub-column: past the last one comes the index of all the
 // sub-columns of one row together, offered only while one row is marked.
 int NextChartIndex(int Current, int SubColumns, int MarkedRows);
+// The first marked data row, else the first marked footer row; null without one.
+TReflector *FirstMarkedReflector(TPrimaryGridForm *Form);
 
 void RegisterOPFSaleViews();

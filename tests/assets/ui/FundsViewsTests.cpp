@@ -149,7 +149,9 @@ TEST_F(FundsWindows, TheDepreciationChartNamesObjectsByGroupAndShowsTheNormAsThe
     form->grItems->SetSelectedRows(RowOf(form, office), true);
     form->miChangeGraphicIndex->setVisible(true);
     form->miChangeGraphicIndex->setEnabled(true);
-    const auto chart = [&](TGraphicReflexList &List) { return int(form->Perform(VmFillGraphicList, 0, intptr_t(&List))); };
+    const auto chart = [&](TGraphicReflexList &List) {
+        return int(form->Perform(VmFillGraphicList, 0, intptr_t(&List)));
+    };
     const auto nextColumn = [&] {
         form->grItems->setFocus();
         QTest::keyClick(FocusedIn(form->grItems), Qt::Key_F6);
