@@ -18,6 +18,7 @@
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
 #include "economics/CostItems.h"
+#include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"
 #include "views/ViewColors.h"
@@ -781,6 +782,45 @@ void TDepreciationForm::FillExportParams(TExportInfoStruct &Info)
         titles << t;
     }
     Info.EIOnGetSubNames = [titles](TExportMaster *) { return titles; };
+}
+
+int TDepreciationForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    const int result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+    if (!AList)
+        return result;
+    const int index = GraphicIndex();
+    TKvorHostObject *project = Project();
+    const int factor = index == 2 && GetIsYearNorm() && project ? PeriodsPerYear(project->GetTimeType()) : 1;
+    for (int k = 0; k < AList->Count(); ++k) {
+        TGraphicReflector *g = AList->Items(k);
+        TKvorItem *item = g->Item();
+        // An object is told apart by its group: "Здания. Офис".
+        if (item && item->GetIdentNo() % 100 != 0 && item->GetParent())
+            g->SetAlias(item->GetParent()->GetName() + u". "_s + item->GetName());
+        if (factor != 1)
+            g->OnGetData = [factor](TGraphicReflector *Sender, int I, int J, Currency &AData) {
+                Sender->GetItemData(AData, I, J);
+                AData = AData * double(factor);
+            };
+    }
+    switch (index) {
+    case 0:
+        AList->SetYUnits(project ? project->DoGetScaledCurrencyName().toLower() : QString());
+        AList->SetMainName(u"Сумма амортизационных отчислений"_s);
+        break;
+    case 2: {
+        AList->SetYUnits(u"Проценты"_s);
+        QString title;
+        GetFixedRowCaption(2, title);
+        AList->SetMainName(title);
+        break;
+    }
+    default:
+        AList->SetYUnits(QString());
+        AList->SetMainName(u"Первоначальная стоимость"_s);
+    }
+    return result;
 }
 
 bool TDepreciationForm::HandleMessage(TMessage &M)

@@ -196,6 +196,8 @@ public:
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
+    // Objects named with their group; the norm charted as the grid shows it.
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
 
     void actSharingByProductExecute();
     void sbOnYearClick();

@@ -10,6 +10,8 @@
 #include "core/MessageService.h"
 #include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
+#include "assets/ui/OPFSaleViews.h"
+#include "views/GraphicReflectors.h"
 #include "core/ViewKinds.h"
 #include "partners/OPFSupplierItems.h"
 #include "partners/CustomerItems.h"
@@ -361,6 +363,9 @@ TInvestForm::TInvestForm(TViewLink *AViewLink, quint16 AViewType)
     connect(sbSuppliers, &QToolButton::clicked, this, [this] { RunCommand([this] { sbSuppliersClick(); }); });
     cbDate = new TDateListOverlay(grItems, [this](int Index) { RunCommand([&] { ApplyDate(Index); }); });
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+    disconnect(miChangeGraphicIndex, &QAction::triggered, nullptr, nullptr);
+    connect(miChangeGraphicIndex, &QAction::triggered, this,
+            [this] { RunCommand([this] { miChangeGraphicFactorClick(); }); });
 }
 
 TInvestForm::~TInvestForm() = default;
@@ -666,6 +671,68 @@ void TInvestForm::ExportRow(TReflector *Source, TExportReflector *Target)
         Target->SetNames(1, DateCaption(r->Item(), r->IDate()));
 }
 
+bool TInvestForm::IsTotalReflector(TReflector *R)
+{
+    return R && (R == FRootReflector || (R->Item() && R->Item()->FlagSet(kFundsSystem)));
+}
+
+int TInvestForm::GetGraphicColumn(TReflector *R, int, bool)
+{
+    if (GraphicIndex() == 0 && IsTotalReflector(R))
+        return 14;
+    return R ? R->ConvertIndex(GraphicIndex()) : GraphicIndex();
+}
+
+int TInvestForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TInvestForm.GetGraphicReflectors");
+    TKvorHostObject *project = Project();
+    // The series read what the grid shows: an acquisition's costs are its investment's.
+    const auto asShown = [](TGraphicReflector *Sender, int I, int J, Currency &AData) {
+        if (TReflector *r = Sender->Reflect())
+            r->GetData(AData, I, J);
+    };
+    int result = 0;
+    if (GraphicIndex() == grItems->HeaderPeriod()) {
+        AList->ParentViewType = ViewType();
+        TReflector *r = FirstMarkedReflector(this);
+        if (!r || !r->Item())
+            return 0;
+        const bool total = IsTotalReflector(r);
+        const QStringList titles = InvestTitles();
+        for (int s = 0; s < (total ? 1 : 2); ++s) {
+            TGraphicReflector *g = AList->AddGraphicReflector();
+            g->SetItem(r->Item());
+            g->SetReflect(r);
+            g->SetAlias(total ? r->GetName() : titles.value(s));
+            g->SetGraphOwnIndex(s);
+            g->SetGraphDataType(dtCost);
+            g->SetSelectionIndex(total ? 14 : r->ConvertIndex(s));
+        }
+        AList->RangeType = rtInput;
+        AList->SetStateIs(gsMoneyType, true);
+        AList->SubColumn = qint16(GraphicIndex());
+        AList->SetMainName(total ? QString() : r->Item()->GetName());
+        InitGraphList(AList);
+        result = AList->Count();
+    } else {
+        result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+        const bool totalOnly =
+            AList->Count() == 1 && GraphicIndex() == 0 && IsTotalReflector(AList->Items(0)->Reflect());
+        AList->SetMainName(totalOnly ? QString() : InvestTitles().value(GraphicIndex()));
+    }
+    for (int k = 0; k < AList->Count(); ++k)
+        AList->Items(k)->OnGetData = asShown;
+    AList->SetYUnits(project ? project->DoGetScaledCurrencyName().toLower() : QString());
+    return result;
+}
+
+void TInvestForm::miChangeGraphicFactorClick()
+{
+    int next = NextChartIndex(GraphicIndex(), grItems->HeaderPeriod(), GetMarkedRowCount());
+    SetGraphicIndexUnconditionally(this, next);
+}
+
 // ---- unfinished investments at the start ---------------------------------------------------------------
 
 TIOOldInvestForm::TIOOldInvestForm(TViewLink *AViewLink, quint16 AViewType)
@@ -926,27 +993,51 @@ void TInvestCustomPayForm::CheckMenus(int ACol, int ARow)
         a->setEnabled(a->isEnabled() && before);
 }
 
-std::unique_ptr<TExportManager> CreateInvestExportManager(TKvorObject *AOwner)
+TInvestExportManager::TInvestExportManager(TKvorObject *AOwner) : TSheetExportManager(AOwner)
 {
-    std::unique_ptr<TExportManager> manager = CreateStandartExportManager(AOwner);
-    if (manager)
-        manager->SetBeforeFillTable([](TExportManager *, IRTFTable *Table) {
-            if (!Table)
-                return;
-            Table->SetFixedColWidth(0, 55);
-            Table->SetFixedColWidth(1, 25);
-        });
-    return manager;
+    SetBeforeFillTable([](TExportManager *, IRTFTable *Table) {
+        if (!Table)
+            return;
+        Table->SetFixedColWidth(0, 55);
+        Table->SetFixedColWidth(1, 25);
+    });
+}
+
+int TInvestExportManager::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect)
+{
+    if (!Sheet || CellRect.Inverted())
+        return CellRect.Top;
+    int row = CellRect.Top;
+    for (int k = 0; k < FixedCols(); ++k) {
+        row = CellRect.Top;
+        for (TExportMaster *master : {FixedRowsMaster(), BodyMaster(), FooterMaster()})
+            for (int i = 0; master && i < master->Count(); ++i, ++row) {
+                TExportReflector *r = master->GetReflectors(i);
+                IxlCellObject *cell = r ? Sheet->GetCellObject(row, CellRect.Left + k) : nullptr;
+                if (!cell)
+                    continue;
+                cell->SetAsString(r->Names(k));
+                if (k == 1)
+                    cell->SetHorzAlignment(xlhaCentered);
+            }
+    }
+    if (FixedCols() == 0)
+        row += MasterRowCount();
+    TxlCellRect fit = CellRect;
+    if (FixedRows() > 0)
+        --fit.Top;
+    XLAutoFitCol(Sheet, fit);
+    return row;
 }
 
 std::unique_ptr<TExportManager> TInvestForm::CreateExportManager(TKvorObject *AOwner)
 {
-    return CreateInvestExportManager(AOwner);
+    return std::make_unique<TInvestExportManager>(AOwner);
 }
 
 std::unique_ptr<TExportManager> TIOOldInvestForm::CreateExportManager(TKvorObject *AOwner)
 {
-    return CreateInvestExportManager(AOwner);
+    return std::make_unique<TInvestExportManager>(AOwner);
 }
 
 void RegisterInvestViews()

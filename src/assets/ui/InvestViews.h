@@ -13,6 +13,7 @@
 // variant is recalculated from the investments to its last period.
 
 #include "assets/ui/FundsViews.h"
+#include "core/ExportManagers.h"
 #include "partners/ui/PayForms.h"
 
 class QComboBox;
@@ -135,6 +136,10 @@ public:
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
     QString XLCaption() override { return QStringLiteral("Приобретение основных средств"); }
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    // Either cost column over the periods, or both of the one marked row.
+    int GetGraphicColumn(TReflector *R, int ARow, bool AFooter) override;
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    void miChangeGraphicFactorClick();
 
     void miDateClick();
     void miDelStrClick();
@@ -148,6 +153,7 @@ protected:
 private:
     void UpdateItemList();
     void ApplyDate(int Index);
+    bool IsTotalReflector(TReflector *R);
     TKvorItem *FRootSt = nullptr;
 };
 
@@ -210,7 +216,15 @@ protected:
 };
 
 // The export manager of the investment windows: in a document the name column
-// takes 55 and the date column 25.
-std::unique_ptr<TExportManager> CreateInvestExportManager(TKvorObject *AOwner);
+// takes 55 and the date column 25; on a sheet the name and date columns run
+// through the header, body and footer rows, the dates centred.
+class TInvestExportManager : public TSheetExportManager
+{
+public:
+    explicit TInvestExportManager(TKvorObject *AOwner = nullptr);
+    const char *ClassName() const override { return "TInvestExportManager"; }
+
+    int XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
+};
 
 void RegisterInvestViews();

@@ -5,6 +5,7 @@
 #include "core/ExportInfos.h"
 #include "core/Exceptions.h"
 #include "core/ViewKinds.h"
+#include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewRegistry.h"
 
@@ -70,6 +71,12 @@ TOPFSaleForm::TOPFSaleForm(TViewLink *AViewLink, quint16 AViewType)
     grItems->SetFooterRowCount(1);
     SetTestString(u"Первоначальная"_s);
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+    disconnect(miChangeGraphicIndex, &QAction::triggered, nullptr, nullptr);
+    connect(miChangeGraphicIndex, &QAction::triggered, this,
+            [this] { RunCommand([this] { miChangeGraphicFactorClick(); }); });
+    const auto marked = [this](TQivCustomGrid *, int, bool) { RunCommand([this] { grItemsRowMarkChanged(); }); };
+    grItems->OnRowMarkChanged = marked;
+    grItems->OnFooterMarkChanged = marked;
 }
 
 void TOPFSaleForm::FormCreate()
@@ -181,6 +188,86 @@ void TOPFSaleForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIOnFillFooter = [this](TExportMaster *Master) {
         ExportFooterValues(Master, FRootReflector, LookUpStartIndex(), LookUpStopIndex(), 3);
     };
+}
+
+int NextChartIndex(int Current, int SubColumns, int MarkedRows)
+{
+    const int count = MarkedRows == 1 ? SubColumns + 1 : SubColumns;
+    return Current + 1 < count ? Current + 1 : 0;
+}
+
+TReflector *FirstMarkedReflector(TPrimaryGridForm *Form)
+{
+    TQivDrawGrid *grid = Form->grItems;
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+        if (grid->SelectedRows(row))
+            if (TReflector *r = Form->InternalGetReflex(row))
+                return r;
+    for (int k = 0; k < grid->FooterRowCount(); ++k)
+        if (grid->SelectedFooters(k))
+            if (TReflector *r = Form->GetFooterReflectors(k))
+                return r;
+    return nullptr;
+}
+
+int TOPFSaleForm::GetGraphicColumn(TReflector *R, int, bool)
+{
+    return R ? R->ConvertIndex(GraphicIndex()) : GraphicIndex();
+}
+
+int TOPFSaleForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TOPFSaleForm.GetGraphicReflectors");
+    TKvorHostObject *project = Project();
+    const QString currency = project ? project->DoGetScaledCurrencyName() : QString();
+    if (GraphicIndex() != grItems->HeaderPeriod()) {
+        const int result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+        AList->SetYUnits(currency);
+        AList->SetMainName(SaleTitles().value(GraphicIndex()));
+        return result;
+    }
+    // One row's revenue, cost and wear together.
+    AList->ParentViewType = ViewType();
+    TReflector *r = FirstMarkedReflector(this);
+    if (!r || !r->Item())
+        return 0;
+    const QStringList titles = SaleTitles();
+    for (int s = 0; s < 3; ++s) {
+        TGraphicReflector *g = AList->AddGraphicReflector();
+        g->SetItem(r->Item());
+        g->SetReflect(r);
+        g->SetAlias(titles.value(s));
+        g->SetGraphOwnIndex(s);
+        g->SetGraphDataType(dtCost);
+        g->SetSelectionIndex(r->ConvertIndex(s));
+    }
+    AList->RangeType = rtInput;
+    AList->SetStateIs(gsMoneyType, true);
+    AList->SubColumn = qint16(GraphicIndex());
+    AList->SetMainName(r->Item()->GetName());
+    AList->SetYUnits(currency);
+    InitGraphList(AList);
+    return AList->Count();
+}
+
+void TOPFSaleForm::miChangeGraphicFactorClick()
+{
+    // The three columns of one row together only while one row is marked.
+    int next = NextChartIndex(GraphicIndex(), grItems->HeaderPeriod(), GetMarkedRowCount());
+    SetGraphicIndexUnconditionally(this, next);
+}
+
+void TOPFSaleForm::grItemsRowMarkChanged()
+{
+    if (GetMarkedRowCount() > 1 && GraphicIndex() == grItems->HeaderPeriod()) {
+        int first = 0;
+        SetGraphicIndexUnconditionally(this, first);
+        return;
+    }
+    KVOR_ASSERT(ViewLink(), "TOPFSaleForm.grItemsRowMarkChanged");
+    if (!StateSet({vsSHOULDNOTNOTIFY}))
+        ViewLink()->SelectionChanged();
+    grItems->viewport()->update();
 }
 
 void RegisterOPFSaleViews()

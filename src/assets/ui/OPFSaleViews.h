@@ -41,6 +41,12 @@ public:
     void GetFirstColCaption(QString &S) override { S = QStringLiteral("Наименование ОС"); }
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void FillExportParams(TExportInfoStruct &Info) override;
+    // The revenue, cost and wear columns one at a time, or the three of the
+    // one marked row together.
+    int GetGraphicColumn(TReflector *R, int ARow, bool AFooter) override;
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    void miChangeGraphicFactorClick();
+    void grItemsRowMarkChanged();
 
 protected:
     void FormCreate() override;
@@ -49,5 +55,11 @@ private:
     void UpdateItemList();
     TKvorItem *FOPFSt = nullptr;
 };
+
+// The chart's next sub-column: past the last one comes the index of all the
+// sub-columns of one row together, offered only while one row is marked.
+int NextChartIndex(int Current, int SubColumns, int MarkedRows);
+// The first marked data row, else the first marked footer row; null without one.
+TReflector *FirstMarkedReflector(TPrimaryGridForm *Form);
 
 void RegisterOPFSaleViews();

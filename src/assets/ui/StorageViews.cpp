@@ -644,18 +644,6 @@ void TIOMatResStorageForm::PreparePopupMenu()
     miGroupRename->setEnabled(group);
 }
 
-void TIOMatResStorageForm::RefreshNormViews(TKvorItem *Item, quint16 ViewKind)
-{
-    if (!Item)
-        return;
-    if (Item->GetCount() > 0) {
-        for (int i = 0; i < Item->GetCount(); ++i)
-            RefreshNormViews(dynamic_cast<TKvorItem *>(Item->GetItems(i)), ViewKind);
-        return;
-    }
-    UpdateItemZoomViews(Item, ViewKind);
-}
-
 void TIOMatResStorageForm::InsertNewItem(TGetNameProc, TGetParentFunc)
 {
     TReflector *r = RowReflector(grItems->Row());
@@ -733,11 +721,11 @@ void TIOMatResStorageForm::RenameCurrentItem()
         return;
     TKvorItem *parent = item->GetParent();
     if (!service && parent && parent->GetModified()) {
-        RefreshNormViews(item, VkMatNormatives);
+        UpdateItemZoomViews(item, VkMatNormatives);
         ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
         RecalcToRange(0);
     } else if (service && item->GetModified()) {
-        RefreshNormViews(item, VkVarExpensesNormatives);
+        UpdateItemZoomViews(item, VkVarExpensesNormatives);
         RecalcToRange(1);
     }
     UpdateViewsWithItem(item);
@@ -750,10 +738,11 @@ void TIOMatResStorageForm::miGroupRenameClick()
     if (!item || IsReadOnly())
         return;
     const TVarExpenses mode = item->GetInTotal();
+    const bool byCost = item->GetIsNormByCost();
     if (!EditMatResGroupParams(item))
         return;
-    if (mode < 2 && mode != item->GetInTotal())
-        RefreshNormViews(item, VkMatNormatives);
+    if (mode < 2 && (mode != item->GetInTotal() || byCost != item->GetIsNormByCost()))
+        UpdateItemZoomViews(item, VkMatNormatives);
     RecalcToRange(0);
 }
 

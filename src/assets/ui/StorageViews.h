@@ -169,7 +169,6 @@ protected:
 
 private:
     bool IsService();
-    void RefreshNormViews(TKvorItem *Item, quint16 ViewKind);
 };
 
 void RegisterStorageViews();

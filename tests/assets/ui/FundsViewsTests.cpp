@@ -8,6 +8,7 @@
 #include "assets/ui/RatesViews.h"
 #include "common/ModalDrivers.h"
 #include "economics/ui/EcoWindowFixtures.h"
+#include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
 
 #include <QAction>
@@ -135,6 +136,55 @@ TEST_F(FundsWindows, AnAnnualNormTypedInTheDepreciationWindowIsStoredPerPeriodCo
     // The initial cost and the computed amount are not typed.
     EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, office, 3, 1).x(), norm.y()));
     EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, office, 3, 0).x(), norm.y()));
+}
+
+TEST_F(FundsWindows, TheDepreciationChartNamesObjectsByGroupAndShowsTheNormAsTheGridDoes)
+{
+    TOldFundsItem *office = v->Old(201, {.Cost = 1200, .Rate = 1.5, .Parent = 200});
+    Show();
+    auto *form = OpenKind<TDepreciationForm>(VkDepreciation);
+    ASSERT_NE(form, nullptr);
+    // The rows a chart window hands back are marked; the window itself offers no marking.
+    form->grItems->OnRowCanBeMarked = nullptr;
+    form->grItems->SetSelectedRows(RowOf(form, office), true);
+    form->miChangeGraphicIndex->setVisible(true);
+    form->miChangeGraphicIndex->setEnabled(true);
+    const auto chart = [&](TGraphicReflexList &List) {
+        return int(form->Perform(VmFillGraphicList, 0, intptr_t(&List)));
+    };
+    const auto nextColumn = [&] {
+        form->grItems->setFocus();
+        QTest::keyClick(FocusedIn(form->grItems), Qt::Key_F6);
+        Flush();
+    };
+
+    TGraphicReflexList amounts;
+    ASSERT_EQ(chart(amounts), 1);
+    EXPECT_EQ(amounts.Items(0)->Alias(), u"Здания. Объект 201"_s);
+    EXPECT_EQ(amounts.MainName(), u"Сумма амортизационных отчислений"_s);
+    EXPECT_EQ(amounts.YUnits(), v->Project->DoGetScaledCurrencyName().toLower());
+    EXPECT_EQ(amounts.Items(0)->GetDisplayValue(1), Cur(18));
+
+    nextColumn();
+    nextColumn();
+    ASSERT_EQ(form->GraphicIndex(), 2);
+    struct Case {
+        bool Annual;
+        double Shown;
+        const char16_t *Title;
+    } cases[] = {{false, 1.5, u"Норма (за период), %"}, {true, 18, u"Норма (годовая), %"}};
+    for (const Case &c : cases) {
+        if (form->GetIsYearNorm() != c.Annual)
+            QTest::mouseClick(form->sbOnYear, Qt::LeftButton);
+        TGraphicReflexList norms;
+        ASSERT_EQ(chart(norms), 1);
+        EXPECT_EQ(norms.Items(0)->GetDisplayValue(1), Cur(c.Shown)) << c.Annual;
+        EXPECT_EQ(norms.MainName(), QString::fromUtf16(c.Title));
+        EXPECT_EQ(norms.YUnits(), u"Проценты"_s);
+    }
+    // Stepping on wraps to the amounts.
+    nextColumn();
+    EXPECT_EQ(form->GraphicIndex(), 0);
 }
 
 TEST_F(FundsWindows, TheAmountIsRedOnlyWhenShortOfTheNormByMoreThanOne)

@@ -10,7 +10,9 @@
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/WriteOffCostsViews.h"
 #include "common/RecordingSheets.h"
+#include "core/PeriodCaptions.h"
 #include "economics/ui/EcoWindowFixtures.h"
+#include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
 
 #include <QApplication>
@@ -129,6 +131,25 @@ protected:
         return second;
     }
 
+    // Charts: the rows a chart window hands back are marked (the windows offer
+    // no marking of their own) and F6 steps the charted column.
+    template <class Form>
+    static int FillChart(Form *F, TGraphicReflexList &List)
+    {
+        return int(F->Perform(VmFillGraphicList, 0, intptr_t(&List)));
+    }
+
+    template <class Form>
+    static void StepChartColumn(Form *F, int Times)
+    {
+        F->miChangeGraphicIndex->setVisible(true);
+        F->miChangeGraphicIndex->setEnabled(true);
+        F->grItems->setFocus();
+        for (int k = 0; k < Times; ++k)
+            QTest::keyClick(FocusedIn(F->grItems), Qt::Key_F6);
+        Flush();
+    }
+
     std::unique_ptr<AssetVariant> v;
 };
 
@@ -163,6 +184,24 @@ TEST_F(AssetPlanWindows, CostsAfterTheInServicePeriodAreReadOnlyAndTwoSuppliersL
     const QString text = SheetText(exporter);
     for (const QString &part : {u"Дата ввода в действие"_s, u"Объект 401"_s, u"500"_s})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+    // Read back: every row's name with its in-service date beside it, the
+    // dates centred, and the footer's name below the rows.
+    const RecordingSheet *sheet = exporter.SheetAt(0);
+    std::map<QString, int> rowOf;
+    for (const auto &[key, cell] : sheet->Cells)
+        if (key.second == 1)
+            rowOf[cell.Text.trimmed()] = key.first;
+    const QString machineName = form->Reflectors(row - form->grItems->FixedRows())->GetName().trimmed();
+    ASSERT_TRUE(rowOf.count(machineName)) << qPrintable(text);
+    const int at = rowOf[machineName];
+    const QString march = GetPeriodCaption(v->Project->GetTimeType(), false, v->Project->GetDate(3));
+    EXPECT_EQ(sheet->Text(at, 2), march);
+    ASSERT_NE(sheet->Cell(at, 2), nullptr);
+    EXPECT_EQ(sheet->Cell(at, 2)->Alignment, xlhaCentered);
+    const QString footer = form->RootReflector()->GetName().trimmed();
+    ASSERT_TRUE(rowOf.count(footer)) << qPrintable(text);
+    EXPECT_GT(rowOf[footer], at);
+    EXPECT_FALSE(sheet->FittedCols.empty());
 }
 
 TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
@@ -311,6 +350,101 @@ TEST_F(AssetPlanWindows, AnObjectAppearsInTheSaleWindowOnceForSaleAndALossShowsN
     for (const QString &part : {u"Выручка от реализации"_s, u"Объект 201 (тек.)"_s,
                                 u"Доход от реализации основных средств"_s, u"100"_s})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part) << " in " << qPrintable(text);
+}
+
+TEST_F(AssetPlanWindows, TheAcquisitionChartShowsOneCostColumnOrBothOfTheOneMarkedRow)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401);
+    TNewFundsItem *press = v->Bought(402);
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, machine);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, CellOf(form, machine, 2, 0).x(), row, u"500"_s);
+    TypeInCell(form->grItems, CellOf(form, machine, 2, 1).x(), row, u"70"_s);
+    form->grItems->OnRowCanBeMarked = nullptr;
+    form->grItems->OnFooterCanBeMarked = nullptr;
+    form->grItems->SetSelectedRows(row, true);
+
+    // One column: the acquisition's costs are its investment's.
+    TGraphicReflexList costs;
+    ASSERT_EQ(FillChart(form, costs), 1);
+    EXPECT_EQ(costs.MainName(), u"Затраты на приобретение"_s);
+    EXPECT_EQ(costs.YUnits(), v->Project->DoGetScaledCurrencyName().toLower());
+    EXPECT_EQ(costs.Items(0)->GetDisplayValue(2), Cur(500));
+
+    // Past the last column: both columns of the one marked row.
+    StepChartColumn(form, 2);
+    ASSERT_EQ(form->GraphicIndex(), 2);
+    TGraphicReflexList both;
+    ASSERT_EQ(FillChart(form, both), 2);
+    EXPECT_EQ(both.MainName(), machine->GetName());
+    EXPECT_EQ(both.Items(0)->Alias(), u"Затраты на приобретение"_s);
+    EXPECT_EQ(both.Items(1)->Alias(), u"Прочие затраты, увеличивающие стоимость"_s);
+    EXPECT_EQ(both.Items(0)->GetDisplayValue(2), Cur(500));
+    EXPECT_EQ(both.Items(1)->GetDisplayValue(2), Cur(70));
+
+    // The total alone: one series of the window's total, untitled.
+    form->grItems->SetSelectedRows(row, false);
+    form->grItems->SetSelectedFooters(0, true);
+    TGraphicReflexList total;
+    ASSERT_EQ(FillChart(form, total), 1);
+    EXPECT_EQ(total.Items(0)->SelectionIndex(), 14);
+    EXPECT_EQ(total.Items(0)->Alias(), form->RootReflector()->GetName());
+    EXPECT_TRUE(total.MainName().isEmpty());
+
+    // With two marked rows the step wraps past the second column.
+    form->grItems->SetSelectedRows(RowOf(form, press), true);
+    StepChartColumn(form, 1);
+    EXPECT_EQ(form->GraphicIndex(), 0);
+    StepChartColumn(form, 2);
+    EXPECT_EQ(form->GraphicIndex(), 0);
+}
+
+TEST_F(AssetPlanWindows, TheSaleChartShowsTheThreeColumnsOfOneRowUntilASecondRowIsMarked)
+{
+    Make();
+    TOldFundsItem *office = v->Old(201, {.Cost = 1000, .Wear = 200, .Rate = 1});
+    TOldFundsItem *shop = v->Old(202, {.Cost = 500, .Wear = 100, .Rate = 1});
+    for (TOldFundsItem *row : {office, shop})
+        row->SetOptions(TItemOptions{pioForSale}, true);
+    Show();
+    auto *form = OpenKind<TOPFSaleForm>(VkOPFSale);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, office);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, CellOf(form, office, 3, 0).x(), row, u"900"_s);
+    TypeInCell(form->grItems, CellOf(form, office, 3, 1).x(), row, u"1000"_s);
+    form->grItems->OnRowCanBeMarked = nullptr;
+    form->grItems->SetSelectedRows(row, true);
+
+    TGraphicReflexList revenue;
+    ASSERT_EQ(FillChart(form, revenue), 1);
+    EXPECT_EQ(revenue.MainName(), u"Выручка от реализации"_s);
+    EXPECT_EQ(revenue.Items(0)->SelectionIndex(), 5);
+    EXPECT_EQ(revenue.Items(0)->GetDisplayValue(3), Cur(900));
+
+    StepChartColumn(form, 3);
+    ASSERT_EQ(form->GraphicIndex(), 3);
+    TGraphicReflexList three;
+    ASSERT_EQ(FillChart(form, three), 3);
+    EXPECT_EQ(three.MainName(), office->GetName());
+    EXPECT_EQ(three.YUnits(), v->Project->DoGetScaledCurrencyName());
+    std::vector<int> kinds;
+    for (int k = 0; k < 3; ++k)
+        kinds.push_back(three.Items(k)->SelectionIndex());
+    EXPECT_EQ(kinds, (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ(three.Items(1)->Alias(), u"Первоначальная стоимость"_s);
+    EXPECT_EQ(three.Items(1)->GetDisplayValue(3), Cur(1000));
+
+    // A second marked row sends the chart back to the revenue.
+    form->grItems->SetSelectedRows(RowOf(form, shop), true);
+    Flush();
+    EXPECT_EQ(form->GraphicIndex(), 0);
+    TGraphicReflexList rows;
+    EXPECT_EQ(FillChart(form, rows), 2);
 }
 
 TEST_F(AssetPlanWindows, OnlyJanuaryAndJulyTakeWriteOffsAndTheWindowClosesWithoutTheTax)

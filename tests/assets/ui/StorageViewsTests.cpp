@@ -6,16 +6,21 @@
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
 #include "economics/ui/EcoWindowFixtures.h"
+#include "economics/ui/MatResourceDlgs.h"
+#include "economics/SumMatExpensesItems.h"
+#include "economics/MatResourceItems.h"
 #include "economics/ui/ProductDlgs.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "common/ModalDrivers.h"
 #include "common/RecordingSheets.h"
 #include "partners/ui/PartnerViews.h"
 #include "views/GridFormTestSupport.h"
+#include "views/RadioGroups.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -147,6 +152,43 @@ TEST_F(StockWindows, AServicePlansResourceWindowShowsTheValueOnlyAndNoUnitButton
     EXPECT_TRUE(form->btnShowUnit->isHidden());
     ASSERT_GE(form->ReflexCount(), 1);
     EXPECT_EQ(form->Reflectors(0)->ConvertIndex(0), 37);
+}
+
+TEST_F(StockWindows, ChangingOnlyHowAGroupKeepsItsNormsRefreshesTheNormWindowsOfItsResources)
+{
+    service = std::make_unique<EcoVariant>(EcoRecipe(::Plan, etPRODUCTION));
+    auto *root = service->Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+    auto *raw = service->Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
+    raw->SetName(u"Сырье и материалы"_s);
+    raw->SetInTotal(meFOREACH);
+    // Steel has norms per unit of product: its norm windows are refreshed, not closed.
+    auto *steel = service->Row<TMatResourcesItem>(21, 2, 301, {efHASNATDATA}, raw);
+    steel->SetName(u"Сталь"_s);
+    steel->SetInTotal(meFORUNIT);
+    raw->SetExpandedIn(VkMatResStorage, true);
+    service->Link();
+    Attach(*service);
+    auto *form = OpenKind<TIOMatResStorageForm>(VkMatResStorage);
+    ASSERT_NE(form, nullptr);
+    // A norm window of the steel, open beside the stock window.
+    auto *norms = dynamic_cast<TestViewForm *>(CreateViewInstance<TestViewForm>(m_manager.get(), VkMatNormatives));
+    ASSERT_NE(norms, nullptr);
+    const int before = norms->ReceivedCount(VmRootItemChanged);
+
+    form->grItems->SetRow(RowOf(form, raw));
+    form->grItems->setFocus();
+    emit form->PopupMenu->aboutToShow();
+    ASSERT_TRUE(form->miGroupRename->isEnabled());
+    WhenModal<TMatResGroupParamsDlg>([&](TMatResGroupParamsDlg *dialog) {
+        ClickIndicator(dialog->NormTypeGroup()->Buttons(1));
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    form->miGroupRename->trigger();
+    Flush();
+    ASSERT_TRUE(raw->GetIsNormByCost());
+    EXPECT_EQ(raw->GetInTotal(), meFOREACH);
+    EXPECT_GT(norms->ReceivedCount(VmRootItemChanged), before);
+    delete norms;
 }
 
 TEST_F(StockWindows, TheUnitColumnIsStoredForASavedVariantOnly)
