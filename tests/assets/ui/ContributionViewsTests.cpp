@@ -14,11 +14,13 @@
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "exchange/ExcelExporterFactory.h"
+#include "libs/officehost/OfficeHostSupport.h"
 
 #include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
 
 using namespace Qt::StringLiterals;
 
@@ -200,6 +202,60 @@ TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAn
 
     const QRegularExpression framed(u"<top style=\"medium\">(?:(?!</border>).)*<bottom style=\"medium\">"_s);
     EXPECT_TRUE(framed.match(styles).hasMatch()) << qPrintable(styles);
+}
+
+TEST_F(ContributionWindows, TheInsuranceWindowWrittenToADocumentDrawsItsSeparatorCellsWithThickLinesAboveAndBelow)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    static TOfficeHostLibrary plessa(QStringLiteral(DRAVENT_LIBRARY_DIR "/libPlessa.so"));
+    ASSERT_NE(plessa.Entry, nullptr) << plessa.Lib.errorString().toStdString();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"insurance.docx"_s);
+    TRTFPtr<IRTFExport> exporter = NewHostExport(plessa.Entry, nullptr, target);
+    ASSERT_TRUE(exporter);
+    EXPECT_EQ(form->Perform(VmExportToWord, 0, reinterpret_cast<intptr_t>(exporter.Get())), 0);
+    ASSERT_EQ(exporter->Execute(), 0);
+
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, target, u"document.xml"_s});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    ASSERT_FALSE(xml.isEmpty());
+
+    // The table's lines are 4 eighths of a point; the separator cells, on
+    // every page of the table, get 12 above and below, the rows around them none.
+    EXPECT_TRUE(xml.contains(u"<w:insideH w:val=\"single\" w:sz=\"4\""_s));
+    const QRegularExpression rowPattern(u"<w:tr[ >].*?</w:tr>"_s, QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression cellPattern(u"<w:tc>.*?</w:tc>"_s, QRegularExpression::DotMatchesEverythingOption);
+    const QString thickTop = u"<w:top w:val=\"single\" w:sz=\"12\""_s;
+    const QString thickBottom = u"<w:bottom w:val=\"single\" w:sz=\"12\""_s;
+    int separators = 0;
+    QString previous;
+    for (auto rows = rowPattern.globalMatch(xml); rows.hasNext();) {
+        const QString row = rows.next().captured();
+        if (row.contains(u">Ставка<"_s)) {
+            ++separators;
+            int captions = 0;
+            for (auto cells = cellPattern.globalMatch(row); cells.hasNext();) {
+                const QString cell = cells.next().captured();
+                if (!cell.contains(u">База<"_s) && !cell.contains(u">Ставка<"_s) && !cell.contains(u">Сумма взносов<"_s))
+                    continue;
+                ++captions;
+                EXPECT_TRUE(cell.contains(thickTop) && cell.contains(thickBottom)) << cell.toStdString();
+            }
+            EXPECT_GT(captions, 0);
+            EXPECT_EQ(captions % 3, 0);
+            auto before = cellPattern.globalMatch(previous);
+            ASSERT_TRUE(before.hasNext());
+            before.next();
+            ASSERT_TRUE(before.hasNext());
+            EXPECT_FALSE(before.next().captured().contains(thickTop));
+        }
+        previous = row;
+    }
+    EXPECT_GT(separators, 0);
 }
 
 } // namespace
