@@ -13,6 +13,7 @@
 #include "common/ZxSeamsGuards.h"
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
+#include "economics/EcoItems.h"
 #include "exchange/ExcelExporterFactory.h"
 #include "libs/officehost/OfficeHostSupport.h"
 
@@ -20,6 +21,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
+
 
 
 using namespace Qt::StringLiterals;
@@ -256,6 +259,68 @@ TEST_F(ContributionWindows, TheInsuranceWindowWrittenToADocumentDrawsItsSeparato
         previous = row;
     }
     EXPECT_GT(separators, 0);
+}
+
+TEST_F(ContributionWindows, After2015ALabourBaseShowsOnlyWhereTheFundBasesAgreeAndTheFundsCommandShowsThem)
+{
+    ASSERT_NE(MakePlan({.From = EncodeDate(2015, 2, 1), .To = EncodeDate(2016, 1, 1)}), nullptr);
+    // The bases are figured from one worker's pay times the headcount: one
+    // worker paid a seventh of the social insurance limit a month passes that
+    // limit in July, before the higher pension limit.
+    auto *leaf = dynamic_cast<TCustomEcoItem *>(SalaryLeaf());
+    ASSERT_NE(leaf, nullptr);
+    const Currency socialLimit = Kind(Row(99, 16384, 61), 1, 0);
+    const Currency pensionLimit = Kind(Row(99, 16384, 60), 1, 0);
+    ASSERT_GT(pensionLimit, socialLimit);
+    const Currency pay = Currency::FromRaw(socialLimit.Raw() / 7 + 10000);
+    v->SetInUse(true);
+    for (int p = 1; p <= v->GetRange(); ++p) {
+        leaf->SetNValue(p, Currency::FromInt(1));
+        leaf->SetSValue(p, pay);
+    }
+    v->EvaluateAll();
+    v->SetInUse(false);
+    v->SetDirty(false);
+    ASSERT_EQ(Kind(leaf, 6, 52), Kind(leaf, 6, 53));
+    ASSERT_NE(Kind(leaf, 7, 52), Kind(leaf, 7, 53));
+    ASSERT_NE(Kind(leaf, 7, 53), Kind(leaf, 7, 54));
+
+    auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    const auto rowsOf = [&] {
+        std::vector<int> rows;
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            if (form->Reflectors(k)->Item() == leaf)
+                rows.push_back(k);
+        return rows;
+    };
+    const auto shown = [&](int K, int P) {
+        Currency value;
+        form->Reflectors(K)->GetData(value, P, 0);
+        return value;
+    };
+    ASSERT_EQ(rowsOf().size(), 1u);
+    const int k = rowsOf().front();
+    for (int p : {1, 6})
+        EXPECT_NE(shown(k, p), Currency()) << p;
+    for (int p : {7, 8})
+        EXPECT_EQ(shown(k, p), Currency()) << p;
+
+    // With the bases apart the command shows the three bases under the row.
+    const QPoint cell = CellOf(form, leaf, 1, 0);
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(cell.x(), cell.y()).center());
+    Flush();
+    ASSERT_EQ(form->grItems->Row(), cell.y());
+    EXPECT_TRUE(form->actInsuranceBase->isEnabled());
+    QTest::mouseClick(form->sbItemInsuranceBase, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(leaf->EcoFlagSet(efINSURANCEBASEINFO));
+    const std::vector<int> rows = rowsOf();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(form->Reflectors(rows[1])->GetName(), u"- база для начисления страховых взносов в ПФ РФ"_s);
+    EXPECT_EQ(shown(rows[1], 6), shown(rows.front(), 6));
+    EXPECT_NE(shown(rows[1], 7), shown(rows[2], 7));
+    EXPECT_NE(shown(rows[2], 7), shown(rows[3], 7));
 }
 
 } // namespace
