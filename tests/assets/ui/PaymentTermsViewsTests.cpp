@@ -10,7 +10,6 @@
 #include "economics/ui/ProductPlanFixtures.h"
 #include "partners/PartnerItems.h"
 
-
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
