@@ -166,9 +166,6 @@ TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAn
     m_manager->SetCurrentView(form);
     RecordingExportServices exports;
     exports.Services.CreateStatementExportManager = nullptr;
-    exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
-        return std::make_unique<TSheetExportManager>(Owner);
-    };
     exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
     exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
     ZxSeamsGuard seams;
