@@ -559,6 +559,8 @@ void TfmInsurancePayments::ExportRow(TReflector *R, TExportReflector *ER)
     TIOPlanEcoForm::ExportRow(R, ER);
     if (!IsSeparator(R) || !ER)
         return;
+    if (auto *row = dynamic_cast<TInsuranceExportReflector *>(ER))
+        row->SetIsSpec(true);
     // The separator carries the captions of the contribution columns as text.
     for (int p = DoGetLookUpStartIndex(); p <= DoGetLookUpStopIndex(); ++p)
         for (int j = 0; j < 3; ++j) {
@@ -569,34 +571,69 @@ void TfmInsurancePayments::ExportRow(TReflector *R, TExportReflector *ER)
 
 std::unique_ptr<TExportManager> TfmInsurancePayments::CreateExportManager(TKvorObject *AOwner)
 {
-    std::unique_ptr<TExportManager> manager = TIOPlanEcoForm::CreateExportManager(AOwner);
-    auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get());
-    if (!sheets)
-        return manager;
-    // In a document the cells keep the alignment written to them and the
-    // names take a column of their own width.
-    sheets->BeforeFillTable = [](TExportManager *, IRTFTable *Table) {
-        if (!Table)
-            return;
-        Table->SetAutoAllignCells(false);
-        Table->SetFixedColWidth(0, 62);
+    return std::make_unique<TInsuranceExportManager>(AOwner ? AOwner : Project());
+}
+
+// ---- TInsuranceExportManager --------------------------------------------------------------------
+
+namespace {
+
+bool IsSpecRow(TExportReflector *R)
+{
+    auto *row = dynamic_cast<TInsuranceExportReflector *>(R);
+    return row && row->IsSpec();
+}
+
+} // namespace
+
+TInsuranceExportManager::TInsuranceExportManager(TKvorObject *AOwner) : TSheetExportManager(AOwner)
+{
+    const auto rowClass = [](TExportMaster *Master) -> std::unique_ptr<TExportReflector> {
+        return std::make_unique<TInsuranceExportReflector>(Master);
     };
-    // The separators of the sheet get a medium frame around the whole row;
-    // the body rows follow the window's rows one for one.
-    sheets->OnXLFinalOperations = [this](TSheetExportManager *Sender, TCustomSheet *Sheet, TxlCellRect *CellRect) {
-        if (!Sheet || !CellRect || CellRect->Bottom - CellRect->Top + 1 != ReflexCount())
-            return;
-        for (int k = 0; k < ReflexCount(); ++k) {
-            if (!IsSeparator(Reflectors(k)))
-                continue;
-            TxlCellRect row = *CellRect;
-            row.Top = row.Bottom = CellRect->Top + k;
-            row.Left = 1;
-            row.Right = Sender->ColCount();
-            Sheet->MakeBorders(row, TxlBorders{xlbLeft, xlbTop, xlbRight, xlbBottom}, xllsContinuous, xlbwMedium);
-        }
-    };
-    return manager;
+    for (TExportMaster *master : {FixedRowsMaster(), BodyMaster(), FooterMaster()})
+        master->SetReflectorClass(rowClass);
+}
+
+void TInsuranceExportManager::InitRTFTableLayout(IRTFTable *Table)
+{
+    TSheetExportManager::InitRTFTableLayout(Table);
+    Table->SetAutoAllignCells(false);
+    Table->SetFixedColWidth(0, 62);
+}
+
+void TInsuranceExportManager::FillRTFRow(IRTFTable *Table, TExportReflector *R, int Row)
+{
+    TSheetExportManager::FillRTFRow(Table, R, Row);
+    if (!IsSpecRow(R) || !R->HasData())
+        return;
+    // The cells of a separator get top and bottom lines three times as
+    // thick as their right line.
+    const int first = FixedCols() + PreCols();
+    const int count = StdCols() * ExportedColsInPeriod();
+    for (int col = first; col < first + count; ++col) {
+        TRTFPtr<IRTFCell> cell = Table->GetCells(Row, col);
+        KVOR_ASSERT(cell, "TInsuranceExportManager.FillRTFRow");
+        const double width = 3 * cell->GetBorderRight();
+        cell->SetBorderTop(width);
+        cell->SetBorderBottom(width);
+    }
+}
+
+void TInsuranceExportManager::DoXLFinalOperations(TCustomSheet *Sheet, TxlCellRect &CellRect)
+{
+    // The separators of the body get a medium frame around the whole row.
+    const int top = CellRect.Top + FixedRowsMaster()->Count();
+    for (int k = 0; Sheet && k < BodyMaster()->Count(); ++k) {
+        if (!IsSpecRow(BodyMaster()->Reflectors(k)))
+            continue;
+        TxlCellRect row = CellRect;
+        row.Top = row.Bottom = top + k;
+        row.Left = 1;
+        row.Right = ExportedColCount();
+        Sheet->MakeBorders(row, TxlBorders{xlbLeft, xlbTop, xlbRight, xlbBottom}, xllsContinuous, xlbwMedium);
+    }
+    TSheetExportManager::DoXLFinalOperations(Sheet, CellRect);
 }
 
 void TfmInsurancePayments::actInsuranceBaseUpdate()

@@ -14,6 +14,8 @@
 // their year: a plan that ends before it cannot show them, and the window
 // refuses to open with a message.
 
+#include "core/ExportManagers.h"
+#include "core/ExportReflectors.h"
 #include "economics/ui/EcoReflectors.h"
 #include "partners/ui/PayForms.h"
 #include "views/IOPlanEcoForms.h"
@@ -121,6 +123,34 @@ public:
     const char *ClassName() const override { return "TAddDataReflector"; }
 
     void SetData(Currency AData, int I, int J) override;
+};
+
+// An exported row of the insurance window; a separator row carries the
+// captions of the contribution columns.
+class TInsuranceExportReflector : public TExportReflector
+{
+public:
+    using TExportReflector::TExportReflector;
+
+    bool IsSpec() const { return m_bIsSpec; }
+    void SetIsSpec(bool Value) { m_bIsSpec = Value; }
+
+private:
+    bool m_bIsSpec = false;
+};
+
+// The export of the insurance window: the separator rows framed with
+// thicker lines in documents and sheets; in a document the cells keep
+// their own alignment and the names take a column 62 wide.
+class TInsuranceExportManager : public TSheetExportManager
+{
+public:
+    explicit TInsuranceExportManager(TKvorObject *AOwner = nullptr);
+    const char *ClassName() const override { return "TInsuranceExportManager"; }
+
+    void InitRTFTableLayout(IRTFTable *Table) override;
+    void FillRTFRow(IRTFTable *Table, TExportReflector *R, int Row) override;
+    void DoXLFinalOperations(TCustomSheet *Sheet, TxlCellRect &CellRect) override;
 };
 
 class TfmInsurancePayments : public TIOPlanEcoForm

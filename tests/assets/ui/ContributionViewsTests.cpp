@@ -13,12 +13,17 @@
 #include "common/ZxSeamsGuards.h"
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
+#include "economics/EcoItems.h"
 #include "exchange/ExcelExporterFactory.h"
+#include "libs/officehost/OfficeHostSupport.h"
 
 #include <QComboBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
+
+
 
 using namespace Qt::StringLiterals;
 
@@ -161,9 +166,6 @@ TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAn
     m_manager->SetCurrentView(form);
     RecordingExportServices exports;
     exports.Services.CreateStatementExportManager = nullptr;
-    exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
-        return std::make_unique<TSheetExportManager>(Owner);
-    };
     exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
     exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
     ZxSeamsGuard seams;
@@ -200,6 +202,122 @@ TEST_F(ContributionWindows, AMonthlyInsuranceWindowOfA2012PlanShowsEveryPeriodAn
 
     const QRegularExpression framed(u"<top style=\"medium\">(?:(?!</border>).)*<bottom style=\"medium\">"_s);
     EXPECT_TRUE(framed.match(styles).hasMatch()) << qPrintable(styles);
+}
+
+TEST_F(ContributionWindows, TheInsuranceWindowWrittenToADocumentDrawsItsSeparatorCellsWithThickLinesAboveAndBelow)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    static TOfficeHostLibrary plessa(QStringLiteral(DRAVENT_LIBRARY_DIR "/libPlessa.so"));
+    ASSERT_NE(plessa.Entry, nullptr) << plessa.Lib.errorString().toStdString();
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"insurance.docx"_s);
+    TRTFPtr<IRTFExport> exporter = NewHostExport(plessa.Entry, nullptr, target);
+    ASSERT_TRUE(exporter);
+    EXPECT_EQ(form->Perform(VmExportToWord, 0, reinterpret_cast<intptr_t>(exporter.Get())), 0);
+    ASSERT_EQ(exporter->Execute(), 0);
+
+    QProcess unzip;
+    unzip.start(u"unzip"_s, {u"-p"_s, target, u"document.xml"_s});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    ASSERT_FALSE(xml.isEmpty());
+
+    // The table's lines are 4 eighths of a point; the separator cells, on
+    // every page of the table, get 12 above and below, the rows around them none.
+    EXPECT_TRUE(xml.contains(u"<w:insideH w:val=\"single\" w:sz=\"4\""_s));
+    const QRegularExpression rowPattern(u"<w:tr[ >].*?</w:tr>"_s, QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression cellPattern(u"<w:tc>.*?</w:tc>"_s, QRegularExpression::DotMatchesEverythingOption);
+    const QString thickTop = u"<w:top w:val=\"single\" w:sz=\"12\""_s;
+    const QString thickBottom = u"<w:bottom w:val=\"single\" w:sz=\"12\""_s;
+    int separators = 0;
+    QString previous;
+    for (auto rows = rowPattern.globalMatch(xml); rows.hasNext();) {
+        const QString row = rows.next().captured();
+        if (row.contains(u">Ставка<"_s)) {
+            ++separators;
+            int captions = 0;
+            for (auto cells = cellPattern.globalMatch(row); cells.hasNext();) {
+                const QString cell = cells.next().captured();
+                if (!cell.contains(u">База<"_s) && !cell.contains(u">Ставка<"_s) && !cell.contains(u">Сумма взносов<"_s))
+                    continue;
+                ++captions;
+                EXPECT_TRUE(cell.contains(thickTop) && cell.contains(thickBottom)) << cell.toStdString();
+            }
+            EXPECT_GT(captions, 0);
+            EXPECT_EQ(captions % 3, 0);
+            auto before = cellPattern.globalMatch(previous);
+            ASSERT_TRUE(before.hasNext());
+            before.next();
+            ASSERT_TRUE(before.hasNext());
+            EXPECT_FALSE(before.next().captured().contains(thickTop));
+        }
+        previous = row;
+    }
+    EXPECT_GT(separators, 0);
+}
+
+TEST_F(ContributionWindows, After2015ALabourBaseShowsOnlyWhereTheFundBasesAgreeAndTheFundsCommandShowsThem)
+{
+    ASSERT_NE(MakePlan({.From = EncodeDate(2015, 2, 1), .To = EncodeDate(2016, 1, 1)}), nullptr);
+    // The bases are figured from one worker's pay times the headcount: one
+    // worker paid a seventh of the social insurance limit a month passes that
+    // limit in July, before the higher pension limit.
+    auto *leaf = dynamic_cast<TCustomEcoItem *>(SalaryLeaf());
+    ASSERT_NE(leaf, nullptr);
+    const Currency socialLimit = Kind(Row(99, 16384, 61), 1, 0);
+    const Currency pensionLimit = Kind(Row(99, 16384, 60), 1, 0);
+    ASSERT_GT(pensionLimit, socialLimit);
+    const Currency pay = Currency::FromRaw(socialLimit.Raw() / 7 + 10000);
+    v->SetInUse(true);
+    for (int p = 1; p <= v->GetRange(); ++p) {
+        leaf->SetNValue(p, Currency::FromInt(1));
+        leaf->SetSValue(p, pay);
+    }
+    v->EvaluateAll();
+    v->SetInUse(false);
+    v->SetDirty(false);
+    ASSERT_EQ(Kind(leaf, 6, 52), Kind(leaf, 6, 53));
+    ASSERT_NE(Kind(leaf, 7, 52), Kind(leaf, 7, 53));
+    ASSERT_NE(Kind(leaf, 7, 53), Kind(leaf, 7, 54));
+
+    auto *form = OpenKind<TfmInsurancePayments>(VkInsurancePayments);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    const auto rowsOf = [&] {
+        std::vector<int> rows;
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            if (form->Reflectors(k)->Item() == leaf)
+                rows.push_back(k);
+        return rows;
+    };
+    const auto shown = [&](int K, int P) {
+        Currency value;
+        form->Reflectors(K)->GetData(value, P, 0);
+        return value;
+    };
+    ASSERT_EQ(rowsOf().size(), 1u);
+    const int k = rowsOf().front();
+    for (int p : {1, 6})
+        EXPECT_NE(shown(k, p), Currency()) << p;
+    for (int p : {7, 8})
+        EXPECT_EQ(shown(k, p), Currency()) << p;
+
+    // With the bases apart the command shows the three bases under the row.
+    const QPoint cell = CellOf(form, leaf, 1, 0);
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(cell.x(), cell.y()).center());
+    Flush();
+    ASSERT_EQ(form->grItems->Row(), cell.y());
+    EXPECT_TRUE(form->actInsuranceBase->isEnabled());
+    QTest::mouseClick(form->sbItemInsuranceBase, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(leaf->EcoFlagSet(efINSURANCEBASEINFO));
+    const std::vector<int> rows = rowsOf();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(form->Reflectors(rows[1])->GetName(), u"- база для начисления страховых взносов в ПФ РФ"_s);
+    EXPECT_EQ(shown(rows[1], 6), shown(rows.front(), 6));
+    EXPECT_NE(shown(rows[1], 7), shown(rows[2], 7));
+    EXPECT_NE(shown(rows[2], 7), shown(rows[3], 7));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "TaxWindowFixtures.h"
 
 #include "assets/ui/PaymentTermsViews.h"
+#include "assets/ui/TaxCorrectionViews.h"
+#include "economics/ui/ProductPlanFixtures.h"
+#include "partners/PartnerItems.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -146,6 +149,52 @@ TEST_F(PaymentTermsWindow, ATaxRowOpensIntoItsSixLinesAndTheForecastRefillsTheTe
     ASSERT_GE(m_messages.Count(), 1);
     EXPECT_EQ(m_messages.Messages().front().Text, u"Все данные, занесенные ранее пользователем, будут потеряны."_s);
     EXPECT_NE(Kind(tax, 2, 75), Currency::FromInt(37));
+}
+
+TEST_F(PaymentTermsWindow, TheExciseCommandSwitchesACustomerToTypedExciseAndBackAndTheVatCommandOpensItsCorrection)
+{
+    // Two products under excise with different VAT rates, sold to the
+    // catch-all customer.
+    ASSERT_NE(MakePlan(), nullptr);
+    TPlanProductItem *tables = AddPlanProduct(v->GetFamilies(20), Row(20, 1, 0), 301, u"Столы"_s);
+    TPlanProductItem *chairs = AddPlanProduct(v->GetFamilies(20), Row(20, 1, 0), 302, u"Стулья"_s);
+    tables->SetHasExcise(true);
+    chairs->SetNDSRate(Currency::FromInt(10));
+    TIOPrognosMoneyForm *form = OpenTerms();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->Grid1->HeaderPeriod(), 4);
+    const int row = RowNamed(form, 0, u"Прочие покупатели"_s);
+    ASSERT_GT(row, 0);
+    auto *customers = dynamic_cast<TPartnerItem *>(form->InternalGetReflex(0, row)->Item());
+    ASSERT_NE(customers, nullptr);
+    QTest::mouseClick(form->Grid1->viewport(), Qt::LeftButton, {}, form->Grid1->CellRect(0, row).center());
+    Flush();
+    ASSERT_EQ(form->Grid1->Row(), row);
+
+    ASSERT_TRUE(form->sbExcisePrc->isVisible());
+    ASSERT_TRUE(form->actExcisePrc->isEnabled());
+    EXPECT_FALSE(form->sbExcisePrc->isChecked());
+    EXPECT_EQ(form->actExcisePrc->toolTip(), u"Расчет акцизов через %"_s);
+    for (bool typed : {true, false}) {
+        QTest::mouseClick(form->sbExcisePrc, Qt::LeftButton);
+        Flush();
+        EXPECT_EQ(customers->GetOptions().Contains(pioExciseNoPrc), typed);
+        EXPECT_EQ(customers->IsCalcExciseByPrc(), !typed);
+        EXPECT_EQ(form->sbExcisePrc->isChecked(), typed);
+        EXPECT_EQ(form->actExcisePrc->toolTip(), typed ? u"Ввод акцизов вручную"_s : u"Расчет акцизов через %"_s);
+    }
+
+    // The VAT correction of the customer opens for it.
+    ASSERT_TRUE(form->actEditNDS->isEnabled());
+    QTest::mouseClick(form->sbEditNDS, Qt::LeftButton);
+    Flush();
+    auto *correction = dynamic_cast<TfmAdjustNDS *>(m_manager->GetCurrentView());
+    ASSERT_NE(correction, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+    EXPECT_EQ(correction->RootSt(), customers);
+
+    // A page of three columns per period has no excise command.
+    ClickTab(form->PageControl, form->TabSheet3);
+    EXPECT_FALSE(form->sbExcisePrc->isVisible());
 }
 
 } // namespace
