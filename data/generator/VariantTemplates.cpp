@@ -34,7 +34,8 @@ const TTemplateBuilder kTemplateBuilders[] = {
     &FillBudgetRowsFromCatalogue, &FillProductFamilyRoot, &FillCostPriceFamilyRows, &FillFundsFamilyRows,
     &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,   &FillTaxFamilyRows,
     &FillPlanServiceFamilyRoot,   &FillPlanGainFamilyRoot, &FillPlanExpensesFamilyRows,
-    &FillFactGainRoot,            &FillFactProfitRows,     &FillFactCostRows,       &FillOperationFamilyRows};
+    &FillFactGainRoot,            &FillFactProfitRows,     &FillFactCostRows,       &FillOperationFamilyRows,
+    &FillFactSampleRows};
 
 } // namespace
 

@@ -324,6 +324,8 @@ bool ImportTradeActivity(TProject *V, TFEDImportContext &Ctx)
     TFEDFile &f = Ctx.File;
     auto *goods = dynamic_cast<TFamily *>(V->SearchObject(35, 0, 0));
     auto *costs = dynamic_cast<TFamily *>(V->SearchObject(1, 0, 0));
+    if (!goods)
+        throw EDataObjError(u"В варианте нет раздела товаров"_s);
     if (!costs)
         throw EDataObjError(u"В варианте нет раздела затрат"_s);
     const int count = ImportGoodsDescriptions(goods, Ctx);
@@ -335,7 +337,7 @@ bool ImportTradeActivity(TProject *V, TFEDImportContext &Ctx)
         if (d < 0)
             continue;
         TPeriod P{f, scale, i, d};
-        if (count > 0 && goods) {
+        if (count > 0) {
             const auto row = [&](int r) { return RowByCode(f, r, goods, 1, f.Field(0)); };
             ForEachRecord(P, u"Склад"_s, Exactly(2), [&](int r) {
                 if (TKvorItem *item = row(r))

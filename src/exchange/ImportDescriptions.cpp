@@ -98,10 +98,6 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
     }
     if (className.isEmpty())
         className = DefaultClass;
-    if (!IsClassRegistered(className)) {
-        f.AddError(u"Строки раздела \"%1\" не могут быть созданы: их класс неизвестен"_s.arg(section), 0);
-        return 0;
-    }
     const QString what = Goods ? u"товара"_s : u"продукции"_s;
     int created = 0;
     qint16 ident = 256;
@@ -132,6 +128,7 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
         const QString name = TrimBlanks(f.Field(1));
         if (Goods) {
             TGoodsItemCreateStruct record;
+            KvorInitGoodsItemCreateStruct(&record);
             record.ItemGroupNo = 1;
             record.ItemParentGroupNo = 1;
             record.ItemGoodsId = -1;
@@ -186,7 +183,13 @@ int ImportProductDescriptions(TProject *V, TFEDImportContext &Ctx)
     if (!family)
         return 0;
     try {
-        return ImportListDescriptions(family, Ctx, false, u"TFactProductItem"_s);
+        // Without a sample row the rows take the class the revenue window
+        // of the kind of activity gives new rows.
+        const int kind = V->GetEntType() & 0x7F;
+        const QString defaultClass = kind == etSERVICE ? u"TFactServiceItem"_s
+                                     : kind == etOTHER ? u"TFactSimpleGainItem"_s
+                                                       : u"TFactProductItem"_s;
+        return ImportListDescriptions(family, Ctx, false, defaultClass);
     } catch (const std::exception &e) {
         Ctx.File.AddError(ErrorText(e), 0);
         return 0;
@@ -195,7 +198,7 @@ int ImportProductDescriptions(TProject *V, TFEDImportContext &Ctx)
 
 int ImportGoodsDescriptions(TFamily *Goods, TFEDImportContext &Ctx)
 {
-    return Goods ? ImportListDescriptions(Goods, Ctx, true, u"TFactGoodsItem"_s) : 0;
+    return ImportListDescriptions(Goods, Ctx, true, u"TFactGoodsItem"_s);
 }
 
 int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
@@ -295,12 +298,12 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                     row->SetFlags(kItemHidden, true);
             }
         }
-        // Without sample rows the worker groups take the classes the
-        // importer gives payroll rows of their groups.
+        // A template without sample worker groups: the classes the labour
+        // window gives new worker groups.
         if (class7.isEmpty())
             class7 = u"TFactVarExpenseItem"_s;
         if (class33.isEmpty())
-            class33 = IsProductionKind(Costs) ? u"TEcoItem"_s : u"TEcoItem"_s;
+            class33 = u"TEcoItem"_s;
         const bool production = IsProductionKind(Costs);
         qint16 counter = 256;
         int accepted = 0;

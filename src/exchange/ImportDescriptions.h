@@ -13,7 +13,7 @@ class TProject;
 
 // "Продукция" (else "Товары") into the products and services of V.
 int ImportProductDescriptions(TProject *V, TFEDImportContext &Ctx);
-// "Товары" (else "Продукция") into a goods family.
+// "Товары" (else "Продукция") into the goods family of a trade variant.
 int ImportGoodsDescriptions(TFamily *Goods, TFEDImportContext &Ctx);
 // "Материальные ресурсы" into the expenses family (files from version 2.1).
 int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx);

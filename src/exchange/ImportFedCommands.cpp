@@ -11,6 +11,8 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -197,6 +199,9 @@ bool ImportFEDFileNamed(TProjectManager *Manager, const QString &FileName)
         ShowError(u"Ошибка чтения из файла "_s + FileName + u'!');
         return false;
     }
+    // However the import ends, the main window's status line is cleared
+    // of what the steps reported.
+    const auto clearStatus = qScopeGuard([Manager] { Manager->MessageEvent(QString(), mtInformation); });
     TFEDImportContext ctx{*file, Currency(), QString()};
     TProjectCreateStruct P;
     if (const QString error = ReadFEDHeader(ctx, P); !error.isEmpty()) {

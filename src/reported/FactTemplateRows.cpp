@@ -1,6 +1,7 @@
 #include "reported/FactTemplateRows.h"
 
 #include "core/Exceptions.h"
+#include "core/KvorItems.h"
 #include "core/KvorTypes.h"
 #include "economics/EcoConsts.h"
 #include "economics/CostItems.h"
@@ -26,6 +27,27 @@ void MakeRows(TFamily *Family, std::initializer_list<TTemplateRow> Rows)
         row.Order = ++order;
         MakeTemplateRows(Family, {row});
     }
+}
+
+// A kind of products, services or goods under the revenue root (1, 0).
+template <class R>
+void MakeSampleKind(TFamily *Family, const QString &ClassName, const QString &Name, R &Record)
+{
+    Record.ItemGroupNo = 1;
+    Record.ItemIdentNo = kFirstUserIdent;
+    Record.ItemName = Name;
+    Record.ItemFlags = TEcoFlags{efHASNATDATA};
+    Record.ItemParentGroupNo = 1;
+    Record.ItemParentIdentNo = 0;
+    Record.ItemUnitCode = -1;
+    Record.ItemOrder = 10;
+    TKvorObject *made = Family->CreateNewKvorObject(ClassName);
+    auto *row = dynamic_cast<TKvorItem *>(made);
+    if (!row) {
+        delete made;
+        throw EAssertionFailed(u"Assertion failure (FillFactSampleRows %1)"_s.arg(ClassName));
+    }
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&Record));
 }
 
 } // namespace
@@ -102,4 +124,45 @@ void FillFactCostRows(TFamily *Family)
          4, 0},
         {u"TFactExpensesItem", 4, 35, u"Налоги в составе себестоимости", {efONLYCOST, efNODELETE}, 4, 0},
     });
+}
+
+void FillFactSampleRows(TFamily *Family)
+{
+    if (!Family || Family->GetProjectType() != ptFact)
+        return;
+    const TCalcType kind = Family->GetEntType();
+    const bool production = kind == etPRODUCTION || kind == etAGRO;
+    if (!production && kind != etSERVICE && kind != etOTHER && kind != etTRADE)
+        return;
+    if (dynamic_cast<TFactGainFamily *>(Family)) {
+        if (!Family->TFamily::FindItemWord(1, 0) || Family->TFamily::FindItemWord(1, kFirstUserIdent))
+            return;
+        if (dynamic_cast<TFactGoodsFamily *>(Family)) {
+            TGoodsItemCreateStruct record;
+            KvorInitGoodsItemCreateStruct(&record);
+            record.ItemGoodsId = -1;
+            MakeSampleKind(Family, u"TFactGoodsItem"_s, u"Вид товаров"_s, record);
+        } else if (kind != etTRADE) {
+            TProductItemCreateStruct record;
+            KvorInitProductItemCreateStruct(&record);
+            record.ItemProductId = -1;
+            // The classes the revenue windows of the kind give new rows.
+            if (production)
+                MakeSampleKind(Family, u"TFactProductItem"_s, u"Вид продукции"_s, record);
+            else if (kind == etSERVICE)
+                MakeSampleKind(Family, u"TFactServiceItem"_s, u"Вид услуг"_s, record);
+            else
+                MakeSampleKind(Family, u"TFactSimpleGainItem"_s, u"Вид доходов"_s, record);
+        }
+        return;
+    }
+    if (!dynamic_cast<TFactExpensesFamily *>(Family))
+        return;
+    // Worker groups carry the flags of the payroll rows an import makes.
+    if (Family->TFamily::FindItemWord(2, 7))
+        MakeTemplateRows(Family, {{u"TFactVarExpenseItem", 2, kFirstUserIdent, u"Рабочие основного производства",
+                                   {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 2, 7, 700}});
+    if (Family->TFamily::FindItemWord(4, 33))
+        MakeTemplateRows(Family, {{u"TEcoItem", 4, kFirstUserIdent, u"Административно-управленческий персонал",
+                                   {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 4, 33, 3300}});
 }

@@ -11,3 +11,10 @@ class TFamily;
 void FillFactGainRoot(TFamily *Family);
 void FillFactProfitRows(TFamily *Family);
 void FillFactCostRows(TFamily *Family);
+// The sample user rows of the reported template of a kind of activity: one
+// kind of products (of service and other activities: of services) or of
+// goods, and the worker groups under the production payroll (2, 7) and the
+// administrative payroll (4, 33) where the template has them. A new variant
+// shows the user what to fill; the import of an exchange file replaces them
+// with the enterprise's rows, which take their classes.
+void FillFactSampleRows(TFamily *Family);

@@ -1,6 +1,7 @@
 // The rows an exchange file describes and the period data stored in them,
 // on authored files over the shipped reported templates.
 
+#include "exchange/ImportActivities.h"
 #include "exchange/ImportFedCommands.h"
 
 #include "core/Cp1251.h"
@@ -40,11 +41,16 @@ protected:
 
     // Imports a file of two year periods (2010, 2011) in roubles with the
     // kind of activity and the sections of each period.
+    static QString Text(const QString &Kind, const QString &Period1, const QString &Period2)
+    {
+        return u"[Версия]\n2.2\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678\nруб.\n%1\n"
+               u"[Период]\n01.01.2010\n31.12.2010\n%2[Период]\n01.01.2011\n31.12.2011\n%3"_s.arg(Kind, Period1,
+                                                                                                 Period2);
+    }
+
     TProject *Import(const QString &Kind, const QString &Period1, const QString &Period2 = QString())
     {
-        const QString text = u"[Версия]\n2.2\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678\nруб.\n%1\n"
-                             u"[Период]\n01.01.2010\n31.12.2010\n%2[Период]\n01.01.2011\n31.12.2011\n%3"_s.arg(
-                                 Kind, Period1, Period2);
+        const QString text = Text(Kind, Period1, Period2);
         const QString name = m_dir.filePath(u"activity.fed"_s);
         QFile f(name);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -175,4 +181,111 @@ TEST_F(FEDActivity, OtherActivityStoresOnlyTheSalesSum)
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(Value(service, D1, 0), Currency::FromInt(300));
     EXPECT_EQ(Value(service, D1, 1), Currency());
+}
+
+TEST_F(FEDActivity, GoodsOfATradeFileWithTheirStocksSalesAndPurchases)
+{
+    ASSERT_TRUE(Import(u"2"_s,
+                       u"[Товары]\n10;Крупы\n10.11;Гречка\n77.12;Рис\n[Склад]\n11;5\n[Товары_Закупка]\n11;20\n"
+                       u"[Товары_Реализация]\n11;300;15;200\n"_s,
+                       u"[Склад]\n11;10\n[Товары_Реализация]\n11;;4\n"_s));
+    TFamily *goods = Family(35);
+    ASSERT_NE(goods, nullptr);
+    TKvorItem *cereals = goods->FindItemByCode(1, u"10"_s);
+    TKvorItem *buckwheat = goods->FindItemByCode(1, u"11"_s);
+    TKvorItem *rice = goods->FindItemByCode(1, u"12"_s);
+    ASSERT_TRUE(cereals && buckwheat && rice);
+    // The template's sample kind of goods gave way and lent its class.
+    EXPECT_STREQ(buckwheat->ClassName(), "TFactGoodsItem");
+    EXPECT_EQ(goods->FindItemWord(1, 256), cereals);
+    for (int i = 0; i < goods->GetCount(); ++i)
+        if (auto *row = dynamic_cast<TKvorItem *>(goods->GetItems(i)))
+            EXPECT_NE(row->GetName(), u"Вид товаров"_s);
+    EXPECT_EQ(buckwheat->GetParentIdentNo(), cereals->GetIdentNo());
+    EXPECT_EQ(rice->GetParentIdentNo(), 0);
+    // The stock of a period is the one at its start.
+    EXPECT_EQ(Value(buckwheat, 0, 7), Currency::FromInt(5));
+    EXPECT_EQ(Value(buckwheat, D1, 7), Currency::FromInt(10));
+    EXPECT_EQ(Value(buckwheat, D1, 5), Currency::FromInt(20));
+    EXPECT_EQ(Value(buckwheat, D1, 0), Currency::FromInt(300));
+    EXPECT_EQ(Value(buckwheat, D1, 1), Currency::FromInt(15));
+    EXPECT_EQ(Value(buckwheat, D1, 4), Currency::FromInt(200));
+    // An empty sum is not stored, the quantity is.
+    EXPECT_EQ(Value(buckwheat, D2, 0), Currency());
+    EXPECT_EQ(Value(buckwheat, D2, 1), Currency::FromInt(4));
+    EXPECT_EQ(Protocol, QStringList({u"Не найдена статья с кодом <77> (строка 14)."_s}));
+}
+
+TEST_F(FEDActivity, WorkerGroupsTakeTheClassesOfTheTemplatesSamples)
+{
+    ASSERT_TRUE(Import(u"1"_s, u"[Персонал]\nW7;Токари;7\nW33;Бухгалтерия;33\n[ФЗП]\nW7;40;3\nW33;25;2\n"_s));
+    EXPECT_TRUE(Protocol.isEmpty()) << Protocol.join(u'|').toStdString();
+    TFamily *costs = Family(1);
+    TKvorItem *turners = costs->FindItemByCode(6, u"W7"_s);
+    TKvorItem *office = costs->FindItemByCode(6, u"W33"_s);
+    ASSERT_TRUE(turners && office);
+    EXPECT_STREQ(turners->ClassName(), "TFactVarExpenseItem");
+    EXPECT_EQ(turners->GetParentIdentNo(), 7);
+    EXPECT_STREQ(office->ClassName(), "TEcoItem");
+    EXPECT_EQ(office->GetParentIdentNo(), 33);
+    EXPECT_EQ(Value(office, D1, 0), Currency::FromInt(25));
+    EXPECT_EQ(Value(office, D1, 1), Currency::FromInt(2));
+    for (int i = 0; i < costs->GetCount(); ++i)
+        if (auto *row = dynamic_cast<TKvorItem *>(costs->GetItems(i))) {
+            EXPECT_NE(row->GetName(), u"Рабочие основного производства"_s);
+            EXPECT_NE(row->GetName(), u"Административно-управленческий персонал"_s);
+        }
+}
+
+// The reported templates bring one sample kind of products, services or
+// goods and the sample worker groups, which the import replaces.
+TEST_F(FEDActivity, ReportedTemplatesHoldTheSampleRows)
+{
+    struct Case {
+        int Kind;        // index into the shipped template kinds
+        qint16 Revenue;  // the family of the sample kind
+        const char *RevenueClass;
+        bool WorkerGroups;
+    };
+    for (const Case &c : {Case{6, 2, "TFactProductItem", true}, Case{7, 35, "TFactGoodsItem", false},
+                          Case{8, 2, "TFactServiceItem", true}, Case{9, 2, "TFactProductItem", true},
+                          Case{10, 2, "TFactSimpleGainItem", true}}) {
+        SCOPED_TRACE(kTemplateKinds[c.Kind].File);
+        V = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[c.Kind]));
+        ASSERT_NE(V, nullptr);
+        TKvorItem *sample = Family(c.Revenue)->FindItemWord(1, 256);
+        ASSERT_NE(sample, nullptr);
+        EXPECT_STREQ(sample->ClassName(), c.RevenueClass);
+        EXPECT_EQ(sample->GetParentIdentNo(), 0);
+        TKvorItem *workers = Family(1)->FindItemWord(2, 256);
+        TKvorItem *office = Family(1)->FindItemWord(4, 256);
+        EXPECT_EQ(workers != nullptr && office != nullptr, c.WorkerGroups);
+        if (workers && office) {
+            EXPECT_STREQ(workers->ClassName(), "TFactVarExpenseItem");
+            EXPECT_EQ(workers->GetParentIdentNo(), 7);
+            EXPECT_STREQ(office->ClassName(), "TEcoItem");
+            EXPECT_EQ(office->GetParentIdentNo(), 33);
+        }
+        V->SetDirty(false);
+        Manager.CloseProject(V);
+    }
+}
+
+// The stock a trade file gives for a period is the one at the period's start:
+// that of the first period stands at the start of the variant, that of the
+// second at the end of the first, before the evaluation moves it on.
+TEST_F(FEDActivity, StockOfEachPeriodLandsAtThePeriodsStart)
+{
+    ASSERT_TRUE(Import(u"2"_s, QString()));
+    TFEDFile f;
+    f.SetText(Text(u"2"_s, u"[Товары]\n11;Гречка\n[Склад]\n11;5\n"_s, u"[Склад]\n11;8\n"_s));
+    TFEDImportContext ctx{f, Currency(), QString()};
+    TProjectCreateStruct P;
+    ASSERT_EQ(ReadFEDHeader(ctx, P), QString());
+    ASSERT_TRUE(ImportActivityData(V, ctx));
+    TKvorItem *buckwheat = Family(35)->FindItemByCode(1, u"11"_s);
+    ASSERT_NE(buckwheat, nullptr);
+    EXPECT_EQ(Value(buckwheat, 0, 7), Currency::FromInt(5));
+    EXPECT_EQ(Value(buckwheat, D1, 7), Currency::FromInt(8));
+    EXPECT_EQ(Value(buckwheat, D2, 7), Currency());
 }

@@ -55,9 +55,13 @@ protected:
             return ProtocolAnswer;
         };
         m_previous = SetFEDImportServices(&Dialogs);
+        Manager.SetOnMessageEvent([this](TKvorObject *, const QString &Text, TMsgDlgType Type) {
+            Status << (Text.isEmpty() && Type == mtInformation ? u"cleared"_s : Text);
+        });
     }
     void TearDown() override
     {
+        Manager.SetOnMessageEvent(nullptr);
         SetFEDImportServices(m_previous);
         ShippedTemplates::TearDown();
     }
@@ -107,6 +111,8 @@ protected:
     bool ProtocolAnswer = true;
     int Asked = 0;
     QStringList Protocol;
+    // What the manager's message event said, in order.
+    QStringList Status;
 
 private:
     TFEDImportServices *m_previous = nullptr;
@@ -206,6 +212,19 @@ TEST_F(FEDImport, RefusedFileLeavesNoVariant)
     ASSERT_EQ(Messages.Count(), 1);
     EXPECT_FALSE(ImportFEDFileNamed(&Manager, u"/nonexistent/x.fed"_s));
     EXPECT_EQ(Messages.Last().Text, u"Ошибка чтения из файла /nonexistent/x.fed!"_s);
+}
+
+TEST_F(FEDImport, EveryEndAfterTheFileWasReadClearsTheStatusLine)
+{
+    EXPECT_FALSE(ImportFEDFileNamed(&Manager, u"/nonexistent/x.fed"_s));
+    EXPECT_TRUE(Status.isEmpty());
+    EXPECT_FALSE(Import(Header(u"2.3"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
+    EXPECT_EQ(Status, QStringList({u"cleared"_s}));
+    NameAnswer = false;
+    EXPECT_FALSE(Import(Header() + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
+    NameAnswer = true;
+    EXPECT_TRUE(Import(Header() + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
+    EXPECT_EQ(Status, QStringList({u"cleared"_s, u"cleared"_s, u"cleared"_s}));
 }
 
 TEST_F(FEDImport, CancelInTheNameDialogOrTheProtocolLeavesNoVariant)
@@ -329,4 +348,49 @@ TEST(FEDStatements, OldFlowCodeTable)
     EXPECT_EQ(ident, 1720);
     EXPECT_FALSE(OldFlowCodeToIdent(20, ident));
     EXPECT_FALSE(OldFlowCodeToIdent(999, ident));
+}
+
+// Before the 2011 forms the file gives a balance line's end of period first;
+// its first sub-line takes the values in the same order as the line.
+TEST_F(FEDImport, FirstSubLineOfABalanceLineTakesTheLinesColumns)
+{
+    const QString header = Header(u"2.2"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                           Period(u"01.01.2011"_s, u"31.12.2011"_s);
+    ASSERT_TRUE(Import(header));
+    TProject *V = Imported();
+    auto *balance = dynamic_cast<TFamily *>(V->SearchObject(104, 0, 0));
+    ASSERT_NE(balance, nullptr);
+    const int d1 = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    const int d2 = V->IndexOfDate(EncodeDate(2012, 1, 1));
+    // A line of both forms with a sub-line of its own.
+    TFinLocalInpItem *line = nullptr;
+    TFinLocalInpItem *sub = nullptr;
+    for (int k = 0; k < balance->GetCount() && !sub; ++k) {
+        auto *l = dynamic_cast<TFinLocalInpItem *>(balance->GetItems(k));
+        if (!l || l->GetGroupNo() != 0 || l->GetChildrenCount() > 0 || l->XGetCode(d1) <= 0 ||
+            l->XGetCode(d2) <= 0 || l->XGetCode(d1) == 465 || l->XGetCode(d1) == 475)
+            continue;
+        if (!line)
+            line = l;
+        else
+            sub = l;
+    }
+    ASSERT_TRUE(line && sub);
+    sub->SetParent(line);
+    ASSERT_EQ(line->GetChildren(0), sub);
+
+    TFEDFile f;
+    f.SetText(Header(u"2.2"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+              u"[Баланс]\n%1;100;200\n"_s.arg(line->XGetCode(d1)) + Period(u"01.01.2011"_s, u"31.12.2011"_s) +
+              u"[Баланс]\n%1;300;400\n"_s.arg(line->XGetCode(d2)));
+    TFEDImportContext ctx{f, Currency(), QString()};
+    TProjectCreateStruct P;
+    ASSERT_EQ(ReadFEDHeader(ctx, P), QString());
+    ASSERT_TRUE(ImportStatementSections(V, ctx));
+    for (TFinLocalInpItem *l : {line, sub}) {
+        EXPECT_EQ(Value(l, d1, 0), Currency::FromInt(200));
+        EXPECT_EQ(Value(l, d1, 1), Currency::FromInt(100));
+        EXPECT_EQ(Value(l, d2, 0), Currency::FromInt(300));
+        EXPECT_EQ(Value(l, d2, 1), Currency::FromInt(400));
+    }
 }
