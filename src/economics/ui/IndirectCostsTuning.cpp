@@ -1,19 +1,14 @@
 #include "economics/ui/IndirectCostsTuning.h"
 
 #include "core/Exceptions.h"
-#include "core/MessageService.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
-#include "views/ItemEntryRoutines.h"
-
-#include <QApplication>
-
-using namespace Qt::StringLiterals;
+#include "economics/ui/IndirectCostsDlgs.h"
 
 TIndirectCostsTuningProc &IndirectCostsTuningDialog()
 {
-    static TIndirectCostsTuningProc dialog;
+    static TIndirectCostsTuningProc dialog = ExecIndirectCostsTuning;
     return dialog;
 }
 
@@ -34,24 +29,23 @@ bool TuneIndirectCosts(TKvorItem *GainSt, TCustomExpensesItem *Row)
         entries.push_back({item.Item, item.Linked, false});
 
     const TIndirectCostsTuningProc &dialog = IndirectCostsTuningDialog();
-    if (!dialog) {
-        ShowWarning(ItemDialogNotAvailableText(u"Распределение косвенных затрат"_s));
+    KVOR_ASSERT(bool(dialog), "TuneIndirectCosts");
+    // The dialog writes the row's own settings: a new method or a switch
+    // between all and some products changes the costs as much as new links.
+    const TEcoFlags flagsBefore = Row->GetEcoFlags();
+    const TIndirectCostsMetod methodBefore = Row->GetOwnCostSharing();
+    if (!dialog(GainSt, Row, &entries))
         return false;
-    }
-    const bool ok = dialog(GainSt, Row, &entries);
-    QApplication::processEvents();
-    if (!ok)
-        return false;
+    bool changed = Row->GetEcoFlags() != flagsBefore || Row->GetOwnCostSharing() != methodBefore;
     if (Row->GetUsedParentTuning()) {
         TMasterObject *own = Row->GetOwnProductList();
-        if (!own)
-            return false;
+        if (!own || own->GetCount() == 0)
+            return changed;
         for (int i = own->GetCount() - 1; i >= 0; --i)
             delete own->GetItems(i);
         Row->SetModified(true);
         return true;
     }
-    bool changed = false;
     for (const TProductChoiceEntry &entry : entries) {
         if (entry.Chosen == entry.In)
             continue;
