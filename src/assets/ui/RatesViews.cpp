@@ -1,5 +1,6 @@
 #include "assets/ui/RatesViews.h"
 
+#include "assets/ui/NZPPercentViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/UseProfitViews.h"
@@ -141,4 +142,5 @@ void RegisterAssetsViews()
     RegisterView(u"TPlanOtherGainForm"_s, &CreateViewInstance<TPlanOtherGainForm>, VkPlanOtherGain);
     RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
     RegisterOtherOperViews();
+    RegisterNZPPercentView();
 }
