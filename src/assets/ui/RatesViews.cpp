@@ -1,6 +1,7 @@
 #include "assets/ui/RatesViews.h"
 
 #include "assets/ui/NZPPercentViews.h"
+#include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/UseProfitViews.h"
@@ -143,4 +144,5 @@ void RegisterAssetsViews()
     RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
     RegisterOtherOperViews();
     RegisterNZPPercentView();
+    RegisterNormativesViews();
 }

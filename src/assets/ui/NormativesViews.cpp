@@ -1,0 +1,562 @@
+#include "assets/ui/NormativesViews.h"
+
+#include "core/AppConfig.h"
+#include "core/Exceptions.h"
+#include "core/FormatStrings.h"
+#include "core/DataPrecisions.h"
+#include "core/KvorTypes.h"
+#include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
+#include "economics/CostItems.h"
+#include "economics/GainItems.h"
+#include "economics/LinkedObjects.h"
+#include "economics/ProductSlaveItems.h"
+#include "views/ViewRegistry.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The item flag of a deleted row.
+constexpr quint32 kDeletedFlag = 128;
+
+bool ByCost(TKvorItem *Row)
+{
+    auto *row = dynamic_cast<TExpensesItem *>(Row);
+    return row && row->GetIsNormByCost();
+}
+
+bool ProductionKind(TKvorObject *Project)
+{
+    return Project && (Project->GetEntType() == etPRODUCTION || Project->GetEntType() == etAGRO);
+}
+
+} // namespace
+
+// ---- TSumExpensesReflector -------------------------------------------------------------------------
+
+bool TSumExpensesReflector::NormsByCost()
+{
+    return ByCost(GetItem());
+}
+
+TTypeEcoData TSumExpensesReflector::DataType(int)
+{
+    return NormsByCost() ? dtCost : dtNat;
+}
+
+int TSumExpensesReflector::ConvertIndex(int J)
+{
+    const bool byCost = NormsByCost();
+    switch (J) {
+    case 0: return byCost ? 45 : 1;
+    case 1: return byCost ? 33 : 34;
+    case 6: return byCost ? 133 : 132;
+    default: return J;
+    }
+}
+
+// ---- TResourceNormReflector ------------------------------------------------------------------------
+
+TResourceNormReflector::TResourceNormReflector(TDependentItem *AMaster, TPrimaryForm *AForm)
+    : TPlanEcoReflector(AMaster ? AMaster->GetMasterItem() : nullptr, AForm), FMaster(AMaster)
+{
+}
+
+TKvorItem *TResourceNormReflector::OwnerItem()
+{
+    return FMaster ? dynamic_cast<TKvorItem *>(FMaster->Owner() ? FMaster->Owner()->Owner() : nullptr) : nullptr;
+}
+
+bool TResourceNormReflector::NormsByCost()
+{
+    return ByCost(OwnerItem());
+}
+
+TTypeEcoData TResourceNormReflector::DataType(int)
+{
+    return NormsByCost() ? dtCost : dtNat;
+}
+
+int TResourceNormReflector::ConvertIndex(int J)
+{
+    const bool byCost = NormsByCost();
+    switch (J) {
+    case 1: return byCost ? 33 : 34;
+    case 6: return byCost ? 133 : 132;
+    default: return J;
+    }
+}
+
+int TResourceNormReflector::Kind(int I, int J)
+{
+    return I == 0 ? J : ConvertIndex(J);
+}
+
+bool TResourceNormReflector::GetCanEdit(int, int)
+{
+    // The norm is the link's: the product's own edit rights do not apply.
+    return FMaster != nullptr;
+}
+
+void TResourceNormReflector::GetData(Currency &AData, int I, int J)
+{
+    KVOR_ASSERT(FMaster != nullptr, "TResourceNormReflector.GetData");
+    double v = FMaster->GetValue(I, Kind(I, J));
+    if (DataType(J) == dtCost && GetScaleValue() != 0)
+        v /= GetScaleValue();
+    AData = Currency::FromDouble(v);
+}
+
+void TResourceNormReflector::SetData(Currency AData, int I, int J)
+{
+    KVOR_ASSERT(FMaster != nullptr, "TResourceNormReflector.SetData");
+    const int kind = Kind(I, J);
+    double v = AData.ToDouble();
+    if (DataType(J) == dtCost)
+        v *= GetScaleValue();
+    if (FMaster->GetValue(I, kind) == v)
+        return;
+    FMaster->SetValue(v, I, kind);
+    EvaluateOwner(I, I);
+}
+
+void TResourceNormReflector::CopyData(int J, int FromIndex, int ToIndex)
+{
+    KVOR_ASSERT(GetItem() != nullptr && FMaster != nullptr, "TResourceNormReflector.CopyData");
+    const int kind = Kind(FromIndex, J);
+    const double v = FMaster->GetValue(FromIndex, kind);
+    for (int p = FromIndex + 1; p <= ToIndex; ++p)
+        FMaster->SetValue(v, p, kind);
+    EvaluateOwner(FromIndex + 1, ToIndex);
+}
+
+void TResourceNormReflector::ClearData(int J, int FromIndex, int ToIndex)
+{
+    KVOR_ASSERT(GetItem() != nullptr && FMaster != nullptr, "TResourceNormReflector.ClearData");
+    for (int p = FromIndex; p <= ToIndex; ++p)
+        FMaster->SetValue(0.0, p, Kind(p, J));
+    EvaluateOwner(FromIndex, ToIndex);
+}
+
+void TResourceNormReflector::EvaluateOwner(int FromIndex, int ToIndex)
+{
+    if (TKvorItem *owner = OwnerItem(); owner && FromIndex <= ToIndex)
+        owner->Evaluate(FromIndex, ToIndex);
+}
+
+QString TResourceNormReflector::FormatData(Currency C, int, int J)
+{
+    if (C == Currency())
+        return QString();
+    const TTypeEcoData type = FormatDataType(J, 1, pmNormal);
+    int decimals = KvorGetPrecisionForType(type);
+    const double v = std::fabs(C.ToDouble());
+    if (v > 0 && v < 1)
+        while (v < std::pow(10.0, 1 - decimals))
+            ++decimals;
+    return Format(Format(u"%%.%dn"_s, {decimals}), {C.ToDouble()});
+}
+
+QString TResourceNormReflector::FormatDataForEditor(Currency C, int I, int J)
+{
+    if (std::fabs(C.ToDouble()) >= 1000)
+        return Format(Format(u"%%.%df"_s, {KvorGetPrecisionForType(FormatDataType(J, 1, pmNormal))}), {C.ToDouble()});
+    return FormatData(C, I, J);
+}
+
+// ---- TfmNormChoiceDlg ------------------------------------------------------------------------------
+
+TfmNormChoiceDlg::TfmNormChoiceDlg(QWidget *parent) : TfmProductChoiceDlg(parent)
+{
+    lbTitle = new QLabel(pnMain);
+    lbTitle->setObjectName(u"lbTitle"_s);
+    lbTitle->setWordWrap(true);
+    static_cast<QVBoxLayout *>(pnMain->layout())->insertWidget(0, lbTitle);
+}
+
+void TfmNormChoiceDlg::InitDialog(TKvorItem *AGainSt, TKvorItem *AItem, const QString &AName,
+                                  TProductChoiceList *AList, bool IsSemiProduct)
+{
+    TfmProductChoiceDlg::InitDialog(AGainSt, AItem, AName, AList, IsSemiProduct);
+    QString title = u"Отметьте виды продукции, для производства которых используется ресурс\r\n<<%s>>"_s;
+    const TCalcType kind = FProject ? FProject->GetEntType() : etOTHER;
+    const bool labour = AItem->EcoFlagSet(efSALARY);
+    if (kind == etPRODUCTION || kind == etAGRO) {
+        if (labour)
+            title = u"Отметьте виды продукции, в производстве которых участвуют работники\r\n<<%s>>"_s;
+        else if (IsSemiProduct)
+            title.replace(u"ресурс"_s, u"полуфабрикат"_s);
+    } else if (kind == etSERVICE) {
+        title = labour ? u"Отметьте виды работ, услуг, выполнение которых осуществляется работниками\r\n<<%s>>"_s
+                       : u"Отметьте виды работ, услуг, для выполнения которых используется ресурс\r\n<<%s>>"_s;
+        setWindowTitle(u"Подключение/исключение видов работ, услуг"_s);
+    }
+    lbTitle->setText(Format(title, {AName.isEmpty() ? AItem->GetName() : AName}).replace(u"\r\n"_s, u"\n"_s));
+}
+
+bool ExecNormChoice(TKvorItem *GainSt, TKvorItem *Item, const QString &Name, bool IsSemiProduct,
+                    TProductChoiceList *List)
+{
+    TfmNormChoiceDlg dialog;
+    return dialog.Execute(GainSt, Item, Name, List, IsSemiProduct) == QDialog::Accepted;
+}
+
+// ---- TExpensesNormativesForm -----------------------------------------------------------------------
+
+TExpensesNormativesForm::TExpensesNormativesForm(TViewLink *AViewLink, quint16 AViewType)
+    : TIOPlanEcoForm(AViewLink, AViewType, u"Расход ресурсов по видам "_s, 1, 1)
+{
+    auto *bar = qobject_cast<QHBoxLayout *>(paToolBar->layout());
+    auto tool = [&](const QString &Name, const QString &Hint) {
+        auto *b = new QToolButton(paToolBar);
+        b->setObjectName(Name);
+        b->setToolTip(Hint);
+        b->setText(Hint.left(1));
+        if (bar)
+            bar->addWidget(b);
+        return b;
+    };
+    btnTree = tool(u"btnTree"_s, u"Отображать иерархию статей"_s);
+    btnTree->setCheckable(true);
+    sbSort = tool(u"sbSort"_s, u"Сортировка по названию"_s);
+    btnSelectProduct = tool(u"btnSelectProduct"_s, u"Подключение/исключение видов продукции"_s);
+    lbExpenseUnit = new QLabel(paToolBar);
+    QFont bold = lbExpenseUnit->font();
+    bold.setBold(true);
+    lbExpenseUnit->setFont(bold);
+    if (bar)
+        bar->addWidget(lbExpenseUnit);
+    connect(btnTree, &QToolButton::clicked, this, [this] { btnTreeClick(); });
+    connect(sbSort, &QToolButton::clicked, this, [this] { sbSortClick(); });
+    connect(btnSelectProduct, &QToolButton::clicked, this, [this] { miSelectProductClick(); });
+}
+
+void TExpensesNormativesForm::FormCreate()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    SetFamilyNo(project && project->GetIsFact() ? 1 : 21);
+    FOldCaption = StoredCaption();
+    FShowTree = false;
+    TIOPlanEcoForm::FormCreate();
+    miSelectProduct = AddMenuAction(u"Подключение/исключение видов продукции ..."_s, QKeySequence(),
+                                    [this] { miSelectProductClick(); });
+    if (IsReadOnly())
+        for (QAction *a : {miCopyStr, miDelStr, miCopyPeriod, miDelPeriod})
+            a->setEnabled(false);
+    if (project && project->GetVarNum() > 0) {
+        TIniFile *ini = GetConfigIniFile(kProjectsIni);
+        if (ini)
+            FShowTree = ini->ReadBool(u"Project_%1"_s.arg(project->GetVarNum()), u"ShowTree"_s, false);
+    }
+    SetExpandable(FShowTree);
+    btnTree->setChecked(FShowTree);
+    sbSort->setEnabled(!FShowTree);
+    if (project && project->GetEntType() == etSERVICE)
+        btnSelectProduct->setToolTip(u"Подключение/исключение видов работ, услуг"_s);
+    FGainSt = project ? dynamic_cast<TKvorItem *>(project->GetGainItem()) : nullptr;
+    KVOR_ASSERT(FGainSt != nullptr, "TExpensesNormativesForm.Create");
+}
+
+void TExpensesNormativesForm::AfterConstruction()
+{
+    OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
+    TIOPlanEcoForm::AfterConstruction();
+}
+
+bool TExpensesNormativesForm::HandleMessage(TMessage &M)
+{
+    switch (M.Msg) {
+    case VmGetRootItem:
+        M.Result = reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(FRootSt));
+        return true;
+    case VmSetRootItem:
+        SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
+        return true;
+    case VmRootItemChanged:
+        if (FRootSt && reinterpret_cast<TKvorObject *>(M.LParam) == FRootSt)
+            UpdateUnitLabel();
+        break;
+    default:
+        break;
+    }
+    return TIOPlanEcoForm::HandleMessage(M);
+}
+
+TMasterObject *TExpensesNormativesForm::MasterList()
+{
+    return nullptr;
+}
+
+TDependentItem *TExpensesNormativesForm::CreateNormLink()
+{
+    TMasterObject *list = MasterList();
+    KVOR_ASSERT(list != nullptr, "TExpensesNormativesForm.CreateNormLink");
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (ProductionKind(project))
+        return new TProductSlaveItem(list);
+    return new TDependentItem(list);
+}
+
+bool TExpensesNormativesForm::NormsByCost()
+{
+    return ByCost(FRootSt);
+}
+
+bool TExpensesNormativesForm::NormsPerTotal()
+{
+    return FRootSt && FRootSt->GetInTotal() != meFORUNIT;
+}
+
+void TExpensesNormativesForm::SetRootItem(TKvorItem *Value)
+{
+    if (Value == FRootSt)
+        return;
+    FRootSt = Value;
+    FreeRootReflector();
+    if (FRootSt)
+        FRootReflector = new TSumExpensesReflector(FRootSt, this);
+    UpdateNormCaption();
+    UpdateUnitLabel();
+    Reinit();
+}
+
+void TExpensesNormativesForm::UpdateUnitLabel()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    QString text = NormsByCost() ? u"В стоимостном выражении "_s : u"В количественном выражении "_s;
+    text += NormsPerTotal() ? u"на весь объем каждого вида "_s : u"на единицу "_s;
+    text += ProductionKind(project) ? u"продукции"_s : u"работ, услуг"_s;
+    lbExpenseUnit->setText(text);
+}
+
+void TExpensesNormativesForm::AddNormRow(TDependentItem *Link)
+{
+    AddReflector(new TResourceNormReflector(Link, this));
+}
+
+TDependentItem *TExpensesNormativesForm::LinkOf(TKvorItem *Product)
+{
+    TMasterObject *list = MasterList();
+    return list && Product ? dynamic_cast<TDependentItem *>(FindSlaveLinkedObject(Product, list)) : nullptr;
+}
+
+bool TExpensesNormativesForm::HasLinkBelow(TKvorItem *Item)
+{
+    for (int i = 0; i < Item->GetCount(); ++i) {
+        TKvorItem *child = Item->GetChildren(i);
+        if (child && (child->GetCount() > 0 ? HasLinkBelow(child) : LinkOf(child) != nullptr))
+            return true;
+    }
+    return false;
+}
+
+void TExpensesNormativesForm::AddTreeRows(TKvorItem *Parent)
+{
+    for (int i = 0; i < Parent->GetCount(); ++i) {
+        TKvorItem *item = Parent->GetChildren(i);
+        if (!item)
+            continue;
+        if (item->GetCount() == 0) {
+            if (TDependentItem *link = LinkOf(item))
+                AddNormRow(link);
+            continue;
+        }
+        if (!HasLinkBelow(item))
+            continue;
+        AddReflector(new TSumProductReflector(item, this));
+        if (UserReportMode() || item->GetExpandedIn(ViewType()))
+            AddTreeRows(item);
+    }
+}
+
+void TExpensesNormativesForm::UpdateItemList()
+{
+    BeginUpdate();
+    try {
+        ClearReflectors();
+        if (FRootSt && FRootSt->FlagSet(kDeletedFlag)) {
+            EndUpdate();
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+        if (TMasterObject *list = FRootSt ? MasterList() : nullptr) {
+            if (FShowTree) {
+                AddTreeRows(FGainSt);
+            } else {
+                for (int i = 0; i < list->GetCount(); ++i) {
+                    auto *link = dynamic_cast<TDependentItem *>(list->GetItems(i));
+                    KVOR_ASSERT(link && link->GetMasterItem(), "TExpensesNormativesForm.UpdateItemList");
+                    if (!link->GetMasterItem()->FlagSet(kDeletedFlag))
+                        AddNormRow(link);
+                }
+            }
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TExpensesNormativesForm::miSelectProductClick()
+{
+    TMasterObject *list = MasterList();
+    if (!FRootSt || !list)
+        return;
+    TProductChoiceList entries;
+    std::function<void(TKvorItem *)> walk = [&](TKvorItem *Parent) {
+        for (int i = 0; i < Parent->GetCount(); ++i) {
+            TKvorItem *item = Parent->GetChildren(i);
+            if (!item)
+                continue;
+            if (item->GetCount() > 0)
+                walk(item);
+            else if (CanLinkProduct(item))
+                entries.push_back({item, LinkOf(item) != nullptr, false});
+        }
+    };
+    walk(FGainSt);
+    if (entries.empty())
+        return;
+    if (!ExecNormChoice(FGainSt, FRootSt, QString(), IsSemiProductChoice(), &entries))
+        return;
+    int removed = 0;
+    for (const TProductChoiceEntry &entry : entries) {
+        if (entry.Chosen == entry.In)
+            continue;
+        if (entry.Chosen) {
+            TDependentItem *link = CreateNormLink();
+            if (auto *gain = dynamic_cast<TGainItem *>(entry.Item))
+                gain->AddSlaveObject(link);
+            link->Init(entry.Item);
+        } else {
+            TDependentItem *link = LinkOf(entry.Item);
+            KVOR_ASSERT(link != nullptr, "TExpensesNormativesForm.miSelectProductClick");
+            link->SetModified(true);
+            delete link;
+            ++removed;
+        }
+    }
+    if (ViewLink())
+        ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    Reinit();
+    if (removed == 0) {
+        FRootSt->SetDirty(true);
+        return;
+    }
+    TKvorItem *top = FRootSt;
+    while (top->GetParent() && !top->GetParent()->FlagSet(7))
+        top = top->GetParent();
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    top->Evaluate(1, project ? project->GetRange() : 1);
+}
+
+void TExpensesNormativesForm::sbSortClick()
+{
+    TMasterObject *list = MasterList();
+    if (!list || FShowTree)
+        return;
+    std::vector<TKvorObject *> links;
+    for (int i = 0; i < list->GetCount(); ++i)
+        links.push_back(list->GetItems(i));
+    // Ordinal, case-sensitive comparison of the names.
+    std::stable_sort(links.begin(), links.end(), [](TKvorObject *A, TKvorObject *B) {
+        return QString::compare(A->GetName(), B->GetName(), Qt::CaseSensitive) < 0;
+    });
+    for (int i = 0; i < int(links.size()); ++i) {
+        int from = i;
+        while (from < list->GetCount() && list->GetItems(from) != links[size_t(i)])
+            ++from;
+        if (from != i)
+            list->Move(from, i);
+    }
+    list->SetDirty(true);
+    Reinit();
+}
+
+void TExpensesNormativesForm::btnTreeClick()
+{
+    FShowTree = btnTree->isChecked();
+    SetExpandable(FShowTree);
+    sbSort->setEnabled(!FShowTree);
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (project && project->GetVarNum() > 0 && !UserReportMode())
+        if (TIniFile *ini = GetConfigIniFile(kProjectsIni))
+            ini->WriteBool(u"Project_%1"_s.arg(project->GetVarNum()), u"ShowTree"_s, FShowTree);
+    Reinit();
+}
+
+int TExpensesNormativesForm::GetRecalcStopIndex(int AFrom)
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (!project || project->GetIsFact())
+        return AFrom;
+    return project->GetRange();
+}
+
+int TExpensesNormativesForm::AfterValueTyped(TReflector *R, int P, int S)
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    auto *norm = dynamic_cast<TResourceNormReflector *>(R);
+    if (!norm || !project || project->GetIsFact() || S != 0)
+        return P;
+    TKvorItem *owner = norm->OwnerItem();
+    const int range = project->GetRange();
+    if (!owner || owner->GetInTotal() != meFORUNIT || P >= range)
+        return P;
+    norm->CopyData(S, P, range);
+    return range;
+}
+
+void TExpensesNormativesForm::CheckMenus(int ACol, int ARow)
+{
+    TIOPlanEcoForm::CheckMenus(ACol, ARow);
+    if (miSelectProduct)
+        miSelectProduct->setEnabled(FRootSt && !IsReadOnly());
+}
+
+// ---- TMatNormativesForm ----------------------------------------------------------------------------
+
+void TMatNormativesForm::FormCreate()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    QString caption = project && !project->GetIsFact() ? u"Планируемый расход ресурсов по видам "_s
+                                                       : u"Расход ресурсов по видам "_s;
+    caption += ProductionKind(project) ? u"продукции"_s : u"работ, услуг"_s;
+    TExpensesNormativesForm::FormCreate();
+    SetStoredCaption(caption);
+    UpdateCaption();
+}
+
+TMasterObject *TMatNormativesForm::MasterList()
+{
+    auto *row = dynamic_cast<TExpensesItem *>(FRootSt);
+    return row ? row->GetMasterList() : nullptr;
+}
+
+void TMatNormativesForm::SetRootItem(TKvorItem *Value)
+{
+    const bool changed = Value != FRootSt;
+    TExpensesNormativesForm::SetRootItem(Value);
+    if (!changed || !FRootSt || ReflexCount() > 0)
+        return;
+    miSelectProductClick();
+    // A material that goes to no product has no norms to show.
+    if (ReflexCount() == 0)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void RegisterNormativesViews()
+{
+    RegisterView(u"TMatNormativesForm"_s, &CreateViewInstance<TMatNormativesForm>, VkMatNormatives);
+}
