@@ -556,7 +556,48 @@ void TMatNormativesForm::SetRootItem(TKvorItem *Value)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
+// ---- TVarExpensesNormativesForm --------------------------------------------------------------------
+
+void TVarExpensesNormativesForm::FormCreate()
+{
+    TExpensesNormativesForm::FormCreate();
+    miM2 = AddMenuSeparator();
+    miPlanIndex = AddMenuAction(u"Планирование в индексах ..."_s, QKeySequence(Qt::CTRL | Qt::Key_I), [] {});
+    if (IsReadOnly())
+        miPlanIndex->setEnabled(false);
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (project && project->GetIsFact()) {
+        miPlanIndex->setVisible(false);
+        miM2->setVisible(false);
+    }
+}
+
+TMasterObject *TVarExpensesNormativesForm::MasterList()
+{
+    auto *row = dynamic_cast<TExpensesItem *>(FRootSt);
+    return row ? row->GetMasterList() : nullptr;
+}
+
+void TVarExpensesNormativesForm::UpdateNormCaption()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    QString caption = FRootSt && FRootSt->EcoFlagSet(efSALARY) ? u"Затраты на оплату труда по видам "_s
+                                                                 : u"Затраты по видам "_s;
+    caption += ProductionKind(project) ? u"продукции"_s : u"работ, услуг"_s;
+    if (project && !project->GetIsFact())
+        caption.replace(caption.indexOf(u'З'), 1, u"Планируемые з"_s);
+    SetStoredCaption(caption);
+    UpdateCaption();
+}
+
+void TVarExpensesNormativesForm::AddNormRow(TDependentItem *Link)
+{
+    AddReflector(new TVarExpensesNormReflector(Link, this));
+}
+
 void RegisterNormativesViews()
 {
     RegisterView(u"TMatNormativesForm"_s, &CreateViewInstance<TMatNormativesForm>, VkMatNormatives);
+    RegisterView(u"TVarExpensesNormativesForm"_s, &CreateViewInstance<TVarExpensesNormativesForm>,
+                 VkVarExpensesNormatives);
 }

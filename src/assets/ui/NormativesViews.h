@@ -156,5 +156,34 @@ protected:
     void FormCreate() override;
 };
 
-// Registers the norms windows (view 36).
+// The norm row of a variable expense or labour cost.
+class TVarExpensesNormReflector : public TResourceNormReflector
+{
+public:
+    using TResourceNormReflector::TResourceNormReflector;
+    const char *ClassName() const override { return "TVarExpensesNormReflector"; }
+};
+
+// The norms of a variable expense or a labour cost (view 77).
+class TVarExpensesNormativesForm : public TExpensesNormativesForm
+{
+    Q_OBJECT
+
+public:
+    using TExpensesNormativesForm::TExpensesNormativesForm;
+    const char *ClassName() const override { return "TVarExpensesNormativesForm"; }
+
+    QAction *miM2 = nullptr;
+    // Planning in indices: offered, does nothing in this window.
+    QAction *miPlanIndex = nullptr;
+
+    TMasterObject *MasterList() override;
+    void UpdateNormCaption() override;
+    void AddNormRow(TDependentItem *Link) override;
+
+protected:
+    void FormCreate() override;
+};
+
+// Registers the norms windows (views 36 and 77).
 void RegisterNormativesViews();

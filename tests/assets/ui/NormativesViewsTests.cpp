@@ -10,6 +10,7 @@
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
+#include "economics/VarExpenses.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
@@ -165,6 +166,33 @@ TEST_F(MatNormsWindow, TheTreeModeOffersNoSortingAndTheListSortsByName)
     EXPECT_FALSE(form->sbSort->isEnabled());
     QTest::mouseClick(form->btnTree, Qt::LeftButton);
     EXPECT_TRUE(form->sbSort->isEnabled());
+}
+
+TEST_F(MatNormsWindow, TheExpenseNormsWindowNamesThePlannedCostsAndCarriesANormOn)
+{
+    EcoVariant &v = m_plan->v;
+    auto *variable = v.Row<TExpensesItem>(21, 2, 0, {efSUBTOTAL});
+    auto *energy = v.Row<TVarExpenseItem>(21, 2, 300, {efONLYCOST, efLOCALTUNING}, variable);
+    energy->SetName(u"Энергия"_s);
+    energy->SetInTotal(meINTOTAL);
+    energy->Init(nullptr);
+    energy->SetInTotal(meFORUNIT);
+    auto *form = dynamic_cast<TVarExpensesNormativesForm *>(FormFromParam(m_manager->Perform(
+        VmOpenZoomView, VkVarExpensesNormatives, intptr_t(static_cast<TKvorObject *>(energy)))));
+    ASSERT_NE(form, nullptr);
+    form->grItems->resize(900, 400);
+    EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемые затраты по видам продукции"_s))
+        << qPrintable(form->windowTitle());
+    EXPECT_TRUE(form->miPlanIndex->isVisible());
+    ASSERT_GE(form->ReflexCount(), 1);
+    auto *row = dynamic_cast<TVarExpensesNormReflector *>(form->Reflectors(0));
+    ASSERT_NE(row, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    TypeInCell(grid, grid->FixedCols() + 1, grid->FixedRows(), u"3"_s);   // period 2
+    Flush();
+    EXPECT_EQ(row->Master()->GetValue(1, 0), 0.0);
+    EXPECT_EQ(row->Master()->GetValue(2, 0), 3.0);
+    EXPECT_EQ(row->Master()->GetValue(Project()->GetRange(), 0), 3.0);
 }
 
 } // namespace
