@@ -5,17 +5,23 @@
 #include "core/FormatStrings.h"
 #include "core/DataPrecisions.h"
 #include "core/KvorTypes.h"
+#include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
 #include "economics/CostItems.h"
 #include "economics/GainItems.h"
 #include "economics/LinkedObjects.h"
+#include "economics/PlanProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,6 +86,12 @@ TKvorItem *TResourceNormReflector::OwnerItem()
 bool TResourceNormReflector::NormsByCost()
 {
     return ByCost(OwnerItem());
+}
+
+TVarExpenses TResourceNormReflector::OwnerInTotal()
+{
+    TKvorItem *owner = OwnerItem();
+    return owner ? owner->GetInTotal() : veNONE;
 }
 
 TTypeEcoData TResourceNormReflector::DataType(int)
@@ -324,7 +336,7 @@ void TExpensesNormativesForm::SetRootItem(TKvorItem *Value)
     FRootSt = Value;
     FreeRootReflector();
     if (FRootSt)
-        FRootReflector = new TSumExpensesReflector(FRootSt, this);
+        FRootReflector = CreateRootRow(FRootSt);
     UpdateNormCaption();
     UpdateUnitLabel();
     Reinit();
@@ -337,6 +349,11 @@ void TExpensesNormativesForm::UpdateUnitLabel()
     text += NormsPerTotal() ? u"на весь объем каждого вида "_s : u"на единицу "_s;
     text += ProductionKind(project) ? u"продукции"_s : u"работ, услуг"_s;
     lbExpenseUnit->setText(text);
+}
+
+TReflector *TExpensesNormativesForm::CreateRootRow(TKvorItem *Root)
+{
+    return new TSumExpensesReflector(Root, this);
 }
 
 void TExpensesNormativesForm::AddNormRow(TDependentItem *Link)
@@ -510,9 +527,8 @@ int TExpensesNormativesForm::AfterValueTyped(TReflector *R, int P, int S)
     auto *norm = dynamic_cast<TResourceNormReflector *>(R);
     if (!norm || !project || project->GetIsFact() || S != 0)
         return P;
-    TKvorItem *owner = norm->OwnerItem();
     const int range = project->GetRange();
-    if (!owner || owner->GetInTotal() != meFORUNIT || P >= range)
+    if (norm->OwnerInTotal() != meFORUNIT || P >= range)
         return P;
     norm->CopyData(S, P, range);
     return range;
@@ -595,8 +611,168 @@ void TVarExpensesNormativesForm::AddNormRow(TDependentItem *Link)
     AddReflector(new TVarExpensesNormReflector(Link, this));
 }
 
+// ---- TfmSemiProductNormatives ----------------------------------------------------------------------
+
+int TRootItemReflector::ConvertIndex(int J)
+{
+    switch (J) {
+    case 0: return 25;
+    case 1: return 5;
+    case 6: return 26;
+    default: return J;
+    }
+}
+
+TVarExpenses TMasterProductReflector::OwnerInTotal()
+{
+    auto *product = dynamic_cast<TCustomProductItem *>(OwnerItem());
+    return product ? product->GetNormMethod() : veNONE;
+}
+
+void TfmSemiProductNormatives::FormCreate()
+{
+    TExpensesNormativesForm::FormCreate();
+    SetFamilyNo(20);
+    SetStoredCaption(u"Планируемый расход полуфабрикатов"_s);
+    UpdateCaption();
+    miNormMethod = AddMenuAction(u"Способ занесения норм расхода"_s, QKeySequence(), [this] { miNormMethodClick(); });
+}
+
+TMasterObject *TfmSemiProductNormatives::MasterList()
+{
+    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt);
+    return product ? product->ProductMasterList() : nullptr;
+}
+
+TDependentItem *TfmSemiProductNormatives::CreateNormLink()
+{
+    TMasterObject *list = MasterList();
+    KVOR_ASSERT(list != nullptr, "TfmSemiProductNormatives.CreateNormLink");
+    return new TSemiProductLinkItem(list);
+}
+
+bool TfmSemiProductNormatives::CanLinkProduct(TKvorItem *Product)
+{
+    if (!Product || !FRootSt || Product->GetIdentNo() == FRootSt->GetIdentNo())
+        return false;
+    // A semi-finished product the root already goes into would close a circle.
+    auto *semi = dynamic_cast<TPlanProductItem *>(Product);
+    if (semi && semi->GetIsSemiFinishedProduct())
+        return semi->CheckSemiFinishedProduct(FRootSt);
+    return true;
+}
+
+bool TfmSemiProductNormatives::NormsPerTotal()
+{
+    auto *product = dynamic_cast<TCustomProductItem *>(FRootSt);
+    return product && product->GetNormMethod() != meFORUNIT;
+}
+
+void TfmSemiProductNormatives::AddNormRow(TDependentItem *Link)
+{
+    AddReflector(new TMasterProductReflector(Link, this));
+}
+
+TReflector *TfmSemiProductNormatives::CreateRootRow(TKvorItem *Root)
+{
+    return new TRootItemReflector(Root, this);
+}
+
+void TfmSemiProductNormatives::SetRootItem(TKvorItem *Value)
+{
+    const bool changed = Value != FRootSt;
+    TExpensesNormativesForm::SetRootItem(Value);
+    if (!changed || !FRootSt || !MasterList() || MasterList()->GetCount() > 0)
+        return;
+    // No consumers yet: the choice comes first; the window stays open without them.
+    miSelectProductClick();
+}
+
+void TfmSemiProductNormatives::miNormMethodClick()
+{
+    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt);
+    if (!product)
+        return;
+    quint8 method = quint8(product->GetNormMethod() == meFORUNIT ? 0 : 1);
+    if (!ExecSemiproductChanged(product->GetName(), method))
+        return;
+    product->SetNormMethod(method == 0 ? meFORUNIT : meFOREACH);
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (project)
+        ViewLink()->RecalcProject(20, 0, project->GetRange());
+    grItems->viewport()->update();
+    UpdateUnitLabel();
+}
+
+// ---- TSemiproductChangedDialog ---------------------------------------------------------------------
+
+TSemiproductChangedDialog::TSemiproductChangedDialog(QWidget *parent) : TCustomChangedDialog(parent)
+{
+    setWindowTitle(u"Изменение характеристик полуфабриката"_s);
+    lbName->setText(u"&Название полуфабриката:"_s);
+    auto *layout = new QVBoxLayout(pnMain);
+    layout->addWidget(lbName);
+    edName = new QLineEdit(pnMain);
+    edName->setObjectName(u"edName"_s);
+    edName->setReadOnly(true);
+    edName->setMaxLength(79);
+    lbName->setBuddy(edName);
+    rgInputNormMethod = new QGroupBox(u" &Способ занесения норм расхода  "_s, pnMain);
+    auto *radios = new QVBoxLayout(rgInputNormMethod);
+    rbPerUnit = new QRadioButton(u"- На &единицу каждого вида продукции"_s, rgInputNormMethod);
+    rbPerVolume = new QRadioButton(u"- На &весь объем каждого вида продукции"_s, rgInputNormMethod);
+    radios->addWidget(rbPerUnit);
+    radios->addWidget(rbPerVolume);
+    layout->addWidget(edName);
+    layout->addWidget(rgInputNormMethod);
+    setFixedSize(448, 230);
+    connect(rbPerUnit, &QRadioButton::clicked, this, [this] { UpdateOkButton(); });
+    connect(rbPerVolume, &QRadioButton::clicked, this, [this] { UpdateOkButton(); });
+}
+
+int TSemiproductChangedDialog::Selected() const
+{
+    return rbPerVolume->isChecked() ? 1 : rbPerUnit->isChecked() ? 0 : -1;
+}
+
+void TSemiproductChangedDialog::UpdateOkButton()
+{
+    btnOk->setEnabled(Selected() >= 0 && Selected() != FNormMethod);
+}
+
+bool TSemiproductChangedDialog::Execute(const QString &Name, quint8 &Method)
+{
+    FNormMethod = Method;
+    (Method == 0 ? rbPerUnit : rbPerVolume)->setChecked(true);
+    edName->setText(Name);
+    UpdateOkButton();
+    if (exec() != QDialog::Accepted)
+        return false;
+    Method = quint8(Selected());
+    return true;
+}
+
+void TSemiproductChangedDialog::done(int Result)
+{
+    if (Result == QDialog::Accepted && Selected() != FNormMethod &&
+        AskWarningOkCancel(Format(u"Изменение способа занесения норм расхода полуфабриката \"%s\" может привести к "
+                              u"потере ранее введенных данных.\nВы уверены, что хотите изменить способ занесения "
+                              u"норм расхода?"_s,
+                              {edName->text()})) != mrOk)
+        return;
+    TCustomChangedDialog::done(Result);
+}
+
+bool ExecSemiproductChanged(const QString &Name, quint8 &Method)
+{
+    TSemiproductChangedDialog dialog;
+    return dialog.Execute(Name, Method);
+}
+
 void RegisterNormativesViews()
 {
+    RegisterView(u"TfmSemiProductNormatives"_s, &CreateViewInstance<TfmSemiProductNormatives>,
+                 VkSemiProductNormatives);
     RegisterView(u"TMatNormativesForm"_s, &CreateViewInstance<TMatNormativesForm>, VkMatNormatives);
     RegisterView(u"TVarExpensesNormativesForm"_s, &CreateViewInstance<TVarExpensesNormativesForm>,
                  VkVarExpensesNormatives);

@@ -6,9 +6,13 @@
 // a plan a norm per unit typed in one period holds for the rest of the plan.
 
 #include "economics/ui/ProductChoiceDlgs.h"
+#include "views/CustomChangedDlgs.h"
 #include "views/IOPlanEcoForms.h"
 
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QToolButton;
 class TDependentItem;
 class TMasterObject;
@@ -49,6 +53,8 @@ public:
     TDependentItem *Master() const { return FMaster; }
     TKvorItem *OwnerItem();
     virtual bool NormsByCost();
+    // Whether the norms are given per unit of each product (meFORUNIT).
+    virtual TVarExpenses OwnerInTotal();
 
     TTypeEcoData DataType(int J) override;
     int ConvertIndex(int J) override;
@@ -114,6 +120,8 @@ public:
     virtual bool IsSemiProductChoice() { return false; }
     virtual bool NormsPerTotal();
     virtual void AddNormRow(TDependentItem *Link);
+    // The root row for the root item.
+    virtual TReflector *CreateRootRow(TKvorItem *Root);
 
     void UpdateItemList();
     void miSelectProductClick();
@@ -185,5 +193,84 @@ protected:
     void FormCreate() override;
 };
 
-// Registers the norms windows (views 36 and 77).
+// The root row of the semi-product norms: the product's consumption.
+class TRootItemReflector : public TSumExpensesReflector
+{
+public:
+    using TSumExpensesReflector::TSumExpensesReflector;
+    const char *ClassName() const override { return "TRootItemReflector"; }
+
+    bool NormsByCost() override { return false; }
+    int ConvertIndex(int J) override;
+};
+
+// A consumer of a semi-finished product and its norm.
+class TMasterProductReflector : public TResourceNormReflector
+{
+public:
+    using TResourceNormReflector::TResourceNormReflector;
+    const char *ClassName() const override { return "TMasterProductReflector"; }
+
+    bool NormsByCost() override { return false; }
+    TVarExpenses OwnerInTotal() override;
+};
+
+// The consumers of a semi-finished product and its norms (view 44).
+class TfmSemiProductNormatives : public TExpensesNormativesForm
+{
+    Q_OBJECT
+
+public:
+    using TExpensesNormativesForm::TExpensesNormativesForm;
+    const char *ClassName() const override { return "TfmSemiProductNormatives"; }
+
+    QAction *miNormMethod = nullptr;
+
+    TMasterObject *MasterList() override;
+    TDependentItem *CreateNormLink() override;
+    void SetRootItem(TKvorItem *Value) override;
+    bool CanLinkProduct(TKvorItem *Product) override;
+    bool NormsByCost() override { return false; }
+    bool IsSemiProductChoice() override { return true; }
+    bool NormsPerTotal() override;
+    void AddNormRow(TDependentItem *Link) override;
+    TReflector *CreateRootRow(TKvorItem *Root) override;
+    QString XLCaption() override { return QStringLiteral("Расход полуфабрикатов"); }
+
+    void miNormMethodClick();
+
+protected:
+    void FormCreate() override;
+};
+
+// How the norms of a semi-finished product are entered: per unit (0) or per
+// whole volume (1) of each consuming product.
+class TSemiproductChangedDialog : public TCustomChangedDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TSemiproductChangedDialog(QWidget *parent = nullptr);
+
+    QLineEdit *edName = nullptr;
+    QGroupBox *rgInputNormMethod = nullptr;
+    QRadioButton *rbPerUnit = nullptr;
+    QRadioButton *rbPerVolume = nullptr;
+
+    // True on OK with the other method chosen, then in Method.
+    bool Execute(const QString &Name, quint8 &Method);
+
+protected:
+    void done(int Result) override;
+
+private:
+    int Selected() const;
+    void UpdateOkButton();
+
+    quint8 FNormMethod = 0;
+};
+
+bool ExecSemiproductChanged(const QString &Name, quint8 &Method);
+
+// Registers the norms windows (views 36, 44 and 77).
 void RegisterNormativesViews();

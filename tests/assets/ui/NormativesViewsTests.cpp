@@ -17,6 +17,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -193,6 +195,54 @@ TEST_F(MatNormsWindow, TheExpenseNormsWindowNamesThePlannedCostsAndCarriesANormO
     EXPECT_EQ(row->Master()->GetValue(1, 0), 0.0);
     EXPECT_EQ(row->Master()->GetValue(2, 0), 3.0);
     EXPECT_EQ(row->Master()->GetValue(Project()->GetRange(), 0), 3.0);
+}
+
+TEST_F(MatNormsWindow, ASemiProductWithoutConsumersStartsWithTheChoiceAndStaysOpenOnCancel)
+{
+    TPlanProductItem *blank = m_plan->Product(303, u"Заготовка"_s);
+    blank->SetIsSemiFinishedProduct(true);
+    ASSERT_NE(blank->ProductMasterList(), nullptr);
+    QStringList offered;
+    WhenModal<TfmNormChoiceDlg>([&](TfmNormChoiceDlg *d) {
+        EXPECT_TRUE(d->lbTitle->text().startsWith(
+            u"Отметьте виды продукции, для производства которых используется полуфабрикат"_s))
+            << d->lbTitle->text().toStdString();
+        for (QTreeWidgetItemIterator it(d->vtProducts); *it; ++it)
+            offered << (*it)->text(0);
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QPointer<TfmSemiProductNormatives> form = dynamic_cast<TfmSemiProductNormatives *>(FormFromParam(m_manager->Perform(
+        VmOpenZoomView, VkSemiProductNormatives, intptr_t(static_cast<TKvorObject *>(blank)))));
+    Flush();
+    // The semi-finished product never consumes itself.
+    EXPECT_EQ(offered, (QStringList{u"Столы"_s, u"Стулья"_s}));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ReflexCount(), 0);
+    EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемый расход полуфабрикатов"_s)) << qPrintable(form->windowTitle());
+}
+
+TEST_F(MatNormsWindow, TheNormMethodDialogOffersOkOnlyForTheOtherMethod)
+{
+    quint8 method = 0;
+    WhenModal<TSemiproductChangedDialog>([](TSemiproductChangedDialog *d) {
+        EXPECT_EQ(d->windowTitle(), u"Изменение характеристик полуфабриката"_s);
+        EXPECT_EQ(d->edName->text(), u"Заготовка"_s);
+        EXPECT_TRUE(d->rbPerUnit->isChecked());
+        EXPECT_FALSE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->rbPerVolume, Qt::LeftButton);
+        EXPECT_TRUE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->rbPerUnit, Qt::LeftButton);
+        EXPECT_FALSE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->rbPerVolume, Qt::LeftButton);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    // The warning is answered OK: the method changes.
+    m_messages.Answer(mrOk);
+    EXPECT_TRUE(ExecSemiproductChanged(u"Заготовка"_s, method));
+    EXPECT_EQ(method, 1);
+    ASSERT_GE(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.startsWith(u"Изменение способа занесения норм расхода полуфабриката \"Заготовка\""_s));
 }
 
 } // namespace
