@@ -13,6 +13,7 @@
 #include "economics/LinkedObjects.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductSlaveItems.h"
+#include "views/IOShowUnitForms.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -69,6 +70,16 @@ int TSumExpensesReflector::ConvertIndex(int J)
     case 6: return byCost ? 133 : 132;
     default: return J;
     }
+}
+
+QString TSumExpensesReflector::GetName()
+{
+    QString name = TPlanEcoReflector::GetName();
+    auto *form = dynamic_cast<TExpensesNormativesForm *>(Form());
+    TKvorItem *item = GetItem();
+    if (form && form->ShowUnit() && !NormsByCost() && item && (item->FlagSet(0x1000) || item->GetGroupNo() == 1))
+        name += u", "_s + item->GetUnitShortTitle();
+    return name;
 }
 
 // ---- TResourceNormReflector ------------------------------------------------------------------------
@@ -179,6 +190,15 @@ QString TResourceNormReflector::FormatData(Currency C, int, int J)
     return Format(Format(u"%%.%dn"_s, {decimals}), {C.ToDouble()});
 }
 
+QString TResourceNormReflector::GetName()
+{
+    QString name = TPlanEcoReflector::GetName();
+    auto *form = dynamic_cast<TExpensesNormativesForm *>(Form());
+    if (form && form->ShowUnit() && !NormsByCost() && GetItem())
+        name += u", "_s + GetItem()->GetUnitShortTitle();
+    return name;
+}
+
 QString TResourceNormReflector::FormatDataForEditor(Currency C, int I, int J)
 {
     if (std::fabs(C.ToDouble()) >= 1000)
@@ -238,6 +258,9 @@ TExpensesNormativesForm::TExpensesNormativesForm(TViewLink *AViewLink, quint16 A
             bar->addWidget(b);
         return b;
     };
+    btnShowUnit = tool(u"btnShowUnit"_s, u"Показать/скрыть единицы измерения"_s);
+    btnShowUnit->setCheckable(true);
+    btnShowUnit->setEnabled(false);
     btnTree = tool(u"btnTree"_s, u"Отображать иерархию статей"_s);
     btnTree->setCheckable(true);
     sbSort = tool(u"sbSort"_s, u"Сортировка по названию"_s);
@@ -248,6 +271,7 @@ TExpensesNormativesForm::TExpensesNormativesForm(TViewLink *AViewLink, quint16 A
     lbExpenseUnit->setFont(bold);
     if (bar)
         bar->addWidget(lbExpenseUnit);
+    connect(btnShowUnit, &QToolButton::clicked, this, [this] { btnShowUnitClick(); });
     connect(btnTree, &QToolButton::clicked, this, [this] { btnTreeClick(); });
     connect(sbSort, &QToolButton::clicked, this, [this] { sbSortClick(); });
     connect(btnSelectProduct, &QToolButton::clicked, this, [this] { miSelectProductClick(); });
@@ -269,6 +293,8 @@ void TExpensesNormativesForm::FormCreate()
         TIniFile *ini = GetConfigIniFile(kProjectsIni);
         if (ini)
             FShowTree = ini->ReadBool(u"Project_%1"_s.arg(project->GetVarNum()), u"ShowTree"_s, false);
+        FShowUnit = ReadShowUnitSetting(project, ViewType());
+        btnShowUnit->setChecked(FShowUnit);
     }
     SetExpandable(FShowTree);
     btnTree->setChecked(FShowTree);
@@ -295,8 +321,10 @@ bool TExpensesNormativesForm::HandleMessage(TMessage &M)
         SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
         return true;
     case VmRootItemChanged:
-        if (FRootSt && reinterpret_cast<TKvorObject *>(M.LParam) == FRootSt)
+        if (FRootSt && reinterpret_cast<TKvorObject *>(M.LParam) == FRootSt) {
             UpdateUnitLabel();
+            UpdateShowUnitButton();
+        }
         break;
     default:
         break;
@@ -339,7 +367,35 @@ void TExpensesNormativesForm::SetRootItem(TKvorItem *Value)
         FRootReflector = CreateRootRow(FRootSt);
     UpdateNormCaption();
     UpdateUnitLabel();
+    UpdateShowUnitButton();
     Reinit();
+}
+
+void TExpensesNormativesForm::UpdateShowUnitButton()
+{
+    const bool enabled = !(NormsPerTotal() && NormsByCost());
+    btnShowUnit->setEnabled(enabled);
+    if (!enabled) {
+        btnShowUnit->setChecked(false);
+        FShowUnit = false;
+    }
+}
+
+void TExpensesNormativesForm::btnShowUnitClick()
+{
+    FShowUnit = btnShowUnit->isChecked();
+    WriteSettings();
+    Reinit();
+}
+
+void TExpensesNormativesForm::WriteSettings()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (!project || project->GetVarNum() <= 0 || UserReportMode() || !btnShowUnit->isEnabled())
+        return;
+    if (TIniFile *ini = GetConfigIniFile(kProjectsIni))
+        ini->WriteBool(u"Project_%1"_s.arg(project->GetVarNum()), u"ShowTree"_s, FShowTree);
+    WriteShowUnitSetting(project, ViewType(), FShowUnit);
 }
 
 void TExpensesNormativesForm::UpdateUnitLabel()
@@ -506,10 +562,7 @@ void TExpensesNormativesForm::btnTreeClick()
     FShowTree = btnTree->isChecked();
     SetExpandable(FShowTree);
     sbSort->setEnabled(!FShowTree);
-    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
-    if (project && project->GetVarNum() > 0 && !UserReportMode())
-        if (TIniFile *ini = GetConfigIniFile(kProjectsIni))
-            ini->WriteBool(u"Project_%1"_s.arg(project->GetVarNum()), u"ShowTree"_s, FShowTree);
+    WriteSettings();
     Reinit();
 }
 
@@ -577,6 +630,7 @@ void TMatNormativesForm::SetRootItem(TKvorItem *Value)
 void TVarExpensesNormativesForm::FormCreate()
 {
     TExpensesNormativesForm::FormCreate();
+    btnShowUnit->setVisible(false);
     miM2 = AddMenuSeparator();
     miPlanIndex = AddMenuAction(u"Планирование в индексах ..."_s, QKeySequence(Qt::CTRL | Qt::Key_I), [] {});
     if (IsReadOnly())

@@ -29,6 +29,8 @@ public:
     int ConvertIndex(int J) override;
     int GetLevel() override { return -1; }
     bool GetCanEdit(int, int) override { return false; }
+    // With the units shown, a natural root row names the unit of its material.
+    QString GetName() override;
 };
 
 // A product group heading in tree mode.
@@ -67,6 +69,8 @@ public:
     // significant digits.
     QString FormatData(Currency C, int I, int J) override;
     QString FormatDataForEditor(Currency C, int I, int J) override;
+    // With the units shown, a natural norm names the unit of its product.
+    QString GetName() override;
 
 private:
     int Kind(int I, int J);
@@ -101,6 +105,7 @@ public:
     TExpensesNormativesForm(TViewLink *AViewLink, quint16 AViewType);
     const char *ClassName() const override { return "TExpensesNormativesForm"; }
 
+    QToolButton *btnShowUnit = nullptr;
     QToolButton *btnTree = nullptr;
     QToolButton *sbSort = nullptr;
     QToolButton *btnSelectProduct = nullptr;
@@ -109,6 +114,7 @@ public:
 
     TKvorItem *RootItem() const { return FRootSt; }
     bool ShowTree() const { return FShowTree; }
+    bool ShowUnit() const { return FShowUnit; }
 
     // ---- operations introduced, in the class's own order ----
     virtual TMasterObject *MasterList();
@@ -127,6 +133,7 @@ public:
     void miSelectProductClick();
     void sbSortClick();
     void btnTreeClick();
+    void btnShowUnitClick();
 
     // ---- inherited operations answered here ----
     void AfterConstruction() override;
@@ -145,6 +152,11 @@ protected:
 
     QString FOldCaption;
     bool FShowTree = false;
+    bool FShowUnit = false;
+    // Keeps the tree and unit choices of a saved variant.
+    void WriteSettings();
+    // The unit button is off for norms by cost per whole volume.
+    void UpdateShowUnitButton();
     TKvorItem *FRootSt = nullptr;
     TKvorItem *FGainSt = nullptr;
 };

@@ -2,8 +2,8 @@
 // user drives it: opened by the view manager for a material used per unit
 // of product, a product taken out in the check list, a norm typed into a cell of the focused grid and Enter; the norm holds for
 // the rest of the plan and the other windows of the variant refresh. A
-// material left without products closes its window, and the tree mode
-// offers no sorting.
+// material left without products closes its window, the tree mode offers
+// no sorting, and the semi-product norms and their method dialog.
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/RatesViews.h"
 #include "common/ModalDrivers.h"
@@ -157,7 +157,7 @@ TEST_F(MatNormsWindow, AMaterialLeftWithoutProductsClosesItsWindow)
     EXPECT_EQ(m_steel->GetMasterList()->GetCount(), 0);
 }
 
-TEST_F(MatNormsWindow, TheTreeModeOffersNoSortingAndTheListSortsByName)
+TEST_F(MatNormsWindow, TheTreeModeOffersNoSortingAndUnitsMayBeShown)
 {
     TMatNormativesForm *form = OpenNorms();
     ASSERT_NE(form, nullptr);
@@ -168,6 +168,13 @@ TEST_F(MatNormsWindow, TheTreeModeOffersNoSortingAndTheListSortsByName)
     EXPECT_FALSE(form->sbSort->isEnabled());
     QTest::mouseClick(form->btnTree, Qt::LeftButton);
     EXPECT_TRUE(form->sbSort->isEnabled());
+
+    // Natural norms per unit: the units may be shown beside the products.
+    ASSERT_TRUE(form->btnShowUnit->isEnabled());
+    EXPECT_FALSE(form->Reflectors(0)->GetName().contains(u", "_s));
+    QTest::mouseClick(form->btnShowUnit, Qt::LeftButton);
+    EXPECT_TRUE(form->ShowUnit());
+    EXPECT_TRUE(form->Reflectors(0)->GetName().startsWith(u"Столы, "_s)) << form->Reflectors(0)->GetName().toStdString();
 }
 
 TEST_F(MatNormsWindow, TheExpenseNormsWindowNamesThePlannedCostsAndCarriesANormOn)
