@@ -157,12 +157,17 @@ TEST_F(MatNormsWindow, AMaterialLeftWithoutProductsClosesItsWindow)
     EXPECT_EQ(m_steel->GetMasterList()->GetCount(), 0);
 }
 
-TEST_F(MatNormsWindow, TheTreeModeOffersNoSortingAndUnitsMayBeShown)
+TEST_F(MatNormsWindow, SortingByNameNotInTheTreeModeAndUnitsMayBeShown)
 {
     TMatNormativesForm *form = OpenNorms();
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(form->ReflexCount(), 2);
     EXPECT_TRUE(form->sbSort->isEnabled());
+    // Sorting orders the links by their products' names.
+    m_tables->SetName(u"Хомуты"_s);
+    QTest::mouseClick(form->sbSort, Qt::LeftButton);
+    EXPECT_EQ(form->Reflectors(0)->Item(), m_chairs);
+    EXPECT_EQ(m_steel->GetMasterList()->GetItems(0)->GetName(), u"Стулья"_s);
     QTest::mouseClick(form->btnTree, Qt::LeftButton);
     EXPECT_TRUE(form->ShowTree());
     EXPECT_FALSE(form->sbSort->isEnabled());
@@ -174,7 +179,7 @@ TEST_F(MatNormsWindow, TheTreeModeOffersNoSortingAndUnitsMayBeShown)
     EXPECT_FALSE(form->Reflectors(0)->GetName().contains(u", "_s));
     QTest::mouseClick(form->btnShowUnit, Qt::LeftButton);
     EXPECT_TRUE(form->ShowUnit());
-    EXPECT_TRUE(form->Reflectors(0)->GetName().startsWith(u"Столы, "_s)) << form->Reflectors(0)->GetName().toStdString();
+    EXPECT_TRUE(form->Reflectors(0)->GetName().startsWith(u"Стулья, "_s)) << form->Reflectors(0)->GetName().toStdString();
 }
 
 TEST_F(MatNormsWindow, TheExpenseNormsWindowNamesThePlannedCostsAndCarriesANormOn)
