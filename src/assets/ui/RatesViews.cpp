@@ -1,5 +1,6 @@
 #include "assets/ui/RatesViews.h"
 
+#include "assets/ui/MaterialsSaleViews.h"
 #include "assets/ui/NZPPercentViews.h"
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
@@ -145,4 +146,5 @@ void RegisterAssetsViews()
     RegisterOtherOperViews();
     RegisterNZPPercentView();
     RegisterNormativesViews();
+    RegisterMaterialsSaleView();
 }
