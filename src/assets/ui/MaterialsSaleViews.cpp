@@ -55,6 +55,13 @@ void TMatsSaleReflector::SetData(Currency AData, int I, int J)
     item->SetData(UnscaleMoneyValue(AData, dtCost, GetScaleValue()), I, ConvertIndex(J));
 }
 
+void TMatsSaleIncomeReflector::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (J == 0)
+        TMatsSaleReflector::GetData(AData, I, 0);   // sub-column 0 is the income here
+}
+
 // ---- TMaterialsSaleForm ----------------------------------------------------------------------------
 
 TMaterialsSaleForm::TMaterialsSaleForm(TViewLink *AViewLink, quint16 AViewType)
@@ -92,7 +99,7 @@ void TMaterialsSaleForm::CreateRootReflector()
     FRootSt = project ? dynamic_cast<TSumMatExpensesItem *>(project->SearchObject(21, 2, 91)) : nullptr;
     KVOR_ASSERT(FRootSt != nullptr, "TMaterialsSaleForm.CreateRootReflector");
     if (!FRootReflector)
-        FRootReflector = new TMatsSaleReflector(FRootSt, this, u"Доход от реализации"_s);
+        FRootReflector = new TMatsSaleIncomeReflector(FRootSt, this, u"Доход от реализации"_s);
 }
 
 TReflector *TMaterialsSaleForm::GetFooterReflectors(int I)

@@ -23,6 +23,20 @@ public:
     int GetLevel() override { return TPlanEcoReflector::GetLevel() - 2; }
 };
 
+// The footer: the income from the sales (field 60) under the revenue of
+// each period; the second sub-column stays empty.
+class TMatsSaleIncomeReflector : public TMatsSaleReflector
+{
+public:
+    using TMatsSaleReflector::TMatsSaleReflector;
+    const char *ClassName() const override { return "TMatsSaleIncomeReflector"; }
+
+    TTypeEcoData DataType(int J) override { return J == 0 ? dtCost : dtNone; }
+    int ConvertIndex(int J) override { return J == 0 ? 60 : 0; }
+    bool GetCanEdit(int, int) override { return false; }
+    void GetData(Currency &AData, int I, int J) override;
+};
+
 class TMaterialsSaleForm : public TIOPlanEcoForm
 {
     Q_OBJECT

@@ -110,9 +110,11 @@ TEST_F(MaterialsSaleWindow, ATypedRevenueIsStoredTheFooterShowsTheIncomeAndTheWi
     TReflector *footer = form->GetFooterReflectors(0);
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->GetName(), u"Доход от реализации"_s);
-    Currency income;
-    footer->GetData(income, 2, 2);
+    Currency income, empty;
+    footer->GetData(income, 2, 0);
+    footer->GetData(empty, 2, 1);
     EXPECT_EQ(income, Cur(100));
+    EXPECT_EQ(empty, Currency());
 
     // A row the model fills is not typed into.
     m_sand->SetFlags(4, true);
