@@ -72,6 +72,14 @@ TMaterialsSaleForm::TMaterialsSaleForm(TViewLink *AViewLink, quint16 AViewType)
     // Rows and the footer are marked for charts.
     grItems->OnRowCanBeMarked = nullptr;
     grItems->OnFooterCanBeMarked = nullptr;
+    // Both sub-columns chart one row only.
+    grItems->OnRowMarkChanged = [this](TQivCustomGrid *Sender, int ARow, bool AMarked) {
+        RunCommand([&] {
+            if (FGRIndex == 2 && GetMarkedRowCount() > 1)
+                FGRIndex = 0;
+            grItemsRowMarkChanged(Sender, ARow, AMarked);
+        });
+    };
 }
 
 void TMaterialsSaleForm::FormCreate()

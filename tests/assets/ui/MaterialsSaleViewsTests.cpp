@@ -145,6 +145,13 @@ TEST_F(MaterialsSaleWindow, TheChartFactorOffersBothSubColumnsOnlyForOneMarkedRo
         while (form->GraphicIndex() != 0)
             form->miChangeGraphicIndex->trigger();
     }
+    // Both sub-columns of one row; a second marked row goes back to the first sub-column.
+    form->grItems->SetSelectedRows(form->grItems->FixedRows() + 1, false);
+    form->miChangeGraphicIndex->trigger();
+    form->miChangeGraphicIndex->trigger();
+    ASSERT_EQ(form->GraphicIndex(), 2);
+    form->grItems->SetSelectedRows(form->grItems->FixedRows() + 1, true);
+    EXPECT_EQ(form->GraphicIndex(), 0);
 }
 
 } // namespace
