@@ -119,7 +119,9 @@ void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const
             r->SetData(old, p, s);
         }
         grItems->InvalidateCell(ACol, ARow);
-        ItemChanged(r, p, std::max(last, GetRecalcStopIndex(p)));
+        // A value carried on to later periods widens the range, never narrows it.
+        const int stop = GetRecalcStopIndex(p);
+        ItemChanged(r, p, last > p ? std::max(last, stop) : stop);
         if (!stored)
             return;
     }
