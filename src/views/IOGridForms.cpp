@@ -9,6 +9,7 @@
 #include "views/Reflectors.h"
 #include "views/ViewColors.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -107,8 +108,10 @@ void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const
     r->GetData(old, p, s);
     if (old != value) {
         bool stored = true;
+        int last = p;
         try {
             r->SetData(value, p, s);
+            last = AfterValueTyped(r, p, s);
         } catch (const Exception &e) {
             stored = false;
             ShowErrorFmt(QStringLiteral("Ошибка: некорректные данные - %s (%s)"), {Value, e.Message()});
@@ -116,7 +119,9 @@ void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const
             r->SetData(old, p, s);
         }
         grItems->InvalidateCell(ACol, ARow);
-        ItemChanged(r, p, GetRecalcStopIndex(p));
+        // A value carried on to later periods widens the range, never narrows it.
+        const int stop = GetRecalcStopIndex(p);
+        ItemChanged(r, p, last > p ? std::max(last, stop) : stop);
         if (!stored)
             return;
     }

@@ -33,6 +33,10 @@ public:
     // ---- operations introduced, in the class's own order ----
     virtual void GoToEditCell(int ACol, int ARow);
     virtual int GetRecalcStopIndex(int AFrom) { return AFrom; }
+    // After a typed value of period P, sub-column S was stored in row R: a
+    // window that carries it on to other periods does so here and answers
+    // the last period it changed.
+    virtual int AfterValueTyped(TReflector *, int P, int) { return P; }
     virtual void PreparePopupMenu() {}
     virtual void RenameCurrentItem();
     virtual void DeleteCurrentItem() {}

@@ -18,6 +18,7 @@
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
 #include "economics/CostItems.h"
+#include "economics/ui/IndirectCostsDlgs.h"
 #include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"
@@ -602,7 +603,7 @@ bool FundsRowsMayMove(TKvorItem *From, TKvorItem *To)
 
 TIndirectCostsTuningProc &DepreciationShareTuningDialog()
 {
-    static TIndirectCostsTuningProc dialog;
+    static TIndirectCostsTuningProc dialog = KvorDepreciationShareTuning;
     return dialog;
 }
 

@@ -162,9 +162,9 @@ private:
 
 // ---- depreciation ------------------------------------------------------------------------------------
 
-// The product share dialog of a row's depreciation; empty until the norm and
-// allocation windows register theirs. While it is missing the command tells
-// the user the dialog is not available.
+// The product share dialog of a row's depreciation: the indirect costs
+// allocation dialog under its own captions. A test may put its own in place;
+// while it is empty the command tells the user the dialog is not available.
 TIndirectCostsTuningProc &DepreciationShareTuningDialog();
 
 class TDepreciationForm : public TIOPlanEcoForm

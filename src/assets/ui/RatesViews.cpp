@@ -1,6 +1,9 @@
 #include "assets/ui/RatesViews.h"
 
 #include "assets/ui/FundsViews.h"
+#include "assets/ui/MaterialsSaleViews.h"
+#include "assets/ui/NZPPercentViews.h"
+#include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/TaxesViews.h"
@@ -145,4 +148,7 @@ void RegisterAssetsViews()
     RegisterOtherOperViews();
     RegisterTaxViews();
     RegisterFundsViews();
+    RegisterNZPPercentView();
+    RegisterNormativesViews();
+    RegisterMaterialsSaleView();
 }

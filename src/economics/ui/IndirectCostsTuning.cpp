@@ -1,17 +1,17 @@
 #include "economics/ui/IndirectCostsTuning.h"
 
 #include "core/Exceptions.h"
-#include "core/MessageService.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
+#include "economics/ui/IndirectCostsDlgs.h"
 #include "views/ItemEntryRoutines.h"
 
 using namespace Qt::StringLiterals;
 
 TIndirectCostsTuningProc &IndirectCostsTuningDialog()
 {
-    static TIndirectCostsTuningProc dialog;
+    static TIndirectCostsTuningProc dialog = ExecIndirectCostsTuning;
     return dialog;
 }
 
@@ -40,18 +40,22 @@ bool TuneProductShares(TKvorItem *GainSt, TCustomExpensesItem *Row, const TIndir
         ShowWarning(ItemDialogNotAvailableText(Title));
         return false;
     }
+    // The dialog writes the row's own settings: a new method or a switch
+    // between all and some products changes the costs as much as new links.
+    const TEcoFlags flagsBefore = Row->GetEcoFlags();
+    const TIndirectCostsMetod methodBefore = Row->GetOwnCostSharing();
     if (!Dialog(GainSt, Row, &entries))
         return false;
+    bool changed = Row->GetEcoFlags() != flagsBefore || Row->GetOwnCostSharing() != methodBefore;
     if (Row->GetUsedParentTuning()) {
         TMasterObject *own = Row->GetOwnProductList();
-        if (!own)
-            return false;
+        if (!own || own->GetCount() == 0)
+            return changed;
         for (int i = own->GetCount() - 1; i >= 0; --i)
             delete own->GetItems(i);
         Row->SetModified(true);
         return true;
     }
-    bool changed = false;
     for (const TProductChoiceEntry &entry : entries) {
         if (entry.Chosen == entry.In)
             continue;

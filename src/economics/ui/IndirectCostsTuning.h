@@ -4,9 +4,8 @@
 // are offered with those the row is already spread over ticked, and the
 // row's product links follow the user's choice.
 //
-// The tuning dialog belongs to the norms and allocation windows, which
-// register it in IndirectCostsTuningDialog() at start. While it is missing,
-// the command tells the user that the dialog is not available.
+// The commands run the dialog through IndirectCostsTuningDialog(), which
+// holds ExecIndirectCostsTuning.
 
 #include "economics/ui/ProductChoiceDlgs.h"
 
@@ -18,7 +17,7 @@ class TCustomExpensesItem;
 // chosen flags of the entries then set.
 using TIndirectCostsTuningProc = std::function<bool(TKvorItem *GainSt, TKvorItem *Item, TProductChoiceList *Entries)>;
 
-// The process-wide dialog; empty until the windows that own it register theirs.
+// The process-wide dialog: ExecIndirectCostsTuning.
 TIndirectCostsTuningProc &IndirectCostsTuningDialog();
 
 // Tunes Row over the products under GainSt (required); true when its product

@@ -80,7 +80,8 @@ TfmProductChoiceDlg::TfmProductChoiceDlg(QWidget *parent) : TfmCustomDlg(parent)
     btnHelp->hide();
     btnHelp->setEnabled(false);
     auto *layout = new QVBoxLayout(pnMain);
-    auto *box = new QGroupBox(pnMain);
+    gbItems = new QGroupBox(pnMain);
+    QGroupBox *box = gbItems;
     auto *boxLayout = new QVBoxLayout(box);
     auto *buttons = new QHBoxLayout;
     buSelectAll = new QToolButton(box);

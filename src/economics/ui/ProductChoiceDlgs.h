@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -37,6 +38,7 @@ class TfmProductChoiceDlg : public TfmCustomDlg
 public:
     explicit TfmProductChoiceDlg(QWidget *parent = nullptr);
 
+    QGroupBox *gbItems = nullptr;
     QToolButton *buSelectAll = nullptr;
     QToolButton *buClearAll = nullptr;
     QTreeWidget *vtProducts = nullptr;

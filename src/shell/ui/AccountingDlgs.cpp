@@ -42,6 +42,23 @@ QGroupBox *TwoChoices(const QString &Caption, const QString &First, const QStrin
 
 } // namespace
 
+void FillIndirectCostsMethods(TIDComboBox *Box, TKvorObject *Project)
+{
+    KVOR_ASSERT(Box && Project, "FillIndirectCostsMethods");
+    Box->clear();
+    const bool isFact = Project->GetIsFact();
+    for (int method = icmMATRES; method <= icmCOUNT; ++method) {
+        if (!Project->CanCostSharing(TIndirectCostsMetod(method)))
+            continue;
+        QString text = kMethodTexts[size_t(method - 1)];
+        // A fact variant knows no prices of its own: both revenue methods
+        // read alike.
+        if (const qsizetype bracket = text.indexOf(u'('); isFact && bracket >= 0)
+            text.remove(bracket, 11);
+        Box->AddItem(text, method);
+    }
+}
+
 TfmAccountingDlg::TfmAccountingDlg(QWidget *parent) : TfmCustomDlg(parent)
 {
     setWindowTitle(u"Настройка элементов учетной политики"_s);
@@ -112,18 +129,7 @@ void TfmAccountingDlg::ShowSettings(TKvorObject *Project)
     const bool withMethods = kind == etPRODUCTION || kind == etAGRO;
     pcMain->setTabVisible(pcMain->indexOf(tsIndirectCosts), withMethods);
     if (withMethods) {
-        cbIndirectCostsMetod->clear();
-        const bool isFact = Project->GetIsFact();
-        for (int method = icmMATRES; method <= icmCOUNT; ++method) {
-            if (!Project->CanCostSharing(TIndirectCostsMetod(method)))
-                continue;
-            QString text = kMethodTexts[size_t(method - 1)];
-            // A fact variant knows no prices of its own: both revenue methods
-            // read alike.
-            if (const qsizetype bracket = text.indexOf(u'('); isFact && bracket >= 0)
-                text.remove(bracket, 11);
-            cbIndirectCostsMetod->AddItem(text, method);
-        }
+        FillIndirectCostsMethods(cbIndirectCostsMetod, Project);
         cbIndirectCostsMetod->SetItemByID(Project->GetCostSharing());
         (Project->GetIndirectCostByProduct() == icpSomeProducts ? rbSomeProducts : rbAllProducts)->setChecked(true);
     }

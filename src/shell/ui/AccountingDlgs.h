@@ -50,5 +50,9 @@ private:
     bool TakeSettings(TKvorObject *Project, bool &CostSharingChanged);
 };
 
+// Fills Box with the methods of sharing out indirect costs that Project
+// allows, each with its method as identifier.
+void FillIndirectCostsMethods(TIDComboBox *Box, TKvorObject *Project);
+
 // Runs the dialog for the variant of a view manager, which must be given.
 void ShowAccountingDlg(TCmdTarget *ViewManager);

@@ -12,7 +12,9 @@
 #include "economics/VarExpenses.h"
 #include "economics/ui/ExpenseDlgs.h"
 #include "economics/ui/ExpensesViews.h"
+#include "economics/ui/IndirectCostsDlgs.h"
 #include "economics/ui/IndirectCostsTuning.h"
+#include "views/IDComboBoxes.h"
 #include "views/InsertItemForms.h"
 #include "views/RenameItemForms.h"
 #include "views/GridFormTestSupport.h"
@@ -22,6 +24,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +87,7 @@ protected:
         Detach();
         report.reset();
         products.reset();
-        IndirectCostsTuningDialog() = nullptr;
+        IndirectCostsTuningDialog() = ExecIndirectCostsTuning;
         EcoWindowFixture::TearDown();
     }
     TExpensesItem *Row(qint16 Group, qint16 Ident, const QString &Name, std::initializer_list<TEcoFlag> Flags,
@@ -218,7 +224,7 @@ TEST_F(ExpensesWindowTest, SalaryRowsAndLeasingInUseAreNeverDeleted)
         EXPECT_NE(form->Reflectors(k)->Item(), nullptr);
 }
 
-TEST_F(ExpensesWindowTest, NormsAndIndirectCostsSayWhenTheirWindowOrDialogIsMissing)
+TEST_F(ExpensesWindowTest, TheNormsCommandSaysWhenItsWindowIsMissing)
 {
     auto *perUnit = plan->Row<TVarExpenseItem>(21, 2, 300, {efONLYCOST, efLOCALTUNING}, other);
     perUnit->SetInTotal(meINTOTAL);
@@ -234,13 +240,41 @@ TEST_F(ExpensesWindowTest, NormsAndIndirectCostsSayWhenTheirWindowOrDialogIsMiss
 
     Select(form, rent);
     EXPECT_FALSE(form->actNorm->isEnabled());
+}
+
+TEST_F(ExpensesWindowTest, TheIndirectCostsDialogLinksTheTickedProductAndSetsTheRowsMethod)
+{
+    // The rows the allowed methods are asked about.
+    Row(2, 91, u"Материалы"_s, {}, variable);
+    Row(2, 7, u"Оплата труда"_s, {}, variable);
     plan->Project->SetIndirectCostByProduct(icpSomeProducts);
+    rent->SetEcoFlags(TEcoFlags{efALLPRODUCTS}, true);
+    TestExpensesForm *form = Open();
     Select(form, rent);
     ASSERT_TRUE(form->actIndirectCosts->isEnabled());
-    const int before = m_messages.Count();
+    WhenModal<TfmIndirectCostsTuning>([&](TfmIndirectCostsTuning *d) {
+        EXPECT_EQ(d->edName->text(), u"Аренда"_s);
+        EXPECT_FALSE(d->vtProducts->isEnabled());
+        QTest::mouseClick(d->rbSomeProducts, Qt::LeftButton);
+        QTest::mouseClick(d->buClearAll, Qt::LeftButton);
+        QTreeWidgetItem *node = d->vtProducts->topLevelItem(0);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0), first->GetName());
+        // Space ticks the current product.
+        d->vtProducts->setFocus();
+        d->vtProducts->setCurrentItem(node);
+        QTest::keyClick(d->vtProducts, Qt::Key_Space);
+        EXPECT_EQ(node->checkState(0), Qt::Checked);
+        d->cbIndirectCostsMetod->setCurrentIndex(d->cbIndirectCostsMetod->GetIndexByID(icmPRICE));
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
     form->actIndirectCosts->trigger();
-    ASSERT_EQ(m_messages.Count(), before + 1);
-    EXPECT_EQ(m_messages.Last().Text, ItemDialogNotAvailableText(u"Распределение косвенных затрат"_s));
+    EXPECT_TRUE(rent->EcoFlagSet(efSOMEPRODUCTS));
+    EXPECT_EQ(rent->GetOwnCostSharing(), icmPRICE);
+    ASSERT_NE(rent->GetOwnProductList(), nullptr);
+    ASSERT_EQ(rent->GetOwnProductList()->GetCount(), 1);
+    EXPECT_EQ(rent->GetProductLinkObject(0)->GetMaster(), first);
+    EXPECT_EQ(m_messages.Count(), 0);
 }
 
 TEST_F(ExpensesWindowTest, IndirectCostTuningLinksTheChosenProductsOrFallsBackToTheParentsList)

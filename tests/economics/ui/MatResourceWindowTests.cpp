@@ -19,6 +19,7 @@
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResourceDlgs.h"
+#include "economics/ui/IndirectCostsDlgs.h"
 #include "economics/ui/IndirectCostsTuning.h"
 #include "economics/ui/MatResourceViews.h"
 #include "economics/ui/ProductChoiceDlgs.h"
@@ -705,7 +706,7 @@ TEST_F(MatResWindowTest, IndirectCostTuningLinksTheChosenProductToTheResource)
     };
     SelectCell(form->Grid1, ColOf(form, 0, 1, 0), RowOf(form, 0, steel));
     RunMenu(form, form->miIndirectCosts);
-    IndirectCostsTuningDialog() = nullptr;
+    IndirectCostsTuningDialog() = ExecIndirectCostsTuning;
     EXPECT_EQ(offered.size(), 2u);
     auto *resource = dynamic_cast<TCustomExpensesItem *>(steel);
     ASSERT_NE(resource, nullptr);

@@ -1,0 +1,157 @@
+// The material sale window (view 31) on a plan of production, driven as a
+// user drives it: opened through the view manager, a revenue typed into a
+// material's cell of the focused grid and Enter; the revenue is stored, the
+// footer shows the income and the other windows refresh. Rows the model
+// fills and the balance value are never typed into, and the chart factor
+// offers both sub-columns only for one marked row.
+#include "assets/ui/MaterialsSaleViews.h"
+#include "assets/ui/RatesViews.h"
+#include "economics/MatResourceItems.h"
+#include "economics/SumMatExpensesItems.h"
+#include "economics/ui/ProductPlanFixtures.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewTestSupport.h"
+
+#include <QAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MaterialsSaleWindow : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAssetsViews();
+        ViewFixture::SetUp();
+        RegisterEcoFixtureClasses();
+        m_plan = std::make_unique<ProductPlan>();
+        EcoVariant &v = m_plan->v;
+        auto *materials = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+        m_steel = Resource(301, u"Сталь"_s, materials);
+        m_sand = Resource(302, u"Песок"_s, materials);
+        TProject *project = Project();
+        project->ParseFamilies();
+        project->SetInUse(true);
+        project->EvaluateAll();
+        project->SetInUse(false);
+        m_manager.reset(CreateViewManager(project));
+    }
+    void TearDown() override
+    {
+        Flush();
+        m_manager.reset();
+        m_plan->v.Project = nullptr;
+        m_plan.reset();
+        ViewFixture::TearDown();
+    }
+    TMatResourcesItem *Resource(qint16 Ident, const QString &Name, TKvorItem *Parent)
+    {
+        auto *row = new TMatResourcesItem(m_plan->v.Family(21));
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name;
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        record.ItemInTotal = meINTOTAL;
+        record.ItemParentGroupNo = 2;
+        record.ItemParentIdentNo = Parent->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(Parent);
+        row->Init(nullptr);
+        return row;
+    }
+    TMaterialsSaleForm *OpenSale()
+    {
+        auto *form = dynamic_cast<TMaterialsSaleForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkMaterialsSale, 0)));
+        if (form)
+            form->grItems->resize(900, 400);
+        return form;
+    }
+    int RowOf(TMaterialsSaleForm *Form, TKvorItem *Item)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->Item() == Item)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    TProject *Project() const { return m_plan->v.Project; }
+
+    std::unique_ptr<ProductPlan> m_plan;
+    std::unique_ptr<TViewManager> m_manager;
+    TMatResourcesItem *m_steel = nullptr, *m_sand = nullptr;
+};
+
+TEST_F(MaterialsSaleWindow, ATypedRevenueIsStoredTheFooterShowsTheIncomeAndTheWindowsRefresh)
+{
+    TestViewForm *other = Open(m_manager.get(), 5);
+    TMaterialsSaleForm *form = OpenSale();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().trimmed().startsWith(u"План реализации материальных ресурсов"_s))
+        << qPrintable(form->windowTitle());
+    EXPECT_FALSE(form->miChangeActiveFactor->isVisible());
+    const int row = RowOf(form, m_steel);
+    ASSERT_GE(row, 0);
+    Flush();
+    const int refreshes = other->ReceivedCount(VmUpdateGrid);
+
+    TQivDrawGrid *grid = form->grItems;
+    const int revenue = grid->FixedCols() + 2;   // period 2, sub-column 0
+    // The balance value sold is the model's.
+    EXPECT_FALSE(EditorOpensIn(grid, revenue + 1, row));
+    TypeInCell(grid, revenue, row, u"100"_s);
+    Flush();
+    Currency stored;
+    m_steel->GetData(stored, 2, 9);
+    EXPECT_EQ(stored, Cur(100));
+    EXPECT_GT(other->ReceivedCount(VmUpdateGrid), refreshes);
+    TReflector *footer = form->GetFooterReflectors(0);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->GetName(), u"Доход от реализации"_s);
+    Currency income, empty;
+    footer->GetData(income, 2, 0);
+    footer->GetData(empty, 2, 1);
+    EXPECT_EQ(income, Cur(100));
+    EXPECT_EQ(empty, Currency());
+
+    // A row the model fills is not typed into.
+    m_sand->SetFlags(4, true);
+    EXPECT_FALSE(EditorOpensIn(grid, revenue, RowOf(form, m_sand)));
+    EXPECT_TRUE(EditorOpensIn(grid, revenue, row));
+}
+
+TEST_F(MaterialsSaleWindow, TheChartFactorOffersBothSubColumnsOnlyForOneMarkedRow)
+{
+    TMaterialsSaleForm *form = OpenSale();
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        std::vector<int> Marked;
+        std::vector<int> Cycle;
+    };
+    for (const Case &c : {Case{{}, {1, 0, 1}}, Case{{0}, {1, 2, 0}}, Case{{0, 1}, {1, 0}}}) {
+        form->grItems->SetShowIndicator(true);
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            form->grItems->SetSelectedRows(form->grItems->FixedRows() + k, false);
+        for (int k : c.Marked)
+            form->grItems->SetSelectedRows(form->grItems->FixedRows() + k, true);
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.Cycle.size(); ++i) {
+            form->miChangeGraphicIndex->trigger();
+            seen.push_back(form->GraphicIndex());
+        }
+        EXPECT_EQ(seen, c.Cycle) << c.Marked.size() << " marked";
+        while (form->GraphicIndex() != 0)
+            form->miChangeGraphicIndex->trigger();
+    }
+    // Both sub-columns of one row; a second marked row goes back to the first sub-column.
+    form->grItems->SetSelectedRows(form->grItems->FixedRows() + 1, false);
+    form->miChangeGraphicIndex->trigger();
+    form->miChangeGraphicIndex->trigger();
+    ASSERT_EQ(form->GraphicIndex(), 2);
+    form->grItems->SetSelectedRows(form->grItems->FixedRows() + 1, true);
+    EXPECT_EQ(form->GraphicIndex(), 0);
+}
+
+} // namespace

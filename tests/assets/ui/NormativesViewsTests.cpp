@@ -1,0 +1,260 @@
+// The material norms window (view 36) on a plan of production, driven as a
+// user drives it: opened by the view manager for a material used per unit
+// of product, a product taken out in the check list, a norm typed into a cell of the focused grid and Enter; the norm holds for
+// the rest of the plan and the other windows of the variant refresh. A
+// material left without products closes its window, the tree mode offers
+// no sorting, and the semi-product norms and their method dialog.
+#include "assets/ui/NormativesViews.h"
+#include "assets/ui/RatesViews.h"
+#include "common/ModalDrivers.h"
+#include "economics/LinkedObjects.h"
+#include "economics/MatResourceItems.h"
+#include "economics/SumMatExpensesItems.h"
+#include "economics/VarExpenses.h"
+#include "economics/ui/ProductPlanFixtures.h"
+#include "views/GridFormTestSupport.h"
+#include "views/ViewTestSupport.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MatNormsWindow : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAssetsViews();
+        ViewFixture::SetUp();
+        RegisterEcoFixtureClasses();
+        m_plan = std::make_unique<ProductPlan>();
+        m_tables = m_plan->Product(301, u"Столы"_s);
+        m_chairs = m_plan->Product(302, u"Стулья"_s);
+        EcoVariant &v = m_plan->v;
+        auto *materials = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+        auto *raw = v.Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, materials);
+        raw->SetInTotal(meINTOTAL);
+        m_steel = new TMatResourcesItem(v.Family(21));
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = 301;
+        record.ItemName = u"Сталь"_s;
+        record.ItemFlags = TEcoFlags{efHASNATDATA};
+        record.ItemInTotal = meINTOTAL;
+        record.ItemParentGroupNo = 2;
+        record.ItemParentIdentNo = 1;
+        m_steel->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        m_steel->SetParent(raw);
+        m_steel->Init(nullptr);
+        // Norms per unit of each product.
+        m_steel->SetEcoFlags(TEcoFlags{efLOCALTUNING}, true);
+        m_steel->SetInTotal(meFORUNIT);
+        TProject *project = Project();
+        project->ParseFamilies();
+        project->SetInUse(true);
+        project->EvaluateAll();
+        project->SetInUse(false);
+        m_manager.reset(CreateViewManager(project));
+    }
+    void TearDown() override
+    {
+        Flush();
+        m_manager.reset();
+        m_plan->v.Project = nullptr;
+        m_plan.reset();
+        ViewFixture::TearDown();
+    }
+    TMatNormativesForm *OpenNorms()
+    {
+        auto *form = dynamic_cast<TMatNormativesForm *>(FormFromParam(
+            m_manager->Perform(VmOpenZoomView, VkMatNormatives, intptr_t(static_cast<TKvorObject *>(m_steel)))));
+        if (form)
+            form->grItems->resize(900, 400);
+        return form;
+    }
+    TDependentItem *Link(TKvorItem *Product)
+    {
+        return dynamic_cast<TDependentItem *>(FindSlaveLinkedObject(Product, m_steel->GetMasterList()));
+    }
+    TProject *Project() const { return m_plan->v.Project; }
+
+    std::unique_ptr<ProductPlan> m_plan;
+    std::unique_ptr<TViewManager> m_manager;
+    TPlanProductItem *m_tables = nullptr, *m_chairs = nullptr;
+    TMatResourcesItem *m_steel = nullptr;
+};
+
+TEST_F(MatNormsWindow, ANormTypedPerUnitHoldsForTheRestOfThePlanAndTheWindowsRefresh)
+{
+    TestViewForm *other = Open(m_manager.get(), 5);
+    // A material used per unit starts with every product.
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемый расход ресурсов по видам продукции"_s))
+        << qPrintable(form->windowTitle());
+    EXPECT_EQ(form->lbExpenseUnit->text(), u"В количественном выражении на единицу продукции"_s);
+    ASSERT_EQ(form->ReflexCount(), 2);
+    // The chairs are taken out in the choice.
+    WhenModal<TfmNormChoiceDlg>([](TfmNormChoiceDlg *d) {
+        EXPECT_TRUE(d->lbTitle->text().contains(u"<<Сталь>>"_s)) << d->lbTitle->text().toStdString();
+        QTreeWidget *tree = d->vtProducts;
+        tree->setFocus();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == u"Стулья"_s) {
+                tree->setCurrentItem(*it);
+                QTest::keyClick(tree, Qt::Key_Space);
+            }
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->btnSelectProduct, Qt::LeftButton);
+    ASSERT_EQ(form->ReflexCount(), 1);
+    EXPECT_EQ(form->Reflectors(0)->Item(), m_tables);
+    TDependentItem *link = Link(m_tables);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(Link(m_chairs), nullptr);
+    Flush();
+    const int refreshes = other->ReceivedCount(VmUpdateGrid);
+
+    TQivDrawGrid *grid = form->grItems;
+    TypeInCell(grid, grid->FixedCols() + 2, grid->FixedRows(), u"2"_s);   // period 3
+    Flush();
+    const int range = Project()->GetRange();
+    EXPECT_EQ(link->GetValue(2, 0), 0.0);
+    for (int p = 3; p <= range; ++p)
+        EXPECT_EQ(link->GetValue(p, 0), 2.0) << p;
+    EXPECT_GT(other->ReceivedCount(VmUpdateGrid), refreshes);
+
+    // A small norm keeps two significant digits; an exact zero is an empty cell.
+    TReflector *row = form->Reflectors(0);
+    const QString small = row->FormatData(Cur(0.0005), 3, 0);
+    EXPECT_TRUE(small.endsWith(u"00050"_s)) << small.toStdString();
+    EXPECT_EQ(row->FormatData(Cur(0), 3, 0), QString());
+    EXPECT_EQ(row->FormatData(Cur(0.25), 3, 0).right(2), u"25"_s);
+}
+
+TEST_F(MatNormsWindow, AMaterialLeftWithoutProductsClosesItsWindow)
+{
+    TMasterObject *links = m_steel->GetMasterList();
+    while (links->GetCount() > 0)
+        delete links->GetItems(links->GetCount() - 1);
+    // Nothing ticked: OK cannot be pressed, the user cancels.
+    WhenModal<TfmNormChoiceDlg>([](TfmNormChoiceDlg *d) {
+        EXPECT_FALSE(d->btnOk->isEnabled());
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QPointer<TMatNormativesForm> form = OpenNorms();
+    Flush();
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    EXPECT_EQ(m_steel->GetMasterList()->GetCount(), 0);
+}
+
+TEST_F(MatNormsWindow, SortingByNameNotInTheTreeModeAndUnitsMayBeShown)
+{
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ReflexCount(), 2);
+    EXPECT_TRUE(form->sbSort->isEnabled());
+    // Sorting orders the links by their products' names.
+    m_tables->SetName(u"Хомуты"_s);
+    QTest::mouseClick(form->sbSort, Qt::LeftButton);
+    EXPECT_EQ(form->Reflectors(0)->Item(), m_chairs);
+    EXPECT_EQ(m_steel->GetMasterList()->GetItems(0)->GetName(), u"Стулья"_s);
+    QTest::mouseClick(form->btnTree, Qt::LeftButton);
+    EXPECT_TRUE(form->ShowTree());
+    EXPECT_FALSE(form->sbSort->isEnabled());
+    QTest::mouseClick(form->btnTree, Qt::LeftButton);
+    EXPECT_TRUE(form->sbSort->isEnabled());
+
+    // Natural norms per unit: the units may be shown beside the products.
+    ASSERT_TRUE(form->btnShowUnit->isEnabled());
+    EXPECT_FALSE(form->Reflectors(0)->GetName().contains(u", "_s));
+    QTest::mouseClick(form->btnShowUnit, Qt::LeftButton);
+    EXPECT_TRUE(form->ShowUnit());
+    EXPECT_TRUE(form->Reflectors(0)->GetName().startsWith(u"Стулья, "_s)) << form->Reflectors(0)->GetName().toStdString();
+}
+
+TEST_F(MatNormsWindow, TheExpenseNormsWindowNamesThePlannedCostsAndCarriesANormOn)
+{
+    EcoVariant &v = m_plan->v;
+    auto *variable = v.Row<TExpensesItem>(21, 2, 0, {efSUBTOTAL});
+    auto *energy = v.Row<TVarExpenseItem>(21, 2, 300, {efONLYCOST, efLOCALTUNING}, variable);
+    energy->SetName(u"Энергия"_s);
+    energy->SetInTotal(meINTOTAL);
+    energy->Init(nullptr);
+    energy->SetInTotal(meFORUNIT);
+    auto *form = dynamic_cast<TVarExpensesNormativesForm *>(FormFromParam(m_manager->Perform(
+        VmOpenZoomView, VkVarExpensesNormatives, intptr_t(static_cast<TKvorObject *>(energy)))));
+    ASSERT_NE(form, nullptr);
+    form->grItems->resize(900, 400);
+    EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемые затраты по видам продукции"_s))
+        << qPrintable(form->windowTitle());
+    EXPECT_TRUE(form->miPlanIndex->isVisible());
+    ASSERT_GE(form->ReflexCount(), 1);
+    auto *row = dynamic_cast<TVarExpensesNormReflector *>(form->Reflectors(0));
+    ASSERT_NE(row, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    TypeInCell(grid, grid->FixedCols() + 1, grid->FixedRows(), u"3"_s);   // period 2
+    Flush();
+    EXPECT_EQ(row->Master()->GetValue(1, 0), 0.0);
+    EXPECT_EQ(row->Master()->GetValue(2, 0), 3.0);
+    EXPECT_EQ(row->Master()->GetValue(Project()->GetRange(), 0), 3.0);
+}
+
+TEST_F(MatNormsWindow, ASemiProductWithoutConsumersStartsWithTheChoiceAndStaysOpenOnCancel)
+{
+    TPlanProductItem *blank = m_plan->Product(303, u"Заготовка"_s);
+    blank->SetIsSemiFinishedProduct(true);
+    ASSERT_NE(blank->ProductMasterList(), nullptr);
+    QStringList offered;
+    WhenModal<TfmNormChoiceDlg>([&](TfmNormChoiceDlg *d) {
+        EXPECT_TRUE(d->lbTitle->text().startsWith(
+            u"Отметьте виды продукции, для производства которых используется полуфабрикат"_s))
+            << d->lbTitle->text().toStdString();
+        for (QTreeWidgetItemIterator it(d->vtProducts); *it; ++it)
+            offered << (*it)->text(0);
+        QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+    });
+    QPointer<TfmSemiProductNormatives> form = dynamic_cast<TfmSemiProductNormatives *>(FormFromParam(m_manager->Perform(
+        VmOpenZoomView, VkSemiProductNormatives, intptr_t(static_cast<TKvorObject *>(blank)))));
+    Flush();
+    // The semi-finished product never consumes itself.
+    EXPECT_EQ(offered, (QStringList{u"Столы"_s, u"Стулья"_s}));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ReflexCount(), 0);
+    EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемый расход полуфабрикатов"_s)) << qPrintable(form->windowTitle());
+}
+
+TEST_F(MatNormsWindow, TheNormMethodDialogOffersOkOnlyForTheOtherMethod)
+{
+    quint8 method = 0;
+    WhenModal<TSemiproductChangedDialog>([](TSemiproductChangedDialog *d) {
+        EXPECT_EQ(d->windowTitle(), u"Изменение характеристик полуфабриката"_s);
+        EXPECT_EQ(d->edName->text(), u"Заготовка"_s);
+        EXPECT_TRUE(d->rbPerUnit->isChecked());
+        EXPECT_FALSE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->rbPerVolume, Qt::LeftButton);
+        EXPECT_TRUE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->rbPerUnit, Qt::LeftButton);
+        EXPECT_FALSE(d->OkButton()->isEnabled());
+        QTest::mouseClick(d->rbPerVolume, Qt::LeftButton);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    // The warning is answered OK: the method changes.
+    m_messages.Answer(mrOk);
+    EXPECT_TRUE(ExecSemiproductChanged(u"Заготовка"_s, method));
+    EXPECT_EQ(method, 1);
+    ASSERT_GE(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.startsWith(u"Изменение способа занесения норм расхода полуфабриката \"Заготовка\""_s));
+}
+
+} // namespace
