@@ -1,11 +1,11 @@
 #include "core/Cp1251.h"
 
-#include <array>
+#include "core/SingleByteCodePages.h"
 
 namespace {
 
 // Characters of the bytes 0x80..0xFF.
-constexpr std::array<char16_t, 128> kHighHalf = {
+constexpr TCodePageHighHalf kHighHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -30,16 +30,12 @@ namespace Cp1251 {
 
 QChar DecodeByte(unsigned char byte)
 {
-    return byte < 0x80 ? QChar(char16_t(byte)) : QChar(kHighHalf[byte - 0x80]);
+    return DecodeCodePageByte(byte, kHighHalf);
 }
 
 QString Decode(QByteArrayView bytes)
 {
-    QString result(bytes.size(), Qt::Uninitialized);
-    QChar *out = result.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = DecodeByte(static_cast<unsigned char>(bytes[i]));
-    return result;
+    return DecodeCodePage(bytes, kHighHalf);
 }
 
 char EncodeChar(QChar ch)

@@ -1,11 +1,11 @@
 #include "core/Cp866.h"
 
-#include <array>
+#include "core/SingleByteCodePages.h"
 
 namespace {
 
 // Characters of the bytes 0x80..0xFF.
-constexpr std::array<char16_t, 128> kHighHalf = {
+constexpr TCodePageHighHalf kHighHalf = {
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
     0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
     0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
@@ -30,16 +30,12 @@ namespace Cp866 {
 
 QChar DecodeByte(unsigned char byte)
 {
-    return byte < 0x80 ? QChar(char16_t(byte)) : QChar(kHighHalf[byte - 0x80]);
+    return DecodeCodePageByte(byte, kHighHalf);
 }
 
 QString Decode(QByteArrayView bytes)
 {
-    QString result(bytes.size(), Qt::Uninitialized);
-    QChar *out = result.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = DecodeByte(static_cast<unsigned char>(bytes[i]));
-    return result;
+    return DecodeCodePage(bytes, kHighHalf);
 }
 
 } // namespace Cp866

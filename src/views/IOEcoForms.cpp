@@ -577,6 +577,19 @@ void TIOEcoForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
         FRootReflector->Paint(canvas, rect, -1, 0);
 }
 
+void TIOEcoForm::PaintRootFooterCell(int ACol, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas || !FRootReflector)
+        return;
+    const int m = grItems->Margins();
+    const QRect rect = ARect.adjusted(m, 0, -m, 0);
+    if (ACol < grItems->FixedCols())
+        FRootReflector->Paint(canvas, rect, -1, 0);
+    else
+        FRootReflector->Paint(canvas, rect, GetDateIndex(ACol), GetSubColumn(ACol));
+}
+
 bool TIOEcoForm::HandleMessage(TMessage &M)
 {
     if (M.Msg == VmReflectorFreed && FRootReflector &&

@@ -86,6 +86,9 @@ protected:
     bool HandleMessage(TMessage &M) override;
     // Presses one mode button (the others come up) and sets the mode it stands for.
     void PressModeButton(QToolButton *Button);
+    // A footer cell showing the root row: its name in the fixed columns, else
+    // its value of the column's period and sub-column.
+    void PaintRootFooterCell(int ACol, const QRect &ARect);
     // The current column's period index and sub-column, and the variant's range.
     void CurrentPeriod(int &P, int &S, int &N);
     // Moves Row, a child of Parent, to just after Current.

@@ -761,16 +761,8 @@ void TDepreciationForm::grItemsEditCell(TQivCustomGrid *Sender, int ACol, int AR
 
 void TDepreciationForm::DrawFooterCell(int ACol, int, const QRect &ARect)
 {
-    QPainter *canvas = GridCanvas();
     KVOR_ASSERT(FRootReflector, "TDepreciationForm.DrawFooter");
-    if (!canvas)
-        return;
-    const int m = grItems->Margins();
-    const QRect rect = ARect.adjusted(m, 0, -m, 0);
-    if (ACol < grItems->FixedCols())
-        FRootReflector->Paint(canvas, rect, -1, 0);
-    else
-        FRootReflector->Paint(canvas, rect, GetDateIndex(ACol), GetSubColumn(ACol));
+    PaintRootFooterCell(ACol, ARect);
 }
 
 void TDepreciationForm::FillExportParams(TExportInfoStruct &Info)

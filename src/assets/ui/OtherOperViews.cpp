@@ -209,15 +209,7 @@ void TIONonRealForm::CheckMenus(int ACol, int ARow)
 
 void TIONonRealForm::DrawFooterCell(int ACol, int, const QRect &ARect)
 {
-    QPainter *canvas = GridCanvas();
-    if (!canvas || !FRootReflector)
-        return;
-    const int m = grItems->Margins();
-    const QRect rect = ARect.adjusted(m, 0, -m, 0);
-    if (ACol < grItems->FixedCols())
-        FRootReflector->Paint(canvas, rect, -1, 0);
-    else
-        FRootReflector->Paint(canvas, rect, GetDateIndex(ACol), GetSubColumn(ACol));
+    PaintRootFooterCell(ACol, ARect);
 }
 
 // ---- other cash flows ---------------------------------------------------------------------------------

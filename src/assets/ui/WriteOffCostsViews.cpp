@@ -270,16 +270,8 @@ void TfmWriteOffCostsOS::CheckMenus(int ACol, int ARow)
 
 void TfmWriteOffCostsOS::DrawFooterCell(int ACol, int, const QRect &ARect)
 {
-    QPainter *canvas = GridCanvas();
     KVOR_ASSERT(FRootReflector, "TfmWriteOffCostsOS.DrawFooter");
-    if (!canvas)
-        return;
-    const int m = grItems->Margins();
-    const QRect rect = ARect.adjusted(m, 0, -m, 0);
-    if (ACol < grItems->FixedCols())
-        FRootReflector->Paint(canvas, rect, -1, 0);
-    else
-        FRootReflector->Paint(canvas, rect, GetDateIndex(ACol), GetSubColumn(ACol));
+    PaintRootFooterCell(ACol, ARect);
 }
 
 void TfmWriteOffCostsOS::FillExportParams(TExportInfoStruct &Info)
