@@ -6,6 +6,7 @@
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
+#include "assets/ui/SectionsOilViews.h"
 #include "assets/ui/TaxesViews.h"
 #include "assets/ui/UseProfitViews.h"
 #include "assets/ui/ReturnLoansForms.h"
@@ -151,4 +152,5 @@ void RegisterAssetsViews()
     RegisterNZPPercentView();
     RegisterNormativesViews();
     RegisterMaterialsSaleView();
+    RegisterOilSectionsView();
 }
