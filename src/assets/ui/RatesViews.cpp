@@ -6,6 +6,7 @@
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
+#include "assets/ui/PlanSalaryViews.h"
 #include "assets/ui/SectionsOilViews.h"
 #include "assets/ui/TaxesViews.h"
 #include "assets/ui/UseProfitViews.h"
@@ -153,4 +154,5 @@ void RegisterAssetsViews()
     RegisterNormativesViews();
     RegisterMaterialsSaleView();
     RegisterOilSectionsView();
+    RegisterPlanSalaryViews();
 }
