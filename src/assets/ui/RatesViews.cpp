@@ -7,6 +7,7 @@
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/PlanSalaryViews.h"
+#include "assets/ui/PromExpensesViews.h"
 #include "assets/ui/SectionsOilViews.h"
 #include "assets/ui/TaxesViews.h"
 #include "assets/ui/UseProfitViews.h"
@@ -155,4 +156,5 @@ void RegisterAssetsViews()
     RegisterMaterialsSaleView();
     RegisterOilSectionsView();
     RegisterPlanSalaryViews();
+    RegisterPromExpensesView();
 }
