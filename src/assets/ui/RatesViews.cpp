@@ -6,6 +6,7 @@
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
+#include "assets/ui/PlanMatResourceViews.h"
 #include "assets/ui/PlanSalaryViews.h"
 #include "assets/ui/PromExpensesViews.h"
 #include "assets/ui/SectionsOilViews.h"
@@ -157,4 +158,5 @@ void RegisterAssetsViews()
     RegisterOilSectionsView();
     RegisterPlanSalaryViews();
     RegisterPromExpensesView();
+    RegisterPlanMatResourcesView();
 }

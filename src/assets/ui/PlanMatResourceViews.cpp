@@ -1,0 +1,121 @@
+#include "assets/ui/PlanMatResourceViews.h"
+
+#include "core/Exceptions.h"
+#include "core/Families.h"
+#include "core/KvorItems.h"
+#include "core/KvorTypes.h"
+#include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
+#include "economics/ui/CustomProductViews.h"
+#include "core/ExportInfos.h"
+#include "views/ReflexForms.h"
+#include "views/ViewRegistry.h"
+
+#include <QAction>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint16 kFirstUserIdent = 256;
+constexpr quint16 kQuantitySuppliersView = 52;
+constexpr quint16 kValueSuppliersView = 53;
+
+} // namespace
+
+TIOPlanMatResourcesForm::TIOPlanMatResourcesForm(TViewLink *AViewLink, quint16 AViewType)
+    : TIOMatResourcesForm(AViewLink, AViewType, u" Планирование материальных ресурсов"_s)
+{
+    actSuppliers = new QAction(u"Поставщики"_s, this);
+    actSuppliers->setObjectName(u"actSuppliers"_s);
+    connect(actSuppliers, &QAction::triggered, this, [this] { RunCommand([this] { sbSuppliersClick(); }); });
+    sbSuppliers = AddPanelButton(pnButtons, "sbSuppliers", u"П"_s, u"Поставщики"_s);
+    SetPanelButtonAction(sbSuppliers, actSuppliers);
+}
+
+TKvorItem *TIOPlanMatResourcesForm::CreateResourceItem(TKvorHostObject *AFamily, TKvorItem *AParent, int ACount,
+                                                       TMatResourceItemCreateStruct *P)
+{
+    auto *family = dynamic_cast<TFamily *>(AFamily);
+    if (!family || !AParent)
+        return nullptr;
+    TKvorObject *made = family->CreateNewKvorObject(u"TMatResourcesItem"_s);
+    auto *row = dynamic_cast<TKvorItem *>(made);
+    if (!row) {
+        delete made;
+        return nullptr;
+    }
+    if (P) {
+        P->ItemFlags.Include(efSUB);
+        P->ItemFlags.Include(efMATRES);
+        P->ItemFlags.Include(efHASNATDATA);
+        row->CreateParam(static_cast<TKvorCreateStruct *>(P));
+    } else {
+        row->SetEcoFlags(TEcoFlags{efSUB, efMATRES, efHASNATDATA}, true);
+    }
+    row->SetParentGroupNo(AParent->GetGroupNo());
+    row->SetParentIdentNo(AParent->GetIdentNo());
+    row->SetGroupNo(AParent->GetGroupNo());
+    row->SetHelpContext(AParent->GetHelpContext() + 10);
+    row->SetIdentNo(family->GetNextUserIdent(row->GetGroupNo()));
+    row->SetParent(AParent);
+    row->Init(ACount > 0 ? static_cast<void *>(&ACount) : nullptr);
+    return row;
+}
+
+void TIOPlanMatResourcesForm::GetGridCaption(int APage, int ASubCol, QString &S)
+{
+    static const QString quantity[] = {u"Отпущено в производство"_s, u"Реализовано на сторону"_s,
+                                       u"Приобретено/ Поступило"_s};
+    if (APage == 0) {
+        S = ASubCol >= 0 && ASubCol <= 2 ? quantity[ASubCol] : QString();
+        return;
+    }
+    TIOMatResourcesForm::GetGridCaption(APage, ASubCol, S);
+}
+
+void TIOPlanMatResourcesForm::CheckMenus(int ACol, int ARow)
+{
+    TIOMatResourcesForm::CheckMenus(ACol, ARow);
+    TKvorItem *item = CurrentItem();
+    if (GetActivePageNo() == 0 && item && item->EcoFlagSet(efOWNMATERIAL))
+        miCopyProdExps->setEnabled(false);
+    actSuppliersUpdate();
+}
+
+void TIOPlanMatResourcesForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOMatResourcesForm::FillExportParams(Info);
+    if (GetActivePageNo() == 1) {
+        Info.EICaption = LimitExportText(u"Планируемые затраты на материальные ресурсы"_s, 256);
+        Info.EICaption = LimitExportText(Info.EICaption + u" (стоимость, количество, цена)"_s, 256);
+        return;
+    }
+    Info.EICaption = u"План приобретения и расхода материальных ресурсов (количество)"_s;
+    Info.EIOnGetSubNames = [](TExportMaster *) {
+        return QStringList{u"Остаток на начало периода"_s, u"Отпущено в производство"_s, u"Реализовано на сторону"_s,
+                           u"Приобретено/ Поступило"_s, u"Остаток на конец периода"_s};
+    };
+}
+
+void TIOPlanMatResourcesForm::actSuppliersUpdate()
+{
+    TKvorItem *item = CurrentItem();
+    actSuppliers->setEnabled(item && item->GetIdentNo() >= kFirstUserIdent && item->GetCount() == 0 &&
+                             !item->EcoFlagSet(efOWNMATERIAL));
+}
+
+void TIOPlanMatResourcesForm::sbSuppliersClick()
+{
+    TKvorItem *item = CurrentItem();
+    KVOR_ASSERT(item, "TIOPlanMatResourcesForm.sbSuppliersClick");
+    ViewLink()->Perform(VmOpenZoomView, GetActivePageNo() == 0 ? kQuantitySuppliersView : kValueSuppliersView,
+                        reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
+}
+
+void RegisterPlanMatResourcesView()
+{
+    RegisterView(u"TIOPlanMatResourcesForm"_s, &CreateViewInstance<TIOPlanMatResourcesForm>, VkPlanMatResources);
+    RegisterExpandRule(VkPlanMatResources, {21, 2, 1});
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The plan material resources window (view 23): the material resource
+// window on a plan, with its suppliers command.
+
+#include "economics/ui/MatResourceViews.h"
+
+class TIOPlanMatResourcesForm : public TIOMatResourcesForm
+{
+    Q_OBJECT
+
+public:
+    TIOPlanMatResourcesForm(TViewLink *AViewLink, quint16 AViewType);
+    const char *ClassName() const override { return "TIOPlanMatResourcesForm"; }
+
+    QToolButton *sbSuppliers = nullptr;
+    QAction *actSuppliers = nullptr;
+
+    // A plan's resource row: a material resource of the parent's group
+    // with the next free user ident.
+    TKvorItem *CreateResourceItem(TKvorHostObject *AFamily, TKvorItem *AParent, int ACount,
+                                  TMatResourceItemCreateStruct *P) override;
+    void GetGridCaption(int APage, int ASubCol, QString &S) override;
+    void CheckMenus(int ACol, int ARow) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+
+    // Only a user row without children that is not an own material has suppliers.
+    void actSuppliersUpdate();
+    // Opens the suppliers of the current row: quantities on page 0, values on page 1.
+    void sbSuppliersClick();
+};
+
+void RegisterPlanMatResourcesView();

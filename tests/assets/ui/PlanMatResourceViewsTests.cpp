@@ -1,0 +1,103 @@
+// The plan material resources window (view 23) opened through the view
+// manager on a production plan: the quantity captions, the suppliers
+// command on user rows only, and the class of a new resource row.
+#include "assets/ui/PlanMatResourceViews.h"
+#include "assets/ui/RatesViews.h"
+#include "economics/MatResourceItems.h"
+#include "economics/SumMatExpensesItems.h"
+#include "economics/ui/ProductPlanFixtures.h"
+#include "views/QivDrawGrid.h"
+#include "views/ViewTestSupport.h"
+
+#include <QAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PlanMatResourcesWindow : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAssetsViews();
+        ViewFixture::SetUp();
+        RegisterEcoFixtureClasses();
+        m_plan = std::make_unique<ProductPlan>();
+        EcoVariant &v = m_plan->v;
+        auto *root = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+        m_raw = v.Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
+        m_raw->SetInTotal(meINTOTAL);
+        m_raw->SetExpandedIn(VkPlanMatResources, true);
+        m_standard = Resource(7, u"Вода"_s, {});
+        m_steel = Resource(301, u"Сталь"_s, {});
+        m_own = Resource(302, u"Заготовка"_s, {efOWNMATERIAL});
+        TProject *project = v.Project;
+        project->ParseFamilies();
+        project->SetInUse(true);
+        project->EvaluateAll();
+        project->SetInUse(false);
+        m_manager.reset(CreateViewManager(project));
+    }
+    void TearDown() override
+    {
+        Flush();
+        m_manager.reset();
+        m_plan->v.Project = nullptr;
+        m_plan.reset();
+        ViewFixture::TearDown();
+    }
+    TKvorItem *Resource(qint16 Ident, const QString &Name, TEcoFlags Flags)
+    {
+        auto *row = new TMatResourcesItem(m_plan->v.Family(21));
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name;
+        record.ItemFlags = Flags + TEcoFlags{efHASNATDATA};
+        record.ItemInTotal = meINTOTAL;
+        record.ItemParentGroupNo = 2;
+        record.ItemParentIdentNo = m_raw->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(m_raw);
+        row->Init(nullptr);
+        return row;
+    }
+
+    std::unique_ptr<ProductPlan> m_plan;
+    std::unique_ptr<TViewManager> m_manager;
+    TKvorItem *m_raw = nullptr, *m_standard = nullptr, *m_steel = nullptr, *m_own = nullptr;
+};
+
+TEST_F(PlanMatResourcesWindow, TheSuppliersCommandServesUserRowsThatAreNotOwnMaterials)
+{
+    auto *form = dynamic_cast<TIOPlanMatResourcesForm *>(
+        FormFromParam(m_manager->Perform(VmOpenView, VkPlanMatResources, 0)));
+    ASSERT_NE(form, nullptr);
+    QString caption;
+    form->GetGridCaption(0, 2, caption);
+    EXPECT_EQ(caption, u"Приобретено/ Поступило"_s);
+
+    TQivDrawGrid *grid = form->Grid1;
+    std::map<TKvorItem *, bool> enabled;
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row) {
+        grid->SetRow(row);
+        form->actSuppliersUpdate();
+        if (TKvorItem *item = form->CurrentItem())
+            enabled[item] = form->actSuppliers->isEnabled();
+    }
+    ASSERT_TRUE(enabled.count(m_steel) && enabled.count(m_own) && enabled.count(m_standard));
+    EXPECT_TRUE(enabled[m_steel]);
+    EXPECT_FALSE(enabled[m_own]);
+    EXPECT_FALSE(enabled[m_standard]);
+    EXPECT_FALSE(enabled[m_raw]);
+
+    TKvorItem *added = form->CreateResourceItem(dynamic_cast<TKvorHostObject *>(m_raw->GetFamily()), m_raw, 0, nullptr);
+    ASSERT_NE(dynamic_cast<TMatResourcesItem *>(added), nullptr);
+    EXPECT_EQ(added->GetParent(), m_raw);
+    EXPECT_GE(added->GetIdentNo(), 256);
+    EXPECT_TRUE(added->EcoFlagSet(efMATRES));
+}
+
+} // namespace
