@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint16 kFirstUserIdent = 256;
+constexpr qint16 kOwnMaterialsIdent = 6;
 constexpr quint16 kQuantitySuppliersView = 52;
 constexpr quint16 kValueSuppliersView = 53;
 
@@ -62,6 +63,14 @@ TKvorItem *TIOPlanMatResourcesForm::CreateResourceItem(TKvorHostObject *AFamily,
     row->SetParent(AParent);
     row->Init(ACount > 0 ? static_cast<void *>(&ACount) : nullptr);
     return row;
+}
+
+TReflector *TIOPlanMatResourcesForm::AddItem(int APage, TKvorItem *AItem)
+{
+    KVOR_ASSERT(AItem, "TIOMatResourcesForm.AddItem");
+    if (APage == 1 && (AItem->EcoFlagSet(efOWNMATERIAL) || AItem->GetIdentNo() == kOwnMaterialsIdent))
+        return AddValueRows(AItem, true);
+    return TIOMatResourcesForm::AddItem(APage, AItem);
 }
 
 void TIOPlanMatResourcesForm::GetGridCaption(int APage, int ASubCol, QString &S)

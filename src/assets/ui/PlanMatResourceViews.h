@@ -19,6 +19,10 @@ public:
     // with the next free user ident.
     TKvorItem *CreateResourceItem(TKvorHostObject *AFamily, TKvorItem *AParent, int ACount,
                                   TMatResourceItemCreateStruct *P) override;
+    // On the value page an own material (or the own-materials total) shows
+    // what came in from own production in place of what was bought.
+    using TIOMatResourcesForm::AddItem;
+    TReflector *AddItem(int APage, TKvorItem *AItem) override;
     void GetGridCaption(int APage, int ASubCol, QString &S) override;
     void CheckMenus(int ACol, int ARow) override;
     void FillExportParams(TExportInfoStruct &Info) override;

@@ -1,6 +1,7 @@
 // The plan material resources window (view 23) opened through the view
-// manager on a production plan: the quantity captions, the suppliers
-// command on user rows only, and the class of a new resource row.
+// manager on a production plan: the quantity captions, the rows of an own
+// material on the value page, the suppliers command on user rows only, and
+// the class of a new resource row.
 #include "assets/ui/PlanMatResourceViews.h"
 #include "assets/ui/RatesViews.h"
 #include "economics/MatResourceItems.h"
@@ -70,7 +71,7 @@ protected:
     TKvorItem *m_raw = nullptr, *m_standard = nullptr, *m_steel = nullptr, *m_own = nullptr;
 };
 
-TEST_F(PlanMatResourcesWindow, TheSuppliersCommandServesUserRowsThatAreNotOwnMaterials)
+TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGetSuppliers)
 {
     auto *form = dynamic_cast<TIOPlanMatResourcesForm *>(
         FormFromParam(m_manager->Perform(VmOpenView, VkPlanMatResources, 0)));
@@ -92,6 +93,18 @@ TEST_F(PlanMatResourcesWindow, TheSuppliersCommandServesUserRowsThatAreNotOwnMat
     EXPECT_FALSE(enabled[m_own]);
     EXPECT_FALSE(enabled[m_standard]);
     EXPECT_FALSE(enabled[m_raw]);
+
+    // On the value page an own material shows what came from own production.
+    const auto valueRows = [&](TKvorItem *Item) {
+        QStringList names;
+        for (int row = form->Grid2->FixedRows(); row < form->Grid2->RowCount(); ++row)
+            if (TReflector *r = form->InternalGetReflex(1, row); r && r->Item() == Item)
+                names << r->GetName();
+        return names;
+    };
+    EXPECT_EQ(valueRows(m_own), (QStringList{u"Заготовка"_s, u"Поступило из собств. производства"_s,
+                                            u"Списано на производство"_s, u"Реализовано"_s}));
+    EXPECT_EQ(valueRows(m_steel).value(1), u"Приобретено"_s);
 
     TKvorItem *added = form->CreateResourceItem(dynamic_cast<TKvorHostObject *>(m_raw->GetFamily()), m_raw, 0, nullptr);
     ASSERT_NE(dynamic_cast<TMatResourcesItem *>(added), nullptr);
