@@ -6,6 +6,7 @@
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "economics/MatResourceItems.h"
 #include "economics/ui/CustomProductViews.h"
 #include "core/ExportInfos.h"
 #include "views/ReflexForms.h"
@@ -22,6 +23,7 @@ constexpr qint16 kFirstUserIdent = 256;
 constexpr qint16 kOwnMaterialsIdent = 6;
 constexpr quint16 kQuantitySuppliersView = 52;
 constexpr quint16 kValueSuppliersView = 53;
+constexpr quint16 kExciseView = 46;
 
 } // namespace
 
@@ -33,6 +35,43 @@ TIOPlanMatResourcesForm::TIOPlanMatResourcesForm(TViewLink *AViewLink, quint16 A
     connect(actSuppliers, &QAction::triggered, this, [this] { RunCommand([this] { sbSuppliersClick(); }); });
     sbSuppliers = AddPanelButton(pnButtons, "sbSuppliers", u"П"_s, u"Поставщики"_s);
     SetPanelButtonAction(sbSuppliers, actSuppliers);
+    actExcise = new QAction(u"Акцизы"_s, this);
+    actExcise->setObjectName(u"actExcise"_s);
+    connect(actExcise, &QAction::triggered, this, [this] { RunCommand([this] { sbExciseClick(); }); });
+    sbExcise = AddPanelButton(pnButtons, "sbExcise", u"А"_s, u"Акцизы"_s);
+    SetPanelButtonAction(sbExcise, actExcise);
+    actCustoms = new QAction(u"Таможенные платежи"_s, this);
+    actCustoms->setObjectName(u"actCustoms"_s);
+}
+
+void TIOPlanMatResourcesForm::PageControlChange()
+{
+    TIOMatResourcesForm::PageControlChange();
+    sbExcise->setVisible(GetActivePageNo() == 1);
+    actExciseUpdate();
+    actCustomsUpdate();
+}
+
+void TIOPlanMatResourcesForm::actExciseUpdate()
+{
+    auto *row = dynamic_cast<TCustomMatResItem *>(CurrentItem());
+    actExcise->setEnabled(GetActivePageNo() == 1 && row && row->GetCount() == 0 &&
+                          (row->Options().Contains(pioExcised) || row->Options().Contains(pioExciseToCost)));
+}
+
+void TIOPlanMatResourcesForm::sbExciseClick()
+{
+    if (GetActivePageNo() != 1)
+        return;
+    TKvorItem *item = CurrentItem();
+    KVOR_ASSERT(item, "TIOPlanMatResourcesForm.sbExciseClick");
+    ViewLink()->Perform(VmOpenZoomView, kExciseView, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
+}
+
+void TIOPlanMatResourcesForm::actCustomsUpdate()
+{
+    auto *row = dynamic_cast<TCustomMatResItem *>(CurrentItem());
+    actCustoms->setEnabled(GetActivePageNo() == 1 && row && row->Options().Contains(pioCustoms));
 }
 
 TKvorItem *TIOPlanMatResourcesForm::CreateResourceItem(TKvorHostObject *AFamily, TKvorItem *AParent, int ACount,
@@ -91,6 +130,8 @@ void TIOPlanMatResourcesForm::CheckMenus(int ACol, int ARow)
     if (GetActivePageNo() == 0 && item && item->EcoFlagSet(efOWNMATERIAL))
         miCopyProdExps->setEnabled(false);
     actSuppliersUpdate();
+    actExciseUpdate();
+    actCustomsUpdate();
 }
 
 void TIOPlanMatResourcesForm::FillExportParams(TExportInfoStruct &Info)

@@ -13,7 +13,10 @@ public:
     const char *ClassName() const override { return "TIOPlanMatResourcesForm"; }
 
     QToolButton *sbSuppliers = nullptr;
+    QToolButton *sbExcise = nullptr;
     QAction *actSuppliers = nullptr;
+    QAction *actExcise = nullptr;
+    QAction *actCustoms = nullptr;
 
     // A plan's resource row: a material resource of the parent's group
     // with the next free user ident.
@@ -26,6 +29,15 @@ public:
     void GetGridCaption(int APage, int ASubCol, QString &S) override;
     void CheckMenus(int ACol, int ARow) override;
     void FillExportParams(TExportInfoStruct &Info) override;
+    // The excise button serves the value page only.
+    void PageControlChange() override;
+
+    // On the value page, a material row without children that pays excise.
+    void actExciseUpdate();
+    // Opens the excise window of the current row.
+    void sbExciseClick();
+    // On the value page, a material row that pays customs duties.
+    void actCustomsUpdate();
 
     // Only a user row without children that is not an own material has suppliers.
     void actSuppliersUpdate();

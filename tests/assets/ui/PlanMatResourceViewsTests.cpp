@@ -11,6 +11,10 @@
 #include "views/ViewTestSupport.h"
 
 #include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -111,6 +115,33 @@ TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGe
     EXPECT_EQ(added->GetParent(), m_raw);
     EXPECT_GE(added->GetIdentNo(), 256);
     EXPECT_TRUE(added->EcoFlagSet(efMATRES));
+}
+
+TEST_F(PlanMatResourcesWindow, TheExciseCommandServesAnExcisedMaterialOnTheValuePage)
+{
+    dynamic_cast<TCustomMatResItem *>(m_steel)->SetOptions(TItemOptions{pioExcised});
+    auto *form = dynamic_cast<TIOPlanMatResourcesForm *>(
+        FormFromParam(m_manager->Perform(VmOpenView, VkPlanMatResources, 0)));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    const auto select = [&](TQivDrawGrid *Grid, int Page, TKvorItem *Item) {
+        for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row)
+            if (TReflector *r = form->InternalGetReflex(Page, row); r && r->Item() == Item) {
+                Grid->SetRow(row);
+                break;
+            }
+        form->actExciseUpdate();
+        return form->actExcise->isEnabled();
+    };
+    EXPECT_FALSE(select(form->Grid1, 0, m_steel));
+    EXPECT_FALSE(form->sbExcise->isVisible());
+    QTabBar *bar = form->PageControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    Flush();
+    ASSERT_EQ(form->PageControl->currentIndex(), 1);
+    EXPECT_TRUE(form->sbExcise->isVisible());
+    EXPECT_TRUE(select(form->Grid2, 1, m_steel));
+    EXPECT_FALSE(select(form->Grid2, 1, m_own));
 }
 
 } // namespace
