@@ -8,6 +8,7 @@
 #include "views/ViewRegistry.h"
 
 #include <QAction>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,18 @@ bool TExpenseReflector::CanBeExpanded()
     if (group == 4 && ident == 41)
         return false;
     return !item->FlagSet(kClosedRowFlag);
+}
+
+void TExpenseReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F)
+{
+    TPlanEcoReflector::PreparePaint(Canvas, Rect, I, J, S, F);
+    TKvorItem *item = GetItem();
+    if (I >= 0 || !Canvas || !item || item->GetGroupNo() != 2 || item->GetParentIdentNo() != 51 ||
+        item->GetInTotal() >= meINTOTAL)
+        return;
+    QFont font = Canvas->font();
+    font.setUnderline(true);
+    Canvas->setFont(font);
 }
 
 TIOPromExpensesForm::TIOPromExpensesForm(TViewLink *AViewLink, quint16 AViewType)

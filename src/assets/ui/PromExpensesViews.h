@@ -6,6 +6,7 @@
 
 // A cost row: in the variable costs only the other variable costs (2, 51)
 // open, the oil extraction tax never does, and rows flagged $2000 stay closed.
+// Rows under (2, 51) not counted in total are entered per product.
 class TExpenseReflector : public TPlanEcoReflector
 {
 public:
@@ -13,6 +14,8 @@ public:
     const char *ClassName() const override { return "TExpenseReflector"; }
 
     bool CanBeExpanded() override;
+    // The name of an other variable cost entered per product is underlined.
+    void PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F) override;
 };
 
 class TIOPromExpensesForm : public TIOPlanExpensesForm

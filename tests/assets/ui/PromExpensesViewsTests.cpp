@@ -9,6 +9,7 @@
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/ViewTestSupport.h"
 
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +29,8 @@ protected:
         m_fixed = v.Row<TExpensesItem>(21, 4, 0, {efSUBTOTAL}, root);
         m_other = v.Row<TExpensesItem>(21, 2, 51, {}, m_variable);
         m_commercial = v.Row<TExpensesItem>(21, 4, 32, {}, m_fixed);
+        v.Row<TVarExpenseItem>(21, 2, 300, {}, m_other);
+        m_variable->SetExpandedIn(VkPromExpenses, true);
         TProject *project = v.Project;
         project->ParseFamilies();
         m_manager.reset(CreateViewManager(project));
@@ -72,6 +75,27 @@ TEST_F(PromExpensesWindow, ANewRowTakesItsClassFromItsParentAndTheFirstRowOfAGro
 
     EXPECT_NE(dynamic_cast<TVarExpenseItem *>(form->BuildNewItem(family, m_other, nullptr)), nullptr);
     EXPECT_STREQ(form->BuildNewItem(family, m_fixed, nullptr)->ClassName(), "TExpensesItem");
+}
+
+TEST_F(PromExpensesWindow, InTheVariableCostsOnlyTheOtherVariableCostsOpen)
+{
+    auto *form = dynamic_cast<TIOPromExpensesForm *>(FormFromParam(m_manager->Perform(VmOpenView, VkPromExpenses, 0)));
+    ASSERT_NE(form, nullptr);
+    const auto reflector = [&](TKvorItem *Item) -> TReflector * {
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            if (form->Reflectors(k)->Item() == Item)
+                return form->Reflectors(k);
+        return nullptr;
+    };
+    TReflector *other = reflector(m_other);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->CanBeExpanded());
+    // A row the model fills whole stays closed.
+    m_other->SetFlags(0x2000, true);
+    EXPECT_TRUE(other->CanBeExpanded());        // in the variable costs only the ident counts
+    TReflector *variable = reflector(m_variable);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_FALSE(variable->CanBeExpanded());   // group 2 opens only at (2, 51)
 }
 
 } // namespace
