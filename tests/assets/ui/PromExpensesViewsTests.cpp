@@ -7,7 +7,12 @@
 #include "economics/CostPriceItems.h"
 #include "economics/VarExpenses.h"
 #include "economics/ui/ProductPlanFixtures.h"
+#include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
 
 
 using namespace Qt::StringLiterals;
@@ -96,6 +101,18 @@ TEST_F(PromExpensesWindow, InTheVariableCostsOnlyTheOtherVariableCostsOpen)
     TReflector *variable = reflector(m_variable);
     ASSERT_NE(variable, nullptr);
     EXPECT_FALSE(variable->CanBeExpanded());   // group 2 opens only at (2, 51)
+
+    // The group command serves the other variable costs only.
+    for (TKvorItem *item : {m_other, m_fixed}) {
+        for (int k = 0; k < form->ReflexCount(); ++k)
+            if (form->Reflectors(k)->Item() == item)
+                form->grItems->SetRow(form->grItems->FixedRows() + k);
+        form->grItems->setFocus();
+        QTest::keyClick(FocusedIn(form->grItems), Qt::Key_F10, Qt::AltModifier);
+        EXPECT_EQ(form->miGroupRename->isVisible(), item == m_other);
+        EXPECT_EQ(form->miGroupRename->isEnabled(), item == m_other);
+        form->PopupMenu->hide();
+    }
 }
 
 } // namespace
