@@ -6,6 +6,10 @@
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/PlanGainViews.h"
+#include "assets/ui/PlanMatResourceViews.h"
+#include "assets/ui/PlanSalaryViews.h"
+#include "assets/ui/PromExpensesViews.h"
+#include "assets/ui/SectionsOilViews.h"
 #include "assets/ui/TaxesViews.h"
 #include "assets/ui/UseProfitViews.h"
 #include "assets/ui/ReturnLoansForms.h"
@@ -151,4 +155,8 @@ void RegisterAssetsViews()
     RegisterNZPPercentView();
     RegisterNormativesViews();
     RegisterMaterialsSaleView();
+    RegisterOilSectionsView();
+    RegisterPlanSalaryViews();
+    RegisterPromExpensesView();
+    RegisterPlanMatResourcesView();
 }

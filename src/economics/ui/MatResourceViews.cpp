@@ -476,11 +476,20 @@ TReflector *TIOMatResourcesForm::AddItem(int APage, TKvorItem *AItem)
         AddReflector(r);
         return r;
     }
+    return AddValueRows(AItem, false);
+}
+
+TReflector *TIOMatResourcesForm::AddValueRows(TKvorItem *AItem, bool OwnReceipts)
+{
     auto *name = new TMatResDefReflector(AItem, this);
     name->SetColors(clTotalRow);
     name->SetLevel(AItem->GetLevel() - 2);
     AddReflector(name);
-    AddReflector(new TBuyResourseReflector(AItem, this));
+    if (OwnReceipts)
+        AddReflector(new TDataResourseReflector(AItem, this, QStringLiteral("Поступило из собств. производства"),
+                                                {40, 41, 42}));
+    else
+        AddReflector(new TBuyResourseReflector(AItem, this));
     AddReflector(new TCostResourseReflector(AItem, this));
     auto *sale = new TSaleResourseReflector(AItem, this, IsFactVariant());
     AddReflector(sale);

@@ -122,6 +122,11 @@ protected:
     bool HandleMessage(TMessage &M) override;
     void showEvent(QShowEvent *Event) override;
 
+    // The value page's rows of a resource: its name, what came in (bought,
+    // or with OwnReceipts received from own production), what was written
+    // off and what was sold; answers the last.
+    TReflector *AddValueRows(TKvorItem *AItem, bool OwnReceipts);
+
     TKvorItem *FRootItem = nullptr;
     TKvorItem *FGainSt = nullptr;
     bool FShowUnit = false;

@@ -1,0 +1,147 @@
+// The plan material resources window (view 23) opened through the view
+// manager on a production plan: the quantity captions, the rows of an own
+// material on the value page, the suppliers command on user rows only, and
+// the class of a new resource row.
+#include "assets/ui/PlanMatResourceViews.h"
+#include "assets/ui/RatesViews.h"
+#include "economics/MatResourceItems.h"
+#include "economics/SumMatExpensesItems.h"
+#include "economics/ui/ProductPlanFixtures.h"
+#include "views/QivDrawGrid.h"
+#include "views/ViewTestSupport.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class PlanMatResourcesWindow : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAssetsViews();
+        ViewFixture::SetUp();
+        RegisterEcoFixtureClasses();
+        m_plan = std::make_unique<ProductPlan>();
+        EcoVariant &v = m_plan->v;
+        auto *root = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+        m_raw = v.Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
+        m_raw->SetInTotal(meINTOTAL);
+        m_raw->SetExpandedIn(VkPlanMatResources, true);
+        m_standard = Resource(7, u"Вода"_s, {});
+        m_steel = Resource(301, u"Сталь"_s, {});
+        m_own = Resource(302, u"Заготовка"_s, {efOWNMATERIAL});
+        TProject *project = v.Project;
+        project->ParseFamilies();
+        project->SetInUse(true);
+        project->EvaluateAll();
+        project->SetInUse(false);
+        m_manager.reset(CreateViewManager(project));
+    }
+    void TearDown() override
+    {
+        Flush();
+        m_manager.reset();
+        m_plan->v.Project = nullptr;
+        m_plan.reset();
+        ViewFixture::TearDown();
+    }
+    TKvorItem *Resource(qint16 Ident, const QString &Name, TEcoFlags Flags)
+    {
+        auto *row = new TMatResourcesItem(m_plan->v.Family(21));
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = Ident;
+        record.ItemName = Name;
+        record.ItemFlags = Flags + TEcoFlags{efHASNATDATA};
+        record.ItemInTotal = meINTOTAL;
+        record.ItemParentGroupNo = 2;
+        record.ItemParentIdentNo = m_raw->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(m_raw);
+        row->Init(nullptr);
+        return row;
+    }
+
+    std::unique_ptr<ProductPlan> m_plan;
+    std::unique_ptr<TViewManager> m_manager;
+    TKvorItem *m_raw = nullptr, *m_standard = nullptr, *m_steel = nullptr, *m_own = nullptr;
+};
+
+TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGetSuppliers)
+{
+    auto *form = dynamic_cast<TIOPlanMatResourcesForm *>(
+        FormFromParam(m_manager->Perform(VmOpenView, VkPlanMatResources, 0)));
+    ASSERT_NE(form, nullptr);
+    QString caption;
+    form->GetGridCaption(0, 2, caption);
+    EXPECT_EQ(caption, u"Приобретено/ Поступило"_s);
+
+    TQivDrawGrid *grid = form->Grid1;
+    std::map<TKvorItem *, bool> enabled;
+    for (int row = grid->FixedRows(); row < grid->RowCount(); ++row) {
+        grid->SetRow(row);
+        form->actSuppliersUpdate();
+        if (TKvorItem *item = form->CurrentItem())
+            enabled[item] = form->actSuppliers->isEnabled();
+    }
+    ASSERT_TRUE(enabled.count(m_steel) && enabled.count(m_own) && enabled.count(m_standard));
+    EXPECT_TRUE(enabled[m_steel]);
+    EXPECT_FALSE(enabled[m_own]);
+    EXPECT_FALSE(enabled[m_standard]);
+    EXPECT_FALSE(enabled[m_raw]);
+
+    // On the value page an own material shows what came from own production.
+    const auto valueRows = [&](TKvorItem *Item) {
+        QStringList names;
+        for (int row = form->Grid2->FixedRows(); row < form->Grid2->RowCount(); ++row)
+            if (TReflector *r = form->InternalGetReflex(1, row); r && r->Item() == Item)
+                names << r->GetName();
+        return names;
+    };
+    EXPECT_EQ(valueRows(m_own), (QStringList{u"Заготовка"_s, u"Поступило из собств. производства"_s,
+                                            u"Списано на производство"_s, u"Реализовано"_s}));
+    EXPECT_EQ(valueRows(m_steel).value(1), u"Приобретено"_s);
+
+    TKvorItem *added = form->CreateResourceItem(dynamic_cast<TKvorHostObject *>(m_raw->GetFamily()), m_raw, 0, nullptr);
+    ASSERT_NE(dynamic_cast<TMatResourcesItem *>(added), nullptr);
+    EXPECT_EQ(added->GetParent(), m_raw);
+    EXPECT_GE(added->GetIdentNo(), 256);
+    EXPECT_TRUE(added->EcoFlagSet(efMATRES));
+}
+
+TEST_F(PlanMatResourcesWindow, TheExciseCommandServesAnExcisedMaterialOnTheValuePage)
+{
+    dynamic_cast<TCustomMatResItem *>(m_steel)->SetOptions(TItemOptions{pioExcised});
+    auto *form = dynamic_cast<TIOPlanMatResourcesForm *>(
+        FormFromParam(m_manager->Perform(VmOpenView, VkPlanMatResources, 0)));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    const auto select = [&](TQivDrawGrid *Grid, int Page, TKvorItem *Item) {
+        for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row)
+            if (TReflector *r = form->InternalGetReflex(Page, row); r && r->Item() == Item) {
+                Grid->SetRow(row);
+                break;
+            }
+        form->actExciseUpdate();
+        return form->actExcise->isEnabled();
+    };
+    EXPECT_FALSE(select(form->Grid1, 0, m_steel));
+    EXPECT_FALSE(form->sbExcise->isVisible());
+    QTabBar *bar = form->PageControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    Flush();
+    ASSERT_EQ(form->PageControl->currentIndex(), 1);
+    EXPECT_TRUE(form->sbExcise->isVisible());
+    EXPECT_TRUE(select(form->Grid2, 1, m_steel));
+    EXPECT_FALSE(select(form->Grid2, 1, m_own));
+}
+
+} // namespace
