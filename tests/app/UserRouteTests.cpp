@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        // Another window of the variant.
-        CountingForm::Register(23);
+        // Another window of the variant, under a kind no real window has.
+        CountingForm::Register(997);
         // The enterprise the user worked with last time.
         QFile settings(SettingsFile());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -121,7 +121,7 @@ TEST_F(UserRouteTest, AValueTypedIntoTheBalanceOfAnOpenedVariantIsStoredShownEve
     EXPECT_EQ(main->ProblemsButton()->text(), u"Нет проблем"_s);
     TViewManager *vm = ViewManager(p);
     ASSERT_NE(vm, nullptr);
-    auto *other = dynamic_cast<CountingForm *>(FormFromParam(vm->Perform(VmOpenView, 23, 0)));
+    auto *other = dynamic_cast<CountingForm *>(FormFromParam(vm->Perform(VmOpenView, 997, 0)));
     ASSERT_NE(other, nullptr);
     Idle();
     other->GridRefreshes = 0;
