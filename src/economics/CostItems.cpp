@@ -619,9 +619,10 @@ void TCustomExpensesItem::CalcIndirectRate(int FromIndex, int ToIndex)
                         revenue->CalcIndirectRate(m, t);
         }
     }
+    // Every row of the subtree, indirect ones included; rows only listed here
+    // to feed a total belong to another parent.
     for (int i = 0; i < GetCount(); ++i)
-        if (auto *child = dynamic_cast<TCustomExpensesItem *>(GetItems(i));
-            child && child->GetParent() == this && child->GetIsDirectCost()) {
+        if (auto *child = dynamic_cast<TCustomExpensesItem *>(GetItems(i)); child && child->GetParent() == this) {
             child->ClearShareData(FromIndex, ToIndex);
             child->CalcIndirectRate(FromIndex, ToIndex);
         }

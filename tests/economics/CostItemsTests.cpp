@@ -144,18 +144,20 @@ TEST(CostRows, TheAdditionalRateGrowsTheRowToFourFieldsWhichASavedRowKeeps)
 
 // Products 301, 302 in group 300 and 303 outside it; an indirect expense row
 // (4, 400) of family 21 with 1000 a period.
+// With UnderRoot the row lies in the indirect costs (4, 0) under the cost price row.
 struct AllocationVariant {
-    AllocationVariant() : v(Plan)
+    explicit AllocationVariant(bool UnderRoot = false) : v(Plan)
     {
         root = v.Row<TProductItem>(20, 1, 0, {efTOTAL});
         group = v.Row<TProductItem>(20, 1, 300, {}, root);
         a = v.Row<TProductItem>(20, 1, 301, {}, group);
         b = v.Row<TProductItem>(20, 1, 302, {}, group);
         c = v.Row<TProductItem>(20, 1, 303, {}, root);
-        row = v.Row<TExpensesItem>(21, 4, 400, {efSOMEPRODUCTS, efGAIN_SHARING});
         // The cost price row a change of the variant's cost sharing marks, and
         // the salary and payroll-charges rows a costing pass reads.
-        v.Row<TExpensesItem>(21, 6, 0);
+        price = v.Row<TExpensesItem>(21, 6, 0);
+        TExpensesItem *indirect = UnderRoot ? v.Row<TExpensesItem>(21, 4, 0, {efSUBTOTAL}, price) : nullptr;
+        row = v.Row<TExpensesItem>(21, 4, 400, {efSOMEPRODUCTS, efGAIN_SHARING}, indirect);
         v.Row(1, 2, 7);
         v.Row(1, 2, 27);
         v.Link();
@@ -168,7 +170,7 @@ struct AllocationVariant {
 
     EcoVariant v;
     TProductItem *root, *group, *a, *b, *c;
-    TExpensesItem *row;
+    TExpensesItem *price, *row;
 };
 
 TEST(IndirectCosts, ForTheWholeRangeEachProductBearsItsShareOfTheBase)
@@ -204,6 +206,17 @@ TEST(IndirectCosts, ALinkedGroupGivesItsProductsTheirPartAndOthersNothing)
     p.row->CalcIndirectRate(1, 1);
     EXPECT_EQ(p.CostOf(p.a), Currency());
     EXPECT_EQ(p.CostOf(p.c), Currency());
+}
+
+TEST(IndirectCosts, TheCostPriceRowPreparesTheSharesOfIndirectRowsInItsSubtree)
+{
+    AllocationVariant p(true);
+    p.v.Project->SetIndirectCostByProduct(icpSomeProducts);
+    p.v.Project->SetCostSharing(icmGAIN);
+    p.row->AddProductLinkObject(p.group);
+    p.price->CalcIndirectRate(1, 1);
+    EXPECT_EQ(p.CostOf(p.a), Cur(750));
+    EXPECT_EQ(p.CostOf(p.b), Cur(250));
 }
 
 TEST(IndirectCosts, TheProductListIsInTheHeadFromVersion33)

@@ -7,8 +7,13 @@
 #include "common/EcoFixtures.h"
 #include "core/Families.h"
 #include "economics/FactProductItems.h"
+#include "economics/ProductSlaveItems.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -205,6 +210,103 @@ TEST(FactProductCosting, TheCostingFamilyCostsEachProductSoldWithThePeriodsCostT
     EXPECT_DOUBLE_EQ(product->GetRSValue(1), 75.0);
     EXPECT_EQ(Kind(product, 1, 159), Cur(75));
     EXPECT_EQ(Kind(product, 1, 15), Cur(300));
+}
+
+} // namespace
+
+namespace {
+
+// A reported cost row of the test family 1 answering the kinds it is given.
+class KindCostRow : public TestCostRow
+{
+public:
+    using TestCostRow::TestCostRow;
+    std::map<int, double> Kinds;    // kind -> value in period 1
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (auto it = Kinds.find(J); I == 1 && it != Kinds.end()) {
+            AData = Cur(it->second);
+            return;
+        }
+        TestCostRow::GetData(AData, I, J);
+    }
+};
+
+// Products 301 (2 sold at 30, 4 made) and 302 (4 sold at 10, 4 made) under
+// the revenue total; the costs: materials (charged 100, entered as a total 40),
+// the direct salary 20 with payroll charges 21, and indirect costs 50. Product
+// 301 uses 25 of materials and 10 of salary per unit sold.
+struct CostedProducts {
+    explicit CostedProducts(TIndirectCostsMetod Method, TVarExpenses InTotal) : v(EcoRecipe(Fact))
+    {
+        root = v.Row<TFactGainItem>(2, 1, 0, {efTOTAL, efHASNATDATA});
+        leaf = v.Row<TFactProductItem>(2, 1, 301, {efHASNATDATA}, root);
+        other = v.Row<TFactProductItem>(2, 1, 302, {efHASNATDATA}, root);
+        auto *price = v.Row<KindCostRow>(1, 6, 0, {efTOTAL});
+        auto *direct = v.Row<KindCostRow>(1, 2, 0, {efSUBTOTAL}, price);
+        auto *material = v.Row<KindCostRow>(1, 2, 1, {efMATRES}, direct);
+        material->Kinds = {{158, 100}, {159, 40}};
+        auto *salary = v.Row<KindCostRow>(1, 2, 7, {efSALARY}, direct);
+        salary->Kinds = {{100, 20}};
+        v.Row<KindCostRow>(1, 2, 27, {}, direct)->Kinds = {{100, 21}};
+        v.Row<KindCostRow>(1, 4, 0, {efSUBTOTAL}, price)->Kinds = {{100, 50}};
+        for (auto [owner, perUnit] : {std::pair{material, 25.0}, std::pair{salary, 10.0}}) {
+            auto *link = new TProductSlaveItem(owner->Links.get());
+            link->SetMasterIdent(301);
+            links.push_back({link, perUnit});
+        }
+        v.Link();
+        for (auto [link, perUnit] : links)
+            link->SetAddData(130, 1, perUnit);
+        for (auto [row, n, c] : {std::tuple{leaf, 2, 30}, std::tuple{other, 4, 10}}) {
+            row->SetNValue(1, Cur(n));
+            row->SetCValue(1, Cur(c));
+            row->SetSValue(1, Cur(n * c));
+            row->SetPNValue(1, Cur(4));
+        }
+        root->Evaluate(1, root->GetRange());
+        v.Project->SetCostSharing(Method);
+        // What the reported costs family hands the variant from the direct salary row.
+        v.Project->SetInTotal(InTotal);
+    }
+    EcoVariant v;
+    TFactGainItem *root = nullptr;
+    TFactProductItem *leaf = nullptr;
+    TFactProductItem *other = nullptr;
+    std::vector<std::pair<TProductSlaveItem *, double>> links;
+};
+
+TEST(FactProductCosting, EachSharingMethodAllocatesByItsShareAndPayrollChargesFollowTheSalary)
+{
+    struct Case {
+        TIndirectCostsMetod Method;
+        TVarExpenses InTotal;
+        double Share, Direct, Allocated;
+    };
+    // Direct cost per unit: 25 + 10, and with payroll per unit 21 x 10 / 20 = 10.5.
+    // Allocated: (materials entered as a total 40 + indirect 50) x share.
+    for (const Case &c : {
+             Case{icmGAIN, meFORUNIT, 0.3, 45.5, 27},          // price 30 of revenue 100
+             Case{icmPRICE, meFORUNIT, 0.3, 45.5, 27},
+             Case{icmSALARY, meFORUNIT, 0.5, 45.5, 45},        // salary 10 of 20
+             Case{icmMATRES, meFOREACH, 0.25, 45.5, 22.5},     // materials 25 of 100 charged
+             Case{icmALLDIRECT, meFORUNIT, 35.0 / 120, 45.5, 26.25},   // 35 of 100 + salary 20
+             Case{icmCOUNT, meFORUNIT, 0.25, 45.5, 22.5},      // 4 / 2 made per sold of 8 made
+             Case{icmGAIN, meINTOTAL, 0.3, 35, 27},            // payroll charges entered as a total
+             Case{icmNONE, meFORUNIT, 0, 0, 0},
+         }) {
+        SCOPED_TRACE(testing::Message() << "method " << int(c.Method) << ", in total " << int(c.InTotal));
+        CostedProducts p(c.Method, c.InTotal);
+        ASSERT_EQ(Kind(p.root, 1, 3), Cur(8));
+        p.root->CalcCostOneRealize(1, 1.0);
+        EXPECT_NEAR(p.leaf->GetRateData(151, 1), c.Share, 1e-9);
+        EXPECT_NEAR(Kind(p.leaf, 1, 158).ToDouble(), c.Direct, 1e-4);
+        EXPECT_NEAR(Kind(p.leaf, 1, 159).ToDouble(), c.Allocated, 1e-4);
+        EXPECT_NEAR(p.leaf->GetRSValue(1), c.Direct + c.Allocated, 1e-4);
+        // Without materials charged to it, product 302 gets nothing by materials.
+        if (c.Method == icmMATRES)
+            EXPECT_DOUBLE_EQ(p.other->GetRSValue(1), 0.0);
+    }
 }
 
 } // namespace
