@@ -99,6 +99,10 @@ TEST_F(RevenueWindow, TypedRevenueIsStoredAndTheTotalAndDifferenceFollow)
     EXPECT_EQ(bread->GetSValue(2), Cur(150000));
     EXPECT_EQ(root->GetSValue(2), Cur(190000));
     ASSERT_NE(form->Difference(), nullptr);
+    TKvorItem *difference = Find(2, 0, 6);
+    // No income statement here: the report is 0 and the difference the whole revenue.
+    EXPECT_EQ(Find(2, 0, 3)->GetSValue(2), Currency());
+    EXPECT_EQ(difference->GetSValue(2), Cur(190000));
     EXPECT_GT(other->ReceivedCount(VmUpdateGrid), refreshes);
     EXPECT_EQ(EditorTextIn(form->grItems, ColOf(form, 2, 0), GridRow(form, bread)), u"150,000"_s);
     EXPECT_TRUE(m_variant->Project->GetDirty());
@@ -148,6 +152,46 @@ TEST_F(RevenueWindow, DeleteStaysDisabledWhileTheWindowShowsOneRow)
     EXPECT_FALSE(form->miDelete->isEnabled());
     EXPECT_FALSE(form->miInsert->isEnabled());
     CloseMenu(form);
+}
+
+// The add dialog proposes the current row's own name for a row below it and,
+// once the user picks the total as the parent, the activity's word; OK adds
+// the row after the current one.
+TEST_F(RevenueWindow, ANewRowUnderTheTotalIsProposedTheActivitysWord)
+{
+    struct Case {
+        TCalcType Kind;
+        quint16 View;
+        const char *Class;
+        QString Word;
+    };
+    for (const Case &c : {Case{etSERVICE, VkFactServiceGain, "TFactServiceItem", u"Услуга"_s},
+                          Case{etPRODUCTION, VkFactProductGain, "TFactProductItem", u"Продукция"_s}}) {
+        SCOPED_TRACE(c.Class);
+        OpenVariant(c.Kind);
+        TKvorItem *root = Find(2, 1, 0);
+        TKvorItem *top = AddRow(c.Class, root, 256, u"Основная"_s, {efHASNATDATA});
+        AddRow(c.Class, root, 257, u"Прочая"_s, {efHASNATDATA});
+        m_variant->Link();
+        auto *form = OpenView<TIOFactGainForm>(c.View);
+        ASSERT_NE(form, nullptr);
+        QString below, underTotal;
+        WhenModal<TInsertSimpleProductDlg>([&](TInsertSimpleProductDlg *d) {
+            below = d->ItemNameBox()->currentText();
+            QTest::keyClick(d->MastersBox(), Qt::Key_Down);
+            underTotal = d->ItemNameBox()->currentText();
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+        });
+        ChooseMenuItem(form, top, form->miInsert);
+        EXPECT_EQ(below, u"Основная 1"_s);
+        EXPECT_EQ(underTotal, c.Word + u" 3"_s);
+        ASSERT_EQ(root->GetCount(), 3);
+        TKvorItem *added = static_cast<TKvorItem *>(root->GetItems(1));
+        EXPECT_EQ(added->GetName(), underTotal) << "placed after the current row";
+        EXPECT_EQ(form->grItems->Row(), GridRow(form, added));
+        EXPECT_EQ(top->GetCount(), 0);
+        EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+    }
 }
 
 TEST_F(RevenueWindow, ALeafMovesUnderAnotherParentOnlyWhenItsParentKeepsAnotherRow)
