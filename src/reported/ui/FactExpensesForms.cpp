@@ -7,6 +7,7 @@
 #include "core/ViewKinds.h"
 #include "economics/EcoItems.h"
 #include "economics/ui/MatResourceDlgs.h"
+#include "economics/ui/ServiceMatResDlgs.h"
 #include "views/ReflexForms.h"
 #include "views/Reflectors.h"
 
@@ -22,6 +23,7 @@ namespace {
 constexpr quint16 kExpenseNormsView = 77;
 constexpr qint16 kCostsFamily = 1;
 constexpr qint16 kGoodsFamily = 35;
+constexpr qint16 kMaterialsIdent = 91;
 constexpr int kNameColumnLimit = 224;
 constexpr int kTradeNameColumnLimit = 212;
 
@@ -576,6 +578,52 @@ void TFactServiceExpensesForm::CheckMenus(int ACol, int ARow)
                            kind != etOTHER;
     miGroupName->setVisible(groupName);
     miGroupName->setEnabled(groupName);
+}
+
+void TFactServiceExpensesForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent)
+{
+    TKvorItem *current = CurrentItem();
+    if (!current || !current->EcoFlagSet(efMATRES)) {
+        TFactIOExpensesForm::InsertNewItem(AOnGetName, AOnGetParent);
+        return;
+    }
+    TKvorItem *parent = GetItemParent(current);
+    KVOR_ASSERT(parent, "TFactServiceExpensesForm.InsertNewItem");
+    TKvorItem *own = current->GetParent();
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    // The parents offered stop at the materials total.
+    const TGetParentFunc parents = [](TKvorItem *Item) -> TKvorItem * {
+        return Item->GetIdentNo() == kMaterialsIdent ? nullptr : Item->GetParent();
+    };
+    if (!KvorInsertServExpensesItem(&record, parent, nullptr, parents))
+        return;
+    TKvorHostObject *family = current->DoGetFamily();
+    KVOR_ASSERT(family, "TFactServiceExpensesForm.InsertNewItem");
+    TKvorItem *item = BuildNewItem(family, parent, &record);
+    KVOR_ASSERT(item, "TFactServiceExpensesForm.InsertNewItem");
+    item->Init(nullptr);
+    if (parent == own)
+        PlaceAfter(parent, current, item);
+    Project()->SetDirty(true);
+    ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
+    ShowInsertedRow(parent, item);
+}
+
+void TFactServiceExpensesForm::RenameCurrentItem()
+{
+    TKvorItem *item = CurrentItem();
+    if (!item || !item->EcoFlagSet(efMATRES)) {
+        TFactIOExpensesForm::RenameCurrentItem();
+        return;
+    }
+    if (!KvorRenameServExpensesItem(item))
+        return;
+    if (item->GetModified()) {
+        ViewLink()->RecalcProject(kCostsFamily, 1, Project()->GetRange());
+        UpdateItemZoomViews(item, kExpenseNormsView);
+    }
+    UpdateViewsWithItem(item);
 }
 
 void TFactServiceExpensesForm::miGroupNameClick()

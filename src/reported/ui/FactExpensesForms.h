@@ -134,6 +134,9 @@ public:
     int AddItem(TKvorItem *AItem) override;
     void CheckMenus(int ACol, int ARow) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
+    // Material rows are added and changed through the material expense dialog.
+    void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
+    void RenameCurrentItem() override;
 
     void miGroupNameClick();
 };

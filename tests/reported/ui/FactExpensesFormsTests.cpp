@@ -12,6 +12,16 @@
 #include "reported/OneDataCostItems.h"
 #include "reported/ui/FactExpensesForms.h"
 #include "shell/ProjectManagers.h"
+#include "economics/ui/MatResourceDlgs.h"
+#include "economics/ui/ServiceMatResDlgs.h"
+#include "views/RadioGroups.h"
+
+#include "common/ModalDrivers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 using namespace Qt::StringLiterals;
 
@@ -201,6 +211,72 @@ TEST_F(CostWindow, TheProductWindowShowsTheReportedCostAsItsOnlyFooterRow)
     const int salary = GridRow(form, Find(1, 2, 7));
     ASSERT_GE(salary, 0);
     EXPECT_EQ(form->InternalGetReflex(salary)->GetName(), u"Затраты на оплату труда работников основного производства"_s);
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+}
+
+// The group command of the other variable costs runs the group dialog; the
+// way of entering the costs chosen there is stored.
+TEST_F(CostWindow, TheProductWindowChangesTheWayOfTheOtherVariableCostsThroughTheGroupDialog)
+{
+    OpenProductionVariant();
+    TKvorItem *other = Find(1, 2, 51);
+    ASSERT_NE(other, nullptr);
+    auto *form = OpenView<TFactPromExpensesForm>(VkFactPromExpenses);
+    ASSERT_NE(form, nullptr);
+    OpenMenuOn(form, Find(1, 2, 7));
+    EXPECT_FALSE(form->miGroupRename->isVisible());
+    CloseMenu(form);
+
+    const TVarExpenses way = other->GetInTotal() == meINTOTAL ? meFORUNIT : meINTOTAL;
+    bool shown = false;
+    WhenModal<TRenameExpensesGroupDlg>([&](TRenameExpensesGroupDlg *d) {
+        shown = true;
+        ClickIndicator(d->WayGroup()->Buttons(way));
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ChooseMenuItem(form, other, form->miGroupRename);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(other->GetInTotal(), way);
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+}
+
+// In window 303 a material row is added and changed through the material
+// expense dialog: the new row goes under the materials total and becomes
+// current; a changed name is stored.
+TEST_F(CostWindow, TheServiceWindowAddsAndChangesMaterialRowsThroughTheMaterialDialog)
+{
+    OpenVariant(etSERVICE);
+    TKvorItem *direct = Find(1, 2, 0);
+    TKvorItem *materials = AddRow("TFactSumMatExpensesItem", direct, 91, u"Материальные затраты"_s,
+                                  {efSUBSUBTOTAL, efMATRES, efHASNATDATA});
+    AddRow("TFactVarExpenseItem", materials, 300, u"Краска"_s, {efMATRES, efHASNATDATA});
+    m_variant->Link();
+    materials->SetExpandedIn(VkFactServiceExpenses, true);
+    auto *form = OpenView<TFactServiceExpensesForm>(VkFactServiceExpenses);
+    ASSERT_NE(form, nullptr);
+    m_variant->Project->SetDirty(false);
+
+    QStringList parents;
+    WhenModal<TServiceMatResDlg>([&](TServiceMatResDlg *d) {
+        for (int i = 0; i < d->cbMasters->count(); ++i)
+            parents << d->cbMasters->itemText(i).trimmed();
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ChooseMenuItem(form, materials, form->miInsert);
+    EXPECT_EQ(parents, QStringList{u"Материальные затраты"_s}) << "the parents stop at the materials total";
+    ASSERT_EQ(materials->GetCount(), 2);
+    auto *added = static_cast<TKvorItem *>(materials->GetItems(1));
+    EXPECT_STREQ(added->ClassName(), "TFactVarExpenseItem");
+    EXPECT_EQ(form->grItems->Row(), GridRow(form, added));
+    EXPECT_TRUE(m_variant->Project->GetDirty());
+
+    WhenModal<TServiceMatResDlg>([&](TServiceMatResDlg *d) {
+        d->NameBox()->lineEdit()->selectAll();
+        QTest::keyClicks(d->NameBox()->lineEdit(), u"Glue"_s);
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ChooseMenuItem(form, added, form->miRename);
+    EXPECT_EQ(added->GetName(), u"Glue"_s);
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
 }
 
