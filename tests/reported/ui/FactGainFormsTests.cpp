@@ -37,6 +37,7 @@ TEST_F(RevenueWindow, ShowCommandOpensTheWindowOfTheVariantsActivity)
         quint16 View;
         const char *Class;
         QString Caption, Names;
+        qint16 Family = 2;
     };
     const Case cases[] = {
         {etPRODUCTION, VkFactProductGain, "TIOFactProductGainForm", u"Выручка от реализации продукции"_s,
@@ -45,6 +46,7 @@ TEST_F(RevenueWindow, ShowCommandOpensTheWindowOfTheVariantsActivity)
          u"Виды продукции"_s},
         {etSERVICE, VkFactServiceGain, "TIOFactServiceGainForm", u"Выручка от реализации услуг"_s, u"Виды услуг"_s},
         {etOTHER, VkFactOtherGain, "TFactOtherGainForm", u"Выручка от реализации"_s, u"Статьи"_s},
+        {etTRADE, VkFactGoodsGain, "TIOFactGoodsGainForm", u"Выручка от реализации товаров"_s, u"Виды товаров"_s, 35},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Class);
@@ -67,11 +69,11 @@ TEST_F(RevenueWindow, ShowCommandOpensTheWindowOfTheVariantsActivity)
         auto *eco = dynamic_cast<TIOEcoForm *>(grid);
         ASSERT_NE(eco, nullptr);
         EXPECT_EQ(eco->RootReflector()->GetName(), u"Чистая выручка"_s);
-        EXPECT_EQ(eco->RootReflector()->Item(), Find(2, 1, 0));
+        EXPECT_EQ(eco->RootReflector()->Item(), Find(c.Family, 1, 0));
         ASSERT_NE(grid->GetFooterReflectors(0), nullptr);
         ASSERT_NE(grid->GetFooterReflectors(1), nullptr);
-        EXPECT_EQ(grid->GetFooterReflectors(0)->Item(), Find(2, 0, 3));
-        EXPECT_EQ(grid->GetFooterReflectors(1)->Item(), Find(2, 0, 6));
+        EXPECT_EQ(grid->GetFooterReflectors(0)->Item(), Find(c.Family, 0, 3));
+        EXPECT_EQ(grid->GetFooterReflectors(1)->Item(), Find(c.Family, 0, 6));
         EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
     }
 }
@@ -230,12 +232,13 @@ TEST_F(RevenueWindow, ALeafMovesUnderAnotherParentOnlyWhenItsParentKeepsAnotherR
 
 TEST_F(RevenueWindow, ExportWritesTheRootTheRowsAndTheReportAndDifferenceRows)
 {
-    for (const auto &[kind, view] : {std::pair{etPRODUCTION, VkFactProductGain}, std::pair{etOTHER, VkFactOtherGain}}) {
+    for (const auto &[kind, view, cls] : {std::tuple{etPRODUCTION, VkFactProductGain, "TFactProductItem"},
+                                          std::tuple{etSERVICE, VkFactServiceGain, "TFactServiceItem"},
+                                          std::tuple{etOTHER, VkFactOtherGain, "TFactSimpleGainItem"}}) {
         SCOPED_TRACE(view);
         OpenVariant(kind);
         TKvorItem *root = Find(2, 1, 0);
-        TKvorItem *row = AddRow(kind == etOTHER ? "TFactSimpleGainItem" : "TFactProductItem", root, 256,
-                                u"Хлеб"_s, {efHASNATDATA});
+        TKvorItem *row = AddRow(cls, root, 256, u"Хлеб"_s, {efHASNATDATA});
         m_variant->Link();
         row->SetSValue(1, Cur(125000));
         m_variant->Project->RecalcProject(2, 1, m_variant->Project->GetRange());

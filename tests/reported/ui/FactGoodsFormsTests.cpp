@@ -10,8 +10,11 @@
 #include "reported/ui/FactGoodsForms.h"
 #include "shell/ProjectOptions.h"
 #include "views/GraphicReflectors.h"
+#include "views/ViewColors.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPainter>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -149,6 +152,17 @@ TEST_F(GoodsWindows, ThePurchaseCostWindowShowsTheQuantitySoldWithoutTakingIt)
     ASSERT_GE(row, 0);
     EXPECT_FALSE(EditorOpensIn(form->grItems, ColOf(form, 2, 1), row));
     EXPECT_TRUE(EditorOpensIn(form->grItems, ColOf(form, 2, 0), row));
+    // The quantities of the periods are painted grey, the values not.
+    const auto pen = [&](int J) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        QString text;
+        quint16 flags = 0;
+        form->InternalGetReflex(row)->PreparePaint(&painter, image.rect(), 2, J, text, flags);
+        return painter.pen().color();
+    };
+    EXPECT_EQ(pen(1), ColorToQColor(clGrayText));
+    EXPECT_NE(pen(0), ColorToQColor(clGrayText));
     // A purchase value typed gives the price over the quantity sold.
     TypeInCell(form->grItems, ColOf(form, 2, 0), row, u"1200"_s);
     EXPECT_FALSE(tea->GetBSValue(2).IsZero());
@@ -167,3 +181,43 @@ TEST_F(GoodsWindows, ThePurchaseCostWindowShowsTheQuantitySoldWithoutTakingIt)
     };
     EXPECT_EQ(chart(1), Cur(4));
 }
+
+namespace {
+
+// The goods windows and the goods revenue window each write their rows to
+// an .xlsx file that openpyxl reads back.
+TEST_F(GoodsWindows, EachGoodsWindowExportsItsRows)
+{
+    OpenGoods(false);
+    tea->RunInUpdate([&] {
+        tea->SetNValue(2, Cur(4));
+        tea->SetSValue(2, Cur(2000000));
+        tea->SetBSValue(2, Cur(1000000));
+    });
+    m_variant->Project->RecalcProject(35, 1, m_variant->Project->GetRange());
+    struct Case {
+        quint16 View;
+        QString Total;      // the total row's name, when the window shows one
+        QString Line, Text; // the first line starting with Line holds Text
+    };
+    // The quantities window gives each kind of goods its lines of stock, purchases and sales.
+    for (const Case &c : {Case{VkFactGoods, QString(), u"- реализовано"_s, u"4"_s},
+                          Case{VkBuyCost, u"Закупочная стоимость реализованных товаров, всего"_s, tea->GetName(), u"1000"_s},
+                          Case{VkFactGoodsGain, u"Чистая выручка"_s, tea->GetName(), u"2000"_s}}) {
+        SCOPED_TRACE(c.View);
+        auto *form = OpenView<TPrimaryGridForm>(c.View);
+        ASSERT_NE(form, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+        const QStringList rows = ExportedRows(form);
+        const QString joined = rows.join(u'\n');
+        EXPECT_TRUE(RowNamed(rows, c.Line).contains(c.Text)) << qPrintable(joined);
+        for (TFactGoodsItem *row : {tea, coffee})
+            EXPECT_FALSE(RowNamed(rows, row->GetName()).isEmpty()) << qPrintable(joined);
+        if (!c.Total.isEmpty())
+            EXPECT_FALSE(RowNamed(rows, c.Total).isEmpty()) << qPrintable(joined);
+        form->close();
+        Flush();
+    }
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+}
+
+} // namespace
