@@ -113,12 +113,13 @@ TEST_F(RevenueWindow, TypedRevenueIsStoredAndTheTotalAndDifferenceFollow)
 
 TEST_F(RevenueWindow, QuantitiesOfProductsAreNeverTypedThoseOfServicesAre)
 {
-    for (const auto &[kind, view, cls, open] :
-         {std::tuple{etPRODUCTION, VkFactProductGain, "TFactProductItem", false},
-          std::tuple{etSERVICE, VkFactServiceGain, "TFactServiceItem", true}}) {
+    for (const auto &[kind, view, cls, open, family] :
+         {std::tuple{etPRODUCTION, VkFactProductGain, "TFactProductItem", false, qint16(2)},
+          std::tuple{etTRADE, VkFactGoodsGain, "TFactGoodsItem", false, qint16(35)},
+          std::tuple{etSERVICE, VkFactServiceGain, "TFactServiceItem", true, qint16(2)}}) {
         SCOPED_TRACE(cls);
         OpenVariant(kind);
-        TKvorItem *row = AddRow(cls, Find(2, 1, 0), 256, u"Строка"_s, {efHASNATDATA});
+        TKvorItem *row = AddRow(cls, Find(family, 1, 0), 256, u"Строка"_s, {efHASNATDATA});
         m_variant->Link();
         auto *form = OpenView<TIOFactGainForm>(view);
         ASSERT_NE(form, nullptr);
