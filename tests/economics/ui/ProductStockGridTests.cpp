@@ -13,12 +13,14 @@
 #include "economics/ui/FactProductViews.h"
 #include "economics/ui/SimpleProductDlgs.h"
 #include "views/GridFormTestSupport.h"
+#include "views/ItemEntryRoutines.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -292,6 +294,31 @@ TEST_F(ProductStockGridTest, TheInsertDialogProposesTheFirstFreeNumberUnderTheGr
     EXPECT_EQ(added->GetName(), u"Статья 300 4"_s);
     EXPECT_EQ(added->GetUnitCode(), -1);
     EXPECT_EQ(RowOf(form, added), form->grItems->Row());
+}
+
+// The add dialog of a reported revenue row names what it adds by the
+// variant's activity; the row's own name starts the proposal.
+TEST_F(ProductStockGridTest, TheInsertDialogNamesServicesAndGoodsByTheActivity)
+{
+    for (auto [kind, caption] : {std::pair{etSERVICE, u"Добавление вида услуг"_s},
+                                 std::pair{etTRADE, u"Добавление товара"_s}}) {
+        EcoVariant v(Fact, kind);
+        auto *total = v.Row<TFactGainItem>(2, 1, 0, {efTOTAL, efHASNATDATA});
+        auto *group = v.Row<TFactProductItem>(2, 1, 300, {efHASNATDATA}, total);
+        v.Link();
+        QString title, offered;
+        WhenModal<TInsertSimpleProductDlg>([&](TInsertSimpleProductDlg *d) {
+            title = d->windowTitle();
+            offered = d->ItemNameBox()->currentText();
+            QTest::mouseClick(d->CancelButton(), Qt::LeftButton);
+        });
+        TKvorItem *parent = group;
+        QString name;
+        int unit = 0;
+        EXPECT_FALSE(KvorInsertFactProduct(parent, name, unit, nullptr, nullptr));
+        EXPECT_EQ(title, caption);
+        EXPECT_EQ(offered, u"Статья 300 1"_s);
+    }
 }
 
 } // namespace
