@@ -310,3 +310,35 @@ TEST(FactProductCosting, EachSharingMethodAllocatesByItsShareAndPayrollChargesFo
 }
 
 } // namespace
+
+namespace {
+
+// Costs shared over chosen products: the costing family's pass gives a row
+// of the indirect costs, entered as a whole, the shares of its products.
+TEST(FactProductCosting, AnIndirectRowSharedOverChosenProductsChargesThemAlone)
+{
+    FactCosts f(etPRODUCTION, Costing);
+    auto *bread = f.v.Row<TFactProductItem>(eco::kFactGainFamily, 1, 301, {efHASNATDATA}, f.gain);
+    auto *rolls = f.v.Row<TFactProductItem>(eco::kFactGainFamily, 1, 302, {efHASNATDATA}, f.gain);
+    auto *rent = f.Row(4, 300, {efSOMEPRODUCTS}, f.indirect);
+    f.v.Project->SetCostSharing(icmGAIN);
+    f.v.Link();
+    f.v.Project->SetIndirectCostByProduct(icpSomeProducts);
+    rent->AddProductLinkObject(bread);
+    for (TFactProductItem *product : {bread, rolls}) {
+        product->SetNValue(1, Cur(4));
+        product->SetCValue(1, Cur(25));
+        product->SetSValue(1, Cur(100));
+    }
+    f.gain->Evaluate(1, 1);
+    rent->SetSValue(1, Cur(400));
+    f.Income()->SetSValue(1, Cur(300));
+    f.family->SetModified(true);
+    f.family->Evaluate(1, 1);
+    const Currency base = Kind(rent, 1, 33);
+    ASSERT_FALSE(base.IsZero());
+    EXPECT_EQ(rent->GetIndirectCostForProduct(1, bread), base);
+    EXPECT_EQ(rent->GetIndirectCostForProduct(1, rolls), Currency());
+}
+
+} // namespace
