@@ -9,6 +9,8 @@
 #include "views/MessageDialogs.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -43,6 +45,57 @@ QString MessageTextOf(QWidget *Window)
     if (auto *form = qobject_cast<TMessageForm *>(Window))
         return form->MessageLabel()->text();
     return {};
+}
+
+QString DescribeWindow(QWidget *Window)
+{
+    QStringList lines;
+    const std::function<void(QWidget *, int)> walk = [&](QWidget *W, int Depth) {
+        if (!W->isVisible())
+            return;
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(W))
+            text = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(W))
+            text = l->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(W))
+            text = e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(W))
+            text = c->currentText();
+        lines << QString(Depth * 2, u' ') + QString::fromLatin1(W->metaObject()->className()) + u' '
+                     + W->objectName() + (text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QChar(u'"'));
+        for (QObject *child : W->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+                walk(w, Depth + 1);
+    };
+    walk(Window, 0);
+    return lines.join(u'\n');
+}
+
+QWidget *FieldLabelled(QWidget *Window, const QString &Caption)
+{
+    for (QLabel *label : Window->findChildren<QLabel *>())
+        if (label->isVisible() && PlainCaption(label->text()) == Caption && label->buddy())
+            return label->buddy();
+    ADD_FAILURE() << "no field labelled \"" << Caption.toStdString() << "\" in "
+                  << Window->windowTitle().toStdString() << "\n" << DescribeWindow(Window).toStdString();
+    return nullptr;
+}
+
+void TypeInto(QWidget *Field, const QString &Text)
+{
+    if (!Field)
+        return;
+    Field->setFocus(Qt::TabFocusReason);
+    TypeText(QApplication::focusWidget() ? QApplication::focusWidget() : Field, Text);
+}
+
+void KeyInto(QWidget *Field, Qt::Key Key, Qt::KeyboardModifiers Modifiers)
+{
+    if (!Field)
+        return;
+    Field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field, Key, Modifiers);
 }
 
 QAbstractButton *ButtonCaptioned(QWidget *Window, const QString &Caption)

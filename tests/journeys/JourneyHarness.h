@@ -45,6 +45,16 @@ struct TSeenModal {
 // The text a message window shows: a message box's or the program's own
 // message form's; empty for another window.
 QString MessageTextOf(QWidget *Window);
+// The visible widgets of a window, one a line: class, object name, text (for
+// a failure message when a journey does not find what it looks for).
+QString DescribeWindow(QWidget *Window);
+// The field a label of that caption (accelerator marks left out) names as
+// its buddy; null, with a failure, when there is none.
+QWidget *FieldLabelled(QWidget *Window, const QString &Caption);
+// Gives the field its focus and types the text into it.
+void TypeInto(QWidget *Field, const QString &Text);
+// Gives the field its focus and sends it a key.
+void KeyInto(QWidget *Field, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
 // A button of a window by its caption with the accelerator marks left out.
 QAbstractButton *ButtonCaptioned(QWidget *Window, const QString &Caption);
 // Clicks that button; false (and a failure) when there is none.
