@@ -86,6 +86,8 @@ void TypeInto(QWidget *Field, const QString &Text)
 {
     if (!Field)
         return;
+    // A window a nested dialog left is active again, as on a desktop.
+    QApplication::setActiveWindow(Field->window());
     Field->setFocus(Qt::TabFocusReason);
     TypeText(QApplication::focusWidget() ? QApplication::focusWidget() : Field, Text);
 }
@@ -94,6 +96,8 @@ void KeyInto(QWidget *Field, Qt::Key Key, Qt::KeyboardModifiers Modifiers)
 {
     if (!Field)
         return;
+    // A window a nested dialog left is active again, as on a desktop.
+    QApplication::setActiveWindow(Field->window());
     Field->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field, Key, Modifiers);
 }
@@ -428,6 +432,8 @@ TProject *JourneyTest::OpenVariant(const QString &Name)
 void JourneyTest::TypeIntoFocus(const QString &Text)
 {
     QWidget *focus = QApplication::focusWidget();
+    if (!focus && QApplication::activeModalWidget())
+        focus = QApplication::activeModalWidget()->focusWidget();
     if (!focus) {
         ADD_FAILURE() << "no widget has the focus to type \"" << Text.toStdString() << "\"";
         return;
@@ -438,6 +444,8 @@ void JourneyTest::TypeIntoFocus(const QString &Text)
 void JourneyTest::KeyIntoFocus(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
 {
     QWidget *focus = QApplication::focusWidget();
+    if (!focus && QApplication::activeModalWidget())
+        focus = QApplication::activeModalWidget()->focusWidget();
     if (!focus) {
         ADD_FAILURE() << "no widget has the focus for a key";
         return;
