@@ -110,19 +110,18 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
 
     // The wizard: a monthly fact variant from January of the year before last to December of last year.
     const int lastYear = QDate::currentDate().year() - 1;
-    pilot.Next(QStringLiteral("TwndVarMgrFrm"), [](QWidget *wizard) {
-        auto *enterpriseField = Child<QLineEdit>(wizard, "ceEnterprize");
-        EXPECT_EQ(enterpriseField ? enterpriseField->text() : QString(), QStringLiteral("ООО \"Вектор\""));
-        TypeInto(FieldLabelled(wizard, QStringLiteral("Название варианта:")), QStringLiteral("Отчёт"));
-        ClickButton(wizard, QStringLiteral("Вперед >"));
-        KeyInto(FieldLabelled(wizard, QStringLiteral("Интервал:")), Qt::Key_Down);
-        KeyInto(Child<QWidget>(wizard, "SUpDown"), Qt::Key_Down);
-        KeyInto(Child<QWidget>(wizard, "EUpDown"), Qt::Key_Down);
-        KeyInto(Child<QWidget>(wizard, "EMonthCombo"), Qt::Key_End);
-        ClickButton(wizard, QStringLiteral("OK"));
-    });
-    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}));
-    ASSERT_TRUE(pilot.WaitDone());
+    NewVariantFromWizard(
+        QStringLiteral("Отчёт"),
+        [](QWidget *wizard) {
+            auto *enterpriseField = Child<QLineEdit>(wizard, "ceEnterprize");
+            EXPECT_EQ(enterpriseField ? enterpriseField->text() : QString(), QStringLiteral("ООО \"Вектор\""));
+        },
+        [](QWidget *wizard) {
+            KeyInto(FieldLabelled(wizard, QStringLiteral("Интервал:")), Qt::Key_Down);
+            KeyInto(Child<QWidget>(wizard, "SUpDown"), Qt::Key_Down);
+            KeyInto(Child<QWidget>(wizard, "EUpDown"), Qt::Key_Down);
+            KeyInto(Child<QWidget>(wizard, "EMonthCombo"), Qt::Key_End);
+        });
     TProject *variant = Current();
     ASSERT_NE(variant, nullptr);
     EXPECT_EQ(variant->GetEntNum(), enterprise);

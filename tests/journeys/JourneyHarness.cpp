@@ -378,6 +378,44 @@ QString JourneyTest::VariantsFolder() const
     return folder;
 }
 
+// ---- enterprises and variants ----
+
+qint32 JourneyTest::AddEnterprise(const QString &ShortName, const QString &INN)
+{
+    pilot.Next(QStringLiteral("TOrgMgrDlg"), [this, ShortName, INN](QWidget *list) {
+        pilot.Next(QStringLiteral("TEditOrgDlg"), [ShortName, INN](QWidget *card) {
+            TypeInto(FieldLabelled(card, QStringLiteral("Краткое:")), ShortName);
+            TypeInto(FieldLabelled(card, QStringLiteral("Полное:")), ShortName);
+            TypeInto(FieldLabelled(card, QStringLiteral("ИНН:")), INN);
+            ClickButton(card, QStringLiteral("OK"));
+        });
+        ClickButton(list, QStringLiteral("Добавить..."));
+        ClickButton(list, QStringLiteral("OK"));
+    });
+    if (!Choose({QStringLiteral("Вариант"), QStringLiteral("Менеджер предприятий ...")}) || !pilot.WaitDone())
+        return 0;
+    return Manager()->GetCurrentEnterprise();
+}
+
+TProject *JourneyTest::NewVariantFromWizard(const QString &Name, const TPageDriver &FirstPage,
+                                            const TPageDriver &ParamsPage)
+{
+    TProject *before = Current();
+    pilot.Next(QStringLiteral("TwndVarMgrFrm"), [&](QWidget *wizard) {
+        TypeInto(FieldLabelled(wizard, QStringLiteral("Название варианта:")), Name);
+        if (FirstPage)
+            FirstPage(wizard);
+        ClickButton(wizard, QStringLiteral("Вперед >"));
+        if (ParamsPage)
+            ParamsPage(wizard);
+        ClickButton(wizard, QStringLiteral("OK"));
+    });
+    if (!Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}) || !pilot.WaitDone())
+        return nullptr;
+    Idle();
+    return Current() != before ? Current() : nullptr;
+}
+
 // ---- variants --------------------------------------------------------------------------------
 
 QString JourneyTest::SaveVariant()
@@ -398,6 +436,9 @@ void JourneyTest::CloseVariant(const QString &SaveAnswer)
     const bool asks = Current() && Current()->GetModified();
     if (asks)
         pilot.Answer(SaveAnswer);
+    // Saved on the way out: the program says so.
+    if (asks && SaveAnswer == QStringLiteral("Да"))
+        pilot.Answer(QStringLiteral("OK"));
     Choose({QStringLiteral("Вариант"), QStringLiteral("Закрыть")});
     pilot.WaitDone();
     Idle();

@@ -127,12 +127,21 @@ protected:
     // The entries a menu of the bar offers when dropped down.
     QStringList Offered(const QString &MenuTitle);
 
-    // ---- variants, through the menu "Вариант" ----
+    // ---- enterprises and variants, through the menu "Вариант" ----
+    // Adds an enterprise in the enterprise manager ("Добавить...", the card
+    // typed, OK) and chooses it; its number, 0 when none came.
+    qint32 AddEnterprise(const QString &ShortName, const QString &INN);
+    // Makes a variant of the current enterprise in the wizard ("Новый ..."):
+    // the name typed, FirstPage run on the first page (the type, the kind of
+    // activity), "Вперед >", ParamsPage run on the page of the periods, OK.
+    // The new variant, current; null when none came.
+    using TPageDriver = std::function<void(QWidget *Wizard)>;
+    TProject *NewVariantFromWizard(const QString &Name, const TPageDriver &FirstPage, const TPageDriver &ParamsPage);
     // Saves the current variant; the message the program shows after it is
     // answered with OK. The text of that message.
     QString SaveVariant();
     // Closes the current variant; a save question, when asked, is answered
-    // with the caption given.
+    // with the caption given (after "Да" the message of the save with OK).
     void CloseVariant(const QString &SaveAnswer = QStringLiteral("Нет"));
     // Opens the variant whose row in the open dialog reads Name (the
     // enterprise's variants are listed); the current variant afterwards.
