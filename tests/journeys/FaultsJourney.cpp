@@ -224,6 +224,16 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     EXPECT_EQ(Manager()->GetCount(), 1);
     EXPECT_EQ(pilot.Messages(), QStringList({QStringLiteral("Вариант \"ООО \"Север\": Первый\" содержит несохраненные данные. Сохранить?"),
                                              QStringLiteral("Вариант \"Первый\" успешно сохранен.")}));
+    // Nor can the open dialog tell the enterprise without it: the command names the library and ends.
+    pilot.ClearSeen();
+    pilot.Answer(QStringLiteral("OK"));
+    pilot.Answer(QStringLiteral("OK"));
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Открыть ...")});
+    ASSERT_TRUE(pilot.WaitDone());
+    ASSERT_EQ(pilot.Messages().size(), 2) << pilot.Messages().join(u" / ").toStdString();
+    EXPECT_EQ(pilot.Messages()[1], missing);
+    EXPECT_EQ(Manager()->GetCount(), 1);
+
     // The library back in the program folder, the variant opens again with the figure saved
     // and its card (the damaged file is named once more).
     SetLibraryFolder(QString());
