@@ -13,12 +13,12 @@
 #include "statements/ui/BalanceForms.h"
 
 #include <QDir>
-
-#include <iostream>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QToolButton>
+
+#include <iostream>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -219,6 +219,9 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     TypeFixedAssets(QStringLiteral("16"));
     EXPECT_DOUBLE_EQ(FixedAssets(other), 16000.0);
     const QString inn = other->DoGetCodeINN();
+    // Fixed assets without liabilities: the balance does not hold, and the variant says so after its reopening too.
+    const int problems = other->GetProblemCount();
+    EXPECT_GT(problems, 0);
     pilot.ClearSeen();
     CloseVariant(QStringLiteral("Да"));
     EXPECT_EQ(Manager()->GetCount(), 1);
@@ -243,4 +246,6 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     EXPECT_EQ(reopened->GetPrjName(), QStringLiteral("Первый"));
     EXPECT_DOUBLE_EQ(FixedAssets(reopened), 16000.0);
     EXPECT_EQ(reopened->DoGetCodeINN(), inn);
+    EXPECT_EQ(reopened->GetProblemCount(), problems);
+    EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Проблемы"));
 }

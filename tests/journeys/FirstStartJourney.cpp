@@ -202,6 +202,13 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     EXPECT_EQ(again->GetEntNum(), enterprise);
     EXPECT_EQ(again->GetRange(), 24);
     ExpectFigures(all, period);
+    // The balance window shows the figures typed before.
+    ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Баланс (форма №1)")}));
+    auto *shown = ActiveWindow<TBalanceForm>();
+    ASSERT_NE(shown, nullptr) << WindowTitles().join(u", ").toStdString();
+    ASSERT_EQ(shown->GetDateIndex(shown->grItems->FixedCols()), period);
+    EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols(), RowOf(shown, 1220)), QStringLiteral("500,00"));
+    EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols() + 1, RowOf(shown, 4700)), QStringLiteral("400,00"));
     EXPECT_EQ(again->GetProblemCount(), 0);
     EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
     EXPECT_FALSE(main->ProblemsButton()->isEnabled());

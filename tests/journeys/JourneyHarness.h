@@ -14,6 +14,7 @@
 
 #include "common/GridKeys.h"
 #include "common/ModalDrivers.h"
+#include "common/QtPrinters.h"
 
 #include <QApplication>
 #include <QPointer>
