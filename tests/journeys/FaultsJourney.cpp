@@ -131,7 +131,8 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     const qint32 first = SavedVariant(QStringLiteral("Первый"), QStringLiteral("10"));
     const qint32 second = SavedVariant(QStringLiteral("Второй"), QStringLiteral("20"));
     const qint32 third = SavedVariant(QStringLiteral("Третий"), QStringLiteral("30"));
-    ASSERT_TRUE(first > 0 && second > 0 && third > 0);
+    const qint32 fourth = SavedVariant(QStringLiteral("Четвёртый"), QStringLiteral("40"));
+    ASSERT_TRUE(first > 0 && second > 0 && third > 0 && fourth > 0);
     ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Закрыть все")}));
     ASSERT_EQ(Manager()->GetCount(), 0);
 
@@ -142,6 +143,23 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
         ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
         damaged.write(QByteArray(64, '\x5a'));
     }
+    // The fourth cut short after its head: listed, it does not open, and says why.
+    {
+        QFile cut(VariantsFolder() + QStringLiteral("/%1.var").arg(fourth, 6, 10, QChar(u'0')));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
+    pilot.ClearSeen();
+    pilot.Answer(QStringLiteral("OK"));
+    pilot.Next(QStringLiteral("TVarOpenDlg"), ChooseVariantRow(QStringLiteral("Четвёртый")));
+    pilot.Answer(QStringLiteral("OK"));
+    const QStringList before = WindowTitles();
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Открыть ...")});
+    ASSERT_TRUE(pilot.WaitDone());
+    ASSERT_EQ(pilot.Messages().size(), 2) << pilot.Messages().join(u" / ").toStdString();
+    EXPECT_FALSE(pilot.Messages()[1].isEmpty());
+    EXPECT_EQ(Manager()->GetCount(), 0);
+    EXPECT_EQ(WindowTitles(), before);
+
     pilot.ClearSeen();
     QString warning;
     QStringList listed;

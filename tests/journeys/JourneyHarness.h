@@ -82,6 +82,8 @@ public:
     void Answer(const QString &ButtonCaption);
     // Queued drivers that have not run yet.
     int Pending() const { return int(m_queue.size()); }
+    // Forgets the queued drivers (for a window that may or may not show).
+    void DropPending() { m_queue.clear(); }
     // Runs the event loop until every queued driver ran (at most Ms).
     bool WaitDone(int Ms = 5000);
     const QList<TSeenModal> &Seen() const { return m_seen; }
@@ -147,6 +149,9 @@ protected:
     // Opens the variant whose row in the open dialog reads Name (the
     // enterprise's variants are listed); the current variant afterwards.
     TProject *OpenVariant(const QString &Name);
+    // The driver of the open dialog that chooses the variant of that name
+    // (for journeys that queue other windows around it).
+    static ModalPilot::Driver ChooseVariantRow(const QString &Name);
 
     // Types the text key by key into the widget that has the focus.
     static void TypeIntoFocus(const QString &Text);
