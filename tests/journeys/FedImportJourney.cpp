@@ -83,23 +83,35 @@ TEST_F(JourneyTest, AnExchangeFileImportsIntoANewFactVariantWithTheFilesStatemen
     EXPECT_TRUE(variant->GetIsFact());
     EXPECT_NE(ActiveWindow<TBalanceForm>(), nullptr) << WindowTitles().join(u", ").toStdString();
 
-    // Every line of the file, in its period and both columns, in thousands.
-    auto *balance = dynamic_cast<TFinLocalInFamily *>(variant->SearchObject(104, 0, 0));
-    auto *income = dynamic_cast<TFinLocalInFamily *>(variant->SearchObject(105, 0, 0));
-    ASSERT_TRUE(balance && income);
-    for (const TFedPeriod &p : file.Periods) {
-        const int d = variant->IndexOfDate(QDateToDateTime(p.To.addDays(1)));
-        ASSERT_GT(d, 0) << p.To.toString().toStdString();
-        for (const auto &[family, group, lines] :
-             {std::tuple{balance, qint16(0), &p.Balance}, std::tuple{income, qint16(1), &p.Report}})
-            for (const TFedLine &l : *lines) {
-                SCOPED_TRACE(QStringLiteral("%1 on %2").arg(l.Code).arg(p.To.toString()).toStdString());
-                TKvorObject *line = family->SearchObjectByCode(family == balance ? 104 : 105, group, qint16(l.Code), d);
-                ASSERT_NE(line, nullptr);
-                EXPECT_DOUBLE_EQ(Value(line, d, 0), l.Value0 * 1000);
-                EXPECT_DOUBLE_EQ(Value(line, d, 1), l.Value1 * 1000);
-            }
-    }
+    // Every line of the file, in its period and both columns, in thousands: after the import,
+    // and after the variant was saved, closed and opened again.
+    const auto expectFileStatements = [&file](TProject *V) {
+        auto *balance = dynamic_cast<TFinLocalInFamily *>(V->SearchObject(104, 0, 0));
+        auto *income = dynamic_cast<TFinLocalInFamily *>(V->SearchObject(105, 0, 0));
+        ASSERT_TRUE(balance && income);
+        for (const TFedPeriod &p : file.Periods) {
+            const int d = V->IndexOfDate(QDateToDateTime(p.To.addDays(1)));
+            ASSERT_GT(d, 0) << p.To.toString().toStdString();
+            for (const auto &[family, group, lines] :
+                 {std::tuple{balance, qint16(0), &p.Balance}, std::tuple{income, qint16(1), &p.Report}})
+                for (const TFedLine &l : *lines) {
+                    SCOPED_TRACE(QStringLiteral("%1 on %2").arg(l.Code).arg(p.To.toString()).toStdString());
+                    TKvorObject *line =
+                        family->SearchObjectByCode(family == balance ? 104 : 105, group, qint16(l.Code), d);
+                    ASSERT_NE(line, nullptr);
+                    EXPECT_DOUBLE_EQ(Value(line, d, 0), l.Value0 * 1000);
+                    EXPECT_DOUBLE_EQ(Value(line, d, 1), l.Value1 * 1000);
+                }
+        }
+    };
+    expectFileStatements(variant);
     EXPECT_EQ(variant->GetProblemCount(), 0);
     EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
+
+    EXPECT_EQ(SaveVariant(), QStringLiteral("Вариант \"Полюс 2024\" успешно сохранен."));
+    CloseVariant();
+    TProject *again = OpenVariant(QStringLiteral("Полюс 2024"));
+    ASSERT_NE(again, nullptr);
+    expectFileStatements(again);
+    EXPECT_EQ(again->GetProblemCount(), 0);
 }
