@@ -215,9 +215,11 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     const QString programFolder = LibraryFolder();
     const QString copy = Root() + QStringLiteral("/program");
     ASSERT_TRUE(QDir().mkpath(copy));
-    for (const QString &lib : QDir(programFolder).entryList({QStringLiteral("lib*.so")}, QDir::Files))
-        if (lib != QStringLiteral("libOrvalen.so"))
+    for (const QString &lib : QDir(programFolder).entryList({QStringLiteral("lib*.so")}, QDir::Files)) {
+        if (lib != QStringLiteral("libOrvalen.so")) {
             ASSERT_TRUE(QFile::link(programFolder + u'/' + lib, copy + u'/' + lib));
+        }
+    }
     SetLibraryFolder(copy);
     pilot.ClearSeen();
     QString missing;
