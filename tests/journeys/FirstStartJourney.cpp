@@ -126,6 +126,8 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     ASSERT_NE(variant, nullptr);
     EXPECT_EQ(variant->GetEntNum(), enterprise);
     EXPECT_EQ(variant->GetPrjName(), QStringLiteral("Отчёт"));
+    // The card typed in the manager is the variant's.
+    EXPECT_EQ(variant->DoGetCodeINN(), QStringLiteral("7701234567"));
     EXPECT_TRUE(variant->GetIsFact());
     EXPECT_EQ(variant->GetTimeType(), ttMONTH);
     EXPECT_EQ(variant->GetRange(), 24);
@@ -201,6 +203,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetEntNum(), enterprise);
     EXPECT_EQ(again->GetRange(), 24);
+    EXPECT_EQ(again->DoGetCodeINN(), QStringLiteral("7701234567"));
     ExpectFigures(all, period);
     // The balance window shows the figures typed before.
     ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Баланс (форма №1)")}));
