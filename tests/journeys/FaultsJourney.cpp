@@ -12,6 +12,7 @@
 #include "statements/FinLocalItems.h"
 #include "statements/ui/BalanceForms.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +120,20 @@ protected:
         QFile::setPermissions(VariantsFolderPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // A program folder of the journey's own with every library of the real one but Library.
+    QString ProgramFolderWithout(const QString &Library)
+    {
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        const QString copy = Root() + QStringLiteral("/program-") + Library.section(u'.', 0, 0);
+        EXPECT_TRUE(QDir().mkpath(copy));
+        for (const QString &lib : QDir(programFolder).entryList({QStringLiteral("lib*.so")}, QDir::Files)) {
+            if (lib != Library) {
+                EXPECT_TRUE(QFile::link(programFolder + u'/' + lib, copy + u'/' + lib)) << lib.toStdString();
+            }
+        }
+        return copy;
+    }
+
     bool m_immutable = false;
     int m_period = -1;
 };
@@ -211,15 +226,22 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     EXPECT_EQ(SaveVariant(), QStringLiteral("Вариант \"Первый\" успешно сохранен."));
     EXPECT_FALSE(other->GetModified());
 
-    // The enterprise manager's library missing from the program folder: its message, and the program goes on.
-    const QString programFolder = LibraryFolder();
-    const QString copy = Root() + QStringLiteral("/program");
-    ASSERT_TRUE(QDir().mkpath(copy));
-    for (const QString &lib : QDir(programFolder).entryList({QStringLiteral("lib*.so")}, QDir::Files)) {
-        if (lib != QStringLiteral("libOrvalen.so")) {
-            ASSERT_TRUE(QFile::link(programFolder + u'/' + lib, copy + u'/' + lib));
-        }
-    }
+    // The wizard's library missing from the program folder: the new-variant command names the
+    // system's error, and the variant stays as it was.
+    SetLibraryFolder(ProgramFolderWithout(QStringLiteral("libTholmir.so")));
+    pilot.ClearSeen();
+    pilot.Answer(QStringLiteral("OK"));
+    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}));
+    ASSERT_TRUE(pilot.WaitDone());
+    ASSERT_EQ(pilot.Messages().size(), 1);
+    EXPECT_TRUE(pilot.Messages()[0].startsWith(QStringLiteral("Системная ошибка. Код: 2.")))
+        << pilot.Messages()[0].toStdString();
+    EXPECT_EQ(Manager()->GetCount(), 2);
+    EXPECT_EQ(Current(), other);
+    EXPECT_FALSE(other->GetModified());
+
+    // The enterprise manager's library missing: its message, and the program goes on.
+    const QString copy = ProgramFolderWithout(QStringLiteral("libOrvalen.so"));
     SetLibraryFolder(copy);
     pilot.ClearSeen();
     QString missing;
