@@ -10,7 +10,22 @@
 //     an entry by the text the user reads.
 //   ModalPilot: every modal window that shows is handed to the next driver
 //     queued for it; one nobody expected is recorded as a failure with its
-//     text and cancelled, so a journey never hangs on a dialog.
+//     text and cancelled, so a journey never hangs on a dialog. A driver
+//     queues the driver of a nested window before the click that opens it:
+//
+//       pilot.Next("TOrgMgrDlg", [this](QWidget *list) {
+//           pilot.Next("TEditOrgDlg", [](QWidget *card) {
+//               TypeInto(FieldLabelled(card, "Краткое:"), "ООО \"Вектор\"");
+//               ClickButton(card, "OK");
+//           });
+//           ClickButton(list, "Добавить...");
+//           ClickButton(list, "OK");
+//       });
+//       Choose({"Вариант", "Менеджер предприятий ..."});
+//       ASSERT_TRUE(pilot.WaitDone());
+//
+//     A dialog class without its own meta-object is checked as "QDialog";
+//     messages are "QMessageBox" (pilot.Answer("Да") clicks a button).
 
 #include "common/GridKeys.h"
 #include "common/ModalDrivers.h"
