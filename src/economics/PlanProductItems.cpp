@@ -1759,7 +1759,8 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     // Unit costs of this period and later are recomputed by this pass; the
     // opening stock's unit cost is valued from the first period's costs.
     const int stale = I == 1 ? 0 : I;
-    std::erase_if(FCostOneMemo, [&](const auto &entry) { return entry.first.second >= stale; });
+    for (size_t t = size_t(stale); t < FCostOneMemo.size(); ++t)
+        FCostOneMemo[t].clear();
     SetPSValue(I, Currency());
     SetRSValue(I, 0.0);
     SetRateData(152, I, 0.0);
@@ -2401,7 +2402,10 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
         ((FNZPMethod != nzpFULLCOST && J->GetGroupNo() == kIndirectGroup) ||
          (FNZPMethod == nzpMATRES && !J->EcoFlagSet(efMATRES)) || J->EcoFlagSet(efONREALISATION)))
         return 0.0;
-    if (auto it = FCostOneMemo.find({J, T}); it != FCostOneMemo.end())
+    if (FCostOneMemo.size() <= size_t(T))
+        FCostOneMemo.resize(size_t(GetRange()) + 1);
+    std::unordered_map<TKvorItem *, double> &memo = FCostOneMemo[size_t(T)];
+    if (auto it = memo.find(J); it != memo.end())
         return it->second;
     double result = 0;
     if (T == 0) {
@@ -2441,7 +2445,8 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
         if (!done && p > 0)
             result = q / p;
     }
-    FCostOneMemo[{J, T}] = result;
+    // The earlier period's pass above may have grown the table.
+    FCostOneMemo[size_t(T)][J] = result;
     return result;
 }
 

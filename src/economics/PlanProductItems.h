@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TPartnerLinksObject;
@@ -175,8 +176,9 @@ private:
     std::unique_ptr<TSlaveObject> FHalfStuffList;
     std::unique_ptr<TMasterObject> FProductMasterList;
     TKvorItem *FOwnMaterialItem = nullptr;
-    // Unit costs by (expense row, period) within one costing pass.
-    std::map<std::pair<TKvorItem *, int>, double> FCostOneMemo;
+    // Unit costs within one costing pass: by period, then by expense row.
+    // A pass over a period forgets that period and the later ones only.
+    std::vector<std::unordered_map<TKvorItem *, double>> FCostOneMemo;
 };
 
 class TTotalGainItem : public TCustomProductItem
