@@ -6,6 +6,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/ClassCasts.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/ProductSlaveItems.h"
@@ -53,8 +54,9 @@ void ForEachLink(TKvorHostObject *List, F &&Visit)
 {
     if (!List)
         return;
+    thread_local TClassCast<TDependentItem> asLink;
     for (int i = 0; i < List->GetCount(); ++i)
-        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
+        if (auto *link = asLink(List->GetItems(i)))
             Visit(link);
 }
 
