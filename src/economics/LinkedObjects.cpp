@@ -5,7 +5,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
-#include "economics/ClassCasts.h"
+#include "core/ClassCasts.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
 

@@ -5,7 +5,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
-#include "economics/ClassCasts.h"
+#include "core/ClassCasts.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
