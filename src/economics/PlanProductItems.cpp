@@ -14,6 +14,7 @@
 #include "statements/PeriodLists.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 using namespace eco;
@@ -2406,9 +2407,11 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
         return 0.0;
     if (FCostOneMemo.size() <= size_t(T))
         FCostOneMemo.resize(size_t(GetRange()) + 1);
-    std::unordered_map<TKvorItem *, double> &memo = FCostOneMemo[size_t(T)];
-    if (auto it = memo.find(J); it != memo.end())
-        return it->second;
+    {
+        TCostOneMemo &memo = FCostOneMemo[size_t(T)];
+        if (auto it = FindCostOne(memo, J); it != memo.end() && it->first == J)
+            return it->second;
+    }
     double result = 0;
     if (T == 0) {
         const double f = GetRateData(152, 0);
@@ -2447,9 +2450,20 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
         if (!done && p > 0)
             result = q / p;
     }
-    // The earlier period's pass above may have grown the table.
-    FCostOneMemo[size_t(T)][J] = result;
+    // The rows asked for on the way may have taken places in this period.
+    TCostOneMemo &memo = FCostOneMemo[size_t(T)];
+    if (auto it = FindCostOne(memo, J); it != memo.end() && it->first == J)
+        it->second = result;
+    else
+        memo.insert(it, {J, result});
     return result;
+}
+
+TPlanProductItem::TCostOneMemo::iterator TPlanProductItem::FindCostOne(TCostOneMemo &Memo, TKvorItem *J)
+{
+    return std::lower_bound(Memo.begin(), Memo.end(), J, [](const std::pair<TKvorItem *, double> &Entry, TKvorItem *Key) {
+        return std::less<TKvorItem *>()(Entry.first, Key);
+    });
 }
 
 double TPlanProductItem::GetSemiProductCostOne(TKvorItem *J, int T)
