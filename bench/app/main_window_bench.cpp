@@ -4,66 +4,24 @@
 // idle pass; the baseline in the same run is a bare main window with a
 // multi-document area, shown. Shutting down is left out of both figures.
 #include "common/BenchSupport.h"
+#include "common/StartUpBench.h"
 
 #include "core/AppConfig.h"
 #include "core/MessageService.h"
 #include "shell/ReferenceFolders.h"
-#include "shell/UserDataFolders.h"
-#include "shell/ui/MainForms.h"
-#include "shell/ui/ProgramStartUps.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
-void BM_BareMainWindow(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<QMainWindow> holder;
-        state.ResumeTiming();
-        QMainWindow &window = holder.emplace();
-        auto *area = new QMdiArea(&window);
-        window.setCentralWidget(area);
-        window.resize(1024, 720);
-        window.show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        window.close();
-        state.ResumeTiming();
-    }
-}
+void BM_BareMainWindow(benchmark::State &state) { StartUpBench::BareMainWindow(state); }
 BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMillisecond);
 
-void BM_ProgramMainWindow(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    SetUserDataFolder(dir.path());
-    TStartUpOptions options;
-    options.DataFolder = dir.path();
-    options.ShowSplash = false;
-    for (auto _ : state) {
-        TProgramStartUp startUp(options);
-        if (!startUp.Start()) {
-            state.SkipWithError("start-up failed");
-            break;
-        }
-        QCoreApplication::processEvents();
-        startUp.MainWindow()->AppIdle();
-        // Shutting down (which writes the settings) is not part of the start.
-        state.PauseTiming();
-        startUp.Finish(0);
-        state.ResumeTiming();
-    }
-    SetUserDataFolder(QString());
-}
+void BM_ProgramMainWindow(benchmark::State &state) { StartUpBench::ProgramMainWindow(state); }
 BENCHMARK(BM_ProgramMainWindow)->Unit(benchmark::kMillisecond);
 
 // The same without the global information file: what reading it costs.

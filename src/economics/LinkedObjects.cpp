@@ -5,6 +5,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "core/ClassCasts.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
 
@@ -191,7 +192,8 @@ TKvorItem *TSlaveLinkedObject::OwnerItem() const
 {
     if (!FOwner)
         Failure("TSlaveLinkedObject.OwnerItem");
-    return dynamic_cast<TKvorItem *>(FOwner->Owner());
+    thread_local TClassCast<TKvorItem> asRow;
+    return asRow(FOwner->Owner());
 }
 
 QString TSlaveLinkedObject::GetName()
@@ -311,7 +313,8 @@ void TDependentItem::ClearMasterRef()
 
 TKvorItem *TDependentItem::GetMasterItem()
 {
-    return FMaster ? dynamic_cast<TKvorItem *>(FMaster->Owner()) : nullptr;
+    thread_local TClassCast<TKvorItem> asRow;
+    return FMaster ? asRow(FMaster->Owner()) : nullptr;
 }
 
 void TDependentItem::SetMaster(TKvorHostObject *Value)

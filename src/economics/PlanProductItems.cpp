@@ -6,6 +6,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "core/ClassCasts.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/ProductSlaveItems.h"
@@ -13,6 +14,7 @@
 #include "statements/PeriodLists.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 using namespace eco;
@@ -53,8 +55,9 @@ void ForEachLink(TKvorHostObject *List, F &&Visit)
 {
     if (!List)
         return;
+    thread_local TClassCast<TDependentItem> asLink;
     for (int i = 0; i < List->GetCount(); ++i)
-        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
+        if (auto *link = asLink(List->GetItems(i)))
             Visit(link);
 }
 
@@ -1759,7 +1762,8 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     // Unit costs of this period and later are recomputed by this pass; the
     // opening stock's unit cost is valued from the first period's costs.
     const int stale = I == 1 ? 0 : I;
-    std::erase_if(FCostOneMemo, [&](const auto &entry) { return entry.first.second >= stale; });
+    for (size_t t = size_t(stale); t < FCostOneMemo.size(); ++t)
+        FCostOneMemo[t].clear();
     SetPSValue(I, Currency());
     SetRSValue(I, 0.0);
     SetRateData(152, I, 0.0);
@@ -2401,8 +2405,13 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
         ((FNZPMethod != nzpFULLCOST && J->GetGroupNo() == kIndirectGroup) ||
          (FNZPMethod == nzpMATRES && !J->EcoFlagSet(efMATRES)) || J->EcoFlagSet(efONREALISATION)))
         return 0.0;
-    if (auto it = FCostOneMemo.find({J, T}); it != FCostOneMemo.end())
-        return it->second;
+    if (FCostOneMemo.size() <= size_t(T))
+        FCostOneMemo.resize(size_t(GetRange()) + 1);
+    {
+        TCostOneMemo &memo = FCostOneMemo[size_t(T)];
+        if (auto it = FindCostOne(memo, J); it != memo.end() && it->first == J)
+            return it->second;
+    }
     double result = 0;
     if (T == 0) {
         const double f = GetRateData(152, 0);
@@ -2441,8 +2450,20 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
         if (!done && p > 0)
             result = q / p;
     }
-    FCostOneMemo[{J, T}] = result;
+    // The rows asked for on the way may have taken places in this period.
+    TCostOneMemo &memo = FCostOneMemo[size_t(T)];
+    if (auto it = FindCostOne(memo, J); it != memo.end() && it->first == J)
+        it->second = result;
+    else
+        memo.insert(it, {J, result});
     return result;
+}
+
+TPlanProductItem::TCostOneMemo::iterator TPlanProductItem::FindCostOne(TCostOneMemo &Memo, TKvorItem *J)
+{
+    return std::lower_bound(Memo.begin(), Memo.end(), J, [](const std::pair<TKvorItem *, double> &Entry, TKvorItem *Key) {
+        return std::less<TKvorItem *>()(Entry.first, Key);
+    });
 }
 
 double TPlanProductItem::GetSemiProductCostOne(TKvorItem *J, int T)

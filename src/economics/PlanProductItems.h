@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TPartnerLinksObject;
@@ -175,8 +176,13 @@ private:
     std::unique_ptr<TSlaveObject> FHalfStuffList;
     std::unique_ptr<TMasterObject> FProductMasterList;
     TKvorItem *FOwnMaterialItem = nullptr;
-    // Unit costs by (expense row, period) within one costing pass.
-    std::map<std::pair<TKvorItem *, int>, double> FCostOneMemo;
+    // Unit costs within one costing pass: by period, then by expense row
+    // (sorted by the row's address). A pass over a period forgets that period
+    // and the later ones only, keeping their room for the next pass.
+    using TCostOneMemo = std::vector<std::pair<TKvorItem *, double>>;
+    std::vector<TCostOneMemo> FCostOneMemo;
+    // The unit cost of row J in a period's memo, or the place it goes.
+    static TCostOneMemo::iterator FindCostOne(TCostOneMemo &Memo, TKvorItem *J);
 };
 
 class TTotalGainItem : public TCustomProductItem

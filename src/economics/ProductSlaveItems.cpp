@@ -5,6 +5,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "core/ClassCasts.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
@@ -151,8 +152,10 @@ bool TProductSlaveItem::GetIsNormByCost()
     TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
     if (!owner)
         return true;
-    if (auto *material = dynamic_cast<TExpensesItem *>(owner); material && owner->EcoFlagSet(efMATRES))
-        return material->GetIsNormByCost();
+    thread_local TClassCast<TExpensesItem> asExpense;
+    if (owner->EcoFlagSet(efMATRES))
+        if (auto *material = asExpense(owner))
+            return material->GetIsNormByCost();
     return owner->GetGroupNo() != 1;
 }
 
@@ -170,7 +173,8 @@ bool TProductSlaveItem::GetCalcNorm()
 
 bool TProductSlaveItem::GetNZPCalculation()
 {
-    auto *master = dynamic_cast<TCustomProductItem *>(GetMasterItem());
+    thread_local TClassCast<TCustomProductItem> asProduct;
+    auto *master = asProduct(GetMasterItem());
     if (!master || !master->GetNZPCalculation())
         return false;
     TKvorItem *owner = FOwner ? OwnerItem() : nullptr;

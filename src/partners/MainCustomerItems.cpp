@@ -1,5 +1,6 @@
 #include "partners/MainCustomerItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "economics/GainItems.h"
@@ -11,7 +12,9 @@ using PartnerUnits::RoundRaw;
 
 Currency TMainCustomerItem::GetNDSRate()
 {
-    auto *plan = dynamic_cast<TGainItem *>(GetParent());
+    // Asked for every period of every payment: the cast is kept per class.
+    thread_local TClassCast<TGainItem> asPlanRow;
+    auto *plan = asPlanRow(GetParent());
     return plan ? RoundRaw(static_cast<long double>(plan->GetNDSRate().Raw()) / 100.0L) : Currency();
 }
 

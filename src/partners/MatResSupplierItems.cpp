@@ -1,5 +1,6 @@
 #include "partners/MatResSupplierItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Exceptions.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnerParents.h"
@@ -18,7 +19,9 @@ void Require(bool Condition, const char *Place)
 
 Currency TMatResSupplierItem::GetNDSRate()
 {
-    auto *resource = dynamic_cast<IMatResourceRow *>(GetParent());
+    // Asked for every period of every payment: the cast is kept per class.
+    thread_local TClassCast<IMatResourceRow> asResource;
+    auto *resource = asResource(GetParent());
     return resource ? RoundRaw(static_cast<long double>(resource->GetNDSRate().Raw()) / 100.0L) : Currency();
 }
 
@@ -46,7 +49,9 @@ void TMatResSupplierItem::SetHasExcise(bool Value)
 
 bool TMatResSupplierItem::GetIsNormByCost()
 {
-    auto *resource = dynamic_cast<IMatResourceRow *>(GetParent());
+    // Asked for every period of every payment: the cast is kept per class.
+    thread_local TClassCast<IMatResourceRow> asResource;
+    auto *resource = asResource(GetParent());
     KVOR_ASSERT(resource != nullptr, "TMatResSupplierItem.GetIsNormByCost");
     return resource->GetIsNormByCost();
 }

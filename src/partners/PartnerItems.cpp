@@ -1,5 +1,6 @@
 #include "partners/PartnerItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
@@ -345,9 +346,11 @@ TPartnerItem::~TPartnerItem()
 
 std::vector<TCustomerItem *> TPartnerItem::CustomerRows()
 {
+    // Asked for every period of the payments: the cast is kept per class.
+    thread_local TClassCast<TCustomerItem> asCustomerRow;
     std::vector<TCustomerItem *> rows;
     for (int i = 0; i < GetCount(); ++i)
-        if (auto *row = dynamic_cast<TCustomerItem *>(GetItems(i)))
+        if (auto *row = asCustomerRow(GetItems(i)))
             rows.push_back(row);
     return rows;
 }

@@ -1,5 +1,6 @@
 #include "shell/Projects.h"
 
+#include "core/ClassCasts.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
@@ -220,8 +221,10 @@ void TProject::EndStore()
 
 TFamily *TProject::GetFamilies(qint16 FamilyNo)
 {
+    // Asked for every row looked up by its key: the cast is kept per class.
+    thread_local TClassCast<TFamily> asFamily;
     for (int i = 0; i < GetCount(); ++i)
-        if (auto *family = dynamic_cast<TFamily *>(GetItems(i)); family && family->GetIdentNo() == FamilyNo)
+        if (auto *family = asFamily(GetItems(i)); family && family->GetIdentNo() == FamilyNo)
             return family;
     return nullptr;
 }

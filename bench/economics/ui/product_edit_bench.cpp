@@ -7,6 +7,7 @@
 // date and the refresh of the windows. Edits in periods 60 and 1 are timed.
 
 #include "common/BenchSupport.h"
+#include "common/PlanBuilders.h"
 #include "core/AppConfig.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
@@ -42,65 +43,11 @@ struct Fixture {
         AppConfig::InitApplicationData(dir.path());
         InitProgramUnits();
         LoadPrjManagerInfo(&manager);
-        TProjectCreateStruct record;
-        KvorInitProjectCreateStruct(&record);
-        record.PrjEntType = etPRODUCTION;
-        record.PrjIsFact = 0;
-        record.PrjProjectType = ptPlan;
-        record.PrjTimeType = ttMONTH;
-        record.PrjFromTime = EncodeDate(2014, 2, 1);
-        record.PrjToTime = EncodeDate(2024, 1, 1); // 120 months
-        record.PrjVarNum = kProjectNone;
-        variant = CreateProjectFromTemplate(&manager, record);
+        variant = PlanBuilders::NewProductionPlan(&manager);
         if (!variant)
             return;
-        const int range = variant->GetRange();
-        auto *products = dynamic_cast<TProductFamily *>(variant->GetFamilies(20));
-        for (int k = 0; k < kProducts; ++k) {
-            auto *product = new TPlanProductItem(products);
-            TProductItemCreateStruct p;
-            KvorInitProductItemCreateStruct(&p);
-            p.ItemGroupNo = 1;
-            p.ItemIdentNo = qint16(301 + k);
-            p.ItemName = QStringLiteral("Изделие %1").arg(k + 1);
-            p.ItemFlags = TEcoFlags{efHASNATDATA};
-            p.ItemNDSRate = Currency::FromRaw(180000);
-            p.ItemParentGroupNo = 1;
-            product->CreateParam(static_cast<TKvorCreateStruct *>(&p));
-            product->SetParent(products->Root());
-            product->Init(nullptr);
-            product->RunInUpdate([&] {
-                for (int t = 1; t <= range; ++t) {
-                    product->SetPNValue(t, Currency::FromInt(100 + k));
-                    product->SetNValue(t, Currency::FromInt(90 + k));
-                    product->SetSValue(t, Currency::FromInt((90 + k) * 50));
-                }
-            });
-            if (k == kProducts / 2)
-                edited = product;
-        }
-        auto *costs = variant->GetFamilies(21);
-        auto *direct = dynamic_cast<TKvorItem *>(variant->SearchObject(21, 2, 0));
-        for (int k = 0; k < kExpenseRows; ++k) {
-            auto *row = new TVarExpenseItem(costs);
-            TEcoItemCreateStruct e;
-            KvorInitEcoItemCreateStruct(&e);
-            e.ItemGroupNo = 2;
-            e.ItemIdentNo = qint16(1000 + k);
-            e.ItemName = QStringLiteral("Статья %1").arg(k + 1);
-            e.ItemEcoFlags = TEcoFlags{efLOCALTUNING};
-            e.ItemParentGroupNo = 2;
-            row->CreateParam(static_cast<TKvorCreateStruct *>(&e));
-            row->SetParent(direct);
-            row->SetInTotal(meINTOTAL);
-            row->Init(nullptr);
-            row->SetInTotal(meFORUNIT);
-            if (TMasterObject *links = row->GetMasterList())
-                for (int i = 0; i < links->GetCount(); ++i)
-                    if (auto *norm = dynamic_cast<TDependentItem *>(links->GetItems(i)))
-                        for (int t = 1; t <= range; ++t)
-                            norm->SetValue(0.5 + k % 7, t, 0);
-        }
+        edited = PlanBuilders::AddProducts(variant, kProducts, kProducts / 2);
+        PlanBuilders::AddExpenseRows(variant, kExpenseRows);
         variant->ParseFamilies();
         EvaluateAll();
         views.reset(CreateViewManager(variant));
@@ -139,18 +86,9 @@ struct Fixture {
                 row = grid->FixedRows() + k;
         for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
             if (form->GetDateIndex(col) == P && form->GetSubColumn(col) == 0) {
-                grid->SetRow(row);
-                grid->SetCol(col);
-                break;
+                PlanBuilders::TypeInto(form, grid, row, col, Text);
+                return;
             }
-        grid->setFocus(Qt::OtherFocusReason);
-        for (QChar ch : Text) {
-            QWidget *focus = form->focusWidget();
-            QTest::keyClick(focus ? focus : grid, ch.toLatin1());
-        }
-        QWidget *focus = form->focusWidget();
-        QTest::keyClick(focus ? focus : grid, Qt::Key_Return);
-        QCoreApplication::sendPostedEvents();
     }
 
     QTemporaryDir dir;

@@ -1,0 +1,260 @@
+#pragma once
+// Builders of a large monthly production plan made from the shipped
+// production template, as the window benchmarks use it: products with their
+// quantities and prices, variable expense rows and material rows with a norm
+// for every product, fixed assets bought and put into service, and loans
+// with their schedules; and typing into a grid as a user does.
+
+#include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
+#include "core/DateSerials.h"
+#include "core/KvorTypes.h"
+#include "economics/CostItems.h"
+#include "economics/MatResourceItems.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductFamily.h"
+#include "economics/ProductSlaveItems.h"
+#include "economics/SumMatExpensesItems.h"
+#include "economics/VarExpenses.h"
+#include "loans/LoanItems.h"
+#include "partners/CustomerItems.h"
+#include "loans/LoansFamily.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "views/QivDrawGrid.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+namespace PlanBuilders {
+
+// A monthly production plan of 120 periods from the production template.
+inline TProject *NewProductionPlan(TProjectManager *Manager)
+{
+    TProjectCreateStruct record;
+    KvorInitProjectCreateStruct(&record);
+    record.PrjEntType = etPRODUCTION;
+    record.PrjIsFact = 0;
+    record.PrjProjectType = ptPlan;
+    record.PrjTimeType = ttMONTH;
+    record.PrjFromTime = EncodeDate(2014, 2, 1);
+    record.PrjToTime = EncodeDate(2024, 1, 1); // 120 months
+    record.PrjVarNum = kProjectNone;
+    return CreateProjectFromTemplate(Manager, record);
+}
+
+// Count products (ident 301 on) with a quantity, a sold quantity and a price
+// in every period; the product at Edited (0-based) is returned.
+inline TPlanProductItem *AddProducts(TProject *Variant, int Count, int Edited)
+{
+    const int range = Variant->GetRange();
+    auto *products = dynamic_cast<TProductFamily *>(Variant->GetFamilies(20));
+    TPlanProductItem *edited = nullptr;
+    for (int k = 0; k < Count; ++k) {
+        auto *product = new TPlanProductItem(products);
+        TProductItemCreateStruct p;
+        KvorInitProductItemCreateStruct(&p);
+        p.ItemGroupNo = 1;
+        p.ItemIdentNo = qint16(301 + k);
+        p.ItemName = QStringLiteral("Изделие %1").arg(k + 1);
+        p.ItemFlags = TEcoFlags{efHASNATDATA};
+        p.ItemNDSRate = Currency::FromRaw(180000);
+        p.ItemParentGroupNo = 1;
+        product->CreateParam(static_cast<TKvorCreateStruct *>(&p));
+        product->SetParent(products->Root());
+        product->Init(nullptr);
+        product->RunInUpdate([&] {
+            for (int t = 1; t <= range; ++t) {
+                product->SetPNValue(t, Currency::FromInt(100 + k));
+                product->SetNValue(t, Currency::FromInt(90 + k));
+                product->SetSValue(t, Currency::FromInt((90 + k) * 50));
+            }
+        });
+        if (k == Edited)
+            edited = product;
+    }
+    return edited;
+}
+
+// Every norm of a row, for every product and period.
+inline void FillNorms(TExpensesItem *Row, double Norm, int Range)
+{
+    if (TMasterObject *links = Row->GetMasterList())
+        for (int i = 0; i < links->GetCount(); ++i)
+            if (auto *norm = dynamic_cast<TDependentItem *>(links->GetItems(i)))
+                for (int t = 1; t <= Range; ++t)
+                    norm->SetValue(Norm, t, 0);
+}
+
+// Count variable expense rows (ident 1000 on) under the direct costs (2, 0),
+// each with a norm per unit of every product.
+inline void AddExpenseRows(TProject *Variant, int Count)
+{
+    auto *costs = Variant->GetFamilies(21);
+    auto *direct = dynamic_cast<TKvorItem *>(Variant->SearchObject(21, 2, 0));
+    for (int k = 0; k < Count; ++k) {
+        auto *row = new TVarExpenseItem(costs);
+        TEcoItemCreateStruct e;
+        KvorInitEcoItemCreateStruct(&e);
+        e.ItemGroupNo = 2;
+        e.ItemIdentNo = qint16(1000 + k);
+        e.ItemName = QStringLiteral("Статья %1").arg(k + 1);
+        e.ItemEcoFlags = TEcoFlags{efLOCALTUNING};
+        e.ItemParentGroupNo = 2;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&e));
+        row->SetParent(direct);
+        row->SetInTotal(meINTOTAL);
+        row->Init(nullptr);
+        row->SetInTotal(meFORUNIT);
+        FillNorms(row, 0.5 + k % 7, Variant->GetRange());
+    }
+}
+
+// Count material rows (ident 2000 on) in a raw materials group under the
+// material costs (2, 91), each with a price and a norm per unit of every
+// product. Nothing is added when the template has no material costs row.
+inline void AddMaterialRows(TProject *Variant, int Count)
+{
+    auto *costs = Variant->GetFamilies(21);
+    auto *materials = dynamic_cast<TKvorItem *>(Variant->SearchObject(21, 2, 91));
+    if (!materials)
+        return;
+    auto *group = dynamic_cast<TKvorItem *>(Variant->SearchObject(21, 2, 1));
+    if (!group) {
+        auto *raw = new TSumMatExpensesItem(costs);
+        TEcoItemCreateStruct g;
+        KvorInitEcoItemCreateStruct(&g);
+        g.ItemGroupNo = 2;
+        g.ItemIdentNo = 1;
+        g.ItemName = QStringLiteral("Сырьё и материалы");
+        g.ItemEcoFlags = TEcoFlags{efSUBSUBTOTAL, efMATRES, efHASNATDATA};
+        g.ItemInTotal = meINTOTAL;
+        g.ItemParentGroupNo = 2;
+        g.ItemParentIdentNo = 91;
+        raw->CreateParam(static_cast<TKvorCreateStruct *>(&g));
+        raw->SetParent(materials);
+        raw->Init(nullptr);
+        group = raw;
+    }
+    const int range = Variant->GetRange();
+    for (int k = 0; k < Count; ++k) {
+        auto *row = new TMatResourcesItem(costs);
+        TMatResourceItemCreateStruct record;
+        KvorInitMatResourceItemCreateStruct(&record);
+        record.ItemGroupNo = 2;
+        record.ItemIdentNo = qint16(2000 + k);
+        record.ItemName = QStringLiteral("Материал %1").arg(k + 1);
+        record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES};
+        record.ItemInTotal = meFORUNIT;
+        record.ItemParentGroupNo = 2;
+        record.ItemParentIdentNo = group->GetIdentNo();
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        row->SetParent(group);
+        row->Init(nullptr);
+        FillNorms(row, 1.5 + k % 5, range);
+    }
+}
+
+// Count fixed assets, each bought in one of the first 24 months and put into
+// service a month later. Nothing is added without the assets sections.
+inline void AddAssets(TProject *Variant, int Count)
+{
+    auto *funds = Variant->GetFamilies(kFundsFamilyNo);
+    if (!funds || !Variant->GetFamilies(kInvestFamilyNo))
+        return;
+    auto *group = dynamic_cast<TKvorItem *>(Variant->SearchObject(kFundsFamilyNo, kFundsGroup, 200));
+    if (!group) {
+        auto *made = new TSubTotalFundsItem(funds);
+        TFundsItemCreateStruct g;
+        KvorInitFundsItemCreateStruct(&g);
+        g.ItemGroupNo = kFundsGroup;
+        g.ItemIdentNo = 200;
+        g.ItemName = QStringLiteral("Машины и оборудование");
+        g.ItemFlags = kFundsGroupRow | kFundsFixedAsset | kFundsDepreciable;
+        g.ItemParentGroupNo = kFundsGroup;
+        made->CreateParam(&g);
+        group = made;
+    }
+    Variant->SortFamilies();
+    Variant->ParseFamilies();
+    std::vector<TNewFundsItem *> rows;
+    for (int k = 0; k < Count; ++k) {
+        auto *row = new TNewFundsItem(funds);
+        TFundsItemCreateStruct r;
+        KvorInitFundsItemCreateStruct(&r);
+        r.ItemGroupNo = kInvestGroup;
+        r.ItemIdentNo = qint16(201 + k);
+        r.ItemName = QStringLiteral("Объект %1").arg(k + 1);
+        r.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+        r.ItemOptions = TItemOptions{pioMainWork};
+        r.ItemParentGroupNo = kFundsGroup;
+        r.ItemParentIdentNo = group->GetIdentNo();
+        r.ItemOrder = k + 1;
+        row->CreateParam(&r);
+        rows.push_back(row);
+    }
+    Variant->ParseFamilies();
+    for (int k = 0; k < Count; ++k) {
+        TNewFundsItem *row = rows[size_t(k)];
+        auto *invest = dynamic_cast<TNewInvestItem *>(row->InvestSt());
+        if (!invest)
+            continue;
+        const int bought = 1 + k % 24;
+        if (invest->Suppliers() && invest->Suppliers()->GetCount() > 0)
+            dynamic_cast<TKvorItem *>(invest->Suppliers()->GetItems(0))->SetData(Currency::FromInt(100000 + k), bought, 10);
+        invest->SetIDate(bought + 1);
+        row->SetPeriodOfUsed(36 + k % 120);
+    }
+}
+
+// Count loans obtained in one of the first 24 months and repaid every six.
+inline void AddLoans(TProject *Variant, int Count)
+{
+    auto *loans = dynamic_cast<TLoansFamily *>(Variant->GetFamilies(kLoansFamilyNo));
+    if (!loans)
+        return;
+    const int range = Variant->GetRange();
+    for (int k = 0; k < Count; ++k) {
+        auto *loan = new TLoanItem(loans);
+        TLoanItemCreateStruct r;
+        KvorInitLoanItemCreateStruct(&r);
+        r.ItemGroupNo = qint16(4 + k % 3);
+        r.ItemIdentNo = qint16(k + 1);
+        r.ItemName = QStringLiteral("Кредит %1").arg(k + 1);
+        const int begin = 1 + k % 24;
+        r.ItemBeginDate = Variant->GetDate(begin);
+        r.ItemEndDate = Variant->GetDate(std::min(range, begin + 36 + k % 60));
+        r.ItemStartPayDate = Variant->GetDate(begin + k % 3);
+        r.ItemScaleValue = 1;
+        r.ItemScaleID = kRoubleCurrencyCode;
+        r.ItemPercentage = 6 + k % 10;
+        loan->CreateParam(&r);
+        loan->Init(nullptr);
+        loan->SetCreditObtain(begin, Currency::FromInt(50000 + 10 * k));
+        for (int p = begin + 6; p <= loan->EndDateIndex(); p += 6)
+            loan->SetCreditReturn(p, Currency::FromInt(2500));
+    }
+}
+
+// Types Text into the cell (Row, Col) of Grid as a user does, Enter
+// included, and lets the posted events run.
+inline void TypeInto(QWidget *Form, TQivDrawGrid *Grid, int Row, int Col, const QString &Text)
+{
+    Grid->SetRow(Row);
+    Grid->SetCol(Col);
+    Grid->setFocus(Qt::OtherFocusReason);
+    for (QChar ch : Text) {
+        QWidget *focus = Form->focusWidget();
+        QTest::keyClick(focus ? focus : Grid, ch.toLatin1());
+    }
+    QWidget *focus = Form->focusWidget();
+    QTest::keyClick(focus ? focus : Grid, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace PlanBuilders

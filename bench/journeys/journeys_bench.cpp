@@ -1,0 +1,352 @@
+// The workloads the program is measured by, each beside its baseline in one
+// run, on a monthly production plan of 120 periods from the shipped template
+// with 500 rows: 100 products, 150 variable expense rows and 150 material
+// rows (each with a norm for every product), 50 fixed assets and 50 loans.
+// - one produced quantity typed into the open production window (the editor,
+//   the reflector, the evaluation the edit starts, every open window
+//   refreshed), beside a full evaluation of the variant (goal: at most 1/20
+//   of it, and under 16 ms);
+// - the plan's file loaded and evaluated, beside a plain read of its bytes
+//   (goal: within 3x);
+// - the largest open window exported to .xlsx, beside the writer library
+//   writing the same cells with the same formats alone (goal: within 1.5x);
+// - the program started to its idle main window, beside a bare main window
+//   with a multi-document area (goal: within 2x).
+// The closing table gives each pair, its ratio and its goal.
+
+#include "common/BenchSupport.h"
+#include "common/PlanBuilders.h"
+#include "common/StartUpBench.h"
+
+#include "core/AppConfig.h"
+#include "core/PrivateMessages.h"
+#include "core/StreamFormat.h"
+#include "core/ViewKinds.h"
+#include "economics/ui/PlanProductViews.h"
+#include "exchange/ZxExcelExporters.h"
+#include "exchange/ZxWorkbooks.h"
+#include "shell/FamilySets.h"
+#include "views/PrimaryForms.h"
+#include "views/ViewMgrs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kProducts = 100;
+constexpr int kExpenseRows = 150;
+constexpr int kMaterialRows = 150;
+constexpr int kAssets = 50;
+constexpr int kLoans = 50;
+// The windows open while a cell is typed: production, costs, materials.
+constexpr quint16 kOpenViews[] = {kPlanProductView, VkPromExpenses, VkPlanMatResources};
+
+// The cells of an exported sheet as the writer library takes them.
+struct RawCell {
+    int Row, Col, Format;
+    double Value;
+    std::string Text;
+    bool Number;
+};
+
+struct Fixture {
+    Fixture()
+    {
+        AppConfig::InitApplicationData(dir.path());
+        InitProgramUnits();
+        LoadPrjManagerInfo(&manager);
+        variant = PlanBuilders::NewProductionPlan(&manager);
+        if (!variant)
+            return;
+        edited = PlanBuilders::AddProducts(variant, kProducts, kProducts / 2);
+        PlanBuilders::AddExpenseRows(variant, kExpenseRows);
+        PlanBuilders::AddMaterialRows(variant, kMaterialRows);
+        PlanBuilders::AddAssets(variant, kAssets);
+        PlanBuilders::AddLoans(variant, kLoans);
+        variant->SortFamilies();
+        variant->ParseFamilies();
+        Evaluate(variant);
+        fileName = dir.path() + QStringLiteral("/000001.pln");
+        variant->SaveToFile(fileName);
+        fileSize = QFile(fileName).size();
+        views.reset(CreateViewManager(variant));
+        manager.SetViewManagers(manager.IndexOfProject(variant), views.get());
+        for (quint16 kind : kOpenViews) {
+            auto *form = FormFromParam(views->Perform(VmOpenView, kind, 0));
+            if (!form)
+                continue;
+            form->resize(1200, 600);
+            form->show();
+            QCoreApplication::processEvents();
+            if (kind == kPlanProductView)
+                products = dynamic_cast<TPlanProductForm *>(form);
+            int rows = 0;
+            for (TQivDrawGrid *grid : form->findChildren<TQivDrawGrid *>())
+                rows += grid->RowCount();
+            if (!largest || rows > largestRows) {
+                largest = form;
+                largestRows = rows;
+            }
+        }
+    }
+    ~Fixture()
+    {
+        if (views) {
+            manager.SetViewManagers(manager.IndexOfProject(variant), nullptr);
+            views.reset();
+        }
+    }
+    static void Evaluate(TProject *Variant)
+    {
+        Variant->SetInUse(true);
+        Variant->EvaluateAll();
+        Variant->SetInUse(false);
+    }
+    // Every family of the variant over every period.
+    void EvaluateEverything() { variant->RecalcProject(-1, 0, variant->GetRange()); }
+    // Types Text into the produced quantity of the edited product in period P.
+    void Type(int P, const QString &Text)
+    {
+        TQivDrawGrid *grid = products->grItems;
+        int row = -1;
+        for (int k = 0; k < products->ReflexCount(); ++k)
+            if (products->Reflectors(k)->Item() == edited)
+                row = grid->FixedRows() + k;
+        for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
+            if (products->GetDateIndex(col) == P && products->GetSubColumn(col) == 0) {
+                PlanBuilders::TypeInto(products, grid, row, col, Text);
+                return;
+            }
+    }
+    // The largest window through the program's export into a workbook.
+    bool ExportLargest(TZxExcelExporter &Exporter, const QString &File)
+    {
+        Exporter.SetFileName(QString());
+        largest->Perform(VmExportToExcel, 0, reinterpret_cast<intptr_t>(&Exporter));
+        return Exporter.WriteWorkbook(File).isEmpty();
+    }
+    // The cells and formats the export made, for the writer library alone.
+    void TakeRawCells()
+    {
+        TZxExcelExporter exporter;
+        if (!ExportLargest(exporter, dir.path() + QStringLiteral("/first.xlsx")))
+            return;
+        TZxWorkbook &book = exporter.Workbook();
+        if (book.SheetCount() == 0)
+            return;
+        const TZxWorksheet &sheet = book.Sheet(book.SheetCount() - 1);
+        styles.clear();
+        for (int s = 0; s < book.StyleCount(); ++s)
+            styles.push_back(book.Style(s));
+        sheet.ForEachCell([&](int Col, int Row, const TZxCellData &Cell) {
+            RawCell raw{Row, Col, Cell.Style, Cell.Value, {}, Cell.Type == zctNumber};
+            if (!raw.Number)
+                raw.Text = sheet.Data(Cell).toStdString();
+            rawCells.push_back(std::move(raw));
+        });
+        for (const auto &[col, width] : sheet.ColWidths().asKeyValueRange())
+            widths.emplace_back(col, width);
+    }
+    bool WriteRaw(const QByteArray &File) const
+    {
+        lxw_workbook *book = workbook_new(File.constData());
+        lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+        std::vector<lxw_format *> formats;
+        for (const TZxStyle &style : styles) {
+            lxw_format *format = workbook_add_format(book);
+            if (style.Bold)
+                format_set_bold(format);
+            format_set_font_size(format, style.FontSize);
+            if (!style.NumberFormat.isEmpty())
+                format_set_num_format(format, style.NumberFormat.toUtf8().constData());
+            if (style.Indent)
+                format_set_indent(format, uint8_t(style.Indent));
+            if (style.WrapText)
+                format_set_text_wrap(format);
+            if (style.Borders[0].LineStyle != xllsNone || style.Borders[1].LineStyle != xllsNone)
+                format_set_border(format, LXW_BORDER_THIN);
+            formats.push_back(format);
+        }
+        for (const RawCell &cell : rawCells) {
+            lxw_format *format = cell.Format >= 0 && size_t(cell.Format) < formats.size() ? formats[size_t(cell.Format)] : nullptr;
+            if (cell.Number)
+                worksheet_write_number(ws, lxw_row_t(cell.Row), lxw_col_t(cell.Col), cell.Value, format);
+            else
+                worksheet_write_string(ws, lxw_row_t(cell.Row), lxw_col_t(cell.Col), cell.Text.c_str(), format);
+        }
+        for (const auto &[col, width] : widths)
+            worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), width / 7.0, nullptr);
+        return workbook_close(book) == LXW_NO_ERROR;
+    }
+
+    QTemporaryDir dir;
+    QString fileName;
+    qint64 fileSize = 0;
+    TProjectManager manager;
+    TProject *variant = nullptr;
+    std::unique_ptr<TViewManager> views;
+    TPlanProductForm *products = nullptr;
+    TPlanProductItem *edited = nullptr;
+    TPrimaryForm *largest = nullptr;
+    int largestRows = 0;
+    std::vector<TZxStyle> styles;
+    std::vector<RawCell> rawCells;
+    std::vector<std::pair<int, int>> widths;
+};
+
+// Made on first use and freed before the application object goes.
+std::unique_ptr<Fixture> &Holder()
+{
+    static std::unique_ptr<Fixture> fixture;
+    return fixture;
+}
+
+Fixture *Data(benchmark::State &state)
+{
+    if (!Holder())
+        Holder() = std::make_unique<Fixture>();
+    if (!Holder()->products) {
+        state.SkipWithError("the plan or its windows could not be made");
+        return nullptr;
+    }
+    return Holder().get();
+}
+
+void BM_FullEvaluation(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    for (auto _ : state)
+        f->EvaluateEverything();
+    state.counters["rows"] = kProducts + kExpenseRows + kMaterialRows + kAssets + kLoans;
+}
+BENCHMARK(BM_FullEvaluation)->Unit(benchmark::kMillisecond);
+
+void BM_TypedCell(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    int round = 0;
+    for (auto _ : state)
+        f->Type(60, QString::number(200 + (++round % 2)));
+    state.counters["windows"] = f->views->Count();
+}
+BENCHMARK(BM_TypedCell)->Unit(benchmark::kMillisecond);
+
+void BM_RawRead(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        QFile file(f->fileName);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    state.counters["file_MB"] = double(f->fileSize) / 1e6;
+}
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndEvaluate(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    // The steps of opening a variant from the list, into the program's own
+    // project manager; the variant goes again after each round.
+    for (auto _ : state) {
+        auto *p = new TProject(&f->manager);
+        p->LoadFromFile(f->fileName);
+        const TStreamFormatVersionGuard reading(p->FileFormatVersion());
+        p->SetSorted(false);
+        KvorCreateFamilies(p);
+        KvorDropExtraFamilies(p);
+        p->SortFamilies();
+        p->Init(nullptr);
+        p->SetInUse(true);
+        p->ParseFamilies();
+        p->EvaluateAll();
+        p->SetInUse(false);
+        benchmark::DoNotOptimize(p->GetCount());
+        state.PauseTiming();
+        delete p;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadAndEvaluate)->Unit(benchmark::kMillisecond);
+
+void BM_ExportLargestWindow(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    const QString file = f->dir.path() + QStringLiteral("/window.xlsx");
+    for (auto _ : state) {
+        TZxExcelExporter exporter;
+        if (!f->ExportLargest(exporter, file))
+            state.SkipWithError("export failed");
+    }
+    state.counters["rows"] = f->largestRows;
+}
+BENCHMARK(BM_ExportLargestWindow)->Unit(benchmark::kMillisecond);
+
+void BM_WriterLibraryAlone(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    f->TakeRawCells();
+    const QByteArray file = (f->dir.path() + QStringLiteral("/raw.xlsx")).toUtf8();
+    for (auto _ : state)
+        if (!f->WriteRaw(file))
+            state.SkipWithError("write failed");
+    state.counters["cells"] = double(f->rawCells.size());
+}
+BENCHMARK(BM_WriterLibraryAlone)->Unit(benchmark::kMillisecond);
+
+void BM_BareMainWindow(benchmark::State &state) { StartUpBench::BareMainWindow(state); }
+BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramMainWindow(benchmark::State &state) { StartUpBench::ProgramMainWindow(state); }
+BENCHMARK(BM_ProgramMainWindow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ScriptedSilence silence;
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ms = [&](const char *Name) { return reporter.Milliseconds[Name]; };
+    const auto pair = [&](const char *What, const char *Measured, const char *Baseline, const char *Goal) {
+        const double m = ms(Measured), b = ms(Baseline);
+        std::printf("%-34s %10.2f ms  %10.2f ms  %8.3f  %s\n", What, m, b, b > 0 ? m / b : 0.0, Goal);
+    };
+    std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
+    pair("typed cell / full evaluation", "BM_TypedCell", "BM_FullEvaluation", "at most 0.050 and under 16 ms");
+    pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "at most 3");
+    pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
+    pair("start-up / bare main window", "BM_ProgramMainWindow", "BM_BareMainWindow", "at most 2");
+    Holder().reset();
+    benchmark::Shutdown();
+    return 0;
+}
