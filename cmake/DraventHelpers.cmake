@@ -6,11 +6,11 @@ function(dravent_glob_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
-# add_dravent_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# add_dravent_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
 # One GoogleTest executable; its cases are discovered when ctest runs.
 # GUI tests run on the offscreen platform.
 function(add_dravent_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   dravent_autogen_follows_sources(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -23,10 +23,14 @@ function(add_dravent_test)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test Qt6::Widgets)
   endif()
+  set(_labels)
+  if(T_LABELS)
+    set(_labels LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300 ${_labels})
 endfunction()
 
 # add_dravent_bench(NAME <name> SOURCES <files...> LIBS <targets...>)

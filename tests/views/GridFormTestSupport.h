@@ -8,62 +8,13 @@
 
 #include "views/PrimaryGridForms.h"
 #include "views/QivInplaceEdit.h"
+#include "common/GridKeys.h"
 
 #include <QHash>
 #include <QTest>
 
 #include <map>
 #include <vector>
-
-// The widget of Grid's window that has the focus: the grid, or its editor
-// once it is open.
-inline QWidget *FocusedIn(TQivCustomGrid *Grid)
-{
-    QWidget *focus = Grid->window()->focusWidget();
-    return focus ? focus : Grid;
-}
-
-// Types Text into cell (ACol, ARow) as a user does: the cell becomes current
-// and the grid takes the focus, each key goes to the focused widget (the
-// first opens the grid's editor, the others go to the editor), and Enter ends
-// the edit (Escape when Cancel is set).
-inline void TypeInCell(TQivCustomGrid *Grid, int ACol, int ARow, const QString &Text, bool Cancel = false)
-{
-    Grid->SetRow(ARow);
-    Grid->SetCol(ACol);
-    Grid->setFocus(Qt::OtherFocusReason);
-    for (QChar ch : Text)
-        QTest::keyClick(FocusedIn(Grid), ch.toLatin1());
-    QTest::keyClick(FocusedIn(Grid), Cancel ? Qt::Key_Escape : Qt::Key_Return);
-}
-
-// The text the grid's editor offers for cell (ACol, ARow), as a user sees it:
-// the cell becomes current, F2 opens the editor, Escape closes it unchanged.
-inline QString EditorTextIn(TQivCustomGrid *Grid, int ACol, int ARow)
-{
-    Grid->SetRow(ARow);
-    Grid->SetCol(ACol);
-    Grid->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(FocusedIn(Grid), Qt::Key_F2);
-    auto *editor = qobject_cast<QLineEdit *>(FocusedIn(Grid));
-    const QString text = editor ? editor->text() : QString();
-    QTest::keyClick(FocusedIn(Grid), Qt::Key_Escape);
-    return text;
-}
-
-// Whether the grid opens its editor on cell (ACol, ARow) as a user asks for
-// it: the cell becomes current, F2 opens the editor when the cell may be
-// edited, Escape closes it unchanged.
-inline bool EditorOpensIn(TQivCustomGrid *Grid, int ACol, int ARow)
-{
-    Grid->SetRow(ARow);
-    Grid->SetCol(ACol);
-    Grid->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(FocusedIn(Grid), Qt::Key_F2);
-    const bool opened = qobject_cast<QLineEdit *>(FocusedIn(Grid)) != nullptr;
-    QTest::keyClick(FocusedIn(Grid), Qt::Key_Escape);
-    return opened;
-}
 
 // A row that can be edited: values go into the item's matrix; sub-columns
 // listed in TextColumns are text cells kept here; a value for period

@@ -1,0 +1,210 @@
+// Journey 1, the first start: the enterprise manager makes an enterprise with
+// its card; the wizard makes a monthly fact variant for two years; the balance
+// and income statement windows take typed figures in both columns; the
+// problems window lists the checks that fail and clears them once the figures
+// are corrected; the variant is saved, closed and opened again from the
+// variant list with every figure and problem as before.
+#include "JourneyHarness.h"
+
+#include "core/DateManagers.h"
+#include "core/DateSerials.h"
+#include "exchange/ui/ProblemsViews.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/ui/MainForms.h"
+#include "statements/FinLocalItems.h"
+#include "statements/ui/BalanceForms.h"
+#include "statements/ui/ReportForms.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace {
+
+// The grid row of a statement line in a statement window.
+int RowOf(TFinInputForm *Form, qint16 Line)
+{
+    for (int k = 0; k < Form->ReflexCount(); ++k)
+        if (Form->Reflectors(k)->GetIdentNo() == Line)
+            return Form->grItems->FixedRows() + k;
+    ADD_FAILURE() << "no line " << Line << " in " << Form->windowTitle().toStdString();
+    return -1;
+}
+
+// A figure typed or computed: family, group and line, in both columns.
+struct TFigure {
+    int Family;
+    int Group;
+    qint16 Line;
+    double Column0;
+    double Column1;
+};
+
+class FirstStartJourney : public JourneyTest
+{
+protected:
+    // The value of a statement line of the current variant in a period and column.
+    double Value(const TFigure &F, int Period, int Column)
+    {
+        auto *line = dynamic_cast<TFinLocalBaseItem *>(Current()->SearchObject(F.Family, F.Group, F.Line));
+        EXPECT_NE(line, nullptr) << F.Line;
+        return line ? line->GetFinData(Period, Column).ToDouble() : 0.0;
+    }
+    // Types the two figures of a line into its two columns of the window's first period.
+    void TypeLine(TFinInputForm *Form, const TFigure &F)
+    {
+        TQivDrawGrid *grid = Form->grItems;
+        const int row = RowOf(Form, F.Line);
+        ASSERT_GE(row, 0);
+        TypeFigure(grid, grid->FixedCols(), row, QString::number(F.Column0));
+        TypeFigure(grid, grid->FixedCols() + 1, row, QString::number(F.Column1));
+        Idle();
+    }
+    // The text of the problems window: opened with the status bar's button
+    // while there are problems, else the one left open.
+    QString ProblemsShown()
+    {
+        if (main->ProblemsButton()->isEnabled())
+            QTest::mouseClick(main->ProblemsButton(), Qt::LeftButton);
+        Idle();
+        TfmProblems *problems = nullptr;
+        for (QMdiSubWindow *w : main->MdiArea()->subWindowList())
+            if (auto *p = dynamic_cast<TfmProblems *>(w))
+                problems = p;
+        EXPECT_NE(problems, nullptr) << WindowTitles().join(u", ").toStdString();
+        return problems ? problems->mmText->toPlainText() : QString();
+    }
+    void ExpectFigures(const std::vector<TFigure> &Figures, int Period)
+    {
+        for (const TFigure &f : Figures) {
+            SCOPED_TRACE(f.Line);
+            EXPECT_DOUBLE_EQ(Value(f, Period, 0), f.Column0 * 1000);
+            EXPECT_DOUBLE_EQ(Value(f, Period, 1), f.Column1 * 1000);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblemsSurviveSaveAndReopen)
+{
+    // The enterprise manager: a new enterprise with its card, chosen.
+    pilot.Next(QStringLiteral("TOrgMgrDlg"), [this](QWidget *list) {
+        pilot.Next(QStringLiteral("TEditOrgDlg"), [](QWidget *card) {
+            TypeInto(FieldLabelled(card, QStringLiteral("Краткое:")), QStringLiteral("ООО \"Вектор\""));
+            TypeInto(FieldLabelled(card, QStringLiteral("Полное:")),
+                     QStringLiteral("Общество с ограниченной ответственностью \"Вектор\""));
+            TypeInto(FieldLabelled(card, QStringLiteral("ИНН:")), QStringLiteral("7701234567"));
+            TypeInto(FieldLabelled(card, QStringLiteral("Руководитель:")), QStringLiteral("Иванов И. И."));
+            ClickButton(card, QStringLiteral("OK"));
+        });
+        ClickButton(list, QStringLiteral("Добавить..."));
+        ClickButton(list, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Менеджер предприятий ...")}));
+    ASSERT_TRUE(pilot.WaitDone());
+    const qint32 enterprise = Manager()->GetCurrentEnterprise();
+    EXPECT_GT(enterprise, 0);
+
+    // The wizard: a monthly fact variant from January of the year before last to December of last year.
+    const int lastYear = QDate::currentDate().year() - 1;
+    pilot.Next(QStringLiteral("TwndVarMgrFrm"), [](QWidget *wizard) {
+        auto *enterpriseField = Child<QLineEdit>(wizard, "ceEnterprize");
+        EXPECT_EQ(enterpriseField ? enterpriseField->text() : QString(), QStringLiteral("ООО \"Вектор\""));
+        TypeInto(FieldLabelled(wizard, QStringLiteral("Название варианта:")), QStringLiteral("Отчёт"));
+        ClickButton(wizard, QStringLiteral("Вперед >"));
+        KeyInto(FieldLabelled(wizard, QStringLiteral("Интервал:")), Qt::Key_Down);
+        KeyInto(Child<QWidget>(wizard, "SUpDown"), Qt::Key_Down);
+        KeyInto(Child<QWidget>(wizard, "EUpDown"), Qt::Key_Down);
+        KeyInto(Child<QWidget>(wizard, "EMonthCombo"), Qt::Key_End);
+        ClickButton(wizard, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}));
+    ASSERT_TRUE(pilot.WaitDone());
+    TProject *variant = Current();
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->GetEntNum(), enterprise);
+    EXPECT_EQ(variant->GetPrjName(), QStringLiteral("Отчёт"));
+    EXPECT_TRUE(variant->GetIsFact());
+    EXPECT_EQ(variant->GetTimeType(), ttMONTH);
+    EXPECT_EQ(variant->GetRange(), 24);
+    EXPECT_EQ(DateTimeToQDate(variant->DateManager()->GetDate(0)), QDate(lastYear - 1, 1, 1));
+    EXPECT_EQ(DateTimeToQDate(variant->DateManager()->GetDate(24)), QDate(lastYear + 1, 1, 1));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("ООО \"Вектор\": Отчёт"));
+
+    // The balance opens with the new variant; assets typed in both columns leave it unbalanced.
+    auto *balance = ActiveWindow<TBalanceForm>();
+    ASSERT_NE(balance, nullptr) << WindowTitles().join(u", ").toStdString();
+    const int period = balance->GetDateIndex(balance->grItems->FixedCols());
+    ASSERT_EQ(balance->GetDateIndex(balance->grItems->FixedCols() + 1), period);
+    const TFigure assets{104, 0, 1220, 500, 400};
+    TypeLine(balance, assets);
+    ExpectFigures({assets, {104, 0, 3000, 500, 400}, {104, 0, 7000, 0, 0}}, period);
+    EXPECT_TRUE(variant->GetModified());
+    EXPECT_EQ(variant->GetProblemCount(), 2);
+    EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Проблемы"));
+    const QString unbalanced = ProblemsShown();
+    EXPECT_TRUE(unbalanced.contains(QStringLiteral("ОШИБКИ"))) << unbalanced.toStdString();
+    EXPECT_TRUE(unbalanced.contains(QStringLiteral("не сходится. Актив больше пассива на 500,0000 тыс. руб.")))
+        << unbalanced.toStdString();
+    EXPECT_TRUE(unbalanced.contains(QStringLiteral("не сходится. Актив больше пассива на 400,0000 тыс. руб.")))
+        << unbalanced.toStdString();
+
+    // The income statement: revenue and cost in both columns; the gross profit, a line of its
+    // own, is left out, and the problems window warns of it.
+    ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Отчет (форма №2)")}));
+    auto *report = ActiveWindow<TReportForm>();
+    ASSERT_NE(report, nullptr) << WindowTitles().join(u", ").toStdString();
+    ASSERT_EQ(report->GetDateIndex(report->grItems->FixedCols()), period);
+    const TFigure revenue{105, 1, 100, 1000, 800};
+    const TFigure cost{105, 1, 200, 600, 500};
+    TypeLine(report, revenue);
+    TypeLine(report, cost);
+    ExpectFigures({assets, revenue, cost}, period);
+    EXPECT_EQ(variant->GetProblemCount(), 4);
+    const QString warned = ProblemsShown();
+    EXPECT_TRUE(warned.contains(QStringLiteral("не сходится"))) << warned.toStdString();
+    EXPECT_TRUE(warned.contains(QStringLiteral("НЕДОЧЕТЫ"))) << warned.toStdString();
+    EXPECT_TRUE(warned.contains(QStringLiteral("валовая прибыль не равна разности между выручкой и себестоимостью")))
+        << warned.toStdString();
+
+    // Corrected: retained earnings equal to the assets, the results typed; no problem is left.
+    ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Баланс (форма №1)")}));
+    ASSERT_EQ(ActiveWindow<TBalanceForm>(), balance);
+    const TFigure earnings{104, 0, 4700, 500, 400};
+    TypeLine(balance, earnings);
+    EXPECT_EQ(variant->GetProblemCount(), 2);
+    ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Отчет (форма №2)")}));
+    ASSERT_EQ(ActiveWindow<TReportForm>(), report);
+    // Each result line is typed too, as the form asks: gross profit, profit from sales,
+    // profit before tax and net profit.
+    std::vector<TFigure> all{assets, earnings, {104, 0, 3000, 500, 400}, {104, 0, 7000, 500, 400}, revenue, cost};
+    for (const qint16 result : {290, 500, 1400, 1900}) {
+        all.push_back({105, 1, result, 400, 300});
+        TypeLine(report, all.back());
+    }
+    ExpectFigures(all, period);
+    EXPECT_EQ(variant->GetProblemCount(), 0);
+    EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
+    const QString cleared = ProblemsShown();
+    EXPECT_FALSE(cleared.contains(QStringLiteral("ОШИБКИ"))) << cleared.toStdString();
+    EXPECT_FALSE(cleared.contains(QStringLiteral("НЕДОЧЕТЫ"))) << cleared.toStdString();
+
+    // Saved, closed, opened again from the variant list: every figure and problem as before.
+    EXPECT_EQ(SaveVariant(), QStringLiteral("Вариант \"Отчёт\" успешно сохранен."));
+    EXPECT_FALSE(variant->GetModified());
+    CloseVariant();
+    EXPECT_EQ(Manager()->GetCount(), 0);
+    EXPECT_TRUE(WindowTitles().isEmpty());
+    TProject *again = OpenVariant(QStringLiteral("Отчёт"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetEntNum(), enterprise);
+    EXPECT_EQ(again->GetRange(), 24);
+    ExpectFigures(all, period);
+    EXPECT_EQ(again->GetProblemCount(), 0);
+    EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
+    EXPECT_FALSE(main->ProblemsButton()->isEnabled());
+    EXPECT_FALSE(again->GetModified());
+}

@@ -1,0 +1,454 @@
+#include "JourneyHarness.h"
+
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/UserDataFolders.h"
+#include "shell/ui/MainForms.h"
+#include "shell/ui/ProgramStartUps.h"
+#include "shell/ui/VariantDlgs.h"
+#include "views/MessageDialogs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+// ---- windows ---------------------------------------------------------------------------
+
+QString PlainCaption(const QString &Caption)
+{
+    QString plain;
+    for (qsizetype k = 0; k < Caption.size(); ++k) {
+        if (Caption[k] == u'&') {
+            if (k + 1 < Caption.size() && Caption[k + 1] == u'&')
+                plain += Caption[++k];
+            continue;
+        }
+        plain += Caption[k];
+    }
+    return plain;
+}
+
+QString MessageTextOf(QWidget *Window)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(Window))
+        return box->text();
+    if (auto *form = qobject_cast<TMessageForm *>(Window))
+        return form->MessageLabel()->text();
+    return {};
+}
+
+QString DescribeWindow(QWidget *Window)
+{
+    QStringList lines;
+    const std::function<void(QWidget *, int)> walk = [&](QWidget *W, int Depth) {
+        if (!W->isVisible())
+            return;
+        QString text;
+        if (auto *b = qobject_cast<QAbstractButton *>(W))
+            text = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(W))
+            text = l->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(W))
+            text = e->text();
+        else if (auto *c = qobject_cast<QComboBox *>(W))
+            text = c->currentText();
+        lines << QString(Depth * 2, u' ') + QString::fromLatin1(W->metaObject()->className()) + u' '
+                     + W->objectName() + (text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QChar(u'"'));
+        for (QObject *child : W->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+                walk(w, Depth + 1);
+    };
+    walk(Window, 0);
+    return lines.join(u'\n');
+}
+
+QWidget *FieldLabelled(QWidget *Window, const QString &Caption)
+{
+    for (QLabel *label : Window->findChildren<QLabel *>())
+        if (label->isVisible() && PlainCaption(label->text()) == Caption && label->buddy())
+            return label->buddy();
+    ADD_FAILURE() << "no field labelled \"" << Caption.toStdString() << "\" in "
+                  << Window->windowTitle().toStdString() << "\n" << DescribeWindow(Window).toStdString();
+    return nullptr;
+}
+
+void TypeInto(QWidget *Field, const QString &Text)
+{
+    if (!Field)
+        return;
+    // A window a nested dialog left is active again, as on a desktop.
+    QApplication::setActiveWindow(Field->window());
+    Field->setFocus(Qt::TabFocusReason);
+    TypeText(QApplication::focusWidget() ? QApplication::focusWidget() : Field, Text);
+}
+
+void KeyInto(QWidget *Field, Qt::Key Key, Qt::KeyboardModifiers Modifiers)
+{
+    if (!Field)
+        return;
+    // A window a nested dialog left is active again, as on a desktop.
+    QApplication::setActiveWindow(Field->window());
+    Field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field, Key, Modifiers);
+}
+
+QAbstractButton *ButtonCaptioned(QWidget *Window, const QString &Caption)
+{
+    for (QAbstractButton *b : Window->findChildren<QAbstractButton *>())
+        if (b->isVisible() && PlainCaption(b->text()) == Caption)
+            return b;
+    return nullptr;
+}
+
+bool ClickButton(QWidget *Window, const QString &Caption)
+{
+    QAbstractButton *button = ButtonCaptioned(Window, Caption);
+    if (!button) {
+        QStringList offered;
+        for (QAbstractButton *b : Window->findChildren<QAbstractButton *>())
+            if (b->isVisible())
+                offered << PlainCaption(b->text());
+        ADD_FAILURE() << "no button \"" << Caption.toStdString() << "\" in " << Window->metaObject()->className()
+                      << " \"" << Window->windowTitle().toStdString() << "\"; it offers: "
+                      << offered.join(QStringLiteral(" | ")).toStdString();
+        return false;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+// ---- the pilot of modal windows ----------------------------------------------------------
+
+ModalPilot::ModalPilot() : m_alive(std::make_shared<bool>(true))
+{
+    Schedule();
+}
+
+ModalPilot::~ModalPilot()
+{
+    *m_alive = false;
+}
+
+void ModalPilot::Schedule()
+{
+    // A fresh timer each time: the next look comes even while a driver waits
+    // in a nested modal loop of its own.
+    QTimer::singleShot(15, [this, alive = m_alive] {
+        if (*alive)
+            Poll();
+    });
+}
+
+void ModalPilot::Next(const QString &ClassName, Driver Drive)
+{
+    m_queue.push_back({ClassName, std::move(Drive)});
+}
+
+void ModalPilot::Answer(const QString &ButtonCaption)
+{
+    Next(QString(), [ButtonCaption](QWidget *w) { ClickButton(w, ButtonCaption); });
+}
+
+bool ModalPilot::WaitDone(int Ms)
+{
+    return QTest::qWaitFor([this] { return m_queue.empty(); }, Ms);
+}
+
+QStringList ModalPilot::Messages() const
+{
+    QStringList texts;
+    for (const TSeenModal &seen : m_seen)
+        if (!seen.Text.isEmpty())
+            texts << seen.Text;
+    return texts;
+}
+
+void ModalPilot::Poll()
+{
+    Schedule();
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    for (const QPointer<QWidget> &done : m_handled)
+        if (done == modal)
+            return;
+    m_handled.removeAll(nullptr);
+    m_handled << modal;
+    QPointer<QWidget> window(modal);
+    TSeenModal seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), MessageTextOf(modal)};
+    QApplication::setActiveWindow(modal);
+    if (m_queue.empty()) {
+        m_seen << seen;
+        ADD_FAILURE() << "a window nobody expected: " << seen.Class.toStdString() << " \""
+                      << seen.Title.toStdString() << "\" " << seen.Text.toStdString();
+    } else {
+        TStep step = std::move(m_queue.front());
+        m_queue.pop_front();
+        seen.Expected = true;
+        m_seen << seen;
+        if (!step.ClassName.isEmpty() && !modal->inherits(step.ClassName.toLatin1().constData()))
+            ADD_FAILURE() << "expected a " << step.ClassName.toStdString() << ", " << seen.Class.toStdString()
+                          << " \"" << seen.Title.toStdString() << "\" " << seen.Text.toStdString()
+                          << " showed";
+        else
+            step.Drive(modal);
+    }
+    if (window && window->isVisible()) {
+        if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+            dialog->reject();
+        else
+            window->close();
+    }
+}
+
+// ---- the program ----------------------------------------------------------------------------
+
+JourneyTest::JourneyTest() = default;
+JourneyTest::~JourneyTest() = default;
+
+void JourneyTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("data")));
+    // Variants, enterprise list and documents in the journey's own folder.
+    SetUserDataFolder(m_dir.path());
+    m_messages = std::make_unique<TQtMessageService>();
+    InstallMessageService(m_messages.get());
+    ASSERT_NE(StartProgram(), nullptr);
+}
+
+void JourneyTest::TearDown()
+{
+    if (m_startUp)
+        m_startUp->Finish(0);
+    m_startUp.reset();
+    main = nullptr;
+    InstallMessageService(nullptr);
+    m_messages.reset();
+    SetUserDataFolder(QString());
+    EXPECT_EQ(pilot.Pending(), 0) << "a window the journey waited for never showed";
+}
+
+TMainPlanForm *JourneyTest::StartProgram()
+{
+    TStartUpOptions options;
+    options.DataFolder = DataFolder();
+    options.ShowSplash = false;
+    m_startUp = std::make_unique<TProgramStartUp>(std::move(options));
+    if (!m_startUp->Start())
+        return nullptr;
+    main = m_startUp->MainWindow();
+    if (main) {
+        main->show();
+        QApplication::setActiveWindow(main);
+        Idle();
+    }
+    return main;
+}
+
+void JourneyTest::QuitProgram()
+{
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Выход")});
+    if (m_startUp)
+        m_startUp->Finish(0);
+    m_startUp.reset();
+    main = nullptr;
+}
+
+void JourneyTest::Idle()
+{
+    QCoreApplication::processEvents();
+    if (main)
+        main->AppIdle();
+    QCoreApplication::processEvents();
+}
+
+static QString Entries(QMenu *Menu)
+{
+    QStringList shown;
+    for (QAction *a : Menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << PlainCaption(a->text());
+    return shown.join(QStringLiteral(" | "));
+}
+
+bool JourneyTest::Choose(const QStringList &Path)
+{
+    if (!main || Path.size() < 2) {
+        ADD_FAILURE() << "no main window or no entry to choose";
+        return false;
+    }
+    Idle();
+    QMenuBar *bar = main->menuBar();
+    QAction *top = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->isVisible() && a->menu() && PlainCaption(a->text()) == Path[0])
+            top = a;
+    if (!top) {
+        ADD_FAILURE() << "no menu \"" << Path[0].toStdString() << "\" on the menu bar";
+        return false;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    QMenu *menu = top->menu();
+    if (!menu->isVisible()) {
+        ADD_FAILURE() << "the menu \"" << Path[0].toStdString() << "\" did not drop down";
+        return false;
+    }
+    for (qsizetype k = 1; k < Path.size(); ++k) {
+        QAction *entry = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator() && PlainCaption(a->text()) == Path[k])
+                entry = a;
+        if (!entry || !entry->isEnabled()) {
+            ADD_FAILURE() << "\"" << Path[k].toStdString() << "\" is " << (entry ? "disabled" : "not offered")
+                          << " in \"" << Path[k - 1].toStdString() << "\"; it offers: " << Entries(menu).toStdString();
+            QWidget *open = QApplication::activePopupWidget();
+            while (open) {
+                open->close();
+                open = QApplication::activePopupWidget();
+            }
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        if (entry->menu()) {
+            menu = entry->menu();
+            if (!menu->isVisible())
+                menu->popup(QCursor::pos());
+            continue;
+        }
+    }
+    Idle();
+    return true;
+}
+
+QStringList JourneyTest::Offered(const QString &MenuTitle)
+{
+    Idle();
+    QMenuBar *bar = main->menuBar();
+    for (QAction *a : bar->actions())
+        if (a->isVisible() && a->menu() && PlainCaption(a->text()) == MenuTitle) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(a).center());
+            const QStringList shown = Entries(a->menu()).split(QStringLiteral(" | "));
+            a->menu()->hide();
+            QCoreApplication::processEvents();
+            return shown;
+        }
+    ADD_FAILURE() << "no menu \"" << MenuTitle.toStdString() << "\" on the menu bar";
+    return {};
+}
+
+QMdiSubWindow *JourneyTest::ActiveSubWindow() const
+{
+    return main ? main->MdiArea()->activeSubWindow() : nullptr;
+}
+
+QStringList JourneyTest::WindowTitles() const
+{
+    QStringList titles;
+    if (main)
+        for (QMdiSubWindow *w : main->MdiArea()->subWindowList())
+            titles << w->windowTitle();
+    return titles;
+}
+
+TProjectManager *JourneyTest::Manager() const
+{
+    return GetProjectManager();
+}
+
+TProject *JourneyTest::Current() const
+{
+    return GetProjectManager() ? GetProjectManager()->CurrentProject() : nullptr;
+}
+
+QString JourneyTest::VariantsFolder() const
+{
+    QString folder;
+    GetVariantsFolder(folder, false);
+    return folder;
+}
+
+// ---- variants --------------------------------------------------------------------------------
+
+QString JourneyTest::SaveVariant()
+{
+    QString said;
+    pilot.Next(QString(), [&said](QWidget *w) {
+        said = MessageTextOf(w);
+        ClickButton(w, QStringLiteral("OK"));
+    });
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Сохранить")});
+    pilot.WaitDone();
+    Idle();
+    return said;
+}
+
+void JourneyTest::CloseVariant(const QString &SaveAnswer)
+{
+    const bool asks = Current() && Current()->GetModified();
+    if (asks)
+        pilot.Answer(SaveAnswer);
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Закрыть")});
+    pilot.WaitDone();
+    Idle();
+}
+
+TProject *JourneyTest::OpenVariant(const QString &Name)
+{
+    pilot.Next(QStringLiteral("TVarOpenDlg"), [Name](QWidget *w) {
+        auto *dialog = static_cast<TVarOpenDlg *>(w);
+        QTreeWidgetItem *row = nullptr;
+        QStringList listed;
+        for (QTreeWidgetItemIterator it(dialog->VarList); *it; ++it) {
+            listed << (*it)->text(0);
+            if ((*it)->text(0) == Name)
+                row = *it;
+        }
+        if (!row) {
+            ADD_FAILURE() << "no variant \"" << Name.toStdString() << "\" in the list: "
+                          << listed.join(QStringLiteral(" | ")).toStdString();
+            return;
+        }
+        dialog->VarList->setFocus();
+        dialog->VarList->setCurrentItem(row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Открыть ...")});
+    pilot.WaitDone();
+    Idle();
+    return Current();
+}
+
+void JourneyTest::TypeIntoFocus(const QString &Text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus && QApplication::activeModalWidget())
+        focus = QApplication::activeModalWidget()->focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "no widget has the focus to type \"" << Text.toStdString() << "\"";
+        return;
+    }
+    TypeText(focus, Text);
+}
+
+void JourneyTest::KeyIntoFocus(Qt::Key Key, Qt::KeyboardModifiers Modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus && QApplication::activeModalWidget())
+        focus = QApplication::activeModalWidget()->focusWidget();
+    if (!focus) {
+        ADD_FAILURE() << "no widget has the focus for a key";
+        return;
+    }
+    QTest::keyClick(focus, Key, Modifiers);
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The journeys: the whole program started as the user starts it, offscreen,
+// with the real libraries beside the test program (the build's bin folder),
+// the shipped reference files and the message windows the program shows; the
+// user's data in a fresh folder of each journey. A journey drives only the
+// menus, dialogs, keys and clicks; it reads the model only to check results.
+//
+//   JourneyTest: the program started in SetUp (StartProgram), finished in
+//     TearDown; Choose({"Вариант", "Новый ..."}) drops a menu down and clicks
+//     an entry by the text the user reads.
+//   ModalPilot: every modal window that shows is handed to the next driver
+//     queued for it; one nobody expected is recorded as a failure with its
+//     text and cancelled, so a journey never hangs on a dialog.
+
+#include "common/GridKeys.h"
+#include "common/ModalDrivers.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QMdiSubWindow;
+class TMainPlanForm;
+class TProgramStartUp;
+class TProject;
+class TProjectManager;
+class TQivCustomGrid;
+class TMessageService;
+
+// What a journey saw of a modal window.
+struct TSeenModal {
+    QString Class;    // the class name of its meta-object
+    QString Title;    // its window title
+    QString Text;     // the message of a message window, else empty
+    bool Expected = false;
+};
+
+// The text a message window shows: a message box's or the program's own
+// message form's; empty for another window.
+QString MessageTextOf(QWidget *Window);
+// The visible widgets of a window, one a line: class, object name, text (for
+// a failure message when a journey does not find what it looks for).
+QString DescribeWindow(QWidget *Window);
+// The field a label of that caption (accelerator marks left out) names as
+// its buddy; null, with a failure, when there is none.
+QWidget *FieldLabelled(QWidget *Window, const QString &Caption);
+// Gives the field its focus and types the text into it.
+void TypeInto(QWidget *Field, const QString &Text);
+// Gives the field its focus and sends it a key.
+void KeyInto(QWidget *Field, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
+// A button of a window by its caption with the accelerator marks left out.
+QAbstractButton *ButtonCaptioned(QWidget *Window, const QString &Caption);
+// Clicks that button; false (and a failure) when there is none.
+bool ClickButton(QWidget *Window, const QString &Caption);
+// A caption without its accelerator marks ("&Открыть ..." reads "Открыть ...").
+QString PlainCaption(const QString &Caption);
+
+class ModalPilot
+{
+public:
+    using Driver = std::function<void(QWidget *)>;
+
+    ModalPilot();
+    ~ModalPilot();
+    ModalPilot(const ModalPilot &) = delete;
+    ModalPilot &operator=(const ModalPilot &) = delete;
+
+    // Queues a driver for the next modal window to show; ClassName (the
+    // meta-object's, e.g. "QMessageBox", "TVarOpenDlg") is checked when given.
+    // A window the driver leaves open is cancelled.
+    void Next(const QString &ClassName, Driver Drive);
+    // The next modal window is a message: its text is recorded and the button
+    // of that caption clicked.
+    void Answer(const QString &ButtonCaption);
+    // Queued drivers that have not run yet.
+    int Pending() const { return int(m_queue.size()); }
+    // Runs the event loop until every queued driver ran (at most Ms).
+    bool WaitDone(int Ms = 5000);
+    const QList<TSeenModal> &Seen() const { return m_seen; }
+    // The texts of the messages seen, in order.
+    QStringList Messages() const;
+    void ClearSeen() { m_seen.clear(); }
+
+private:
+    struct TStep {
+        QString ClassName;
+        Driver Drive;
+    };
+    void Poll();
+    void Schedule();
+
+    std::deque<TStep> m_queue;
+    QList<TSeenModal> m_seen;
+    QList<QPointer<QWidget>> m_handled;
+    std::shared_ptr<bool> m_alive;
+};
+
+class JourneyTest : public ::testing::Test
+{
+protected:
+    JourneyTest();
+    ~JourneyTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program over the journey's data folder (again after a
+    // QuitProgram); the main window when it came up.
+    TMainPlanForm *StartProgram();
+    // Ends the program through "Вариант" / "Выход"; the messages it asks are
+    // answered by what the pilot has queued.
+    void QuitProgram();
+    // Lets the program go idle, as between two user actions.
+    void Idle();
+
+    // Drops the menu of the bar down with a click and clicks the entry the
+    // path names (submenus on the way are opened by clicks too), by the text
+    // the user reads without the accelerator marks. False, with a failure,
+    // when an entry is missing, hidden or disabled.
+    bool Choose(const QStringList &Path);
+    // The entries a menu of the bar offers when dropped down.
+    QStringList Offered(const QString &MenuTitle);
+
+    // ---- variants, through the menu "Вариант" ----
+    // Saves the current variant; the message the program shows after it is
+    // answered with OK. The text of that message.
+    QString SaveVariant();
+    // Closes the current variant; a save question, when asked, is answered
+    // with the caption given.
+    void CloseVariant(const QString &SaveAnswer = QStringLiteral("Нет"));
+    // Opens the variant whose row in the open dialog reads Name (the
+    // enterprise's variants are listed); the current variant afterwards.
+    TProject *OpenVariant(const QString &Name);
+
+    // Types the text key by key into the widget that has the focus.
+    static void TypeIntoFocus(const QString &Text);
+    // Sends a key to the widget that has the focus.
+    static void KeyIntoFocus(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
+
+    // The active window of the main window's area, as the class asked for.
+    template <class Form>
+    Form *ActiveWindow() const
+    {
+        return dynamic_cast<Form *>(ActiveSubWindow());
+    }
+    QMdiSubWindow *ActiveSubWindow() const;
+    // The captions of the open data windows.
+    QStringList WindowTitles() const;
+
+    TProjectManager *Manager() const;
+    TProject *Current() const;
+
+    // Folders of the journey.
+    QString Root() const { return m_dir.path(); }
+    QString DataFolder() const { return m_dir.path() + QStringLiteral("/data"); }
+    QString VariantsFolder() const;
+
+    // Types the figure into a cell of the grid and ends it with Enter.
+    static void TypeFigure(TQivCustomGrid *Grid, int Col, int Row, const QString &Text)
+    {
+        TypeInCell(Grid, Col, Row, Text);
+    }
+
+    QTemporaryDir m_dir;
+    ModalPilot pilot;
+    TMainPlanForm *main = nullptr;
+
+private:
+    std::unique_ptr<TMessageService> m_messages;
+    std::unique_ptr<TProgramStartUp> m_startUp;
+};
