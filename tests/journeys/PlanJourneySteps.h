@@ -37,6 +37,10 @@
 class PlanJourney : public JourneyTest
 {
 protected:
+    // Journey 2's plan: made by the wizard and filled section by section
+    // (the steps and their checks are in PlanJourneys.cpp); p is the variant.
+    void FillProductionPlan(TProject *&p);
+
     // "Вариант" / "Новый ...": the wizard's first page takes a new enterprise
     // added in the organisation manager, the name, "Плановый вариант" and the
     // kind of activity (the caption of the list); the second page is taken as

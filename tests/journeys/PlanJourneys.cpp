@@ -32,11 +32,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAndReopenedIdentical)
+void PlanJourney::FillProductionPlan(TProject *&p)
 {
-    TProject *p = NewPlanByWizard(u"Бизнес-план"_s, u"Производство"_s, u"Завод"_s);
+    p = NewPlanByWizard(u"Бизнес-план"_s, u"Производство"_s, u"Завод"_s);
     ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
     ASSERT_TRUE(p->GetIsPlan());
     ASSERT_EQ(p->GetEntType(), etPRODUCTION);
@@ -263,6 +261,16 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     }
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
 
+}
+
+namespace {
+
+TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAndReopenedIdentical)
+{
+    TProject *p = nullptr;
+    FillProductionPlan(p);
+    if (HasFatalFailure())
+        return;
     // ---- saved, closed, opened again: every figure as it was ----
     pilot.ClearSeen();
     const std::map<QString, std::vector<qint64>> before = Fingerprint(p);
