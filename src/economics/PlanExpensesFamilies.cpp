@@ -756,5 +756,18 @@ void FillCostPriceFamilyRows(TFamily *Family)
             // The model of the tax rows the family adds itself (property and land tax).
             {u"TExpensesTaxItem", kIndirectGroup, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS},
              kIndirectGroup, 35, 12},
+            // The standard groups of materials, which linking puts under the
+            // material costs (2, 91): the materials window adds the user's
+            // resources beside or under its current row, so it needs them.
+            {u"TSumMatExpensesItem", kDirectGroup, 1, u"Сырье и материалы", {efSUBSUBTOTAL, efMATRES, efHASNATDATA},
+             kDirectGroup, 0, 2},
+            {u"TSumMatExpensesItem", kDirectGroup, 3, u"Покупные и компл. изд-я",
+             {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, kDirectGroup, 0, 4},
+            {u"TSumMatExpensesItem", kDirectGroup, 4, u"Топливо", {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, kDirectGroup,
+             0, 5},
+            {u"TSumMatExpensesItem", kDirectGroup, 5, u"Энергия", {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, kDirectGroup,
+             0, 6},
         });
+    for (qint16 ident : {1, 3, 4, 5})
+        costs->TEcoFamily::FindItemWord(kDirectGroup, ident)->SetInTotal(meINTOTAL);
 }

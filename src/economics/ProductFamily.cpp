@@ -9,6 +9,8 @@
 #include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
 #include "economics/PlanProductItems.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnersFamilies.h"
 
 #include <QLocale>
 
@@ -255,6 +257,26 @@ void FillProductFamilyRoot(TFamily *Family)
     record.ItemName = u"Выручка от реализации продукции"_s;
     record.ItemFlags = TEcoFlags{efTOTAL};
     root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    // A production plan starts with one kind of product: the products window
+    // adds further kinds beside the current row, so it needs a row to begin.
+    if (Family->GetEntType() != etPRODUCTION)
+        return;
+    // Linking gives the kind its catch-all buyer, whose partner row the
+    // partners section (linked after the products) would make too late.
+    if (auto *partners = dynamic_cast<TPartnersFamily *>(products->SearchObject(kPartnersFamilyNo, 0, 0));
+        partners && partners->GetCount() == 0)
+        partners->CreateItemsForNewProject();
+    auto *sample = new TPlanProductItem(products);
+    KvorInitProductItemCreateStruct(&record);
+    record.ItemGroupNo = 1;
+    record.ItemIdentNo = kFirstUserIdent;
+    record.ItemName = u"Вид продукции"_s;
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemParentGroupNo = 1;
+    record.ItemParentIdentNo = 0;
+    record.ItemUnitCode = -1;
+    record.ItemOrder = 10;
+    sample->CreateParam(static_cast<TKvorCreateStruct *>(&record));
 }
 
 void RegisterProductFamilyClasses()

@@ -51,7 +51,8 @@ private:
 void GainWithNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 std::unique_ptr<TOneDataEcoItem> NewGainWithNDSRow(TFamily *Family, const QString &Name);
 
-// Template rows of the plan product section: the revenue total (1, 0).
+// Template rows of the plan product section: the revenue total (1, 0) and,
+// in a production plan, one sample kind of product under it.
 void FillProductFamilyRoot(TFamily *Family);
 
 void RegisterProductFamilyClasses();

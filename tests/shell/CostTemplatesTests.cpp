@@ -21,6 +21,8 @@
 
 #include <QTemporaryDir>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -71,6 +73,18 @@ protected:
         ASSERT_NE(depreciation, nullptr);
         if (V->GetEntType() != etTRADE) {
             EXPECT_EQ(depreciation->GetImportFamily(), 25);
+        }
+        // The material costs of a production cost family hold the standard
+        // groups, beside which the materials window adds the user's resources.
+        if (std::string_view(costs) == "TCostPriceFamily") {
+            TKvorItem *materials = family->FindItemWord(2, 91);
+            ASSERT_NE(materials, nullptr);
+            for (qint16 ident : {1, 3, 4, 5}) {
+                TKvorItem *group = family->FindItemWord(2, ident);
+                ASSERT_NE(group, nullptr) << ident;
+                EXPECT_EQ(group->GetParent(), materials) << ident;
+                EXPECT_EQ(group->GetInTotal(), meINTOTAL) << ident;
+            }
         }
         // The leasing payments have their row, hidden until an agreement pays.
         EXPECT_NE(family->FindItemWord(4, 55), nullptr);

@@ -6,6 +6,7 @@
 #include "core/StreamFormat.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
+#include "partners/CustomerItems.h"
 
 #include <QTemporaryDir>
 
@@ -33,6 +34,17 @@ TEST_P(ProductsOfEveryTemplate, HoldTheRevenueTotalEvaluateAndReopenWithIt)
     ASSERT_NE(family->Root(), nullptr);
     EXPECT_EQ(family->Root()->GetParent(), nullptr);
     EXPECT_EQ(v->GetGainItem(), family->Root());
+    // A production plan starts with one kind of product, linked to its
+    // catch-all buyer: the products window adds further kinds beside it.
+    auto *sample = dynamic_cast<TPlanProductItem *>(family->FindItemWord(1, 256));
+    if (k.Kind == etPRODUCTION) {
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->GetName(), u"Вид продукции"_s);
+        EXPECT_EQ(sample->GetParent(), family->Root());
+        ASSERT_EQ(sample->Customers()->GetCount(), 1);
+    } else {
+        EXPECT_EQ(sample, nullptr);
+    }
     v->SetInUse(true);
     EXPECT_NO_THROW(v->EvaluateAll());
     v->SetInUse(false);

@@ -1,0 +1,284 @@
+#pragma once
+// The steps of the plan journeys, each as the user takes it: a new plan made
+// by the variant wizard (the enterprise added in the organisation manager on
+// the way), a section window opened from its menu, a row inserted through the
+// window's insert dialog, a figure typed into a cell.
+
+#include "core/MessageService.h"
+#include "shell/ui/ProgramStartUps.h"
+
+#include "JourneyHarness.h"
+
+#include "core/Currency.h"
+#include "core/KvorHostObjects.h"
+#include "core/KvorItems.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/ui/MainForms.h"
+#include "views/PrimaryGridForms.h"
+#include "views/ReflexForms.h"
+#include "views/QivDrawGrid.h"
+#include "views/Reflectors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMdiArea>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <map>
+#include <vector>
+
+class PlanJourney : public JourneyTest
+{
+protected:
+    // Journey 2's plan: made by the wizard and filled section by section
+    // (the steps and their checks are in PlanJourneys.cpp); p is the variant.
+    void FillProductionPlan(TProject *&p);
+
+    // "Вариант" / "Новый ...": the wizard's first page takes a new enterprise
+    // added in the organisation manager, the name, "Плановый вариант" and the
+    // kind of activity (the caption of the list); the second page is taken as
+    // offered. The new variant, current, or null.
+    TProject *NewPlanByWizard(const QString &Name, const QString &Activity, const QString &Enterprise)
+    {
+        pilot.Next(QStringLiteral("QDialog"), [=, this](QWidget *wizard) {
+            // The organisation manager, opened from the enterprise field's button.
+            pilot.Next(QStringLiteral("QDialog"), [=, this](QWidget *list) {
+                pilot.Next(QStringLiteral("QDialog"), [=](QWidget *card) {
+                    TypeText(QApplication::focusWidget(), Enterprise);
+                    ClickButton(card, QStringLiteral("OK"));
+                });
+                ClickButton(list, QStringLiteral("Добавить..."));
+                ClickButton(list, QStringLiteral("OK"));
+            });
+            QTest::mouseClick(wizard->findChild<QToolButton *>(QStringLiteral("ceEnterprizeButton")), Qt::LeftButton);
+            auto *name = wizard->findChild<QLineEdit *>(QStringLiteral("VarNameEd"));
+            RetypeText(name, Name);
+            ChooseInCombo(wizard->findChild<QComboBox *>(QStringLiteral("VariantTypeCombo")),
+                          QStringLiteral("Плановый вариант"));
+            ChooseInCombo(wizard->findChild<QComboBox *>(QStringLiteral("cbCalcType")), Activity);
+            ClickButton(wizard, QStringLiteral("Вперед >"));
+            ClickButton(wizard, QStringLiteral("OK"));
+        });
+        Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")});
+        pilot.WaitDone();
+        Idle();
+        return Current();
+    }
+
+    // Chooses the entry of that text in a combo box by keys, as a user does
+    // with the list closed: Home, then Down until it shows.
+    static void ChooseInCombo(QComboBox *Combo, const QString &Text)
+    {
+        ASSERT_NE(Combo, nullptr);
+        const int index = Combo->findText(Text);
+        ASSERT_GE(index, 0) << Text.toStdString();
+        Combo->setFocus();
+        QTest::keyClick(Combo, Qt::Key_Home);
+        for (int i = 0; i < 40 && Combo->currentIndex() != index; ++i)
+            QTest::keyClick(Combo, Qt::Key_Down);
+        ASSERT_EQ(Combo->currentIndex(), index) << Text.toStdString();
+        emit Combo->activated(index);
+    }
+
+    // Opens a window from the menus and answers it as the class asked for.
+    template <class Form>
+    Form *Open(const QStringList &Path)
+    {
+        if (!Choose(Path))
+            return nullptr;
+        Idle();
+        auto *form = ActiveWindow<Form>();
+        EXPECT_NE(form, nullptr) << Path.join(u'/').toStdString() << ": " << WindowTitles().join(u'|').toStdString();
+        if (form && form->parentWidget())
+            form->parentWidget()->resize(1400, 700);
+        Idle();
+        return form;
+    }
+
+    // The grid row of the item's reflector, -1 when the window shows none.
+    template <class Form>
+    static int RowOf(Form *F, const TKvorItem *Item)
+    {
+        for (int k = 0; k < F->ReflexCount(); ++k)
+            if (F->Reflectors(k)->Item() == Item)
+                return F->grItems->FixedRows() + k;
+        return -1;
+    }
+    // The grid column of period P, sub-column S.
+    template <class Form>
+    static int ColOf(Form *F, int P, int S)
+    {
+        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
+            if (F->GetDateIndex(col) == P && F->GetSubColumn(col) == S)
+                return col;
+        return -1;
+    }
+    // Types a figure into the cell of the item's row, period P and sub-column S.
+    template <class Form>
+    void Type(Form *F, const TKvorItem *Item, int P, int S, const QString &Text)
+    {
+        const int row = RowOf(F, Item), col = ColOf(F, P, S);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(col, 0);
+        TypeFigure(F->grItems, col, row, Text);
+        Idle();
+    }
+    // Makes the item's row current and presses the key on the grid.
+    template <class Form>
+    void PressOn(Form *F, const TKvorItem *Item, Qt::Key Key, Qt::KeyboardModifiers Mods = {})
+    {
+        const int row = RowOf(F, Item);
+        ASSERT_GE(row, 0);
+        QApplication::setActiveWindow(main);
+        F->grItems->SetRow(row);
+        F->grItems->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(FocusedIn(F->grItems), Key, Mods);
+        Idle();
+    }
+
+    // Clicks the first shown cell of the item's row, opens the window's menu and clicks the entry of
+    // the window's menu with that caption (accelerator marks left out); false,
+    // with a failure, when the entry is missing or disabled.
+    template <class Form>
+    bool RowMenu(Form *F, const TKvorItem *Item, const QString &Caption)
+    {
+        const int row = RowOf(F, Item);
+        EXPECT_GE(row, 0) << Caption.toStdString();
+        if (row < 0)
+            return false;
+        return CellMenu(F->grItems, std::max(F->grItems->FixedCols(), F->grItems->LeftCol()), row, Caption);
+    }
+    bool CellMenu(TQivCustomGrid *Grid, int Col, int Row, const QString &Caption)
+    {
+        QApplication::setActiveWindow(main);
+        QWidget *viewport = Grid->viewport();
+        const QPoint pos = Grid->CellRect(Col, Row).center();
+        // The input windows open their menu with Alt+F10 on the current cell.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
+        Idle();
+        QTest::keyClick(FocusedIn(Grid), Qt::Key_F10, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) {
+            // The multi-page windows open it with the right button.
+            QTest::mouseClick(viewport, Qt::RightButton, {}, pos);
+            QContextMenuEvent request(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+            QApplication::sendEvent(viewport, &request);
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        }
+        EXPECT_NE(menu, nullptr) << "no menu for " << Caption.toStdString();
+        if (!menu)
+            return false;
+        QAction *entry = nullptr;
+        QStringList offered;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator()) {
+                offered << PlainCaption(a->text()) + (a->isEnabled() ? QString() : QStringLiteral(" (off)"));
+                if (PlainCaption(a->text()) == Caption)
+                    entry = a;
+            }
+        if (!entry || !entry->isEnabled()) {
+            ADD_FAILURE() << "\"" << Caption.toStdString() << "\" is not offered: " << offered.join(u'|').toStdString();
+            menu->close();
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        Idle();
+        return true;
+    }
+
+    // The value of field J of the item in period I, in units.
+    static double Value(TKvorItem *Item, int I, int J)
+    {
+        Currency value;
+        Item->GetData(value, I, J);
+        return value.ToDouble();
+    }
+    // Whether some field of the item holds Expected in period I.
+    static bool AnyValue(TKvorItem *Item, int I, double Expected)
+    {
+        for (int j = 0; j < Item->MatrixFields(); ++j)
+            if (Value(Item, I, j) == Expected)
+                return true;
+        return false;
+    }
+    // Whether some field of the item holds a value above zero in a period of I1..I2.
+    static bool AnyPositive(TKvorItem *Item, int I1, int I2)
+    {
+        for (int i = I1; i <= I2; ++i)
+            for (int j = 0; j < Item->MatrixFields(); ++j)
+                if (Value(Item, i, j) > 0)
+                    return true;
+        return false;
+    }
+    // The row of the first page of a multi-page window that shows the item.
+    template <class Form>
+    static int MaterialRow(Form *F, const TKvorItem *Item)
+    {
+        TQivDrawGrid *grid = F->GetGrids(0);
+        for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
+            if (TReflector *r = F->InternalGetReflex(0, row); r && r->Item() == Item)
+                return row;
+        ADD_FAILURE() << "no row for " << const_cast<TKvorItem *>(Item)->GetName().toStdString();
+        return -1;
+    }
+
+    // What every open window shows, taken before a step: Redrawn tells
+    // whether a window shows something else after it.
+    class Watch
+    {
+    public:
+        explicit Watch(PlanJourney *J) : m_journey(J)
+        {
+            J->Idle();
+            for (QMdiSubWindow *w : J->main->MdiArea()->subWindowList())
+                m_before[w] = w->grab().toImage();
+        }
+        bool Redrawn(QWidget *Form)
+        {
+            m_journey->Idle();
+            for (QWidget *w = Form; w; w = w->parentWidget())
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
+                    auto it = m_before.find(sub);
+                    return it != m_before.end() && it->second != sub->grab().toImage();
+                }
+            return false;
+        }
+
+    private:
+        PlanJourney *m_journey;
+        std::map<QMdiSubWindow *, QImage> m_before;
+    };
+
+    // Every stored value of every row of the variant's families, by family,
+    // row key and name.
+    static std::map<QString, std::vector<qint64>> Fingerprint(TProject *V)
+    {
+        std::map<QString, std::vector<qint64>> rows;
+        for (int f = 0; f < V->GetCount(); ++f) {
+            auto *family = dynamic_cast<TKvorHostObject *>(V->GetItems(f));
+            if (!family)
+                continue;
+            for (int k = 0; k < family->GetCount(); ++k) {
+                auto *item = dynamic_cast<TKvorItem *>(family->GetItems(k));
+                if (!item || !item->HasMatrix())
+                    continue;
+                QString key = QStringLiteral("%1/%2/%3 %4").arg(family->GetIdentNo()).arg(item->GetGroupNo())
+                                  .arg(item->GetIdentNo()).arg(item->GetName());
+                while (rows.count(key))
+                    key += u'\'';
+                std::vector<qint64> &values = rows[key];
+                const Currency *data = item->MatrixData();
+                for (int i = 0; i < item->MatrixFields() * item->MatrixColumns(); ++i)
+                    values.push_back(data[i].Raw());
+            }
+        }
+        return rows;
+    }
+};

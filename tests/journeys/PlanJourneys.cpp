@@ -1,0 +1,295 @@
+// Journey 2: a production plan made by the wizard and filled section by
+// section through the windows' own insert dialogs, menus and cells: two
+// products, a material by norm, an overhead row, a customer from the
+// customers directory, an intangible asset with its amortisation, a loan with
+// its schedule and a leasing agreement. After each Enter the windows that
+// depend on the figure show it recalculated; the plan is saved, closed,
+// opened again and found identical.
+#include "PlanJourneySteps.h"
+
+#include "assets/FundsItems.h"
+#include "assets/ui/InvestViews.h"
+#include "economics/ui/IOSaleViews.h"
+#include "economics/ui/MatResourceDlgs.h"
+#include "economics/ui/MatResourceViews.h"
+#include "economics/EcoItems.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ui/PlanProductViews.h"
+#include "loans/LeasingItems.h"
+#include "loans/LoanItems.h"
+#include "loans/ui/AgreementForms.h"
+#include "loans/ui/LeasingDlgs.h"
+#include "loans/ui/LeasingForms.h"
+#include "loans/ui/LoanDlgs.h"
+#include "partners/CustomerItems.h"
+#include "partners/ui/CustomersViews.h"
+#include "views/RadioGroups.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+
+using namespace Qt::StringLiterals;
+
+void PlanJourney::FillProductionPlan(TProject *&p)
+{
+    p = NewPlanByWizard(u"Бизнес-план"_s, u"Производство"_s, u"Завод"_s);
+    ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
+    ASSERT_TRUE(p->GetIsPlan());
+    ASSERT_EQ(p->GetEntType(), etPRODUCTION);
+
+    // ---- two products: the sample kind renamed, a second kind inserted beside it ----
+    auto *products = Open<TPlanProductForm>({u"План"_s, u"Выпуск и реализация продукции"_s});
+    ASSERT_NE(products, nullptr);
+    ASSERT_EQ(products->ReflexCount(), 1);
+    TKvorItem *tables = products->Reflectors(0)->Item();
+    pilot.Next(u"TRenameProdDialog"_s, [](QWidget *d) {
+        RetypeText(d->findChild<QLineEdit *>(u"edName"_s), u"Столы"_s);
+        ClickButton(d, u"OK"_s);
+    });
+    RowMenu(products, tables, u"Изменение характеристик продукции ..."_s);
+    pilot.Next(u"TInsertProdDialog"_s, [](QWidget *d) {
+        RetypeText(d->findChild<QLineEdit *>(u"edName"_s), u"Стулья"_s);
+        ClickButton(d, u"OK"_s);
+    });
+    RowMenu(products, tables, u"Добавление вида продукции ..."_s);
+    ASSERT_EQ(products->ReflexCount(), 2);
+    TKvorItem *chairs = products->Reflectors(1)->Item();
+    EXPECT_EQ(tables->GetName(), u"Столы"_s);
+    EXPECT_EQ(chairs->GetName(), u"Стулья"_s);
+
+    // The quantities made and sold, typed in the products window; the sales
+    // window shows the quantity sold. (Prices are left out: see the report of
+    // this journey, a price typed in the sales window does not survive the
+    // quantity's re-derivation through the single customer.)
+    auto *sales = Open<TIOSaleForm>({u"План"_s, u"Выручка от реализации продукции"_s});
+    ASSERT_NE(sales, nullptr);
+    Type(products, tables, 1, 0, u"100"_s);
+    EXPECT_TRUE(AnyValue(tables, 1, 100.0)) << "tables made";
+    {
+        Watch watch(this);
+        Type(products, tables, 1, 1, u"90"_s);
+        EXPECT_EQ(dynamic_cast<TCustomEcoItem *>(tables)->GetNValue(1).ToDouble(), 90.0) << "tables sold";
+        // 10 tables left in stock.
+        EXPECT_TRUE(AnyValue(tables, 1, 10.0)) << "stock of tables";
+        EXPECT_TRUE(watch.Redrawn(sales)) << "sales";
+    }
+    Type(products, chairs, 1, 0, u"200"_s);
+    Type(products, chairs, 1, 1, u"200"_s);
+    EXPECT_EQ(dynamic_cast<TCustomEcoItem *>(chairs)->GetNValue(1).ToDouble(), 200.0) << "chairs sold";
+
+    // ---- a material by norm: steel under the raw materials, entered per unit of each product ----
+    auto *materials = Open<TIOMatResourcesForm>({u"План"_s, u"Материальные ресурсы"_s});
+    ASSERT_NE(materials, nullptr);
+    auto *raw = dynamic_cast<TKvorItem *>(p->SearchObject(21, 2, 1));
+    ASSERT_NE(raw, nullptr);
+    pilot.Next(u"TInsertMatResourceDlg"_s, [](QWidget *w) {
+        auto *d = static_cast<TInsertMatResourceDlg *>(w);
+        d->NameBox()->setFocus();
+        d->NameBox()->lineEdit()->selectAll();
+        TypeText(d->NameBox()->lineEdit(), u"Сталь"_s);
+        if (d->ParentTuneBox()->isChecked())
+            ClickIndicator(d->ParentTuneBox());
+        ClickIndicator(d->WayGroup()->Buttons(0));
+        ClickButton(d, u"OK"_s);
+    });
+    TQivDrawGrid *materialGrid = materials->GetGrids(0);
+    CellMenu(materialGrid, materialGrid->FixedCols(), MaterialRow(materials, raw), u"Добавление статьи ..."_s);
+    ASSERT_EQ(raw->GetCount(), 1);
+    auto *steel = dynamic_cast<TKvorItem *>(raw->GetItems(0));
+    ASSERT_NE(steel, nullptr);
+    EXPECT_EQ(steel->GetName(), u"Сталь"_s);
+    EXPECT_EQ(steel->GetInTotal(), meFORUNIT);
+    CellMenu(materialGrid, materialGrid->FixedCols(), MaterialRow(materials, steel),
+             u"Расход ресурсов по видам продукции"_s);
+    auto *norms = ActiveWindow<TPrimaryGridForm>();
+    ASSERT_NE(norms, nullptr);
+    EXPECT_TRUE(norms->windowTitle().startsWith(u"Планируемый расход ресурсов по видам продукции"_s));
+    {
+        Watch watch(this);
+        Type(norms, norms->Reflectors(0)->Item(), 1, 0, u"2"_s);
+        // Two units of steel for each of the 100 tables made.
+        EXPECT_TRUE(AnyValue(steel, 1, 200.0)) << "steel used";
+        EXPECT_TRUE(watch.Redrawn(materials)) << "materials";
+    }
+
+    // ---- an overhead row under the fixed costs ----
+    auto *costs = Open<TPrimaryGridForm>({u"План"_s, u"Затраты на производство и реализацию"_s});
+    ASSERT_NE(costs, nullptr);
+    TKvorItem *fixed = dynamic_cast<TKvorItem *>(p->SearchObject(21, 4, 0));
+    ASSERT_NE(fixed, nullptr);
+    pilot.Next(u"TPlanExpensesDialog"_s, [](QWidget *d) {
+        auto *name = d->findChild<QComboBox *>(u"cbName"_s);
+        name->setFocus();
+        name->lineEdit()->selectAll();
+        TypeText(name->lineEdit(), u"Аренда цеха"_s);
+        ClickButton(d, u"OK"_s);
+    });
+    const int fixedRows = fixed->GetCount();
+    RowMenu(costs, fixed, u"Добавление статьи ..."_s);
+    ASSERT_EQ(fixed->GetCount(), fixedRows + 1);
+    TKvorItem *rent = nullptr;
+    for (int k = 0; k < fixed->GetCount(); ++k)
+        if (auto *row = dynamic_cast<TKvorItem *>(fixed->GetItems(k)); row && row->GetName() == u"Аренда цеха"_s)
+            rent = row;
+    ASSERT_NE(rent, nullptr);
+    {
+        Watch watch(this);
+        Type(costs, rent, 1, 0, u"30"_s);
+        EXPECT_DOUBLE_EQ(Value(rent, 1, 0), 30000.0);
+        EXPECT_GE(Value(fixed, 1, 0), 30000.0);
+    }
+
+    // ---- one customer from the customers directory, chosen for the tables ----
+    pilot.Next(QString(), [this](QWidget *directory) {
+        pilot.Next(QString(), [](QWidget *card) {
+            TypeIntoFocus(u"Альфа"_s);
+            ClickIndicator(card->findChild<QCheckBox *>(u"cbCustomer"_s));
+            ClickButton(card, u"OK"_s);
+        });
+        ClickButton(directory, u"Добавить..."_s);
+        ClickButton(directory, u"OK"_s);
+    });
+    Choose({u"Справочники"_s, u"Контрагенты ..."_s});
+    pilot.WaitDone();
+    products->grItems->SetRow(RowOf(products, tables));
+    Idle();
+    QTest::mouseClick(products->sbCustomers, Qt::LeftButton);
+    Idle();
+    auto *customers = ActiveWindow<TProdCustomersForm>();
+    ASSERT_NE(customers, nullptr) << WindowTitles().join(u'|').toStdString();
+    pilot.Next(QString(), [](QWidget *picker) {
+        auto *left = picker->findChild<QListWidget *>(u"lbLeft"_s);
+        ASSERT_NE(left, nullptr);
+        const auto found = left->findItems(u"Альфа"_s, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QPoint at = left->visualItemRect(found[0]).center();
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(left->viewport(), Qt::LeftButton, {}, at);
+        ClickButton(picker, u"OK"_s);
+    });
+    QTest::mouseClick(customers->sbCustomers, Qt::LeftButton);
+    pilot.WaitDone();
+    Idle();
+    QStringList names;
+    for (int k = 0; k < customers->ReflexCount(); ++k)
+        names << customers->Reflectors(k)->GetName();
+    EXPECT_TRUE(names.contains(u"Альфа"_s)) << names.join(u'|').toStdString();
+
+    // ---- a fixed asset: a group of equipment, a machine in it bought in the
+    // first period, with its depreciation window ----
+    auto *invest = Open<TInvestForm>({u"План"_s, u"Приобретение основных средств"_s});
+    ASSERT_NE(invest, nullptr);
+    pilot.Next(u"TFundsGroupInsertDlg"_s, [](QWidget *d) {
+        RetypeText(d->findChild<QLineEdit *>(), u"Оборудование"_s);
+        ClickButton(d, u"OK"_s);
+    });
+    RowMenu(invest, invest->Reflectors(1)->Item(), u"Добавление группы ..."_s);
+    const int groupIndex = invest->ReflexCount() - 1;
+    ASSERT_EQ(invest->ReflexCount(), 3);
+    TKvorItem *equipment = invest->Reflectors(groupIndex)->Item();
+    EXPECT_EQ(equipment->GetName(), u"Оборудование"_s);
+    pilot.Next(u"TInsertNewFundsDlg"_s, [](QWidget *d) {
+        RetypeText(d->findChild<QLineEdit *>(u"edName"_s), u"Пресс"_s);
+        auto *years = d->findChild<QSpinBox *>(u"seYears"_s);
+        years->setFocus();
+        years->selectAll();
+        TypeText(years, u"2"_s);
+        ClickButton(d, u"OK"_s);
+    });
+    RowMenu(invest, equipment, u"Добавление статьи ..."_s);
+    ASSERT_EQ(invest->ReflexCount(), 4);
+    TKvorItem *press = invest->Reflectors(3)->Item();
+    EXPECT_EQ(press->GetName(), u"Пресс"_s);
+    {
+        Watch watch(this);
+        Type(invest, press, 1, 0, u"80"_s);
+        EXPECT_TRUE(watch.Redrawn(invest)) << "acquisitions";
+    }
+    auto *depreciation = Open<TPrimaryGridForm>({u"План"_s, u"Амортизационные отчисления"_s});
+    ASSERT_NE(depreciation, nullptr);
+    EXPECT_TRUE(depreciation->isVisible());
+
+    // ---- a loan with its schedule ----
+    auto *loans = Open<TfmLoanAggrements>({u"План"_s, u"Привлечение заемных средств"_s});
+    ASSERT_NE(loans, nullptr);
+    pilot.Next(u"TfmAgreementDlg"_s, [](QWidget *w) {
+        auto *d = static_cast<TfmAgreementDlg *>(w);
+        d->edCreditor->setFocus();
+        TypeText(d->edCreditor, u"Банк"_s);
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(loans->buAdd, Qt::LeftButton);
+    Idle();
+    ASSERT_NE(loans->GetCurrentLoan(), nullptr);
+    {
+        Type(loans, loans->Reflectors(0)->Item(), 1, 0, u"500"_s);
+        // The schedule: interest accrues and the debt is repaid by the end.
+        double repaid = 0, interest = 0;
+        for (int t = 1; t <= p->GetRange(); ++t) {
+            repaid += Value(loans->Reflectors(1)->Item(), t, 0);
+            interest += Value(loans->Reflectors(4)->Item(), t, 0);
+        }
+        EXPECT_GT(interest, 0.0);
+        EXPECT_GT(repaid, 0.0);
+    }
+
+    // ---- a leasing agreement ----
+    auto *leasing = Open<TfmLeasings>({u"План"_s, u"Лизинг"_s});
+    ASSERT_NE(leasing, nullptr);
+    pilot.Next(u"TfmAddOneLeasing"_s, [](QWidget *w) {
+        auto *d = static_cast<TfmOneLeasing *>(w);
+        for (auto [edit, text] : {std::pair{d->edName, u"Станок"_s}, std::pair{d->edCreditor, u"Лизинг-Центр"_s},
+                                  std::pair{d->edObject, u"Станок"_s}, std::pair{d->edCost, u"1200"_s}}) {
+            edit->setFocus();
+            TypeText(edit, text);
+        }
+        QTest::mouseClick(d->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(leasing->buAdd, Qt::LeftButton);
+    Idle();
+    ASSERT_NE(leasing->CurrentLeasing(), nullptr);
+    EXPECT_EQ(leasing->CurrentLeasing()->GetName(), u"Станок"_s);
+    {
+        // The lessor's depreciation rate of the first period: the agreement
+        // recomputes its schedule.
+        Watch watch(this);
+        TypeFigure(leasing->grItems, leasing->ColumnOfLeasingPeriod(1), leasing->grItems->FixedRows() + 2, u"25"_s);
+        Idle();
+        EXPECT_TRUE(watch.Redrawn(leasing)) << "leasing";
+    }
+    EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
+
+}
+
+namespace {
+
+TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAndReopenedIdentical)
+{
+    TProject *p = nullptr;
+    FillProductionPlan(p);
+    if (HasFatalFailure())
+        return;
+    // ---- saved, closed, opened again: every figure as it was ----
+    pilot.ClearSeen();
+    const std::map<QString, std::vector<qint64>> before = Fingerprint(p);
+    SaveVariant();
+    CloseVariant();
+    ASSERT_EQ(Manager()->GetCount(), 0);
+    TProject *again = OpenVariant(u"Бизнес-план"_s);
+    ASSERT_NE(again, nullptr);
+    const std::map<QString, std::vector<qint64>> after = Fingerprint(again);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto &[key, values] : before) {
+        auto it = after.find(key);
+        if (it == after.end()) {
+            ADD_FAILURE() << "row missing after reopening: " << key.toStdString();
+            continue;
+        }
+        EXPECT_EQ(it->second, values) << key.toStdString();
+    }
+    EXPECT_EQ(pilot.Messages(), QStringList{u"Вариант \"Бизнес-план\" успешно сохранен."_s});
+}
+
+} // namespace
