@@ -15,6 +15,7 @@
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
@@ -35,9 +36,17 @@ protected:
         RegisterAssetsViews();
         ViewFixture::SetUp();
         RegisterEcoFixtureClasses();
-        m_plan = std::make_unique<ProductPlan>();
-        m_tables = m_plan->Product(301, u"Столы"_s);
-        m_chairs = m_plan->Product(302, u"Стулья"_s);
+        Build(m_recipe, m_wip);
+    }
+    // The variant of the window: a plan of production unless a derived
+    // fixture says otherwise, computing the work in progress when Wip is set
+    // (the tables keep theirs).
+    void Build(const TVariantRecipe &Recipe, bool Wip)
+    {
+        m_plan = std::make_unique<ProductPlan>(Recipe);
+        // Trade and fact variants keep their products in a plain family of the same number.
+        m_tables = AddPlanProduct(m_plan->v.Family(20), m_plan->root, 301, u"Столы"_s);
+        m_chairs = AddPlanProduct(m_plan->v.Family(20), m_plan->root, 302, u"Стулья"_s);
         EcoVariant &v = m_plan->v;
         auto *materials = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
         auto *raw = v.Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, materials);
@@ -59,6 +68,10 @@ protected:
         m_steel->SetEcoFlags(TEcoFlags{efLOCALTUNING}, true);
         m_steel->SetInTotal(meFORUNIT);
         TProject *project = Project();
+        if (Wip) {
+            project->SetNZPCalculation(true);
+            m_tables->SetEcoFlags(TEcoFlags{efNZP}, true);
+        }
         project->ParseFamilies();
         project->SetInUse(true);
         project->EvaluateAll();
@@ -69,7 +82,8 @@ protected:
     {
         Flush();
         m_manager.reset();
-        m_plan->v.Project = nullptr;
+        if (m_plan)
+            m_plan->v.Project = nullptr;
         m_plan.reset();
         ViewFixture::TearDown();
     }
@@ -81,12 +95,33 @@ protected:
             form->grItems->resize(900, 400);
         return form;
     }
+    int RowOf(TMatNormativesForm *Form, TKvorItem *Product)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->Item() == Product)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    void ExpectSubColumnsOf(int Count)
+    {
+        TMatNormativesForm *form = OpenNorms();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->grItems->HeaderPeriod(), Count);
+        EXPECT_EQ(form->grItems->FixedCols(), Count);
+        EXPECT_EQ(form->grItems->FixedRows(), Count);
+    }
+    static int ColOf(TMatNormativesForm *Form, int P, int S)
+    {
+        return Form->grItems->FixedCols() + (P - 1) * Form->grItems->HeaderPeriod() + S;
+    }
     TDependentItem *Link(TKvorItem *Product)
     {
         return dynamic_cast<TDependentItem *>(FindSlaveLinkedObject(Product, m_steel->GetMasterList()));
     }
     TProject *Project() const { return m_plan->v.Project; }
 
+    TVariantRecipe m_recipe = ProductRecipe();
+    bool m_wip = false;
     std::unique_ptr<ProductPlan> m_plan;
     std::unique_ptr<TViewManager> m_manager;
     TPlanProductItem *m_tables = nullptr, *m_chairs = nullptr;
@@ -255,6 +290,124 @@ TEST_F(MatNormsWindow, TheNormMethodDialogOffersOkOnlyForTheOtherMethod)
     EXPECT_EQ(method, 1);
     ASSERT_GE(m_messages.Count(), 1);
     EXPECT_TRUE(m_messages.Last().Text.startsWith(u"Изменение способа занесения норм расхода полуфабриката \"Заготовка\""_s));
+}
+
+// The same windows on a plan of production computing the work in progress,
+// and on a plan of trade that computes it too.
+class WipNormsWindow : public MatNormsWindow
+{
+protected:
+    WipNormsWindow() { m_wip = true; }
+    // The grid's sub-columns, fixed columns and fixed rows agree, and the columns follow.
+    void ExpectSubColumns(int Count)
+    {
+        TMatNormativesForm *form = OpenNorms();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->grItems->HeaderPeriod(), Count);
+        EXPECT_EQ(form->grItems->FixedCols(), Count);
+        EXPECT_EQ(form->grItems->FixedRows(), Count);
+        EXPECT_EQ(form->grItems->ColCount(), Count + Project()->GetRange() * Count);
+    }
+};
+
+class TradeNormsWindow : public WipNormsWindow
+{
+protected:
+    TradeNormsWindow() { m_recipe = ProductRecipe(etTRADE); }
+};
+
+TEST_F(MatNormsWindow, WithoutWorkInProgressOneSubColumn)
+{
+    ExpectSubColumnsOf(1);
+}
+
+TEST_F(WipNormsWindow, WithWorkInProgressTheCurrentCostsBesideTheNorms)
+{
+    ExpectSubColumns(2);
+}
+
+TEST_F(TradeNormsWindow, ATradePlanNeverShowsTwoSubColumns)
+{
+    ExpectSubColumns(1);
+}
+
+TEST_F(WipNormsWindow, TheComputedSubColumnIsSwitchedAndTheOpeningWorkInProgressTypedAfterCtrlEnter)
+{
+    m_tables->SetData(Cur(40), 0, 6);   // the tables start the plan with work in progress
+    TestViewForm *other = Open(m_manager.get(), 5);
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QApplication::setActiveWindow(form->window());
+    Flush();
+    QString caption;
+    form->GetFixedRowCaption(0, caption);
+    EXPECT_EQ(caption, u"На единицу готов.продук."_s);
+    form->GetFixedRowCaption(1, caption);
+    EXPECT_EQ(caption, u"Текущие затраты"_s);
+
+    // The chairs keep no work in progress: the computed sub-column is locked; F5 switches it.
+    TQivDrawGrid *grid = form->grItems;
+    const int chairs = RowOf(form, m_chairs);
+    ASSERT_GE(chairs, 0);
+    EXPECT_EQ(form->CurrentFactor(), 1);
+    EXPECT_TRUE(EditorOpensIn(grid, ColOf(form, 2, 0), chairs));
+    EXPECT_FALSE(EditorOpensIn(grid, ColOf(form, 2, 1), chairs));
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F5);
+    Flush();
+    EXPECT_EQ(form->CurrentFactor(), 0);
+    EXPECT_TRUE(m_steel->EcoFlagSet(efCALCNORM));
+    EXPECT_FALSE(EditorOpensIn(grid, ColOf(form, 2, 0), chairs));
+    EXPECT_TRUE(EditorOpensIn(grid, ColOf(form, 2, 1), chairs));
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F5);
+    EXPECT_EQ(form->CurrentFactor(), 1);
+    EXPECT_FALSE(m_steel->EcoFlagSet(efCALCNORM));
+
+    // The opening editor serves the tables, whose link computes the work in progress.
+    grid->SetRow(chairs);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(form->edNZP0->isVisible());
+    const int tables = RowOf(form, m_tables);
+    ASSERT_GE(tables, 0);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Up);
+    ASSERT_EQ(grid->Row(), tables);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(form->edNZP0->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->edNZP0);
+    const QString shown = form->edNZP0->text();
+    EXPECT_TRUE(shown == u"0.000"_s || shown == u"0,000"_s) << shown.toStdString();
+    // Escape leaves it unchanged.
+    QTest::keyClick(form->edNZP0, Qt::Key_Escape);
+    EXPECT_FALSE(form->edNZP0->isVisible());
+    EXPECT_EQ(Link(m_tables)->GetValue(0, 6), 0.0);
+
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(form->edNZP0->isVisible());
+    form->edNZP0->selectAll();
+    QTest::keyClicks(form->edNZP0, u"12"_s);
+    const std::size_t before = other->Received.size();
+    QTest::keyClick(form->edNZP0, Qt::Key_Return);
+    EXPECT_FALSE(form->edNZP0->isVisible());
+    EXPECT_EQ(Link(m_tables)->GetValue(0, 6), 12.0);
+    // The variant is recalculated after the key, not inside it.
+    EXPECT_EQ(other->Received.size(), before);
+    Flush();
+    EXPECT_GT(other->Received.size(), before);
+
+    // Ctrl+Alt+J adds the footer of the current row's work in progress.
+    EXPECT_EQ(grid->FooterRowCount(), 0);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(grid->FooterRowCount(), 1);
+    TReflector *footer = form->GetFooterReflectors(0);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->GetName(), u"Затраты в НЗП"_s);
+    Currency opening;
+    footer->GetData(opening, 0, 6);
+    EXPECT_EQ(opening, Cur(12));
+    grid->viewport()->repaint();
+    EXPECT_EQ(m_messages.Unscripted(), 0);
 }
 
 } // namespace
