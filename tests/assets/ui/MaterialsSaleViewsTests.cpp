@@ -12,9 +12,11 @@
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
+#include "views/ViewColors.h"
 #include "views/ViewTestSupport.h"
 
 #include <QAction>
+#include <QImage>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +124,19 @@ TEST_F(MaterialsSaleWindow, ATypedRevenueIsStoredTheFooterShowsTheIncomeAndTheWi
     m_sand->SetFlags(4, true);
     EXPECT_FALSE(EditorOpensIn(grid, revenue, RowOf(form, m_sand)));
     EXPECT_TRUE(EditorOpensIn(grid, revenue, row));
+    // A cell the user cannot type into is laid on the tooltip background before its row paints it.
+    form->show();
+    grid->SetCol(grid->FixedCols());
+    grid->SetRow(RowOf(form, m_steel));
+    Flush();
+    const QImage shot = grid->viewport()->grab().toImage();
+    const auto background = [&](int Col, int Row) {
+        const QRect cell = grid->CellRect(Col, Row);
+        return shot.pixelColor(cell.left() + 2, cell.top() + 2);
+    };
+    const QColor tooltip = ColorToQColor(clInfoBk);
+    EXPECT_EQ(background(revenue + 1, row), tooltip);
+    EXPECT_NE(background(revenue, row), tooltip);
 }
 
 TEST_F(MaterialsSaleWindow, TheChartFactorOffersBothSubColumnsOnlyForOneMarkedRow)

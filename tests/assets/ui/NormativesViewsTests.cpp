@@ -269,6 +269,46 @@ TEST_F(MatNormsWindow, ASemiProductWithoutConsumersStartsWithTheChoiceAndStaysOp
     EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемый расход полуфабрикатов"_s)) << qPrintable(form->windowTitle());
 }
 
+TEST_F(MatNormsWindow, ASemiProductIsNeverOfferedToOneThatGoesIntoIt)
+{
+    TPlanProductItem *blank = m_plan->Product(303, u"Заготовка"_s);
+    blank->SetIsSemiFinishedProduct(true);
+    TPlanProductItem *part = m_plan->Product(304, u"Деталь"_s);
+    part->SetIsSemiFinishedProduct(true);
+    const auto open = [&](TPlanProductItem *Semi, const QString &Tick, QStringList &Offered) {
+        WhenModal<TfmNormChoiceDlg>([&, Tick](TfmNormChoiceDlg *d) {
+            QTreeWidget *tree = d->vtProducts;
+            tree->setFocus();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                Offered << (*it)->text(0);
+                if ((*it)->text(0) == Tick) {
+                    tree->setCurrentItem(*it);
+                    QTest::keyClick(tree, Qt::Key_Space);
+                }
+            }
+            if (d->btnOk->isEnabled())
+                QTest::mouseClick(d->btnOk, Qt::LeftButton);
+            else
+                QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        auto *form = dynamic_cast<TfmSemiProductNormatives *>(FormFromParam(m_manager->Perform(
+            VmOpenZoomView, VkSemiProductNormatives, intptr_t(static_cast<TKvorObject *>(Semi)))));
+        Flush();
+        return form;
+    };
+    // The blank goes into the part.
+    QStringList forBlank;
+    TfmSemiProductNormatives *blankNorms = open(blank, u"Деталь"_s, forBlank);
+    ASSERT_NE(blankNorms, nullptr);
+    EXPECT_EQ(forBlank, (QStringList{u"Столы"_s, u"Стулья"_s, u"Деталь"_s}));
+    ASSERT_EQ(blankNorms->ReflexCount(), 1);
+    EXPECT_EQ(blankNorms->Reflectors(0)->Item(), part);
+    // So the part is never offered the blank: that would close a circle.
+    QStringList forPart;
+    open(part, QString(), forPart);
+    EXPECT_EQ(forPart, (QStringList{u"Столы"_s, u"Стулья"_s}));
+}
+
 TEST_F(MatNormsWindow, TheNormMethodDialogOffersOkOnlyForTheOtherMethod)
 {
     quint8 method = 0;
