@@ -124,7 +124,8 @@ TEST_F(MaterialsSaleWindow, ATypedRevenueIsStoredTheFooterShowsTheIncomeAndTheWi
     m_sand->SetFlags(4, true);
     EXPECT_FALSE(EditorOpensIn(grid, revenue, RowOf(form, m_sand)));
     EXPECT_TRUE(EditorOpensIn(grid, revenue, row));
-    // A cell the user cannot type into is laid on the tooltip background before its row paints it.
+    // The cells the user cannot type into lie on the tooltip background.
+    form->resize(1200, 500);
     form->show();
     grid->SetCol(grid->FixedCols());
     grid->SetRow(RowOf(form, m_steel));
@@ -132,9 +133,10 @@ TEST_F(MaterialsSaleWindow, ATypedRevenueIsStoredTheFooterShowsTheIncomeAndTheWi
     const QImage shot = grid->viewport()->grab().toImage();
     const auto background = [&](int Col, int Row) {
         const QRect cell = grid->CellRect(Col, Row);
-        return shot.pixelColor(cell.left() + 2, cell.top() + 2);
+        return shot.pixelColor(cell.left() + cell.width() / 4, cell.center().y());
     };
     const QColor tooltip = ColorToQColor(clInfoBk);
+    EXPECT_EQ(background(revenue, RowOf(form, m_sand)), tooltip);
     EXPECT_EQ(background(revenue + 1, row), tooltip);
     EXPECT_NE(background(revenue, row), tooltip);
 }
