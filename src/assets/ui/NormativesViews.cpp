@@ -4,6 +4,8 @@
 #include "core/Exceptions.h"
 #include "core/FormatStrings.h"
 #include "core/DataPrecisions.h"
+#include "core/ExportInfos.h"
+#include "core/ExportReflectors.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
@@ -598,6 +600,58 @@ void TExpensesNormativesForm::DrawFixedCol(int ACol, int ARow, const QRect &ARec
     const int m = grItems->Margins();
     canvas->drawText(ARect.adjusted(m, 0, -m, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                      row->FormatData(row->OpeningWip(), 0, kWipIndex));
+}
+
+void TExpensesNormativesForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOPlanEcoForm::FillExportParams(Info);
+    Info.EICaption = LimitExportText(StoredCaption() + u"\n"_s + lbExpenseUnit->text().toLower(), 256);
+    if (grItems->HeaderPeriod() != 2)
+        return;
+    QStringList subNames;
+    for (int k = 0; k < 2; ++k) {
+        QString caption;
+        GetFixedRowCaption(k, caption);
+        subNames << caption;
+    }
+    Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
+    // Of the two fixed columns only the name is a name column.
+    Info.EIFixedCols = 1;
+    Info.EIPreCols = 1;
+    Info.EIOnGetPreNames = [](TExportManager *, int, QString &Text) { Text = u"НЗП на начало"_s; };
+}
+
+void TExpensesNormativesForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    KVOR_ASSERT(R, "Не задан исходный рефлектор");
+    KVOR_ASSERT(ER, "Не задан рефлектор экспорта");
+    const bool wip = grItems->HeaderPeriod() == 2;
+    if (!wip)
+        TIOPlanEcoForm::ExportRow(R, ER);
+    // Under the product groups the rows stand one step further in.
+    const int level = R->Level();
+    const int indent = 2 * std::max(0, level) + (FShowTree && level >= 0 ? 2 : 0);
+    ER->SetNames(0, QString(indent, u' ') + R->GetName());
+    if (!wip)
+        return;
+    ER->SetTextColor(R->Colors(-1, 0));
+    int n = 1;
+    if (auto *norm = dynamic_cast<TResourceNormReflector *>(R)) {
+        ER->SetData(norm->OpeningWip(), n, 0);
+        ER->SetDataType(norm->DataType(kWipIndex), n - 1, 0);
+        ER->SetDataTextColors(n, 0, R->Colors(0, kWipIndex));
+    }
+    for (int c = grItems->FixedCols(); c < grItems->ColCount(); ++c) {
+        const int i = GetDateIndex(c);
+        const int j = GetSubColumn(c);
+        if (j == 0)
+            ++n;
+        Currency value;
+        R->GetDataEx(value, i, j, nullptr, pmNormal);
+        ER->SetData(value, n, j);
+        ER->SetDataType(R->FormatDataType(j, i, pmNormal), n - 1, j);
+        ER->SetDataTextColors(n, j, R->Colors(i, j));
+    }
 }
 
 void TExpensesNormativesForm::DrawFooterCell(int ACol, int, const QRect &ARect)

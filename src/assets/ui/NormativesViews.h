@@ -184,6 +184,10 @@ public:
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
+    // The title names the measure of the norms; with the current costs shown
+    // the opening work in progress goes first, "НЗП на начало".
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
     ~TExpensesNormativesForm() override;
 
 protected:

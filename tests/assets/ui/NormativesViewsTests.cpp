@@ -7,6 +7,7 @@
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/RatesViews.h"
 #include "common/ModalDrivers.h"
+#include "common/RecordingDocuments.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -371,6 +372,33 @@ TEST_F(TradeNormsWindow, ATradePlanNeverShowsTwoSubColumns)
     ExpectSubColumns(1);
 }
 
+TEST_F(WipNormsWindow, TheExportPutsTheOpeningWorkInProgressBeforeThePeriods)
+{
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    m_tables->SetData(Cur(40), 0, 6);   // the tables start the plan with work in progress
+    Link(m_tables)->SetValue(12.0, 0, 6);
+    RecExporter exporter;
+    ASSERT_TRUE(form->ExportToWord(&exporter));
+    ASSERT_FALSE(exporter.Docs.empty());
+    const QString outline = exporter.Docs.front()->Outline().join(u'|');
+    EXPECT_TRUE(outline.contains(u"в количественном выражении на единицу продукции"_s)) << qPrintable(outline);
+    RecTable *table = exporter.Docs.front()->LastTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Fixed, 1);
+    EXPECT_EQ(table->Pre, 1);
+    int tables = -1, heading = -1;
+    for (int r = 0; r < table->RowCount(); ++r) {
+        if (table->CellText(r, 0).trimmed() == u"Столы"_s)
+            tables = r;
+        if (table->CellText(r, 1).trimmed() == u"НЗП на начало"_s)
+            heading = r;
+    }
+    ASSERT_GE(tables, 0);
+    EXPECT_GE(heading, 0);
+    EXPECT_TRUE(table->CellText(tables, 1).startsWith(u"12"_s)) << qPrintable(table->CellText(tables, 1));
+}
+
 TEST_F(WipNormsWindow, TheComputedSubColumnIsSwitchedAndTheOpeningWorkInProgressTypedAfterCtrlEnter)
 {
     m_tables->SetData(Cur(40), 0, 6);   // the tables start the plan with work in progress
@@ -434,6 +462,7 @@ TEST_F(WipNormsWindow, TheComputedSubColumnIsSwitchedAndTheOpeningWorkInProgress
     EXPECT_EQ(other->Received.size(), before);
     Flush();
     EXPECT_GT(other->Received.size(), before);
+    EXPECT_EQ(Link(m_tables)->GetValue(0, 6), 12.0);
 
     // Ctrl+Alt+J adds the footer of the current row's work in progress.
     EXPECT_EQ(grid->FooterRowCount(), 0);
