@@ -397,6 +397,8 @@ void TExpensesNormativesForm::FormCreate()
         btnSelectProduct->setToolTip(u"Подключение/исключение видов работ, услуг"_s);
     FGainSt = project ? dynamic_cast<TKvorItem *>(project->GetGainItem()) : nullptr;
     KVOR_ASSERT(FGainSt != nullptr, "TExpensesNormativesForm.Create");
+    // Norm rows are never marked.
+    grItems->OnRowCanBeMarked = [](TQivCustomGrid *, int, bool &CanMark) { CanMark = false; };
     // The menu follows the cursor: the opening editor's shortcut serves only the rows it may edit.
     auto selected = grItems->OnSelectionChanged;
     grItems->OnSelectionChanged = [this, selected](TQivCustomGrid *Sender, int ACol, int ARow) {
