@@ -357,9 +357,21 @@ protected:
     TradeNormsWindow() { m_recipe = ProductRecipe(etTRADE); }
 };
 
-TEST_F(MatNormsWindow, WithoutWorkInProgressOneSubColumn)
+TEST_F(MatNormsWindow, WithoutWorkInProgressOneSubColumnUntilTheVariantComputesIt)
 {
     ExpectSubColumnsOf(1);
+    // The variant's settings turn the work in progress on: the open window follows.
+    Project()->SetNZPCalculation(true);
+    m_manager->Perform(VmNZPChanged, 0, 0);
+    Flush();
+    ExpectSubColumnsOf(2);
+    TMatNormativesForm *form = OpenNorms();
+    EXPECT_EQ(form->grItems->ColCount(), 2 + Project()->GetRange() * 2);
+    EXPECT_EQ(form->ReflexCount(), 2);
+    Project()->SetNZPCalculation(false);
+    m_manager->Perform(VmNZPChanged, 0, 0);
+    ExpectSubColumnsOf(1);
+    EXPECT_EQ(form->ReflexCount(), 2);
 }
 
 TEST_F(WipNormsWindow, WithWorkInProgressTheCurrentCostsBesideTheNorms)
