@@ -1,8 +1,12 @@
 #include "assets/ui/MaterialsSaleViews.h"
 
+#include "assets/ui/FundsViews.h"
+#include "assets/ui/OPFSaleViews.h"
+#include "core/ExportManagers.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/ViewKinds.h"
+#include "views/GraphicReflectors.h"
 #include "economics/SumMatExpensesItems.h"
 #include "views/ViewRegistry.h"
 
@@ -23,6 +27,11 @@ constexpr int kIncomeField = 60;
 // ---- TMatsSaleReflector ----------------------------------------------------------------------------
 
 int TMatsSaleReflector::ConvertIndex(int J)
+{
+    return SaleField(J);
+}
+
+int TMatsSaleReflector::SaleField(int J)
 {
     switch (J) {
     case 0: return 9;
@@ -150,6 +159,60 @@ void TMaterialsSaleForm::ChangeGraphicFactor()
     grItems->viewport()->update();
     if (ViewLink())
         ViewLink()->SelectionChanged();
+}
+
+int TMaterialsSaleForm::GetGraphicReflectors(TGraphicReflexList *AList)
+{
+    KVOR_ASSERT(AList, "TMaterialsSaleForm.GetGraphicReflectors");
+    TKvorHostObject *project = Project();
+    const QString currency = project ? project->DoGetScaledCurrencyName().toLower() : QString();
+    if (FGRIndex != 2) {
+        const int result = TIOPlanEcoForm::GetGraphicReflectors(AList);
+        if (AList->Count() > 0) {
+            QString caption;
+            GetFixedRowCaption(FGRIndex, caption);
+            AList->SetYUnits(currency);
+            AList->SetMainName(caption);
+        }
+        AList->SubColumn = qint16(FGRIndex);
+        return result;
+    }
+    // Both sub-columns of the one marked row.
+    AList->ParentViewType = ViewType();
+    TReflector *r = FirstMarkedReflector(this);
+    if (!r || !r->Item())
+        return 0;
+    for (int s = 0; s < 2; ++s) {
+        QString caption;
+        GetFixedRowCaption(s, caption);
+        TGraphicReflector *g = AList->AddGraphicReflector();
+        g->SetItem(r->Item());
+        g->SetReflect(r);
+        g->SetAlias(caption);
+        g->SetGraphOwnIndex(s);
+        g->SetGraphDataType(dtCost);
+        // The series read the fields the grid shows: the revenue and the balance value sold.
+        g->SetSelectionIndex(TMatsSaleReflector::SaleField(s));
+    }
+    AList->RangeType = rtInput;
+    AList->SetStateIs(gsMoneyType, true);
+    AList->SubColumn = qint16(FGRIndex);
+    AList->SetMainName(r->Item()->GetName());
+    AList->SetYUnits(currency);
+    InitGraphList(AList);
+    return AList->Count();
+}
+
+void TMaterialsSaleForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOPlanEcoForm::FillExportParams(Info);
+    Info.EIOnGetSubNames = [](TExportMaster *) {
+        return QStringList{u"Выручка от реализации"_s, u"Реализовано по балансовой стоимости"_s};
+    };
+    Info.EIOnFillFooter = [this](TExportMaster *Master) {
+        if (FRootReflector)
+            ExportFooterValues(Master, FRootReflector, LookUpStartIndex(), LookUpStopIndex(), 0);
+    };
 }
 
 void RegisterMaterialsSaleView()

@@ -16,6 +16,8 @@ public:
 
     TTypeEcoData DataType(int) override { return dtCost; }
     int ConvertIndex(int J) override;
+    // The item's field of sub-column J.
+    static int SaleField(int J);
     // Only the revenue is typed, and not into rows the model fills itself (item flag 4).
     bool GetCanEdit(int I, int J) override;
     void GetData(Currency &AData, int I, int J) override;
@@ -58,6 +60,10 @@ public:
     void GetFixedRowCaption(int Index, QString &S) override;
     void GetFirstColCaption(QString &S) override { S = QStringLiteral("Наименование материальных ресурсов"); }
     QString XLCaption() override { return QStringLiteral("Реализация матресурсов"); }
+    // One sub-column of the marked rows, or both sub-columns of the one marked row.
+    int GetGraphicReflectors(TGraphicReflexList *AList) override;
+    // The sub-column captions, and the footer's income under the revenue of each period.
+    void FillExportParams(TExportInfoStruct &Info) override;
     void AfterConstruction() override;
 
 protected:

@@ -4,9 +4,12 @@
 #include "core/Exceptions.h"
 #include "core/FormatStrings.h"
 #include "core/DataPrecisions.h"
+#include "core/ExportInfos.h"
+#include "core/ExportReflectors.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
+#include "core/TextHelpers.h"
 #include "core/ViewKinds.h"
 #include "economics/CostItems.h"
 #include "economics/GainItems.h"
@@ -14,9 +17,12 @@
 #include "economics/PlanProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "views/IOShowUnitForms.h"
+#include "views/PostedMessages.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -45,6 +51,21 @@ bool ByCost(TKvorItem *Row)
 bool ProductionKind(TKvorObject *Project)
 {
     return Project && (Project->GetEntType() == etPRODUCTION || Project->GetEntType() == etAGRO);
+}
+
+// The data kind of the work in progress at the start of the plan (period 0)
+// and, mapped, in each period.
+constexpr int kWipIndex = 6;
+// A product's share of costs left in work in progress, and its opening work in progress.
+constexpr int kWipPercentKind = 23;
+constexpr int kOpeningWipKind = 6;
+
+Currency ItemValue(TKvorItem *Item, int I, int J)
+{
+    Currency c;
+    if (Item)
+        Item->GetData(c, I, J);
+    return c;
 }
 
 } // namespace
@@ -105,6 +126,19 @@ TVarExpenses TResourceNormReflector::OwnerInTotal()
     return owner ? owner->GetInTotal() : veNONE;
 }
 
+bool TResourceNormReflector::GetNZPCalculation()
+{
+    auto *link = dynamic_cast<TProductSlaveItem *>(FMaster);
+    return link && link->GetNZPCalculation();
+}
+
+Currency TResourceNormReflector::OpeningWip()
+{
+    Currency c;
+    GetData(c, 0, kWipIndex);
+    return c;
+}
+
 TTypeEcoData TResourceNormReflector::DataType(int)
 {
     return NormsByCost() ? dtCost : dtNat;
@@ -125,10 +159,27 @@ int TResourceNormReflector::Kind(int I, int J)
     return I == 0 ? J : ConvertIndex(J);
 }
 
-bool TResourceNormReflector::GetCanEdit(int, int)
+bool TResourceNormReflector::GetCanEdit(int I, int J)
 {
     // The norm is the link's: the product's own edit rights do not apply.
-    return FMaster != nullptr;
+    if (!FMaster)
+        return false;
+    auto *form = dynamic_cast<TExpensesNormativesForm *>(Form());
+    TKvorHostObject *project = form && form->ViewLink() ? form->ViewLink()->Project() : nullptr;
+    if (!project || !project->GetNZPCalculation())
+        return true;
+    const int factor = form->CurrentFactor();
+    if (!GetNZPCalculation())
+        return J != factor;
+    TKvorItem *product = GetItem();
+    if (!product || !product->EcoFlagSet(efNZPBYPERCENT))
+        return true;
+    // All the costs stay in work in progress: nothing is computed from the other sub-column.
+    if (ItemValue(product, I, kWipPercentKind) == Currency::FromDouble(100.0))
+        return true;
+    if (J != factor)
+        return true;
+    return I == 1 && factor == 1 && ItemValue(product, 0, kOpeningWipKind) > Currency();
 }
 
 void TResourceNormReflector::GetData(Currency &AData, int I, int J)
@@ -206,6 +257,27 @@ QString TResourceNormReflector::FormatDataForEditor(Currency C, int I, int J)
     return FormatData(C, I, J);
 }
 
+// ---- TNZPFooterReflector ---------------------------------------------------------------------------
+
+TResourceNormReflector *TNZPFooterReflector::CurrentRow()
+{
+    auto *form = dynamic_cast<TExpensesNormativesForm *>(Form());
+    return form ? dynamic_cast<TResourceNormReflector *>(form->InternalGetReflex(form->grItems->Row())) : nullptr;
+}
+
+TTypeEcoData TNZPFooterReflector::DataType(int J)
+{
+    TResourceNormReflector *row = CurrentRow();
+    return row ? row->DataType(J) : dtNone;
+}
+
+void TNZPFooterReflector::GetData(Currency &AData, int I, int J)
+{
+    AData = Currency();
+    if (TResourceNormReflector *row = CurrentRow(); row && (J == 1 || I == 0))
+        row->GetData(AData, I, kWipIndex);
+}
+
 // ---- TfmNormChoiceDlg ------------------------------------------------------------------------------
 
 TfmNormChoiceDlg::TfmNormChoiceDlg(QWidget *parent) : TfmProductChoiceDlg(parent)
@@ -275,6 +347,16 @@ TExpensesNormativesForm::TExpensesNormativesForm(TViewLink *AViewLink, quint16 A
     connect(btnTree, &QToolButton::clicked, this, [this] { btnTreeClick(); });
     connect(sbSort, &QToolButton::clicked, this, [this] { sbSortClick(); });
     connect(btnSelectProduct, &QToolButton::clicked, this, [this] { miSelectProductClick(); });
+    edNZP0 = new QLineEdit(grItems->viewport());
+    edNZP0->setObjectName(u"edNZP0"_s);
+    edNZP0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edNZP0->hide();
+    edNZP0->installEventFilter(this);
+}
+
+TExpensesNormativesForm::~TExpensesNormativesForm()
+{
+    delete FNZPFooter;
 }
 
 void TExpensesNormativesForm::FormCreate()
@@ -286,6 +368,18 @@ void TExpensesNormativesForm::FormCreate()
     TIOPlanEcoForm::FormCreate();
     miSelectProduct = AddMenuAction(u"Подключение/исключение видов продукции ..."_s, QKeySequence(),
                                     [this] { miSelectProductClick(); });
+    miM0 = AddMenuSeparator();
+    miNZP0 = AddMenuAction(u"Затраты в НЗП на начало планирования "_s, QKeySequence(Qt::CTRL | Qt::Key_Return),
+                           [this] { miNZP0Click(); });
+    miNZP0->setToolTip(u"Корректировка данных по затратам в НЗП на начало планирования"_s);
+    miNZP = AddMenuAction(u"Затраты в НЗП"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J), [this] { miNZPClick(); });
+    for (QAction *a : {miM0, miNZP0, miNZP})
+        a->setVisible(false);
+    // The sub-column the model computes is switched here between the norm and the current costs.
+    disconnect(miChangeActiveFactor, &QAction::triggered, nullptr, nullptr);
+    connect(miChangeActiveFactor, &QAction::triggered, this, [this] { RunCommand([this] { miChangeActiveFactorClick(); }); });
+    miChangeActiveFactor->setVisible(false);
+    miChangeActiveFactor->setEnabled(false);
     if (IsReadOnly())
         for (QAction *a : {miCopyStr, miDelStr, miCopyPeriod, miDelPeriod})
             a->setEnabled(false);
@@ -303,6 +397,287 @@ void TExpensesNormativesForm::FormCreate()
         btnSelectProduct->setToolTip(u"Подключение/исключение видов работ, услуг"_s);
     FGainSt = project ? dynamic_cast<TKvorItem *>(project->GetGainItem()) : nullptr;
     KVOR_ASSERT(FGainSt != nullptr, "TExpensesNormativesForm.Create");
+    // Norm rows are never marked.
+    grItems->OnRowCanBeMarked = [](TQivCustomGrid *, int, bool &CanMark) { CanMark = false; };
+    // The menu follows the cursor: the opening editor's shortcut serves only the rows it may edit.
+    auto selected = grItems->OnSelectionChanged;
+    grItems->OnSelectionChanged = [this, selected](TQivCustomGrid *Sender, int ACol, int ARow) {
+        if (selected)
+            selected(Sender, ACol, ARow);
+        CheckMenus(ACol, ARow);
+        if (grItems->FooterRowCount() > 0)
+            grItems->viewport()->update();
+    };
+    ApplyWipColumns();
+}
+
+bool TExpensesNormativesForm::WipMode()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    return ProductionKind(project) && project->GetNZPCalculation();
+}
+
+void TExpensesNormativesForm::ApplyWipColumns()
+{
+    TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
+    if (!ProductionKind(project))
+        return;
+    const int wanted = WipMode() ? 2 : 1;
+    if (grItems->HeaderPeriod() != wanted) {
+        grItems->SetHeaderPeriod(wanted);
+        grItems->SetFixedCols(wanted);
+        grItems->SetFixedRows(wanted);
+        QString test;
+        if (wanted == 2)
+            test = u"000000000.000 "_s;
+        else
+            TIOPlanEcoForm::GetTestString(test);
+        SetTestString(test);
+        InitColCount();
+        UpdateRowCount();
+    }
+    if (wanted == 1 && grItems->FooterRowCount() > 0)
+        grItems->SetFooterRowCount(0);
+    CheckMenus(grItems->Col(), grItems->Row());
+}
+
+void TExpensesNormativesForm::InitGrid()
+{
+    TIOPlanEcoForm::InitGrid();
+    if (grItems->HeaderPeriod() == 2)
+        edNZP0->resize(grItems->ColWidths(1), edNZP0->height());
+}
+
+void TExpensesNormativesForm::CalcFixedRowHeights()
+{
+    if (grItems->HeaderPeriod() == 2)
+        grItems->SetRowHeights(0, 26);
+}
+
+void TExpensesNormativesForm::GetFixedRowCaption(int Index, QString &S)
+{
+    if (Index == 0)
+        S = !FRootSt || FRootSt->GetInTotal() != meFORUNIT ? u"На готовую продукцию"_s : u"На единицу готов.продук."_s;
+    else if (Index == 1)
+        S = u"Текущие затраты"_s;
+    else
+        S.clear();
+}
+
+int TExpensesNormativesForm::GetCurrentFactor()
+{
+    if (!WipMode() || !FRootSt)
+        return -1;
+    return FRootSt->EcoFlagSet(efCALCNORM) ? 0 : 1;
+}
+
+void TExpensesNormativesForm::SetCurrentFactor(int Value)
+{
+    if (Value > 1 || Value < 0 || !FRootSt)
+        return;
+    const bool wasModified = FRootSt->GetModified();
+    FRootSt->SetEcoFlags(TEcoFlags{efCALCNORM}, Value == 0);
+    if (FRootSt->GetModified() && !wasModified && FRootReflector) {
+        TKvorHostObject *project = ViewLink()->Project();
+        ItemChanged(FRootReflector, 1, project ? project->GetRange() : 1);
+    }
+    grItems->viewport()->update();
+}
+
+void TExpensesNormativesForm::miChangeActiveFactorClick()
+{
+    if (grItems->HeaderPeriod() != 2)
+        return;
+    SetCurrentFactor(GetCurrentFactor() == 0 ? 1 : 0);
+}
+
+void TExpensesNormativesForm::miNZP0Click()
+{
+    auto *row = dynamic_cast<TResourceNormReflector *>(InternalGetReflex(grItems->Row()));
+    if (!row || grItems->HeaderPeriod() != 2)
+        return;
+    edNZP0->setGeometry(grItems->CellRect(1, grItems->Row()));
+    edNZP0->setText(Format(u"%.3f"_s, {row->OpeningWip().ToDouble()}));
+    edNZP0->show();
+    edNZP0->setFocus(Qt::OtherFocusReason);
+    edNZP0->selectAll();
+}
+
+bool TExpensesNormativesForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == edNZP0) {
+        if (Event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(Event);
+            if (key->key() == Qt::Key_Escape) {
+                grItems->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                !key->modifiers().testFlag(Qt::ControlModifier)) {
+                grItems->setFocus(Qt::OtherFocusReason);
+                RunCommand([this] { StoreOpeningWip(); });
+                return true;
+            }
+        } else if (Event->type() == QEvent::FocusOut) {
+            edNZP0->hide();
+        }
+    }
+    return TIOPlanEcoForm::eventFilter(Watched, Event);
+}
+
+void TExpensesNormativesForm::StoreOpeningWip()
+{
+    auto *row = dynamic_cast<TResourceNormReflector *>(InternalGetReflex(grItems->Row()));
+    Currency value;
+    if (!row || TextToCurrency(value, edNZP0->text()) != 0)
+        return;
+    row->SetData(value, 0, kWipIndex);
+    grItems->viewport()->update();
+    // The variant is recalculated once the key that stored the value is done with.
+    PostMessageTo(this, VmRecalcRequest, 0, 0);
+}
+
+void TExpensesNormativesForm::miNZPClick()
+{
+    if (!WipMode() || grItems->FooterRowCount() > 0 || !FRootSt)
+        return;
+    if (!FNZPFooter)
+        FNZPFooter = new TNZPFooterReflector(FRootSt, this, u"Затраты в НЗП"_s);
+    grItems->SetFooterRowCount(1);
+    grItems->viewport()->update();
+}
+
+TReflector *TExpensesNormativesForm::GetFooterReflectors(int I)
+{
+    return I < grItems->FooterRowCount() ? FNZPFooter : nullptr;
+}
+
+void TExpensesNormativesForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
+{
+    if (ACol == 1 && grItems->FixedCols() == 2) {
+        if (QPainter *canvas = GridCanvas())
+            canvas->drawText(ARect, Qt::AlignCenter | Qt::TextSingleLine, u"НЗП"_s);
+        return;
+    }
+    TIOPlanEcoForm::DrawFixedColText(ACol, ARow, ARect);
+}
+
+void TExpensesNormativesForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas || grItems->HeaderPeriod() != 2) {
+        TIOPlanEcoForm::DrawFixedRow(ACol, ARow, ARect);
+        return;
+    }
+    if (ACol == 1) {
+        if (ARow == 0)
+            canvas->drawText(ARect, Qt::AlignCenter | Qt::TextSingleLine, u"на начало"_s);
+        return;
+    }
+    if (ARow == 0 && ACol >= grItems->FixedCols()) {
+        // The sub-column the model computes is headed in bold.
+        QString text;
+        const int sub = GetSubColumn(ACol);
+        GetFixedRowCaption(sub, text);
+        QFont font = canvas->font();
+        font.setBold(sub == GetCurrentFactor());
+        canvas->setFont(font);
+        const int half = GridMargins() / 2;
+        canvas->drawText(ARect.adjusted(half, 0, -half, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
+        return;
+    }
+    TIOPlanEcoForm::DrawFixedRow(ACol, ARow, ARect);
+}
+
+void TExpensesNormativesForm::DrawFixedCol(int ACol, int ARow, const QRect &ARect)
+{
+    if (ACol != 1 || grItems->FixedCols() != 2) {
+        TIOPlanEcoForm::DrawFixedCol(ACol, ARow, ARect);
+        return;
+    }
+    auto *row = dynamic_cast<TResourceNormReflector *>(InternalGetReflex(ARow));
+    QPainter *canvas = GridCanvas();
+    if (!row || !canvas)
+        return;
+    const int m = grItems->Margins();
+    canvas->drawText(ARect.adjusted(m, 0, -m, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                     row->FormatData(row->OpeningWip(), 0, kWipIndex));
+}
+
+void TExpensesNormativesForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOPlanEcoForm::FillExportParams(Info);
+    Info.EICaption = LimitExportText(StoredCaption() + u"\n"_s + lbExpenseUnit->text().toLower(), 256);
+    if (grItems->HeaderPeriod() != 2)
+        return;
+    QStringList subNames;
+    for (int k = 0; k < 2; ++k) {
+        QString caption;
+        GetFixedRowCaption(k, caption);
+        subNames << caption;
+    }
+    Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
+    // Of the two fixed columns only the name is a name column.
+    Info.EIFixedCols = 1;
+    Info.EIPreCols = 1;
+    Info.EIOnGetPreNames = [](TExportManager *, int, QString &Text) { Text = u"НЗП на начало"_s; };
+}
+
+void TExpensesNormativesForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    KVOR_ASSERT(R, "Не задан исходный рефлектор");
+    KVOR_ASSERT(ER, "Не задан рефлектор экспорта");
+    const bool wip = grItems->HeaderPeriod() == 2;
+    if (!wip)
+        TIOPlanEcoForm::ExportRow(R, ER);
+    // Under the product groups the rows stand one step further in.
+    const int level = R->Level();
+    const int indent = 2 * std::max(0, level) + (FShowTree && level >= 0 ? 2 : 0);
+    ER->SetNames(0, QString(indent, u' ') + R->GetName());
+    if (!wip)
+        return;
+    ER->SetTextColor(R->Colors(-1, 0));
+    int n = 1;
+    if (auto *norm = dynamic_cast<TResourceNormReflector *>(R)) {
+        ER->SetData(norm->OpeningWip(), n, 0);
+        ER->SetDataType(norm->DataType(kWipIndex), n - 1, 0);
+        ER->SetDataTextColors(n, 0, R->Colors(0, kWipIndex));
+    }
+    for (int c = grItems->FixedCols(); c < grItems->ColCount(); ++c) {
+        const int i = GetDateIndex(c);
+        const int j = GetSubColumn(c);
+        if (j == 0)
+            ++n;
+        Currency value;
+        R->GetDataEx(value, i, j, nullptr, pmNormal);
+        ER->SetData(value, n, j);
+        ER->SetDataType(R->FormatDataType(j, i, pmNormal), n - 1, j);
+        ER->SetDataTextColors(n, j, R->Colors(i, j));
+    }
+}
+
+void TExpensesNormativesForm::DrawFooterCell(int ACol, int, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas || !FNZPFooter)
+        return;
+    const int m = grItems->Margins();
+    const QRect rect = ARect.adjusted(m, 0, -m, 0);
+    if (ACol == 0) {
+        canvas->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, FNZPFooter->GetName());
+        return;
+    }
+    TResourceNormReflector *row = FNZPFooter->CurrentRow();
+    if (!row)
+        return;
+    Currency value;
+    if (ACol == 1)
+        value = row->OpeningWip();
+    else if (GetSubColumn(ACol) == 1)
+        FNZPFooter->GetData(value, GetDateIndex(ACol), 1);
+    else
+        return;
+    canvas->drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, row->FormatData(value, 0, kWipIndex));
 }
 
 void TExpensesNormativesForm::AfterConstruction()
@@ -320,6 +695,22 @@ bool TExpensesNormativesForm::HandleMessage(TMessage &M)
     case VmSetRootItem:
         SetRootItem(dynamic_cast<TKvorItem *>(reinterpret_cast<TKvorObject *>(M.LParam)));
         return true;
+    case VmReflectorFreed:
+        // The footer goes with its item.
+        if (FNZPFooter && reinterpret_cast<TReflector *>(M.LParam) == FNZPFooter) {
+            FNZPFooter = nullptr;
+            grItems->SetFooterRowCount(0);
+            return true;
+        }
+        break;
+    case VmRecalcRequest:
+        if (TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr)
+            ViewLink()->RecalcProject(FamilyNo(), 0, project->GetRange());
+        return true;
+    case VmNZPChanged:
+        ApplyWipColumns();
+        Reinit();
+        break;
     case VmRootItemChanged:
         if (FRootSt && reinterpret_cast<TKvorObject *>(M.LParam) == FRootSt) {
             UpdateUnitLabel();
@@ -592,6 +983,18 @@ void TExpensesNormativesForm::CheckMenus(int ACol, int ARow)
     TIOPlanEcoForm::CheckMenus(ACol, ARow);
     if (miSelectProduct)
         miSelectProduct->setEnabled(FRootSt && !IsReadOnly());
+    if (!miNZP0)
+        return;
+    const bool two = grItems->HeaderPeriod() == 2;
+    miChangeActiveFactor->setVisible(two);
+    miChangeActiveFactor->setEnabled(two && !IsReadOnly());
+    miM0->setVisible(two);
+    miNZP0->setVisible(two);
+    auto *row = dynamic_cast<TResourceNormReflector *>(InternalGetReflex(ARow));
+    miNZP0->setEnabled(two && !IsReadOnly() && row && row->GetNZPCalculation() &&
+                       ItemValue(row->GetItem(), 0, kOpeningWipKind) != Currency());
+    miNZP->setVisible(two);
+    miNZP->setEnabled(two && grItems->FooterRowCount() == 0);
 }
 
 // ---- TMatNormativesForm ----------------------------------------------------------------------------

@@ -57,6 +57,10 @@ public:
     virtual bool NormsByCost();
     // Whether the norms are given per unit of each product (meFORUNIT).
     virtual TVarExpenses OwnerInTotal();
+    // Whether the link computes the work in progress of its product.
+    bool GetNZPCalculation();
+    // The link's work in progress at the start of the plan.
+    Currency OpeningWip();
 
     TTypeEcoData DataType(int J) override;
     int ConvertIndex(int J) override;
@@ -77,6 +81,21 @@ private:
     void EvaluateOwner(int FromIndex, int ToIndex);
 
     TDependentItem *FMaster = nullptr;
+};
+
+// The footer "Затраты в НЗП": the work in progress of the current norm row,
+// under the current costs of each period.
+class TNZPFooterReflector : public TPlanEcoReflector
+{
+public:
+    using TPlanEcoReflector::TPlanEcoReflector;
+    const char *ClassName() const override { return "TNZPFooterReflector"; }
+
+    TTypeEcoData DataType(int J) override;
+    bool GetCanEdit(int, int) override { return false; }
+    void GetData(Currency &AData, int I, int J) override;
+    int GetLevel() override { return -1; }
+    TResourceNormReflector *CurrentRow();
 };
 
 // The product check list of a norms window, with a title naming the resource.
@@ -111,6 +130,11 @@ public:
     QToolButton *btnSelectProduct = nullptr;
     QLabel *lbExpenseUnit = nullptr;
     QAction *miSelectProduct = nullptr;
+    // The editor of the opening work in progress of a norm row (Ctrl+Enter).
+    QLineEdit *edNZP0 = nullptr;
+    QAction *miM0 = nullptr;
+    QAction *miNZP0 = nullptr;
+    QAction *miNZP = nullptr;
 
     TKvorItem *RootItem() const { return FRootSt; }
     bool ShowTree() const { return FShowTree; }
@@ -130,7 +154,16 @@ public:
     virtual TReflector *CreateRootRow(TKvorItem *Root);
 
     void UpdateItemList();
+    // Production and agricultural plans that compute the work in progress
+    // show the current costs beside the norms: two sub-columns, the opening
+    // work in progress in a second fixed column and the root row in a second
+    // fixed row.
+    bool WipMode();
     void miSelectProductClick();
+    // Switches the computed sub-column between the norm (0) and the current costs (1).
+    void miChangeActiveFactorClick();
+    void miNZP0Click();
+    void miNZPClick();
     void sbSortClick();
     void btnTreeClick();
     void btnShowUnitClick();
@@ -141,10 +174,30 @@ public:
     int AfterValueTyped(TReflector *R, int P, int S) override;
     void GetShortSheetName(QString &S) override { S = QStringLiteral("Нормы_расхода"); }
     void CheckMenus(int ACol, int ARow) override;
+    int GetCurrentFactor() override;
+    void SetCurrentFactor(int Value) override;
+    void GetFixedRowCaption(int Index, QString &S) override;
+    TReflector *GetFooterReflectors(int I) override;
+    void InitGrid() override;
+    void CalcFixedRowHeights() override;
+    void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
+    // The title names the measure of the norms; with the current costs shown
+    // the opening work in progress goes first, "НЗП на начало".
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
+    ~TExpensesNormativesForm() override;
 
 protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Sets the sub-columns, fixed columns and fixed rows for the variant's work-in-progress setting.
+    void ApplyWipColumns();
+    void StoreOpeningWip();
+    TNZPFooterReflector *FNZPFooter = nullptr;
     void UpdateUnitLabel();
     void AddTreeRows(TKvorItem *Parent);
     bool HasLinkBelow(TKvorItem *Item);

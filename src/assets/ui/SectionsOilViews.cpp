@@ -1,5 +1,6 @@
 #include "assets/ui/SectionsOilViews.h"
 
+#include "core/ExportReflectors.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
@@ -10,6 +11,7 @@
 #include "views/ViewRegistry.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +120,7 @@ TOilSectionsForm::TOilSectionsForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOCanInsertForm(AViewLink, AViewType, u"Коэффициенты выработанности участков добычи  нефти"_s, 2, 1)
 {
     SetFamilyNo(21);
+    grItems->SetFixedCols(2);
     miInsert->setText(u"Добавление участка ..."_s);
     miRename->setText(u"Переименование участка ..."_s);
     miDelete->setText(u"Удаление участка ..."_s);
@@ -126,6 +129,7 @@ TOilSectionsForm::TOilSectionsForm(TViewLink *AViewLink, quint16 AViewType)
 void TOilSectionsForm::FormCreate()
 {
     TIOCanInsertForm::FormCreate();
+    SetLimit(232);
     grItems->SetShowIndicator(false);
     for (QAction *a : {miChangeActiveFactor, miCopyPeriod, miGraphicDivider, miChangeGraphicIndex}) {
         if (!a)
@@ -135,6 +139,100 @@ void TOilSectionsForm::FormCreate()
     }
     miDelPeriod->setVisible(true);
     miDelPeriod->setEnabled(false);
+}
+
+namespace {
+
+const QString kSectionsCaption = QStringLiteral("Участки добычи нефти");
+
+} // namespace
+
+void TOilSectionsForm::InitGrid()
+{
+    TIOCanInsertForm::InitGrid();
+    grItems->SetColWidths(1, grItems->ColWidths(0));
+}
+
+void TOilSectionsForm::CalcFixedRowHeights()
+{
+    grItems->SetRowHeights(0, 2 * grItems->fontMetrics().height() + GridMargins());
+}
+
+void TOilSectionsForm::DrawFixedColText(int ACol, int, const QRect &ARect)
+{
+    QPainter *canvas = GridCanvas();
+    if (!canvas)
+        return;
+    if (ACol < 2) {
+        QString text = kSectionsCaption;
+        if (ACol == 0)
+            GetFirstColCaption(text);
+        canvas->drawText(ARect, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, text);
+        return;
+    }
+    TIOCanInsertForm::DrawFixedColText(ACol, 0, ARect);
+}
+
+void TOilSectionsForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
+{
+    // The name columns are headed above; the sub-columns here, word-wrapped.
+    if (ACol < grItems->FixedCols())
+        return;
+    TIOCanInsertForm::DrawFixedRow(ACol, ARow, ARect);
+}
+
+void TOilSectionsForm::DrawFixedCol(int ACol, int ARow, const QRect &ARect)
+{
+    TReflector *r = RowReflector(ARow);
+    QPainter *canvas = GridCanvas();
+    if (!r || !canvas)
+        return;
+    const bool section = dynamic_cast<TSectionReflector *>(r) != nullptr;
+    if ((ACol == 1) != section)
+        return;
+    const int m = grItems->Margins();
+    r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), -1, 0);
+}
+
+std::unique_ptr<TExportManager> TOilSectionsForm::CreateExportManager(TKvorObject *AOwner)
+{
+    return std::make_unique<TOilExportManager>(AOwner);
+}
+
+void TOilSectionsForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIOCanInsertForm::FillExportParams(Info);
+    QStringList subNames;
+    for (int k = 0; k < grItems->HeaderPeriod(); ++k) {
+        QString caption;
+        GetFixedRowCaption(k, caption);
+        subNames << caption;
+    }
+    Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
+    QString first;
+    GetFirstColCaption(first);
+    Info.EIOnGetFixedNames = [first](TExportMaster *) { return QStringList{first, kSectionsCaption}; };
+}
+
+void TOilSectionsForm::ExportRow(TReflector *R, TExportReflector *ER)
+{
+    TIOCanInsertForm::ExportRow(R, ER);
+    if (!ER || !dynamic_cast<TSectionReflector *>(R))
+        return;
+    // A section's name goes to the second name column.
+    ER->SetNames(1, R->GetName());
+    ER->SetNames(0, QString());
+}
+
+TOilExportManager::TOilExportManager(TKvorObject *AOwner) : TSheetExportManager(AOwner)
+{
+    OnGetNameAlignment = [](TSheetExportManager *, int, int &N) { N = 0; };
+    SetBeforeFillTable([](TExportManager *, IRTFTable *Table) {
+        if (!Table)
+            return;
+        Table->SetFixedColWidth(0, 45);
+        Table->SetFixedColWidth(1, 45);
+    });
 }
 
 void TOilSectionsForm::AfterConstruction()

@@ -4,6 +4,7 @@
 // with the depletion coefficient and the quantity of oil of every period,
 // and the dialog that names a section.
 
+#include "core/ExportManagers.h"
 #include "views/CustomChangedDlgs.h"
 #include "views/IOPlanEcoForms.h"
 
@@ -69,12 +70,30 @@ public:
     void RenameCurrentItem() override;
     void CheckMenus(int ACol, int ARow) override;
     void AfterConstruction() override;
+    // Two name columns of one width: a kind's name in the first, a section's in the second.
+    void InitGrid() override;
+    void CalcFixedRowHeights() override;
+    void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+    void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
+    void FillExportParams(TExportInfoStruct &Info) override;
+    void ExportRow(TReflector *R, TExportReflector *ER) override;
 
 protected:
     void FormCreate() override;
 
 private:
     TKvorItem *FTotalItem = nullptr;
+};
+
+// The export of the sections window: the names left-aligned, the two name
+// columns of a document 45 wide.
+class TOilExportManager : public TSheetExportManager
+{
+public:
+    explicit TOilExportManager(TKvorObject *AOwner = nullptr);
+    const char *ClassName() const override { return "TOilExportManager"; }
 };
 
 void RegisterOilSectionsView();

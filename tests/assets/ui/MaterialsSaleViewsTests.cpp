@@ -6,13 +6,17 @@
 // offers both sub-columns only for one marked row.
 #include "assets/ui/MaterialsSaleViews.h"
 #include "assets/ui/RatesViews.h"
+#include "common/RecordingSheets.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/ProductPlanFixtures.h"
+#include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
+#include "views/ViewColors.h"
 #include "views/ViewTestSupport.h"
 
 #include <QAction>
+#include <QImage>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +124,21 @@ TEST_F(MaterialsSaleWindow, ATypedRevenueIsStoredTheFooterShowsTheIncomeAndTheWi
     m_sand->SetFlags(4, true);
     EXPECT_FALSE(EditorOpensIn(grid, revenue, RowOf(form, m_sand)));
     EXPECT_TRUE(EditorOpensIn(grid, revenue, row));
+    // The cells the user cannot type into lie on the tooltip background.
+    form->resize(1200, 500);
+    form->show();
+    grid->SetCol(grid->FixedCols());
+    grid->SetRow(RowOf(form, m_steel));
+    Flush();
+    const QImage shot = grid->viewport()->grab().toImage();
+    const auto background = [&](int Col, int Row) {
+        const QRect cell = grid->CellRect(Col, Row);
+        return shot.pixelColor(cell.left() + cell.width() / 4, cell.center().y());
+    };
+    const QColor tooltip = ColorToQColor(clInfoBk);
+    EXPECT_EQ(background(revenue, RowOf(form, m_sand)), tooltip);
+    EXPECT_EQ(background(revenue + 1, row), tooltip);
+    EXPECT_NE(background(revenue, row), tooltip);
 }
 
 TEST_F(MaterialsSaleWindow, TheChartFactorOffersBothSubColumnsOnlyForOneMarkedRow)
@@ -150,8 +169,66 @@ TEST_F(MaterialsSaleWindow, TheChartFactorOffersBothSubColumnsOnlyForOneMarkedRo
     form->miChangeGraphicIndex->trigger();
     form->miChangeGraphicIndex->trigger();
     ASSERT_EQ(form->GraphicIndex(), 2);
+    // The chart of the one marked row: its revenue and its balance value sold, in money.
+    m_steel->SetData(Cur(70), 2, 9);
+    TGraphicReflexList both;
+    ASSERT_EQ(int(form->Perform(VmFillGraphicList, 0, intptr_t(&both))), 2);
+    ASSERT_EQ(both.Count(), 2);
+    EXPECT_EQ(both.MainName(), m_steel->GetName());
+    EXPECT_EQ(both.SubColumn, 2);
+    EXPECT_EQ(both.Items(0)->GetName(), u"Выручка от реализации"_s);
+    EXPECT_EQ(both.Items(1)->GetName(), u"Реализовано по балансовой стоимости"_s);
+    EXPECT_EQ(both.Items(0)->GetDisplayValue(2), Cur(70));
+    Currency balance;
+    form->Reflectors(0)->GetData(balance, 2, 1);
+    EXPECT_EQ(both.Items(1)->GetDisplayValue(2), balance);   // as the grid shows it
+
     form->grItems->SetSelectedRows(form->grItems->FixedRows() + 1, true);
     EXPECT_EQ(form->GraphicIndex(), 0);
+    // Several rows: the sub-column's series, named by its caption.
+    TGraphicReflexList revenue;
+    form->Perform(VmFillGraphicList, 0, intptr_t(&revenue));
+    EXPECT_EQ(revenue.MainName(), u"Выручка от реализации"_s);
+    EXPECT_EQ(revenue.SubColumn, 0);
+}
+
+TEST_F(MaterialsSaleWindow, ALossFromTheSaleShowsNoIncomeOnScreenAndInTheExport)
+{
+    TMaterialsSaleForm *form = OpenSale();
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    TypeInCell(grid, grid->FixedCols() + 2, RowOf(form, m_steel), u"100"_s);   // period 2
+    Flush();
+    // Period 3 sells at a loss.
+    auto *root = dynamic_cast<TSumMatExpensesItem *>(Project()->SearchObject(21, 2, 91));
+    ASSERT_NE(root, nullptr);
+    root->SetSaleCostValue(3, Cur(40));
+    root->SetSaleSumValue(3, Cur(90));
+    Currency loss;
+    root->GetData(loss, 3, 60);
+    ASSERT_LT(loss, Currency());
+    TReflector *footer = form->GetFooterReflectors(0);
+    ASSERT_NE(footer, nullptr);
+    Currency shown;
+    footer->GetData(shown, 3, 0);
+    EXPECT_EQ(shown, Currency());
+
+    // The exported footer: its name and the income of each period under the revenue.
+    RecordingSheetExporter exporter;
+    ASSERT_TRUE(form->ExportToExcel(&exporter));
+    const RecordingSheet *sheet = exporter.SheetAt(0);
+    ASSERT_NE(sheet, nullptr);
+    int footerRow = -1;
+    for (const auto &[key, cell] : sheet->Cells)
+        if (key.second == 1 && cell.Text.trimmed() == u"Доход от реализации"_s)
+            footerRow = key.first;
+    ASSERT_GT(footerRow, 0);
+    QStringList values;
+    for (int c = 2; c <= 8; ++c)
+        values << sheet->Text(footerRow, c).trimmed();
+    EXPECT_TRUE(values.contains(u"100"_s) || values.contains(u"100,00"_s) || values.contains(u"100.00"_s))
+        << qPrintable(values.join(u'|'));
+    EXPECT_FALSE(values.join(u'|').contains(u'-')) << qPrintable(values.join(u'|'));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/RatesViews.h"
 #include "common/ModalDrivers.h"
+#include "common/RecordingDocuments.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -15,6 +16,7 @@
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
@@ -35,9 +37,17 @@ protected:
         RegisterAssetsViews();
         ViewFixture::SetUp();
         RegisterEcoFixtureClasses();
-        m_plan = std::make_unique<ProductPlan>();
-        m_tables = m_plan->Product(301, u"Столы"_s);
-        m_chairs = m_plan->Product(302, u"Стулья"_s);
+        Build(m_recipe, m_wip);
+    }
+    // The variant of the window: a plan of production unless a derived
+    // fixture says otherwise, computing the work in progress when Wip is set
+    // (the tables keep theirs).
+    void Build(const TVariantRecipe &Recipe, bool Wip)
+    {
+        m_plan = std::make_unique<ProductPlan>(Recipe);
+        // Trade and fact variants keep their products in a plain family of the same number.
+        m_tables = AddPlanProduct(m_plan->v.Family(20), m_plan->root, 301, u"Столы"_s);
+        m_chairs = AddPlanProduct(m_plan->v.Family(20), m_plan->root, 302, u"Стулья"_s);
         EcoVariant &v = m_plan->v;
         auto *materials = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
         auto *raw = v.Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, materials);
@@ -59,6 +69,10 @@ protected:
         m_steel->SetEcoFlags(TEcoFlags{efLOCALTUNING}, true);
         m_steel->SetInTotal(meFORUNIT);
         TProject *project = Project();
+        if (Wip) {
+            project->SetNZPCalculation(true);
+            m_tables->SetEcoFlags(TEcoFlags{efNZP}, true);
+        }
         project->ParseFamilies();
         project->SetInUse(true);
         project->EvaluateAll();
@@ -69,7 +83,8 @@ protected:
     {
         Flush();
         m_manager.reset();
-        m_plan->v.Project = nullptr;
+        if (m_plan)
+            m_plan->v.Project = nullptr;
         m_plan.reset();
         ViewFixture::TearDown();
     }
@@ -81,12 +96,33 @@ protected:
             form->grItems->resize(900, 400);
         return form;
     }
+    int RowOf(TMatNormativesForm *Form, TKvorItem *Product)
+    {
+        for (int k = 0; k < Form->ReflexCount(); ++k)
+            if (Form->Reflectors(k)->Item() == Product)
+                return Form->grItems->FixedRows() + k;
+        return -1;
+    }
+    void ExpectSubColumnsOf(int Count)
+    {
+        TMatNormativesForm *form = OpenNorms();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->grItems->HeaderPeriod(), Count);
+        EXPECT_EQ(form->grItems->FixedCols(), Count);
+        EXPECT_EQ(form->grItems->FixedRows(), Count);
+    }
+    static int ColOf(TMatNormativesForm *Form, int P, int S)
+    {
+        return Form->grItems->FixedCols() + (P - 1) * Form->grItems->HeaderPeriod() + S;
+    }
     TDependentItem *Link(TKvorItem *Product)
     {
         return dynamic_cast<TDependentItem *>(FindSlaveLinkedObject(Product, m_steel->GetMasterList()));
     }
     TProject *Project() const { return m_plan->v.Project; }
 
+    TVariantRecipe m_recipe = ProductRecipe();
+    bool m_wip = false;
     std::unique_ptr<ProductPlan> m_plan;
     std::unique_ptr<TViewManager> m_manager;
     TPlanProductItem *m_tables = nullptr, *m_chairs = nullptr;
@@ -234,6 +270,46 @@ TEST_F(MatNormsWindow, ASemiProductWithoutConsumersStartsWithTheChoiceAndStaysOp
     EXPECT_TRUE(form->windowTitle().startsWith(u"Планируемый расход полуфабрикатов"_s)) << qPrintable(form->windowTitle());
 }
 
+TEST_F(MatNormsWindow, ASemiProductIsNeverOfferedToOneThatGoesIntoIt)
+{
+    TPlanProductItem *blank = m_plan->Product(303, u"Заготовка"_s);
+    blank->SetIsSemiFinishedProduct(true);
+    TPlanProductItem *part = m_plan->Product(304, u"Деталь"_s);
+    part->SetIsSemiFinishedProduct(true);
+    const auto open = [&](TPlanProductItem *Semi, const QString &Tick, QStringList &Offered) {
+        WhenModal<TfmNormChoiceDlg>([&, Tick](TfmNormChoiceDlg *d) {
+            QTreeWidget *tree = d->vtProducts;
+            tree->setFocus();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                Offered << (*it)->text(0);
+                if ((*it)->text(0) == Tick) {
+                    tree->setCurrentItem(*it);
+                    QTest::keyClick(tree, Qt::Key_Space);
+                }
+            }
+            if (d->btnOk->isEnabled())
+                QTest::mouseClick(d->btnOk, Qt::LeftButton);
+            else
+                QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        auto *form = dynamic_cast<TfmSemiProductNormatives *>(FormFromParam(m_manager->Perform(
+            VmOpenZoomView, VkSemiProductNormatives, intptr_t(static_cast<TKvorObject *>(Semi)))));
+        Flush();
+        return form;
+    };
+    // The blank goes into the part.
+    QStringList forBlank;
+    TfmSemiProductNormatives *blankNorms = open(blank, u"Деталь"_s, forBlank);
+    ASSERT_NE(blankNorms, nullptr);
+    EXPECT_EQ(forBlank, (QStringList{u"Столы"_s, u"Стулья"_s, u"Деталь"_s}));
+    ASSERT_EQ(blankNorms->ReflexCount(), 1);
+    EXPECT_EQ(blankNorms->Reflectors(0)->Item(), part);
+    // So the part is never offered the blank: that would close a circle.
+    QStringList forPart;
+    open(part, QString(), forPart);
+    EXPECT_EQ(forPart, (QStringList{u"Столы"_s, u"Стулья"_s}));
+}
+
 TEST_F(MatNormsWindow, TheNormMethodDialogOffersOkOnlyForTheOtherMethod)
 {
     quint8 method = 0;
@@ -255,6 +331,164 @@ TEST_F(MatNormsWindow, TheNormMethodDialogOffersOkOnlyForTheOtherMethod)
     EXPECT_EQ(method, 1);
     ASSERT_GE(m_messages.Count(), 1);
     EXPECT_TRUE(m_messages.Last().Text.startsWith(u"Изменение способа занесения норм расхода полуфабриката \"Заготовка\""_s));
+}
+
+// The same windows on a plan of production computing the work in progress,
+// and on a plan of trade that computes it too.
+class WipNormsWindow : public MatNormsWindow
+{
+protected:
+    WipNormsWindow() { m_wip = true; }
+    // The grid's sub-columns, fixed columns and fixed rows agree, and the columns follow.
+    void ExpectSubColumns(int Count)
+    {
+        TMatNormativesForm *form = OpenNorms();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->grItems->HeaderPeriod(), Count);
+        EXPECT_EQ(form->grItems->FixedCols(), Count);
+        EXPECT_EQ(form->grItems->FixedRows(), Count);
+        EXPECT_EQ(form->grItems->ColCount(), Count + Project()->GetRange() * Count);
+    }
+};
+
+class TradeNormsWindow : public WipNormsWindow
+{
+protected:
+    TradeNormsWindow() { m_recipe = ProductRecipe(etTRADE); }
+};
+
+TEST_F(MatNormsWindow, WithoutWorkInProgressOneSubColumnUntilTheVariantComputesIt)
+{
+    ExpectSubColumnsOf(1);
+    // The variant's settings turn the work in progress on: the open window follows.
+    Project()->SetNZPCalculation(true);
+    m_manager->Perform(VmNZPChanged, 0, 0);
+    Flush();
+    ExpectSubColumnsOf(2);
+    TMatNormativesForm *form = OpenNorms();
+    EXPECT_EQ(form->grItems->ColCount(), 2 + Project()->GetRange() * 2);
+    EXPECT_EQ(form->ReflexCount(), 2);
+    Project()->SetNZPCalculation(false);
+    m_manager->Perform(VmNZPChanged, 0, 0);
+    ExpectSubColumnsOf(1);
+    EXPECT_EQ(form->ReflexCount(), 2);
+}
+
+TEST_F(WipNormsWindow, WithWorkInProgressTheCurrentCostsBesideTheNorms)
+{
+    ExpectSubColumns(2);
+}
+
+TEST_F(TradeNormsWindow, ATradePlanNeverShowsTwoSubColumns)
+{
+    ExpectSubColumns(1);
+}
+
+TEST_F(WipNormsWindow, TheExportPutsTheOpeningWorkInProgressBeforeThePeriods)
+{
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    m_tables->SetData(Cur(40), 0, 6);   // the tables start the plan with work in progress
+    Link(m_tables)->SetValue(12.0, 0, 6);
+    RecExporter exporter;
+    ASSERT_TRUE(form->ExportToWord(&exporter));
+    ASSERT_FALSE(exporter.Docs.empty());
+    const QString outline = exporter.Docs.front()->Outline().join(u'|');
+    EXPECT_TRUE(outline.contains(u"в количественном выражении на единицу продукции"_s)) << qPrintable(outline);
+    RecTable *table = exporter.Docs.front()->LastTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Fixed, 1);
+    EXPECT_EQ(table->Pre, 1);
+    int tables = -1, heading = -1;
+    for (int r = 0; r < table->RowCount(); ++r) {
+        if (table->CellText(r, 0).trimmed() == u"Столы"_s)
+            tables = r;
+        if (table->CellText(r, 1).trimmed() == u"НЗП на начало"_s)
+            heading = r;
+    }
+    ASSERT_GE(tables, 0);
+    EXPECT_GE(heading, 0);
+    EXPECT_TRUE(table->CellText(tables, 1).startsWith(u"12"_s)) << qPrintable(table->CellText(tables, 1));
+}
+
+TEST_F(WipNormsWindow, TheComputedSubColumnIsSwitchedAndTheOpeningWorkInProgressTypedAfterCtrlEnter)
+{
+    m_tables->SetData(Cur(40), 0, 6);   // the tables start the plan with work in progress
+    TestViewForm *other = Open(m_manager.get(), 5);
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    form->show();
+    QApplication::setActiveWindow(form->window());
+    Flush();
+    QString caption;
+    form->GetFixedRowCaption(0, caption);
+    EXPECT_EQ(caption, u"На единицу готов.продук."_s);
+    form->GetFixedRowCaption(1, caption);
+    EXPECT_EQ(caption, u"Текущие затраты"_s);
+
+    // The chairs keep no work in progress: the computed sub-column is locked; F5 switches it.
+    TQivDrawGrid *grid = form->grItems;
+    const int chairs = RowOf(form, m_chairs);
+    ASSERT_GE(chairs, 0);
+    EXPECT_EQ(form->CurrentFactor(), 1);
+    EXPECT_TRUE(EditorOpensIn(grid, ColOf(form, 2, 0), chairs));
+    EXPECT_FALSE(EditorOpensIn(grid, ColOf(form, 2, 1), chairs));
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F5);
+    Flush();
+    EXPECT_EQ(form->CurrentFactor(), 0);
+    EXPECT_TRUE(m_steel->EcoFlagSet(efCALCNORM));
+    EXPECT_FALSE(EditorOpensIn(grid, ColOf(form, 2, 0), chairs));
+    EXPECT_TRUE(EditorOpensIn(grid, ColOf(form, 2, 1), chairs));
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F5);
+    EXPECT_EQ(form->CurrentFactor(), 1);
+    EXPECT_FALSE(m_steel->EcoFlagSet(efCALCNORM));
+
+    // The opening editor serves the tables, whose link computes the work in progress.
+    grid->SetRow(chairs);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(form->edNZP0->isVisible());
+    const int tables = RowOf(form, m_tables);
+    ASSERT_GE(tables, 0);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Up);
+    ASSERT_EQ(grid->Row(), tables);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(form->edNZP0->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->edNZP0);
+    const QString shown = form->edNZP0->text();
+    EXPECT_TRUE(shown == u"0.000"_s || shown == u"0,000"_s) << shown.toStdString();
+    // Escape leaves it unchanged.
+    QTest::keyClick(form->edNZP0, Qt::Key_Escape);
+    EXPECT_FALSE(form->edNZP0->isVisible());
+    EXPECT_EQ(Link(m_tables)->GetValue(0, 6), 0.0);
+
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(form->edNZP0->isVisible());
+    form->edNZP0->selectAll();
+    QTest::keyClicks(form->edNZP0, u"12"_s);
+    const std::size_t before = other->Received.size();
+    QTest::keyClick(form->edNZP0, Qt::Key_Return);
+    EXPECT_FALSE(form->edNZP0->isVisible());
+    EXPECT_EQ(Link(m_tables)->GetValue(0, 6), 12.0);
+    // The variant is recalculated after the key, not inside it.
+    EXPECT_EQ(other->Received.size(), before);
+    Flush();
+    EXPECT_GT(other->Received.size(), before);
+    EXPECT_EQ(Link(m_tables)->GetValue(0, 6), 12.0);
+
+    // Ctrl+Alt+J adds the footer of the current row's work in progress.
+    EXPECT_EQ(grid->FooterRowCount(), 0);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(grid->FooterRowCount(), 1);
+    TReflector *footer = form->GetFooterReflectors(0);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->GetName(), u"Затраты в НЗП"_s);
+    Currency opening;
+    footer->GetData(opening, 0, 6);
+    EXPECT_EQ(opening, Cur(12));
+    grid->viewport()->repaint();
+    EXPECT_EQ(m_messages.Unscripted(), 0);
 }
 
 } // namespace

@@ -6,11 +6,18 @@
 #include "assets/ui/RatesViews.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
+#include "common/ModalDrivers.h"
+#include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/ProductPlanFixtures.h"
+#include "views/GridFormTestSupport.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -70,6 +77,24 @@ protected:
         return row;
     }
 
+    // The menu key on the grid's current cell opens the window's menu, as a user does; it is left open.
+    static void OpenMenu(TIOPlanMatResourcesForm *Form, TQivDrawGrid *Grid)
+    {
+        Form->PopupMenu->hide();
+        Grid->setFocus(Qt::OtherFocusReason);
+        const QRect cell = Grid->CellRect(Grid->Col(), Grid->Row());
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, cell.center(), Grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(Grid->viewport(), &menuKey);
+        ASSERT_TRUE(Form->PopupMenu->isVisible());
+    }
+    static int RowOf(TIOPlanMatResourcesForm *Form, TKvorItem *Item)
+    {
+        for (int row = Form->Grid1->FixedRows(); row < Form->Grid1->RowCount(); ++row)
+            if (TReflector *r = Form->InternalGetReflex(0, row); r && r->Item() == Item)
+                return row;
+        return -1;
+    }
+
     std::unique_ptr<ProductPlan> m_plan;
     std::unique_ptr<TViewManager> m_manager;
     TKvorItem *m_raw = nullptr, *m_standard = nullptr, *m_steel = nullptr, *m_own = nullptr;
@@ -84,13 +109,20 @@ TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGe
     form->GetGridCaption(0, 2, caption);
     EXPECT_EQ(caption, u"Приобретено/ Поступило"_s);
 
+    form->show();
+    QApplication::setActiveWindow(form->window());
     TQivDrawGrid *grid = form->Grid1;
     std::map<TKvorItem *, bool> enabled;
+    grid->SetRow(grid->FixedRows());
+    grid->setFocus(Qt::OtherFocusReason);
     for (int row = grid->FixedRows(); row < grid->RowCount(); ++row) {
-        grid->SetRow(row);
-        form->actSuppliersUpdate();
+        if (row > grid->FixedRows())
+            QTest::keyClick(FocusedIn(grid), Qt::Key_Down);
+        EXPECT_EQ(grid->Row(), row);
+        OpenMenu(form, grid);
         if (TKvorItem *item = form->CurrentItem())
             enabled[item] = form->actSuppliers->isEnabled();
+        form->PopupMenu->hide();
     }
     ASSERT_TRUE(enabled.count(m_steel) && enabled.count(m_own) && enabled.count(m_standard));
     EXPECT_TRUE(enabled[m_steel]);
@@ -110,11 +142,30 @@ TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGe
                                             u"Списано на производство"_s, u"Реализовано"_s}));
     EXPECT_EQ(valueRows(m_steel).value(1), u"Приобретено"_s);
 
-    TKvorItem *added = form->CreateResourceItem(dynamic_cast<TKvorHostObject *>(m_raw->GetFamily()), m_raw, 0, nullptr);
+    // The insert command on the raw materials makes a resource row of the plan among them.
+    const int before = m_raw->GetCount();
+    grid->SetRow(RowOf(form, m_raw));
+    grid->setFocus(Qt::OtherFocusReason);
+    WhenModal<TInsertMatResourceDlg>([](TInsertMatResourceDlg *dialog) {
+        ASSERT_TRUE(dialog->OkButton()->isEnabled());
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    OpenMenu(form, grid);
+    ASSERT_TRUE(form->miInsert->isEnabled());
+    QTest::mouseClick(form->PopupMenu, Qt::LeftButton, {}, form->PopupMenu->actionGeometry(form->miInsert).center());
+    Flush();
+    ASSERT_EQ(m_raw->GetCount(), before + 1);
+    TKvorItem *added = nullptr;
+    for (int i = 0; i < m_raw->GetCount(); ++i)
+        if (auto *child = dynamic_cast<TKvorItem *>(m_raw->GetItems(i));
+            child && child != m_standard && child != m_steel && child != m_own)
+            added = child;
     ASSERT_NE(dynamic_cast<TMatResourcesItem *>(added), nullptr);
     EXPECT_EQ(added->GetParent(), m_raw);
     EXPECT_GE(added->GetIdentNo(), 256);
     EXPECT_TRUE(added->EcoFlagSet(efMATRES));
+    EXPECT_GE(RowOf(form, added), 0);
+    EXPECT_EQ(m_messages.Unscripted(), 0);
 }
 
 TEST_F(PlanMatResourcesWindow, TheExciseCommandServesAnExcisedMaterialOnTheValuePage)
@@ -130,7 +181,7 @@ TEST_F(PlanMatResourcesWindow, TheExciseCommandServesAnExcisedMaterialOnTheValue
                 Grid->SetRow(row);
                 break;
             }
-        form->actExciseUpdate();
+        OpenMenu(form, Grid);
         return form->actExcise->isEnabled();
     };
     EXPECT_FALSE(select(form->Grid1, 0, m_steel));

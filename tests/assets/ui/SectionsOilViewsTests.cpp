@@ -6,6 +6,7 @@
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/SectionsOilViews.h"
 #include "common/ModalDrivers.h"
+#include "common/RecordingDocuments.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
@@ -197,6 +198,38 @@ TEST_F(OilSectionsWindow, RenamingKeepsOkOffForTheSameNameInBlanksAndStoresTheNe
     PressOnRow(form, m_south, Qt::Key_E);
     EXPECT_EQ(m_south->GetName(), u"Южный-2"_s);
     EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(OilSectionsWindow, KindsAndSectionsExportToTheirOwnNameColumns)
+{
+    TOilSectionsForm *form = OpenSections();
+    ASSERT_NE(form, nullptr);
+    Flush();
+    EXPECT_EQ(form->grItems->FixedCols(), 2);
+    EXPECT_EQ(form->grItems->ColWidths(0), form->grItems->ColWidths(1));
+    form->grItems->viewport()->repaint();
+
+    RecExporter exporter;
+    ASSERT_TRUE(form->ExportToWord(&exporter));
+    ASSERT_FALSE(exporter.Docs.empty());
+    RecTable *table = exporter.Docs.front()->LastTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->FixedWidths[0], 45);
+    EXPECT_EQ(table->FixedWidths[1], 45);
+    // Each name in its column, the other one left empty.
+    const auto rowWith = [&](int Col, const QString &Name) {
+        for (int r = 0; r < table->RowCount(); ++r)
+            if (table->CellText(r, Col).trimmed() == Name)
+                return r;
+        return -1;
+    };
+    const int kind = rowWith(0, u"Газовый конденсат"_s);
+    const int section = rowWith(1, u"Северный"_s);
+    ASSERT_GE(kind, 0);
+    ASSERT_GE(section, 0);
+    EXPECT_EQ(table->CellText(section, 0).trimmed(), QString());
+    EXPECT_EQ(rowWith(0, u"Северный"_s), -1);
+    EXPECT_GE(rowWith(1, u"Участки добычи нефти"_s), 0);
 }
 
 } // namespace
