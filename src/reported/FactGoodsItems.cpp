@@ -79,7 +79,11 @@ void TFactGoodsItem::FactOneGoodsEvaluate(TKvorItem *Item, int FromIndex, int To
     ToIndex = std::min(ToIndex, row->GetRange());
     if (ToIndex < FromIndex)
         return;
-    // Computed stocks are left to the evaluation that reaches the last period.
+    // While stocks are recomputed automatically (option 112, or the recalculate
+    // command running) a run that stops short of the last period leaves them:
+    // a stock carries into every later period, so the run that reaches the last
+    // period recomputes the row whole. Without the option every run recomputes
+    // the stock of its own periods, and later periods keep theirs.
     if (row->NeedRestAutoCalc() && FromIndex != 0 && ToIndex != row->GetRange())
         return;
     FromIndex = std::max(FromIndex, 1);
