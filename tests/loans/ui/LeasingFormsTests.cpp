@@ -450,3 +450,25 @@ TEST_F(LeasingWindow, AnAgreementIsExportedWithItsTermsAndItsTotalColumn)
     // Four quarters and the total after them.
     EXPECT_EQ(header.value(5), u"Итого"_s) << header.join(u'|').toStdString();
 }
+
+// A workbook holds a table per agreement, captioned by the window's caption
+// and the agreement's number; the agreement shown before stays current.
+TEST_F(LeasingWindow, AWorkbookOfTwoAgreementsNumbersTheirTablesOneAndTwo)
+{
+    TLeasingItem *first = Add({.Cost = 1000, .Name = u"Станок"_s});
+    Add({.Cost = 2000, .Name = u"Погрузчик"_s});
+    TfmLeasings *form = OpenLeasings();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CurrentLeasing(), first);
+    const QString caption = form->StoredCaption();
+    RecordingSheetExporter workbook;
+    form->Perform(VmExportToExcel, 0, reinterpret_cast<intptr_t>(static_cast<TCustomExcelExporter *>(&workbook)));
+    ASSERT_GE(workbook.SheetCount(), 1);
+    QStringList column;
+    for (int r = 1; r <= 120; ++r)
+        column << workbook.SheetAt(0)->Text(r, 1);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(column.contains(u"Таблица: %1 %2"_s.arg(caption).arg(n))) << n << column.join(u'\n').toStdString();
+    EXPECT_TRUE(column.contains(u" Название: Погрузчик"_s));
+    EXPECT_EQ(form->CurrentLeasing(), first);
+}
