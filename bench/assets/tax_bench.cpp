@@ -1,11 +1,14 @@
 // The taxes section of a monthly service plan of 120 periods with 60 tax
 // rows: 20 VAT sub-rows under the VAT total, 20 taxes in other expenses and
 // 20 land plots under the land tax, whose quarterly and annual amounts are
-// computed. One evaluation of the section over the whole range; the closing
-// line gives the time per row and period beside the plots' rule alone.
+// computed, and the payment terms of every tax row. One evaluation of the
+// section over the whole range, and one of the payment rows; the closing
+// lines give the time per row and period beside the plots' rule alone.
 
 #include "common/BenchSupport.h"
 #include "assets/AssetsClasses.h"
+#include "assets/PayFamily.h"
+#include "assets/PayItems.h"
 #include "assets/TaxFamily.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
@@ -83,6 +86,8 @@ struct Fixture {
         variant->Init(nullptr);
         auto *costs = new BenchFamily(variant, variant->GetCostPriceFamilyNo());
         NewRow<TPlanEcoItem>(costs, 4, 35, QStringLiteral("Налоги"), TEcoFlags{efSUBTOTAL});
+        NewRow<TPlanEcoItem>(costs, 0, 2, QStringLiteral("Оплата труда"), TEcoFlags{efSUBTOTAL});
+        payments = new TPaymentFamily(variant);
         taxes = new TTaxFamily(variant);
         taxes->AddStdTaxItems(-1, -1, {});
         const int range = variant->GetRange();
@@ -110,8 +115,20 @@ struct Fixture {
             plot->Evaluate(1, variant->GetRange());
         variant->SetInUse(false);
     }
+    // The payment rows of the taxes: shares, debts and repayments.
+    void EvaluatePayments()
+    {
+        variant->SetInUse(true);
+        for (int i = 0; i < payments->GetCount(); ++i)
+            if (auto *row = dynamic_cast<TPaymentItem *>(payments->GetItems(i))) {
+                row->SetModified(true);
+                row->Evaluate(1, variant->GetRange());
+            }
+        variant->SetInUse(false);
+    }
     std::unique_ptr<TProjectManager> manager;
     TProject *variant = nullptr;
+    TPaymentFamily *payments = nullptr;
     TTaxFamily *taxes = nullptr;
     std::vector<TKvorItem *> plots;
 };
@@ -139,6 +156,14 @@ void BM_LandPlotsAlone(benchmark::State &state)
 }
 BENCHMARK(BM_LandPlotsAlone)->Unit(benchmark::kMicrosecond);
 
+void BM_PaymentTerms(benchmark::State &state)
+{
+    Fixture &f = Plan();
+    for (auto _ : state)
+        f.EvaluatePayments();
+}
+BENCHMARK(BM_PaymentTerms)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -149,12 +174,17 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double section = reporter.Milliseconds["BM_TaxSection"];
     const double plots = reporter.Milliseconds["BM_LandPlotsAlone"];
+    const double payments = reporter.Milliseconds["BM_PaymentTerms"];
     const double cells = 3.0 * kEachKind * Plan().variant->GetRange();
+    const int payRows = Plan().payments->GetCount();
     if (section > 0 && plots > 0)
         std::printf("\n%d tax rows over %d monthly periods:\n"
                     "  the taxes section evaluated        %9.1f us  %7.1f ns per row-period\n"
                     "  the land plots' rule alone         %9.1f us\n",
                     3 * kEachKind, Plan().variant->GetRange(), section * 1e3, section * 1e6 / cells, plots * 1e3);
+    if (payments > 0 && payRows > 0)
+        std::printf("  the %d payment rows evaluated     %9.1f us  %7.1f ns per row-period\n", payRows,
+                    payments * 1e3, payments * 1e6 / (double(payRows) * Plan().variant->GetRange()));
     benchmark::Shutdown();
     return 0;
 }

@@ -157,13 +157,13 @@ void TOldServiceMatExpenseItem::LoadHeadFromStream(TStream &Stream)
 {
     TPlanMatExpenseItem::LoadHeadFromStream(Stream);
     if (ReadingFormatVersion() >= 11)
-        FNDSRate = Currency::FromDouble(ReadFloat(Stream) * 10000.0);
+        FNDSRate = Currency::FromDouble(ReadFloat(Stream));
 }
 
 void TOldServiceMatExpenseItem::SaveHeadToStream(TStream &Stream)
 {
     TPlanMatExpenseItem::SaveHeadToStream(Stream);
-    WriteFloat(Stream, FNDSRate.ToDouble() / 10000.0);
+    WriteFloat(Stream, FNDSRate.ToDouble());
 }
 
 void TOldServiceMatExpenseItem::CreateParam(void *P)

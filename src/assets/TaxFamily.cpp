@@ -229,20 +229,25 @@ void TTaxFamily::MakeInternalRows()
     FNDSBase->SetIdentNo(0);
 }
 
+void TTaxFamily::ReleaseTotals()
+{
+    for (TKvorItem *total :
+         std::initializer_list<TKvorItem *>{FCostTax.get(), FFinTax.get(), FCTotal.get(), FNDSBase.get()})
+        if (total) {
+            for (int k = total->GetCount() - 1; k >= 0; --k)
+                if (auto *row = dynamic_cast<TKvorItem *>(total->GetItems(k)); row && row->GetParent() == total)
+                    row->SetParent(nullptr);
+            total->Clear();
+        }
+    FSumNDS = nullptr;
+}
+
 void TTaxFamily::Parse()
 {
     RunInUpdate([&] {
         // The totals outlive a parse (other sections keep them): they let go
         // of the rows of the last one before the tree is linked again.
-        for (TKvorItem *total : std::initializer_list<TKvorItem *>{FCostTax.get(), FFinTax.get(), FCTotal.get(),
-                                                                   FNDSBase.get()})
-            if (total) {
-                for (int k = total->GetCount() - 1; k >= 0; --k)
-                    if (auto *row = dynamic_cast<TKvorItem *>(total->GetItems(k)); row && row->GetParent() == total)
-                        row->SetParent(nullptr);
-                total->Clear();
-            }
-        FSumNDS = nullptr;
+        ReleaseTotals();
 
         if (GetEntType() == etAGRO && GetIsOldInvestPrj() && GetHasBasicPlanPrj() && IsOwnBasicPlan(this)) {
             const bool ecxn = GetAgroWithECXN();
@@ -497,6 +502,9 @@ void TTaxFamily::LoadTailFromStream(TStream &Stream)
 
 void TTaxFamily::CloneItems(TFamily *Dest)
 {
+    // The destination's rows are replaced: its totals must not keep them.
+    if (auto *taxes = dynamic_cast<TTaxFamily *>(Dest))
+        taxes->ReleaseTotals();
     TTreeFamily::CloneItems(Dest);
     auto *dest = dynamic_cast<TTaxFamily *>(Dest);
     if (!dest)

@@ -67,6 +67,10 @@ public:
     void Parse() override;
 
 private:
+    // The internal totals let go of the rows below them (before the rows are
+    // linked again or freed).
+    void ReleaseTotals();
+
     // A required row of the section; a variant without it cannot be opened.
     TKvorItem *Required(qint16 AGroupNo, qint16 AIdentNo);
     TKvorItem *Required(qint16 AFamilyNo, qint16 AGroupNo, qint16 AIdentNo);

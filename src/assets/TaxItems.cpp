@@ -117,8 +117,7 @@ TKvorItem *FindTaxPaymentRow(TKvorItem *Tax, bool Create)
     // The rows of the global tax list belong to no variant and pay nothing.
     if (!Tax->GetProject())
         return nullptr;
-    // Plans of kinds whose sections hold no payment terms keep their taxes without them.
-    if (Create && Tax->SearchObject(37, 0, 0))
+    if (Create)
         return ProvidePaymentRow(Tax);
     TPaymentItem *row = PaymentRowOf(Tax);
     if (row)

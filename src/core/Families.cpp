@@ -586,6 +586,11 @@ void TTreeFamily::ParseList()
 
 void TTreeFamily::Parse()
 {
+    ParseTree(true);
+}
+
+void TTreeFamily::ParseTree(bool InitItems)
+{
     RunInUpdate([&] {
         SortItems();
         ParseList();
@@ -594,7 +599,7 @@ void TTreeFamily::Parse()
             for (int i = 0; i < GetCount(); ++i)
                 if (auto *item = dynamic_cast<TKvorItem *>(GetItems(i)))
                     ItemExpandHook(item);
-        for (int i = GetCount() - 1; i >= 0; --i)
+        for (int i = GetCount() - 1; InitItems && i >= 0; --i)
             DoInitItem(GetItems(i), nullptr);
     });
 }

@@ -195,6 +195,11 @@ public:
     void ParseList();
     // The standard item (AGroupNo, AIdentNo); an error naming the family when it is missing.
     void AssignStdItem(qint16 AGroupNo, qint16 AIdentNo, TKvorItem *&Item);
+
+protected:
+    // Parse's steps; a family whose items initialise themselves otherwise
+    // passes InitItems false.
+    void ParseTree(bool InitItems);
 };
 
 // A family of a global list that shows a fixed number of rows while empty.

@@ -318,15 +318,7 @@ void TLeasingFamily::Parse()
 {
     // As the tree family links its items, but without initialising them:
     // an agreement's lines come from the stream.
-    RunInUpdate([&] {
-        SortItems();
-        ParseList();
-        ResortSubitems(CompareItemOrders);
-        if (ItemExpandHook)
-            for (int i = 0; i < GetCount(); ++i)
-                if (auto *item = dynamic_cast<TKvorItem *>(GetItems(i)))
-                    ItemExpandHook(item);
-    });
+    ParseTree(false);
     FParsed = true;
     SetOnChange([this](TStreamable *) { LeasingListChanged(); });
     LeasingListChanged();

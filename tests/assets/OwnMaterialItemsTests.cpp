@@ -160,6 +160,34 @@ TEST(OwnMaterialItems, OnlyTheSaleTheReceiptsAndTheOpeningStockAreEditable)
     EXPECT_FALSE(p.total->GetCanEdit(0, 37));
 }
 
+// A consumer made in volumes 10, 11, 12... with a norm of 2 per unit: per
+// each product the link holds 20, 22, 24...; back per unit, 2 again.
+TEST(OwnMaterialItems, SwitchingTheNormModeMultipliesAndDividesTheLinkValuesByTheVolumes)
+{
+    OwnMaterialPlan p;
+    TPlanProductItem *consumer = p.Product(302);
+    auto *link = new TProductSlaveItem(p.material->GetMasterList());
+    link->SetMasterIdent(302);
+    link->Init(nullptr);
+    ASSERT_EQ(link->GetMasterItem(), consumer);
+    const int range = p.v.Project->GetRange();
+    for (int t = 1; t <= range; ++t) {
+        consumer->SetData(Cur(9 + t), t, eco::kKindQuantity);
+        link->SetValue(2.0, t, 0);
+    }
+    ASSERT_EQ(Kind(consumer, 1, eco::kKindQuantity), Cur(10));
+    ASSERT_EQ(p.material->ExpensesMode(), meFORUNIT);
+
+    p.material->SetInTotal(meFOREACH);
+    EXPECT_EQ(p.material->ExpensesMode(), meFOREACH);
+    for (int t = 1; t <= range; ++t)
+        EXPECT_DOUBLE_EQ(link->GetValue(t, 0), 2.0 * (9 + t)) << t;
+
+    p.material->SetInTotal(meFORUNIT);
+    for (int t = 1; t <= range; ++t)
+        EXPECT_DOUBLE_EQ(link->GetValue(t, 0), 2.0) << t;
+}
+
 TEST(OwnMaterialItems, AMaterialIsReadBackWithItsModeAndFindsItsProduct)
 {
     OwnMaterialPlan p;

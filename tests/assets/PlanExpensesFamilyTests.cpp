@@ -13,6 +13,7 @@
 #include "economics/ServiceMatExpenseItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "partners/CustomerItems.h"
+#include "shell/Projects.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +43,9 @@ public:
 // expenses family holding the rows it requires; the opening balance row
 // (104: 0, 2110) holds Balance.
 struct ExpensesPlan {
-    explicit ExpensesPlan(TCalcType EntType = etOTHER)
+    explicit ExpensesPlan(TCalcType EntType = etOTHER, int VarNum = 12)
         : v((RegisterEcoFixtureClasses(), RegisterPlanGainFamilyClasses(), RegisterPlanExpensesFamilyClasses(),
-             EcoRecipe(Plan, EntType)))
+             Recipe(EntType, VarNum)))
     {
         // The revenue section these tests read, whatever the kind's own (a
         // service plan brings its kinds of services).
@@ -77,6 +78,12 @@ struct ExpensesPlan {
         balance = new TestMatrixItem(new TestInputFamily(v.Project), 0, 2110);
         v.Project->SortFamilies();
         v.Link();
+    }
+    static TVariantRecipe Recipe(TCalcType EntType, int VarNum)
+    {
+        TVariantRecipe recipe = EcoRecipe(Plan, EntType);
+        recipe.VarNum = VarNum;
+        return recipe;
     }
     template <class T>
     T *MaterialRow(qint16 Ident)
@@ -162,17 +169,45 @@ TEST(PlanExpensesFamily, VatRatesOfMaterialRowsComeFromTheTaxSection)
     EXPECT_EQ(simple->GetNDSRate(), Cur(20));
     EXPECT_EQ(Kind(simple, 1, 94), Currency::FromRaw(2000));
 
-    // A service material keeps a rate of its own, stored with it.
+    // A service material keeps a rate of its own in percent, stored with it
+    // as the percentage.
     auto *service = p.MaterialRow<TOldServiceMatExpenseItem>(301);
+    EXPECT_EQ(service->GetNDSRate(), Currency());
     service->SetNDSRate(Cur(18));
     EXPECT_EQ(Kind(service, 1, 94), Currency::FromRaw(1800));
     TMemoryStream stream;
-    service->SaveToStream(stream);
+    service->SaveHeadToStream(stream);
     stream.SetPosition(0);
     auto *copy = new TOldServiceMatExpenseItem(p.family);
-    copy->LoadFromStream(stream);
+    copy->LoadHeadFromStream(stream);
     EXPECT_EQ(copy->GetNDSRate(), Cur(18));
+    EXPECT_EQ(Kind(copy, 1, 94), Currency::FromRaw(1800));
     delete copy;
+}
+
+// A service material made in a new variant while it is in use takes the
+// rate of the tax row (0, 1); in a stored variant or outside a whole-variant
+// step it keeps none.
+TEST(PlanExpensesFamily, ANewServiceMaterialOfANewVariantTakesTheTaxRate)
+{
+    const struct {
+        const char *Name;
+        int VarNum;
+        bool InUse;
+        double Rate;
+    } cases[] = {
+        {"a new variant in use", kProjectNone, true, 18},
+        {"a stored variant", 12, true, 0},
+        {"not in use", kProjectNone, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpensesPlan p(etSERVICE, c.VarNum);
+        p.v.Project->SetInUse(c.InUse);
+        auto *row = p.MaterialRow<TOldServiceMatExpenseItem>(302);
+        p.v.Project->SetInUse(false);
+        EXPECT_EQ(row->GetNDSRate(), Cur(c.Rate));
+    }
 }
 
 struct StockCase {
@@ -234,7 +269,7 @@ TEST(PlanExpensesFamily, AServiceMaterialOfAnOldFileKeepsTheRateItsFormatHolds)
     const struct {
         qint32 Version;
         double Rate;
-    } cases[] = {{10, 0}, {11, 180000}}; // 10000 stands for 1 %
+    } cases[] = {{10, 0}, {11, 18}}; // the rate in percent
     for (const auto &c : cases) {
         ExpensesPlan p(etSERVICE);
         TBytes b = OldServiceMaterialHead(c.Version, p.v.Project->GetRange(), 18);

@@ -12,8 +12,8 @@ using namespace tax;
 
 namespace {
 
-// A plan with the real taxes section filled from the global list and the
-// cost price's row of taxes (4, 35).
+// A plan with the real taxes section filled from the global list, the
+// cost price's row of taxes (4, 35) and its salary total (0, 2).
 struct TaxPlan {
     explicit TaxPlan(const AssetRecipe &R = {}) : v(R)
     {
@@ -25,6 +25,9 @@ struct TaxPlan {
         Taxes->AddStdTaxItems(-1, -1, {});
         if (!v.Find(21, 4, 35))
             v.Row(21, 4, 35, {efSUBTOTAL});
+        // The salary total whose payment the payment section keeps.
+        if (!v.Find(21, 0, 2))
+            v.Row(21, 0, 2, {efSUBTOTAL});
     }
     TKvorItem *Row(qint16 Group, qint16 Ident) { return Taxes->FindItemWord(Group, Ident); }
     int IndexUnderCostTax(TKvorItem *Item) { return Taxes->CostTax()->IndexOf(Item); }
@@ -159,4 +162,30 @@ TEST(TaxFamily, TheWindowsExpandRulesReachTheTotalsOutsideTheRowList)
         ASSERT_NE(total, nullptr);
         EXPECT_NE(std::find(expanded.begin(), expanded.end(), total), expanded.end()) << total->GetName().toStdString();
     }
+}
+
+// A copy into a plan that ends later makes the same rows, dated as in the
+// source, and carries the rate of the source's last period forward.
+TEST(TaxFamily, ACopyIntoALongerPlanCarriesTheLastRateForward)
+{
+    constexpr int kRate = 2;
+    TaxPlan from;                                                                    // Feb 2012 .. Jan 2013
+    TaxPlan to({.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 7, 1)});      // Apr 2012 .. Jun 2013
+    from.v.Link();
+    to.v.Link();
+    TKvorItem *property = from.Row(48, 9);
+    const int range = from.v.Range();
+    const int may = from.v.Project->IndexOfDate(EncodeDate(2012, 5, 1));
+    property->SetData(Cur(1500), may, kRate);
+    property->SetData(Cur(2200), range, kRate);
+    from.Taxes->CloneItems(to.Taxes);
+    EXPECT_EQ(to.Taxes->GetCount(), from.Taxes->GetCount());
+    TKvorItem *copy = to.Row(48, 9);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ValueOf(copy, to.v.Project->IndexOfDate(EncodeDate(2012, 5, 1)), kRate), 1500);
+    const int end = to.v.Project->IndexOfDate(from.v.Project->GetDate(range));
+    ASSERT_GT(end, 0);
+    ASSERT_LT(end, to.v.Range());
+    for (int t = end; t <= to.v.Range(); ++t)
+        EXPECT_EQ(ValueOf(copy, t, kRate), 2200) << t;
 }

@@ -7,12 +7,14 @@
 //   NDSPaidEvaluate(vat, 1, v.Range());             // rules are called directly
 //
 // Family 23 is the test family of the fixtures until a test asks for the
-// real section; the statement line (104; 0, 1220) is the test's own.
+// real section; the statement line (104; 0, 1220) is the test's own. As in
+// every plan, the payment section gives each new tax row its terms.
 
 #include "AssetFixtures.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
 #include "assets/TaxFamily.h"
+#include "assets/PayFamily.h"
 #include "common/ItemFixtures.h"
 
 class TaxVariant : public EcoVariant
@@ -24,6 +26,8 @@ public:
             Project->SetAgroWithECXN(true);
         delete dynamic_cast<TFamily *>(Project->GetFamilies(104));
         new TestInputFamily(Project);
+        if (!dynamic_cast<TPaymentFamily *>(Project->GetFamilies(kPaymentFamilyNo)))
+            new TPaymentFamily(Project);
         Project->SortFamilies();
     }
 

@@ -7,6 +7,7 @@
 #include "assets/PayFamily.h"
 #include "assets/PayItems.h"
 #include "core/ErrorLists.h"
+#include "core/StreamFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,13 @@ TEST(LandTaxRows, AMonthlyTotalShowsItsBaseOnlyInTheMonthsThatCloseAQuarter)
 TEST(ExpenseTaxRows, EvaluationPassesTheAmountToThePaidRowWithoutPaymentTerms)
 {
     TaxVariant v;
-    auto *row = v.Row<TExpensesTaxItem>(21, 4, 301, {efTAX});
+    // A row read from a file that kept no terms for it.
+    TExpensesTaxItem *row = nullptr;
+    {
+        TStreamFormatVersionGuard reading(kCurrentStreamFormatVersion);
+        row = v.Row<TExpensesTaxItem>(21, 4, 301, {efTAX});
+    }
+    ASSERT_EQ(row->PaymentItem(), nullptr);
     EXPECT_EQ(ValueOf(row, 1, kKindLocal), 100);
     row->SetCValue(1, Cur(10000));
     row->SetNValue(1, Cur(700));
@@ -204,10 +211,14 @@ TEST(ExpenseTaxRows, EvaluationPassesTheAmountToThePaidRowWithoutPaymentTerms)
 
 TEST(TaxRows, ARowOfAPlanWithPaymentTermsGetsItsPaymentRowWhichFollowsItsDeletion)
 {
+    {
+        // Every plan has the payment section: without it a new row is refused by name.
+        TaxVariant bare;
+        delete dynamic_cast<TFamily *>(bare.Project->GetFamilies(kPaymentFamilyNo));
+        bare.Project->SortFamilies();
+        EXPECT_THROW(bare.Tax(0, 300, {efTAX}), EDataObjError);
+    }
     TaxVariant v;
-    EXPECT_EQ(v.Tax(0, 300, {efTAX})->PaymentItem(), nullptr);   // no payment section: no terms
-    new TPaymentFamily(v.Project);
-    v.Project->SortFamilies();
     auto *row = v.Tax(0, 301, {efTAX});
     TPaymentItem *payment = PaymentRowOf(row);
     ASSERT_NE(payment, nullptr);
@@ -217,4 +228,59 @@ TEST(TaxRows, ARowOfAPlanWithPaymentTermsGetsItsPaymentRowWhichFollowsItsDeletio
     EXPECT_TRUE(payment->FlagSet(kFlagDeleted));
     row->SetDeleted(false);
     EXPECT_FALSE(payment->FlagSet(kFlagDeleted));
+}
+
+// The head of tax row (48, 9) as files of versions 10 and 11 wrote it: up to
+// 10 the amount, base and rate alone, from 11 all seven value rows (the
+// shares 25/25/50 %) and the row's code.
+static TBytes OldTaxHead(qint32 Version, int Range)
+{
+    const qint64 values[tfCount] = {Cur(45).Raw(), Cur(1500).Raw(), Cur(3000).Raw(), Cur(45).Raw(), 250000, 250000,
+                                    500000};
+    TBytes b;
+    b.ItemHead(48, 9, 0, 0, 1, 0);
+    for (int f = 0; f < (Version <= 10 ? 3 : int(tfCount)); ++f)
+        for (int p = 0; p <= Range; ++p)
+            b.Raw64(p == 1 ? values[f] : 0);
+    b.Str(u"Налог на имущество"_s).Int(0);
+    b.Int(0).Int(0).Int(0);   // no import
+    if (Version >= 11)
+        b.Str(u"T9"_s);
+    return b;
+}
+
+TEST(TaxRows, HeadsOfVersions10And11KeepTheirValuesAndOnly10TakesTheDefaultShares)
+{
+    for (qint32 version : {10, 11}) {
+        SCOPED_TRACE(version);
+        TaxVariant v;
+        TBytes b = OldTaxHead(version, v.Range());
+        b.Int(77);   // what follows the head stays unread
+        auto *row = new TTaxesItem(v.Family(23));
+        TMemoryStream stream(b.Bytes());
+        {
+            TStreamFormatVersionGuard reading(version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(TStreamable::ReadInteger(stream), 77);
+        EXPECT_EQ(ValueOf(row, 1, 0), 45);
+        EXPECT_EQ(ValueOf(row, 1, 1), 1500);
+        EXPECT_EQ(ValueOf(row, 1, 2), 3000);
+        EXPECT_EQ(row->GetCharCode(), version >= 11 ? u"T9"_s : QString());
+        qint64 expected[3] = {250000, 250000, 500000};
+        if (version <= 10)
+            ASSERT_TRUE(DefaultTaxShares(48, 9, v.Project->GetEntType(), false, expected));
+        for (int k = 0; k < 3; ++k) {
+            Currency share;
+            row->GetData(share, 1, kKindFederal + k);
+            EXPECT_EQ(share.Raw(), expected[k]) << k;
+        }
+    }
+    // Cut inside the code of the row: a read error.
+    TaxVariant v;
+    const QByteArray bytes = OldTaxHead(11, v.Range()).Bytes();
+    auto *row = new TTaxesItem(v.Family(23));
+    TMemoryStream cut(bytes.left(bytes.size() - 2));
+    TStreamFormatVersionGuard reading(11);
+    EXPECT_THROW(row->LoadHeadFromStream(cut), Exception);
 }

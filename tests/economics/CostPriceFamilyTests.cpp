@@ -6,6 +6,7 @@
 #include "CostPriceFixtures.h"
 #include "assets/DepreciationItems.h"
 #include "assets/OwnMaterialItems.h"
+#include "assets/PayFamily.h"
 #include "assets/TaxItems.h"
 #include "common/ItemFixtures.h"
 #include "economics/CostPriceItems.h"
@@ -196,6 +197,10 @@ TEST(CostPriceFamily, OldFilesGetTheClassesOfTheirVersion)
                           Case{4, 2, 3, 0, "TExpensesItem", "TSumMatExpensesItem"},
                           Case{15, 2, 300, 5, "TExpensesItem", "TMatResourcesItem"}}) {
         CostFamilyPlan f;
+        // The tax rows an upgrade makes take their terms in the payment section.
+        RegisterPayFamilyClasses();
+        new TPaymentFamily(f.p->v.Project);
+        f.p->v.Project->SortFamilies();
         TKvorItem *row = f.family->FindItemWord(c.Group, c.Ident);
         if (!row) {
             TKvorItem *parent = f.family->FindItemWord(c.Group, c.Parent);

@@ -297,6 +297,15 @@ void TOtherOperForm::miDelStrClick()
     ItemChanged(r, d, range);
 }
 
+void TIONonRealForm::FillExportParams(TExportInfoStruct &Info)
+{
+    TIoOneColForm::FillExportParams(Info);
+    Info.EIOnFillFixed = nullptr;
+    Info.EIOnFillFooter = nullptr;
+    Info.EIBodyDelta2 = 0;
+    Info.EIOnGetSubNames = nullptr;
+}
+
 std::unique_ptr<TExportManager> TOtherOperForm::CreateExportManager(TKvorObject *AOwner)
 {
     std::unique_ptr<TExportManager> manager = TIOEcoForm::CreateExportManager(AOwner);

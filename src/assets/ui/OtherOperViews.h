@@ -49,6 +49,8 @@ public:
     void CreateRootReflector() override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void CheckMenus(int ACol, int ARow) override;
+    // The export leaves out the result row and the sub-column captions.
+    void FillExportParams(TExportInfoStruct &Info) override;
 
     void InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGetParent) override;
 

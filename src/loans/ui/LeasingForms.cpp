@@ -234,6 +234,7 @@ TfmLeasings::TfmLeasings(TViewLink *AViewLink, quint16 AViewType)
         RunCommand([&] { EditFinished(S, C, R, V, Ok); });
     };
     OnGetCurrentItemEvent = [this](QObject *, TKvorItem *&Item) { Item = FCurrentLeasing; };
+    grItems->OnRowMoved = [this](TQivCustomGrid *, int From, int To) { RunCommand([&] { MoveUserLine(From, To); }); };
 }
 
 TfmLeasings::~TfmLeasings() = default;
@@ -248,6 +249,24 @@ void TfmLeasings::FormCreate()
         miAdd->setText(u"&Добавить лизинговое соглашение ..."_s);
         miDelete->setText(u"&Удалить лизинговое соглашение"_s);
     }
+    if (PopupMenu) {
+        miCopy = PopupMenu->addAction(u"Копирование данных по статье \"Начисленные платежи\""_s, this,
+                                      [this] { RunCommand([this] { CopyAccrued(); }); });
+        miCopy->setVisible(false);
+        miRevert = PopupMenu->addAction(u"Восстановить норму амортизации"_s, this,
+                                        [this] { RunCommand([this] { RestoreNorm(); }); });
+    }
+}
+
+void TfmLeasings::PreparePopupMenu()
+{
+    TfmPrimaryLoans::PreparePopupMenu();
+    if (miCopy) {
+        miCopy->setEnabled(m_bCopyZEnabled);
+        miCopy->setVisible(false);
+        miRevert->setEnabled(sbRevert->isVisible());
+    }
+    m_bCopyZEnabled = false;
 }
 
 void TfmLeasings::AfterConstruction()
@@ -458,7 +477,12 @@ void TfmLeasings::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &Ca
 
 TCustomLeasingItem *TfmLeasings::CurrentLine()
 {
-    TReflector *r = RowReflector(grItems->Row());
+    return LineOfRow(grItems->Row());
+}
+
+TCustomLeasingItem *TfmLeasings::LineOfRow(int ARow)
+{
+    TReflector *r = ARow >= grItems->FixedRows() && ARow < grItems->RowCount() ? RowReflector(ARow) : nullptr;
     return r ? dynamic_cast<TCustomLeasingItem *>(r->Item()) : nullptr;
 }
 
@@ -836,6 +860,35 @@ void TfmLeasings::DeleteUserLine()
     RowsChanged();
 }
 
+void TfmLeasings::MoveUserLine(int FromIndex, int ToIndex)
+{
+    if (FromIndex == ToIndex)
+        return;
+    TCustomLeasingItem *line = LineOfRow(FromIndex);
+    TKvorHostObject *host = line ? line->Owner() : nullptr;
+    int target = -1;
+    if (host && line->GetIdentNo() >= llFirstUserLine) {
+        // The rows of the lines that share the host: the move stays among them.
+        const auto sameHost = [&](int Row) {
+            TCustomLeasingItem *other = LineOfRow(Row);
+            return other && other->Owner() == host;
+        };
+        int first = FromIndex, last = FromIndex;
+        while (sameHost(first - 1))
+            --first;
+        while (sameHost(last + 1))
+            ++last;
+        target = std::clamp(ToIndex, first, last);
+        if (target != FromIndex) {
+            host->Move(host->IndexOf(line), host->IndexOf(LineOfRow(target)));
+            host->SetDirty(true);
+        }
+    }
+    RowsChanged();
+    if (target >= 0)
+        grItems->SetRow(target);
+}
+
 void TfmLeasings::ShowGridMenu(const QPoint &At)
 {
     TCustomLeasingItem *line = CurrentLine();
@@ -870,8 +923,16 @@ bool TfmLeasings::eventFilter(QObject *Watched, QEvent *Event)
         const QPoint pos = mouse->position().toPoint();
         int c = -1, r = -1;
         grItems->MouseToCell(pos.x(), pos.y(), c, r);
-        TReflector *reflector = r >= grItems->FixedRows() ? RowReflector(r) : nullptr;
-        auto *line = reflector ? dynamic_cast<TCustomLeasingItem *>(reflector->Item()) : nullptr;
+        TCustomLeasingItem *line = LineOfRow(r);
+        if (mouse->button() == Qt::LeftButton && r >= grItems->FixedRows()) {
+            // Only the user lines can be dragged.
+            TQivGridOptions options = grItems->Options();
+            if (line && line->GetIdentNo() >= llFirstUserLine)
+                options.Include(goRowMoving);
+            else
+                options.Exclude(goRowMoving);
+            grItems->SetOptions(options);
+        }
         if (mouse->button() == Qt::RightButton) {
             m_bCopyZEnabled = line && line->GetIdentNo() == llCountedPayments;
             if (line) {

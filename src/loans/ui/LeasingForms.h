@@ -71,6 +71,10 @@ public:
     QAction *miCopyFrom = nullptr;
     QAction *miUniformly = nullptr;
     QAction *miCopyNDS = nullptr;
+    // The window's own menu: the copy of the accrued payments (hidden, for
+    // a right press on that line) and the restore of the norm.
+    QAction *miCopy = nullptr;
+    QAction *miRevert = nullptr;
 
     TLeasingItem *CurrentLeasing() const { return FCurrentLeasing; }
     TReflector *FooterReflector() const { return FFooterReflector; }
@@ -86,9 +90,13 @@ public:
     void AddUserLine();
     void RenameUserLine();
     void DeleteUserLine();
+    // A user line dragged from row FromIndex onto row ToIndex moves among
+    // the lines of its host; every other move snaps back.
+    void MoveUserLine(int FromIndex, int ToIndex);
 
     // ---- inherited operations answered here ----
     void UpdateButtons() override;
+    void PreparePopupMenu() override;
     void CreateReflectors() override;
     void AddAgreement() override;
     void EditAgreement(TLoanItem *) override;
@@ -132,6 +140,7 @@ private:
     TKvorItem *ExpenseRow();
     bool ExpenseRowEmpty();
     TCustomLeasingItem *CurrentLine();
+    TCustomLeasingItem *LineOfRow(int ARow);
     void ShowGridMenu(const QPoint &At);
 
     TLeasingItem *FCurrentLeasing = nullptr;

@@ -82,6 +82,17 @@ protected:
         r->GetData(v, Form->GetDateIndex(Col), 0);
         return r->FormatData(v, 0, 0);
     }
+    // Drags row FromRow by its name cell onto row ToRow.
+    static void DragRow(TfmLeasings *Form, int FromRow, int ToRow)
+    {
+        QWidget *vp = Form->grItems->viewport();
+        const QPoint from = Form->grItems->CellRect(0, FromRow).center();
+        const QPoint to = Form->grItems->CellRect(0, ToRow).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
+        Flush();
+    }
     Currency Expense(int P)
     {
         Currency v;
@@ -252,6 +263,52 @@ TEST_F(LeasingWindow, UserLinesAreNumberedAfterTheLargestAndTheDefaultOnesKeepTh
     EXPECT_EQ(a->FindSubItem(llSecondUserLine)->GetName(), u"Дополнительные услуги"_s);
 }
 
+TEST_F(LeasingWindow, UserLinesAreDraggedAmongTheirHostsLinesOnly)
+{
+    TLeasingItem *a = Add({.Cost = 1000});
+    TCustomLeasingItem *services = a->FindSubItem(llAdditional);
+    TCustomLeasingItem *first = CreateLeasingLine(services, 258);
+    first->SetName(u"Дополнительные услуги 1"_s);
+    CreateLeasingLine(services, 259)->SetName(u"Дополнительные услуги 2"_s);
+    TfmLeasings *form = OpenLeasings();
+    ASSERT_NE(form, nullptr);
+    // Every line in sight.
+    form->resize(1000, 1000);
+    Flush();
+    const auto order = [&] {
+        QList<qint16> idents;
+        for (int i = 0; i < services->LineCount(); ++i)
+            idents << services->Line(i)->GetIdentNo();
+        return idents;
+    };
+    ASSERT_EQ(order(), (QList<qint16>{llFirstUserLine, llSecondUserLine, 258, 259}));
+
+    // Onto the first line of the block: before it, and its row is current.
+    DragRow(form, RowOf(form, 259), RowOf(form, llFirstUserLine));
+    EXPECT_EQ(order(), (QList<qint16>{259, llFirstUserLine, llSecondUserLine, 258}));
+    EXPECT_EQ(form->grItems->Row(), RowOf(form, 259));
+    EXPECT_TRUE(services->GetDirty());
+
+    // Onto a line of another host: it stops at the edge of its block.
+    const int payments = RowOf(form, llPaymentsToPay);
+    ASSERT_GE(payments, 0);
+    const bool above = payments < RowOf(form, 259);
+    DragRow(form, RowOf(form, 258), payments);
+    EXPECT_EQ(first->Owner(), services);
+    const QList<qint16> clamped = above ? QList<qint16>{258, 259, llFirstUserLine, llSecondUserLine}
+                                        : QList<qint16>{259, llFirstUserLine, llSecondUserLine, 258};
+    EXPECT_EQ(order(), clamped);
+    EXPECT_EQ(RowOf(form, llPaymentsToPay), payments);
+
+    // The lines of the agreement itself cannot be dragged.
+    const QList<qint16> before = order();
+    const int accrued = RowOf(form, llCountedPayments);
+    DragRow(form, payments, accrued);
+    EXPECT_EQ(RowOf(form, llPaymentsToPay), payments);
+    EXPECT_EQ(RowOf(form, llCountedPayments), accrued);
+    EXPECT_EQ(order(), before);
+}
+
 // ---- the agreement dialog -----------------------------------------------------------------------------
 
 class LeasingDialog : public LeasingWindow
@@ -392,4 +449,26 @@ TEST_F(LeasingWindow, AnAgreementIsExportedWithItsTermsAndItsTotalColumn)
         header << sheet->Text(int(head) + 1, c);
     // Four quarters and the total after them.
     EXPECT_EQ(header.value(5), u"Итого"_s) << header.join(u'|').toStdString();
+}
+
+// A workbook holds a table per agreement, captioned by the window's caption
+// and the agreement's number; the agreement shown before stays current.
+TEST_F(LeasingWindow, AWorkbookOfTwoAgreementsNumbersTheirTablesOneAndTwo)
+{
+    TLeasingItem *first = Add({.Cost = 1000, .Name = u"Станок"_s});
+    Add({.Cost = 2000, .Name = u"Погрузчик"_s});
+    TfmLeasings *form = OpenLeasings();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CurrentLeasing(), first);
+    const QString caption = form->StoredCaption();
+    RecordingSheetExporter workbook;
+    form->Perform(VmExportToExcel, 0, reinterpret_cast<intptr_t>(static_cast<TCustomExcelExporter *>(&workbook)));
+    ASSERT_GE(workbook.SheetCount(), 1);
+    QStringList column;
+    for (int r = 1; r <= 120; ++r)
+        column << workbook.SheetAt(0)->Text(r, 1);
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_TRUE(column.contains(u"Таблица: %1 %2"_s.arg(caption).arg(n))) << n << column.join(u'\n').toStdString();
+    EXPECT_TRUE(column.contains(u" Название: Погрузчик"_s));
+    EXPECT_EQ(form->CurrentLeasing(), first);
 }
