@@ -177,7 +177,6 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
 
     pilot.ClearSeen();
     QString warning;
-    QStringList listed;
     pilot.Next(QString(), [&warning](QWidget *w) {
         warning = MessageTextOf(w);
         ClickButton(w, QStringLiteral("OK"));

@@ -196,11 +196,19 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     // Saved, closed, opened again from the variant list: every figure and problem as before.
     EXPECT_EQ(SaveVariant(), QStringLiteral("Вариант \"Отчёт\" успешно сохранен."));
     EXPECT_FALSE(variant->GetModified());
+    // The program is quit and started again in between; the variant comes back with its windows.
+    QStringList windows = WindowTitles();
     CloseVariant();
     EXPECT_EQ(Manager()->GetCount(), 0);
     EXPECT_TRUE(WindowTitles().isEmpty());
+    QuitProgram();
+    ASSERT_NE(StartProgram(), nullptr);
     TProject *again = OpenVariant(QStringLiteral("Отчёт"));
     ASSERT_NE(again, nullptr);
+    QStringList reopened = WindowTitles();
+    windows.sort();
+    reopened.sort();
+    EXPECT_EQ(reopened, windows);
     EXPECT_EQ(again->GetEntNum(), enterprise);
     EXPECT_EQ(again->GetRange(), 24);
     EXPECT_EQ(again->DoGetCodeINN(), QStringLiteral("7701234567"));
