@@ -5,6 +5,7 @@
 #include "core/FormatStrings.h"
 #include "core/DataPrecisions.h"
 #include "core/ExportInfos.h"
+#include "core/ExportManagers.h"
 #include "core/ExportReflectors.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
@@ -621,6 +622,17 @@ void TExpensesNormativesForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIFixedCols = 1;
     Info.EIPreCols = 1;
     Info.EIOnGetPreNames = [](TExportManager *, int, QString &Text) { Text = u"НЗП на начало"_s; };
+}
+
+std::unique_ptr<TExportManager> TExpensesNormativesForm::CreateExportManager(TKvorObject *AOwner)
+{
+    std::unique_ptr<TExportManager> manager = TIOPlanEcoForm::CreateExportManager(AOwner);
+    if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
+        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
+                                                TxlCellRect *CellRect) {
+            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
+        };
+    return manager;
 }
 
 void TExpensesNormativesForm::ExportRow(TReflector *R, TExportReflector *ER)

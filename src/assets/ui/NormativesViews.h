@@ -188,6 +188,8 @@ public:
     // the opening work in progress goes first, "НЗП на начало".
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *R, TExportReflector *ER) override;
+    // The period columns of a sheet share one width.
+    std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     ~TExpensesNormativesForm() override;
 
 protected:

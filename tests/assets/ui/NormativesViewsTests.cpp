@@ -8,6 +8,7 @@
 #include "assets/ui/RatesViews.h"
 #include "common/ModalDrivers.h"
 #include "common/RecordingDocuments.h"
+#include "common/RecordingSheets.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -409,6 +410,22 @@ TEST_F(WipNormsWindow, TheExportPutsTheOpeningWorkInProgressBeforeThePeriods)
     ASSERT_GE(tables, 0);
     EXPECT_GE(heading, 0);
     EXPECT_TRUE(table->CellText(tables, 1).startsWith(u"12"_s)) << qPrintable(table->CellText(tables, 1));
+
+    // On a sheet too: the opening work in progress beside the product's name.
+    RecordingSheetExporter sheets;
+    ASSERT_TRUE(form->ExportToExcel(&sheets));
+    const RecordingSheet *sheet = sheets.SheetAt(0);
+    ASSERT_NE(sheet, nullptr);
+    int row = -1;
+    bool titled = false;
+    for (const auto &[key, cell] : sheet->Cells) {
+        if (key.second == 1 && cell.Text.trimmed() == u"Столы"_s)
+            row = key.first;
+        titled = titled || cell.Text.trimmed() == u"НЗП на начало"_s;
+    }
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(titled);
+    EXPECT_TRUE(sheet->Text(row, 2).startsWith(u"12"_s)) << qPrintable(sheet->Text(row, 2));
 }
 
 TEST_F(WipNormsWindow, TheComputedSubColumnIsSwitchedAndTheOpeningWorkInProgressTypedAfterCtrlEnter)
