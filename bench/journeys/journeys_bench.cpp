@@ -287,6 +287,32 @@ void BM_LoadAndEvaluate(benchmark::State &state)
 }
 BENCHMARK(BM_LoadAndEvaluate)->Unit(benchmark::kMillisecond);
 
+// The loading part of the pair alone: reading, parsing and linking, no evaluation.
+void BM_LoadOnly(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        auto *p = new TProject(&f->manager);
+        p->LoadFromFile(f->fileName);
+        const TStreamFormatVersionGuard reading(p->FileFormatVersion());
+        p->SetSorted(false);
+        KvorCreateFamilies(p);
+        KvorDropExtraFamilies(p);
+        p->SortFamilies();
+        p->Init(nullptr);
+        p->SetInUse(true);
+        p->ParseFamilies();
+        p->SetInUse(false);
+        benchmark::DoNotOptimize(p->GetCount());
+        state.PauseTiming();
+        delete p;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
+
 void BM_ExportLargestWindow(benchmark::State &state)
 {
     Fixture *f = Data(state);

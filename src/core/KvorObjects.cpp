@@ -71,13 +71,25 @@ void TKvorObject::InvalidCastError(const TStreamable *A, const TStreamable *B)
 
 // ---- default bodies of the table rows ----------------------------------------
 
+// These bodies read the owner field themselves: the range, the dates and the
+// other settings asked of a row travel up its owners on every call, and a
+// call of the exported owner routines per step is paid through the library's
+// symbol table.
 #define KVOR_DEFINE_OWNER(Ret, Pre, Name, Params, Args, ...)                                     \
-    Ret TKvorObject::Pre##Name Params { return RequireOwner()->Pre##Name Args; }
+    Ret TKvorObject::Pre##Name Params                                                             \
+    {                                                                                            \
+        if (!FOwner) [[unlikely]]                                                                \
+            NoOwnerError();                                                                      \
+        TKvorObject *owner = FOwner;                                                             \
+        return owner->Pre##Name Args;                                                            \
+    }
 #define KVOR_DEFINE_ELSE(Ret, Pre, Name, Params, Args, Fallback)                                 \
     Ret TKvorObject::Pre##Name Params                                                             \
     {                                                                                            \
-        if (FOwner)                                                                              \
-            return OwnerObject()->Pre##Name Args;                                                \
+        if (FOwner) {                                                                            \
+            TKvorObject *owner = FOwner;                                                         \
+            return owner->Pre##Name Args;                                                        \
+        }                                                                                        \
         KvorUnused Args;                                                                         \
         return Fallback;                                                                         \
     }

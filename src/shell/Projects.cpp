@@ -8,6 +8,7 @@
 #include "core/FinReferences.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
+#include "core/ReadFileStreams.h"
 #include "core/StreamFormat.h"
 #include "shell/AttachedDocuments.h"
 #include "shell/ProjectCommands.h"
@@ -953,7 +954,7 @@ void TProject::SaveToFile(const QString &FileName)
 void TProject::LoadFromFile(const QString &FileName)
 {
     FVarFile = IsVarFileName(FileName);
-    TFileStream file(FileName, TFileStream::fmOpenRead);
+    TReadFileStream file(FileName);
     LoadFromStream(file);
     if (FVarFile)
         ReadAttachedDocument(file);
