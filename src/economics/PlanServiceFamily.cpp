@@ -99,6 +99,15 @@ void FillPlanServiceFamilyRoot(TFamily *Family)
     record.ItemName = u"Выручка от реализации услуг"_s;
     record.ItemFlags = TEcoFlags{efTOTAL};
     root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+
+}
+
+void FillPlanServiceFamilySample(TFamily *Family)
+{
+    auto *services = dynamic_cast<TPlanServiceFamily *>(Family);
+    if (!services || !services->TTreeFamily::FindItemWord(1, 0) || services->TTreeFamily::FindItemWord(1, kFirstUserIdent))
+        return;
+    TProductItemCreateStruct record;
     // One kind of services to begin with: the services window adds further
     // kinds beside the current row. Linking gives it its catch-all consumer,
     // whose partner row the partners section (linked later) would make too late.

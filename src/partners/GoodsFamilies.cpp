@@ -484,6 +484,14 @@ void FillGoodsFamilyRows(TFamily *Family)
     TEcoItemCreateStruct record =
         EcoRecord(1, 0, u"Выручка от реализации товаров"_s, {efTOTAL, efHASNATDATA});
     root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+
+}
+
+void FillGoodsFamilySample(TFamily *Family)
+{
+    auto *goods = dynamic_cast<TGoodsFamily *>(Family);
+    if (!goods || !goods->TTreeFamily::FindItemWord(1, 0) || goods->TTreeFamily::FindItemWord(1, 256))
+        return;
     // One kind of goods to begin with: the goods window adds further kinds
     // beside the current row. Linking gives it its catch-all buyer and
     // supplier, whose partner rows the partners section (linked later) would
