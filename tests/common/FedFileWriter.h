@@ -29,6 +29,7 @@ struct TFedPeriod {
     QDate To;
     std::vector<TFedLine> Balance;
     std::vector<TFedLine> Report;
+    std::vector<TFedLine> CashFlow;
 };
 
 struct TFedFile {
@@ -59,6 +60,7 @@ struct TFedFile {
                   << p.To.toString(QStringLiteral("dd.MM.yyyy"));
             Section(lines, QStringLiteral("Баланс"), p.Balance);
             Section(lines, QStringLiteral("Отчет"), p.Report);
+            Section(lines, QStringLiteral("Денежные средства"), p.CashFlow);
         }
         return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     }

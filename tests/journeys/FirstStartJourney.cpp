@@ -110,23 +110,24 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
 
     // The wizard: a monthly fact variant from January of the year before last to December of last year.
     const int lastYear = QDate::currentDate().year() - 1;
-    pilot.Next(QStringLiteral("TwndVarMgrFrm"), [](QWidget *wizard) {
-        auto *enterpriseField = Child<QLineEdit>(wizard, "ceEnterprize");
-        EXPECT_EQ(enterpriseField ? enterpriseField->text() : QString(), QStringLiteral("ООО \"Вектор\""));
-        TypeInto(FieldLabelled(wizard, QStringLiteral("Название варианта:")), QStringLiteral("Отчёт"));
-        ClickButton(wizard, QStringLiteral("Вперед >"));
-        KeyInto(FieldLabelled(wizard, QStringLiteral("Интервал:")), Qt::Key_Down);
-        KeyInto(Child<QWidget>(wizard, "SUpDown"), Qt::Key_Down);
-        KeyInto(Child<QWidget>(wizard, "EUpDown"), Qt::Key_Down);
-        KeyInto(Child<QWidget>(wizard, "EMonthCombo"), Qt::Key_End);
-        ClickButton(wizard, QStringLiteral("OK"));
-    });
-    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}));
-    ASSERT_TRUE(pilot.WaitDone());
+    NewVariantFromWizard(
+        QStringLiteral("Отчёт"),
+        [](QWidget *wizard) {
+            auto *enterpriseField = Child<QLineEdit>(wizard, "ceEnterprize");
+            EXPECT_EQ(enterpriseField ? enterpriseField->text() : QString(), QStringLiteral("ООО \"Вектор\""));
+        },
+        [](QWidget *wizard) {
+            KeyInto(FieldLabelled(wizard, QStringLiteral("Интервал:")), Qt::Key_Down);
+            KeyInto(Child<QWidget>(wizard, "SUpDown"), Qt::Key_Down);
+            KeyInto(Child<QWidget>(wizard, "EUpDown"), Qt::Key_Down);
+            KeyInto(Child<QWidget>(wizard, "EMonthCombo"), Qt::Key_End);
+        });
     TProject *variant = Current();
     ASSERT_NE(variant, nullptr);
     EXPECT_EQ(variant->GetEntNum(), enterprise);
     EXPECT_EQ(variant->GetPrjName(), QStringLiteral("Отчёт"));
+    // The card typed in the manager is the variant's.
+    EXPECT_EQ(variant->DoGetCodeINN(), QStringLiteral("7701234567"));
     EXPECT_TRUE(variant->GetIsFact());
     EXPECT_EQ(variant->GetTimeType(), ttMONTH);
     EXPECT_EQ(variant->GetRange(), 24);
@@ -195,14 +196,30 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     // Saved, closed, opened again from the variant list: every figure and problem as before.
     EXPECT_EQ(SaveVariant(), QStringLiteral("Вариант \"Отчёт\" успешно сохранен."));
     EXPECT_FALSE(variant->GetModified());
+    // The program is quit and started again in between; the variant comes back with its windows.
+    QStringList windows = WindowTitles();
     CloseVariant();
     EXPECT_EQ(Manager()->GetCount(), 0);
     EXPECT_TRUE(WindowTitles().isEmpty());
+    QuitProgram();
+    ASSERT_NE(StartProgram(), nullptr);
     TProject *again = OpenVariant(QStringLiteral("Отчёт"));
     ASSERT_NE(again, nullptr);
+    QStringList reopened = WindowTitles();
+    windows.sort();
+    reopened.sort();
+    EXPECT_EQ(reopened, windows);
     EXPECT_EQ(again->GetEntNum(), enterprise);
     EXPECT_EQ(again->GetRange(), 24);
+    EXPECT_EQ(again->DoGetCodeINN(), QStringLiteral("7701234567"));
     ExpectFigures(all, period);
+    // The balance window shows the figures typed before.
+    ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Баланс (форма №1)")}));
+    auto *shown = ActiveWindow<TBalanceForm>();
+    ASSERT_NE(shown, nullptr) << WindowTitles().join(u", ").toStdString();
+    ASSERT_EQ(shown->GetDateIndex(shown->grItems->FixedCols()), period);
+    EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols(), RowOf(shown, 1220)), QStringLiteral("500,00"));
+    EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols() + 1, RowOf(shown, 4700)), QStringLiteral("400,00"));
     EXPECT_EQ(again->GetProblemCount(), 0);
     EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
     EXPECT_FALSE(main->ProblemsButton()->isEnabled());

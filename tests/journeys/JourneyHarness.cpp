@@ -3,6 +3,7 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/UserDataFolders.h"
+#include "shell/VariantLists.h"
 #include "shell/ui/MainForms.h"
 #include "shell/ui/ProgramStartUps.h"
 #include "shell/ui/VariantDlgs.h"
@@ -222,6 +223,8 @@ void JourneyTest::SetUp()
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("data")));
     // Variants, enterprise list and documents in the journey's own folder.
     SetUserDataFolder(m_dir.path());
+    // The variant numbers are those of this folder (the program keeps the highest it met).
+    SetMaxVariantNumber(-1);
     m_messages = std::make_unique<TQtMessageService>();
     InstallMessageService(m_messages.get());
     ASSERT_NE(StartProgram(), nullptr);
@@ -236,6 +239,7 @@ void JourneyTest::TearDown()
     InstallMessageService(nullptr);
     m_messages.reset();
     SetUserDataFolder(QString());
+    SetMaxVariantNumber(-1);
     EXPECT_EQ(pilot.Pending(), 0) << "a window the journey waited for never showed";
 }
 
@@ -378,6 +382,44 @@ QString JourneyTest::VariantsFolder() const
     return folder;
 }
 
+// ---- enterprises and variants ----
+
+qint32 JourneyTest::AddEnterprise(const QString &ShortName, const QString &INN)
+{
+    pilot.Next(QStringLiteral("TOrgMgrDlg"), [this, ShortName, INN](QWidget *list) {
+        pilot.Next(QStringLiteral("TEditOrgDlg"), [ShortName, INN](QWidget *card) {
+            TypeInto(FieldLabelled(card, QStringLiteral("Краткое:")), ShortName);
+            TypeInto(FieldLabelled(card, QStringLiteral("Полное:")), ShortName);
+            TypeInto(FieldLabelled(card, QStringLiteral("ИНН:")), INN);
+            ClickButton(card, QStringLiteral("OK"));
+        });
+        ClickButton(list, QStringLiteral("Добавить..."));
+        ClickButton(list, QStringLiteral("OK"));
+    });
+    if (!Choose({QStringLiteral("Вариант"), QStringLiteral("Менеджер предприятий ...")}) || !pilot.WaitDone())
+        return 0;
+    return Manager()->GetCurrentEnterprise();
+}
+
+TProject *JourneyTest::NewVariantFromWizard(const QString &Name, const TPageDriver &FirstPage,
+                                            const TPageDriver &ParamsPage)
+{
+    TProject *before = Current();
+    pilot.Next(QStringLiteral("TwndVarMgrFrm"), [&](QWidget *wizard) {
+        TypeInto(FieldLabelled(wizard, QStringLiteral("Название варианта:")), Name);
+        if (FirstPage)
+            FirstPage(wizard);
+        ClickButton(wizard, QStringLiteral("Вперед >"));
+        if (ParamsPage)
+            ParamsPage(wizard);
+        ClickButton(wizard, QStringLiteral("OK"));
+    });
+    if (!Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}) || !pilot.WaitDone())
+        return nullptr;
+    Idle();
+    return Current() != before ? Current() : nullptr;
+}
+
 // ---- variants --------------------------------------------------------------------------------
 
 QString JourneyTest::SaveVariant()
@@ -398,14 +440,17 @@ void JourneyTest::CloseVariant(const QString &SaveAnswer)
     const bool asks = Current() && Current()->GetModified();
     if (asks)
         pilot.Answer(SaveAnswer);
+    // Saved on the way out: the program says so.
+    if (asks && SaveAnswer == QStringLiteral("Да"))
+        pilot.Answer(QStringLiteral("OK"));
     Choose({QStringLiteral("Вариант"), QStringLiteral("Закрыть")});
     pilot.WaitDone();
     Idle();
 }
 
-TProject *JourneyTest::OpenVariant(const QString &Name)
+ModalPilot::Driver JourneyTest::ChooseVariantRow(const QString &Name)
 {
-    pilot.Next(QStringLiteral("TVarOpenDlg"), [Name](QWidget *w) {
+    return [Name](QWidget *w) {
         auto *dialog = static_cast<TVarOpenDlg *>(w);
         QTreeWidgetItem *row = nullptr;
         QStringList listed;
@@ -422,11 +467,17 @@ TProject *JourneyTest::OpenVariant(const QString &Name)
         dialog->VarList->setFocus();
         dialog->VarList->setCurrentItem(row);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    });
+    };
+}
+
+TProject *JourneyTest::OpenVariant(const QString &Name)
+{
+    TProject *before = Current();
+    pilot.Next(QStringLiteral("TVarOpenDlg"), ChooseVariantRow(Name));
     Choose({QStringLiteral("Вариант"), QStringLiteral("Открыть ...")});
     pilot.WaitDone();
     Idle();
-    return Current();
+    return Current() != before ? Current() : nullptr;
 }
 
 void JourneyTest::TypeIntoFocus(const QString &Text)

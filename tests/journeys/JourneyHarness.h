@@ -10,10 +10,26 @@
 //     an entry by the text the user reads.
 //   ModalPilot: every modal window that shows is handed to the next driver
 //     queued for it; one nobody expected is recorded as a failure with its
-//     text and cancelled, so a journey never hangs on a dialog.
+//     text and cancelled, so a journey never hangs on a dialog. A driver
+//     queues the driver of a nested window before the click that opens it:
+//
+//       pilot.Next("TOrgMgrDlg", [this](QWidget *list) {
+//           pilot.Next("TEditOrgDlg", [](QWidget *card) {
+//               TypeInto(FieldLabelled(card, "Краткое:"), "ООО \"Вектор\"");
+//               ClickButton(card, "OK");
+//           });
+//           ClickButton(list, "Добавить...");
+//           ClickButton(list, "OK");
+//       });
+//       Choose({"Вариант", "Менеджер предприятий ..."});
+//       ASSERT_TRUE(pilot.WaitDone());
+//
+//     A dialog class without its own meta-object is checked as "QDialog";
+//     messages are "QMessageBox" (pilot.Answer("Да") clicks a button).
 
 #include "common/GridKeys.h"
 #include "common/ModalDrivers.h"
+#include "common/QtPrinters.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -81,6 +97,8 @@ public:
     void Answer(const QString &ButtonCaption);
     // Queued drivers that have not run yet.
     int Pending() const { return int(m_queue.size()); }
+    // Forgets the queued drivers (for a window that may or may not show).
+    void DropPending() { m_queue.clear(); }
     // Runs the event loop until every queued driver ran (at most Ms).
     bool WaitDone(int Ms = 5000);
     const QList<TSeenModal> &Seen() const { return m_seen; }
@@ -127,16 +145,28 @@ protected:
     // The entries a menu of the bar offers when dropped down.
     QStringList Offered(const QString &MenuTitle);
 
-    // ---- variants, through the menu "Вариант" ----
+    // ---- enterprises and variants, through the menu "Вариант" ----
+    // Adds an enterprise in the enterprise manager ("Добавить...", the card
+    // typed, OK) and chooses it; its number, 0 when none came.
+    qint32 AddEnterprise(const QString &ShortName, const QString &INN);
+    // Makes a variant of the current enterprise in the wizard ("Новый ..."):
+    // the name typed, FirstPage run on the first page (the type, the kind of
+    // activity), "Вперед >", ParamsPage run on the page of the periods, OK.
+    // The new variant, current; null when none came.
+    using TPageDriver = std::function<void(QWidget *Wizard)>;
+    TProject *NewVariantFromWizard(const QString &Name, const TPageDriver &FirstPage, const TPageDriver &ParamsPage);
     // Saves the current variant; the message the program shows after it is
     // answered with OK. The text of that message.
     QString SaveVariant();
     // Closes the current variant; a save question, when asked, is answered
-    // with the caption given.
+    // with the caption given (after "Да" the message of the save with OK).
     void CloseVariant(const QString &SaveAnswer = QStringLiteral("Нет"));
     // Opens the variant whose row in the open dialog reads Name (the
     // enterprise's variants are listed); the current variant afterwards.
     TProject *OpenVariant(const QString &Name);
+    // The driver of the open dialog that chooses the variant of that name
+    // (for journeys that queue other windows around it).
+    static ModalPilot::Driver ChooseVariantRow(const QString &Name);
 
     // Types the text key by key into the widget that has the focus.
     static void TypeIntoFocus(const QString &Text);

@@ -132,8 +132,19 @@ void InstallProjectWindowServices()
         if (TViewManager *viewManager = ViewManagerOfProject(AProject))
             viewManager->ProjectRecalculated();
     };
-    // The variant file refreshes its enterprise card from the organisation manager.
-    ProjectFileHooks().RefreshEnterpriseCard = &RefreshEnterpriseCard;
+    // The variant file refreshes its enterprise card from the organisation
+    // manager. A library that cannot be loaded cannot tell the card: the
+    // variant keeps the one it holds, so that it still opens and saves (the
+    // user hears of the library when he calls the manager itself).
+    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P) {
+        try {
+            return RefreshEnterpriseCard(P);
+        } catch (const ELibraryLoadError &) {
+            return false;
+        } catch (const ELibraryEntryError &) {
+            return false;
+        }
+    };
     // The libraries' dialogs open over the main window of the moment.
     SetLibraryParentWindowSource([] { return MainForm(); });
     // Attached documents open in the desktop's application for their kind.
