@@ -60,8 +60,8 @@ protected:
         return AnyValue(Row, 1, Stored) || AnyValue(Row, 1, Stored * 1000);
     }
     // Saves, closes and reopens the plan; every stored figure as before.
-    // Known is a row that only the reopened plan holds (a fault this journey
-    // found and left for its owner: see the report).
+    // Known is a row that only the reopened plan holds (an open fault: a new
+    // trade plan lacks a payment terms row its reopened file gets).
     void SaveAndReopen(TProject *P, const QString &Name, const QString &Known = QString())
     {
         const auto before = Fingerprint(P);
@@ -105,8 +105,8 @@ TEST_F(ServiceTradeJourney, AServicePlanAndATradePlanTakeARowPerSectionAndReopen
     ASSERT_EQ(gain->ReflexCount(), 1);
     TKvorItem *repair = InsertRow(gain, u"Вид услуг"_s, u"Добавление вида услуг ..."_s, u"Ремонт"_s);
     ASSERT_NE(repair, nullptr);
-    // (A value typed for a kind with its single consumer is not kept: see
-    // the report of this journey; the row is checked in the window.)
+    // (A value typed for a kind with its single consumer is not kept yet, as
+    // in the sales window of the products; the row is checked in the window.)
     EXPECT_GE(RowOf(gain, repair), 0);
     auto *serviceCosts = Open<TPrimaryGridForm>({u"План"_s, u"Затраты на оказание услуг"_s});
     ASSERT_NE(serviceCosts, nullptr);
