@@ -35,7 +35,9 @@ const TTemplateBuilder kTemplateBuilders[] = {
     &FillInvestFamilyRoot,        &FillGoodsFamilyRows,   &FillTradeExpensesRows,   &FillTaxFamilyRows,
     &FillPlanServiceFamilyRoot,   &FillPlanGainFamilyRoot, &FillPlanExpensesFamilyRows,
     &FillFactGainRoot,            &FillFactProfitRows,     &FillFactCostRows,       &FillOperationFamilyRows,
-    &FillFactSampleRows};
+    &FillFactSampleRows,
+    // The sample kinds go under the totals made above.
+    &FillProductFamilySample,     &FillPlanServiceFamilySample, &FillGoodsFamilySample};
 
 } // namespace
 

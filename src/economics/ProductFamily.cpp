@@ -257,6 +257,15 @@ void FillProductFamilyRoot(TFamily *Family)
     record.ItemName = u"Выручка от реализации продукции"_s;
     record.ItemFlags = TEcoFlags{efTOTAL};
     root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+
+}
+
+void FillProductFamilySample(TFamily *Family)
+{
+    auto *products = dynamic_cast<TProductFamily *>(Family);
+    if (!products || !products->TTreeFamily::FindItemWord(1, 0) || products->TTreeFamily::FindItemWord(1, kFirstUserIdent))
+        return;
+    TProductItemCreateStruct record;
     // A production plan starts with one kind of product: the products window
     // adds further kinds beside the current row, so it needs a row to begin.
     if (Family->GetEntType() != etPRODUCTION)

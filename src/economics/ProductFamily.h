@@ -51,8 +51,10 @@ private:
 void GainWithNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 std::unique_ptr<TOneDataEcoItem> NewGainWithNDSRow(TFamily *Family, const QString &Name);
 
-// Template rows of the plan product section: the revenue total (1, 0) and,
-// in a production plan, one sample kind of product under it.
+// Template rows of the plan product section: the revenue total (1, 0).
 void FillProductFamilyRoot(TFamily *Family);
+// The sample kind of product a production plan's template holds under the
+// total, which the products window needs as its first current row.
+void FillProductFamilySample(TFamily *Family);
 
 void RegisterProductFamilyClasses();

@@ -9,6 +9,8 @@
 #include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
 #include "economics/OneDataItems.h"
+#include "partners/CustomerItems.h"
+#include "partners/PartnersFamilies.h"
 #include "partners/PlanGoodsItems.h"
 #include "statements/PeriodLists.h"
 
@@ -482,6 +484,36 @@ void FillGoodsFamilyRows(TFamily *Family)
     TEcoItemCreateStruct record =
         EcoRecord(1, 0, u"Выручка от реализации товаров"_s, {efTOTAL, efHASNATDATA});
     root->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+
+}
+
+void FillGoodsFamilySample(TFamily *Family)
+{
+    auto *goods = dynamic_cast<TGoodsFamily *>(Family);
+    if (!goods || !goods->TTreeFamily::FindItemWord(1, 0) || goods->TTreeFamily::FindItemWord(1, 256))
+        return;
+    // One kind of goods to begin with: the goods window adds further kinds
+    // beside the current row. Linking gives it its catch-all buyer and
+    // supplier, whose partner rows the partners section (linked later) would
+    // make too late.
+    if (auto *partners = dynamic_cast<TPartnersFamily *>(goods->SearchObject(kPartnersFamilyNo, 0, 0));
+        partners && partners->GetCount() == 0)
+        partners->CreateItemsForNewProject();
+    auto *sample = dynamic_cast<TKvorItem *>(goods->CreateNewKvorObject(u"TGoodsItem"_s));
+    if (!sample)
+        return;
+    TGoodsItemCreateStruct kind;
+    KvorInitGoodsItemCreateStruct(&kind);
+    kind.ItemGroupNo = 1;
+    kind.ItemIdentNo = 256;
+    kind.ItemName = u"Вид товаров"_s;
+    kind.ItemFlags = TEcoFlags{efHASNATDATA};
+    kind.ItemParentGroupNo = 1;
+    kind.ItemParentIdentNo = 0;
+    kind.ItemUnitCode = -1;
+    kind.ItemOrder = 10;
+    kind.ItemGoodsId = -1;
+    sample->CreateParam(static_cast<TKvorCreateStruct *>(&kind));
 }
 
 void FillTradeExpensesRows(TFamily *Family)

@@ -106,6 +106,9 @@ private:
 // Template rows of the trade plan: the goods total (1, 0) and the standard
 // expense rows the trade-expenses family requires.
 void FillGoodsFamilyRows(TFamily *Family);
+// The sample kind of goods a trade plan's template holds under the total,
+// which the goods window needs as its first current row.
+void FillGoodsFamilySample(TFamily *Family);
 void FillTradeExpensesRows(TFamily *Family);
 
 void RegisterGoodsFamilyClasses();

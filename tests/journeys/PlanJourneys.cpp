@@ -60,9 +60,10 @@ void PlanJourney::FillProductionPlan(TProject *&p)
     EXPECT_EQ(chairs->GetName(), u"Стулья"_s);
 
     // The quantities made and sold, typed in the products window; the sales
-    // window shows the quantity sold. (Prices are left out: see the report of
-    // this journey, a price typed in the sales window does not survive the
-    // quantity's re-derivation through the single customer.)
+    // window shows the quantity sold. (No price or value is typed: with the
+    // partners' current factor on the quantity, a value or price typed in the
+    // sales window is re-derived away through the single customer and the
+    // revenue stays 0; that fault is still open.)
     auto *sales = Open<TIOSaleForm>({u"План"_s, u"Выручка от реализации продукции"_s});
     ASSERT_NE(sales, nullptr);
     Type(products, tables, 1, 0, u"100"_s);

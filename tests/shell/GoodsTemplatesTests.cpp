@@ -46,6 +46,14 @@ TEST_P(GoodsOfTradeTemplates, OpenEvaluateAndReopenWithTheirStandardRows)
     ExpectRequiredRows(v);
     EXPECT_NE(v->GetFamilies(27), nullptr);
     EXPECT_EQ(v->GetGainItem(), goods->Root());
+    // One kind of goods to begin with, beside which the goods window adds
+    // the user's kinds, linked to its catch-all buyer and supplier.
+    auto *sample = dynamic_cast<TGoodsItem *>(goods->FindItemWord(1, 256));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->GetName(), u"Вид товаров"_s);
+    EXPECT_EQ(sample->GetParent(), goods->Root());
+    EXPECT_EQ(sample->Customers()->GetCount(), 1);
+    EXPECT_EQ(sample->Suppliers()->GetCount(), 1);
 
     // A goods row with a purchase and a sale.
     auto *row = new TGoodsItem(goods);

@@ -33,6 +33,12 @@ TEST_F(ServiceTemplate, PlanHoldsTheServiceFamilyAndReopensWithIt)
     ASSERT_NE(family, nullptr);
     ASSERT_NE(dynamic_cast<TPlanMainServiceItem *>(family->Root()), nullptr);
     EXPECT_EQ(v->GetGainItem(), family->Root());
+    // One kind of services to begin with, beside which the services window
+    // adds the user's kinds.
+    TKvorItem *sample = family->FindItemWord(1, 256);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->GetName(), u"Вид услуг"_s);
+    EXPECT_EQ(sample->GetParent(), family->Root());
     v->SetInUse(true);
     EXPECT_NO_THROW(v->EvaluateAll());
     v->SetInUse(false);
