@@ -95,4 +95,5 @@ inline constexpr quint16 VmShowTitleInTOC = 0xB133;        // WParam flag: the w
 inline constexpr quint16 VmPrintRecommended = 0xB134;      // WParam flag, LParam address of a word (reserved)
 inline constexpr quint16 VmCalcIndirectRate = 0xB135;      // WParam from, LParam to index: the linked item computes its indirect-cost rate
 inline constexpr quint16 VmPrecisionChanged = 0xB137;      // number precision changed: PM refreshes the grids of every VM
+inline constexpr quint16 VmDeleteConfirmed = 0xB138;       // posted by an input window to itself: it deletes the row the user confirmed
 inline constexpr quint16 VmCanShowAgroView = 0xB190;       // VM answers non-zero to refuse an agricultural window (answers 0)

@@ -6,11 +6,12 @@
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "views/EditModeButtons.h"
+#include "views/PostedMessages.h"
 #include "views/Reflectors.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
+#include <utility>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -268,19 +269,28 @@ void TIOEcoForm::DeleteCurrentItem()
     KVOR_ASSERT(item->GetParent(), "TIOEcoForm.DeleteCurrentItem");
     if (ConfirmYesNoFmt(QStringLiteral("Удалить статью \"%s\" ?"), {name}) != mrYes)
         return;
-    // Let the question box go before the model changes.
-    QCoreApplication::processEvents();
-    const qint16 group = item->GetGroupNo();
+    PostConfirmedDelete(item);
+}
+
+void TIOEcoForm::PostConfirmedDelete(TKvorItem *AItem)
+{
+    FConfirmedDelete = AItem;
+    PostMessageTo(this, VmDeleteConfirmed, 0, 0);
+}
+
+void TIOEcoForm::DeleteConfirmedItem(TReflector *R, TKvorItem *AItem)
+{
+    const qint16 group = AItem->GetGroupNo();
     const int from = group == 1 || group == 2 ? 0 : 1;
     TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
     KVOR_ASSERT(project, "TIOEcoForm.DeleteCurrentItem");
-    ViewLink()->DeleteZoomViews(item, 0);
-    item->SetDeleted(true);
-    ItemChanged(r, from, project->GetRange());
+    ViewLink()->DeleteZoomViews(AItem, 0);
+    AItem->SetDeleted(true);
+    ItemChanged(R, from, project->GetRange());
     // The row's reflector may be gone once the windows rebuilt their rows.
-    UpdateViewsWithItem(item);
-    if (item->IsUserItem()) {
-        delete item;
+    UpdateViewsWithItem(AItem);
+    if (AItem->IsUserItem()) {
+        delete AItem;
         if (NotifyViewsOnDelete())
             ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
     }
@@ -592,6 +602,13 @@ void TIOEcoForm::PaintRootFooterCell(int ACol, const QRect &ARect)
 
 bool TIOEcoForm::HandleMessage(TMessage &M)
 {
+    if (M.Msg == VmDeleteConfirmed) {
+        // A row rebuilt away meanwhile (its item deleted elsewhere) is left alone.
+        TKvorItem *item = std::exchange(FConfirmedDelete, nullptr);
+        if (TReflector *r = item ? FindItemReflector(item) : nullptr)
+            DeleteConfirmedItem(r, item);
+        return true;
+    }
     if (M.Msg == VmReflectorFreed && FRootReflector &&
         reinterpret_cast<TReflector *>(M.LParam) == FRootReflector) {
         FRootReflector = nullptr;

@@ -96,6 +96,12 @@ protected:
     // Makes a row just inserted under Parent current, opening Parent in this
     // window first unless it is the section's total.
     void ShowInsertedRow(TKvorItem *Parent, TKvorItem *Row);
+    // The deletion of AItem, which the user has just confirmed, is carried
+    // out once the question box is gone and the events queued before it have
+    // run: a message posted to this window brings it back, and when the item
+    // still has a row here DeleteConfirmedItem runs with that row's reflector.
+    void PostConfirmedDelete(TKvorItem *AItem);
+    virtual void DeleteConfirmedItem(TReflector *R, TKvorItem *AItem);
 
     // How a row dragged onto another row moves: only among the rows of its
     // parent, or also under another parent when it is a leaf whose parent
@@ -119,4 +125,6 @@ protected:
 
 private:
     void CreateModeButtons();
+
+    TKvorItem *FConfirmedDelete = nullptr;
 };

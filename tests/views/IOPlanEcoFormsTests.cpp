@@ -164,6 +164,49 @@ TEST_F(PlanForm, DeletingRows)
     EXPECT_EQ(form->ReflexCount(), 3);
 }
 
+// The delete command runs no events of its own: the row goes once the events
+// queued before the answer have run, every grid of the variant following; a
+// row those events took away meanwhile is left alone.
+TEST_F(PlanForm, AConfirmedDeleteWaitsForTheEventsQueuedBeforeIt)
+{
+    TestPlanForm *form = OpenPlan();
+    TestPlanForm *other = OpenPlan();
+    Flush();
+    const int fr = form->grItems->FixedRows();
+    const auto deleteRow = [&](int K) {
+        form->grItems->SetRow(fr + K);
+        form->grItems->setFocus();
+        QTest::keyClick(FocusedIn(form->grItems), Qt::Key_F10, Qt::AltModifier);
+        ASSERT_TRUE(form->PopupMenu->isVisible());
+        m_messages.Answer(mrYes);
+        QTest::mouseClick(form->PopupMenu, Qt::LeftButton, {},
+                          form->PopupMenu->actionGeometry(form->miDelete).center());
+    };
+
+    bool queuedRan = false;
+    bool deletedBefore = true;
+    QMetaObject::invokeMethod(form, [&] { queuedRan = true; deletedBefore = b->FlagSet(0x80); }, Qt::QueuedConnection);
+    const int refreshes = other->GridRefreshes;
+    deleteRow(2);   // "Статья Б"
+    EXPECT_EQ(m_messages.Last().Text, u"Удалить статью \"Статья Б\" ?"_s);
+    EXPECT_FALSE(queuedRan);
+    Flush();
+    EXPECT_TRUE(queuedRan);
+    EXPECT_FALSE(deletedBefore);
+    EXPECT_TRUE(b->FlagSet(0x80));
+    EXPECT_EQ(form->ReflexCount(), 2);
+    EXPECT_EQ(other->ReflexCount(), 2);
+    EXPECT_GT(other->GridRefreshes, refreshes);
+
+    // "Статья А" taken away by an event queued before the answer: no second delete.
+    QMetaObject::invokeMethod(form, [&] { a->SetDeleted(true); form->UpdateView(nullptr); }, Qt::QueuedConnection);
+    const std::size_t evaluations = top->Evaluations.size();
+    deleteRow(1);
+    Flush();
+    EXPECT_EQ(form->ReflexCount(), 1);
+    EXPECT_EQ(top->Evaluations.size(), evaluations);
+}
+
 TEST_F(PlanForm, InsertingANewItemPlacesItAfterTheCurrentRow)
 {
     top->SetExpandedIn(600, true);

@@ -15,7 +15,6 @@
 #include "views/ViewExports.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -617,7 +616,13 @@ void TIOFactFlowForm::DeleteCurrentItem()
     }
     if (ConfirmYesNoFmt(u"Удалить статью \"%s\" ?"_s, {name}) != mrYes)
         return;
-    QCoreApplication::processEvents();
+    PostConfirmedDelete(line);
+}
+
+void TIOFactFlowForm::DeleteConfirmedItem(TReflector *R, TKvorItem *AItem)
+{
+    auto *line = dynamic_cast<TCustomFactFlowItem *>(AItem);
+    KVOR_ASSERT(line, "TIOFactFlowForm.DeleteCurrentItem");
     TKvorHostObject *project = Project();
     KVOR_ASSERT(project, "TIOFactFlowForm.DeleteCurrentItem");
     line->SetDeleted(true);
@@ -625,7 +630,7 @@ void TIOFactFlowForm::DeleteCurrentItem()
         family->SetModified(true);
         family->Evaluate(0, project->GetRange());
     }
-    TIOGridForm::ItemChanged(RowReflector(grItems->Row()), 0, project->GetRange());
+    TIOGridForm::ItemChanged(R, 0, project->GetRange());
     UpdateViewsWithItem(line);
     if (line->IsUserItem()) {
         TDataFactFlowItem *row = line->DataMaster();

@@ -140,6 +140,7 @@ public:
     void miDelPeriodClick();
 
 protected:
+    void DeleteConfirmedItem(TReflector *R, TKvorItem *AItem) override;
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
     void BuildPeriodList();
