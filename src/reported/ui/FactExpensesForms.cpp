@@ -74,20 +74,27 @@ void ClearSubtree(TKvorItem *Row, int J, int Period)
 
 // ---- reflectors ------------------------------------------------------------------------------
 
-void TFactExpensesReflector::CopyData(int J, int FromIndex, int ToIndex)
+void TFactCostReflector::CopyData(int J, int FromIndex, int ToIndex)
 {
-    TKvorItem *item = GetItem();
-    if (Is(item, 2, 91) || Is(item, 0, 2) || Is(item, 6, 2))
-        return;
-    TPlanEcoReflector::CopyData(J, FromIndex, ToIndex);
+    if (!LeavesRowData(GetItem()))
+        TPlanEcoReflector::CopyData(J, FromIndex, ToIndex);
 }
 
-void TFactExpensesReflector::ClearData(int J, int FromIndex, int ToIndex)
+void TFactCostReflector::ClearData(int J, int FromIndex, int ToIndex)
+{
+    if (!LeavesRowData(GetItem()))
+        TPlanEcoReflector::ClearData(J, FromIndex, ToIndex);
+}
+
+bool TFactCostReflector::CanBeExpanded()
 {
     TKvorItem *item = GetItem();
-    if (Is(item, 2, 91) || Is(item, 0, 2) || Is(item, 6, 2))
-        return;
-    TPlanEcoReflector::ClearData(J, FromIndex, ToIndex);
+    return item && item->GetCount() > 0 && !item->EcoFlagSet(efSALARY);
+}
+
+bool TFactExpensesReflector::LeavesRowData(TKvorItem *Item)
+{
+    return Is(Item, 2, 91) || Is(Item, 0, 2) || Is(Item, 6, 2);
 }
 
 bool TFactExpensesReflector::GetNoEdit()
@@ -99,8 +106,7 @@ bool TFactExpensesReflector::GetNoEdit()
 
 int TFactExpensesReflector::GetLevel()
 {
-    TKvorItem *item = GetItem();
-    if (Is(item, 2, 91) || Is(item, 0, 2) || Is(item, 6, 2))
+    if (LeavesRowData(GetItem()))
         return 1;
     return TPlanEcoReflector::GetLevel();
 }
@@ -122,16 +128,9 @@ void TFactExpensesReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, i
         UnderlineName(Canvas, I);
 }
 
-void TFactIOExpensesReflector::CopyData(int J, int FromIndex, int ToIndex)
+bool TFactIOExpensesReflector::LeavesRowData(TKvorItem *Item)
 {
-    if (!Is(GetItem(), 2, 7))
-        TPlanEcoReflector::CopyData(J, FromIndex, ToIndex);
-}
-
-void TFactIOExpensesReflector::ClearData(int J, int FromIndex, int ToIndex)
-{
-    if (!Is(GetItem(), 2, 7))
-        TPlanEcoReflector::ClearData(J, FromIndex, ToIndex);
+    return Is(Item, 2, 7);
 }
 
 bool TFactIOExpensesReflector::GetNoEdit()
@@ -149,12 +148,6 @@ int TFactIOExpensesReflector::GetLevel()
     return TPlanEcoReflector::GetLevel();
 }
 
-bool TFactIOExpensesReflector::CanBeExpanded()
-{
-    TKvorItem *item = GetItem();
-    return item && item->GetCount() > 0 && !item->EcoFlagSet(efSALARY);
-}
-
 void TFactIOExpensesReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S,
                                             quint16 &F)
 {
@@ -163,16 +156,9 @@ void TFactIOExpensesReflector::PreparePaint(QPainter *Canvas, const QRect &Rect,
         UnderlineName(Canvas, I);
 }
 
-void TFactTradeExpensesReflector::CopyData(int J, int FromIndex, int ToIndex)
+bool TFactTradeExpensesReflector::LeavesRowData(TKvorItem *Item)
 {
-    if (!Is(GetItem(), 6, 2))
-        TPlanEcoReflector::CopyData(J, FromIndex, ToIndex);
-}
-
-void TFactTradeExpensesReflector::ClearData(int J, int FromIndex, int ToIndex)
-{
-    if (!Is(GetItem(), 6, 2))
-        TPlanEcoReflector::ClearData(J, FromIndex, ToIndex);
+    return Is(Item, 6, 2);
 }
 
 int TFactTradeExpensesReflector::GetLevel()
@@ -182,12 +168,6 @@ int TFactTradeExpensesReflector::GetLevel()
     if (Is(GetItem(), 6, 5))
         return 0;
     return std::max(1, TPlanEcoReflector::GetLevel());
-}
-
-bool TFactTradeExpensesReflector::CanBeExpanded()
-{
-    TKvorItem *item = GetItem();
-    return item && item->GetCount() > 0 && !item->EcoFlagSet(efSALARY);
 }
 
 TColor TFactTradeExpensesReflector::GetColors(int I, int J)

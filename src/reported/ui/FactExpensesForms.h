@@ -9,46 +9,63 @@
 #include "reported/ui/FactGainForms.h"
 #include "economics/ui/ExpensesViews.h"
 
-// The row reflector of the product cost window.
-class TFactExpensesReflector : public TPlanEcoReflector
+// The row reflector shared by the reported cost windows: the copy and clear
+// commands leave the rows LeavesRowData names alone; a row opens when it has
+// rows under it and is not the salary row.
+class TFactCostReflector : public TPlanEcoReflector
 {
 public:
     using TPlanEcoReflector::TPlanEcoReflector;
-    const char *ClassName() const override { return "TFactExpensesReflector"; }
     void CopyData(int J, int FromIndex, int ToIndex) override;
     void ClearData(int J, int FromIndex, int ToIndex) override;
+    bool CanBeExpanded() override;
+
+protected:
+    // True for the row the window computes or takes from another section.
+    virtual bool LeavesRowData(TKvorItem *Item) = 0;
+};
+
+// The row reflector of the product cost window.
+class TFactExpensesReflector : public TFactCostReflector
+{
+public:
+    using TFactCostReflector::TFactCostReflector;
+    const char *ClassName() const override { return "TFactExpensesReflector"; }
     bool GetNoEdit() override;
     int GetLevel() override;
     bool CanBeExpanded() override;
     void PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F) override;
+
+protected:
+    bool LeavesRowData(TKvorItem *Item) override;
 };
 
 // The row reflector of the service and other cost window.
-class TFactIOExpensesReflector : public TPlanEcoReflector
+class TFactIOExpensesReflector : public TFactCostReflector
 {
 public:
-    using TPlanEcoReflector::TPlanEcoReflector;
+    using TFactCostReflector::TFactCostReflector;
     const char *ClassName() const override { return "TFactIOExpensesReflector"; }
-    void CopyData(int J, int FromIndex, int ToIndex) override;
-    void ClearData(int J, int FromIndex, int ToIndex) override;
     bool GetNoEdit() override;
     int GetLevel() override;
-    bool CanBeExpanded() override;
     void PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F) override;
+
+protected:
+    bool LeavesRowData(TKvorItem *Item) override;
 };
 
 // The row reflector of the trade cost window: the purchase cost of the goods
 // sold (a row of the goods section) one level above the expenses, in green.
-class TFactTradeExpensesReflector : public TPlanEcoReflector
+class TFactTradeExpensesReflector : public TFactCostReflector
 {
 public:
-    using TPlanEcoReflector::TPlanEcoReflector;
+    using TFactCostReflector::TFactCostReflector;
     const char *ClassName() const override { return "TFactTradeExpensesReflector"; }
-    void CopyData(int J, int FromIndex, int ToIndex) override;
-    void ClearData(int J, int FromIndex, int ToIndex) override;
     int GetLevel() override;
-    bool CanBeExpanded() override;
     TColor GetColors(int I, int J) override;
+
+protected:
+    bool LeavesRowData(TKvorItem *Item) override;
 };
 
 class TFactIOExpensesForm : public TIOExpensesForm
