@@ -12,8 +12,7 @@
 //   a plan row as the partner choice of a window makes it.
 
 #include "common/EcoFixtures.h"
-#include "common/RecordingExports.h"
-#include "common/ZxSeamsGuards.h"
+#include "common/WindowXlsxExports.h"
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "economics/ui/EcoWindowFixtures.h"
@@ -202,25 +201,9 @@ protected:
     SheetRead ExportToXlsx(TPrimaryForm *Form)
     {
         SheetRead read;
-        Form->setFocus();
-        m_manager->SetCurrentView(Form);
-        RecordingExportServices exports;
-        exports.Services.CreateStatementExportManager = nullptr;
-        exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
-            return std::make_unique<TSheetExportManager>(Owner);
-        };
-        exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
-        exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
-        ZxSeamsGuard seams;
-        const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("window.xlsx"));
-        ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
-        ZxExportSeams().OpenFile = [](const QString &) { return true; };
-        InstallExportFrame();
-        m_manager->ExportCurrentViewToMSExcel();
-        RemoveExportFrame();
-        ExportSettings().ExcelBackEnd = backEnd;
+        ExportWindowToXlsxFile(*m_manager, Form, target);
         const auto part = [&](const QString &Name) {
             QProcess unzip;
             unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), target, Name});

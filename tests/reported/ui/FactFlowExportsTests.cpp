@@ -2,10 +2,7 @@
 // layout in force when the export offers one, else the grid itself.
 #include "FlowWindowFixtures.h"
 
-#include "common/RecordingExports.h"
-#include "common/ZxSeamsGuards.h"
-#include "core/ExportSettings.h"
-#include "exchange/ExcelExporterFactory.h"
+#include "common/WindowXlsxExports.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,27 +88,9 @@ TEST_F(FlowWindowTest, TheWindowIsWrittenToAnXlsxFileWithItsNameAndCodeColumns)
     OpenVariant({.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)});
     TIOFactMoneyFlowForm *form = OpenFlow();
     ASSERT_NE(form, nullptr);
-    RecordingExportServices exports;
-    exports.Services.CreateStatementExportManager = nullptr;
-    exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
-        return std::make_unique<TSheetExportManager>(Owner);
-    };
-    exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
-    exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
-    ZxSeamsGuard seams;
-    const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
     QTemporaryDir folder;
     const QString target = folder.filePath(u"flow.xlsx"_s);
-    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
-    QStringList opened;
-    ZxExportSeams().OpenFile = [&](const QString &Name) { return opened << Name, true; };
-    InstallExportFrame();
-
-    m_manager->ExportCurrentViewToMSExcel();
-
-    RemoveExportFrame();
-    ExportSettings().ExcelBackEnd = backEnd;
-    ASSERT_EQ(opened, QStringList{target});
+    ASSERT_EQ(ExportWindowToXlsxFile(*m_manager, form, target), QStringList{target});
     QProcess unzip;
     unzip.start(u"unzip"_s, {u"-p"_s, target, u"xl/sharedStrings.xml"_s});
     ASSERT_TRUE(unzip.waitForFinished(60000));

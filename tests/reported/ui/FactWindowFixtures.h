@@ -6,8 +6,7 @@
 // written to .xlsx files that openpyxl reads back.
 
 #include "common/EcoFixtures.h"
-#include "common/RecordingExports.h"
-#include "common/ZxSeamsGuards.h"
+#include "common/WindowXlsxExports.h"
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
 #include "core/ViewKinds.h"
@@ -186,25 +185,9 @@ protected:
     // joined by "|" (empty cells left out).
     QStringList ExportedRows(TPrimaryForm *Form)
     {
-        Form->setFocus();
-        m_manager->SetCurrentView(Form);
-        RecordingExportServices exports;
-        exports.Services.CreateStatementExportManager = nullptr;
-        exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
-            return std::make_unique<TSheetExportManager>(Owner);
-        };
-        exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
-        exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
-        ZxSeamsGuard seams;
-        const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("window.xlsx"));
-        ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
-        ZxExportSeams().OpenFile = [](const QString &) { return true; };
-        InstallExportFrame();
-        m_manager->ExportCurrentViewToMSExcel();
-        RemoveExportFrame();
-        ExportSettings().ExcelBackEnd = backEnd;
+        ExportWindowToXlsxFile(*m_manager, Form, target);
         QProcess python;
         python.start(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral("-c"),
