@@ -191,6 +191,23 @@ TEST(FactProductJoin, TheRevenueFamilyHandsEveryRowTheDatesOfTheJoin)
     EXPECT_EQ(join.Dest, target.v.Family(2));
 }
 
+// Period 1 of a costing family's test: each product sells 4 units at 25, the
+// indirect row Overhead is entered at 400 and the income statement's full
+// cost is 300; then the costing family runs its pass.
+void ReportFirstPeriod(FactCosts &f, TFactExpensesItem *Overhead, std::initializer_list<TFactProductItem *> Products)
+{
+    for (TFactProductItem *product : Products) {
+        product->SetNValue(1, Cur(4));
+        product->SetCValue(1, Cur(25));
+        product->SetSValue(1, Cur(100));
+    }
+    f.gain->Evaluate(1, 1);
+    Overhead->SetSValue(1, Cur(400));
+    f.Income()->SetSValue(1, Cur(300));
+    f.family->SetModified(true);
+    f.family->Evaluate(1, 1);
+}
+
 TEST(FactProductCosting, TheCostingFamilyCostsEachProductSoldWithThePeriodsCostToCostRate)
 {
     FactCosts f(etPRODUCTION, Costing);
@@ -198,14 +215,7 @@ TEST(FactProductCosting, TheCostingFamilyCostsEachProductSoldWithThePeriodsCostT
     auto *overhead = f.Row(4, 300, {}, f.indirect);
     f.v.Project->SetCostSharing(icmGAIN);
     f.v.Link();
-    product->SetNValue(1, Cur(4));
-    product->SetCValue(1, Cur(25));
-    product->SetSValue(1, Cur(100));
-    f.gain->Evaluate(1, 1);
-    overhead->SetSValue(1, Cur(400));
-    f.Income()->SetSValue(1, Cur(300));
-    f.family->SetModified(true);
-    f.family->Evaluate(1, 1);
+    ReportFirstPeriod(f, overhead, {product});
     // The only product carries all of the indirect costs by report, 300, over its 4 units.
     EXPECT_DOUBLE_EQ(product->GetRSValue(1), 75.0);
     EXPECT_EQ(Kind(product, 1, 159), Cur(75));
@@ -325,16 +335,7 @@ TEST(FactProductCosting, AnIndirectRowSharedOverChosenProductsChargesThemAlone)
     f.v.Link();
     f.v.Project->SetIndirectCostByProduct(icpSomeProducts);
     rent->AddProductLinkObject(bread);
-    for (TFactProductItem *product : {bread, rolls}) {
-        product->SetNValue(1, Cur(4));
-        product->SetCValue(1, Cur(25));
-        product->SetSValue(1, Cur(100));
-    }
-    f.gain->Evaluate(1, 1);
-    rent->SetSValue(1, Cur(400));
-    f.Income()->SetSValue(1, Cur(300));
-    f.family->SetModified(true);
-    f.family->Evaluate(1, 1);
+    ReportFirstPeriod(f, rent, {bread, rolls});
     const Currency base = Kind(rent, 1, 33);
     ASSERT_FALSE(base.IsZero());
     EXPECT_EQ(rent->GetIndirectCostForProduct(1, bread), base);
