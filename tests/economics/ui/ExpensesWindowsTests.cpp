@@ -218,6 +218,7 @@ TEST_F(ExpensesWindowTest, SalaryRowsAndLeasingInUseAreNeverDeleted)
     Select(form, rent);
     m_messages.Answer(mrYes);
     form->miDelete->trigger();
+    Flush();   // the confirmed delete runs once the question box has gone
     EXPECT_EQ(plan->Project->SearchObject(21, 4, 300), nullptr);
     EXPECT_GE(GridRow(form, tax), 0);
     for (int k = 0; k < form->ReflexCount(); ++k)
