@@ -154,4 +154,25 @@ TEST_F(DebtSectionStream, TheWriterGivesTheFixtureAndReadingItMakesOneRowPerPart
     EXPECT_NE(rows[0]->GetParentIdentNo(), rows[1]->GetParentIdentNo());
 }
 
+TEST_F(DebtSectionStream, ACutStreamIsAReadErrorAndAddsNoRow)
+{
+    const int rowsBefore = section->GetCount();
+    std::vector<qsizetype> cuts;
+    for (qsizetype cut = 1; cut < Fixture().size(); cut += 7)
+        cuts.push_back(cut);
+    // Only the end of the list missing.
+    cuts.push_back(Fixture().size() - 1);
+    for (qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        TMemoryStream stream(Fixture().left(cut));
+        EXPECT_THROW(section->LoadTailFromStream(stream), Exception);
+        EXPECT_EQ(section->GetCount(), rowsBefore);
+        EXPECT_TRUE(PartnerRows(section).empty());
+    }
+    // The section still reads a whole stream after all those failures.
+    TMemoryStream whole(Fixture());
+    section->LoadTailFromStream(whole);
+    EXPECT_EQ(PartnerRows(section).size(), 2u);
+}
+
 } // namespace
