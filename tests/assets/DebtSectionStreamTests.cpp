@@ -131,6 +131,23 @@ const QByteArray &Fixture()
     return bytes;
 }
 
+// Where the stored field count of partner Group's row lies in the fixture.
+qsizetype PartnerFieldCountAt(qint16 Group, qint16 Parent)
+{
+    TBytes head;
+    head.Int(Group).Int(15).ItemHead(Group, 15, 48, Parent, 1, 0x40000000);
+    const qsizetype at = Fixture().indexOf(head.Bytes());
+    return at < 0 ? at : at + head.Bytes().size();
+}
+
+QByteArray WithInt(QByteArray Bytes, qsizetype At, qint32 Value)
+{
+    TBytes raised;
+    raised.Int(Value);
+    Bytes.replace(At, raised.Bytes().size(), raised.Bytes());
+    return Bytes;
+}
+
 TEST_F(DebtSectionStream, TheWriterGivesTheFixtureAndReadingItMakesOneRowPerPartner)
 {
     EXPECT_EQ(bytes.toHex(), Fixture().toHex());
@@ -173,6 +190,31 @@ TEST_F(DebtSectionStream, ACutStreamIsAReadErrorAndAddsNoRow)
     TMemoryStream whole(Fixture());
     section->LoadTailFromStream(whole);
     EXPECT_EQ(PartnerRows(section).size(), 2u);
+}
+
+TEST_F(DebtSectionStream, ACountBeyondTheBytesLeftIsAReadError)
+{
+    // The section's own count of rows.
+    {
+        TMemoryStream stream(WithInt(Fixture(), 0, 1'000'000));
+        try {
+            section->LoadTailFromStream(stream);
+            ADD_FAILURE() << "no read error";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(e.Message(), u"Недопустимое число строк раздела 32 в файле: 1000000"_s);
+        }
+    }
+    // The count of stored fields of each partner's row.
+    for (qint16 payable : {24, 25}) {
+        SCOPED_TRACE(payable);
+        const qsizetype at = PartnerFieldCountAt(qint16(28000 + payable), payable);
+        ASSERT_GT(at, 0);
+        for (qint32 count : {1'000'000, 0x7fffffff}) {
+            TMemoryStream stream(WithInt(Fixture(), at, count));
+            EXPECT_THROW(section->LoadTailFromStream(stream), Exception) << count;
+        }
+    }
+    EXPECT_TRUE(PartnerRows(section).empty());
 }
 
 } // namespace
