@@ -101,7 +101,7 @@ protected:
     TCrdReturnFamily *section = nullptr;
 };
 
-// The section as the writer above gives it: thirteen catalogue rows of
+// The section as the writer above gives it: nine catalogue rows of
 // zeros, then (48, 24) and (48, 25), each followed by its partner's row
 // (28024 or 28025, 15) with the values 2400..2403 and 2500..2503.
 const QByteArray &Fixture()
