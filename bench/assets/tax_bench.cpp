@@ -183,7 +183,7 @@ int main(int argc, char **argv)
                     "  the land plots' rule alone         %9.1f us\n",
                     3 * kEachKind, Plan().variant->GetRange(), section * 1e3, section * 1e6 / cells, plots * 1e3);
     if (payments > 0 && payRows > 0)
-        std::printf("  the %d payment rows evaluated     %9.1f us  %7.1f ns per row-period\n", payRows,
+        std::printf("  the %d payment rows evaluated       %9.1f us  %7.1f ns per row-period\n", payRows,
                     payments * 1e3, payments * 1e6 / (double(payRows) * Plan().variant->GetRange()));
     benchmark::Shutdown();
     return 0;

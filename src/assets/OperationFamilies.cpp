@@ -579,22 +579,32 @@ void TCrdReturnFamily::ReadPartnerDebts(TStream &Stream)
         std::unique_ptr<TKvorItem> scratch(dynamic_cast<TKvorItem *>(CreateNewKvorObject(u"TPayDebtsItem"_s)));
         AssetValues::Require(scratch != nullptr, "TCrdReturnFamily.LoadTailFromStream");
         RemoveItemFromList(scratch.get());
-        ReadListBegin(Stream);
-        while (!EndOfList(Stream)) {
-            const qint16 group = qint16(ReadInteger(Stream));
-            const qint16 ident = qint16(ReadInteger(Stream));
-            if (group >= kPartnerDebtGroup) {
-                // One stored entry, one partner debt row.
-                TKvorObject *row = CreateNewKvorObject(u"TPartnerDebtItem"_s);
-                AssetValues::Require(dynamic_cast<TPartnerDebtItem *>(row) != nullptr,
-                                     "TCrdReturnFamily.LoadTailFromStream");
-                row->LoadFromStream(Stream);
-                continue;
+        // The partner rows this read makes go again when the stream fails:
+        // a damaged file leaves no half-read partner behind.
+        std::vector<TKvorObject *> made;
+        try {
+            ReadListBegin(Stream);
+            while (!EndOfList(Stream)) {
+                const qint16 group = qint16(ReadInteger(Stream));
+                const qint16 ident = qint16(ReadInteger(Stream));
+                if (group >= kPartnerDebtGroup) {
+                    // One stored entry, one partner debt row.
+                    TKvorObject *row = CreateNewKvorObject(u"TPartnerDebtItem"_s);
+                    AssetValues::Require(dynamic_cast<TPartnerDebtItem *>(row) != nullptr,
+                                         "TCrdReturnFamily.LoadTailFromStream");
+                    made.push_back(row);
+                    row->LoadFromStream(Stream);
+                    continue;
+                }
+                TKvorItem *row = FindItemWord(group, ident);
+                (row ? row : scratch.get())->LoadFromStream(Stream);
             }
-            TKvorItem *row = FindItemWord(group, ident);
-            (row ? row : scratch.get())->LoadFromStream(Stream);
+            ReadListEnd(Stream);
+        } catch (...) {
+            for (auto it = made.rbegin(); it != made.rend(); ++it)
+                delete *it;
+            throw;
         }
-        ReadListEnd(Stream);
     });
 }
 

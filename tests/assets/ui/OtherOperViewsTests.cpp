@@ -7,6 +7,7 @@
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/RatesViews.h"
 #include "common/EcoFixtures.h"
+#include "common/RecordingSheets.h"
 #include "economics/ui/EcoWindowFixtures.h"
 #include "views/GridFormTestSupport.h"
 
@@ -109,6 +110,23 @@ TEST_F(OtherOperWindows, AnAmountTypedInOtherActivitiesReachesTheResultAndTheOth
     TypeInCell(form->grItems, bank.x(), bank.y(), u"40"_s);
     Flush();
     EXPECT_EQ(Op(48, 0)->GetSValue(2), Cur(110));
+}
+
+// The workbook of the other activities holds the rows but not the result,
+// which the window shows in its footer.
+TEST_F(OtherOperWindows, TheOtherActivitiesAreExportedWithoutTheResultRow)
+{
+    auto *form = OpenKind<TIONonRealForm>(VkNonReal);
+    ASSERT_NE(form, nullptr);
+    RecordingSheetExporter workbook;
+    form->Perform(VmExportToExcel, 0, reinterpret_cast<intptr_t>(static_cast<TCustomExcelExporter *>(&workbook)));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+    ASSERT_GE(workbook.SheetCount(), 1);
+    QStringList names;
+    for (int r = 1; r <= 80; ++r)
+        names << workbook.SheetAt(0)->Text(r, 1).trimmed();
+    EXPECT_TRUE(names.contains(Op(16, 4)->GetName())) << names.join(u'|').toStdString();
+    EXPECT_FALSE(names.contains(Op(48, 0)->GetName())) << names.join(u'|').toStdString();
 }
 
 TEST_F(OtherOperWindows, ATaxRowMovesAmongTheExpensesOnlyAndIsNotTyped)
