@@ -268,8 +268,9 @@ TEST(TaxRows, HeadsOfVersions10And11KeepTheirValuesAndOnly10TakesTheDefaultShare
         EXPECT_EQ(ValueOf(row, 1, 2), 3000);
         EXPECT_EQ(row->GetCharCode(), version >= 11 ? u"T9"_s : QString());
         qint64 expected[3] = {250000, 250000, 500000};
-        if (version <= 10)
+        if (version <= 10) {
             ASSERT_TRUE(DefaultTaxShares(48, 9, v.Project->GetEntType(), false, expected));
+        }
         for (int k = 0; k < 3; ++k) {
             Currency share;
             row->GetData(share, 1, kKindFederal + k);
