@@ -45,6 +45,10 @@ TIOGridForm::TIOGridForm(TViewLink *AViewLink, quint16 AViewType, const QString 
     grItems->OnRowMoved = [this](TQivCustomGrid *S, int F, int T) { grItemsRowMoved(S, F, T); };
     if (PopupMenu)
         connect(PopupMenu, &QMenu::aboutToShow, this, [this] { RunCommand([this] { PopupMenuPopup(); }); });
+    // A shortcut acts on the row under the cursor, never on the states left
+    // from the row the menu was last opened on.
+    connect(grItems, &TQivCustomGrid::CurrentCellChanged, this, [this] { RefreshCommandStates(); });
+    grItems->installEventFilter(this);
     // A right click belongs to the cells; the menu opens with Alt+F10.
     SetAutoPopup(false);
 }
@@ -333,6 +337,20 @@ void TIOGridForm::InsertNewItem(TGetNameProc, TGetParentFunc) {}
 TKvorItem *TIOGridForm::BuildNewItem(TKvorHostObject *, TKvorHostObject *, void *)
 {
     return nullptr;
+}
+
+bool TIOGridForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == grItems && Event->type() == QEvent::ShortcutOverride)
+        RefreshCommandStates();
+    return TPrimaryGridForm::eventFilter(Watched, Event);
+}
+
+void TIOGridForm::RefreshCommandStates()
+{
+    if (!PopupMenu || !isVisible() || ViewState().Contains(vsCLOSING) || ViewState().Contains(vsDEADVIEW))
+        return;
+    RunCommand([this] { PopupMenuPopup(); });
 }
 
 void TIOGridForm::FormKeyDown(QKeyEvent *Event)

@@ -61,6 +61,8 @@ public:
     void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
     void grItemsGetEditText(TQivCustomGrid *Sender, int ACol, int ARow, QString &Value);
     void grItemsRowMoved(TQivCustomGrid *Sender, int FromIndex, int ToIndex);
+    // Sets the menu commands' states for the current row; run when the menu
+    // opens, when the cursor moves and before a shortcut of the grid acts.
     virtual void PopupMenuPopup() { PreparePopupMenu(); }
     void miRenameClick() { RenameCurrentItem(); }
     void miInsertClick() { InsertNewItem(nullptr, nullptr); }
@@ -75,6 +77,11 @@ public:
 
 protected:
     void FormCreate() override;
+    // A key pressed on the grid or its editor refreshes the command states
+    // before the window's shortcuts are looked up.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The menu commands follow the current row of a shown window.
+    void RefreshCommandStates();
     // A menu command of the window, also reachable by its shortcut.
     QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
     // Alt+F10 opens the window's menu at the grid's top-left corner.

@@ -961,6 +961,7 @@ void TQivCustomGrid::MoveCurrentCell(int ACol, int ARow, bool AMoveAnchor)
     InvalidateHeaderGroup(FCurrent.X, FCurrent.Y);
     if (OnSelectionChanged)
         OnSelectionChanged(this, ACol, ARow);
+    emit CurrentCellChanged(FCurrent.X, FCurrent.Y);
 }
 
 void TQivCustomGrid::FocusCell(int ACol, int ARow, bool AMoveAnchor)

@@ -179,6 +179,11 @@ public:
     TQivMouseEvent OnMouseDown;
     TQivMouseEvent OnMouseUp;
 
+signals:
+    // The current cell moved, raised after OnSelectionChanged: for a listener
+    // that the window's own handler, which a window may replace, must not drop.
+    void CurrentCellChanged(int ACol, int ARow);
+
 protected:
     // Virtual operations of the grid.
     virtual TQivInplaceEdit *CreateInplaceEditor();

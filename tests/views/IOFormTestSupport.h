@@ -128,7 +128,8 @@ private:
     }
     void AddTree(TKvorItem *Parent)
     {
-        for (int i = 0; i < Parent->GetChildrenCount(); ++i) {
+        // Deleted children keep their places: walk every one.
+        for (int i = 0; i < Parent->GetCount(); ++i) {
             TKvorItem *child = Parent->GetChildren(i);
             if (child->FlagSet(0x80))
                 continue;

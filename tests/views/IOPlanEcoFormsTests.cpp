@@ -348,6 +348,55 @@ TEST_F(PlanForm, MenusFollowTheRowAndTheReadOnlyState)
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
 }
 
+// The commands' shortcuts act by the row under the cursor: the states are
+// set again as the cursor moves and before a shortcut is looked up, not
+// left from the row the menu was last opened on.
+TEST_F(PlanForm, ShortcutsFollowTheCurrentRow)
+{
+    b->Deletable = false;
+    TestPlanForm *form = OpenPlan();
+    const int fr = form->grItems->FixedRows();
+    QApplication::setActiveWindow(m_main.get());
+    m_area->setActiveSubWindow(form);
+    form->grItems->SetRow(fr + 1);
+    form->grItems->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::Key Key, Qt::KeyboardModifiers Mods = {}) {
+        QTest::keyClick(FocusedIn(form->grItems), Key, Mods);
+        Flush();
+    };
+
+    // Down onto the row that cannot be deleted: the command is off and its key does nothing.
+    press(Qt::Key_Down);
+    ASSERT_EQ(form->grItems->Row(), fr + 2);
+    EXPECT_FALSE(form->miDelete->isEnabled());
+    m_messages.Clear();
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_messages.Count(), 0);
+    EXPECT_EQ(form->ReflexCount(), 3);
+
+    // Back up: the key asks and deletes.
+    press(Qt::Key_Up);
+    EXPECT_TRUE(form->miDelete->isEnabled());
+    m_messages.Answer(mrYes);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_GE(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.Last().Text, u"Удалить статью \"Статья А\" ?"_s);
+    EXPECT_TRUE(a->FlagSet(0x80));
+    EXPECT_EQ(form->ReflexCount(), 2);
+
+    // The cursor now stands on the row that cannot be deleted; what the model says of
+    // a row under a still cursor is read again when the key comes.
+    form->grItems->SetRow(fr + 1);
+    ASSERT_EQ(form->Reflectors(1)->Item(), b);
+    m_messages.Clear();
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_messages.Count(), 0);
+    b->Deletable = true;
+    m_messages.Answer(mrYes);
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(b->FlagSet(0x80));
+}
+
 TEST_F(PlanForm, CaptionAndSheetNames)
 {
     TestPlanForm *form = OpenPlan();

@@ -400,12 +400,11 @@ void TExpensesNormativesForm::FormCreate()
     KVOR_ASSERT(FGainSt != nullptr, "TExpensesNormativesForm.Create");
     // Norm rows are never marked.
     grItems->OnRowCanBeMarked = [](TQivCustomGrid *, int, bool &CanMark) { CanMark = false; };
-    // The menu follows the cursor: the opening editor's shortcut serves only the rows it may edit.
+    // The footer follows the cursor.
     auto selected = grItems->OnSelectionChanged;
     grItems->OnSelectionChanged = [this, selected](TQivCustomGrid *Sender, int ACol, int ARow) {
         if (selected)
             selected(Sender, ACol, ARow);
-        CheckMenus(ACol, ARow);
         if (grItems->FooterRowCount() > 0)
             grItems->viewport()->update();
     };

@@ -142,11 +142,12 @@ protected:
     template <class Form>
     static void StepChartColumn(Form *F, int Times)
     {
+        // No chart window is offered, so the command is hidden and its key off:
+        // the command itself is run.
         F->miChangeGraphicIndex->setVisible(true);
         F->miChangeGraphicIndex->setEnabled(true);
-        F->grItems->setFocus();
         for (int k = 0; k < Times; ++k)
-            QTest::keyClick(FocusedIn(F->grItems), Qt::Key_F6);
+            F->miChangeGraphicIndex->trigger();
         Flush();
     }
 
