@@ -305,8 +305,12 @@ void TTaxesItem::Init(void *P)
         SetOnEvaluate(rule);
     else if (!IsKey(0, 1))
         TCustomEcoItem::Init(P);
+    // A row read from a file without its payment row gets one. A variant
+    // made from its template is read from a file too: a row the template
+    // keeps in another class (the other taxes of the trade costs) becomes a
+    // tax row there and gets its payment row now, as it would on reopening.
     if (!FPaymentItem && !PaysNothing())
-        FPaymentItem = FindTaxPaymentRow(this, StreamFormatVersion > 0);
+        FPaymentItem = FindTaxPaymentRow(this, StreamFormatVersion > 0 || GetIsCreateNewProject());
     if (!FPaymentItem) {
         if (IsKey(0, 1))
             FOnPaidEvaluate = NDSPaidEvaluate;

@@ -68,11 +68,13 @@ protected:
     {
         if (main->ProblemsButton()->isEnabled())
             QTest::mouseClick(main->ProblemsButton(), Qt::LeftButton);
-        Idle();
         TfmProblems *problems = nullptr;
-        for (QMdiSubWindow *w : main->MdiArea()->subWindowList())
-            if (auto *p = dynamic_cast<TfmProblems *>(w))
-                problems = p;
+        IdleUntil([&] {
+            for (QMdiSubWindow *w : main->MdiArea()->subWindowList())
+                if (auto *p = dynamic_cast<TfmProblems *>(w))
+                    problems = p;
+            return problems != nullptr;
+        });
         EXPECT_NE(problems, nullptr) << WindowTitles().join(u", ").toStdString();
         return problems ? problems->mmText->toPlainText() : QString();
     }
@@ -136,7 +138,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     EXPECT_EQ(main->windowTitle(), QStringLiteral("ООО \"Вектор\": Отчёт"));
 
     // The balance opens with the new variant; assets typed in both columns leave it unbalanced.
-    auto *balance = ActiveWindow<TBalanceForm>();
+    auto *balance = ActiveWindowOnceShown<TBalanceForm>();
     ASSERT_NE(balance, nullptr) << WindowTitles().join(u", ").toStdString();
     const int period = balance->GetDateIndex(balance->grItems->FixedCols());
     ASSERT_EQ(balance->GetDateIndex(balance->grItems->FixedCols() + 1), period);
@@ -156,7 +158,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     // The income statement: revenue and cost in both columns; the gross profit, a line of its
     // own, is left out, and the problems window warns of it.
     ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Отчет (форма №2)")}));
-    auto *report = ActiveWindow<TReportForm>();
+    auto *report = ActiveWindowOnceShown<TReportForm>();
     ASSERT_NE(report, nullptr) << WindowTitles().join(u", ").toStdString();
     ASSERT_EQ(report->GetDateIndex(report->grItems->FixedCols()), period);
     const TFigure revenue{105, 1, 100, 1000, 800};
@@ -173,12 +175,12 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
 
     // Corrected: retained earnings equal to the assets, the results typed; no problem is left.
     ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Баланс (форма №1)")}));
-    ASSERT_EQ(ActiveWindow<TBalanceForm>(), balance);
+    ASSERT_EQ(ActiveWindowOnceShown<TBalanceForm>(), balance);
     const TFigure earnings{104, 0, 4700, 500, 400};
     TypeLine(balance, earnings);
     EXPECT_EQ(variant->GetProblemCount(), 2);
     ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Отчет (форма №2)")}));
-    ASSERT_EQ(ActiveWindow<TReportForm>(), report);
+    ASSERT_EQ(ActiveWindowOnceShown<TReportForm>(), report);
     // Each result line is typed too, as the form asks: gross profit, profit from sales,
     // profit before tax and net profit.
     std::vector<TFigure> all{assets, earnings, {104, 0, 3000, 500, 400}, {104, 0, 7000, 500, 400}, revenue, cost};
@@ -215,7 +217,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     ExpectFigures(all, period);
     // The balance window shows the figures typed before.
     ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Баланс (форма №1)")}));
-    auto *shown = ActiveWindow<TBalanceForm>();
+    auto *shown = ActiveWindowOnceShown<TBalanceForm>();
     ASSERT_NE(shown, nullptr) << WindowTitles().join(u", ").toStdString();
     ASSERT_EQ(shown->GetDateIndex(shown->grItems->FixedCols()), period);
     EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols(), RowOf(shown, 1220)), QStringLiteral("500,00"));

@@ -277,6 +277,19 @@ void JourneyTest::Idle()
     QCoreApplication::processEvents();
 }
 
+bool JourneyTest::IdleUntil(const std::function<bool()> &Condition, int Ms)
+{
+    Idle();
+    if (Condition())
+        return true;
+    return QTest::qWaitFor(
+        [&] {
+            Idle();
+            return Condition();
+        },
+        Ms);
+}
+
 static QString Entries(QMenu *Menu)
 {
     QStringList shown;
@@ -416,7 +429,7 @@ TProject *JourneyTest::NewVariantFromWizard(const QString &Name, const TPageDriv
     });
     if (!Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")}) || !pilot.WaitDone())
         return nullptr;
-    Idle();
+    IdleUntil([&] { return Current() != before; });
     return Current() != before ? Current() : nullptr;
 }
 
@@ -476,7 +489,7 @@ TProject *JourneyTest::OpenVariant(const QString &Name)
     pilot.Next(QStringLiteral("TVarOpenDlg"), ChooseVariantRow(Name));
     Choose({QStringLiteral("Вариант"), QStringLiteral("Открыть ...")});
     pilot.WaitDone();
-    Idle();
+    IdleUntil([&] { return Current() != before; });
     return Current() != before ? Current() : nullptr;
 }
 

@@ -50,6 +50,12 @@ class TProjectManager;
 class TQivCustomGrid;
 class TMessageService;
 
+// How long the harness waits for what an action brings about (a modal
+// window driven to its end, the variant a command makes or opens, the window
+// that comes up with it). Waits end as soon as the thing is there; the limit
+// is generous for a busy machine, where the program may be many times slower.
+inline constexpr int kJourneyPatienceMs = 60000;
+
 // What a journey saw of a modal window.
 struct TSeenModal {
     QString Class;    // the class name of its meta-object
@@ -100,7 +106,7 @@ public:
     // Forgets the queued drivers (for a window that may or may not show).
     void DropPending() { m_queue.clear(); }
     // Runs the event loop until every queued driver ran (at most Ms).
-    bool WaitDone(int Ms = 5000);
+    bool WaitDone(int Ms = kJourneyPatienceMs);
     const QList<TSeenModal> &Seen() const { return m_seen; }
     // The texts of the messages seen, in order.
     QStringList Messages() const;
@@ -136,6 +142,9 @@ protected:
     void QuitProgram();
     // Lets the program go idle, as between two user actions.
     void Idle();
+    // Lets the program go idle again and again until Condition holds (at most
+    // Ms); whether it held.
+    bool IdleUntil(const std::function<bool()> &Condition, int Ms = kJourneyPatienceMs);
 
     // Drops the menu of the bar down with a click and clicks the entry the
     // path names (submenus on the way are opened by clicks too), by the text
@@ -178,6 +187,14 @@ protected:
     Form *ActiveWindow() const
     {
         return dynamic_cast<Form *>(ActiveSubWindow());
+    }
+    // The same once it is the active window (waited for as IdleUntil); null,
+    // after the wait, when another stays active.
+    template <class Form>
+    Form *ActiveWindowOnceShown()
+    {
+        IdleUntil([this] { return ActiveWindow<Form>() != nullptr; });
+        return ActiveWindow<Form>();
     }
     QMdiSubWindow *ActiveSubWindow() const;
     // The captions of the open data windows.

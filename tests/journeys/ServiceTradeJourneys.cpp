@@ -59,10 +59,9 @@ protected:
         Type(Form, Row, 1, sub, Text);
         return AnyValue(Row, 1, Stored) || AnyValue(Row, 1, Stored * 1000);
     }
-    // Saves, closes and reopens the plan; every stored figure as before.
-    // Known is a row that only the reopened plan holds (an open fault: a new
-    // trade plan lacks a payment terms row its reopened file gets).
-    void SaveAndReopen(TProject *P, const QString &Name, const QString &Known = QString())
+    // Saves, closes and reopens the plan; every row and every stored figure
+    // as before, no row more.
+    void SaveAndReopen(TProject *P, const QString &Name)
     {
         const auto before = Fingerprint(P);
 
@@ -75,12 +74,8 @@ protected:
         const auto after = Fingerprint(again);
 
         for (const auto &[key, values] : after)
-            if (!before.count(key)) {
-                if (key == Known)
-                    std::cerr << "known: the reopened plan adds the row " << key.toStdString() << "\n";
-                else
-                    ADD_FAILURE() << "row new after reopening: " << key.toStdString();
-            }
+            if (!before.count(key))
+                ADD_FAILURE() << "row new after reopening: " << key.toStdString();
         for (const auto &[key, values] : before) {
             auto it = after.find(key);
             if (it == after.end())
@@ -145,9 +140,7 @@ TEST_F(ServiceTradeJourney, AServicePlanAndATradePlanTakeARowPerSectionAndReopen
     ASSERT_NE(transport, nullptr);
     EXPECT_TRUE(TypeAndFind(tradeCosts, transport, u"3"_s, 3000.0)) << "transport";
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
-    // A new trade plan lacks the payment terms row of "other taxes" that the
-    // same plan has once reopened.
-    SaveAndReopen(trade, u"Торговля 2027"_s, u"37/4/15 Прочие налоги и сборы"_s);
+    SaveAndReopen(trade, u"Торговля 2027"_s);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <set>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,6 +63,34 @@ TEST_P(TaxesOfTradeTemplates, OpenEvaluateAndReopenWithTheirTaxRows)
     Currency rate;
     reopened->SearchObject(23, 48, 9)->GetData(rate, 1, tax::kKindStoredRate);
     EXPECT_EQ(rate, Currency::FromInt(2200));
+    delete reopened;
+}
+
+// The payment terms of a new trade plan are those it reopens with: the tax
+// rows the trade costs take from the template (the other taxes and levies)
+// have their payment rows from the start.
+TEST_P(TaxesOfTradeTemplates, PaymentRowsOfANewPlanAreThoseItReopensWith)
+{
+    const auto paymentRows = [](TProject *V) {
+        std::set<std::pair<qint16, qint16>> keys;
+        auto *payments = dynamic_cast<TFamily *>(V->GetFamilies(37));
+        for (int k = 0; payments && k < payments->GetCount(); ++k)
+            if (auto *row = dynamic_cast<TKvorItem *>(payments->GetItems(k)))
+                keys.insert({row->GetGroupNo(), row->GetIdentNo()});
+        return keys;
+    };
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(GetParam()));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    const auto created = paymentRows(v);
+    EXPECT_TRUE(created.count({4, 15})) << "other taxes and levies";
+    EXPECT_NE(v->SearchObject(36, 4, 15), nullptr);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    TProject *reopened = nullptr;
+    ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path));
+    EXPECT_EQ(paymentRows(reopened), created);
     delete reopened;
 }
 
