@@ -280,6 +280,23 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         TypeFigure(leasing->grItems, leasing->ColumnOfLeasingPeriod(1), leasing->grItems->FixedRows() + 2, u"25"_s);
         Idle();
         EXPECT_TRUE(watch.Redrawn(leasing)) << "leasing";
+        // A quarter of the cost accrues to the lessor each period; the
+        // payments to pay stay the user's until they are copied.
+        auto *accrued = dynamic_cast<TKvorItem *>(leasing->CurrentLeasing()->FindSubItem(llCountedPayments));
+        ASSERT_NE(accrued, nullptr);
+        EXPECT_DOUBLE_EQ(Value(accrued, 1, 0), 300000.0);
+    }
+    {
+        // "Платежи" copies the accrued payments to the payments to pay: the
+        // costs' leasing row takes them.
+        Watch watch(this);
+        QTest::mouseClick(leasing->btnCopy, Qt::LeftButton, {}, QPoint(4, leasing->btnCopy->height() / 2));
+        Idle();
+        auto *expense = dynamic_cast<TKvorItem *>(p->SearchObject(21, 4, 55));
+        ASSERT_NE(expense, nullptr);
+        EXPECT_DOUBLE_EQ(Value(expense, 1, 0), 300000.0) << "leasing payments in the costs";
+        EXPECT_FALSE(expense->FlagSet(128));
+        EXPECT_TRUE(watch.Redrawn(costs)) << "costs";
     }
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
 
