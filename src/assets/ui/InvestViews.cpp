@@ -540,6 +540,12 @@ void TInvestForm::CheckMenus(int ACol, int ARow)
     miDelete->setEnabled(canDelete);
 }
 
+void TInvestForm::GoToEditCell(int ACol, int ARow)
+{
+    TIOPlanEcoForm::GoToEditCell(ACol, ARow);
+    CheckMenus(grItems->Col(), grItems->Row());
+}
+
 void TInvestForm::miDateClick()
 {
     CheckMenus(grItems->Col(), grItems->Row());
@@ -556,8 +562,11 @@ void TInvestForm::ApplyDate(int Index)
     TKvorHostObject *project = Project();
     if (!r || !project)
         return;
+    // The row evaluates itself when its date changes, which clears its
+    // modified mark: the date it keeps tells whether the variant must follow.
+    const int before = r->IDate();
     r->SetIDate(Index);
-    if (r->InvestSt() && r->InvestSt()->GetModified())
+    if (r->InvestSt() && (r->IDate() != before || r->InvestSt()->GetModified()))
         ViewLink()->RecalcProject(kInvestFamilyNo, 1, project->GetRange());
     grItems->viewport()->update();
 }

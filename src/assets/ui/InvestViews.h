@@ -132,6 +132,8 @@ public:
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override;
     void CheckMenus(int ACol, int ARow) override;
+    // After a typed cost: the date command follows the costs the row now has.
+    void GoToEditCell(int ACol, int ARow) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
     QString XLCaption() override { return QStringLiteral("Приобретение основных средств"); }

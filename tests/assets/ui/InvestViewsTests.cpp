@@ -205,6 +205,43 @@ TEST_F(AssetPlanWindows, CostsAfterTheInServicePeriodAreReadOnlyAndTwoSuppliersL
     EXPECT_FALSE(sheet->FittedCols.empty());
 }
 
+TEST_F(AssetPlanWindows, ACostTypedThenADateChosenByCtrlEnterPutsTheAssetInServiceAndDepreciatesIt)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401, {.Rate = 2});
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, machine);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, CellOf(form, machine, 2, 0).x(), row, u"500"_s);
+    Flush();
+    ASSERT_EQ(KindOf(v->InvestOf(machine), 2, 15), Cur(500));
+    // Ctrl+Enter opens the list of periods over the date cell; period 2 is chosen.
+    QApplication::setActiveWindow(form->window());
+    form->grItems->SetRow(row);
+    if (form->grItems->EditorMode())
+        QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Escape);
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Return, Qt::ControlModifier);
+
+    Flush();
+    QComboBox *list = form->cbDate->Combo();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    Flush();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(v->InvestOf(machine)->GetIDate(), 2);
+    // The asset row follows: its cost from period 2 on, depreciated at 2 % a period.
+    EXPECT_EQ(KindOf(machine, 1, 1), Currency());
+    for (int p : {2, 5, 12})
+        EXPECT_EQ(KindOf(machine, p, 1), Cur(500)) << p;
+    EXPECT_EQ(KindOf(machine, 3, 0), Cur(10));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+}
+
 TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
 {
     Make();
