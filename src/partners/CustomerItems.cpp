@@ -491,8 +491,23 @@ void TCustomerItem::ImproveSupplierData(TKvorItem *Dest, TDateTime ADate,
 
 int TCustomerItem::PartnersCurrentFactor()
 {
+    if (FDerivingFactor >= 0)
+        return FDerivingFactor;
     auto *family = dynamic_cast<TKvorObject *>(SearchObject(kPartnersFamilyNo, 0, 0));
     return family ? family->GetCurrentFactor() : 1;
+}
+
+void TCustomerItem::SetDataDerivingBy(int Factor, Currency AData, int I, int J)
+{
+    const int previous = FDerivingFactor;
+    FDerivingFactor = Factor >= 0 && Factor <= 2 ? Factor : -1;
+    try {
+        SetData(AData, I, J);
+    } catch (...) {
+        FDerivingFactor = previous;
+        throw;
+    }
+    FDerivingFactor = previous;
 }
 
 double RoundedScaleRate(qint32 GuideId, qint32 FromId, qint32 ToId, TDateTime Date)

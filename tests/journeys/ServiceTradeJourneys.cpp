@@ -100,9 +100,18 @@ TEST_F(ServiceTradeJourney, AServicePlanAndATradePlanTakeARowPerSectionAndReopen
     ASSERT_EQ(gain->ReflexCount(), 1);
     TKvorItem *repair = InsertRow(gain, u"Вид услуг"_s, u"Добавление вида услуг ..."_s, u"Ремонт"_s);
     ASSERT_NE(repair, nullptr);
-    // (A value typed for a kind with its single consumer is not kept yet, as
-    // in the sales window of the products; the row is checked in the window.)
-    EXPECT_GE(RowOf(gain, repair), 0);
+    // 10 repairs at 3 thousand each through the single consumer: the revenue follows.
+    ASSERT_GE(RowOf(gain, repair), 0);
+    {
+        Watch watch(this);
+        Type(gain, repair, 1, 1, u"10"_s);
+        Type(gain, repair, 1, 2, u"3"_s);
+        EXPECT_EQ(Value(repair, 1, 1), 10.0) << "repairs";
+        EXPECT_EQ(Value(repair, 1, 2), 3000.0) << "price of a repair";
+        EXPECT_EQ(Value(repair, 1, 0), 30000.0) << "revenue from repairs";
+        EXPECT_EQ(Value(repair->GetParent(), 1, 0), 30000.0) << "revenue of the plan";
+        EXPECT_TRUE(watch.Redrawn(gain)) << "service revenue";
+    }
     auto *serviceCosts = Open<TPrimaryGridForm>({u"План"_s, u"Затраты на оказание услуг"_s});
     ASSERT_NE(serviceCosts, nullptr);
     TKvorItem *office = InsertRow(serviceCosts, u"Косвенные (постоянные) затраты"_s, u"Добавление статьи ..."_s,

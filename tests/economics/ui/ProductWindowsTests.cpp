@@ -493,3 +493,54 @@ TEST_F(ProductWindowTest, TheOwnUseAndWorkInProgressButtonsFollowTheCurrentProdu
 }
 
 } // namespace
+
+namespace {
+
+// The quantity sold comes from the products window; in the sales window a
+// price typed gives the value (the computed indicator), and after F5 a value
+// typed gives the price. The single customer keeps the quantity each time,
+// and the product's revenue follows.
+TEST_F(ProductWindowTest, APriceAndThenAValueTypedInTheSalesWindowKeepTheQuantityAndGiveTheRevenue)
+{
+    TPlanProductForm *products = Open();
+    ASSERT_NE(products, nullptr);
+    const QPoint sold = CellOf(products, a, 1, 1);
+    TypeInCell(products->grItems, sold.x(), sold.y(), u"90"_s);
+    auto *customer = dynamic_cast<TCustomEcoItem *>(a->Customers()->GetItems(0));
+    ASSERT_NE(customer, nullptr);
+    ASSERT_EQ(customer->GetNValue(1), Cur(90));
+
+    TIOSaleForm *form = Open<TIOSaleForm>(kPlanSalesView);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CurrentFactor(), 0);
+    const QPoint price = CellOf(form, a, 1, 2);
+    const QPoint value = CellOf(form, a, 1, 0);
+    EXPECT_FALSE(EditorOpensIn(form->grItems, value.x(), value.y()));
+    TypeInCell(form->grItems, price.x(), price.y(), u"25"_s);
+    EXPECT_EQ(customer->GetCValue(1), Cur(25));
+    EXPECT_EQ(customer->GetNValue(1), Cur(90));
+    EXPECT_EQ(customer->GetSValue(1), Cur(2250));
+    EXPECT_EQ(a->GetSValue(1), Cur(2250));
+    EXPECT_EQ(a->GetNValue(1), Cur(90));
+    EXPECT_EQ(a->GetCValue(1), Cur(25));
+    EXPECT_EQ(Kind(a->GetParent(), 1, 0), Cur(2250)) << "the total revenue";
+    Currency shown;
+    form->Reflectors(value.y() - form->grItems->FixedRows())->GetData(shown, 1, 0);
+    EXPECT_EQ(shown, Cur(2250));
+
+    // F5: the price becomes the computed indicator and the value is typed.
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_F5);
+    ASSERT_EQ(form->CurrentFactor(), 2);
+    TypeInCell(form->grItems, value.x(), value.y(), u"3600"_s);
+    EXPECT_EQ(customer->GetSValue(1), Cur(3600));
+    EXPECT_EQ(customer->GetNValue(1), Cur(90));
+    EXPECT_EQ(customer->GetCValue(1), Cur(40));
+    EXPECT_EQ(a->GetSValue(1), Cur(3600));
+    EXPECT_EQ(a->GetNValue(1), Cur(90));
+    EXPECT_EQ(a->GetCValue(1), Cur(40));
+    EXPECT_EQ(Kind(a->GetParent(), 1, 0), Cur(3600)) << "the total revenue";
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+} // namespace

@@ -112,6 +112,40 @@ TEST_F(ServiceWindowTest, RevenueAndPriceTypedForAServiceAreStoredAndTheTotalFol
     EXPECT_EQ(messages.Count(), 0);
 }
 
+// With the value as the computed indicator (a new plan's) a quantity and a
+// price typed give the value; after F5 a value typed gives the price. The
+// single customer keeps what was typed whatever the partners' factor.
+TEST_F(ServiceWindowTest, QuantityAndPriceTypedGiveTheRevenueAndAfterF5TheValueGivesThePrice)
+{
+    auto *form = Open<TIOPlanServiceGainForm>(kPlanServiceGainView);
+    ASSERT_NE(form, nullptr) << (messages.Count() ? messages.Last().Text.toStdString() : std::string());
+    ASSERT_EQ(form->CurrentFactor(), 0);
+    const QPoint value = CellOf(form, a, 1, 0);
+    const QPoint quantity = CellOf(form, a, 1, 1);
+    const QPoint price = CellOf(form, a, 1, 2);
+    const double k = plan->v.Project->GetScaleValue();
+    TKvorObject *customer = a->Customers()->GetItems(0);
+
+    TypeInCell(form->grItems, quantity.x(), quantity.y(), u"10"_s);
+    TypeInCell(form->grItems, price.x(), price.y(), u"30"_s);
+    EXPECT_EQ(ItemData(customer, 1, 1), Cur(10));
+    EXPECT_EQ(a->GetNValue(1), Cur(10));
+    EXPECT_EQ(a->GetCValue(1), Cur(30 * k));
+    EXPECT_EQ(a->GetSValue(1), Cur(300 * k));
+    EXPECT_EQ(plan->root->GetSValue(1), Cur(300 * k));
+
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_F5);
+    ASSERT_EQ(form->CurrentFactor(), 2);
+    TypeInCell(form->grItems, value.x(), value.y(), u"600"_s);
+    EXPECT_EQ(ItemData(customer, 1, 1), Cur(10));
+    EXPECT_EQ(a->GetNValue(1), Cur(10));
+    EXPECT_EQ(a->GetSValue(1), Cur(600 * k));
+    EXPECT_EQ(a->GetCValue(1), Cur(60 * k));
+    EXPECT_EQ(plan->root->GetSValue(1), Cur(600 * k));
+    EXPECT_EQ(messages.Count(), 0);
+}
+
 TEST_F(ServiceWindowTest, ServiceWithTwoCustomersIsReadOnlyAndItsButtonOpensTheCustomersWindow)
 {
     auto *form = Open<TIOPlanServiceGainForm>(kPlanServiceGainView);
