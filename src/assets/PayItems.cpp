@@ -649,7 +649,8 @@ void TTaxPaymentItem::SetData(Currency AData, int I, int J)
     if (kind != 75 && kind != 76 && kind != 77 && kind != 79)
         return;
     const Currency share = Currency::FromRaw(ShareRaw(GetShareValue(I, kind == 79 ? int(fRepaymentPercent) : kind - 74)));
-    for (int k = 0; k < FMaster->GetChildrenCount(); ++k)
+    // Every row held, deleted ones too: the live count would stop short of the last rows.
+    for (int k = 0; k < FMaster->GetCount(); ++k)
         if (TPaymentItem *sub = PaymentRowOf(FMaster->GetChildren(k)))
             sub->SetData(share, I, kind);
 }

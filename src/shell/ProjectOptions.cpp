@@ -367,10 +367,11 @@ TKvorItem *RequireItem(TKvorObject *Found, const char *Place)
     return item;
 }
 
-// A child of (2, 91) that is included and carries direct costs.
+// A child of (2, 91) that is included and carries direct costs. Every child is
+// walked: the count of live children would stop short once one was deleted.
 bool HasDirectMaterialChild(TKvorItem *Materials)
 {
-    for (int i = 0; i < Materials->GetChildrenCount(); ++i)
+    for (int i = 0; i < Materials->GetCount(); ++i)
         if (TKvorItem *child = Materials->GetChildren(i); child && !child->FlagSet(128) && child->GetHasDirectCost())
             return true;
     return false;
@@ -399,7 +400,7 @@ bool TProject::CanCostSharing(TIndirectCostsMetod Value)
         if (HasDirectMaterialChild(RequireItem(SearchObject(f, 2, 91), kPlace)))
             return true;
         TKvorItem *root = RequireItem(SearchObject(f, 2, 0), kPlace);
-        for (int i = 0; i < root->GetChildrenCount(); ++i) {
+        for (int i = 0; i < root->GetCount(); ++i) {
             TKvorItem *child = root->GetChildren(i);
             if (child && (child->GetIdentNo() == 7 || child->GetIdentNo() == 51) && !child->FlagSet(128) &&
                 child->GetHasChildren() && child->GetHasDirectCost())

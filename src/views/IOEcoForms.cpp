@@ -622,7 +622,8 @@ void TIOEcoForm::UpdateItemZoomViews(TKvorItem *AItem, quint16 AViewKind)
     if (!AItem)
         return;
     if (AItem->GetChildrenCount() > 0) {
-        for (int i = 0; i < AItem->GetChildrenCount(); ++i)
+        // Every child in the list: the live count would stop short once one was deleted.
+        for (int i = 0; i < AItem->GetCount(); ++i)
             UpdateItemZoomViews(AItem->GetChildren(i), AViewKind);
         return;
     }

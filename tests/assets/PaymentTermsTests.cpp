@@ -284,6 +284,14 @@ TEST(PaymentItems, TermsOfTheSalaryTaxPassToItsSubTaxesFrom2010)
     fund->Payment->SetData(Cur(10), 3, 0);
     fund->Payment->SetData(Cur(5), 3, 67);
     EXPECT_EQ(KindOf(own, 3, 77), Raw(500000));
+
+    // A sub-tax after a deleted one takes the terms too.
+    TestTaxRow *social = v.Tax(6, 102, 0, fund);
+    ASSERT_NE(social->Payment, nullptr);
+    pension->SetFlags(128, true);
+    ASSERT_EQ(fund->GetChildrenCount(), 1);
+    fund->Payment->SetData(Raw(400000), 4, 75);
+    EXPECT_EQ(KindOf(social->Payment, 4, 75), Raw(400000));
 }
 
 TEST(PaymentItems, DefaultTermsByKindOfTaxAndTimeType)

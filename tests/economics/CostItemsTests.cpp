@@ -412,4 +412,48 @@ TEST(ExpenseOutput, StepYearAndTotalSumsOfTheOutputItsQuantityAndUnitCost)
     EXPECT_EQ(Kind(row, 2, 133), Currency());
 }
 
+// ---- methods of cost sharing the cost rows allow ----------------------------------------------------
+
+// A material or direct-cost row that carries direct costs.
+class TestDirectCostRow : public TPlanEcoItem
+{
+    KVOR_OBJECT_CLASS(TestDirectCostRow)
+
+public:
+    explicit TestDirectCostRow(TKvorHostObject *AOwner) : TPlanEcoItem(AOwner) {}
+    bool GetHasDirectCost() override { return true; }
+};
+KVOR_DEFINE_OBJECT_CLASS(TestDirectCostRow, TPlanEcoItem)
+
+TEST(CostSharingMethods, ARowDeletedBeforeTheDirectCostRowsHidesNoneOfThem)
+{
+    EcoVariant v(Plan);
+    auto *root = v.Row<TExpensesItem>(21, 2, 0, {efTOTAL});
+    auto *materials = v.Row<TExpensesItem>(21, 2, 91, {efSUBTOTAL}, root);
+    auto *removedMaterial = v.Row<TestDirectCostRow>(21, 2, 300, {}, materials);
+    v.Row<TestDirectCostRow>(21, 2, 301, {}, materials);
+    // Deleted rows stay in the list; these two sort before the direct-cost branch.
+    TKvorItem *removedBranches[] = {v.Row<TExpensesItem>(21, 2, 5, {}, root),
+                                    v.Row<TExpensesItem>(21, 2, 6, {}, root)};
+    auto *direct = v.Row<TestDirectCostRow>(21, 2, 51, {}, root);
+    v.Row<TestDirectCostRow>(21, 2, 303, {}, direct);
+    v.Link();
+    ASSERT_EQ(v.Project->GetCostPriceFamilyNo(), 21);
+    EXPECT_TRUE(v.Project->CanCostSharing(icmMATRES));
+
+    // The user deletes the first material: the one left still carries direct costs.
+    removedMaterial->SetDeleted(true);
+    ASSERT_EQ(materials->GetChildrenCount(), 1);
+    EXPECT_TRUE(v.Project->CanCostSharing(icmMATRES));
+    // With no material left, the direct-cost branch after deleted ones still counts.
+    materials->GetChildren(1)->SetDeleted(true);
+    EXPECT_FALSE(v.Project->CanCostSharing(icmMATRES));
+    EXPECT_TRUE(v.Project->CanCostSharing(icmALLDIRECT));
+    for (TKvorItem *branch : removedBranches)
+        branch->SetDeleted(true);
+    EXPECT_TRUE(v.Project->CanCostSharing(icmALLDIRECT));
+    direct->SetDeleted(true);
+    EXPECT_FALSE(v.Project->CanCostSharing(icmALLDIRECT));
+}
+
 } // namespace

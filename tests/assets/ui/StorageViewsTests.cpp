@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -188,6 +190,52 @@ TEST_F(StockWindows, ChangingOnlyHowAGroupKeepsItsNormsRefreshesTheNormWindowsOf
     ASSERT_TRUE(raw->GetIsNormByCost());
     EXPECT_EQ(raw->GetInTotal(), meFOREACH);
     EXPECT_GT(norms->ReceivedCount(VmRootItemChanged), before);
+    delete norms;
+}
+
+TEST_F(StockWindows, AGroupsNormModeReachesTheNormWindowsOfResourcesAfterADeletedOne)
+{
+    service = std::make_unique<EcoVariant>(EcoRecipe(::Plan, etPRODUCTION));
+    auto *root = service->Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
+    auto *raw = service->Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
+    raw->SetName(u"Сырье и материалы"_s);
+    raw->SetInTotal(meFOREACH);
+    // A resource deleted earlier stays in the group's list before steel.
+    auto *gone = service->Row<TMatResourcesItem>(21, 2, 300, {efHASNATDATA}, raw);
+    gone->SetName(u"Медь"_s);
+    gone->SetInTotal(meINTOTAL);
+    auto *steel = service->Row<TMatResourcesItem>(21, 2, 301, {efHASNATDATA}, raw);
+    steel->SetName(u"Сталь"_s);
+    steel->SetInTotal(meFORUNIT);
+    raw->SetExpandedIn(VkMatResStorage, true);
+    service->Link();
+    gone->SetDeleted(true);
+    ASSERT_EQ(raw->GetChildrenCount(), 1);
+    Attach(*service);
+    auto *form = OpenKind<TIOMatResStorageForm>(VkMatResStorage);
+    ASSERT_NE(form, nullptr);
+    auto *norms = dynamic_cast<TestViewForm *>(CreateViewInstance<TestViewForm>(m_manager.get(), VkMatNormatives));
+    ASSERT_NE(norms, nullptr);
+    const auto steelRefreshes = [&] {
+        return std::count_if(norms->Received.begin(), norms->Received.end(), [&](const TMessage &m) {
+            return m.Msg == VmRootItemChanged && m.LParam == intptr_t(static_cast<TKvorObject *>(steel));
+        });
+    };
+    const auto before = steelRefreshes();
+
+    form->grItems->SetRow(RowOf(form, raw));
+    form->grItems->setFocus();
+    emit form->PopupMenu->aboutToShow();
+    ASSERT_TRUE(form->miGroupRename->isEnabled());
+    WhenModal<TMatResGroupParamsDlg>([&](TMatResGroupParamsDlg *dialog) {
+        ClickIndicator(dialog->NormTypeGroup()->Buttons(1));
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    form->miGroupRename->trigger();
+    Flush();
+    ASSERT_TRUE(raw->GetIsNormByCost());
+    // Steel's norm windows are refreshed though a deleted row comes before it.
+    EXPECT_GT(steelRefreshes(), before);
     delete norms;
 }
 
