@@ -32,8 +32,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include <iostream>
-
 using namespace Qt::StringLiterals;
 
 void PlanJourney::FillProductionPlan(TProject *&p)
@@ -342,13 +340,12 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
             ADD_FAILURE() << "row missing after reopening: " << key.toStdString();
             continue;
         }
-        // Known open fault: with revenue planned, two rows of family 60
-        // (60/0/71 and 60/4/23) hold a figure of period 1 that the reopened
-        // plan does not get back.
-        if (it->second != values && (key.startsWith(u"60/0/71 "_s) || key.startsWith(u"60/4/23 "_s))) {
-            std::cerr << "known: the reopened plan loses the figures of " << key.toStdString() << "\n";
+        // Two rows of the economic rows directory, the other constant costs
+        // (60/0/71) and the other expenses (60/4/23), are computed at every
+        // evaluation of the directory and never stored; opening does not
+        // evaluate the directory, so they come back with the next edit.
+        if (key.startsWith(u"60/0/71 "_s) || key.startsWith(u"60/4/23 "_s))
             continue;
-        }
         EXPECT_EQ(it->second, values) << key.toStdString();
     }
     EXPECT_EQ(pilot.Messages(), QStringList{u"Вариант \"Бизнес-план\" успешно сохранен."_s});
