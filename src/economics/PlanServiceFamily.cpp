@@ -104,29 +104,10 @@ void FillPlanServiceFamilyRoot(TFamily *Family)
 
 void FillPlanServiceFamilySample(TFamily *Family)
 {
-    auto *services = dynamic_cast<TPlanServiceFamily *>(Family);
-    if (!services || !services->TTreeFamily::FindItemWord(1, 0) || services->TTreeFamily::FindItemWord(1, kFirstUserIdent))
-        return;
-    TProductItemCreateStruct record;
     // One kind of services to begin with: the services window adds further
-    // kinds beside the current row. Linking gives it its catch-all consumer,
-    // whose partner row the partners section (linked later) would make too late.
-    if (auto *partners = dynamic_cast<TPartnersFamily *>(services->SearchObject(kPartnersFamilyNo, 0, 0));
-        partners && partners->GetCount() == 0)
-        partners->CreateItemsForNewProject();
-    auto *sample = dynamic_cast<TKvorItem *>(services->CreateNewKvorObject(u"TPlanServiceItem"_s));
-    if (!sample)
-        return;
-    KvorInitProductItemCreateStruct(&record);
-    record.ItemGroupNo = 1;
-    record.ItemIdentNo = kFirstUserIdent;
-    record.ItemName = u"Вид услуг"_s;
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemParentGroupNo = 1;
-    record.ItemParentIdentNo = 0;
-    record.ItemUnitCode = -1;
-    record.ItemOrder = 10;
-    sample->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    // kinds beside the current row.
+    if (auto *services = dynamic_cast<TPlanServiceFamily *>(Family))
+        AddTemplateSampleKind(services, u"TPlanServiceItem"_s, u"Вид услуг"_s);
 }
 
 void RegisterPlanServiceFamilyClasses()

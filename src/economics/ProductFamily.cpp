@@ -260,32 +260,33 @@ void FillProductFamilyRoot(TFamily *Family)
 
 }
 
-void FillProductFamilySample(TFamily *Family)
+void AddTemplateSampleKind(TTreeFamily *Family, const QString &ClassName, const QString &Name)
 {
-    auto *products = dynamic_cast<TProductFamily *>(Family);
-    if (!products || !products->TTreeFamily::FindItemWord(1, 0) || products->TTreeFamily::FindItemWord(1, kFirstUserIdent))
+    if (!Family->TTreeFamily::FindItemWord(1, 0) || Family->TTreeFamily::FindItemWord(1, kFirstUserIdent))
+        return;
+    PreparePartnersForTemplateKind(Family);
+    auto *sample = dynamic_cast<TKvorItem *>(Family->CreateNewKvorObject(ClassName));
+    if (!sample)
         return;
     TProductItemCreateStruct record;
-    // A production plan starts with one kind of product: the products window
-    // adds further kinds beside the current row, so it needs a row to begin.
-    if (Family->GetEntType() != etPRODUCTION)
-        return;
-    // Linking gives the kind its catch-all buyer, whose partner row the
-    // partners section (linked after the products) would make too late.
-    if (auto *partners = dynamic_cast<TPartnersFamily *>(products->SearchObject(kPartnersFamilyNo, 0, 0));
-        partners && partners->GetCount() == 0)
-        partners->CreateItemsForNewProject();
-    auto *sample = new TPlanProductItem(products);
     KvorInitProductItemCreateStruct(&record);
     record.ItemGroupNo = 1;
     record.ItemIdentNo = kFirstUserIdent;
-    record.ItemName = u"Вид продукции"_s;
+    record.ItemName = Name;
     record.ItemFlags = TEcoFlags{efHASNATDATA};
     record.ItemParentGroupNo = 1;
     record.ItemParentIdentNo = 0;
     record.ItemUnitCode = -1;
     record.ItemOrder = 10;
     sample->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+}
+
+void FillProductFamilySample(TFamily *Family)
+{
+    // A production plan starts with one kind of product: the products window
+    // adds further kinds beside the current row, so it needs a row to begin.
+    if (auto *products = dynamic_cast<TProductFamily *>(Family); products && Family->GetEntType() == etPRODUCTION)
+        AddTemplateSampleKind(products, u"TPlanProductItem"_s, u"Вид продукции"_s);
 }
 
 void RegisterProductFamilyClasses()

@@ -56,5 +56,8 @@ void FillProductFamilyRoot(TFamily *Family);
 // The sample kind of product a production plan's template holds under the
 // total, which the products window needs as its first current row.
 void FillProductFamilySample(TFamily *Family);
+// The first kind (ident 256, "ClassName" by its registered name) under the
+// revenue total (1, 0) of a plan template's Family, with its partners.
+void AddTemplateSampleKind(TTreeFamily *Family, const QString &ClassName, const QString &Name);
 
 void RegisterProductFamilyClasses();

@@ -496,9 +496,7 @@ void FillGoodsFamilySample(TFamily *Family)
     // beside the current row. Linking gives it its catch-all buyer and
     // supplier, whose partner rows the partners section (linked later) would
     // make too late.
-    if (auto *partners = dynamic_cast<TPartnersFamily *>(goods->SearchObject(kPartnersFamilyNo, 0, 0));
-        partners && partners->GetCount() == 0)
-        partners->CreateItemsForNewProject();
+    PreparePartnersForTemplateKind(goods);
     auto *sample = dynamic_cast<TKvorItem *>(goods->CreateNewKvorObject(u"TGoodsItem"_s));
     if (!sample)
         return;

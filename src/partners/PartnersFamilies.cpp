@@ -168,6 +168,13 @@ TPartnerItem *TPartnersFamily::NewPartnerRow(qint16 Ident, qint32 PartnerIdent, 
     return row;
 }
 
+void PreparePartnersForTemplateKind(TKvorObject *Member)
+{
+    if (auto *partners = dynamic_cast<TPartnersFamily *>(Member->SearchObject(kPartnersFamilyNo, 0, 0));
+        partners && partners->GetCount() == 0)
+        partners->CreateItemsForNewProject();
+}
+
 void TPartnersFamily::CreateItemsForNewProject()
 {
     RunInUpdate([&] {

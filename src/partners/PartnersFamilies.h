@@ -114,3 +114,8 @@ private:
 
 // The forecast tables by activity: customers (0), suppliers (1), investors (2).
 TPrognosTable PrognosTableOf(int Which, TCalcType Activity);
+
+// Before a template's first kind of product, service or goods is made: the
+// partners section's standard rows, which linking gives the kind as its
+// catch-all partners, since the section itself is linked after the kinds.
+void PreparePartnersForTemplateKind(TKvorObject *Member);
