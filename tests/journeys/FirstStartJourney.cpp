@@ -220,8 +220,15 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     auto *shown = ActiveWindowOnceShown<TBalanceForm>();
     ASSERT_NE(shown, nullptr) << WindowTitles().join(u", ").toStdString();
     ASSERT_EQ(shown->GetDateIndex(shown->grItems->FixedCols()), period);
-    EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols(), RowOf(shown, 1220)), QStringLiteral("500,00"));
-    EXPECT_EQ(EditorTextIn(shown->grItems, shown->grItems->FixedCols() + 1, RowOf(shown, 4700)), QStringLiteral("400,00"));
+    // The figure, whatever places the precision bar gives it.
+    const auto figure = [](QString Text) {
+        Text.remove(QChar(u' ')).remove(QChar(0xA0)).replace(u',', u'.');
+        bool ok = false;
+        const double value = Text.toDouble(&ok);
+        return ok ? value : -1.0;
+    };
+    EXPECT_EQ(figure(EditorTextIn(shown->grItems, shown->grItems->FixedCols(), RowOf(shown, 1220))), 500.0);
+    EXPECT_EQ(figure(EditorTextIn(shown->grItems, shown->grItems->FixedCols() + 1, RowOf(shown, 4700))), 400.0);
     EXPECT_EQ(again->GetProblemCount(), 0);
     EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
     EXPECT_FALSE(main->ProblemsButton()->isEnabled());

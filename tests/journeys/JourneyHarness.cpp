@@ -9,6 +9,7 @@
 #include "shell/ui/VariantDlgs.h"
 #include "views/MessageDialogs.h"
 
+#include <QSettings>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -223,6 +224,11 @@ void JourneyTest::SetUp()
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("data")));
     // Variants, enterprise list and documents in the journey's own folder.
     SetUserDataFolder(m_dir.path());
+    // So are the user's settings (the places of the precision bar, the export
+    // settings ...): test programs running beside this one write their own.
+    const QString config = m_dir.path() + QStringLiteral("/config");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
     // The variant numbers are those of this folder (the program keeps the highest it met).
     SetMaxVariantNumber(-1);
     m_messages = std::make_unique<TQtMessageService>();
