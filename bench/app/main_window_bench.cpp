@@ -3,6 +3,7 @@
 // information file, the window with its menus and toolbars) to its first
 // idle pass; the baseline in the same run is a bare main window with a
 // multi-document area, shown. Shutting down is left out of both figures.
+#include "common/BenchMain.h"
 #include "common/BenchSupport.h"
 #include "common/StartUpBench.h"
 
@@ -10,8 +11,6 @@
 #include "core/MessageService.h"
 #include "shell/ReferenceFolders.h"
 
-#include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -39,22 +38,13 @@ BENCHMARK(BM_ProgramMainWindowWithoutGlobalInfo)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.Milliseconds["BM_BareMainWindow"];
-    const double program = reporter.Milliseconds["BM_ProgramMainWindow"];
-    const double withoutInfo = reporter.Milliseconds["BM_ProgramMainWindowWithoutGlobalInfo"];
-    if (bare > 0 && program > 0)
-        std::printf("\nprogram main window %.2f ms (%.2f ms without the global information file), bare main window "
-                    "%.2f ms: %.2fx (goal: within 2x)\n",
-                    program, withoutInfo, bare, program / bare);
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::RunOffscreen(argc, argv, false, [](FigureReporter &reporter) {
+        const double bare = reporter.Milliseconds["BM_BareMainWindow"];
+        const double program = reporter.Milliseconds["BM_ProgramMainWindow"];
+        const double withoutInfo = reporter.Milliseconds["BM_ProgramMainWindowWithoutGlobalInfo"];
+        if (bare > 0 && program > 0)
+            std::printf("\nprogram main window %.2f ms (%.2f ms without the global information file), bare main "
+                        "window %.2f ms: %.2fx (goal: within 2x)\n",
+                        program, withoutInfo, bare, program / bare);
+    });
 }

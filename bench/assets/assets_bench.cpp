@@ -6,6 +6,7 @@
 // automatic ECXN write-off and its checks run at the end of every row). The
 // closing lines give the time per row and period of both.
 
+#include "common/AssetBuilders.h"
 #include "common/BenchSupport.h"
 #include "assets/AssetsClasses.h"
 #include "assets/FundsFamily.h"
@@ -73,30 +74,12 @@ struct Fixture {
         funds = new TFundsFamily(variant);
         FillInvestFamilyRoot(invest);
         FillFundsFamilyRows(funds);
-        auto *group = new TSubTotalFundsItem(funds);
-        TFundsItemCreateStruct g;
-        KvorInitFundsItemCreateStruct(&g);
-        g.ItemGroupNo = kFundsGroup;
-        g.ItemIdentNo = 200;
-        g.ItemName = QStringLiteral("Машины и оборудование");
-        g.ItemFlags = kFundsGroupRow | kFundsFixedAsset | kFundsDepreciable;
-        g.ItemParentGroupNo = kFundsGroup;
-        group->CreateParam(&g);
+        AssetBuilders::NewMachineryGroup(funds);
         variant->SortFamilies();
         variant->ParseFamilies();
         for (int k = 0; k < kRows; ++k) {
-            auto *row = new TNewFundsItem(funds);
-            TFundsItemCreateStruct r;
-            KvorInitFundsItemCreateStruct(&r);
-            r.ItemGroupNo = kInvestGroup;
-            r.ItemIdentNo = qint16(201 + k);
-            r.ItemName = QStringLiteral("Объект %1").arg(k + 1);
-            r.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
-            r.ItemOptions = TItemOptions{pioMainWork};
-            r.ItemParentGroupNo = kFundsGroup;
-            r.ItemParentIdentNo = 200;
-            r.ItemOrder = k + 1;
-            row->CreateParam(&r);
+            TNewFundsItem *row =
+                AssetBuilders::NewAssetRow<TNewFundsItem>(funds, kInvestGroup, AssetBuilders::kMachineryIdent, k);
             rows.push_back(row);
         }
         variant->ParseFamilies();

@@ -6,6 +6,7 @@
 // taken by each product's share). The closing lines give the time per
 // asset, product and period.
 
+#include "common/AssetBuilders.h"
 #include "common/BenchSupport.h"
 #include "assets/AssetsClasses.h"
 #include "assets/DepreciationItems.h"
@@ -99,29 +100,11 @@ struct Fixture {
 
         funds = new TFundsFamily(variant);
         FillFundsFamilyRows(funds);
-        auto *group = new TSubTotalFundsItem(funds);
-        TFundsItemCreateStruct g;
-        KvorInitFundsItemCreateStruct(&g);
-        g.ItemGroupNo = kFundsGroup;
-        g.ItemIdentNo = 200;
-        g.ItemName = QStringLiteral("Машины и оборудование");
-        g.ItemFlags = kFundsGroupRow | kFundsFixedAsset | kFundsDepreciable;
-        g.ItemParentGroupNo = kFundsGroup;
-        group->CreateParam(&g);
+        AssetBuilders::NewMachineryGroup(funds);
         std::vector<TOldFundsItem *> rows;
         for (int k = 0; k < kAssets; ++k) {
-            auto *row = new TOldFundsItem(funds);
-            TFundsItemCreateStruct r;
-            KvorInitFundsItemCreateStruct(&r);
-            r.ItemGroupNo = kFundsGroup;
-            r.ItemIdentNo = qint16(201 + k);
-            r.ItemName = QStringLiteral("Объект %1").arg(k + 1);
-            r.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
-            r.ItemOptions = TItemOptions{pioMainWork};
-            r.ItemParentGroupNo = kFundsGroup;
-            r.ItemParentIdentNo = 200;
-            r.ItemOrder = k + 1;
-            row->CreateParam(&r);
+            TOldFundsItem *row =
+                AssetBuilders::NewAssetRow<TOldFundsItem>(funds, kFundsGroup, AssetBuilders::kMachineryIdent, k);
             rows.push_back(row);
         }
         variant->SortFamilies();

@@ -3,7 +3,10 @@
 // production template, as the window benchmarks use it: products with their
 // quantities and prices, variable expense rows and material rows with a norm
 // for every product, fixed assets bought and put into service, and loans
-// with their schedules; and typing into a grid as a user does.
+// with their schedules; the evaluations the window benchmarks set an edit
+// beside; and typing into a grid as a user does.
+
+#include "common/AssetBuilders.h"
 
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
@@ -16,6 +19,7 @@
 #include "economics/ProductSlaveItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/VarExpenses.h"
+#include "economics/ui/PlanProductViews.h"
 #include "loans/LoanItems.h"
 #include "partners/CustomerItems.h"
 #include "loans/LoansFamily.h"
@@ -167,35 +171,15 @@ inline void AddAssets(TProject *Variant, int Count)
     auto *funds = Variant->GetFamilies(kFundsFamilyNo);
     if (!funds || !Variant->GetFamilies(kInvestFamilyNo))
         return;
-    auto *group = dynamic_cast<TKvorItem *>(Variant->SearchObject(kFundsFamilyNo, kFundsGroup, 200));
-    if (!group) {
-        auto *made = new TSubTotalFundsItem(funds);
-        TFundsItemCreateStruct g;
-        KvorInitFundsItemCreateStruct(&g);
-        g.ItemGroupNo = kFundsGroup;
-        g.ItemIdentNo = 200;
-        g.ItemName = QStringLiteral("Машины и оборудование");
-        g.ItemFlags = kFundsGroupRow | kFundsFixedAsset | kFundsDepreciable;
-        g.ItemParentGroupNo = kFundsGroup;
-        made->CreateParam(&g);
-        group = made;
-    }
+    auto *group =
+        dynamic_cast<TKvorItem *>(Variant->SearchObject(kFundsFamilyNo, kFundsGroup, AssetBuilders::kMachineryIdent));
+    if (!group)
+        group = AssetBuilders::NewMachineryGroup(funds);
     Variant->SortFamilies();
     Variant->ParseFamilies();
     std::vector<TNewFundsItem *> rows;
     for (int k = 0; k < Count; ++k) {
-        auto *row = new TNewFundsItem(funds);
-        TFundsItemCreateStruct r;
-        KvorInitFundsItemCreateStruct(&r);
-        r.ItemGroupNo = kInvestGroup;
-        r.ItemIdentNo = qint16(201 + k);
-        r.ItemName = QStringLiteral("Объект %1").arg(k + 1);
-        r.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
-        r.ItemOptions = TItemOptions{pioMainWork};
-        r.ItemParentGroupNo = kFundsGroup;
-        r.ItemParentIdentNo = group->GetIdentNo();
-        r.ItemOrder = k + 1;
-        row->CreateParam(&r);
+        auto *row = AssetBuilders::NewAssetRow<TNewFundsItem>(funds, kInvestGroup, group->GetIdentNo(), k);
         rows.push_back(row);
     }
     Variant->ParseFamilies();
@@ -255,6 +239,34 @@ inline void TypeInto(QWidget *Form, TQivDrawGrid *Grid, int Row, int Col, const 
     QWidget *focus = Form->focusWidget();
     QTest::keyClick(focus ? focus : Grid, Qt::Key_Return);
     QCoreApplication::sendPostedEvents();
+}
+
+// Evaluates every family of Variant once, as opening it does.
+inline void EvaluateVariant(TProject *Variant)
+{
+    Variant->SetInUse(true);
+    Variant->EvaluateAll();
+    Variant->SetInUse(false);
+}
+
+// Every family of Variant over every period, as a recalculation of the whole
+// variant runs them.
+inline void RecalcEverything(TProject *Variant) { Variant->RecalcProject(-1, 0, Variant->GetRange()); }
+
+// Types Text into the produced quantity of Product in period P of the
+// production window Form as a user does, Enter included.
+inline void TypeQuantity(TPlanProductForm *Form, TPlanProductItem *Product, int P, const QString &Text)
+{
+    TQivDrawGrid *grid = Form->grItems;
+    int row = -1;
+    for (int k = 0; k < Form->ReflexCount(); ++k)
+        if (Form->Reflectors(k)->Item() == Product)
+            row = grid->FixedRows() + k;
+    for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
+        if (Form->GetDateIndex(col) == P && Form->GetSubColumn(col) == 0) {
+            TypeInto(Form, grid, row, col, Text);
+            return;
+        }
 }
 
 } // namespace PlanBuilders

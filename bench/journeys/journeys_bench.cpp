@@ -14,6 +14,7 @@
 //   with a multi-document area (goal: within 2x).
 // The closing table gives each pair, its ratio and its goal.
 
+#include "common/BenchMain.h"
 #include "common/BenchSupport.h"
 #include "common/PlanBuilders.h"
 #include "common/StartUpBench.h"
@@ -29,9 +30,7 @@
 #include "views/PrimaryForms.h"
 #include "views/ViewMgrs.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -106,28 +105,9 @@ struct Fixture {
             views.reset();
         }
     }
-    static void Evaluate(TProject *Variant)
-    {
-        Variant->SetInUse(true);
-        Variant->EvaluateAll();
-        Variant->SetInUse(false);
-    }
-    // Every family of the variant over every period.
-    void EvaluateEverything() { variant->RecalcProject(-1, 0, variant->GetRange()); }
-    // Types Text into the produced quantity of the edited product in period P.
-    void Type(int P, const QString &Text)
-    {
-        TQivDrawGrid *grid = products->grItems;
-        int row = -1;
-        for (int k = 0; k < products->ReflexCount(); ++k)
-            if (products->Reflectors(k)->Item() == edited)
-                row = grid->FixedRows() + k;
-        for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
-            if (products->GetDateIndex(col) == P && products->GetSubColumn(col) == 0) {
-                PlanBuilders::TypeInto(products, grid, row, col, Text);
-                return;
-            }
-    }
+    static void Evaluate(TProject *Variant) { PlanBuilders::EvaluateVariant(Variant); }
+    void EvaluateEverything() { PlanBuilders::RecalcEverything(variant); }
+    void Type(int P, const QString &Text) { PlanBuilders::TypeQuantity(products, edited, P, Text); }
     // The largest window through the program's export into a workbook.
     bool ExportLargest(TZxExcelExporter &Exporter, const QString &File)
     {
@@ -259,26 +239,35 @@ void BM_RawRead(benchmark::State &state)
 }
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
+// The steps of opening a variant from the list, into the program's own
+// project manager: reading, parsing and linking, and the evaluation when
+// Evaluate is set.
+TProject *OpenVariant(TProjectManager &Manager, const QString &File, bool Evaluate)
+{
+    auto *p = new TProject(&Manager);
+    p->LoadFromFile(File);
+    const TStreamFormatVersionGuard reading(p->FileFormatVersion());
+    p->SetSorted(false);
+    KvorCreateFamilies(p);
+    KvorDropExtraFamilies(p);
+    p->SortFamilies();
+    p->Init(nullptr);
+    p->SetInUse(true);
+    p->ParseFamilies();
+    if (Evaluate)
+        p->EvaluateAll();
+    p->SetInUse(false);
+    return p;
+}
+
 void BM_LoadAndEvaluate(benchmark::State &state)
 {
     Fixture *f = Data(state);
     if (!f)
         return;
-    // The steps of opening a variant from the list, into the program's own
-    // project manager; the variant goes again after each round.
+    // The variant goes again after each round.
     for (auto _ : state) {
-        auto *p = new TProject(&f->manager);
-        p->LoadFromFile(f->fileName);
-        const TStreamFormatVersionGuard reading(p->FileFormatVersion());
-        p->SetSorted(false);
-        KvorCreateFamilies(p);
-        KvorDropExtraFamilies(p);
-        p->SortFamilies();
-        p->Init(nullptr);
-        p->SetInUse(true);
-        p->ParseFamilies();
-        p->EvaluateAll();
-        p->SetInUse(false);
+        TProject *p = OpenVariant(f->manager, f->fileName, true);
         benchmark::DoNotOptimize(p->GetCount());
         state.PauseTiming();
         delete p;
@@ -294,17 +283,7 @@ void BM_LoadOnly(benchmark::State &state)
     if (!f)
         return;
     for (auto _ : state) {
-        auto *p = new TProject(&f->manager);
-        p->LoadFromFile(f->fileName);
-        const TStreamFormatVersionGuard reading(p->FileFormatVersion());
-        p->SetSorted(false);
-        KvorCreateFamilies(p);
-        KvorDropExtraFamilies(p);
-        p->SortFamilies();
-        p->Init(nullptr);
-        p->SetInUse(true);
-        p->ParseFamilies();
-        p->SetInUse(false);
+        TProject *p = OpenVariant(f->manager, f->fileName, false);
         benchmark::DoNotOptimize(p->GetCount());
         state.PauseTiming();
         delete p;
@@ -352,27 +331,17 @@ BENCHMARK(BM_ProgramMainWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ScriptedSilence silence;
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ms = [&](const char *Name) { return reporter.Milliseconds[Name]; };
-    const auto pair = [&](const char *What, const char *Measured, const char *Baseline, const char *Goal) {
-        const double m = ms(Measured), b = ms(Baseline);
-        std::printf("%-34s %10.2f ms  %10.2f ms  %8.3f  %s\n", What, m, b, b > 0 ? m / b : 0.0, Goal);
-    };
-    std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
-    pair("typed cell / full evaluation", "BM_TypedCell", "BM_FullEvaluation", "at most 0.050 and under 16 ms");
-    pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "at most 3");
-    pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
-    pair("start-up / bare main window", "BM_ProgramMainWindow", "BM_BareMainWindow", "at most 2");
-    Holder().reset();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::RunOffscreen(argc, argv, true, [](FigureReporter &reporter) {
+        const auto ms = [&](const char *Name) { return reporter.Milliseconds[Name]; };
+        const auto pair = [&](const char *What, const char *Measured, const char *Baseline, const char *Goal) {
+            const double m = ms(Measured), b = ms(Baseline);
+            std::printf("%-34s %10.2f ms  %10.2f ms  %8.3f  %s\n", What, m, b, b > 0 ? m / b : 0.0, Goal);
+        };
+        std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
+        pair("typed cell / full evaluation", "BM_TypedCell", "BM_FullEvaluation", "at most 0.050 and under 16 ms");
+        pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "at most 3");
+        pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
+        pair("start-up / bare main window", "BM_ProgramMainWindow", "BM_BareMainWindow", "at most 2");
+        Holder().reset();
+    });
 }

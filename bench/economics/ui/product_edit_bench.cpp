@@ -6,6 +6,7 @@
 // editor, the reflector, the evaluation of the sections the edit left out of
 // date and the refresh of the windows. Edits in periods 60 and 1 are timed.
 
+#include "common/BenchMain.h"
 #include "common/BenchSupport.h"
 #include "common/PlanBuilders.h"
 #include "core/AppConfig.h"
@@ -24,8 +25,6 @@
 #include "views/QivDrawGrid.h"
 #include "views/ViewMgrs.h"
 
-#include <QApplication>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,30 +65,9 @@ struct Fixture {
             views.reset();
         }
     }
-    void EvaluateAll()
-    {
-        variant->SetInUse(true);
-        variant->EvaluateAll();
-        variant->SetInUse(false);
-    }
-    // Every family of the variant over every period, as a recalculation of
-    // the whole variant runs them.
-    void EvaluateEverything() { variant->RecalcProject(-1, 0, variant->GetRange()); }
-    // Types Text into the produced quantity of the edited product in period
-    // P as a user does, Enter included.
-    void Type(int P, const QString &Text)
-    {
-        TQivDrawGrid *grid = form->grItems;
-        int row = -1;
-        for (int k = 0; k < form->ReflexCount(); ++k)
-            if (form->Reflectors(k)->Item() == edited)
-                row = grid->FixedRows() + k;
-        for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
-            if (form->GetDateIndex(col) == P && form->GetSubColumn(col) == 0) {
-                PlanBuilders::TypeInto(form, grid, row, col, Text);
-                return;
-            }
-    }
+    void EvaluateAll() { PlanBuilders::EvaluateVariant(variant); }
+    void EvaluateEverything() { PlanBuilders::RecalcEverything(variant); }
+    void Type(int P, const QString &Text) { PlanBuilders::TypeQuantity(form, edited, P, Text); }
 
     QTemporaryDir dir;
     TProjectManager manager;
@@ -145,22 +123,12 @@ BENCHMARK(BM_TypedInPeriod1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ScriptedSilence silence;
-    FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double full = reporter.Milliseconds["BM_FullEvaluation"];
-    std::printf("\nfull evaluation %.1f ms\n", full);
-    for (const char *edit : {"BM_TypedInPeriod60", "BM_TypedInPeriod1"})
-        std::printf("%-20s %.1f ms  = %.3f of the full evaluation (goal at most 0.050)\n", edit,
-                    reporter.Milliseconds[edit], full > 0 ? reporter.Milliseconds[edit] / full : 0.0);
-    Holder().reset();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::RunOffscreen(argc, argv, true, [](FigureReporter &reporter) {
+        const double full = reporter.Milliseconds["BM_FullEvaluation"];
+        std::printf("\nfull evaluation %.1f ms\n", full);
+        for (const char *edit : {"BM_TypedInPeriod60", "BM_TypedInPeriod1"})
+            std::printf("%-20s %.1f ms  = %.3f of the full evaluation (goal at most 0.050)\n", edit,
+                        reporter.Milliseconds[edit], full > 0 ? reporter.Milliseconds[edit] / full : 0.0);
+        Holder().reset();
+    });
 }
