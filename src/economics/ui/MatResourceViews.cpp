@@ -3,6 +3,7 @@
 #include "core/DataPrecisions.h"
 #include "core/ExportReflectors.h"
 #include "core/Exceptions.h"
+#include "core/Families.h"
 #include "core/KvorItems.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
@@ -477,6 +478,17 @@ TReflector *TIOMatResourcesForm::AddItem(int APage, TKvorItem *AItem)
         return r;
     }
     return AddValueRows(AItem, false);
+}
+
+void TIOMatResourcesForm::PlaceNewResourceRow(TFamily *Family, TKvorItem *Row, TKvorItem *AParent, int ACount)
+{
+    Row->SetParentGroupNo(AParent->GetGroupNo());
+    Row->SetParentIdentNo(AParent->GetIdentNo());
+    Row->SetGroupNo(AParent->GetGroupNo());
+    Row->SetHelpContext(AParent->GetHelpContext() + 10);
+    Row->SetIdentNo(Family->GetNextUserIdent(Row->GetGroupNo()));
+    Row->SetParent(AParent);
+    Row->Init(ACount > 0 ? static_cast<void *>(&ACount) : nullptr);
 }
 
 TReflector *TIOMatResourcesForm::AddValueRows(TKvorItem *AItem, bool OwnReceipts)

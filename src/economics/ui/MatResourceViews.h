@@ -20,6 +20,7 @@
 class QLabel;
 class QToolButton;
 class TExportMaster;
+class TFamily;
 struct TMatResourceItemCreateStruct;
 
 class TIOMatResourcesForm : public TIOMultiGridForm
@@ -126,6 +127,10 @@ protected:
     // or with OwnReceipts received from own production), what was written
     // off and what was sold; answers the last.
     TReflector *AddValueRows(TKvorItem *AItem, bool OwnReceipts);
+    // A new resource row made for Family goes under AParent: its group and
+    // help context follow the parent, it takes the family's next user ident,
+    // and a group made of ACount rows takes no products of its own.
+    static void PlaceNewResourceRow(TFamily *Family, TKvorItem *Row, TKvorItem *AParent, int ACount);
 
     TKvorItem *FRootItem = nullptr;
     TKvorItem *FGainSt = nullptr;

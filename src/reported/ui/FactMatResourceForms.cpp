@@ -92,14 +92,7 @@ TKvorItem *TIOFactMatResourcesForm::CreateResourceItem(TKvorHostObject *AFamily,
     } else {
         row->SetEcoFlags(TEcoFlags{efSUB, efMATRES, efHASNATDATA}, true);
     }
-    row->SetParentGroupNo(AParent->GetGroupNo());
-    row->SetParentIdentNo(AParent->GetIdentNo());
-    row->SetGroupNo(AParent->GetGroupNo());
-    row->SetHelpContext(AParent->GetHelpContext() + 10);
-    row->SetIdentNo(family->GetNextUserIdent(row->GetGroupNo()));
-    row->SetParent(AParent);
-    // A group made of ACount rows takes no products of its own.
-    row->Init(ACount > 0 ? static_cast<void *>(&ACount) : nullptr);
+    PlaceNewResourceRow(family, row, AParent, ACount);
     return row;
 }
 
