@@ -9,6 +9,7 @@
 #include "common/RecordingSheets.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
+#include "SmallPlanWindowFixtures.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
@@ -22,33 +23,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MaterialsSaleWindow : public ViewFixture
+class MaterialsSaleWindow : public SmallPlanWindowFixture
 {
 protected:
     void SetUp() override
     {
-        RegisterAssetsViews();
-        ViewFixture::SetUp();
-        RegisterEcoFixtureClasses();
-        m_plan = std::make_unique<ProductPlan>();
+        SmallPlanWindowFixture::SetUp();
         EcoVariant &v = m_plan->v;
         auto *materials = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
         m_steel = Resource(301, u"Сталь"_s, materials);
         m_sand = Resource(302, u"Песок"_s, materials);
-        TProject *project = Project();
-        project->ParseFamilies();
-        project->SetInUse(true);
-        project->EvaluateAll();
-        project->SetInUse(false);
-        m_manager.reset(CreateViewManager(project));
-    }
-    void TearDown() override
-    {
-        Flush();
-        m_manager.reset();
-        m_plan->v.Project = nullptr;
-        m_plan.reset();
-        ViewFixture::TearDown();
+        OpenPlan(true);
     }
     TMatResourcesItem *Resource(qint16 Ident, const QString &Name, TKvorItem *Parent)
     {
@@ -83,8 +68,6 @@ protected:
     }
     TProject *Project() const { return m_plan->v.Project; }
 
-    std::unique_ptr<ProductPlan> m_plan;
-    std::unique_ptr<TViewManager> m_manager;
     TMatResourcesItem *m_steel = nullptr, *m_sand = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "economics/SumMatExpensesItems.h"
 #include "common/ModalDrivers.h"
 #include "economics/ui/MatResourceDlgs.h"
+#include "SmallPlanWindowFixtures.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GridFormTestSupport.h"
 #include "views/QivDrawGrid.h"
@@ -27,15 +28,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PlanMatResourcesWindow : public ViewFixture
+class PlanMatResourcesWindow : public SmallPlanWindowFixture
 {
 protected:
     void SetUp() override
     {
-        RegisterAssetsViews();
-        ViewFixture::SetUp();
-        RegisterEcoFixtureClasses();
-        m_plan = std::make_unique<ProductPlan>();
+        SmallPlanWindowFixture::SetUp();
         EcoVariant &v = m_plan->v;
         auto *root = v.Row<TSumMatExpensesItem>(21, 2, 91, {efSUBTOTAL, efNODELETE, efMATRES});
         m_raw = v.Row<TSumMatExpensesItem>(21, 2, 1, {efSUBSUBTOTAL, efMATRES, efHASNATDATA}, root);
@@ -44,20 +42,7 @@ protected:
         m_standard = Resource(7, u"Вода"_s, {});
         m_steel = Resource(301, u"Сталь"_s, {});
         m_own = Resource(302, u"Заготовка"_s, {efOWNMATERIAL});
-        TProject *project = v.Project;
-        project->ParseFamilies();
-        project->SetInUse(true);
-        project->EvaluateAll();
-        project->SetInUse(false);
-        m_manager.reset(CreateViewManager(project));
-    }
-    void TearDown() override
-    {
-        Flush();
-        m_manager.reset();
-        m_plan->v.Project = nullptr;
-        m_plan.reset();
-        ViewFixture::TearDown();
+        OpenPlan(true);
     }
     TKvorItem *Resource(qint16 Ident, const QString &Name, TEcoFlags Flags)
     {
@@ -95,8 +80,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<ProductPlan> m_plan;
-    std::unique_ptr<TViewManager> m_manager;
     TKvorItem *m_raw = nullptr, *m_standard = nullptr, *m_steel = nullptr, *m_own = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "economics/CostItems.h"
 #include "economics/VarExpenses.h"
 #include "common/ModalDrivers.h"
+#include "SmallPlanWindowFixtures.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GridFormTestSupport.h"
 #include "views/InsertItemForms.h"
@@ -21,15 +22,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PlanSalaryWindows : public ViewFixture
+class PlanSalaryWindows : public SmallPlanWindowFixture
 {
 protected:
     void SetUp() override
     {
-        RegisterAssetsViews();
-        ViewFixture::SetUp();
-        RegisterEcoFixtureClasses();
-        m_plan = std::make_unique<ProductPlan>();
+        SmallPlanWindowFixture::SetUp();
         EcoVariant &v = m_plan->v;
         auto *root = v.Row<TExpensesItem>(21, 0, 2, {efTOTAL});
         m_direct = v.Row<TExpensesItem>(21, 2, 7, {efSUBTOTAL}, root);
@@ -38,21 +36,9 @@ protected:
         m_manager_wages = v.Row<TExpensesItem>(21, 4, 301, {efSALARY}, m_indirect);
         m_direct->SetExpandedIn(VkPlanSalary, true);
         m_indirect->SetExpandedIn(VkPlanSalary, true);
-        TProject *project = v.Project;
-        project->ParseFamilies();
-        m_manager.reset(CreateViewManager(project));
-    }
-    void TearDown() override
-    {
-        Flush();
-        m_manager.reset();
-        m_plan->v.Project = nullptr;
-        m_plan.reset();
-        ViewFixture::TearDown();
+        OpenPlan(false);
     }
 
-    std::unique_ptr<ProductPlan> m_plan;
-    std::unique_ptr<TViewManager> m_manager;
     TKvorItem *m_direct = nullptr, *m_indirect = nullptr, *m_worker = nullptr, *m_manager_wages = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "economics/VarExpenses.h"
 #include "common/ModalDrivers.h"
 #include "economics/ui/ExpenseDlgs.h"
+#include "SmallPlanWindowFixtures.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/InsertItemForms.h"
 #include "views/GridFormTestSupport.h"
@@ -27,15 +28,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PromExpensesWindow : public ViewFixture
+class PromExpensesWindow : public SmallPlanWindowFixture
 {
 protected:
     void SetUp() override
     {
-        RegisterAssetsViews();
-        ViewFixture::SetUp();
-        RegisterEcoFixtureClasses();
-        m_plan = std::make_unique<ProductPlan>();
+        SmallPlanWindowFixture::SetUp();
         EcoVariant &v = m_plan->v;
         auto *root = v.Row<TExpensesItem>(21, 6, 0, {efTOTAL});
         m_variable = v.Row<TExpensesItem>(21, 2, 0, {efSUBTOTAL}, root);
@@ -47,17 +45,7 @@ protected:
         m_other->SetExpandedIn(VkPromExpenses, true);
         m_fixed->SetExpandedIn(VkPromExpenses, true);
         m_variable->SetExpandedIn(VkPromExpenses, true);
-        TProject *project = v.Project;
-        project->ParseFamilies();
-        m_manager.reset(CreateViewManager(project));
-    }
-    void TearDown() override
-    {
-        Flush();
-        m_manager.reset();
-        m_plan->v.Project = nullptr;
-        m_plan.reset();
-        ViewFixture::TearDown();
+        OpenPlan(false);
     }
 
     TIOPromExpensesForm *Open()
@@ -89,8 +77,6 @@ protected:
         Flush();
     }
 
-    std::unique_ptr<ProductPlan> m_plan;
-    std::unique_ptr<TViewManager> m_manager;
     TKvorItem *m_perProduct = nullptr, *m_inTotal = nullptr;
     TKvorItem *m_variable = nullptr, *m_fixed = nullptr, *m_other = nullptr, *m_commercial = nullptr;
 };
