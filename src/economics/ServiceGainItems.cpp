@@ -362,9 +362,11 @@ void TServiceGainItem::CalcLeafCost(int FromIndex, int ToIndex)
             TKvorItem *owner = link->OwnerItem();
             if (!owner)
                 return;
-            if (method == icmMATRES) {
-                if (owner->EcoFlagSet(efMATRES))
-                    materials += v * 10000.0L;
+            // The materials count only for the materials method; the wages
+            // count for every method: their contributions are the service's
+            // whatever the indirect expenses are shared by.
+            if (method == icmMATRES && owner->EcoFlagSet(efMATRES)) {
+                materials += v * 10000.0L;
             } else if (owner->EcoFlagSet(efSALARY)) {
                 labour += v * 10000.0L;
                 if (!fact)

@@ -4,6 +4,25 @@
 
 #include <gtest/gtest.h>
 
+// A wage row: kind 55 answers its contribution rate (a fraction).
+class TestWageRow : public TestCostRow
+{
+    KVOR_OBJECT_CLASS(TestWageRow)
+
+public:
+    explicit TestWageRow(TKvorHostObject *AOwner) : TestCostRow(AOwner) {}
+    Currency Rate;
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (J == 55) {
+            AData = Rate;
+            return;
+        }
+        TestCostRow::GetData(AData, I, J);
+    }
+};
+KVOR_DEFINE_OBJECT_CLASS(TestWageRow, TestCostRow)
+
 namespace {
 
 class ServiceCost : public ::testing::Test
@@ -88,6 +107,23 @@ TEST_F(ServiceCost, MaterialsMethodWithoutMaterialRowsSharesNothing)
     EXPECT_EQ(a->GetCostData(152, 1), 0.0);
     EXPECT_DOUBLE_EQ(a->GetCostData(154, 1), 200.0);
     EXPECT_DOUBLE_EQ(a->GetCostData(153, 1), a->GetCostData(154, 1));
+}
+
+TEST_F(ServiceCost, MaterialsMethodKeepsTheLabourAndContributionsOfTheDirectRows)
+{
+    TwoServices();
+    // 100 of wages spent on the first service at a contribution rate of 30 %.
+    auto *wages = p.v.Row<TestWageRow>(21, 2, 310, {efSALARY}, p.direct);
+    wages->InTotal = meFOREACH;
+    wages->Rate = Cur(0.3);
+    TDependentItem *norm = wages->Depend(301);
+    a->AddSlaveObject(norm);
+    norm->SetValue(100.0, 1, 0);
+    for (TIndirectCostsMetod method : {icmMATRES, icmGAIN}) {
+        p.SetCostSharing(method);
+        p.root->CalcCostRealize(1, 1);
+        EXPECT_DOUBLE_EQ(a->GetCostData(155, 1), 100.0 * 0.3) << int(method);
+    }
 }
 
 TEST_F(ServiceCost, GroupFullCostIsItsChildrensSum)
