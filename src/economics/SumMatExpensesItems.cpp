@@ -452,7 +452,9 @@ void TSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
             SetSaleExciseValue(t, saleExcise);
             SetRestSumValue(t, restSum);
             SetRestNatValue(t, noNat ? Currency() : GetRestNatValue(t - 1) + buyNat - n - saleNat);
-            SetRestExciseValue(t, GetRestExciseValue(t - 1) + payExcise - (excise + exciseToCost + saleExcise));
+            // The excise paid at customs joins the balance as in every material row.
+            SetRestExciseValue(t, GetRestExciseValue(t - 1) + payExcise + impExcise -
+                                      (excise + exciseToCost + saleExcise));
         }
     });
     if (ToIndex == GetRange())

@@ -52,7 +52,7 @@ struct SumsPlan {
             steel->SetSValue(1, Cur(300));
             steel->SetNValue(1, Cur(30));
         });
-        steel->Put(1, {{4, 400}, {5, 40}, {10, 70}, {11, 5}, {20, 12}, {16, 8}, {17, 2}, {22, 15}});
+        steel->Put(1, {{4, 400}, {5, 40}, {10, 70}, {11, 5}, {20, 12}, {25, 5}, {16, 8}, {17, 2}, {22, 15}});
         paint->RunInUpdate([&] {
             paint->SetSValue(1, Cur(100));
             paint->SetNValue(1, Cur(10));
@@ -76,9 +76,10 @@ TEST(MaterialSums, ATotalSumsItsRowsAndCarriesStockAndExciseFromTheOpeningOn)
         double Value;
     };
     for (const Case &c : {Case{26, 400}, Case{kKindN, 40}, Case{kKindC, 10.425}, Case{4, 400}, Case{5, 40},
-                          Case{6, 10}, Case{10, 70}, Case{11, 5}, Case{22, 15}, Case{kKindS, 417},
-                          // 70 + 40 - 40 - 5 and 30 + 12 - (8 + 2)
-                          Case{38, 65}, Case{19, 32}})
+                          Case{6, 10}, Case{10, 70}, Case{11, 5}, Case{22, 15}, Case{25, 5}, Case{kKindS, 417},
+                          // 70 + 40 - 40 - 5 and 30 + 12 + 5 - (8 + 2): the excise paid at
+                          // customs joins the balance as it does in every material row
+                          Case{38, 65}, Case{19, 37}})
         EXPECT_EQ(Kind(s.total, 1, c.Kind), Cur(c.Value)) << c.Kind;
 }
 
