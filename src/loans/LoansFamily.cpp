@@ -199,6 +199,7 @@ quint16 TLoansFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         // The interest paid weighted by each agreement's share of its debt.
         // An agreement without debt and repayment in the period has no share:
         // it is passed over (it used to wipe out the sum of those before it).
+        // Debt, repayment and interest are all read in the variant's currency.
         Currency result;
         try {
             for (int k = 0; k < GetCount(); ++k) {
@@ -207,8 +208,8 @@ quint16 TLoansFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
                     continue;
                 Currency rest, paid, repaid;
                 loan->GetData(rest, I, 11);
-                loan->GetData(paid, I, 4);
-                loan->GetData(repaid, I, 2);
+                loan->GetData(paid, I, 15);
+                loan->GetData(repaid, I, 13);
                 const double r = rest.ToDouble();
                 const double g = r + repaid.ToDouble();
                 if (g == 0)

@@ -84,6 +84,36 @@ TEST(LoanTotals, InfoCodesSumTheAgreementsAndTheWeightedInterestSkipsAnAgreement
     EXPECT_EQ(info(2304, 2), Cur(10));
 }
 
+// An agreement in a currency that the variant converts at 2 to 1.
+class ForeignLoanItem : public TLoanItem
+{
+public:
+    using TLoanItem::TLoanItem;
+    double GetCurrRate(int, int, int, TDateTime) override { return 2.0; }
+};
+
+TEST(LoanTotals, TheWeightedInterestOfAForeignAgreementIsInTheVariantsCurrency)
+{
+    LoanVariant v;
+    // Rest 300, repaid 100 and interest paid 8 in period 2, each worth twice as much in the variant.
+    auto *a = new ForeignLoanItem(v.Loans());
+    TLoanItemCreateStruct record = v.Record({.Group = loNewCredit, .Ident = 1});
+    a->CreateParam(&record);
+    a->Init(nullptr);
+    a->SetModified(true);
+    a->SetCreditObtain(1, Cur(400));
+    a->SetCreditReturn(2, Cur(100));
+    a->SetManuallyEdited(true);
+    a->SetPercentReturn(2, Cur(8));
+    v.Evaluate();
+    Currency value;
+    EXPECT_EQ(v.Loans()->GetInfo(&value, 2302, 2, 0), 2302);
+    // (2 × 300) × (2 × 8) / (2 × 300 + 2 × 100)
+    EXPECT_EQ(value, Cur(600.0 * 16 / 800));
+    EXPECT_EQ(v.Loans()->GetInfo(&value, 2304, 2, 0), 2304);
+    EXPECT_EQ(value, Cur(16));
+}
+
 TEST(LoansFamily, EvaluatesModifiedAgreementsFromColumnOneAndKeepsOnlyTheLastProblems)
 {
     LoanVariant v;
