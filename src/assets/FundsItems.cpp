@@ -429,7 +429,13 @@ bool TCustomFundsItem::HasLinkedDepreciation()
 
 Currency TCustomFundsItem::CalcIndirectCostForProduct(int I, TKvorItem *Product)
 {
-    if (GetCount() > 0 && HasLinkedDepreciation() && !FLinkItem) {
+    // Rows with linked rows below answer for themselves first; the row's own
+    // linked row then covers only the children that have none.
+    bool linkedBelow = false;
+    for (int k = 0; k < GetCount() && !linkedBelow; ++k)
+        if (auto *child = dynamic_cast<TCustomFundsItem *>(GetItems(k)); child && child->HasLinkedDepreciation())
+            linkedBelow = true;
+    if (linkedBelow) {
         Currency sum;
         for (int k = 0; k < GetCount(); ++k)
             if (auto *child = dynamic_cast<TCustomFundsItem *>(GetItems(k)))
@@ -443,7 +449,8 @@ Currency TCustomFundsItem::CalcIndirectCostForProduct(int I, TKvorItem *Product)
         return Currency();
     auto *parent = dynamic_cast<TCustomFundsItem *>(GetParent());
     if (parent && parent->FLinkItem) {
-        const Currency r = parent->CalcIndirectCostForProduct(I, Product);
+        // The parent's own allocation: its answer as a whole would sum this row again.
+        const Currency r = AskRowInfo(parent->FLinkItem, 280, Product, I);
         const Currency whole = parent->GetDepreciationValue(I);
         if (r.IsZero() || whole.IsZero())
             return Currency();

@@ -111,6 +111,25 @@ TEST(AssetQueries, DepreciationOfAProductFollowsTheLinkedRows)
     EXPECT_EQ(asked, nullptr);
 }
 
+// A group with a linked row of its own and a linked row below sums its
+// children: the linked child answers for itself, the other child takes the
+// group's allocation in proportion to its depreciation.
+TEST(AssetQueries, AGroupWithLinkedChildrenSumsThemBeforeItsOwnLinkedRow)
+{
+    AssetVariant v;
+    TOldFundsItem *a = v.Old(201, {.Cost = 1000, .Rate = 3});
+    TOldFundsItem *b = v.Old(202, {.Cost = 1000, .Rate = 1});
+    v.Evaluate();
+    ShareProduct product(v.Project->GetFamilies(104), 0.25);
+    bool freed = false, groupFreed = false;
+    a->SetInfo(new FixedLinkRow(v.Depreciation->Owner(), 12, &freed), 283, 0, 0);
+    v.Buildings->SetInfo(new FixedLinkRow(v.Depreciation->Owner(), 40, &groupFreed), 283, 0, 0);
+    // b: 10 of the group's 40 of depreciation, of the group's 40 for the product.
+    EXPECT_EQ(AskRowInfo(b, 280, &product, 1), Cur(10.0 * 40 / 40));
+    EXPECT_EQ(AskRowInfo(a, 280, &product, 1), Cur(12));
+    EXPECT_EQ(AskRowInfo(v.Buildings, 280, &product, 1), Cur(12 + 10));
+}
+
 // From October 2012: the year sum at February 2013 holds January and
 // February only; the look-up sum runs from the first period.
 TEST(AssetQueries, InvestmentKindsSummedOverTheYearOrTheLookUpStep)
