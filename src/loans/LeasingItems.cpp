@@ -776,8 +776,13 @@ Currency TCustomSlaveTotal::GetRangeValue(int A, int B)
     if (!agreement)
         return Currency();
     const double s = agreement->GetLeasingScaleValue() != 0 ? agreement->GetLeasingScaleValue() : 1.0;
-    const int lookUpScale = agreement->Owner() ? agreement->Owner()->GetLookUpScaleID() : agreement->GetScaleID();
-    const bool same = lookUpScale == agreement->GetScaleID();
+    // The variant keeps the power of ten of its scale as its scale identifier,
+    // and agreements of older files their currency code: the two entries are
+    // compared by what they stand for, the currency and the scale.
+    TKvorHostObject *family = agreement->Owner();
+    const int lookUpScale = family ? family->GetLookUpScaleID() : agreement->GetScaleID();
+    const bool same = !family || (family->GetCurrencyCode() == agreement->GetCurrencyIDValue() &&
+                                  family->GetLookUpScaleValue() == s);
     double sum = 0;
     for (int p = std::max(A, 1); p <= std::min(B, GetRange()); ++p) {
         const Currency l0 = agreement->Value(p);

@@ -371,6 +371,36 @@ TEST(LeasingStream, AVariantWithAgreementsReopensAndOneWithAnUnknownLineDoesNot)
     }
 }
 
+// A plan kept in thousands whose agreement, like every agreement of files
+// written so far, carries its currency code where the variant keeps the
+// power of ten of its scale: the agreement's totals read in thousands.
+TEST(LeasingStream, TheTotalsOfAnAgreementInTheVariantsMoneyReadAfterReopening)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"thousands.var"_s);
+    {
+        TVariantRecipe recipe = LeasingRecipe();
+        recipe.ScaleValue = 1000;
+        LeasingVariant v(recipe);
+        TLeasingItem *a = v.Add({.Cost = 1200000, .Scale = 1000});
+        ASSERT_EQ(a->GetScaleID(), v.Project->GetCurrencyCode());
+        for (int p = 1; p <= 4; ++p) {
+            v.Line(a, llPaymentsToPay)->SetValue(p, Cur(300000));
+            v.Line(a, llPayValue)->SetValue(p, Cur(60000));
+        }
+        v.Evaluate();
+        v.Project->SaveToFile(path);
+    }
+    LeasingVariant w(path);
+    ASSERT_EQ(w.Leasing()->GetCount(), 1);
+    TLeasingItem *a = w.Leasing()->Agreement(0);
+    for (int p = 1; p <= 4; ++p) {
+        // (300 000 + 60 000) in thousands, one quarter per period, and their running sum.
+        EXPECT_EQ(w.L(a, llTotalWithNDS, p), Cur((300000.0 + 60000) / 1000)) << p;
+        EXPECT_EQ(w.L(a, llGrandTotal, p), Cur((300000.0 + 60000) / 1000 * p)) << p;
+    }
+}
+
 // ---- copies by date ----------------------------------------------------------------------------------
 
 TEST(LeasingCopies, AnAgreementRebuiltWithALaterEndKeepsTheEnteredValuesByDate)

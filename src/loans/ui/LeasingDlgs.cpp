@@ -324,7 +324,9 @@ bool TfmOneLeasing::StoreData()
     r.ItemValue = AmountOf(edCost) * r.ItemScaleValue;
     r.ItemCreditValue = AmountOf(edCreditSum) * r.ItemScaleValue;
     r.ItemCurrencyID = cbCurrency->currentData().toInt();
-    r.ItemScaleID = r.ItemCurrencyID;
+    // The scale entry of the agreement's currency, identified as the variant's
+    // own: by the power of ten of the scale.
+    r.ItemScaleID = 3 * (scale >= 0 && scale < 4 ? scale : 0);
     r.ItemPayment = qint16(m_eCommission);
     r.ItemCreditMethod = qint16(m_eCreditMethod);
     return true;
