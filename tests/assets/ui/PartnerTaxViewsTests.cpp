@@ -68,16 +68,42 @@ TEST_F(PartnerTaxWindows, TheVatCorrectionLocksItsHeadingLinesAndTheLinesWithout
     // The computed column is never typed.
     EXPECT_FALSE(EditorOpensIn(form->grItems, ColOf(form, 2, 0), form->grItems->FixedRows() + 1));
 
+}
+
+TEST_F(PartnerTaxWindows, AResetGivesBackTheComputedVatOfACorrectedLine)
+{
+    // Tables at 18 % and chairs at 10 % sold to one customer for 1 000 each in
+    // period 3: 280 of VAT, which the rates that differ let the user correct.
+    TPlanProductItem *tables = plan->Product(301, u"Столы"_s);
+    TPlanProductItem *chairs = plan->Product(302, u"Стулья"_s);
+    chairs->SetNDSRate(Cur(10));
+    TPartnerItem *alpha = Partner(psCustomer, 21, u"Альфа"_s);
+    Share<TProductCustomerItem>(tables, alpha)->SetData(Cur(1000), 3, 10);
+    Share<TProductCustomerItem>(chairs, alpha)->SetData(Cur(1000), 3, 10);
+    Link();
+    v->Project->RecalcProject(80, 1, Range());
+    const Currency vat = Cur(1000 * 0.18 + 1000 * 0.10);
+    ASSERT_EQ(KindOf(alpha, 3, 24), vat);
+    auto *form = OpenFor<TfmAdjustNDS>(VkAdjustNDS, alpha);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    Activate(form);
+    // The customer is taken to pay 150 of VAT on the shipments of the period: the total line turns red.
+    TypeInCell(form->grItems, ColOf(form, 3, 1), form->grItems->FixedRows() + 1, u"150"_s);
+    Flush();
+    EXPECT_EQ(KindOf(alpha, 3, 9), Cur(150));
+    EXPECT_EQ(KindOf(alpha, 3, 8), Cur(150));
+    EXPECT_EQ(form->Reflectors(0)->GetColors(3, 1), TColor(0x0000FF));
+
     // The reset takes the computed values back after the confirmation.
-    alpha->SetData(Cur(5), 2, 9);
     m_messages.Answer(mrOk);
     QTest::mouseClick(form->sbReset, Qt::LeftButton);
     Flush();
     ASSERT_GE(m_messages.Count(), 1);
     EXPECT_EQ(m_messages.Last().Text, u"Будут использованы автоматически рассчитанные значения НДС."_s);
-    EXPECT_EQ(KindOf(alpha, 2, 9), KindOf(alpha, 2, 25));
-    EXPECT_EQ(KindOf(alpha, 2, 8), KindOf(alpha, 2, 24));
-    EXPECT_EQ(form->Reflectors(0)->GetColors(2, 1), TColor(0));
+    EXPECT_EQ(KindOf(alpha, 3, 9), vat);
+    EXPECT_EQ(KindOf(alpha, 3, 8), vat);
+    EXPECT_EQ(KindOf(alpha, 3, 24), vat);
+    EXPECT_EQ(form->Reflectors(0)->GetColors(3, 1), TColor(0));
 }
 
 } // namespace
