@@ -20,10 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr TColor clTeal = 0x808000;
-// The variant's recalculation after the automatic write-off starts from the
-// balance output family.
-constexpr qint16 kBalanceOutputFamilyNo = 108;
-
 bool HalfYearEnd(TKvorObject *Object, int I)
 {
     int y = 0, m = 0, d = 0;
@@ -199,8 +195,10 @@ void TfmWriteOffCostsOS::sbAutoCalcClick()
                     funds->AutoCalcCostsToECXN();
         }
     }
+    // The write-offs are values of the fixed assets: every section after them
+    // (taxes, profit, cost price, the forecast balance) reads them.
     if (on)
-        ViewLink()->RecalcProject(kBalanceOutputFamilyNo, 1, project->GetRange());
+        ViewLink()->RecalcProject(kFundsFamilyNo, 1, project->GetRange());
     grItems->viewport()->update();
 }
 

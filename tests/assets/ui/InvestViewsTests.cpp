@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 #include <map>
 
@@ -59,6 +60,20 @@ public:
         }
         return sum;
     }
+};
+
+// A section between the fixed assets and the balance forecast, as the
+// taxes are: it counts its evaluations.
+class TestTaxesSpyFamily : public TTreeFamily
+{
+public:
+    explicit TestTaxesSpyFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
+    {
+        FIdentNo = 23;
+        FPriority = 63;
+    }
+    int Evaluations = 0;
+    void Evaluate(int, int) override { ++Evaluations; }
 };
 
 // Every text of the first sheet an export wrote, joined.
@@ -505,6 +520,30 @@ TEST_F(AssetPlanWindows, OnlyJanuaryAndJulyTakeWriteOffsAndTheWindowClosesWithou
     form->Reinit();
     Flush();
     EXPECT_TRUE(!guard || !guard->isVisible());
+}
+
+TEST_F(AssetPlanWindows, TheAutomaticWriteOffRecalculatesEverySectionAfterTheFixedAssets)
+{
+    Make({.Agro = true});
+    TOldFundsItem *barn = v->Old(201, {.Cost = 1200, .Rate = 1});
+    auto *taxes = new TestTaxesSpyFamily(v->Project);
+    auto *forecast = new TestSumFamily(v->Project);
+    v->Project->SortFamilies();
+    Show();
+    auto *form = OpenKind<TfmWriteOffCostsOS>(VkWriteOffCostsOS);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, barn);
+    ASSERT_GE(row, 0);
+    form->grItems->SetRow(row);
+    Flush();
+    ASSERT_FALSE(form->sbAutoCalc->isChecked());
+    taxes->Evaluations = 0;
+    forecast->Evaluations = 0;
+    QTest::mouseClick(form->sbAutoCalc, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(v->Main->FlagSet(kFundsAutoECXN));
+    EXPECT_GE(taxes->Evaluations, 1);
+    EXPECT_GE(forecast->Evaluations, 1);
 }
 
 TEST_F(AssetPlanWindows, UsesAboveTheStartLeaveARedRemainderAndMarkTheSectionModified)
