@@ -305,6 +305,12 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_DOUBLE_EQ(Value(expense, 1, 0), 300000.0) << "leasing payments in the costs";
         EXPECT_FALSE(expense->FlagSet(128));
         EXPECT_TRUE(watch.Redrawn(costs)) << "costs";
+        // The agreement's totals, in the plan's thousands: the 1 200 thousand
+        // machine's quarter to pay, no VAT to pay entered, and their running total.
+        TLeasingItem *agreement = leasing->CurrentLeasing();
+        EXPECT_TRUE(agreement->FindSubItem(llPayValue)->Value(1).IsZero());
+        EXPECT_EQ(agreement->FindSubItem(llTotalWithNDS)->Value(1).ToDouble(), 1200.0 * 25 / 100);
+        EXPECT_EQ(agreement->FindSubItem(llGrandTotal)->Value(1).ToDouble(), 1200.0 * 25 / 100);
     }
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
 
