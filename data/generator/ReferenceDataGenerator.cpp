@@ -1,14 +1,19 @@
 // Build-time generator of the reference tables of the Templates folder from
 // the reviewable text sources in data/sources:
 //
-//   okved.tsv, okonx.tsv       -> OKVED.dbf + OKVED.SCH, OKONX.dbf + OKONX.SCH
-//                                 (fixed-width Windows-1251 text, CR LF lines,
+//   classifiers/okved2.tsv,    -> OKVED.dbf + OKVED.SCH, OKONX.dbf + OKONX.SCH
+//   okonx.tsv                     (fixed-width Windows-1251 text, CR LF lines,
 //                                 every line padded to the whole record)
 //   unitgroups.tsv, units.tsv  -> UNITSGROUP.dat, UNITS.dat (SQLite, one table
 //                                 each, records in source order)
-//   okfs.tsv, okopf.tsv,       -> KFS.dbs, OPF.dbs, OKATO.dbs (SQLite, the
-//   okato.tsv                     organisation manager's classifiers: forms of
-//                                 ownership, legal forms, territories)
+//   classifiers/okfs.tsv,      -> KFS.dbs, OPF.dbs, OKATO.dbs (SQLite, the
+//   classifiers/okopf.tsv,        organisation manager's classifiers: forms of
+//   classifiers/okato-regions.tsv ownership, legal forms, territories)
+//
+// The files of classifiers/ are copies of the official classifiers as
+// published (CODE, PARENT, TITLE, LEVEL, and SECTION for the activities),
+// kept verbatim so that a new edition replaces them whole; every PARENT must
+// be a code of the same file. Their rows keep the official order.
 //
 //   statutory/<form>.tsv       -> <form>.DBT + <form>.SCH in the statutory templates
 //                                 folder (the lines of each statement form: caption,
@@ -28,6 +33,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QString>
@@ -44,6 +50,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Failure = SourceError;
+
+constexpr int kActivityTitleWidth = 512;
 using Source = TsvSource;
 
 QString Where(const Source &source, std::size_t row)
@@ -70,19 +78,44 @@ void WriteFile(const QString &fileName, const QByteArray &bytes)
         throw Failure(u"cannot write %1"_s.arg(fileName));
 }
 
-void WriteClassifier(const QString &sources, const QString &out, const QString &source,
+// The official copies: their header, and the index of CODE, PARENT and TITLE.
+const QStringList kOfficialColumns = {u"CODE"_s, u"PARENT"_s, u"TITLE"_s, u"LEVEL"_s};
+constexpr int kOfficialCode = 0;
+constexpr int kOfficialParent = 1;
+constexpr int kOfficialTitle = 2;
+
+// An official copy: unique codes, each PARENT a code of the file.
+Source ReadOfficial(const QString &fileName, const QStringList &columns = kOfficialColumns)
+{
+    Source src = ReadTsv(fileName, columns);
+    QSet<QString> codes;
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const QString &code = src.Rows[i][kOfficialCode];
+        if (code.trimmed() != code || code.isEmpty() || codes.contains(code))
+            throw Failure(u"%1: the code \"%2\" is empty, padded or repeated"_s.arg(Where(src, i), code));
+        codes.insert(code);
+    }
+    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
+        const QString &parent = src.Rows[i][kOfficialParent];
+        if (!parent.isEmpty() && !codes.contains(parent))
+            throw Failure(u"%1: the parent \"%2\" is no code of the file"_s.arg(Where(src, i), parent));
+    }
+    return src;
+}
+
+// A fixed-width classifier of the wizard and the variant: CODE, then TITLE.
+void WriteClassifier(const QString &out, const Source &src, int codeColumn, int titleColumn,
                      const QString &table, int codeWidth, int titleWidth)
 {
-    const Source src = ReadTsv(sources + u'/' + source, {u"CODE"_s, u"TITLE"_s});
     QByteArray data;
     QSet<QString> codes;
     for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-        const QString &code = src.Rows[i][0];
+        const QString &code = src.Rows[i][codeColumn];
         if (code.trimmed() != code || code.isEmpty() || codes.contains(code))
             throw Failure(u"%1: the code \"%2\" is empty, padded or repeated"_s.arg(Where(src, i), code));
         codes.insert(code);
         data += FixedCell(src, i, code, codeWidth);
-        data += FixedCell(src, i, src.Rows[i][1], titleWidth);
+        data += FixedCell(src, i, src.Rows[i][titleColumn], titleWidth);
         data += "\r\n";
     }
     const QString schema = u"[%1]\r\nFILETYPE=FIXED\r\nCHARSET=ANSI\r\n"
@@ -233,53 +266,44 @@ void WriteUnits(const QString &sources, const QString &out)
 void WriteCodeTable(const QString &sources, const QString &out, const QString &source, const char *table,
                     int width)
 {
-    const Source src = ReadTsv(sources + u'/' + source, {u"CODE"_s, u"TITLE"_s});
-    QSet<QString> codes;
-    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-        const QString &code = src.Rows[i][0];
-        if (code.isEmpty() || code.size() > width || code.trimmed() != code || codes.contains(code) ||
-            src.Rows[i][1].size() > 256)
-            throw Failure(u"%1: the code \"%2\" is empty, too long, padded or repeated"_s.arg(Where(src, i), code));
-        codes.insert(code);
-    }
+    const Source src = ReadOfficial(sources + u'/' + source);
+    for (std::size_t i = 0; i < src.Rows.size(); ++i)
+        if (src.Rows[i][kOfficialCode].size() > width || src.Rows[i][kOfficialTitle].size() > 256)
+            throw Failure(u"%1: the code or the title does not fit its column"_s.arg(Where(src, i)));
     Database db(out + u'/' + QLatin1String(table) + u".dbs"_s);
     db.Exec(QByteArray("CREATE TABLE " + QByteArray(table) + " (CODE VARCHAR(" + QByteArray::number(width) +
                        "), TITLE VARCHAR(256))").constData());
     db.Exec("BEGIN");
     db.Prepare(QByteArray("INSERT INTO " + QByteArray(table) + " (CODE, TITLE) VALUES (?, ?)").constData());
     for (const QStringList &r : src.Rows) {
-        db.BindText(1, r[0]);
-        db.BindText(2, r[1]);
+        db.BindText(1, r[kOfficialCode]);
+        db.BindText(2, r[kOfficialTitle]);
         db.StepAndReset();
     }
     db.Exec("COMMIT");
 }
 
-// The territories: each names the territory that contains it by ParentID (0: none).
+// The territories: rows are numbered from 1 in the official order, and each
+// names the territory that contains it by that number (0: none).
 void WriteTerritories(const QString &sources, const QString &out)
 {
-    const Source src = ReadTsv(sources + u"/okato.tsv"_s, {u"ID"_s, u"CODE"_s, u"TITLE"_s, u"ParentID"_s});
-    QSet<qint64> ids;
+    const Source src = ReadOfficial(sources + u"/classifiers/okato-regions.tsv"_s);
+    QHash<QString, qint64> ids;
     for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-        const qint64 id = Integer(src, i, 0);
-        if (id <= 0 || ids.contains(id) || src.Rows[i][1].size() > 11 || src.Rows[i][1].isEmpty())
-            throw Failure(u"%1: the ID must be positive and unique, the code 1 to 11 characters"_s.arg(Where(src, i)));
-        ids.insert(id);
-    }
-    for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-        const qint64 parent = Integer(src, i, 3);
-        if (parent != 0 && !ids.contains(parent))
-            throw Failure(u"%1: unknown ParentID"_s.arg(Where(src, i)));
+        if (src.Rows[i][kOfficialCode].size() > 11 || src.Rows[i][kOfficialTitle].size() > 256)
+            throw Failure(u"%1: the code or the title does not fit its column"_s.arg(Where(src, i)));
+        ids.insert(src.Rows[i][kOfficialCode], qint64(i) + 1);
     }
     Database db(out + u"/OKATO.dbs"_s);
     db.Exec("CREATE TABLE OKATO (ID INTEGER, CODE VARCHAR(11), TITLE VARCHAR(256), ParentID INTEGER)");
     db.Exec("BEGIN");
     db.Prepare("INSERT INTO OKATO (ID, CODE, TITLE, ParentID) VALUES (?, ?, ?, ?)");
     for (std::size_t i = 0; i < src.Rows.size(); ++i) {
-        db.BindInt(1, Integer(src, i, 0));
-        db.BindText(2, src.Rows[i][1]);
-        db.BindText(3, src.Rows[i][2]);
-        db.BindInt(4, Integer(src, i, 3));
+        const QStringList &r = src.Rows[i];
+        db.BindInt(1, qint64(i) + 1);
+        db.BindText(2, r[kOfficialCode]);
+        db.BindText(3, r[kOfficialTitle]);
+        db.BindInt(4, ids.value(r[kOfficialParent], 0));
         db.StepAndReset();
     }
     db.Exec("COMMIT");
@@ -340,11 +364,15 @@ int main(int argc, char **argv)
     try {
         if (!QDir().mkpath(out))
             throw Failure(u"cannot create %1"_s.arg(out));
-        WriteClassifier(sources, out, u"okved.tsv"_s, u"OKVED"_s, 8, 256);
-        WriteClassifier(sources, out, u"okonx.tsv"_s, u"OKONX"_s, 5, 128);
+        // The longest official activity name has 422 characters: the title
+        // column holds every name whole.
+        const QStringList activityColumns = kOfficialColumns + QStringList{u"SECTION"_s};
+        WriteClassifier(out, ReadOfficial(sources + u"/classifiers/okved2.tsv"_s, activityColumns),
+                        kOfficialCode, kOfficialTitle, u"OKVED"_s, 8, kActivityTitleWidth);
+        WriteClassifier(out, ReadTsv(sources + u"/okonx.tsv"_s, {u"CODE"_s, u"TITLE"_s}), 0, 1, u"OKONX"_s, 5, 128);
         WriteUnits(sources, out);
-        WriteCodeTable(sources, out, u"okfs.tsv"_s, "KFS", 2);
-        WriteCodeTable(sources, out, u"okopf.tsv"_s, "OPF", 5);
+        WriteCodeTable(sources, out, u"classifiers/okfs.tsv"_s, "KFS", 2);
+        WriteCodeTable(sources, out, u"classifiers/okopf.tsv"_s, "OPF", 5);
         WriteTerritories(sources, out);
         if (argc == 4) {
             const QString statutory = QString::fromLocal8Bit(argv[3]);

@@ -5,6 +5,14 @@
 
 #include <algorithm>
 
+qint16 TPartnerDebtItem::GetPartnerGroupNo()
+{
+    for (const qint16 group : {qint16(28000), qint16(12000), qint16(18000), qint16(24000)})
+        if (SearchObject(kPartnersFamilyNo, group, GetIdentNo()))
+            return group;
+    return 28000;
+}
+
 void TPartnerDebtItem::SetSValue(int I, Currency Value)
 {
     KVOR_ASSERT(HasMatrix() && I >= 0 && I <= GetRange(), "TPartnerDebtItem.SetSValue");

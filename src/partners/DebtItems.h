@@ -1,8 +1,8 @@
 #pragma once
 // The opening debt of one partner under a debt row of the debt repayment
 // family: period 0 holds the debt on the plan's first day, periods 1..Range
-// its repayments. The row's master is the partner's debt row of the partners
-// family (group 28000), its parent the debt row it splits.
+// its repayments. The row's master is the partner's row of the partners
+// family, its parent the debt row it splits.
 
 #include "partners/CustomerItems.h"
 
@@ -14,8 +14,12 @@ public:
     static constexpr int DefaultFieldsCount() { return 1; }
     explicit TPartnerDebtItem(TKvorHostObject *AOwner) : TCustomerItem(AOwner, DefaultFieldsCount()) {}
 
-    // 28000 for every debt row's partners.
-    qint16 GetPartnerGroupNo() override { return qint16(GetGroupNo() / 1000 * 1000); }
+    // The group of the partner's row in the partners family: the debtors of
+    // receivables are buyers (12000) and the creditors of payables suppliers
+    // (18000, 24000) or contractors (28000), so that their repayments reach
+    // that partner's cash flows. A partner's ident is one row of the family
+    // whatever its group; 28000 when the partner has no row yet.
+    qint16 GetPartnerGroupNo() override;
 
     void SetSValue(int I, Currency Value) override;
     Currency GetNValue(int) override { return Currency(); }

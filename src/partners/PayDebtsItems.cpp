@@ -4,6 +4,7 @@
 #include "core/StreamFormat.h"
 #include "partners/CustomerItems.h"
 #include "partners/DebtItems.h"
+#include "partners/PartnersFamilies.h"
 
 #include <algorithm>
 
@@ -162,8 +163,12 @@ void TPayDebtsItem::Init(void *P)
     if (!FDebts)
         return;
     SetOnEvaluate(DebtsEvaluate);
-    if (FDebts->GetCount() == 0)
+    if (FDebts->GetCount() == 0) {
+        // The partners section is linked after this one: a new plan gets its
+        // standard partners here, so that the first partner row finds its own.
+        PreparePartnersForTemplateKind(this);
         MakeFirstPartnerRow();
+    }
 }
 
 void TPayDebtsItem::MakeFirstPartnerRow()

@@ -319,6 +319,50 @@ TEST(StdForms, TheShippedTemplatesNameCatalogueLines)
     SetStdFormTemplatesFolder(QString());
 }
 
+// The balance sheets of 2011 and 2012 as shipped, rendered over catalogue
+// lines named and coded as their templates name them, in the basic and the
+// extended view: the captions of the main table, bold ones upper-cased,
+// against the golden files of tests/data/statutory.
+TEST(StdForms, TheShippedBalanceSheetsOf2011And2012RenderAsTheirGoldenFiles)
+{
+    const std::pair<const char *, const char *> forms[] = {{"B2011A", "TFactBalanceExportManager_2011"},
+                                                           {"B2011Y", "TFactBalanceExportManager_2011Y"},
+                                                           {"B2012A", "TFactBalanceExportManager_2012"}};
+    for (const auto &[form, manager] : forms) {
+        for (const TBalanceViewType view : {balStdOnly, balFull}) {
+            StdFormFixture f;
+            SetStdFormTemplatesFolder(QStringLiteral(DRAVENT_RTF_TEMPLATES_DIR));
+            const TStdFormTemplate rows = ReadStdFormTemplate(QString::fromLatin1(form));
+            std::vector<QString> names;
+            names.reserve(rows.size());
+            for (const TStdFormRow &r : rows) {
+                if (r.FamilyNo != 104 || f.World.Line(r.GroupNo, r.IdentNo))
+                    continue;
+                names.push_back(r.Name);
+                f.World.AddLine({r.GroupNo, r.IdentNo, reinterpret_cast<const char16_t *>(names.back().utf16()), "E",
+                                 r.IdentNo, e2011});
+            }
+            f.Open({.From = EncodeDate(2011, 1, 1), .To = EncodeDate(2013, 1, 1)});
+            f.Variant->Project->SetBalanceViewType(view);
+            for (const TStdFormRow &r : rows)
+                if (r.FamilyNo == 104)
+                    f.Show(r.FamilyNo, r.GroupNo, r.IdentNo, r.Name);
+            RecDocument *doc = f.Export(QString::fromLatin1(manager), EncodeDate(2012, 1, 1));
+            const std::vector<RecTable *> tables = Tables(doc);
+            ASSERT_GE(tables.size(), 2u) << form;
+            QString rendered;
+            for (int row = 1; row <= tables[1]->BodyRowCount; ++row)
+                rendered += tables[1]->CellText(row, 1) + u'\n';
+            const QString golden = QStringLiteral(DRAVENT_TEST_DATA "/statutory/%1-%2.txt")
+                                       .arg(QString::fromLatin1(form), view == balFull ? u"full"_s : u"basic"_s);
+            QFile expected(golden);
+            ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << golden.toStdString();
+            EXPECT_EQ(rendered, QString::fromUtf8(expected.readAll())) << form;
+            SetStdFormTemplatesFolder(QString());
+        }
+    }
+}
+
 // In a sheet, the window's names stand with the form's line codes beside them.
 TEST(StdForms, TheSpreadsheetRoutePutsTheFormsCodesBesideTheNames)
 {

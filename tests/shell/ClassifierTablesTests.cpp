@@ -54,6 +54,25 @@ TEST_F(ClassifierTablesTest, TitlesOfTheShippedTablesAreFoundByCode)
     EXPECT_GT(table->RecordCount(), 30);
 }
 
+TEST_F(ClassifierTablesTest, TheShippedActivitiesAreTheOfficialListWithEveryNameWhole)
+{
+    ScriptedMessageService messages;
+    QFile source(QStringLiteral(DRAVENT_SOURCES_DIR "/classifiers/okved2.tsv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    lines.removeFirst();
+    SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+    const TdmInput::TCodeRows &rows = dmInput().CodeRows(u"OKVED"_s);
+    ASSERT_EQ(rows.size(), std::size_t(lines.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QStringList cells = lines[qsizetype(i)].split(u'\t');
+        ASSERT_EQ(rows[i].first, cells[0]);
+        ASSERT_EQ(rows[i].second, cells[2]) << cells[0].toStdString();
+    }
+    EXPECT_EQ(GetOKVEDCodeWithTitle(u"84.23.52"_s).size(), 8 + 3 + 422);
+    EXPECT_EQ(messages.Count(), 0);
+}
+
 TEST_F(ClassifierTablesTest, AnUnreadableTableIsReportedOnceAndShowsTheCodeAlone)
 {
     QTemporaryDir dir;

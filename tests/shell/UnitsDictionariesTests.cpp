@@ -78,6 +78,9 @@ TEST(UnitsDictionaryTest, ShippedUnitsConvertWithinOneBaseOnly)
     EXPECT_EQ(dictionary.GetUnitRate(kMonth, kMonth), 0.0);    // no base
     EXPECT_EQ(dictionary.GetUnitRate(kTonne, 999), 0.0);
     EXPECT_EQ(dictionary.GetUnitRate(0, kTonne), 0.0);
+    // Money: thousands and millions of roubles (codes 384, 385) over the rouble (383).
+    EXPECT_DOUBLE_EQ(dictionary.GetUnitRate(385, 384), 1000.0);
+    EXPECT_DOUBLE_EQ(dictionary.GetUnitRate(383, 384), 0.001);
 
     TUnitDef def;
     def.Code = kTonne;
@@ -92,7 +95,7 @@ TEST(UnitsDictionaryTest, ShippedUnitsConvertWithinOneBaseOnly)
     EXPECT_EQ(byIdent.Title, u"Месяц"_s);
     EXPECT_EQ(byIdent.BasicCode, -1);
     EXPECT_EQ(byIdent.Coeff, 0.0);
-    EXPECT_EQ(dictionary.Groups().Count(), 7);
+    EXPECT_EQ(dictionary.Groups().Count(), 8);
 }
 
 TEST(UnitsDictionaryTest, UnitsJoinTheirGroupWhereverTheyStandAndAZeroRateConvertsToNothing)

@@ -163,4 +163,43 @@ TEST_F(OkvedPicker, TheColumnsFollowTheDialogsWidth)
     EXPECT_FALSE(picker.Execute(skOKVED, code, title));
 }
 
+// The shipped classifier: every official activity, the names whole.
+class ShippedOkvedPicker : public OkvedPicker
+{
+protected:
+    void SetUp() override
+    {
+        OkvedPicker::SetUp();
+        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
+        dmInput().ClearCache();
+    }
+};
+
+TEST_F(ShippedOkvedPicker, ARealCodeIsFoundWithItsOfficialName)
+{
+    QString code, title;
+    TOkvedEdDlg picker;
+    WhenModal<TOkvedEdDlg>([](TOkvedEdDlg *D) {
+        Search(D, sfCode, 0, u"62.01"_s);
+        Find(D);
+        EXPECT_EQ(CurrentCode(D), u"62.01"_s);
+        QTest::mouseClick(ButtonIn(D, u"OK"_s), Qt::LeftButton);
+    });
+    ASSERT_TRUE(picker.Execute(skOKVED, code, title));
+    EXPECT_EQ(code, u"62.01"_s);
+    EXPECT_EQ(title, u"Разработка компьютерного программного обеспечения"_s);
+
+    // The longest official name comes back whole, to its last word.
+    WhenModal<TOkvedEdDlg>([](TOkvedEdDlg *D) {
+        Search(D, sfCode, 0, u"84.23.52"_s);
+        Find(D);
+        QTest::mouseClick(ButtonIn(D, u"OK"_s), Qt::LeftButton);
+    });
+    ASSERT_TRUE(picker.Execute(skOKVED, code, title));
+    EXPECT_EQ(code, u"84.23.52"_s);
+    EXPECT_EQ(title.size(), 422);
+    EXPECT_TRUE(title.endsWith(u"комитета Российской Федерации"_s));
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
 } // namespace
