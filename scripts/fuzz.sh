@@ -16,7 +16,10 @@ for src in fuzz/*.cpp; do
   mkdir -p "$corpus"
   seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+  # Whole documents to append to run to a megabyte.
+  len=4096
+  [ "$name" = docx_document_fuzzer ] && len=1048576
   echo "== $name: ${secs}s"
-  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/bin/$name" -max_total_time="$secs" -max_len=4096 \
+  ASAN_OPTIONS=detect_leaks=1 "build-fuzz/bin/$name" -max_total_time="$secs" -max_len="$len" \
     -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
 done

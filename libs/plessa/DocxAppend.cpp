@@ -26,79 +26,22 @@ bool HoldsOnlyText(const QDomNode &Node)
     return children.count() == 1 && children.at(0).isText();
 }
 
-void SetMargin(QDomElement Side)
-{
-    Side.setAttribute(u"w:w"_s, u"108"_s);
-    Side.setAttribute(u"w:type"_s, u"dxa"_s);
-}
-
-QDomElement ChildOrNew(QDomElement Parent, const QString &Name)
-{
-    QDomElement child = FindChildNamed(Parent, Name).toElement();
-    if (child.isNull())
-        child = Parent.appendChild(Parent.ownerDocument().createElement(Name)).toElement();
-    return child;
-}
-
 } // namespace
 
 // ---- kept tables -----------------------------------------------------------------------
 
-void TDocxExtraTable::AssignNode(const QDomNode &Node)
+bool TDocxExtraTable::AssignNode(const QDomNode &Node)
 {
+    if (!PrepareKeptTable(Node))
+        return false;
     m_pRoot = Node;
-    // Every table properties element gets left and right cell margins.
-    std::vector<QDomNode> stack{Node};
-    while (!stack.empty()) {
-        const QDomNode node = stack.back();
-        stack.pop_back();
-        if (node.isElement() && node.nodeName().trimmed().compare(u"w:tblPr"_s, Qt::CaseInsensitive) == 0) {
-            QDomElement margins = ChildOrNew(node.toElement(), u"w:tblCellMar"_s);
-            SetMargin(ChildOrNew(margins, u"w:left"_s));
-            SetMargin(ChildOrNew(margins, u"w:right"_s));
-            continue;
-        }
-        for (QDomNode c = node.lastChild(); !c.isNull(); c = c.previousSibling())
-            stack.push_back(c);
-    }
+    return true;
 }
 
 void TDocxExtraTable::SaveToStream(TCustomDocxStream &Stream)
 {
     if (!m_pRoot.isNull())
-        SaveNode(Stream, m_pRoot);
-}
-
-void TDocxExtraTable::SaveNode(TCustomDocxStream &Stream, const QDomNode &Node) const
-{
-    if (!Node.isElement())
-        return;
-    const QDomElement element = Node.toElement();
-    const QString name = element.tagName();
-    QString open = u"<"_s + name + u' ';
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        open += u"%1=\"%2\" "_s.arg(attribute.name(), EscapeXml(attribute.value()));
-    }
-    // An element of text keeps its own name ("w:t", "w:instrText", ...).
-    if (HoldsOnlyText(element)) {
-        Stream.WriteLeveledStringLN(open + u'>' + EscapeXml(element.text()) + u"</"_s + name + u'>');
-        return;
-    }
-    bool any = false;
-    for (QDomNode c = element.firstChild(); !c.isNull() && !any; c = c.nextSibling())
-        any = c.isElement();
-    if (!any) {
-        Stream.WriteLeveledStringLN(open + u" />"_s);
-        return;
-    }
-    Stream.WriteLeveledStringLN(open + u" >"_s);
-    Stream.Indent(1);
-    for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-        SaveNode(Stream, c);
-    Stream.Indent(-1);
-    Stream.WriteLeveledStringLN(u"</"_s + name + u" >"_s);
+        WriteKeptTable(Stream, m_pRoot);
 }
 
 // ---- the documents read ----------------------------------------------------------------
@@ -118,8 +61,9 @@ bool TDocxDocument::ParseNodeXML(const QDomNode &Node)
     case tgPara:
         return ParseParagraph(Node);
     case tgTable:
-        AddExtraTable()->AssignNode(Node);
-        return true;
+        // A table nested past any depth this library writes stops the
+        // reading.
+        return AddExtraTable()->AssignNode(Node);
     default:
         return false;
     }

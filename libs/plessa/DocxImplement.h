@@ -39,14 +39,14 @@ class TDocxExtraTable final : public TDocxObject
 {
 public:
     TDocxExtraTable() : TDocxObject(dxtpExtraTable) {}
-    // Takes the "w:tbl" element (its document stays with the reader).
-    void AssignNode(const QDomNode &Node);
+    // Takes the "w:tbl" element (its document stays with the reader);
+    // false, keeping nothing, for one nested too deep to write back.
+    bool AssignNode(const QDomNode &Node);
     void SaveToStream(TCustomDocxStream &Stream) override;
     const char *ClassName() const override { return "TDocxExtraTable"; }
 
 private:
     ~TDocxExtraTable() override = default;
-    void SaveNode(TCustomDocxStream &Stream, const QDomNode &Node) const;
 
     QDomNode m_pRoot;
 };

@@ -1,5 +1,6 @@
 #include "plessa/DocxParsers.h"
 
+#include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
 #include "plessa/DocxZip.h"
 
@@ -199,33 +200,40 @@ QString ResolvePartName(const QString &SourceFolder, const QString &Target)
     return steps.join(u'/');
 }
 
-bool LoadXmlSafely(const QByteArray &Data, QDomDocument &Document, QString *Encoding, QString *Error)
+bool LoadXmlSafely(const QByteArray &Data, QDomDocument &Document, QString *Encoding, QString *Error,
+                   const QString &RequiredComment)
 {
+    const auto refuse = [Error](const QString &Why) {
+        if (Error)
+            *Error = Why;
+        return false;
+    };
     {
         QXmlStreamReader scan(Data);
+        int depth = 0;
+        bool commented = RequiredComment.isEmpty();
         while (!scan.atEnd()) {
             const QXmlStreamReader::TokenType token = scan.readNext();
-            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
-                if (Error)
-                    *Error = u"XML с объявлением типа документа не читается"_s;
-                return false;
-            }
+            if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+                return refuse(u"XML с объявлением типа документа не читается"_s);
+            if (token == QXmlStreamReader::StartElement && ++depth > kMaxXmlDepth)
+                return refuse(u"Слишком глубокая вложенность элементов XML"_s);
+            if (token == QXmlStreamReader::EndElement)
+                --depth;
+            if (token == QXmlStreamReader::Comment && !commented)
+                commented = scan.text().trimmed() == RequiredComment;
             if (token == QXmlStreamReader::StartDocument && Encoding)
                 *Encoding = scan.documentEncoding().toString().trimmed();
         }
-        if (scan.hasError()) {
-            if (Error)
-                *Error = scan.errorString();
-            return false;
-        }
+        if (scan.hasError())
+            return refuse(scan.errorString());
+        if (!commented)
+            return refuse(u"В XML нет отметки \"%1\""_s.arg(RequiredComment));
     }
     QXmlStreamReader reader(Data);
     QString why;
-    if (!Document.setContent(&reader, false, &why)) {
-        if (Error)
-            *Error = why;
-        return false;
-    }
+    if (!Document.setContent(&reader, false, &why))
+        return refuse(why);
     return true;
 }
 
@@ -269,23 +277,11 @@ bool TDocxDocumentParser::AnalyseDocXFile(const QString &FileName)
     QFile in(main);
     if (!in.open(QIODevice::ReadOnly))
         return Refuse(notOurs);
-    QString why;
-    if (!LoadXmlSafely(in.readAll(), m_Document, &m_strEncoding, &why))
-        return Refuse(notOurs);
     // Only a document of ours comes back whole: another writer's styles,
-    // numbering and drawings would be lost.
-    bool marked = false;
-    QDomNode n = m_Document.documentElement();
-    std::vector<QDomNode> stack{n};
-    while (!stack.empty() && !marked) {
-        const QDomNode node = stack.back();
-        stack.pop_back();
-        if (node.isComment() && node.nodeValue().trimmed() == DocxOwnMarker())
-            marked = true;
-        for (QDomNode c = node.lastChild(); !c.isNull(); c = c.previousSibling())
-            stack.push_back(c);
-    }
-    if (!marked)
+    // numbering and drawings would be lost. Its marker and its nesting are
+    // checked before any DOM is built.
+    QString why;
+    if (!LoadXmlSafely(in.readAll(), m_Document, &m_strEncoding, &why, DocxOwnMarker()))
         return Refuse(notOurs);
     return true;
 }
@@ -307,4 +303,96 @@ QString TDocxDocumentParser::RelationshipFile(const QString &Id) const
         return file.isFile() && !file.isSymLink() ? file.filePath() : QString();
     }
     return {};
+}
+
+// ---- kept tables -----------------------------------------------------------------------
+
+namespace {
+
+// The element holds text and nothing else.
+bool HoldsOnlyText(const QDomNode &Node)
+{
+    const QDomNodeList children = Node.childNodes();
+    return children.count() == 1 && children.at(0).isText();
+}
+
+void SetMargin(QDomElement Side)
+{
+    Side.setAttribute(u"w:w"_s, u"108"_s);
+    Side.setAttribute(u"w:type"_s, u"dxa"_s);
+}
+
+QDomElement ChildOrNew(QDomElement Parent, const QString &Name)
+{
+    QDomElement child = FindChildNamed(Parent, Name).toElement();
+    if (child.isNull())
+        child = Parent.appendChild(Parent.ownerDocument().createElement(Name)).toElement();
+    return child;
+}
+
+} // namespace
+
+bool PrepareKeptTable(const QDomNode &Table)
+{
+    std::vector<std::pair<QDomNode, int>> stack{{Table, 1}};
+    std::vector<QDomElement> properties;
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxXmlDepth)
+            return false;
+        if (node.isElement() && node.nodeName().trimmed().compare(u"w:tblPr"_s, Qt::CaseInsensitive) == 0)
+            properties.push_back(node.toElement());
+        for (QDomNode c = node.lastChild(); !c.isNull(); c = c.previousSibling())
+            stack.emplace_back(c, depth + 1);
+    }
+    for (const QDomElement &element : properties) {
+        QDomElement margins = ChildOrNew(element, u"w:tblCellMar"_s);
+        SetMargin(ChildOrNew(margins, u"w:left"_s));
+        SetMargin(ChildOrNew(margins, u"w:right"_s));
+    }
+    return true;
+}
+
+void WriteKeptTable(TCustomDocxStream &Stream, const QDomNode &Table)
+{
+    // Without recursion: an element to open, or the name of one to close.
+    struct Step {
+        QDomElement Element;
+        QString Close;
+    };
+    std::vector<Step> steps{{Table.toElement(), {}}};
+    while (!steps.empty()) {
+        const Step step = steps.back();
+        steps.pop_back();
+        if (!step.Close.isEmpty()) {
+            Stream.Indent(-1);
+            Stream.WriteLeveledStringLN(u"</"_s + step.Close + u" >"_s);
+            continue;
+        }
+        const QDomElement &element = step.Element;
+        if (element.isNull())
+            continue;
+        const QString name = element.tagName();
+        QString open = u"<"_s + name + u' ';
+        const QDomNamedNodeMap attributes = element.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            open += u"%1=\"%2\" "_s.arg(attribute.name(), EscapeXml(attribute.value()));
+        }
+        // An element of text keeps its own name ("w:t", "w:instrText", ...).
+        if (HoldsOnlyText(element)) {
+            Stream.WriteLeveledStringLN(open + u'>' + EscapeXml(element.text()) + u"</"_s + name + u'>');
+            continue;
+        }
+        if (element.firstChildElement().isNull()) {
+            Stream.WriteLeveledStringLN(open + u" />"_s);
+            continue;
+        }
+        Stream.WriteLeveledStringLN(open + u" >"_s);
+        Stream.Indent(1);
+        steps.push_back({{}, name});
+        for (QDomElement c = element.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
+            steps.push_back({c, {}});
+    }
 }

@@ -86,6 +86,23 @@ private:
 // Empty when the target leaves the package or is no plain path.
 QString ResolvePartName(const QString &SourceFolder, const QString &Target);
 
+// The deepest nesting of elements a part read back may have. What this
+// library writes nests a few dozen levels; a DOM much deeper than this
+// exhausts the stack when it is freed.
+constexpr int kMaxXmlDepth = 256;
+
 // Loads XML without document type declarations (and so without entities
-// of its own); false with the reason when it is malformed or has one.
-bool LoadXmlSafely(const QByteArray &Data, QDomDocument &Document, QString *Encoding, QString *Error);
+// of its own) and nested no deeper than kMaxXmlDepth; with a comment given,
+// only XML holding that comment. All of it is checked in one streaming pass
+// before any DOM is built; false with the reason when the XML is refused.
+bool LoadXmlSafely(const QByteArray &Data, QDomDocument &Document, QString *Encoding, QString *Error,
+                   const QString &RequiredComment = {});
+
+class TCustomDocxStream;
+
+// A table of an existing document kept as XML: false, changing nothing,
+// when it nests deeper than kMaxXmlDepth; else every table properties
+// element gets left and right cell margins of 108 twips.
+bool PrepareKeptTable(const QDomNode &Table);
+// Writes the kept table back element by element, each under its own name.
+void WriteKeptTable(TCustomDocxStream &Stream, const QDomNode &Table);

@@ -158,7 +158,7 @@ void ImportNewFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale, boo
         TKvorObject *item = nullptr;
         if (Forms2011)
             item = Family->FindItemByCode(code);
-        else
+        else if (code > 0)   // no ident is negative, and "code * 10" must not overflow
             item = FlowLine(Family, code < 1000 ? code * 10 : code);
         if (!item) {
             f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
 size_t qHash(const TZxStyle &S, size_t Seed)
 {
@@ -236,6 +237,58 @@ QString LxwFailure(lxw_error Error)
     return QString::fromUtf8(lxw_strerror(Error));
 }
 
+// The writer keeps the print titles of a sheet in one defined name of at
+// most 127 bytes and cuts a longer one inside a character, which leaves a
+// file no reader opens; a long (Cyrillic) sheet name with title rows and
+// columns needs more. Such a sheet is written with its title rows only, and
+// its columns ("$A:$B", by sheet index) are put in front of them here, in
+// the same form the writer gives the rows.
+QString AddPrintTitleColumns(const QString &FileName, const std::vector<std::pair<int, QByteArray>> &Columns)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(FileName).constData(), 0, &error);
+    if (!archive)
+        return QStringLiteral("не удалось открыть книгу %1").arg(FileName);
+    const auto fail = [&](const QString &Why) {
+        zip_discard(archive);
+        return Why;
+    };
+    const char *part = "xl/workbook.xml";
+    zip_stat_t st;
+    zip_file_t *in = zip_fopen(archive, part, 0);
+    if (!in || zip_stat(archive, part, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        if (in)
+            zip_fclose(in);
+        return fail(QStringLiteral("в книге нет части %1").arg(QLatin1StringView(part)));
+    }
+    QByteArray xml(qsizetype(st.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_fread(in, xml.data(), st.size);
+    zip_fclose(in);
+    if (read != zip_int64_t(st.size))
+        return fail(QStringLiteral("не удалось прочитать часть %1").arg(QLatin1StringView(part)));
+    for (const auto &[sheet, columns] : Columns) {
+        const QByteArray open = "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" +
+                                QByteArray::number(sheet) + "\">";
+        const qsizetype at = xml.indexOf(open);
+        const qsizetype end = at < 0 ? -1 : xml.indexOf("</definedName>", at);
+        const qsizetype bang = end < 0 ? -1 : xml.lastIndexOf('!', end);
+        if (bang < at + open.size())
+            return fail(QStringLiteral("в книге нет строк заголовка листа %1").arg(sheet + 1));
+        const QByteArray prefix = xml.mid(at + open.size(), bang + 1 - at - open.size());
+        xml.insert(at + open.size(), prefix + columns + ',');
+    }
+    zip_source_t *source = zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
+    if (!source)
+        return fail(QStringLiteral("не удалось записать часть %1").arg(QLatin1StringView(part)));
+    if (zip_file_replace(archive, zip_uint64_t(zip_name_locate(archive, part, 0)), source, 0) < 0) {
+        zip_source_free(source);
+        return fail(QStringLiteral("не удалось записать часть %1").arg(QLatin1StringView(part)));
+    }
+    if (zip_close(archive) != 0)
+        return fail(QString::fromUtf8(zip_strerror(archive)));
+    return QString();
+}
+
 }  // namespace
 
 QString TZxWorkbook::SaveXlsx(const QString &FileName) const
@@ -261,6 +314,7 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
         if (e != LXW_NO_ERROR && failure.isEmpty())
             failure = LxwFailure(e);
     };
+    std::vector<std::pair<int, QByteArray>> lateColumns;
     for (const auto &sheetPtr : m_sheets) {
         const TZxWorksheet &sheet = *sheetPtr;
         const QByteArray title = sheet.Title.toUtf8();
@@ -310,12 +364,15 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
             worksheet_set_landscape(ws);
         if (sheet.RepeatRows.Active)
             check(worksheet_repeat_rows(ws, lxw_row_t(sheet.RepeatRows.From), lxw_row_t(sheet.RepeatRows.Till)));
-        // The writer keeps the print titles of a sheet in one defined name of
-        // at most 127 bytes and cuts a longer one inside a character, which
-        // leaves a file no reader opens: a long (Cyrillic) sheet name keeps
-        // its title rows and gives up its title columns.
+        // Title rows and columns of a long sheet name do not fit the writer's
+        // defined name: the columns are added after the book is closed.
         const int titlesLength = 2 * (int(title.size()) + 3) + 36;
-        if (sheet.RepeatCols.Active && (!sheet.RepeatRows.Active || titlesLength < 128))
+        if (sheet.RepeatCols.Active && sheet.RepeatRows.Active && titlesLength >= 128)
+            lateColumns.emplace_back(int(&sheetPtr - m_sheets.data()),
+                                     QStringLiteral("$%1:$%2")
+                                         .arg(ColumnLetters(sheet.RepeatCols.From + 1), ColumnLetters(sheet.RepeatCols.Till + 1))
+                                         .toLatin1());
+        else if (sheet.RepeatCols.Active)
             check(worksheet_repeat_columns(ws, lxw_col_t(sheet.RepeatCols.From), lxw_col_t(sheet.RepeatCols.Till)));
         const QByteArray used = QStringLiteral("A1:%1%2").arg(ColumnLetters(lastCol + 1)).arg(lastRow + 1).toLatin1();
         if (IgnoreNumberAsText)
@@ -326,6 +383,8 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
     const lxw_error closed = workbook_close(book);
     if (failure.isEmpty() && closed != LXW_NO_ERROR)
         failure = LxwFailure(closed);
+    if (failure.isEmpty() && !lateColumns.empty())
+        failure = AddPrintTitleColumns(FileName, lateColumns);
     return failure;
 }
 

@@ -93,11 +93,13 @@ bool SelectCurrentEnterprise(TKvorObject *Manager, bool &Deleted)
     PutProgramInto(O, regKey);
     O.iOrgID = Manager->GetCurrentEnterprise();
     O.OrgButtons = {obVarOpen, obVarCreate};
-    if (proc(&O) == 0)
+    const bool chosen = proc(&O) != 0;
+    // Deletions are saved however the dialog was closed.
+    Deleted = FlagsContain(O, 'D');
+    if (!chosen)
         return false;
     if (O.Result == omrSelect)
         Manager->SetCurrentEnterprise(O.iOrgID);
-    Deleted = FlagsContain(O, 'D');
     return true;
 }
 

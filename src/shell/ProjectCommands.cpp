@@ -594,7 +594,7 @@ bool ManageEnterprises(TProjectManager *Manager)
     const bool listed = ReadEnterpriseList(before);
     bool deleted = false;
     const bool result = SelectCurrentEnterprise(Manager, deleted);
-    if (!result || !deleted || !listed)
+    if (!deleted || !listed)
         return result;
     TIntegerList ids;
     if (!PurgeVariantsOfDeletedEnterprises(before, ids))

@@ -324,7 +324,7 @@ TEST_F(FEDImport, OldCashFlowCodesAddUpAndBadRecordsGoToTheProtocol)
 TEST_F(FEDImport, CashFlowOf2004FormsReadsIdentsByCode)
 {
     const QString file = Header(u"2.1"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
-                         u"[Денежные средства]\n20;100;50\n1;2;3;4\n"_s;
+                         u"[Денежные средства]\n20;100;50\n1;2;3;4\n-2147483648;1\n-300000000;1\n"_s;
     ASSERT_TRUE(Import(file));
     TProject *V = Imported();
     auto *flow = dynamic_cast<TFactInputFlowFamily *>(V->SearchObject(8, 0, 0));
@@ -336,7 +336,9 @@ TEST_F(FEDImport, CashFlowOf2004FormsReadsIdentsByCode)
     EXPECT_EQ(Value(buyers, d, 1), Currency::FromInt(50));
     EXPECT_FALSE(flow->GetIsAutoCalc());
     EXPECT_EQ(flow->GetFlowDataType(), fdtYEARTOTAL);
-    EXPECT_EQ(Protocol, QStringList({u"Строка 13 содержит недопустимое число полей"_s}));
+    EXPECT_EQ(Protocol, QStringList({u"Строка 13 содержит недопустимое число полей"_s,
+                                     u"Не найдена статья с кодом <-2147483648> (строка 14)."_s,
+                                     u"Не найдена статья с кодом <-300000000> (строка 15)."_s}));
 }
 
 TEST(FEDStatements, OldFlowCodeTable)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -329,6 +331,32 @@ TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Отчет.xlsx"_s});
 }
 
+// A workbook that replaces a file keeps that file's mode; a new one gets the
+// mode the user's mask leaves, of either type.
+TEST(ZxWriting, AWorkbookKeepsTheModeOfTheFileItReplacesOrTakesTheUsersMask)
+{
+    const auto modeOf = [](const QString &Path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t previousMask = ::umask(027);
+    QTemporaryDir folder;
+    for (const QString &name : {u"Книга.xlsx"_s, u"Книга.xml"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = folder.filePath(name);
+        Fixture fresh;
+        fresh.Cell(1, 1)->SetAsFloat(1);
+        ASSERT_EQ(fresh.exporter.WriteWorkbook(target), QString());
+        EXPECT_EQ(modeOf(target), 0640);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0664), 0);
+        Fixture again;
+        again.Cell(1, 1)->SetAsFloat(2);
+        ASSERT_EQ(again.exporter.WriteWorkbook(target), QString());
+        EXPECT_EQ(modeOf(target), 0664);
+    }
+    ::umask(previousMask);
+}
+
 TEST(ZxWriting, ASavedWorkbookIsOpenedAndTheDialogRemembered)
 {
     ZxSeamsGuard guard;
@@ -484,6 +512,50 @@ print('numberStoredAsText' in xml, 'twoDigitTextYear' in xml)
     EXPECT_EQ(lines[6], u"$1:$2 landscape 35");
     EXPECT_EQ(lines[7], u"5 0");
     EXPECT_EQ(lines[8], u"True True");
+}
+
+// A sheet name of 31 Cyrillic letters keeps its title rows and
+// columns in both file types.
+TEST(XlsxOutsideCheck, PrintTitlesSurviveTheLongestCyrillicSheetName)
+{
+    if (qEnvironmentVariableIsEmpty("DRAVENT_OUTSIDE_CHECKS"))
+        GTEST_SKIP() << "run with the outside-check label";
+    const QString name = u"ОтчетодвиженииденежныхсредствЗа"_s;
+    ASSERT_EQ(name.size(), 31);
+    QTemporaryDir folder;
+    const QString xlsx = folder.filePath(u"Экспорт.xlsx"_s);
+    const QString xml = folder.filePath(u"Экспорт.xml"_s);
+    for (const QString &target : {xlsx, xml}) {
+        Fixture f;
+        f.exporter.NameSheet(f.sheet, name);
+        for (int row = 1; row <= 4; ++row)
+            for (int col = 1; col <= 4; ++col)
+                f.Cell(row, col)->SetAsInteger(row * 10 + col);
+        f.sheet->SetPrintTitleRows(1, 2);
+        f.sheet->SetPrintTitleCols(1, 2);
+        ASSERT_EQ(f.exporter.WriteWorkbook(target), QString());
+    }
+    const QString script = uR"PY(
+import sys, openpyxl, xml.etree.ElementTree as ET
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+print(ws.title)
+print(ws.print_title_rows, ws.print_title_cols, ws['D4'].value)
+ss = '{urn:schemas-microsoft-com:office:spreadsheet}'
+sheet = ET.parse(sys.argv[2]).getroot().find(ss + 'Worksheet')
+print(sheet.get(ss + 'Name'))
+print(sheet.find(ss + 'Names').find(ss + 'NamedRange').get(ss + 'RefersTo'))
+)PY"_s;
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, script, xlsx, xml});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], name);
+    EXPECT_EQ(lines[1], u"$1:$2 $A:$B 44"_s);
+    EXPECT_EQ(lines[2], name);
+    EXPECT_EQ(lines[3], u"='%1'!C1:C2,'%1'!R1:R2"_s.arg(name));
 }
 
 // What a user sees: the cost format shows a positive value in parentheses with

@@ -240,7 +240,9 @@ TEST_F(OrgManagerBinderTest, SelectingTheCurrentEnterpriseTakesOnlyASelection)
     } cases[] = {
         {"selected", 1, omrSelect, u"", true, 42, false},
         {"variant opened, enterprises deleted", 1, omrVarOpen, u"D", true, 7, true},
-        {"dialog did not run", 0, omrSelect, u"D", false, 7, false},
+        {"closed without a choice", 0, omrSelect, u"", false, 7, false},
+        // "Закрыть" after a deletion: nothing chosen, the deletion saved.
+        {"closed after a deletion", 0, omrSelect, u"D", false, 7, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);

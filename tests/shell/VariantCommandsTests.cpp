@@ -514,6 +514,15 @@ TEST_F(VariantCommandsTest, TheEnterpriseManagerPurgesOnlyEnterprisesDeletedInIt
     ASSERT_EQ(Manager.GetCount(), 1);
     EXPECT_EQ(Manager.GetProjects(0)->GetEntNum(), 3);
     EXPECT_EQ(Manager.GetCurrentEnterprise(), 3);
+
+    // Closed with "Закрыть" after a deletion: nothing chosen, the deletion
+    // saved and reported, and its variants go all the same.
+    stub.OrgsManagerAnswer = 0;
+    stub.DuringDialog = [] { WritePersonList({}); };
+    EXPECT_FALSE(ManageEnterprises(&Manager));
+    EXPECT_FALSE(QFileInfo::exists(VariantPath(1)));
+    EXPECT_TRUE(QFileInfo::exists(VariantPath(3)));
+    EXPECT_EQ(Manager.GetCount(), 0);
 }
 
 TEST_F(VariantCommandsTest, AnEnterpriseListThatFailsToReadPurgesNothing)

@@ -215,8 +215,14 @@ QPushButton *TOrgMgrDlg::AddButton(const QString &Caption, const QString &Hint)
 bool TOrgMgrDlg::Execute(TOrgManagerData &O)
 {
     ApplyMgrData(O);
-    if (exec() != Accepted)
+    const bool accepted = exec() == Accepted;
+    if (!accepted) {
+        // A close that saved the changes still reports a deletion: the
+        // caller removes the variants of the enterprises deleted.
+        if (m_bHasDeletions && !m_bCloseAsCancel)
+            O.szFlags.Set(O.szFlags.Get() + u'D');
         return false;
+    }
     m_dm.UpdateOrgManagerData(O, m_bHasDeletions);
     return true;
 }

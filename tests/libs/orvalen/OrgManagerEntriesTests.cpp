@@ -124,6 +124,32 @@ TEST_F(OrgManagerEntries, OrgsManagerWithoutCaptionClosedUnacceptedAnswersZeroAn
     }
 }
 
+// A deletion closed with "Закрыть" is saved and reported by the letter
+// alone: nothing is chosen and the card stays the caller's. Closed as a
+// cancel, the deletion is not saved and not reported.
+TEST_F(OrgManagerEntries, OrgsManagerClosedAfterADeletionReportsItWhenItWasSaved)
+{
+    for (const bool asCancel : {false, true}) {
+        SCOPED_TRACE(asCancel);
+        WritePersons({{1, u"Альфа"_s}, {2, u"Бета"_s}});
+        const auto manager = Entry<TOrgsManagerProc>(kOrgsManagerEntry);
+        O.iOrgID = 1;
+        O.szFlags.Set(u"I"_s);
+        O.Result = omrVarCreate;
+        O.OrgButtons = asCancel ? TOrgButtons{obCloseAsCancel} : TOrgButtons{};
+        m_messages.Answer(mrYes);
+        WhenModal<QDialog>([asCancel](QDialog *d) {
+            QTest::mouseClick(Button(d, u"Удалить..."_s), Qt::LeftButton);
+            QTest::mouseClick(Button(d, asCancel ? u"Отмена"_s : u"Закрыть"_s), Qt::LeftButton);
+        });
+        EXPECT_EQ(manager(&O), 0);
+        EXPECT_EQ(O.szFlags.Get(), asCancel ? u"I"_s : u"ID"_s);
+        EXPECT_EQ(O.iOrgID, 1);
+        EXPECT_EQ(O.Result, omrVarCreate);
+        EXPECT_EQ(StoredIDs(), asCancel ? (std::vector<qint32>{1, 2}) : (std::vector<qint32>{2}));
+    }
+}
+
 // Deleting one enterprise and accepting another gives its card and the
 // deletion letter after the caller's own.
 TEST_F(OrgManagerEntries, OrgsManagerAfterADeletionAppendsTheLetterToTheFlags)

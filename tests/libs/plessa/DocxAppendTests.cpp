@@ -182,7 +182,9 @@ TEST_F(AppendTest, OldContentsLinesGiveWayToOneContentsBuiltAnew)
 // The files appending refuses, by name: a non-zip, a "../evil" entry, a link
 // entry, a zip bomb, another writer's document, a document type
 // declaration, a package relationship leading out of the package, an
-// external one.
+// external one, and documents nested far past anything this library
+// writes, with its marker and without (a DOM of those overflows the stack
+// when it is freed).
 std::vector<std::pair<std::string, QByteArray>> RefusedFiles(const QString &Scratch)
 {
     const auto zipped = [&Scratch](const std::vector<ZipEntry> &Entries) {
@@ -201,6 +203,11 @@ std::vector<std::pair<std::string, QByteArray>> RefusedFiles(const QString &Scra
     foreign[2].Data.replace("<!-- Задание параметров страницы документа -->", "");
     std::vector<ZipEntry> dtd = OwnPackage("<w:p><w:r><w:t>&x;</w:t></w:r></w:p>");
     dtd[2].Data.replace("?>\r\n", "?>\r\n<!DOCTYPE w:document [<!ENTITY x \"expanded\">]>\r\n");
+    const int depth = 60000;
+    const QByteArray nested =
+        "<w:p>" + QByteArray("<w:r>").repeated(depth) + "<w:t>x</w:t>" + QByteArray("</w:r>").repeated(depth) + "</w:p>";
+    std::vector<ZipEntry> deepForeign = OwnPackage(nested);
+    deepForeign[2].Data.replace("<!-- Задание параметров страницы документа -->", "");
     const auto relsTo = [](const QByteArray &Target, const QByteArray &Mode) {
         QByteArray rels = kRootRels;
         return rels.replace("Target=\"/document.xml\"", "Target=\"" + Target + "\"" + Mode);
@@ -214,6 +221,8 @@ std::vector<std::pair<std::string, QByteArray>> RefusedFiles(const QString &Scra
         {"doctype", zipped(dtd)},
         {"rels_outside", zipped(OwnPackage("<w:p/>", relsTo("../../x", "")))},
         {"rels_external", zipped(OwnPackage("<w:p/>", relsTo("http://example.org/d.xml", " TargetMode=\"External\"")))},
+        {"deep_document", zipped(OwnPackage(nested))},
+        {"deep_foreign_document", zipped(deepForeign)},
     };
 }
 
@@ -253,5 +262,32 @@ TEST_F(AppendTest, DISABLED_WriteFuzzSeeds)
         QFile f(dir + u'/' + QString::fromStdString(name) + u".bin"_s);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+}
+
+// The kept-table rewriter takes a table nested up to the reader's limit and
+// refuses, untouched, one a level deeper; what it takes it writes back
+// whole, one line per element.
+TEST(KeptTableTest, ATableNestedPastTheLimitIsRefusedUntouched)
+{
+    for (const int depth : {kMaxXmlDepth, kMaxXmlDepth + 1}) {
+        SCOPED_TRACE(depth);
+        QDomDocument xml;
+        QDomElement table = xml.appendChild(xml.createElement(u"w:tbl"_s)).toElement();
+        table.appendChild(xml.createElement(u"w:tblPr"_s));
+        QDomElement inner = table.appendChild(xml.createElement(u"w:tr"_s)).toElement();
+        for (int level = 3; level <= depth; ++level)
+            inner = inner.appendChild(xml.createElement(u"w:x"_s)).toElement();
+        const bool taken = PrepareKeptTable(table);
+        EXPECT_EQ(taken, depth <= kMaxXmlDepth);
+        EXPECT_EQ(FindNamedNode(table, u"w:tblCellMar"_s).isNull(), !taken);
+        if (!taken)
+            continue;
+        TWordStream stream;
+        WriteKeptTable(stream, table);
+        const QString written = QString::fromUtf8(stream.Data());
+        EXPECT_EQ(written.count(u"<w:x "_s), depth - 2);
+        EXPECT_EQ(written.count(u"</w:x >"_s), depth - 3);
+        EXPECT_TRUE(written.trimmed().endsWith(u"</w:tbl >"_s));
     }
 }

@@ -1,0 +1,165 @@
+// Feeds exchange files to the section importers over variants made from
+// the shipped templates: the balance sheet and income statement sections,
+// the cash-flow codes of all three code sets, the item descriptions and the
+// activity data, then the variant is parsed and evaluated as the import
+// command does, and closed unsaved.
+//
+// The first byte picks how the rest is used: below 0x80 the rest follows a
+// header the fuzzer writes (its version, activity, money and periods taken
+// from that byte), so that mutations reach the sections at once; from 0x80
+// on the rest is the whole file.
+//
+// The templates are the ones the test tree builds: the folder named by
+// DRAVENT_TEMPLATES_DIR, else "Templates" beside the fuzzer, else the test
+// tree's beside the fuzzer's tree.
+//
+// Besides "no crash, no leak, no hang" (and no undefined arithmetic on the
+// file's integers), every import that passes the header ends with the
+// variant closed.
+
+#include "FuzzCheck.h"
+
+#include "assets/AssetsClasses.h"
+#include "core/Cp1251.h"
+#include "core/Exceptions.h"
+#include "core/MessageService.h"
+#include "economics/EconomicsClasses.h"
+#include "exchange/ImportActivities.h"
+#include "exchange/ImportFedCommands.h"
+#include "exchange/ImportStatements.h"
+#include "loans/LoansFamily.h"
+#include "partners/PartnersClasses.h"
+#include "reported/ReportedClasses.h"
+#include "shell/FamilySets.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ProjectManagers.h"
+#include "shell/Projects.h"
+#include "shell/ReferenceFolders.h"
+#include "shell/UserDataFolders.h"
+#include "statements/StatementClasses.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class QuietMessages final : public TMessageService
+{
+public:
+    int Show(const TMessageRequest &request) override { return DefaultMessageResult(request); }
+};
+
+QString TemplatesFolder()
+{
+    const QString named = qEnvironmentVariable("DRAVENT_TEMPLATES_DIR");
+    if (!named.isEmpty())
+        return named;
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QDir bin = QFileInfo(self).dir();
+    for (const QString &candidate : {bin.filePath(QStringLiteral("Templates")),
+                                     bin.filePath(QStringLiteral("../../build-test/bin/Templates"))})
+        if (QFileInfo::exists(QDir(candidate).filePath(QStringLiteral("UsnoInput.FCT"))))
+            return QDir(candidate).canonicalPath();
+    return {};
+}
+
+struct Setup {
+    Setup()
+    {
+        RegisterProjectManagerClasses();
+        RegisterProjectClasses();
+        RegisterStatementClasses();
+        RegisterReportedClasses();
+        RegisterEconomicsClasses();
+        RegisterPartnerClasses();
+        RegisterLoansClasses();
+        RegisterAssetsClasses();
+        InstallMessageService(&messages);
+        SetUserDataFolder(dir.path());
+        InitFamilySets();
+        const QString templates = TemplatesFolder();
+        if (templates.isEmpty()) {
+            std::fprintf(stderr, "fed_sections_fuzzer: no variant templates found; build the test tree's "
+                                 "reference data or set DRAVENT_TEMPLATES_DIR\n");
+            std::exit(1);
+        }
+        SetTemplatesFolder(templates);
+        LoadPrjManagerInfo(&manager);
+        services.AskImportVariantName = [](TProjectManager *, TProjectCreateStruct &P) {
+            P.PrjPrjName.Set(QStringLiteral("Импорт"));
+            return true;
+        };
+        services.ShowImportErrors = [](const QStringList &) { return true; };
+        SetFEDImportServices(&services);
+    }
+    QuietMessages messages;
+    QTemporaryDir dir;
+    TProjectManager manager;
+    TFEDImportServices services;
+};
+
+// A header of the version, activity, money and periods the byte picks.
+QString Header(uint8_t Pick)
+{
+    static const char *const versions[] = {"2.0", "2.1", "2.2", "1.0"};
+    static const char *const kinds[] = {"1", "2", "3", "100"};
+    static const char *const moneys[] = {"ТЫС. РУБ.", "руб"};
+    static const char *const periods[] = {"01.01.2010\n31.12.2010\n", "01.01.2004\n31.12.2004\n",
+                                          "01.01.2011\n31.12.2011\n", "01.01.2012\n31.03.2012\n"};
+    return QStringLiteral("[Версия]\n%1\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678;10.11\n%2\n%3\n"
+                          "[Период]\n%4")
+        .arg(QString::fromLatin1(versions[Pick % 4]), QString::fromUtf8(moneys[(Pick >> 2) % 2]),
+             QString::fromLatin1(kinds[(Pick >> 3) % 4]), QString::fromLatin1(periods[(Pick >> 5) % 4]));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Setup setup;
+    if (size < 1)
+        return 0;
+    const QByteArray rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    QString text;
+    if (data[0] < 0x80) {
+        text = Header(data[0]) + Cp1251::Decode(rest);
+    } else if (!DecodeFEDBytes(rest, text)) {
+        return 0;
+    }
+    TFEDFile file;
+    file.SetText(text);
+    TFEDImportContext ctx{file, Currency(), QString()};
+    TProjectCreateStruct P;
+    if (!ReadFEDHeader(ctx, P).isEmpty())
+        return 0;
+    P.PrjPrjName.Set(QStringLiteral("Импорт"));
+    P.Reserved = kLinkFamiliesLater;
+    TProject *V = nullptr;
+    try {
+        V = CreateProjectFromTemplate(&setup.manager, P);
+    } catch (const std::exception &) {
+        return 0;
+    }
+    if (!V)
+        return 0;
+    try {
+        ImportStatementSections(V, ctx);
+        if (ImportMoneyFlowSections(V, ctx) && ImportActivityData(V, ctx)) {
+            V->SetInUse(true);
+            V->ParseFamilies();
+            V->EvaluateAll();
+            V->SetInUse(false);
+        }
+    } catch (const std::exception &) {
+        V->SetInUse(false);
+    }
+    V->SetDirty(false);
+    setup.manager.CloseProject(V);
+    Check(setup.manager.IndexOfProject(V) < 0);
+    return 0;
+}
