@@ -371,6 +371,9 @@ void TFinInputForm::FormCreate()
     SetTestString(QStringLiteral("000 000 000,000"));
     SetExpandable(true);
     FShowPeriods = IsFinByDynamic();
+    // A strategic variant opens at the one statement it takes: the one before its plan.
+    if (Project() && Project()->GetProjectType() == ptStrategic)
+        FCurrentPeriod = std::max(0, LookUpStopIndex());
     BuildPeriodList();
     InitColCount();
 }
@@ -435,6 +438,10 @@ int TFinInputForm::DoGetLookUpStartIndex()
         return 0;
     if (UserReportMode())
         return TIOGridForm::DoGetLookUpStartIndex();
+    // A strategic plan that begins with its first period takes the opening
+    // statement, period 0, as the statement before its plan.
+    if (TKvorHostObject *project = Project(); project && project->GetProjectType() == ptStrategic)
+        return std::min(1, project->GetFirstPlanDateIndex() - 1);
     return 1;
 }
 

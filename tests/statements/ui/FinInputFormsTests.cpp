@@ -180,19 +180,21 @@ TEST_F(FinInputFormTest, TheValueColumnsLeaveRoomForTheScrollBar)
     EXPECT_GT(grid->ColWidths(0), 0);
 }
 
-TEST_F(FinInputFormTest, AStrategicVariantTakesNoEntryInThePlanPeriods)
+TEST_F(FinInputFormTest, AStrategicVariantTakesTheStatementOfThePeriodBeforeItsFirstPlanPeriod)
 {
     OpenVariant({.IsFact = false, .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1),
                  .ProjectType = ptStrategic});
+    // Period 1 is the first plan period: the statement before it is the opening one.
+    ASSERT_EQ(m_variant->Project->GetFirstPlanDateIndex(), 1);
     TBalanceForm *form = OpenBalance();
     ASSERT_NE(form, nullptr);
     TQivDrawGrid *grid = form->grItems;
     const int row = RowOf(form, 1150);
     ASSERT_GE(row, 0);
-    // Period 1 is the first plan period: its statement is the plan's.
-    ASSERT_EQ(m_variant->Project->GetFirstPlanDateIndex(), 1);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(grid->FixedCols(), row).center());
-    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(form->GetDateIndex(grid->FixedCols()), 0);
+    TypeInCell(grid, grid->FixedCols(), row, u"25"_s);
+    // The first value column of the period holds the statement's data column 1.
+    EXPECT_DOUBLE_EQ(Thousands(1150, 0, 1), 25.0);
 }
 
 TEST_F(FinInputFormTest, AnEntryInAPlansOpeningBalanceRecalculatesEveryPlanPeriod)
