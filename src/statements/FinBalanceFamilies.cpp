@@ -620,8 +620,13 @@ int TFinPlanBalanceInputFamily::GetLateSourcesPriority()
 
 void TFinPlanBalanceInputFamily::EvaluateAfterSources(int FromIndex, int ToIndex)
 {
-    if (FForecastLine)
-        DoPrognose(FForecastLine, FromIndex, ToIndex);
+    if (!FForecastLine)
+        return;
+    DoPrognose(FForecastLine, FromIndex, ToIndex);
+    // The totals of the balance take the forecast line in.
+    if (auto *line = dynamic_cast<TFinLocalBaseItem *>(FForecastLine))
+        line->SetModify();
+    TFinBalanceInputFamily::Evaluate(FromIndex, ToIndex);
 }
 
 void TFinPlanBalanceInputFamily::DoPrognose(TKvorItem *Line, int FromIdx, int ToIdx)

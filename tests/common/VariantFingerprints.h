@@ -63,9 +63,11 @@ inline QStringList Differences(const VariantFingerprint &Before, const VariantFi
         if (it->second == values)
             continue;
         qsizetype cells = std::abs(qsizetype(values.size()) - qsizetype(it->second.size()));
+        QString first;
         for (size_t i = 0; i < std::min(values.size(), it->second.size()); ++i)
-            cells += values[i] != it->second[i];
-        found << QStringLiteral("%1 cells: %2").arg(cells).arg(key);
+            if (values[i] != it->second[i] && cells++ == 0)
+                first = QStringLiteral(" (cell %1: %2, then %3)").arg(i).arg(values[i]).arg(it->second[i]);
+        found << QStringLiteral("%1 cells: %2%3").arg(cells).arg(key, first);
     }
     return found;
 }
