@@ -11,7 +11,9 @@
 // the VAT sub-rows and the sums the purchase and sales sides give (0, 23) and
 // (0, 24).
 
+#include "core/FamilyEvaluation.h"
 #include "core/Families.h"
+#include "core/KvorTypes.h"
 
 #include <memory>
 
@@ -30,7 +32,7 @@ public:
     int GetRange() override { return 0; }
 };
 
-class TTaxFamily : public TTreeFamily
+class TTaxFamily : public TTreeFamily, public TReadByEarlierFamily
 {
     KVOR_OBJECT_CLASS(TTaxFamily)
 
@@ -60,6 +62,9 @@ public:
     void LoadTailFromStream(TStream &Stream) override;
     void Reorder(int &Index) override;
     void Evaluate(int FromIndex, int ToIndex) override;
+    // The costs read the taxes charged to them and the rates of the
+    // insurance contributions: a change here is evaluated from the costs on.
+    qint16 GetEarlyReaderFamilyNo() override { return qint16(GetExpensesFamilyNo(GetEntType())); }
     void ChangedTimeRange(int nMonths) override;
     bool NeedTimeRangeChanged() override { return true; }
     void CloneItems(TFamily *Dest) override;

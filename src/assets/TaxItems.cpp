@@ -369,13 +369,28 @@ void TTaxesItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
                   FlagSet(kRateIsCostFlag) ? &TTaxItemDataStruct::ItemRate : &TTaxItemDataStruct::ItemBase);
 }
 
-void TTaxesItem::Evaluate(int, int ToIndex)
+void TTaxesItem::Evaluate(int FromIndex, int ToIndex)
 {
-    // The row's bound rule and paid-value rule are not run here: the amounts
-    // of a plain tax row are what the user typed.
+    // The row's rule computes its base and amount (a land-tax total sums its
+    // plots, the property tax taxes its base, the contributions follow their
+    // rates); its payment terms take the amounts accrued. The paid-value
+    // rules stay unrun: the payment terms compute what is paid.
     if (ToIndex == 0)
         return;
-    SetModified(false);
+    const int from = FromIndex == 0 ? 1 : FromIndex;
+    struct ClearModified {
+        TKvorItem *Row;
+        ~ClearModified() { Row->SetModified(false); }
+    } clear{this};
+    RunInUpdate([&] {
+        if (OnEvaluate())
+            OnEvaluate()(this, from, ToIndex);
+        if (!FPaymentItem)
+            return;
+        for (int t = from; t <= std::min(ToIndex, GetRange()); ++t)
+            FPaymentItem->SetData(GetSValue(t), t, 0);
+        FPaymentItem->Evaluate(from, ToIndex);
+    });
 }
 
 bool TTaxesItem::GetCanEdit(int I, int J)

@@ -450,11 +450,11 @@ void CostTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 
 namespace {
 
+// The fixed-assets line of the plan balance; null in a variant that keeps
+// no balance, whose property tax then has no base.
 TKvorItem *BalanceAccount(TKvorObject *Item)
 {
-    auto *row = dynamic_cast<TKvorItem *>(Item->SearchObject(104, 0, 1220));
-    Require(row != nullptr, "TaxRules.GetSumAccount");
-    return row;
+    return dynamic_cast<TKvorItem *>(Item->SearchObject(104, 0, 1220));
 }
 
 } // namespace
@@ -465,6 +465,8 @@ void PropertyTaxBaseEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     if (!PeriodTableOf(Item, table))
         return;
     TKvorItem *account = BalanceAccount(Item);
+    if (!account)
+        return;
     const auto value = [&](int k, int j) { return KindOf(account, k, j).ToLongDouble(); };
     const int c = table.Months;
     Item->RunInUpdate([&] {
@@ -503,9 +505,9 @@ void PropertyTaxBaseEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 
 Currency GetSumPaidTax(TKvorObject *Item, int N)
 {
-    if (N <= 0)
+    TKvorItem *account = N > 0 ? BalanceAccount(Item) : nullptr;
+    if (!account)
         return Currency();
-    TKvorItem *account = BalanceAccount(Item);
     const long double s = KindOf(account, 0, 1).ToLongDouble();
     const long double e = KindOf(account, 0, 0).ToLongDouble();
     const long double step = (e - s) / N;
@@ -525,6 +527,8 @@ void PropertyTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     if (Item->EcoFlagSet(efDELETED) || Item->GetAgroWithECXN() || !PeriodTableOf(Item, table))
         return;
     TKvorItem *account = BalanceAccount(Item);
+    if (!account)
+        return;
     if (ToIndex != 0)
         account->Evaluate(FromIndex, ToIndex);
     const int from = FromIndex == 1 ? 0 : FromIndex;

@@ -4,10 +4,10 @@
 // first period, last period): the tax row binds the rule of its key when it
 // is initialised, the tax section binds the rules of its own total rows.
 //
-// The rules bound to plain tax rows and the paid-value rules are kept with
-// the rows but nothing runs them: the amounts of those rows are what the
-// user typed. The plot's land tax, the VAT base from sales, the taxes in the
-// cost price, the property tax and its base do run.
+// Every tax row runs its rule when it is evaluated, in the tax section's
+// evaluation or earlier through a row of the costs that takes its amount.
+// The paid-value rules are kept with the rows but nothing runs them: the
+// payment terms compute what is paid.
 
 #include "core/KvorItems.h"
 

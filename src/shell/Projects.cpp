@@ -4,6 +4,7 @@
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
+#include "core/FamilyEvaluation.h"
 #include "core/Families.h"
 #include "core/FinReferences.h"
 #include "core/MessageService.h"
@@ -318,32 +319,23 @@ void TProject::Evaluate(int FromIndex, int ToIndex)
 {
     if (!DoGetInUse())
         return;
-    for (int i = 0; i < GetCount(); ++i) {
-        auto *family = dynamic_cast<TFamily *>(GetItems(i));
-        KVOR_ASSERT(family != nullptr, "Projects: TProject.Evaluate");
-        if (family->NeedsEvaluateInInput())
-            family->Evaluate(FromIndex, ToIndex);
-    }
+    for (int i = 0; i < GetCount(); ++i)
+        KVOR_ASSERT(dynamic_cast<TFamily *>(GetItems(i)) != nullptr, "Projects: TProject.Evaluate");
+    // Every family, as a recalculation of the whole variant runs them: an
+    // opened variant shows what the next recalculation would leave.
+    EvaluateFamiliesFrom(this, -1, FromIndex, ToIndex);
 }
 
 void TProject::RecalcProject(qint16 AFamilyNo, int FromIndex, int ToIndex)
 {
     if (DoGetDestroying())
         return;
-    int first = 0;
-    for (int i = 0; i < GetCount(); ++i)
-        if (auto *family = dynamic_cast<TFamily *>(GetItems(i)); family && family->GetIdentNo() == AFamilyNo) {
-            first = i;
-            break;
-        }
     const bool wasInUse = DoGetInUse();
     FStates.Include(vstInUse);
     try {
         // The children are in priority order: the families after the changed
         // one are those that take their values from it.
-        for (int i = first; i < GetCount(); ++i)
-            if (auto *family = dynamic_cast<TFamily *>(GetItems(i)))
-                family->Evaluate(FromIndex, ToIndex);
+        EvaluateFamiliesFrom(this, AFamilyNo, FromIndex, ToIndex);
     } catch (...) {
         if (!wasInUse)
             FStates.Exclude(vstInUse);

@@ -606,11 +606,27 @@ void TFinPlanBalanceInputFamily::Parse()
     FForecastLine = sources ? line : nullptr;
 }
 
-void TFinPlanBalanceInputFamily::Evaluate(int FromIndex, int ToIndex)
+int TFinPlanBalanceInputFamily::GetLateSourcesPriority()
 {
+    if (!FForecastLine)
+        return -1;
+    TKvorObject *project = GetProject();
+    int sources = -1;
+    for (qint16 number : {qint16(25), qint16(26)})
+        if (auto *family = dynamic_cast<TFamily *>(project ? project->SearchObject(number, 0, 0) : nullptr))
+            sources = std::max(sources, int(family->GetPriority()));
+    return sources;
+}
+
+void TFinPlanBalanceInputFamily::EvaluateAfterSources(int FromIndex, int ToIndex)
+{
+    if (!FForecastLine)
+        return;
+    DoPrognose(FForecastLine, FromIndex, ToIndex);
+    // The totals of the balance take the forecast line in.
+    if (auto *line = dynamic_cast<TFinLocalBaseItem *>(FForecastLine))
+        line->SetModify();
     TFinBalanceInputFamily::Evaluate(FromIndex, ToIndex);
-    if (FForecastLine)
-        DoPrognose(FForecastLine, FromIndex, ToIndex);
 }
 
 void TFinPlanBalanceInputFamily::DoPrognose(TKvorItem *Line, int FromIdx, int ToIdx)

@@ -12,6 +12,7 @@
 // investment families when the variant holds them; the plan balance data
 // (family 110) are calculated lines of the plan output catalogue.
 
+#include "core/FamilyEvaluation.h"
 #include "statements/FinLocalFamilies.h"
 
 #include <QSet>
@@ -108,7 +109,7 @@ private:
 
 // The plan balance: the fixed-assets line (0, 1220) is forecast from the
 // fixed-assets family (25) and the investment family (26) when both exist.
-class TFinPlanBalanceInputFamily : public TFinBalanceInputFamily
+class TFinPlanBalanceInputFamily : public TFinBalanceInputFamily, public TEvaluatesAfterSources
 {
     KVOR_OBJECT_CLASS(TFinPlanBalanceInputFamily)
 
@@ -121,7 +122,10 @@ public:
     bool Forecasting() const { return FForecastLine != nullptr; }
 
     void Parse() override;
-    void Evaluate(int FromIndex, int ToIndex) override;
+    // The forecast reads the fixed assets and the investments, evaluated
+    // after this family: it runs once they are.
+    int GetLateSourcesPriority() override;
+    void EvaluateAfterSources(int FromIndex, int ToIndex) override;
 
 private:
     TKvorItem *FForecastLine = nullptr;

@@ -1,5 +1,6 @@
 #include "views/ReflexForms.h"
 
+#include "core/FamilyEvaluation.h"
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/PrivateMessages.h"
@@ -77,35 +78,22 @@ bool TReflexForm::IsValidReflectorData(TReflector *R, Currency X)
 
 namespace {
 
-// The evaluation that follows an edit in family FamilyNo at period From: in
-// priority order, every family that evaluates while the user types (it
-// answers NeedsEvaluateInInput: those the edit marked modified through the
-// families they watch, and those that always follow the input) and the edited
-// family itself while it is marked modified. Stocks, cost prices, balances
-// and debts carry from period to period, and a family evaluated short of the
-// last period stays marked modified: every one runs from From to the end.
+// The evaluation that follows an edit in family FamilyNo at period From: the
+// variant's one evaluation from the edited family, as a recalculation runs
+// it, so that a typed figure leaves every family as a whole recalculation
+// would. Stocks, cost prices, balances and debts carry from period to period:
+// every family runs from From to the end.
 void EvaluateAfterEdit(TKvorHostObject *Project, qint16 FamilyNo, int From)
 {
     if (!Project || Project->GetDestroying() || Project->GetLoading())
         return;
     const int range = Project->GetRange();
     From = std::clamp(From, 0, std::max(range, 0));
-    std::vector<TFamily *> families;
-    for (int i = 0; i < Project->GetCount(); ++i)
-        if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(i)))
-            families.push_back(family);
-    const auto due = [&](TFamily *Family) {
-        return Family->NeedsEvaluateInInput() || (Family->GetIdentNo() == FamilyNo && Family->GetModified());
-    };
-    if (std::none_of(families.begin(), families.end(), due))
-        return;
     const bool wasInUse = Project->GetInUse();
     if (!wasInUse)
         Project->SetInUse(true);
     try {
-        for (TFamily *family : families)
-            if (due(family))
-                family->Evaluate(From, range);
+        EvaluateFamiliesFrom(Project, FamilyNo, From, range);
     } catch (...) {
         if (!wasInUse)
             Project->SetInUse(false);

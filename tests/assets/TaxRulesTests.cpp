@@ -168,7 +168,12 @@ TEST(InsuranceRules, TheTotalRateSumsTheSubRowsAndASubRowWithoutOneTakesItsOnlyC
 {
     TaxVariant v;
     auto *total = v.Tax(6, 9, {efTAX});
+    // A rate typed in a sub-row recomputes the total, which reads its base.
+    v.Tax(0, 200, {efTAX});
+    TaxVariant::ImportFrom(total, 23, 0, 200);
     auto *pension = v.Tax(6, 101, {efTAX, efINSURANCETAX}, total);
+    v.Tax(0, 201, {efTAX});
+    TaxVariant::ImportFrom(pension, 23, 0, 201);
     auto *social = v.Tax(6, 102, {efTAX}, total);
     auto *medical = v.Tax(6, 103, {efTAX}, total);
     auto *part = v.Tax(6, 110, {efTAX}, pension);

@@ -8,6 +8,7 @@
 #include "shell/ui/ProgramStartUps.h"
 
 #include "JourneyHarness.h"
+#include "common/VariantFingerprints.h"
 
 #include "core/Currency.h"
 #include "core/KvorHostObjects.h"
@@ -256,29 +257,14 @@ protected:
         std::map<QMdiSubWindow *, QImage> m_before;
     };
 
-    // Every stored value of every row of the variant's families, by family,
-    // row key and name.
-    static std::map<QString, std::vector<qint64>> Fingerprint(TProject *V)
+    // A whole recalculation of the variant changes none of its stored
+    // figures: whatever the step before it did, opening, a typed figure or
+    // a dialog, left the variant as the recalculation would.
+    static void ExpectWholeRecalcAgrees(TProject *V, const char *After)
     {
-        std::map<QString, std::vector<qint64>> rows;
-        for (int f = 0; f < V->GetCount(); ++f) {
-            auto *family = dynamic_cast<TKvorHostObject *>(V->GetItems(f));
-            if (!family)
-                continue;
-            for (int k = 0; k < family->GetCount(); ++k) {
-                auto *item = dynamic_cast<TKvorItem *>(family->GetItems(k));
-                if (!item || !item->HasMatrix())
-                    continue;
-                QString key = QStringLiteral("%1/%2/%3 %4").arg(family->GetIdentNo()).arg(item->GetGroupNo())
-                                  .arg(item->GetIdentNo()).arg(item->GetName());
-                while (rows.count(key))
-                    key += u'\'';
-                std::vector<qint64> &values = rows[key];
-                const Currency *data = item->MatrixData();
-                for (int i = 0; i < item->MatrixFields() * item->MatrixColumns(); ++i)
-                    values.push_back(data[i].Raw());
-            }
-        }
-        return rows;
+        const VariantFingerprint before = FingerprintOf(V);
+        V->RecalcProject(-1, 0, V->GetRange());
+        const QStringList changed = Differences(before, FingerprintOf(V));
+        EXPECT_TRUE(changed.isEmpty()) << "after " << After << ": " << changed.join(u'\n').toStdString();
     }
 };

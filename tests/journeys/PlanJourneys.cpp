@@ -90,6 +90,8 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_TRUE(watch.Redrawn(sales)) << "sales";
     }
 
+    ExpectWholeRecalcAgrees(p, "the products and sales typed");
+
     // ---- a material by norm: steel under the raw materials, entered per unit of each product ----
     auto *materials = Open<TIOMatResourcesForm>({u"План"_s, u"Материальные ресурсы"_s});
     ASSERT_NE(materials, nullptr);
@@ -124,6 +126,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_TRUE(AnyValue(steel, 1, 200.0)) << "steel used";
         EXPECT_TRUE(watch.Redrawn(materials)) << "materials";
     }
+    ExpectWholeRecalcAgrees(p, "a norm of a material typed");
 
     // ---- an overhead row under the fixed costs ----
     auto *costs = Open<TPrimaryGridForm>({u"План"_s, u"Затраты на производство и реализацию"_s});
@@ -151,6 +154,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_DOUBLE_EQ(Value(rent, 1, 0), 30000.0);
         EXPECT_GE(Value(fixed, 1, 0), 30000.0);
     }
+    ExpectWholeRecalcAgrees(p, "a cost typed");
 
     // ---- one customer from the customers directory, chosen for the tables ----
     pilot.Next(QString(), [this](QWidget *directory) {
@@ -187,6 +191,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
     for (int k = 0; k < customers->ReflexCount(); ++k)
         names << customers->Reflectors(k)->GetName();
     EXPECT_TRUE(names.contains(u"Альфа"_s)) << names.join(u'|').toStdString();
+    ExpectWholeRecalcAgrees(p, "a customer chosen");
 
     // ---- a fixed asset: a group of equipment, a machine in it bought in the
     // first period, with its depreciation window ----
@@ -237,6 +242,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         depreciated += Value(press, t, 0);
     }
     EXPECT_DOUBLE_EQ(depreciated, 80000.0 / 8 * p->GetRange());
+    ExpectWholeRecalcAgrees(p, "a date of putting into service chosen");
     auto *depreciation = Open<TPrimaryGridForm>({u"План"_s, u"Амортизационные отчисления"_s});
     ASSERT_NE(depreciation, nullptr);
     EXPECT_TRUE(depreciation->isVisible());
@@ -264,6 +270,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_GT(interest, 0.0);
         EXPECT_GT(repaid, 0.0);
     }
+    ExpectWholeRecalcAgrees(p, "a loan typed");
 
     // ---- a leasing agreement ----
     auto *leasing = Open<TfmLeasings>({u"План"_s, u"Лизинг"_s});
@@ -294,6 +301,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         ASSERT_NE(accrued, nullptr);
         EXPECT_DOUBLE_EQ(Value(accrued, 1, 0), 300000.0);
     }
+    ExpectWholeRecalcAgrees(p, "a leasing rate typed");
     {
         // "Платежи" copies the accrued payments to the payments to pay: the
         // costs' leasing row takes them.
@@ -312,6 +320,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_EQ(agreement->FindSubItem(llTotalWithNDS)->Value(1).ToDouble(), 1200.0 * 25 / 100);
         EXPECT_EQ(agreement->FindSubItem(llGrandTotal)->Value(1).ToDouble(), 1200.0 * 25 / 100);
     }
+    ExpectWholeRecalcAgrees(p, "the leasing payments copied");
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
 
 }
@@ -326,34 +335,17 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
         return;
     // ---- saved, closed, opened again: every figure as it was ----
     pilot.ClearSeen();
-    const std::map<QString, std::vector<qint64>> before = Fingerprint(p);
+    ExpectWholeRecalcAgrees(p, "filling the plan");
+    const VariantFingerprint before = FingerprintOf(p);
     SaveVariant();
     CloseVariant();
     ASSERT_EQ(Manager()->GetCount(), 0);
     TProject *again = OpenVariant(u"Бизнес-план"_s);
     ASSERT_NE(again, nullptr);
-    const std::map<QString, std::vector<qint64>> after = Fingerprint(again);
-    EXPECT_EQ(after.size(), before.size());
-    for (const auto &[key, values] : before) {
-        // The balance forecast of the fixed assets (104; 0, 1220) is evaluated
-        // with the whole variant only: a date of putting into service chosen
-        // in the window leaves it stale until the variant is opened again.
-        // That fault is still open.
-        if (key.startsWith(u"104/0/1220 "_s))
-            continue;
-        auto it = after.find(key);
-        if (it == after.end()) {
-            ADD_FAILURE() << "row missing after reopening: " << key.toStdString();
-            continue;
-        }
-        // Two rows of the economic rows directory, the other constant costs
-        // (60/0/71) and the other expenses (60/4/23), are computed at every
-        // evaluation of the directory and never stored; opening does not
-        // evaluate the directory, so they come back with the next edit.
-        if (key.startsWith(u"60/0/71 "_s) || key.startsWith(u"60/4/23 "_s))
-            continue;
-        EXPECT_EQ(it->second, values) << key.toStdString();
-    }
+    // Every figure as it was, the forecast of the fixed assets and the rows
+    // the economic rows directory computes included.
+    EXPECT_EQ(Differences(before, FingerprintOf(again)), QStringList());
+    ExpectWholeRecalcAgrees(again, "reopening");
     EXPECT_EQ(pilot.Messages(), QStringList{u"Вариант \"Бизнес-план\" успешно сохранен."_s});
 }
 

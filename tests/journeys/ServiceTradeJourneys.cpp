@@ -63,7 +63,7 @@ protected:
     // as before, no row more.
     void SaveAndReopen(TProject *P, const QString &Name)
     {
-        const auto before = Fingerprint(P);
+        const VariantFingerprint before = FingerprintOf(P);
 
         pilot.ClearSeen();
         SaveVariant();
@@ -71,18 +71,10 @@ protected:
         ASSERT_EQ(Manager()->GetCount(), 0);
         TProject *again = OpenVariant(Name);
         ASSERT_NE(again, nullptr);
-        const auto after = Fingerprint(again);
+        const VariantFingerprint after = FingerprintOf(again);
 
-        for (const auto &[key, values] : after)
-            if (!before.count(key))
-                ADD_FAILURE() << "row new after reopening: " << key.toStdString();
-        for (const auto &[key, values] : before) {
-            auto it = after.find(key);
-            if (it == after.end())
-                ADD_FAILURE() << "row missing after reopening: " << key.toStdString();
-            else
-                EXPECT_EQ(it->second, values) << key.toStdString();
-        }
+        EXPECT_EQ(Differences(before, after), QStringList());
+        ExpectWholeRecalcAgrees(again, "reopening");
         EXPECT_EQ(pilot.Messages(), QStringList{u"Вариант \"%1\" успешно сохранен."_s.arg(Name)});
         CloseVariant();
         pilot.ClearSeen();

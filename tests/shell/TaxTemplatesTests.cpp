@@ -3,8 +3,11 @@
 // the sums of the purchase and sales sides, is saved and reopens with them.
 #include "ShippedTemplateFixtures.h"
 
+#include "assets/FundsFamily.h"
+#include "assets/FundsItems.h"
 #include "assets/TaxFamily.h"
 #include "assets/TaxItems.h"
+#include "common/VariantFingerprints.h"
 
 #include <QTemporaryDir>
 
@@ -96,3 +99,115 @@ TEST_P(TaxesOfTradeTemplates, PaymentRowsOfANewPlanAreThoseItReopensWith)
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, TaxesOfTradeTemplates, ::testing::ValuesIn(kTradePlans),
                          TemplateTestName);
+
+// ---- the taxes of a production plan, through its whole evaluation ----
+
+namespace {
+
+// A quarterly production plan of 2016 and 2017 from the shipped template: a
+// land plot, the opening value of the fixed assets and a labour row typed
+// as a user types them, the rates of the taxes typed in every period.
+class TaxesOfAProductionPlan : public ShippedTemplates
+{
+protected:
+    void SetUp() override
+    {
+        ShippedTemplates::SetUp();
+        TProjectCreateStruct record =
+            MakeCreateRecord({.IsFact = false, .Kind = etPRODUCTION, .TimeType = ttQUARTER,
+                              .From = EncodeDate(2016, 4, 1), .To = EncodeDate(2018, 1, 1), .VarNum = kProjectNone});
+        record.PrjProjectType = ptPlan;
+        V = CreateProjectFromTemplate(&Manager, record);
+        ASSERT_NE(V, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        // Periods dated 1 April 2016 .. 1 January 2018 after the base period.
+        ASSERT_EQ(V->GetRange(), 8);
+        ASSERT_EQ(V->GetDate(0), EncodeDate(2016, 1, 1));
+    }
+    TKvorItem *Row(qint16 Family, qint16 Group, qint16 Ident)
+    {
+        auto *row = dynamic_cast<TKvorItem *>(V->SearchObject(Family, Group, Ident));
+        EXPECT_NE(row, nullptr) << Family << ";" << Group << "," << Ident;
+        return row;
+    }
+    static double Kind(TKvorObject *Row, int I, int J)
+    {
+        Currency value;
+        Row->GetData(value, I, J);
+        return value.ToDouble();
+    }
+    void TypeRate(qint16 Group, qint16 Ident, double Rate)
+    {
+        TKvorItem *row = Row(23, Group, Ident);
+        for (int i = 1; i <= V->GetRange(); ++i)
+            row->SetData(Currency::FromDouble(Rate), i, 2);
+    }
+    void Recalc() { V->RecalcProject(-1, 0, V->GetRange()); }
+
+    TProject *V = nullptr;
+};
+
+} // namespace
+
+TEST_F(TaxesOfAProductionPlan, TheLandTaxThePropertyTaxAndTheContributionRatesFollowWhatTheUserTyped)
+{
+    // A plot of a cadastral value of 1 200 000 at 1.5 %; fixed assets worth
+    // 1 000 000 at the start of planning and of its year at 2.2 %;
+    // contributions at 22 %, 2.9 % and 5.1 %.
+    auto *funds = dynamic_cast<TFundsFamily *>(V->GetFamilies(25));
+    ASSERT_NE(funds, nullptr);
+    auto *plot = new TOldFundsItem(funds);
+    TFundsItemCreateStruct record;
+    KvorInitFundsItemCreateStruct(&record);
+    record.ItemGroupNo = 8192;
+    record.ItemIdentNo = 101;
+    record.ItemName = u"Участок"_s;
+    record.ItemFlags = kFundsLand;
+    record.ItemParentGroupNo = 8192;
+    record.ItemParentIdentNo = funds->LandItem()->GetIdentNo();
+    record.ItemOrder = 101;
+    record.ItemLandCost = Currency::FromInt(1200000);
+    plot->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    V->ParseFamilies();
+    TypeRate(48, 12, 1500);
+    TypeRate(48, 9, 2200);
+    auto *line = InputLine(V, 104, 0, 1220);
+    ASSERT_NE(line, nullptr);
+    line->SetFinData(0, 0, Currency::FromInt(1000000));
+    line->SetFinData(0, 1, Currency::FromInt(1000000));
+    TypeRate(6, 105, 22000);
+    TypeRate(6, 102, 2900);
+    TypeRate(6, 103, 5100);
+    Recalc();
+
+    // The land tax: a quarter of 1.5 % of the value at each quarter's end,
+    // and the year's 18 000 less the 13 500 paid at the year's end.
+    TKvorItem *land = Row(23, 48, 12);
+    for (int t = 1; t <= V->GetRange(); ++t)
+        EXPECT_EQ(Kind(land, t, 0), 1200000 * 0.015 / 4) << "land tax, period " << t;
+    // The property tax: the average value 1 000 000 at 2.2 % a year, a
+    // quarter as each advance, the year less the advances in January.
+    TKvorItem *property = Row(23, 48, 9);
+    for (int t = 1; t <= V->GetRange(); ++t) {
+        EXPECT_EQ(Kind(property, t, 1), 1000000) << "property tax base, period " << t;
+        EXPECT_EQ(Kind(property, t, 0), 1000000 * 0.022 / 4) << "property tax, period " << t;
+    }
+    // The payment terms take the amounts accrued.
+    for (int t = 1; t <= V->GetRange(); ++t) {
+        EXPECT_EQ(Kind(Row(37, 48, 9), t, 0), 5500) << "property tax accrued, period " << t;
+        EXPECT_EQ(Kind(Row(37, 48, 12), t, 0), 4500) << "land tax accrued, period " << t;
+    }
+    // The contributions: the rates typed, summed on the total.
+    TKvorItem *contributions = Row(23, 6, 9);
+    for (int t = 1; t <= V->GetRange(); ++t)
+        EXPECT_EQ(Kind(contributions, t, 2), 22000 + 2900 + 5100) << "rate of the contributions, period " << t;
+
+    // Charged to the cost price, the property tax reaches the costs'
+    // row of it in the same evaluation.
+    V->SetPropertyTaxInMainCost(true);
+    for (int t = 1; t <= V->GetRange(); ++t)
+        EXPECT_EQ(Kind(Row(21, 4, 46), t, 0), 5500) << "property tax in the costs, period " << t;
+    // And the whole evaluation agrees with itself.
+    const VariantFingerprint before = FingerprintOf(V);
+    Recalc();
+    EXPECT_EQ(Differences(before, FingerprintOf(V)), QStringList());
+}

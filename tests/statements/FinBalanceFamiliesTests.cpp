@@ -1,5 +1,6 @@
 #include "InputFamilyFixtures.h"
 
+#include "core/FamilyEvaluation.h"
 #include "core/StreamFormat.h"
 #include "statements/FinInputChecks.h"
 
@@ -324,9 +325,14 @@ TEST(FinPlanBalanceInputFamily, FixedAssetsAreForecastOnlyWhenThePlanHoldsFixedA
     other->Kinds = {{13, 1000}};
     other->SetParent(root);
     ASSERT_EQ(root->GetCount(), 2);
+    funds->SetPriority(25);
+    investments->SetPriority(20);
     balance->Parse();
     ASSERT_TRUE(balance->Forecasting());
-    balance->Evaluate(0, v.Project->GetRange());
+    // The forecast reads the fixed assets, evaluated after the balance: it
+    // runs once they are, in the one evaluation of the variant.
+    EXPECT_EQ(balance->GetLateSourcesPriority(), 25);
+    EvaluateFamiliesFrom(v.Project, -1, 0, v.Project->GetRange());
     // Each year: less the fixed assets net of wear (70), plus investments
     // (20), less the cost of sales (5), plus the residual value (2).
     auto value = [&](int P) { return v.Line(104, 0, 1220)->GetFinData(P, 0).ToDouble() / 1000; };

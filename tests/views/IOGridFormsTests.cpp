@@ -113,17 +113,19 @@ TEST_F(IOGridFormTest, ACommittedValueGoesThroughTheReflectorAndIsAnnouncedOnce)
     EXPECT_EQ(text, form->Row(0)->FormatDataForEditor(stored, 3, 0));
 }
 
-TEST_F(IOGridFormTest, ACommitEvaluatesTheSectionsThatFollowTheInputFromItsPeriodToTheEnd)
+TEST_F(IOGridFormTest, ACommitEvaluatesEverySectionAfterTheEditedOneFromItsPeriodToTheEnd)
 {
+    // Whether a section follows the input or not, it is evaluated as a
+    // whole recalculation would evaluate it after the edited section.
     auto *follower = new FollowingFamily(Project(), 23, true);
-    auto *bystander = new FollowingFamily(Project(), 24, false);
+    auto *other = new FollowingFamily(Project(), 24, false);
     TestIOGridForm *form = OpenInput(1, false);
     Type(form, 0, 4, u"7"_s);
     Type(form, 0, 4, u"7"_s);   // the same value again: nothing to evaluate
 
     const std::vector<FollowingFamily::TCall> expected{{5, Project()->Range, true}};
     EXPECT_EQ(follower->Calls, expected);
-    EXPECT_TRUE(bystander->Calls.empty());
+    EXPECT_EQ(other->Calls, expected);
     EXPECT_FALSE(Project()->InUse);
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The one evaluation of a variant's families. Opening a variant, a
+// recalculation and the evaluation after a typed figure all run it, so that
+// each leaves the variant as a whole recalculation would.
+//
+// The families run in priority order. Two kinds of family take part beyond
+// their own Evaluate:
+// - a family that reads families evaluated after it keeps those steps apart
+//   (TEvaluatesAfterSources): they run as soon as the families they read
+//   are evaluated;
+// - a family whose figures a family evaluated before it reads names that
+//   reader (TReadByEarlierFamily): an evaluation from it starts there.
+
+#include <QtGlobal>
+
+class TKvorHostObject;
+
+class TEvaluatesAfterSources
+{
+public:
+    virtual ~TEvaluatesAfterSources() = default;
+    // The highest priority among the families the late steps read; -1 when
+    // the family has no late steps in this variant.
+    virtual int GetLateSourcesPriority() = 0;
+    virtual void EvaluateAfterSources(int FromIndex, int ToIndex) = 0;
+};
+
+class TReadByEarlierFamily
+{
+public:
+    virtual ~TReadByEarlierFamily() = default;
+    // The number of the family, evaluated before this one, that reads its
+    // figures; -1 when none does.
+    virtual qint16 GetEarlyReaderFamilyNo() = 0;
+};
+
+// Evaluates the families of Project in priority order from the family
+// numbered FamilyNo (from the first when Project has none of that number, or
+// from its early reader) over the periods FromIndex..ToIndex; the late steps
+// whose sources are evaluated here run once those are. The caller keeps the
+// variant in use.
+void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromIndex, int ToIndex);
