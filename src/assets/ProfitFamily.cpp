@@ -198,9 +198,19 @@ void TProfitFamily::Evaluate(int FromIndex, int ToIndex)
     if (ToIndex < 1 || !FCTotal || !(FAgroECXN ? FAgroTax : FProfitTax))
         return;
     const int from = std::max(FromIndex, 1);
+    // A section mirrored before the variant paid the agricultural tax lacks
+    // the write-off row that tax reads: the profit is computed without a tax.
+    const bool taxed = !FAgroECXN || (FindItemWord(kProfitGroup, 9) && SearchObject(kFundsFamilyNo, 8192, 0));
     RunInUpdate([&] {
-        for (int i = from; i <= ToIndex; ++i)
-            ProfitTaxEvaluate(i);
+        for (int i = from; i <= ToIndex; ++i) {
+            if (taxed) {
+                ProfitTaxEvaluate(i);
+                continue;
+            }
+            for (TKvorItem *row : {static_cast<TKvorItem *>(FValProfit), static_cast<TKvorItem *>(FNalProfit),
+                                   FCTotal, static_cast<TKvorItem *>(FProfit)})
+                row->Evaluate(i, i);
+        }
         // The payment terms come before this section: what they pay of the
         // two taxes follows the amounts just computed.
         for (TKvorItem *tax : {FProfitTax, FAgroTax})

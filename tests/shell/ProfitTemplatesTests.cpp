@@ -151,3 +151,27 @@ TEST_P(ProfitOfEveryTemplate, APlanStartingInAprilTaxesItsFirstQuarterWithoutRep
     EXPECT_EQ(Row(v, 23, 64, 1)->GetSValue(2), Money(0.2 * 1500 - 0.2 * 1000));
     EXPECT_EQ(Row(v, 24, 128, 0)->GetSValue(2), Money(500 - 0.2 * 500));
 }
+
+// An agricultural plan switched to the unified agricultural tax after its
+// profit section was made lacks the write-off row that tax reads: its profit
+// is still computed, without a tax, and the recalculation does not fail.
+TEST_F(ShippedTemplates, APlanSwitchedToTheAgriculturalTaxWithoutItsRowsComputesTheProfitWithoutATax)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[14]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    v->SetAgroWithECXN(true);
+    v->ParseFamilies();
+    ASSERT_EQ(Row(v, 24, 128, 9), nullptr);
+    TKvorItem *agro = Row(v, 23, 64, 2);
+    ASSERT_NE(agro, nullptr);
+    for (int i = 1; i <= 4; ++i) {
+        Row(v, 22, 16, 4)->SetSValue(i, Money(1000));
+        agro->SetData(Currency::FromRaw(600), i, 95); // 6 %
+    }
+    EXPECT_NO_THROW(v->RecalcProject(22, 1, v->GetRange()));
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(Row(v, 24, 128, 1)->GetSValue(i), Money(1000)) << i;
+        EXPECT_EQ(agro->GetSValue(i), Money(0)) << i;
+        EXPECT_EQ(Row(v, 24, 128, 0)->GetSValue(i), Money(1000)) << i;
+    }
+}
