@@ -1,6 +1,8 @@
 #include "assets/ProfitFamily.h"
 
 #include "assets/AssetValues.h"
+#include "assets/PayItems.h"
+#include "assets/TaxFamily.h"
 #include "assets/TaxRules.h"
 #include "core/DateManagers.h"
 #include "core/Exceptions.h"
@@ -25,6 +27,8 @@ constexpr qint16 kPaidFromProfitGroup = 64;
 constexpr quint32 kNotEditableFlag = 0x20;
 constexpr qint16 kFundsFamilyNo = 25;
 constexpr qint16 kReportedFamilyNo = 105;
+constexpr qint16 kTaxesFamilyNo = 23;
+constexpr qint16 kOperationsFamilyNo = 22;
 
 template <class T>
 T *MakeOwnRow(TProfitFamily *Family, const TEcoItemCreateStruct &Record)
@@ -64,7 +68,59 @@ TProfitFamily::TProfitFamily(TKvorHostObject *AOwner) : TByGlbFamily(AOwner, kPr
                                                              TEcoFlags{}, 5200, kNotEditableFlag));
 }
 
-TProfitFamily::~TProfitFamily() = default;
+TProfitFamily::~TProfitFamily()
+{
+    ReleaseLinkedRows();
+}
+
+void TProfitFamily::ReleaseLinkedRows()
+{
+    // The profit rows only refer to the rows they add up (of other sections,
+    // which may be gone already).
+    for (TKvorItem *row : {static_cast<TKvorItem *>(FValProfit), static_cast<TKvorItem *>(FNalProfit),
+                           static_cast<TKvorItem *>(FProfit)})
+        while (row && row->GetCount() > 0)
+            row->RemoveFromList(row->GetItems(row->GetCount() - 1));
+    FCostOfSales = nullptr;
+}
+
+void TProfitFamily::LinkProfitRows()
+{
+    ReleaseLinkedRows();
+    const auto row = [this](TKvorObject *O) { return dynamic_cast<TKvorItem *>(O); };
+    TKvorItem *revenue = row(DoGetGainItem());
+    FCostOfSales = row(DoGetCostPriceItem());
+    TKvorItem *other = row(SearchObject(kOperationsFamilyNo, 48, 0));
+    FValProfit->RunInUpdate([&] {
+        for (TKvorItem *child : {revenue, FCostOfSales, other})
+            if (child)
+                FValProfit->Add(child);
+    });
+    FValProfit->SetOnEvaluate([this](TKvorItem *Item, int FromIndex, int ToIndex) {
+        for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
+            Currency sum;
+            for (int k = 0; k < Item->GetCount(); ++k)
+                if (auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(k)))
+                    sum = child == FCostOfSales ? sum - child->GetSValue(t) : sum + child->GetSValue(t);
+            Item->SetSValue(t, sum);
+        }
+    });
+    // The profit tax is charged on the profit before tax.
+    FNalProfit->SetOnEvaluate([this](TKvorItem *Item, int FromIndex, int ToIndex) {
+        for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t)
+            Item->SetSValue(t, FValProfit->GetSValue(t));
+    });
+
+    auto *taxes = dynamic_cast<TTaxFamily *>(SearchObject(kTaxesFamilyNo, 0, 0));
+    TKvorItem *paidFromProfit = taxes ? taxes->CTotal() : nullptr;
+    FProfit->RunInUpdate([&] {
+        FProfit->Add(FValProfit);
+        // The total of the taxes paid from profit is a subtracted row.
+        if (paidFromProfit)
+            FProfit->Add(paidFromProfit);
+    });
+    FProfit->SetOnEvaluate(SumEcoItemEvaluate);
+}
 
 TProfitFamily::TPeriodOperation TProfitFamily::MethodAddress(const QString &Name)
 {
@@ -127,6 +183,41 @@ void TProfitFamily::Parse()
     FCalcNalProfit = FindItemWord(kProfitGroup, 3);
     FSumNalProfit = FindItemWord(kProfitGroup, 5);
     FSumProfitTax = FindItemWord(kProfitGroup, 6);
+    LinkProfitRows();
+}
+
+void TProfitFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    // The tax rows are looked up at each evaluation: the taxes section makes
+    // them anew when the variant starts or stops paying the agricultural tax.
+    auto *taxes = dynamic_cast<TTaxFamily *>(SearchObject(kTaxesFamilyNo, 0, 0));
+    BindProfitTaxRows(taxes ? taxes->CTotal() : nullptr, taxes ? taxes->FindItemWord(64, 1) : nullptr, FProfit,
+                      taxes ? taxes->FindItemWord(64, 2) : nullptr);
+    SetAgroECXN(GetEntType() == etAGRO && GetAgroWithECXN());
+    // A section the taxes section does not serve (a variant without it) has no tax to compute.
+    if (ToIndex < 1 || !FCTotal || !(FAgroECXN ? FAgroTax : FProfitTax))
+        return;
+    const int from = std::max(FromIndex, 1);
+    // A section mirrored before the variant paid the agricultural tax lacks
+    // the write-off row that tax reads: the profit is computed without a tax.
+    const bool taxed = !FAgroECXN || (FindItemWord(kProfitGroup, 9) && SearchObject(kFundsFamilyNo, 8192, 0));
+    RunInUpdate([&] {
+        for (int i = from; i <= ToIndex; ++i) {
+            if (taxed) {
+                ProfitTaxEvaluate(i);
+                continue;
+            }
+            for (TKvorItem *row : {static_cast<TKvorItem *>(FValProfit), static_cast<TKvorItem *>(FNalProfit),
+                                   FCTotal, static_cast<TKvorItem *>(FProfit)})
+                row->Evaluate(i, i);
+        }
+        // The payment terms come before this section: what they pay of the
+        // two taxes follows the amounts just computed.
+        for (TKvorItem *tax : {FProfitTax, FAgroTax})
+            if (TPaymentItem *payment = PaymentRowOf(tax))
+                payment->Evaluate(from, ToIndex);
+    });
+    SetModified(false);
 }
 
 Currency TProfitFamily::TaxDueEarlierInYear(int I)

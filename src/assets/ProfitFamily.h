@@ -6,14 +6,18 @@
 // other sections read: the net profit (128, 0), which is the variant's profit
 // row, the profit before tax (128, 1) and the tax base for the profit tax
 // (128, 2). Only rows of group 64 are stored; the mirrored rows come back
-// from the global list. The section's own evaluation does nothing.
+// from the global list.
 //
-// `ProfitTaxEvaluate` computes, for one period, the tax base accumulated from
-// the start of the year, the profit tax (or, for an agricultural enterprise
-// that pays the unified agricultural tax, that tax in the periods closing
-// June and December) and the amount falling due in the period. Nothing in the
-// program binds its rows or runs it yet: a caller binds the tax rows
-// (`BindProfitTaxRows`) and finds the operation by its name (`MethodAddress`).
+// The profit before tax is the revenue of the variant less its cost of sales
+// plus the result of the other income and expenses (22; 48, 0); the tax base
+// is that profit; the net profit is the profit before tax less the taxes paid
+// from profit (23; 64, 0). The section evaluates after the sections those
+// rows come from, and runs `ProfitTaxEvaluate` for each period: it computes
+// the tax base accumulated from the start of the year, the profit tax (or,
+// for an agricultural enterprise that pays the unified agricultural tax, that
+// tax in the periods closing June and December), the amount falling due in
+// the period and, last, the net profit. The payment terms of the two taxes
+// are evaluated again afterwards, since their section comes earlier.
 
 #include "assets/GlobalListFamilies.h"
 
@@ -65,7 +69,9 @@ public:
     // ---- inherited operations answered here ----
     TKvorObject *DoGetProfitItem() override;
     void LoadTailFromStream(TStream &Stream) override;
-    void Evaluate(int, int) override {}
+    void Evaluate(int FromIndex, int ToIndex) override;
+    // The profit follows the sections it adds up whenever the variant is evaluated.
+    bool NeedsEvaluateInInput() override { return true; }
     bool NeedStoreChild(TKvorObject *AChild) override;
     void Parse() override;
 
@@ -73,6 +79,10 @@ protected:
     TKvorItem *StoredRow(qint16 Group, qint16 Ident) override;
 
 private:
+    // Links the profit rows to the rows of other sections they add up, and
+    // binds the tax rows of the taxes section.
+    void LinkProfitRows();
+    void ReleaseLinkedRows();
     // What the year of period I has recorded as profit tax due before it.
     Currency TaxDueEarlierInYear(int I);
 
@@ -87,6 +97,8 @@ private:
     TKvorItem *FProfitTaxSum = nullptr;
     TKvorItem *FAgroTax = nullptr;
     bool FAgroECXN = false;
+    // The child of the profit before tax that is subtracted: the cost of sales.
+    TKvorItem *FCostOfSales = nullptr;
     // Files before version 11 kept a row (128, 4) of another class: its values are read here and dropped.
     std::unique_ptr<TOneDataEcoItem> FOldRow;
 };

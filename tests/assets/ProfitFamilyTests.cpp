@@ -63,6 +63,8 @@ TVariantRecipe PlanBy(TTimeType Time, TDateTime Period1, TDateTime Last, TCalcTy
 // A plan with the profit section and the rows its profit tax reads and
 // writes: the reported statement rows (105; 1, ...), a profit tax row at
 // 20 % (or the unified agricultural tax at 6 %) and the totals it evaluates.
+// The tax base is the profit before tax, here the result of the other
+// income and expenses (22; 48, 0) alone.
 struct ProfitTaxPlan {
     explicit ProfitTaxPlan(const TVariantRecipe &Recipe, bool ECXN = false) : v(Recipe)
     {
@@ -75,17 +77,19 @@ struct ProfitTaxPlan {
         total = v.Row(23, 64, 0);
         last = v.Row(23, 64, 99);
         funds = v.Row<FundsTotalRow>(25, 8192, 0);
+        other = v.Row(22, 48, 0);
         v.Link();
         profit->BindProfitTaxRows(total, ECXN ? nullptr : tax, last, ECXN ? tax : nullptr);
         profit->SetAgroECXN(ECXN);
     }
     void Reported(qint16 Ident, double Value) { v.Find(105, 1, Ident)->SetSValue(0, Cur(Value)); }
+    void Base(int I, double Value) { other->SetSValue(I, Cur(Value)); }
     // The tax base of each period, then the evaluation of periods 1..Range.
-    void Run(std::initializer_list<double> Base)
+    void Run(std::initializer_list<double> Bases)
     {
         int i = 0;
-        for (double b : Base)
-            profit->NalProfit()->SetSValue(++i, Cur(b));
+        for (double b : Bases)
+            Base(++i, b);
         const TProfitFamily::TPeriodOperation run = TProfitFamily::MethodAddress(u"ProfitTaxEvaluate"_s);
         for (int p = 1; p <= v.Project->GetRange(); ++p)
             (profit->*run)(p);
@@ -109,6 +113,7 @@ struct ProfitTaxPlan {
     TKvorItem *total = nullptr;
     TKvorItem *last = nullptr;
     TKvorItem *funds = nullptr;
+    TKvorItem *other = nullptr;
 };
 
 TEST(ProfitFamily, TheVariantsProfitRowIsTheNetProfitOfTheSection)
@@ -195,7 +200,7 @@ TEST(ProfitFamily, TheAgriculturalTaxFallsDueInJuneAndDecemberOnly)
         p.funds->SetSValue(3, Cur(500));
         int i = 0;
         for (double b : c.Base)
-            p.profit->NalProfit()->SetSValue(++i, Cur(b));
+            p.Base(++i, b);
         for (int m = 1; m <= 12; ++m)
             p.profit->ProfitTaxEvaluate(m);
         std::vector<double> due = p.Series(p.tax);

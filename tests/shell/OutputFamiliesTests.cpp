@@ -323,3 +323,42 @@ TEST_F(ShippedTemplates, AForecastShareOfATradeVariantIsTakenOfItsSectionsTradeL
 }
 
 } // namespace
+
+// A small enterprise's variant condenses its short forms into the calculated
+// balance by sections and the income statement, figure for figure.
+TEST_F(ShippedTemplates, ASmallEnterpriseVariantCondensesItsShortFormsByValue)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[1]));
+    ASSERT_NE(v, nullptr);
+    const int r = v->IndexOfDate(EncodeDate(2013, 1, 1));
+    ASSERT_TRUE(r > 4 && r <= v->GetRange());
+    const auto set = [&](qint16 Family, qint16 Group, qint16 Ident, double Thousands) {
+        SetThousands(InputLine(v, Family, Group, Ident), r, 0, Thousands);
+    };
+    // Assets 500 + 40 + 150 + 60 + 50 = 800; capital 300, long-term 100 + 20,
+    // short-term 80 + 250 + 50: 800.
+    for (const auto &[ident, value] : std::initializer_list<std::pair<qint16, double>>{
+             {1220, 500}, {1100, 40}, {2100, 150}, {2600, 60}, {2390, 50},
+             {4100, 300}, {5100, 100}, {5200, 20}, {6100, 80}, {6200, 250}, {6600, 50}})
+        set(104, 103, ident, value);
+    // Revenue 1000, expenses 700, interest 30, other income 20 and expenses 40: 250 before tax, 200 net.
+    for (const auto &[ident, value] : std::initializer_list<std::pair<qint16, double>>{
+             {100, 1000}, {200, 700}, {700, 30}, {900, 20}, {1000, 40}, {1500, 50}})
+        set(105, 104, ident, value);
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    const auto value = [&](qint16 Family, qint16 Group, qint16 Ident, int From) {
+        auto *line = dynamic_cast<TFinLocalOutItem *>(v->GetFamilies(Family)->FindItemWord(Group, Ident));
+        EXPECT_NE(line, nullptr) << Family << ";" << Group << "_" << Ident;
+        return line ? line->GetPeriodData(0, From, r, nullptr).ToDouble() / 1000 : std::nan("");
+    };
+    const std::pair<qint16, double> balance[] = {{1900, 500 + 40}, {2800, 150 + 60 + 50}, {2960, 800},
+                                                 {4870, 300},       {5900, 100 + 20},     {6800, 80 + 250 + 50},
+                                                 {7000, 800}};
+    for (const auto &[ident, expected] : balance)
+        EXPECT_DOUBLE_EQ(value(108, 110, ident, r - 1), expected) << ident;
+    const std::pair<qint16, double> income[] = {
+        {100, 1000}, {200, 700}, {1400, 1000 + 20 - 700 - 30 - 40}, {1900, 1000 + 20 - 700 - 30 - 40 - 50}};
+    for (const auto &[ident, expected] : income)
+        EXPECT_DOUBLE_EQ(value(109, 111, ident, r - 4), expected) << ident;
+}

@@ -2,7 +2,9 @@
 // holds the profit and the use of profit mirrored from the shipped global
 // lists, the production and agricultural plans the revenue on payment; the
 // variant's profit row is the net profit of the profit section, and the use
-// of profit is kept through evaluation, save and reopening.
+// of profit is kept through evaluation, save and reopening; the profit before
+// tax, the profit tax and the net profit follow the other income and expenses
+// typed into a plan, on evaluation, after an edit and on reopening.
 #include "ShippedTemplateFixtures.h"
 
 #include "assets/OnPayFamily.h"
@@ -19,6 +21,16 @@ namespace {
 class ProfitOfEveryTemplate : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 };
+
+TKvorItem *Row(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
+{
+    return dynamic_cast<TKvorItem *>(V->SearchObject(Family, Group, Ident));
+}
+
+Currency Money(double V)
+{
+    return Currency::FromDouble(V);
+}
 
 } // namespace
 
@@ -58,3 +70,108 @@ TEST_P(ProfitOfEveryTemplate, HoldsTheProfitSectionsThroughEvaluationSaveAndReop
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ProfitOfEveryTemplate, ::testing::ValuesIn(kTemplateKinds),
                          TemplateTestName);
+
+// A quarterly plan from January 2012: the first four periods are the quarters
+// of 2012, the fifth opens 2013. The templates hold no sales or costs, so the
+// profit before tax is the result of the other income and expenses.
+TEST_P(ProfitOfEveryTemplate, ProfitBeforeTaxProfitTaxAndNetProfitFollowTheOtherIncomeAndExpenses)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *rent = Row(v, 22, 16, 4), *bank = Row(v, 22, 32, 19), *tax = Row(v, 23, 64, 1);
+    TKvorItem *beforeTax = Row(v, 24, 128, 1), *net = Row(v, 24, 128, 0), *fromProfit = Row(v, 23, 64, 0);
+    ASSERT_TRUE(rent && bank && tax && beforeTax && net && fromProfit);
+    const double rentTyped[] = {0, 1000, 300, 0, 1000, 400};
+    const double bankTyped[] = {0, 0, 500, 200, 0, 0};
+    for (int i = 1; i <= 5; ++i) {
+        rent->SetSValue(i, Money(rentTyped[i]));
+        bank->SetSValue(i, Money(bankTyped[i]));
+        tax->SetData(Currency::FromRaw(2000), i, 95); // 20 %
+    }
+    v->SetInUse(true);
+    v->EvaluateAll();
+    v->SetInUse(false);
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(Row(v, 60, 1, 0)->GetSValue(i).IsZero() && Row(v, 60, 6, 0)->GetSValue(i).IsZero()) << i;
+
+    // The tax of the year so far is 20 % of the year's profit so far; a period
+    // pays what it adds to the tax of the year's earlier periods, never less
+    // than nothing; 2013 starts afresh.
+    const auto expect = [&](TProject *V, const char *When) {
+        const double before[] = {0, 1000, 300 - 500, -200, 1000, 400};
+        const double due[] = {0, 0.2 * 1000, 0, 0, 0.2 * (1000 - 200 - 200 + 1000) - 0.2 * 1000, 0.2 * 400};
+        for (int i = 1; i <= 5; ++i) {
+            EXPECT_EQ(Row(V, 24, 128, 1)->GetSValue(i), Money(before[i])) << When << " " << i;
+            EXPECT_EQ(Row(V, 23, 64, 1)->GetSValue(i), Money(due[i])) << When << " " << i;
+            EXPECT_EQ(Row(V, 23, 64, 0)->GetSValue(i), Money(due[i])) << When << " " << i;
+            EXPECT_EQ(Row(V, 24, 128, 0)->GetSValue(i), Money(before[i] - due[i])) << When << " " << i;
+            EXPECT_EQ(V->GetProfitItem(), Row(V, 24, 128, 0));
+        }
+    };
+    expect(v, "evaluated");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    expect(reopened.get(), "reopened");
+
+    // An edit of the other expenses reaches the tax and the net profit of the
+    // periods after it.
+    bank->SetSValue(1, Money(400));
+    v->RecalcProject(22, 1, v->GetRange());
+    EXPECT_EQ(beforeTax->GetSValue(1), Money(600));
+    EXPECT_EQ(tax->GetSValue(1), Money(120));
+    EXPECT_EQ(net->GetSValue(1), Money(480));
+    EXPECT_EQ(tax->GetSValue(4), Money(0.2 * (600 - 200 - 200 + 1000) - 120));
+    EXPECT_EQ(net->GetSValue(4), Money(1000 - (0.2 * 1200 - 120)));
+}
+
+// A plan that starts within a year counts the profit and the tax the opening
+// statements report for the year's earlier months; without them its first
+// period pays the tax of its own profit.
+TEST_P(ProfitOfEveryTemplate, APlanStartingInAprilTaxesItsFirstQuarterWithoutReportedFigures)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProjectCreateStruct record = NewVariantRecord(k);
+    record.PrjFromTime = EncodeDate(2012, 4, 1);
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    Row(v, 22, 16, 4)->SetSValue(1, Money(1000));
+    Row(v, 22, 16, 4)->SetSValue(2, Money(500));
+    for (int i = 1; i <= 2; ++i)
+        Row(v, 23, 64, 1)->SetData(Currency::FromRaw(2000), i, 95);
+    v->RecalcProject(22, 1, v->GetRange());
+    EXPECT_EQ(Row(v, 23, 64, 1)->GetSValue(1), Money(0.2 * 1000));
+    EXPECT_EQ(Row(v, 23, 64, 1)->GetSValue(2), Money(0.2 * 1500 - 0.2 * 1000));
+    EXPECT_EQ(Row(v, 24, 128, 0)->GetSValue(2), Money(500 - 0.2 * 500));
+}
+
+// An agricultural plan switched to the unified agricultural tax after its
+// profit section was made lacks the write-off row that tax reads: its profit
+// is still computed, without a tax, and the recalculation does not fail.
+TEST_F(ShippedTemplates, APlanSwitchedToTheAgriculturalTaxWithoutItsRowsComputesTheProfitWithoutATax)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[14]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    v->SetAgroWithECXN(true);
+    v->ParseFamilies();
+    ASSERT_EQ(Row(v, 24, 128, 9), nullptr);
+    TKvorItem *agro = Row(v, 23, 64, 2);
+    ASSERT_NE(agro, nullptr);
+    for (int i = 1; i <= 4; ++i) {
+        Row(v, 22, 16, 4)->SetSValue(i, Money(1000));
+        agro->SetData(Currency::FromRaw(600), i, 95); // 6 %
+    }
+    EXPECT_NO_THROW(v->RecalcProject(22, 1, v->GetRange()));
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(Row(v, 24, 128, 1)->GetSValue(i), Money(1000)) << i;
+        EXPECT_EQ(agro->GetSValue(i), Money(0)) << i;
+        EXPECT_EQ(Row(v, 24, 128, 0)->GetSValue(i), Money(1000)) << i;
+    }
+}

@@ -374,3 +374,30 @@ TEST_F(ConvertedBalance, TheFormOf2004ConvertsToThatOf2011)
 }
 
 } // namespace
+
+// With the depreciation imported (the default), the additional data line of
+// the depreciation from the start of the year adds up the reported
+// depreciation of the year's quarters and starts again with the next year
+// (in the trade and service variants, whose expenses are not apportioned to
+// the products sold).
+TEST_F(StatementEditions, TheImportedDepreciationAddsUpTheReportedDepreciationWithinEachYear)
+{
+    for (const TemplateKind &kind : {kTemplateKinds[7], kTemplateKinds[8]}) {
+        TProject *v = Variant(kind, EncodeDate(2012, 1, 1), EncodeDate(2014, 1, 1));
+        ASSERT_NE(v, nullptr);
+        auto *depreciation = dynamic_cast<TKvorItem *>(v->SearchObject(1, 4, 15));
+        auto *imported = dynamic_cast<TFinLocalInpItem *>(v->SearchObject(106, 2, 8000));
+        ASSERT_NE(depreciation, nullptr) << kind.File;
+        ASSERT_NE(imported, nullptr) << kind.File;
+        // Period 1 closes 2011, periods 2 to 5 are the quarters of 2012, period 6 opens 2013.
+        ASSERT_EQ(v->GetDate(1), EncodeDate(2012, 1, 1));
+        const double typed[] = {0, 30, 50, 0, 10, 20, 5};
+        for (int i = 1; i <= 6; ++i)
+            depreciation->SetSValue(i, Currency::FromDouble(typed[i]));
+        Evaluate(v);
+        const double expected[] = {0, 30, 50, 50 + 0, 50 + 0 + 10, 50 + 0 + 10 + 20, 5};
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(imported->GetFinData(i, 0), Currency::FromDouble(expected[i])) << kind.File << " " << i;
+        EXPECT_TRUE(imported->XGetFlags(1).Contains(ffCalc)) << kind.File;
+    }
+}
