@@ -72,6 +72,16 @@ int TCustomerNatReflector::ConvertIndex(int J)
     return FIdxData;
 }
 
+void TCustomerNatReflector::SetData(Currency AData, int I, int J)
+{
+    auto *row = dynamic_cast<TCustomerItem *>(GetItem());
+    if (!row || row->PartnerStatus() != psCustomer || GetNoEdit()) {
+        TPlanEcoReflector::SetData(AData, I, J);
+        return;
+    }
+    row->SetDataTakingFromRest(AData, I, ConvertIndex(J));
+}
+
 void TCustomerReflector::InitReflector(int SIdx, int NIdx, int PIdx, bool ACanEdit)
 {
     FCostIndex = SIdx;

@@ -46,6 +46,9 @@ public:
     TTypeEcoData DataType(int) override { return dtNat; }
     bool GetCanEdit(int, int) override { return true; }
     int GetLevel() override { return 1; }
+    // A customer's figure splits the plan row's: the catch-all customer
+    // gives up what a named one is given.
+    void SetData(Currency AData, int I, int J) override;
 
 protected:
     int FIdxData = 0;
