@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -204,6 +205,34 @@ int TIOOneDataCustomersForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TIONatCustomersForm.AddItem");
     return AddReflector(new TCustomerNatReflector(AItem, this, GetDataIndex()));
+}
+
+namespace {
+
+// A partner's figure changes its partner row, which the partners family
+// sums for the payment terms and the forecast: that family and those after
+// it are evaluated from the changed period on.
+void RecalcPartnersFrom(TIOEcoForm *Form, int AFrom)
+{
+    TKvorHostObject *variant = Form->Project();
+    if (Form->ViewLink() && variant)
+        Form->ViewLink()->RecalcProject(kPartnersFamilyNo, std::max(AFrom, 1), variant->GetRange());
+}
+
+} // namespace
+
+intptr_t TIOOneDataCustomersForm::ItemChanged(TReflector *R, int AFrom, int ATo)
+{
+    const intptr_t result = TIOPlanEcoForm::ItemChanged(R, AFrom, ATo);
+    RecalcPartnersFrom(this, AFrom);
+    return result;
+}
+
+intptr_t TIOCustomersForm::ItemChanged(TReflector *R, int AFrom, int ATo)
+{
+    const intptr_t result = TIOThreeForm::ItemChanged(R, AFrom, ATo);
+    RecalcPartnersFrom(this, AFrom);
+    return result;
 }
 
 void TIOOneDataCustomersForm::sbCustomersClick()

@@ -147,6 +147,8 @@ public:
     int AddItem(TKvorItem *AItem) override;
     void RenameCurrentItem() override;
     void CheckMenus(int ACol, int ARow) override;
+    // The partner rows and the payment terms follow a partner's figure.
+    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
 protected:
     void FormCreate() override;
@@ -233,6 +235,8 @@ public:
     bool HasRootItem() override { return true; }
     bool GetRowsExpandable() override { return false; }
     void RenameCurrentItem() override;
+    // The partner rows and the payment terms follow a partner's figure.
+    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
     void CheckMenus(int ACol, int ARow) override;
     void CalcFixedRowHeights() override;
     void DropSelections() override;
