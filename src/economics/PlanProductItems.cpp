@@ -911,11 +911,11 @@ void TPlanProductItem::SetData(Currency AData, int I, int J)
             SetModified(true);
         return;
     case 40: case 41: case 42:
-        // Typed in the sales windows: the customer keeps what this family's
-        // windows do not compute and re-derives their computed indicator.
+        // Typed in the sales windows: the single customer stores it and
+        // re-derives by this family's factor, the windows' computed figure.
         if (FCustomers->GetCount() == 1)
-            if (auto *customer = dynamic_cast<TCustomerItem *>(FCustomers->GetItems(0)))
-                customer->SetDataDerivingBy(GetCurrentFactor(), AData, I, J - 40);
+            if (auto *customer = dynamic_cast<TKvorItem *>(FCustomers->GetItems(0)))
+                customer->SetData(AData, I, J - 40);
         return;
     default: TProductItem::SetData(AData, I, J); return;
     }

@@ -569,11 +569,11 @@ void TPlanServiceItem::GetData(Currency &AData, int I, int J)
 void TPlanServiceItem::SetData(Currency AData, int I, int J)
 {
     if (J >= 40 && J <= 42) {
-        // Typed in the service revenue window: the customer re-derives the
-        // window's computed indicator, not the partners family's.
+        // Typed in the service revenue window: the single customer stores it
+        // and re-derives by this family's factor, the window's computed figure.
         if (FCustomers->GetCount() == 1)
-            if (auto *customer = dynamic_cast<TCustomerItem *>(FCustomers->GetItems(0)))
-                customer->SetDataDerivingBy(GetCurrentFactor(), AData, I, J - 40);
+            if (auto *customer = dynamic_cast<TKvorItem *>(FCustomers->GetItems(0)))
+                customer->SetData(AData, I, J - 40);
         return;
     }
     TServiceGainItem::SetData(AData, I, J);

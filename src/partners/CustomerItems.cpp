@@ -4,6 +4,7 @@
 #include "core/StreamFormat.h"
 #include "partners/PartnerItems.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- TPartnerLinksObject --------------------------------------------------------------
@@ -254,6 +255,23 @@ TPartnerStatus TCustomerItem::PartnerStatus()
     return master ? master->PartnerStatus() : psCustomer;
 }
 
+void TCustomerItem::SetDataTakingFromRest(Currency AData, int I, int J)
+{
+    auto *links = dynamic_cast<TPartnerLinksObject *>(FLinks);
+    TKvorItem *rest = links ? links->FindByPartnerId(0) : nullptr;
+    Currency before;
+    GetData(before, I, J);
+    SetData(AData, I, J);
+    if (!rest || rest == this)
+        return;
+    Currency after, held;
+    GetData(after, I, J);
+    rest->GetData(held, I, J);
+    const Currency left = std::max(Currency(), held - (after - before));
+    if (left != held)
+        rest->SetData(left, I, J);
+}
+
 void TCustomerItem::SetItemScaleID(int Value)
 {
     FItemScaleID = Value;
@@ -491,23 +509,14 @@ void TCustomerItem::ImproveSupplierData(TKvorItem *Dest, TDateTime ADate,
 
 int TCustomerItem::PartnersCurrentFactor()
 {
-    if (FDerivingFactor >= 0)
-        return FDerivingFactor;
+    // The row lives in its plan row's family, whose windows type into it:
+    // that family's factor names the figure those windows compute. The
+    // partners family's factor stands only where the owning family keeps none.
+    if (const int own = GetCurrentFactor(); own >= 0 && own <= 2)
+        return own;
     auto *family = dynamic_cast<TKvorObject *>(SearchObject(kPartnersFamilyNo, 0, 0));
-    return family ? family->GetCurrentFactor() : 1;
-}
-
-void TCustomerItem::SetDataDerivingBy(int Factor, Currency AData, int I, int J)
-{
-    const int previous = FDerivingFactor;
-    FDerivingFactor = Factor >= 0 && Factor <= 2 ? Factor : -1;
-    try {
-        SetData(AData, I, J);
-    } catch (...) {
-        FDerivingFactor = previous;
-        throw;
-    }
-    FDerivingFactor = previous;
+    const int partners = family ? family->GetCurrentFactor() : 1;
+    return partners >= 0 && partners <= 2 ? partners : 1;
 }
 
 double RoundedScaleRate(qint32 GuideId, qint32 FromId, qint32 ToId, TDateTime Date)

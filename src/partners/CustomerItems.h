@@ -85,11 +85,11 @@ public:
     int ItemCurrencyCode() const { return FItemCurrencyCode; }
     void SetItemCurrencyCode(int Value) { FItemCurrencyCode = Value; }
     QString ItemScaledCurrencyName();
-    // Writes kind J of period I as typed in the window of the plan row above
-    // (its sales through a single customer): the other values of the period
-    // are re-derived by Factor, that window's computed indicator, instead of
-    // the partners family's factor. A negative Factor keeps the family's.
-    void SetDataDerivingBy(int Factor, Currency AData, int I, int J);
+    // Kind J of period I as typed for this partner in the plan row's list:
+    // the list's catch-all row (partner 0, "Прочие ...") gives up what this
+    // row gains and takes back what it loses, never below nothing, so that a
+    // total already planned is split among the partners instead of growing.
+    void SetDataTakingFromRest(Currency AData, int I, int J);
 
     // ---- inherited operations answered here ----
     QString GetName() override;
@@ -121,9 +121,9 @@ protected:
     using TSupplierAmount = Currency TSupplierDataStruct::*;
     void ImproveSupplierData(TKvorItem *Dest, TDateTime ADate, std::initializer_list<TSupplierAmount> InItemScale,
                              std::initializer_list<TSupplierAmount> Always);
-    // The partners family's current factor (which of sum, quantity and price
-    // an edit re-derives); 1 without a partners family. During
-    // SetDataDerivingBy the factor it was given.
+    // Which of sum, quantity and price an edit re-derives: the current factor
+    // of the family that holds the row (its plan row's, whose windows type
+    // into it); where that family keeps none, the partners family's; else 1.
     int PartnersCurrentFactor();
     // Options of a row that may be an import: leaving import clears the
     // customs of every period (ClearCustoms) and tells the partner; taking it
@@ -147,10 +147,6 @@ protected:
     qint32 FItemScaleID = kUnsetRecordValue;
     qint32 FItemCurrencyCode = 0;
     double FItemScaleValue = 1.0;
-
-private:
-    // The factor of an edit under way through SetDataDerivingBy; -1 otherwise.
-    int FDerivingFactor = -1;
 };
 
 // The currency code of a customer row as a stream of that format stores it:

@@ -176,12 +176,15 @@ void OneGoodsEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     }
     TPartnerLinksObject *customers = row->FCustomers.get();
     if (customers->GetModified() || whole) {
+        // A price typed for a period without sales stays the only customer's
+        // price, the one the sales window shows and the sales will take.
+        TKvorItem *only = TGoodsItem::OnlyRow(customers);
         for (int p = from; p <= to; ++p) {
             const Currency n = KindOf(customers, p, 1);
             const Currency s = KindOf(customers, p, 0);
             row->SetNValue(p, n);
             row->SetSValue(p, s);
-            row->SetCValue(p, EcoDivide(s, n));
+            row->SetCValue(p, n.IsZero() && only ? KindOf(only, p, 2) : EcoDivide(s, n));
             row->SetNDSValue(p, KindOf(customers, p, 9));
             row->SetExpCPValue(p, KindOf(customers, p, 13));
         }

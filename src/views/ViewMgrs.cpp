@@ -312,8 +312,20 @@ void TViewManager::DoPostMessage(quint16 Msg, quint16 WParam, intptr_t LParam)
 
 void TViewManager::ShowCreatedView(TPrimaryForm *AForm)
 {
-    if (AForm && !AForm->UserReportMode())
-        AForm->show();
+    if (!AForm || AForm->UserReportMode())
+        return;
+    AForm->show();
+    // The area places a new window beside the others; once they fill it the
+    // next one would stand past its right or bottom edge, out of reach.
+    if (QMdiArea *area = AForm->mdiArea(); area && !AForm->isMaximized()) {
+        const QRect room = area->viewport()->rect();
+        QRect at = AForm->geometry();
+        if (at.right() > room.right())
+            at.moveLeft(std::max(0, room.right() + 1 - at.width()));
+        if (at.bottom() > room.bottom())
+            at.moveTop(std::max(0, room.bottom() + 1 - at.height()));
+        AForm->move(at.topLeft());
+    }
 }
 
 void TViewManager::BringToFront(TPrimaryForm *AForm)

@@ -43,7 +43,7 @@ TEST(SalesCustomerRow, AnEditDerivesQuantityOrPriceOrSumByTheCurrentFactor)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         SalesCase s;
-        s.v.Partners->Factor = c.Factor;
+        s.row->Owner()->SetCurrentFactor(c.Factor);
         if (!c.NatEdit)
             s.row->SetEcoFlags(TEcoFlags{efNONATEDIT}, true);
         s.row->RunInUpdate([&] {
@@ -55,6 +55,66 @@ TEST(SalesCustomerRow, AnEditDerivesQuantityOrPriceOrSumByTheCurrentFactor)
         EXPECT_EQ(Kind(s.row, 3, 1), Cur(c.N));
         EXPECT_EQ(Kind(s.row, 3, 12), Cur(c.C));
     }
+}
+
+// The factor that counts is the one of the family holding the row, which
+// the windows of its plan row set, not the partners family's.
+TEST(SalesCustomerRow, TheFamilyHoldingTheRowChoosesWhatAnEditDerives)
+{
+    SalesCase s;
+    s.v.Partners->Factor = 1;
+    s.row->Owner()->SetCurrentFactor(0);
+    s.row->SetData(Cur(30), 3, 1);
+    s.row->SetData(Cur(2), 3, 12);
+    // A price typed in a plan whose windows compute the value: 30 sold at 2.
+    EXPECT_EQ(Kind(s.row, 3, 1), Cur(30));
+    EXPECT_EQ(Kind(s.row, 3, 12), Cur(2));
+    EXPECT_EQ(Kind(s.row, 3, 10), Cur(60));
+    // A quantity lowered keeps the price and carries the value with it.
+    s.row->SetData(Cur(20), 3, 1);
+    EXPECT_EQ(Kind(s.row, 3, 10), Cur(40));
+    EXPECT_EQ(Kind(s.row, 3, 12), Cur(2));
+}
+
+// A quantity typed for a named customer is taken from the catch-all
+// customer of the product, never below nothing; the catch-all's own typing
+// changes it alone.
+TEST(SalesCustomerRow, ANamedCustomersQuantityIsTakenFromTheCatchAllCustomer)
+{
+    struct {
+        const char *Name;
+        bool TypeTheRest;
+        double Typed;
+        double Alpha, Rest;
+    } const cases[] = {
+        {"50 of the 90 for Альфа", false, 50, 50, 40},
+        {"more than the rest holds", false, 120, 120, 0},
+        {"the rest typed itself", true, 70, 0, 70},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SalesCase s;
+        s.row->Owner()->SetCurrentFactor(0);
+        TPartnerItem *others = s.v.Partner(psCustomer, 0, u"Прочие покупатели"_s);
+        auto *rest = s.v.Share<TProductCustomerItem>(s.product, others);
+        rest->SetData(Cur(2), 1, 12);
+        s.row->SetData(Cur(3), 1, 12);
+        rest->SetData(Cur(90), 1, 1);
+        (c.TypeTheRest ? rest : s.row)->SetDataTakingFromRest(Cur(c.Typed), 1, 1);
+        EXPECT_EQ(Kind(s.row, 1, 1), Cur(c.Alpha));
+        EXPECT_EQ(Kind(rest, 1, 1), Cur(c.Rest));
+        // The values follow the quantities at each customer's price.
+        EXPECT_EQ(Kind(s.row, 1, 10), Cur(c.Alpha * 3));
+        EXPECT_EQ(Kind(rest, 1, 10), Cur(c.Rest * 2));
+    }
+    // Lowered again, the named customer gives back to the catch-all.
+    SalesCase s;
+    s.row->Owner()->SetCurrentFactor(0);
+    auto *rest = s.v.Share<TProductCustomerItem>(s.product, s.v.Partner(psCustomer, 0, u"Прочие покупатели"_s));
+    rest->SetData(Cur(90), 1, 1);
+    s.row->SetDataTakingFromRest(Cur(50), 1, 1);
+    s.row->SetDataTakingFromRest(Cur(20), 1, 1);
+    EXPECT_EQ(Kind(rest, 1, 1), Cur(70));
 }
 
 TEST(SalesCustomerRow, VatBaseOfExportAndExcisableRows)
@@ -88,6 +148,8 @@ TEST(SalesCustomerRow, VatBaseOfExportAndExcisableRows)
 TEST(SalesCustomerRow, ANewUnitScalesQuantitiesAndPrices)
 {
     SalesCase s;
+    // Sums typed give the quantities, as with a value typed in the windows.
+    s.row->Owner()->SetCurrentFactor(1);
     s.row->SetData(Cur(20), 1, 12);
     s.row->SetData(Cur(40), 1, 10);
     ASSERT_EQ(Kind(s.row, 1, 1), Cur(2));
@@ -106,6 +168,8 @@ TEST(SalesCustomerRow, ANewUnitScalesQuantitiesAndPrices)
 TEST(SalesCustomerRow, ARecordCopiesAPeriodWithExciseAndDuty)
 {
     SalesCase s;
+    // Sums typed give the quantities, as with a value typed in the windows.
+    s.row->Owner()->SetCurrentFactor(1);
     s.product->Options = TItemOptions{pioExcised};
     s.row->SetData(Cur(10), 4, 12);
     s.row->SetData(Cur(100), 4, 10);

@@ -343,6 +343,9 @@ void TpgVarCreate::VarNameEdExit()
 
 void TpgVarCreate::cbCalcTypeChange()
 {
+    // The kind of activity the list shows is the one an enterprise chosen
+    // again leaves in place; only another enterprise's code guesses anew.
+    m_nCalcType = cbCalcType->GetItemID();
     if (isVisible())
         UpdateControls();
 }

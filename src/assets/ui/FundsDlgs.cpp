@@ -287,7 +287,8 @@ TFundsChangedDlg::TFundsChangedDlg(QWidget *parent) : TCustomFundsChangedDlg(par
     setWindowTitle(u"Изменение характеристик объекта"_s);
     pnTop = new QFrame(pnMain);
     pnTop->setObjectName(u"pnTop"_s);
-    Label2 = new QLabel(u"&Группа:"_s);
+    // The group is shown, not edited: no field for a mnemonic to reach.
+    Label2 = new QLabel(u"Группа:"_s);
     paGroup = new QLabel;
     paGroup->setObjectName(u"paGroup"_s);
     paGroup->setMinimumWidth(320);

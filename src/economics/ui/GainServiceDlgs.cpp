@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLocale>
 
 #include <cmath>
 #include <memory>
@@ -74,6 +75,8 @@ TCustomGainDialog::TCustomGainDialog(QWidget *parent) : TCustomChangedDialog(par
     lbNDS = new QLabel(QStringLiteral("Ставка Н&ДС, %:"), pnPlan);
     seNDS = NamedWidget(new QDoubleSpinBox(pnPlan), "seNDS");
     seNDS->setDecimals(1);
+    // Decimals with a comma, as the grids show them.
+    seNDS->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     seNDS->setRange(0, 100);
     lbNDS->setBuddy(seNDS);
     planRow->addWidget(lbNDS);

@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QLocale>
 
 #include <cmath>
 #include <memory>
@@ -336,6 +337,8 @@ TCustomMatResDlg::TCustomMatResDlg(QWidget *parent) : TCustomExpensesDlg(parent)
     seNDS = new QDoubleSpinBox(pnPlan);
     seNDS->setObjectName(u"seNDS"_s);
     seNDS->setDecimals(1);
+    // Decimals with a comma, as the grids show them.
+    seNDS->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     seNDS->setRange(0, 100);
     lbNDS->setBuddy(seNDS);
     gbExcise = new QGroupBox(u" Акцизы "_s, pnPlan);

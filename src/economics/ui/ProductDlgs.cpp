@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLocale>
 
 #include <cmath>
 
@@ -79,6 +80,8 @@ TCustomProdDialog::TCustomProdDialog(QWidget *parent) : TCustomChangedDialog(par
     lbNDS = new QLabel(QStringLiteral("Ставка Н&ДС, % :"), tsGeneral);
     seNDS = NamedWidget(new QDoubleSpinBox(tsGeneral), "seNDS");
     seNDS->setDecimals(1);
+    // Decimals with a comma, as the grids show them.
+    seNDS->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     seNDS->setRange(0, 100);
     lbNDS->setBuddy(seNDS);
     cbExcise = NamedWidget(new QCheckBox(QStringLiteral("&Облагается акцизами"), tsGeneral), "cbExcise");

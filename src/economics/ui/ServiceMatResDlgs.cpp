@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QLocale>
 
 #include <cmath>
 
@@ -80,6 +81,8 @@ TServiceMatResDlg::TServiceMatResDlg(QWidget *parent) : TCustomExpensesDlg(paren
     seNDS = new QDoubleSpinBox(pnPlan);
     seNDS->setObjectName(u"seNDS"_s);
     seNDS->setDecimals(1);
+    // Decimals with a comma, as the grids show them.
+    seNDS->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     seNDS->setRange(0, 100);
     seNDS->setValue(18);
     ndsLabel->setBuddy(seNDS);

@@ -258,7 +258,7 @@ void TfmLoanAggrements::AgreementChanged()
         }
     grItems->update();
     sbToFirstPay->setVisible(loan && loan->StartPayIndex() > loan->BeginDateIndex());
-    grItems->setFocus();
+    FocusGridIfActive();
 }
 
 void TfmLoanAggrements::UpdateButtons()
@@ -514,8 +514,9 @@ void TfmLoanAggrements::FillExportParams(TExportInfoStruct &Info)
     const bool exporting = StateSet({vsEXPORTING}) || UserReportMode() || IsExportingToExcel();
     if (!exporting || !loan)
         return;
-    // The previous period's date opens the term: the calendar's first column is its first period.
-    Info.EIFromTime = loan->GetDate(loan->BeginDateIndex() - 1);
+    // A period is dated by the day after it ends, as in every other export:
+    // the date of the term's first period labels its first column.
+    Info.EIFromTime = loan->GetDate(loan->BeginDateIndex());
     Info.EIToTime = loan->GetEndDate();
     Info.EIRange = Info.EIStdCols = ExportRange();
     Info.EIColCount = ExportRange() + 1;

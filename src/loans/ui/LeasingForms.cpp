@@ -323,7 +323,7 @@ void TfmLeasings::AgreementChanged()
     SetCurrentLeasing(selected);
     UpdateButtons();
     if (FCurrentLeasing && isEnabled())
-        grItems->setFocus();
+        FocusGridIfActive();
 }
 
 void TfmLeasings::SetCurrentLeasing(TLeasingItem *Value)
@@ -744,9 +744,14 @@ void TfmLeasings::SpreadAccrued()
     Currency sum;
     for (int p = b; p <= e; ++p)
         sum += accrued->Value(p);
-    const Currency each = Currency::FromRaw(RoundHalfEvenToInt64(static_cast<long double>(sum.Raw()) / (e - b + 1)));
+    // Each period takes its share of the running total, so that what the
+    // rounding leaves over is carried on and the periods add up to the sum.
+    const int n = e - b + 1;
+    const auto upTo = [&](int k) {
+        return RoundHalfEvenToInt64(static_cast<long double>(sum.Raw()) * k / n);
+    };
     for (int p = b; p <= e; ++p)
-        pay->SetValue(p, each);
+        pay->SetValue(p, Currency::FromRaw(upTo(p - b + 1) - upTo(p - b)));
     pay->SetModified(true);
     AfterLineCommand(wasEmpty);
 }

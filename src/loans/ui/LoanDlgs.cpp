@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QLocale>
 
 #include <cmath>
 
@@ -220,6 +221,8 @@ TfmAgreementDlg::TfmAgreementDlg(QWidget *Parent) : TfmBaseOneLoan(Parent)
     auto *staff = new QHBoxLayout;
     rxedStaff = new QDoubleSpinBox(gbConditions);
     rxedStaff->setDecimals(1);
+    // Decimals with a comma, as the grids show them.
+    rxedStaff->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     rxedStaff->setSingleStep(0.1);
     rxedStaff->setRange(0, 100);
     rxedStaff->setValue(16);

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -546,6 +547,12 @@ std::unique_ptr<TKvorCreateStruct> TfmPrimaryLoans::PrepareLoanExport(TKvorItem 
     std::unique_ptr<TKvorCreateStruct> record = AgreementRecord(ALoan, &CurrencyName);
     SetLoanRecord(Info, record.get());
     return record;
+}
+
+void TfmPrimaryLoans::FocusGridIfActive()
+{
+    if (!mdiArea() || mdiArea()->activeSubWindow() == this)
+        grItems->setFocus();
 }
 
 void TfmPrimaryLoans::ExportLoanToWord(TKvorItem *ALoan, IRTFExport *ADoc)

@@ -137,6 +137,9 @@ public:
 protected:
     void FormCreate() override;
     void resizeEvent(QResizeEvent *Event) override;
+    // Gives the grid the focus when this is the window the user works in: a
+    // refresh after an edit in another window must not bring this one forward.
+    void FocusGridIfActive();
     // A right-button press on a cell that can be edited makes it current
     // before the grid (and its menu) sees the press.
     bool eventFilter(QObject *Watched, QEvent *Event) override;

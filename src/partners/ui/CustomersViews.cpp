@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,6 +71,16 @@ int TCustomerNatReflector::ConvertIndex(int J)
     if (J == 1 && item && item->GetGroupNo() == 2)
         return 38;
     return FIdxData;
+}
+
+void TCustomerNatReflector::SetData(Currency AData, int I, int J)
+{
+    auto *row = dynamic_cast<TCustomerItem *>(GetItem());
+    if (!row || row->PartnerStatus() != psCustomer || GetNoEdit()) {
+        TPlanEcoReflector::SetData(AData, I, J);
+        return;
+    }
+    row->SetDataTakingFromRest(AData, I, ConvertIndex(J));
 }
 
 void TCustomerReflector::InitReflector(int SIdx, int NIdx, int PIdx, bool ACanEdit)
@@ -194,6 +205,34 @@ int TIOOneDataCustomersForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TIONatCustomersForm.AddItem");
     return AddReflector(new TCustomerNatReflector(AItem, this, GetDataIndex()));
+}
+
+namespace {
+
+// A partner's figure changes its partner row, which the partners family
+// sums for the payment terms and the forecast: that family and those after
+// it are evaluated from the changed period on.
+void RecalcPartnersFrom(TIOEcoForm *Form, int AFrom)
+{
+    TKvorHostObject *variant = Form->Project();
+    if (Form->ViewLink() && variant)
+        Form->ViewLink()->RecalcProject(kPartnersFamilyNo, std::max(AFrom, 1), variant->GetRange());
+}
+
+} // namespace
+
+intptr_t TIOOneDataCustomersForm::ItemChanged(TReflector *R, int AFrom, int ATo)
+{
+    const intptr_t result = TIOPlanEcoForm::ItemChanged(R, AFrom, ATo);
+    RecalcPartnersFrom(this, AFrom);
+    return result;
+}
+
+intptr_t TIOCustomersForm::ItemChanged(TReflector *R, int AFrom, int ATo)
+{
+    const intptr_t result = TIOThreeForm::ItemChanged(R, AFrom, ATo);
+    RecalcPartnersFrom(this, AFrom);
+    return result;
 }
 
 void TIOOneDataCustomersForm::sbCustomersClick()

@@ -46,6 +46,9 @@ public:
     TTypeEcoData DataType(int) override { return dtNat; }
     bool GetCanEdit(int, int) override { return true; }
     int GetLevel() override { return 1; }
+    // A customer's figure splits the plan row's: the catch-all customer
+    // gives up what a named one is given.
+    void SetData(Currency AData, int I, int J) override;
 
 protected:
     int FIdxData = 0;
@@ -144,6 +147,8 @@ public:
     int AddItem(TKvorItem *AItem) override;
     void RenameCurrentItem() override;
     void CheckMenus(int ACol, int ARow) override;
+    // The partner rows and the payment terms follow a partner's figure.
+    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
 
 protected:
     void FormCreate() override;
@@ -230,6 +235,8 @@ public:
     bool HasRootItem() override { return true; }
     bool GetRowsExpandable() override { return false; }
     void RenameCurrentItem() override;
+    // The partner rows and the payment terms follow a partner's figure.
+    intptr_t ItemChanged(TReflector *R, int AFrom, int ATo) override;
     void CheckMenus(int ACol, int ARow) override;
     void CalcFixedRowHeights() override;
     void DropSelections() override;

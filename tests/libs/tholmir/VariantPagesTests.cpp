@@ -193,6 +193,23 @@ TEST_F(VariantPages, ChosenEnterpriseSetsTheKindOfActivityFromItsOkved)
     }
 }
 
+// A kind of activity chosen in the list stays when the same enterprise is
+// chosen again; another enterprise's code decides anew.
+TEST_F(VariantPages, TheChosenKindOfActivityStaysWhenTheSameEnterpriseIsChosenAgain)
+{
+    KvorInitProjectCreateStruct(&Record);
+    Open(0);
+    TypeName(u"Вариант"_s);
+    ChooseEnterprise(1);
+    ASSERT_EQ(Text("cbCalcType"), u"Производство"_s);
+    Key("cbCalcType", Qt::Key_Down);
+    ASSERT_EQ(Text("cbCalcType"), u"Торговля"_s);
+    ChooseEnterprise(1);
+    EXPECT_EQ(Text("cbCalcType"), u"Торговля"_s);
+    ChooseEnterprise(0);
+    EXPECT_EQ(Text("cbCalcType"), u"Сельское хозяйство"_s);
+}
+
 TEST_F(VariantPages, CtrlEnterOnTheOkvedFieldPicksTheCodeThePageStores)
 {
     Record.PrjEntName.Set(u"Альфа"_s);

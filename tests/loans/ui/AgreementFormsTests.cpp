@@ -240,6 +240,33 @@ TEST_F(AgreementWindow, WorkbookOfSeveralAgreementsNumbersTheirTablesAndCoversEa
     EXPECT_TRUE(ColumnTexts(single.SheetAt(0), 1).contains(u"Таблица: %1"_s.arg(caption)));
 }
 
+// The sheet of an agreement labels its first column with the term's first
+// period, as every other sheet labels a period.
+TEST_F(AgreementWindow, TheWorkbookLabelsTheTermsPeriodsAsTheVariantDoes)
+{
+    TLoanItem *loan = m_variant->Add({.Group = loNewCredit, .Begin = 3, .End = 6, .Rate = 12});
+    loan->SetCreditObtain(3, Cur(300));
+    Project()->RecalcProject(kLoansFamilyNo, 1, Project()->GetRange());
+    TfmLoanAggrements *form = OpenAgreements();
+    ASSERT_NE(form, nullptr);
+    RecordingSheetExporter workbook;
+    form->Perform(VmExportToExcel, 0, reinterpret_cast<intptr_t>(static_cast<TCustomExcelExporter *>(&workbook)));
+    const RecordingSheet *sheet = workbook.SheetAt(0);
+    ASSERT_NE(sheet, nullptr);
+    QStringList texts;
+    for (const auto &[key, cell] : sheet->Cells)
+        texts << cell.Text;
+    // The window's own captions of the periods before, at and after the term.
+    const auto caption = [&](int P) {
+        QString text;
+        form->GetColumnCaption(form->ColumnOfPeriod(P), text);
+        return text;
+    };
+    for (int p = 2; p <= 7; ++p)
+        EXPECT_EQ(texts.contains(caption(p)), p >= 3 && p <= 6) << qPrintable(caption(p) + u": "_s + texts.join(u'|'));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
+}
+
 TEST_F(AgreementWindow, ExportedRowsCoverExactlyTheTerm)
 {
     TLoanItem *loan = m_variant->Add({.Group = loNewCredit, .Begin = 3, .End = 6, .Rate = 12});

@@ -200,7 +200,7 @@ TEST_F(LeasingWindow, ANameOnlyEditRecalculatesNothingAndANewEndKeepsThePayments
     EXPECT_EQ(form->grItems->ColCount(), form->grItems->FixedCols() + 4);
 }
 
-TEST_F(LeasingWindow, SpreadingTheAccruedPaymentsWritesEqualSharesRounded)
+TEST_F(LeasingWindow, SpreadingTheAccruedPaymentsWritesSharesThatAddUpToTheSum)
 {
     TLeasingItem *a = Add({.Begin = 1, .End = 3, .Cost = 100, .AutoNorm = false});
     a->FindSubItem(llNorm)->SetValue(1, Cur(100));
@@ -222,9 +222,12 @@ TEST_F(LeasingWindow, SpreadingTheAccruedPaymentsWritesEqualSharesRounded)
     EXPECT_TRUE(form->miUniformly->isVisible());
     EXPECT_FALSE(form->pmiDeleteItem->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form->miUniformly).center());
+    // The rounding left over is carried on: 33.3333 + 33.3334 + 33.3333 = 100.
+    const double shares[] = {33.3333, 33.3334, 33.3333};
     for (int p = 1; p <= 3; ++p)
-        EXPECT_EQ(a->FindSubItem(llPaymentsToPay)->Value(p), Cur(33.3333)) << p;
+        EXPECT_EQ(a->FindSubItem(llPaymentsToPay)->Value(p), Cur(shares[p - 1])) << p;
     EXPECT_EQ(Expense(1), Cur(33.3333));
+    EXPECT_EQ(Expense(1) + Expense(2) + Expense(3), Cur(100));
 }
 
 TEST_F(LeasingWindow, UserLinesAreNumberedAfterTheLargestAndTheDefaultOnesKeepTheirNames)

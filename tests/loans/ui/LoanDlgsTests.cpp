@@ -88,6 +88,20 @@ TEST_F(AgreementDialog, EmptyCreditorKeepsTheDialogOpenAndTheRecordIsStoredOnOk)
     EXPECT_EQ(record.ItemFlags & 2, 2u);
 }
 
+// The rate reads with a decimal comma, as every figure of the grids, and
+// takes one typed so.
+TEST_F(AgreementDialog, TheRateShowsAndTakesADecimalComma)
+{
+    TfmAgreementDlg dialog;
+    dialog.SetProject(Project());
+    EXPECT_EQ(dialog.rxedStaff->text(), u"16,0"_s);
+    dialog.rxedStaff->setFocus();
+    dialog.rxedStaff->selectAll();
+    QTest::keyClicks(dialog.rxedStaff, u"12,5"_s);
+    QTest::keyClick(dialog.rxedStaff, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(dialog.rxedStaff->value(), 12.5);
+}
+
 TEST_F(AgreementDialog, RestoreButtonOfAnEditedRateClearsTheManualMarkOnOk)
 {
     TLoanItem *loan = m_variant->Add({.Group = loNewLoan, .Flags = kLoanManuallyEdited | kLoanRateEdited});

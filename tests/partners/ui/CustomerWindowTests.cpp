@@ -113,6 +113,41 @@ TEST_F(CustomerWindowTest, RevenueTypedForACustomerIsStoredAndTheProductAndOther
     EXPECT_TRUE(sheet.Strings.contains(u"Альфа"_s));
 }
 
+// The tables sold to the other customers are split: 50 typed for Альфа in
+// the quantities window leave 40 of the 90 to the others, and each
+// customer's revenue follows its quantity at its own price.
+TEST_F(CustomerWindowTest, AQuantityTypedForACustomerSplitsTheProductsSales)
+{
+    auto *share = Share<TProductCustomerItem>(tables, alpha);
+    Link();
+    auto *quantities = OpenFor<TProdCustomersForm>(VkProdCustomers, tables);
+    auto *sales = OpenFor<TIOCustomersSaleForm>(VkCustomersSale, tables);
+    ASSERT_NE(quantities, nullptr) << qPrintable(LastMessage());
+    ASSERT_NE(sales, nullptr) << qPrintable(LastMessage());
+    Activate(quantities);
+    TypeInCell(quantities->grItems, ColOf(quantities, 2), GridRowOf(quantities, others), u"90"_s);
+    Activate(sales);
+    TypeInCell(sales->grItems, ColOf(sales, 2, 2), GridRowOf(sales, others), u"25"_s);
+    TypeInCell(sales->grItems, ColOf(sales, 2, 2), GridRowOf(sales, share), u"30"_s);
+    ASSERT_EQ(KindOf(others, 2, 0), Cur(90 * 25));
+
+    Activate(quantities);
+    TypeInCell(quantities->grItems, ColOf(quantities, 2), GridRowOf(quantities, share), u"50"_s);
+    EXPECT_EQ(KindOf(share, 2, 1), Cur(50));
+    EXPECT_EQ(KindOf(others, 2, 1), Cur(40));
+    EXPECT_EQ(KindOf(tables, 2, 1), Cur(90)) << "the tables sold stay";
+    EXPECT_EQ(KindOf(share, 2, 0), Cur(50 * 30));
+    EXPECT_EQ(KindOf(others, 2, 0), Cur(40 * 25));
+    EXPECT_EQ(KindOf(tables, 2, 0), Cur(50 * 30 + 40 * 25));
+
+    // Lowered, Альфа gives the tables back to the others.
+    TypeInCell(quantities->grItems, ColOf(quantities, 2), GridRowOf(quantities, share), u"20"_s);
+    EXPECT_EQ(KindOf(others, 2, 1), Cur(70));
+    EXPECT_EQ(KindOf(others, 2, 0), Cur(70 * 25));
+    EXPECT_EQ(KindOf(tables, 2, 0), Cur(20 * 30 + 70 * 25));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(LastMessage());
+}
+
 TEST_F(CustomerWindowTest, APartnerInAnotherCurrencyShowsThreeRowsAndOnlyItsOwnCurrencyIsTyped)
 {
     auto *dollars = Share<TProductCustomerItem>(tables, beta, {}, 840, 1000);

@@ -107,6 +107,7 @@ TEST_F(GoodsWindowTest, AQuantityTypedInTheGoodsWindowReachesTheSupplierTheStock
     ASSERT_NE(buy, nullptr) << qPrintable(LastMessage());
     EXPECT_EQ(form->StoredCaption(), u"Закупка и реализация товаров"_s);
     EXPECT_EQ(buy->StoredCaption(), u"Планирование приобретения  товаров"_s);
+    EXPECT_TRUE(buy->windowTitle().startsWith(u"Планирование приобретения товаров ["_s)) << qPrintable(buy->windowTitle());
     EXPECT_EQ(form->RootReflector()->GetName(), u"Объем товаров в количественном выражении"_s);
     QString first;
     form->GetFirstColCaption(first);
@@ -139,6 +140,42 @@ TEST_F(GoodsWindowTest, AQuantityTypedInTheGoodsWindowReachesTheSupplierTheStock
     Activate(buy);
     EXPECT_FALSE(EditorOpensIn(buy->grItems, ColOf(buy, 2, 1), GridRowOf(buy, sugar)));
     EXPECT_TRUE(EditorOpensIn(buy->grItems, ColOf(buy, 2, 2), GridRowOf(buy, sugar)));
+    EXPECT_EQ(m_messages.Count(), 0) << qPrintable(LastMessage());
+}
+
+// Prices typed in the purchase and sale windows keep the quantities of the
+// goods window and give the values; a price of a period without sales is
+// kept for when they come.
+TEST_F(GoodsWindowTest, PricesTypedForPurchasesAndSalesKeepTheQuantitiesAndGiveTheValues)
+{
+    Link();
+    auto *form = Show<TIOPlanGoodsForm>(VkPlanGoods);
+    auto *buy = Show<TBuyGoodsForm>(VkBuyGoods);
+    auto *sale = Show<TSaleGoodsForm>(VkSaleGoods);
+    ASSERT_NE(form, nullptr) << qPrintable(LastMessage());
+    ASSERT_NE(buy, nullptr) << qPrintable(LastMessage());
+    ASSERT_NE(sale, nullptr) << qPrintable(LastMessage());
+    Activate(form);
+    TypeInCell(form->grItems, ColOf(form, 2, 0), GridRowOf(form, sugar), u"40"_s);
+    TypeInCell(form->grItems, ColOf(form, 2, 1), GridRowOf(form, sugar), u"30"_s);
+    Activate(sale);
+    TypeInCell(sale->grItems, ColOf(sale, 2, 2), GridRowOf(sale, sugar), u"2"_s);
+    TypeInCell(sale->grItems, ColOf(sale, 3, 2), GridRowOf(sale, sugar), u"4"_s);
+    Activate(buy);
+    TypeInCell(buy->grItems, ColOf(buy, 2, 2), GridRowOf(buy, sugar), u"1,5"_s);
+
+    EXPECT_EQ(KindOf(sugar, 2, 5), Cur(40)) << "bought";
+    EXPECT_EQ(KindOf(sugar, 2, 1), Cur(30)) << "sold";
+    EXPECT_EQ(KindOf(sugar, 2, 2), Cur(2)) << "price of sale";
+    EXPECT_EQ(KindOf(sugar, 2, 0), Cur(30 * 2)) << "revenue";
+    EXPECT_EQ(KindOf(sugar, 2, 4), Cur(40 * 1.5)) << "purchases";
+    EXPECT_EQ(KindOf(sugar, 3, 2), Cur(4)) << "the price of a period without sales";
+    EXPECT_EQ(KindOf(sugar, 3, 0), Currency());
+    Currency shown;
+    form->Reflectors(GridRowOf(form, sugar) - form->grItems->FixedRows())->GetData(shown, 2, 1);
+    EXPECT_EQ(shown, Cur(30)) << "the goods window's sold quantity";
+    sale->Reflectors(GridRowOf(sale, sugar) - sale->grItems->FixedRows())->GetData(shown, 2, 0);
+    EXPECT_EQ(shown, Cur(60)) << "the sale window's revenue";
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(LastMessage());
 }
 
