@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset test
 cmake --build --preset test
-ctest --preset test
+ctest --preset test -j "$(nproc)"
 ./scripts/fuzz.sh smoke
