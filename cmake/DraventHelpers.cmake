@@ -6,6 +6,13 @@ function(dravent_glob_sources out dir)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# The Qt headers (and the standard headers beneath them) take most of the
+# compile time of a unit of this project: each large target parses them once,
+# into its precompiled header. <module> is QtCore or QtWidgets.
+function(dravent_precompile_qt target module)
+  target_precompile_headers(${target} PRIVATE <${module}/${module}> <functional> <map> <memory> <vector>)
+endfunction()
+
 # add_dravent_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
 # One GoogleTest executable; its cases are discovered when ctest runs.
 # GUI tests run on the offscreen platform.
@@ -19,9 +26,15 @@ function(add_dravent_test)
     DRAVENT_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   set(_env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # Every test source reads the GoogleTest headers too.
+  target_precompile_headers(${T_NAME} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   if(T_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test Qt6::Widgets)
+    dravent_precompile_qt(${T_NAME} QtWidgets)
+    target_precompile_headers(${T_NAME} PRIVATE <QtTest/QtTest>)
+  else()
+    dravent_precompile_qt(${T_NAME} QtCore)
   endif()
   set(_labels)
   if(T_LABELS)

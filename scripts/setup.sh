@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libgl-dev
   libzip-dev libxlsxwriter-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   fonts-dejavu-core
   python3-docx python3-openpyxl
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils unzip

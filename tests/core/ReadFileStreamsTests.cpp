@@ -53,7 +53,8 @@ TEST_F(ReadFileStreamFixture, AnswersAsThePlainFileStream)
     window.Skip(1000);
     plain.Skip(1000);
     same(4);
-    EXPECT_EQ(window.ReadByte(), quint8(bytes[window.Position()]));
+    const qint64 at = window.Position(); // before the read moves it
+    EXPECT_EQ(window.ReadByte(), quint8(bytes[at]));
 }
 
 TEST_F(ReadFileStreamFixture, ReadsPastTheEndAndMissingFilesRaiseTheFileStreamsErrors)

@@ -212,10 +212,10 @@ TEST_F(SomeData, ADamagedStreamIsAReadErrorAndLeavesTheDataAsItWas)
 
 TEST_F(SomeData, AssignCopiesEveryValueIntoNewObjects)
 {
+    bool destroyed = false; // outlives the data that holds the tracked value
     TSomeData source(8);
     source.Add(2, std::make_unique<TStreamableString>(u"a"_qs));
     source.Add(5, std::make_unique<TStreamableInteger>(5));
-    bool destroyed = false;
     source.Add(7, std::make_unique<Tracked>(7, &destroyed)); // no registered constructor
 
     TSomeData copy(3);

@@ -163,7 +163,7 @@ struct AllocationVariant {
         v.Link();
         row->RunInUpdate([&] { row->SetSValue(1, Cur(1000)); });
         for (auto [p, s] : {std::pair{a, 300.0}, {b, 100.0}, {c, 600.0}})
-            p->RunInUpdate([&] { p->SetSValue(1, Cur(s)); });
+            p->RunInUpdate([p = p, s = s] { p->SetSValue(1, Cur(s)); });
         root->Evaluate(1, 1);
     }
     Currency CostOf(TKvorItem *Product) { return row->GetIndirectCostForProduct(1, Product); }
@@ -307,7 +307,7 @@ struct FactCostingVariant {
         v.Link();
         part->SetValue(200.0, 1, 0);
         for (auto [row, s] : {std::pair<TCustomEcoItem *, double>{salaryTotal, 1000}, {charges, 300}, {rest, 500}})
-            row->RunInUpdate([&] { row->SetSValue(1, Cur(s)); });
+            row->RunInUpdate([row = row, s = s] { row->SetSValue(1, Cur(s)); });
     }
     EcoVariant v;
     TProductItem *root, *product;

@@ -26,7 +26,7 @@ inline TRTFPtr<IRTFExport> NewHostExport(TGetRTFExportProc Entry, QWidget *Windo
                                          TPermissionType Permission = ptOverWrite)
 {
     const std::u16string file = Target.toStdU16String();
-    const TRTFFileParams fileParams{sizeof(TRTFFileParams), file.c_str(), -1, Permission};
+    const TRTFFileParams fileParams{sizeof(TRTFFileParams), file.c_str(), -1, static_cast<qint16>(Permission)};
     const TRTFExportParams params{sizeof(TRTFExportParams), Window, u"Software/Zorv/Test",
                                   Target.isEmpty() ? nullptr : &fileParams};
     IRTFExport *exporter = nullptr;
