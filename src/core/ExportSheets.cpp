@@ -43,7 +43,10 @@ QString TCustomSheet::NormalizedCaption(const QString &S)
     name.remove(0, first);
     if (name.endsWith(u'_'))
         name.chop(1);
-    while (!name.isEmpty() && !name.back().isLetterOrNumber())
+    // Punctuation left at the end goes, but a bracket that closes one opened
+    // in the name is part of it: "Баланс (форма №1)" keeps its ")".
+    while (!name.isEmpty() && !name.back().isLetterOrNumber()
+           && !(name.back() == u')' && name.count(u'(') >= name.count(u')')))
         name.chop(1);
     if (name.size() > kMaxSheetNameLength) {
         name.truncate(kMaxSheetNameLength);

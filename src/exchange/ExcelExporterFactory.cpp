@@ -6,6 +6,24 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+namespace {
+
+// The workbooks of "Напрямую" that an application opened in this run.
+QStringList &OpenedDirectWorkbooks()
+{
+    static QStringList files;
+    return files;
+}
+
+} // namespace
+
+void RemoveOpenedDirectWorkbooks()
+{
+    for (const QString &file : std::as_const(OpenedDirectWorkbooks()))
+        QFile::remove(file);
+    OpenedDirectWorkbooks().clear();
+}
+
 bool TDirectExcelExporter::DetachWorkBook()
 {
     QString fileName;
@@ -32,6 +50,7 @@ bool TDirectExcelExporter::DetachWorkBook()
                                               QDir::toNativeSeparators(fileName)));
         return false;
     }
+    OpenedDirectWorkbooks() << fileName;
     return true;
 }
 

@@ -9,7 +9,8 @@
 
 // "Напрямую": the workbook is written to a new, uniquely named .xlsx in the
 // temporary folder and opened; when nothing opens it, the message names the
-// file, which stays for the user.
+// file, which stays for the user. A workbook an application opened is its
+// copy from then on: the temporary file goes when the program ends.
 class TDirectExcelExporter : public TZxExcelExporter
 {
 public:
@@ -20,6 +21,10 @@ public:
 private:
     QString m_written;
 };
+
+// Removes the temporary files of the "Напрямую" workbooks an application
+// opened in this run; the program calls it when it ends.
+void RemoveOpenedDirectWorkbooks();
 
 // The exporter of the back end the export settings name, handed to their
 // creation hook; the caller frees it with FreeExcelExporter.

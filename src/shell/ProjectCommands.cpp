@@ -1,5 +1,6 @@
 #include "shell/ProjectCommands.h"
 
+#include "core/AppConfig.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
@@ -529,10 +530,11 @@ bool StoreProject(TProject *V)
         V->SetSecondary(false);
         ShowInfoFmt(u"Вариант \"%s\" успешно сохранен."_s, {V->GetPrjName()});
     } else {
-        QString message = u"Ошибка при сохранении варианта \"%1\"."_s.arg(V->GetPrjName());
+        // The user reads the program's own words; the system's reason, in
+        // its own language, goes to the diagnostic log.
         if (!failure.isEmpty())
-            message += u"\r\n"_s + failure;
-        ShowError(message);
+            AppConfig::DiagLogOneLine(u"StoreProject"_s, V->GetPrjName(), failure);
+        ShowErrorFmt(u"Ошибка при сохранении варианта \"%s\"."_s, {V->GetPrjName()});
     }
     V->SetStoring(false);
     return written;

@@ -357,7 +357,7 @@ void TIOGridForm::FormKeyDown(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::AltModifier) {
         if (PopupMenu)
-            PopupMenu->popup(grItems->mapToGlobal(QPoint(0, 0)));
+            PopupMenu->popup(grItems->viewport()->mapToGlobal(QPoint(0, 0)));
         Event->accept();
         return;
     }

@@ -202,7 +202,8 @@ TIOPlanEcoForm::TIOPlanEcoForm(TViewLink *AViewLink, quint16 AViewType, const QS
     grItems->OnGetExpandedState = nullptr;
     grItems->OnGetRowLevel = nullptr;
     grItems->OnChangeState = nullptr;
-    resize(524, 340);
+    // The plan windows open their menu on the right mouse button.
+    SetAutoPopup(true);
 
     miChangeActiveFactor = AddMenuAction(QStringLiteral("Сменить расчетный показатель "), QKeySequence(Qt::Key_F5),
                                          [this] { miChangeActiveFactorClick(); });
@@ -225,6 +226,10 @@ void TIOPlanEcoForm::FormCreate()
 {
     FHasDisabledStats = false;
     TIOEcoForm::FormCreate();
+    // The form's client area is 524 x 340; the frame and the title bar, known
+    // once the window is in its area, come on top.
+    const QMargins frame = contentsMargins();
+    resize(524 + frame.left() + frame.right(), 340 + frame.top() + frame.bottom());
     SetExpandable(bool(grItems->OnCanExpanded));
     FLimit = 300;
     OnSetGraphicIndex = [this](QObject *Sender, int &Value) { SetGraphicIndexUnconditionally(Sender, Value); };

@@ -1340,6 +1340,37 @@ void TQivCustomGrid::UpdateInplaceEdit()
         FInplaceEdit->Move(CellRect(FCurrent.X, FCurrent.Y));
 }
 
+bool TQivCustomGrid::LeaveTypedCell()
+{
+    // A grid that is being hidden (its window closing) drops the edit.
+    if (!FInplaceEdit || FInplaceCol == -1 || FInplaceRow == -1 || !FInplaceEdit->isModified() || !isVisible())
+        return false;
+    EndEditing(true);
+    return true;
+}
+
+bool TQivCustomGrid::TabOutOfEditor(bool ANext)
+{
+    // The next control in the window's focus chain that is neither the grid
+    // nor one of its parts.
+    QWidget *target = nullptr;
+    for (QWidget *w = ANext ? nextInFocusChain() : previousInFocusChain(); w && w != this;
+         w = ANext ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || w->window() != window())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            target = w;
+            break;
+        }
+    }
+    // Leaving the grid ends the edit; a refused figure brings the focus back.
+    if (target)
+        target->setFocus(ANext ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (FInplaceCol != -1 && !LeaveTypedCell())
+        HideInplaceEditor();
+    return true;
+}
+
 void TQivCustomGrid::EndEditing(bool AOk)
 {
     const int col = FInplaceCol != -1 ? FInplaceCol : FCurrent.X;
@@ -1589,7 +1620,8 @@ void TQivCustomGrid::mousePressEvent(QMouseEvent *e)
     }
     if (e->button() != Qt::LeftButton)
         return;
-    CloseInplaceEdit();
+    if (!LeaveTypedCell())
+        CloseInplaceEdit();
     if (focusPolicy() != Qt::NoFocus)
         setFocus(Qt::MouseFocusReason);
     if (!IsActiveControl())
@@ -1985,6 +2017,8 @@ void TQivCustomGrid::FocusLeft(QWidget *ANewFocus, Qt::FocusReason AReason)
     // Leaving for another control of the window ends editing; losing the focus
     // with the window keeps editing mode and only closes the editor.
     const bool exit = AReason != Qt::ActiveWindowFocusReason && AReason != Qt::PopupFocusReason;
+    if (exit && LeaveTypedCell())
+        return;
     if (exit && !FOptions.Contains(goAlwaysShowEditor))
         HideInplaceEditor();
     else

@@ -279,6 +279,13 @@ private:
     QRect MarkRect() const;
     void InvalidateSelectionChange(const TGridRect &AOld, const TGridRect &ANew);
     void EndEditing(bool AOk);
+    // Leaving a cell whose text the user changed ends its edit as accepted, as
+    // Enter would: the typed figure is never dropped silently. An unchanged
+    // editor only closes. Answers whether the edit was ended.
+    bool LeaveTypedCell();
+    // Tab in the editor of a grid without goTabs: the edit ends as accepted
+    // and the focus goes on to the next (or previous) control of the window.
+    bool TabOutOfEditor(bool ANext);
     void LoadInplaceEditor();
     void UpdateMark(int ANewPos);
     void MoveMark(int ANewPos);

@@ -251,5 +251,5 @@ bool TQivInplaceEdit::focusNextPrevChild(bool next)
 {
     if (FGrid->Options().Contains(goTabs))
         return false;
-    return QLineEdit::focusNextPrevChild(next);
+    return FGrid->TabOutOfEditor(next);
 }

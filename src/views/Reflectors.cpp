@@ -146,6 +146,14 @@ void TReflector::DrawNameCell(QPainter *Canvas, const QString &Text, quint16 For
     DrawCellText(Canvas, Text, Format, r);
 }
 
+QString FitValueText(const QFontMetrics &Metrics, const QString &Text, int Width)
+{
+    if (Metrics.horizontalAdvance(Text) <= Width)
+        return Text;
+    const int mark = std::max(1, Metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(1, Width / mark), QLatin1Char('#'));
+}
+
 int TReflector::DrawCellText(QPainter *Canvas, const QString &Text, quint16 Format, const QRect &Rect)
 {
     if (!Canvas)
@@ -359,6 +367,8 @@ void TReflector::PaintValueText(QPainter *Canvas, const QRect &Rect, int I, int 
     PreparePaint(Canvas, Rect, I, J, Text, format);
     if (Canvas && Canvas->brush().color() == ColorToQColor(clHighlight) && !KeepsColorOnHighlight(I, J))
         Canvas->setPen(ColorToQColor(clHighlightText));
+    if (Canvas && (format & kDrawSingleLine))
+        Text = FitValueText(QFontMetrics(Canvas->font()), Text, Rect.width());
     DrawCellText(Canvas, Text, format, Rect);
 }
 

@@ -22,6 +22,7 @@
 #include "core/KvorItems.h"
 #include "views/PrimaryForms.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -39,6 +40,11 @@ inline constexpr quint16 kValueCellFormat = kDrawSingleLine | kDrawVCenter | kDr
 
 // The Qt alignment and wrapping of a set of text-drawing flags.
 int DrawFlagsToQt(quint16 Format);
+
+// The text a value cell of Width pixels shows: the value itself when it fits,
+// else a row of "#" as wide as the cell allows. A number cut at the cell's
+// edge would read as another number.
+QString FitValueText(const QFontMetrics &Metrics, const QString &Text, int Width);
 
 
 class TReflector : public TReflectorLink

@@ -52,6 +52,10 @@ bool ChooseTextExportFile(QString &fileName, QWidget *parent)
 
 void CentreOnScreen(QWidget *w)
 {
+    // A window not sized yet takes the size its first showing would give it,
+    // so that it is centred as it will look.
+    if (!w->testAttribute(Qt::WA_Resized))
+        w->adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         w->move(screen->availableGeometry().center() - w->rect().center());
 }

@@ -4,6 +4,7 @@
 
 #include "core/DateSerials.h"
 
+#include <QMdiArea>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -159,6 +160,21 @@ TEST_F(ActionModulesTest, TheFourPlanCommandsWithoutAnUpdateRuleStayOfferedAndDo
     }
     EXPECT_EQ(messages.Count(), 0);
     EXPECT_EQ(Manager()->GetCount(), 0);
+}
+
+TEST_F(ActionModulesTest, TheBankBranchesCommandIsOfferedAndItsClickDoesNothingAndSaysNothing)
+{
+    TProject *p = NewVariant({.IsFact = false});
+    ASSERT_NE(p, nullptr);
+    QAction *branches = Command("actCreditOrgs");
+    EXPECT_TRUE(branches->isVisible());
+    EXPECT_TRUE(branches->isEnabled());
+    EXPECT_EQ(branches->text(), u"&Филиальная сеть банка..."_s);
+    const int windows = int(main->MdiArea()->subWindowList().size());
+    branches->trigger();
+    Idle();
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(int(main->MdiArea()->subWindowList().size()), windows);
 }
 
 TEST_F(ActionModulesTest, CtrlSWithNothingOpenDoesNothingAndWithAVariantSavesIt)

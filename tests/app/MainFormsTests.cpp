@@ -8,9 +8,15 @@
 #include "views/PostedMessages.h"
 #include "views/ViewExports.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -76,6 +82,22 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     EXPECT_EQ(Command("actNew")->toolTip(), u"Новый"_s);
     EXPECT_EQ(Command("actNew")->statusTip(), u"Создание нового варианта анализа предприятия"_s);
     EXPECT_EQ(Command("actNew")->shortcut(), QKeySequence(u"Ctrl+N"_s));
+}
+
+TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakRussian)
+{
+    ASSERT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_ru.qm"_s))
+        << "Qt's Russian catalogue is missing (scripts/setup.sh installs qt6-translations-l10n)";
+    ASSERT_NE(Start(), nullptr);
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(u'&'), u"Сохранить"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"Отмена"_s);
+    QFileDialog dialog(main, u"Экспорт в текстовый файл"_s);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *lookIn = dialog.findChild<QLabel *>(u"lookInLabel"_s);
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), u"Look in:"_s);
+    EXPECT_TRUE(lookIn->text().contains(QRegularExpression(u"[А-Яа-я]"_s))) << lookIn->text().toStdString();
 }
 
 // Without its global information file the program says so once and still

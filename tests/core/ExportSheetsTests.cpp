@@ -19,7 +19,9 @@ TEST(SheetModel, NormalizedCaptionMakesATextASheetName)
         {u"'Отчет'"_s, u"Отчет"_s},                   // so are apostrophes at either end
         {u"_'Отчет о прибылях'!"_s, u"Отчет_о_прибылях"_s},
         {u"Доходы - прочие"_s, u"Доходы_-_прочие"_s},
-        {u"План (2012)"_s, u"План_(2012"_s},
+        {u"План (2012)"_s, u"План_(2012)"_s},         // a closing bracket stays with its pair
+        {u"Баланс (форма №1)"_s, u"Баланс_(форма_№1)"_s},
+        {u"Итоги (2012))."_s, u"Итоги_(2012)"_s},
         {u"Σ №1 ¹"_s, u"Σ_№1"_s},                     // letters and digits of any script
         {u"  "_s, QString()},
         {QString(40, u'я'), QString(31, u'я')},

@@ -99,7 +99,9 @@ TEST_F(FactoryTest, ADirectRunOfTwoWindowsOpensOneNewWorkbookWithoutADialog)
     const QFileInfo file(opened[0]);
     EXPECT_EQ(file.suffix(), u"xlsx");
     EXPECT_GT(file.size(), 0);
-    QFile::remove(opened[0]);
+    // The application has its copy: the temporary file goes when the program ends.
+    RemoveOpenedDirectWorkbooks();
+    EXPECT_FALSE(QFileInfo::exists(opened[0]));
 }
 
 TEST_F(FactoryTest, AWorkbookNothingOpensIsNamedInTheMessage)
@@ -114,6 +116,9 @@ TEST_F(FactoryTest, AWorkbookNothingOpensIsNamedInTheMessage)
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.Last().Text,
               u"Возможно, на Вашем компьютере не установлен MS Excel\n"_s + exporter.WrittenFile());
+    EXPECT_TRUE(QFileInfo::exists(exporter.WrittenFile()));
+    // Nothing has it but the file: it stays for the user.
+    RemoveOpenedDirectWorkbooks();
     EXPECT_TRUE(QFileInfo::exists(exporter.WrittenFile()));
     QFile::remove(exporter.WrittenFile());
 }

@@ -7,6 +7,7 @@
 #include "JourneyHarness.h"
 
 #include "core/DateManagers.h"
+#include "core/Cp1251.h"
 #include "core/DateSerials.h"
 #include "exchange/ui/ProblemsViews.h"
 #include "shell/ProjectManagers.h"
@@ -16,10 +17,16 @@
 #include "statements/ui/BalanceForms.h"
 #include "statements/ui/ReportForms.h"
 
+#include "common/ModalDrivers.h"
+
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -233,4 +240,48 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Нет проблем"));
     EXPECT_FALSE(main->ProblemsButton()->isEnabled());
     EXPECT_FALSE(again->GetModified());
+
+    // The balance as its text form, from the variant menu: the lines show the figures typed.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString form = out.filePath(QStringLiteral("Баланс.txt"));
+    pilot.ClearSeen();
+    pilot.Next(QStringLiteral("QFileDialog"), [form](QWidget *w) { TypeNameAndEnter(static_cast<QFileDialog *>(w), form); });
+    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Экспорт в текстовый файл ...")}));
+    pilot.WaitDone();
+    Idle();
+    EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
+    QFile file(form);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << form.toStdString();
+    const QStringList lines = Cp1251::Decode(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString &l) { return l.trimmed() == QStringLiteral("БУХГАЛТЕРСКИЙ БАЛАНС"); }));
+    // The figures of a table line: the numbers between its bars after the code.
+    const auto figuresOf = [&lines](const QString &Code) {
+        for (const QString &line : lines) {
+            QStringList cells = line.split(u'|');
+            for (QString &c : cells)
+                c = c.trimmed();
+            const qsizetype at = cells.indexOf(Code);
+            if (at < 0)
+                continue;
+            QList<double> figures;
+            for (qsizetype k = at + 1; k < cells.size(); ++k) {
+                QString t = cells[k];
+                t.remove(QChar(u' ')).remove(QChar(0xA0)).replace(u',', u'.');
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                figures << (ok ? v : 0.0);
+            }
+            return figures;
+        }
+        ADD_FAILURE() << "no line " << Code.toStdString() << " in the text form";
+        return QList<double>();
+    };
+    // At the reporting date, then at the year's beginning: the two columns
+    // typed into the fixed assets (code 1150 of the form) and the retained
+    // earnings (1370); each side's total is the one line typed on it.
+    const QList<double> typed{500.0, 400.0};
+    for (const char *code : {"1150", "1370", "1600", "1700"})
+        EXPECT_EQ(figuresOf(QLatin1StringView(code)).mid(0, 2), typed) << code << "\n" << lines.join(u'\n').toStdString();
 }

@@ -7,6 +7,7 @@
 #include "common/ManagerFixtures.h"
 #include "common/ScriptedMessageService.h"
 
+#include "core/AppConfig.h"
 #include "core/Cp1251.h"
 #include "core/IntegerLists.h"
 #include "core/StreamFormat.h"
@@ -237,7 +238,9 @@ TEST_F(VariantCommandsTest, AFailedStoreLeavesNoClaimAndNoNumber)
     EXPECT_TRUE(p->GetDirty());
     EXPECT_FALSE(p->GetStoring());
     EXPECT_TRUE(QDir(m_dir.path() + u"/Variants"_s).entryList({u"*.var"_s}).isEmpty());
-    EXPECT_EQ(Texts(), QStringList{u"Ошибка при сохранении варианта \"сбой\".\r\nStream write error"_s});
+    // The program's own words; the system's reason goes to the diagnostic log.
+    EXPECT_EQ(Texts(), QStringList{u"Ошибка при сохранении варианта \"сбой\"."_s});
+    EXPECT_TRUE(AppConfig::DiagLogString().contains(u"Stream write error"_s)) << AppConfig::DiagLogString().toStdString();
 }
 
 TEST_F(VariantCommandsTest, AnIndexThatCannotBeWrittenReachesTheSaveMessage)
@@ -249,9 +252,8 @@ TEST_F(VariantCommandsTest, AnIndexThatCannotBeWrittenReachesTheSaveMessage)
     TProject *p = OpenVariant(Manager, {.VarNum = -1}, u"индекс"_s);
     EXPECT_FALSE(StoreProject(p));
     ASSERT_EQ(Messages.Count(), 1);
-    EXPECT_TRUE(Messages.Last().Text.startsWith(u"Ошибка при сохранении варианта \"индекс\".\r\n"_s))
-        << Messages.Last().Text.toStdString();
-    EXPECT_GT(Messages.Last().Text.size(), 45);
+    EXPECT_EQ(Messages.Last().Text, u"Ошибка при сохранении варианта \"индекс\"."_s);
+    EXPECT_TRUE(AppConfig::DiagLogString().contains(u"StoreProject"_s)) << AppConfig::DiagLogString().toStdString();
     EXPECT_FALSE(QFileInfo::exists(VariantPath(1)));
 }
 

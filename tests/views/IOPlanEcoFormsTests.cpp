@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QContextMenuEvent>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using PlanForm = PlanFormFixture;
+
+// A right click as the platform delivers it: the button, then the context menu request.
+void RightClick(QWidget *Widget, QPoint At)
+{
+    QTest::mouseClick(Widget, Qt::RightButton, {}, At);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, At, Widget->mapToGlobal(At));
+    QApplication::sendEvent(Widget, &request);
+}
 
 TEST_F(PlanForm, AnEditEvaluatesTheTopItemOnceAndRefreshesEveryGridWithoutReinitialising)
 {
@@ -346,6 +355,24 @@ TEST_F(PlanForm, MenusFollowTheRowAndTheReadOnlyState)
     for (QAction *action : {form->miRename, form->miInsert, form->miDelete, form->miCopyStr, form->miDelStr,
                             form->miCopyPeriod, form->miDelPeriod})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+}
+
+TEST_F(PlanForm, OpensAtItsFormSizeWithItsMenuOnTheRightButtonAndOnAltF10AtTheGridsClientOrigin)
+{
+    TestPlanForm *form = OpenPlan();
+    Flush();
+    // The client area, inside the frame and title bar.
+    EXPECT_EQ(form->widget()->size(), QSize(524, 340));
+    TQivDrawGrid *grid = form->grItems;
+    RightClick(grid->viewport(),
+                      grid->CellRect(grid->FixedCols(), grid->FixedRows() + 1).center());
+    EXPECT_TRUE(form->PopupMenu->isVisible());
+    form->PopupMenu->close();
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
+    ASSERT_TRUE(form->PopupMenu->isVisible());
+    EXPECT_EQ(form->PopupMenu->pos(), grid->viewport()->mapToGlobal(QPoint(0, 0)));
+    form->PopupMenu->close();
 }
 
 // The commands' shortcuts act by the row under the cursor: the states are

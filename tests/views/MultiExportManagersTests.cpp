@@ -109,7 +109,7 @@ TEST(MultiExportManagers, EveryPageGoesOnASheetOfItsOwnFromTheRowAfterStart)
         ASSERT_EQ(exporter.SheetCount(), 3);
         for (int i = 0; i < 3; ++i) {
             const RecordingSheet *sheet = exporter.SheetAt(i);
-            EXPECT_EQ(sheet->Tab, u"Ресурсы_("_s + tabs[i]);
+            EXPECT_EQ(sheet->Tab, u"Ресурсы_("_s + tabs[i] + u')');
             // From row 1: title lines at 2, 3, 4 and 6, the header at 8, rows from 9.
             EXPECT_EQ(sheet->Text(2, 1), u"Предприятие: ООО Ромашка"_s);
             EXPECT_EQ(sheet->Text(6, 1), u"Таблица: "_s + tabs[i]);

@@ -198,7 +198,7 @@ TEST_F(MultiGridFormTest, ASpreadsheetExportWritesASheetPerPageAndKeepsTheActive
         const auto &shape = TestMultiGridForm::Shapes[page];
         EXPECT_EQ(sheet->Tab, TCustomSheet::NormalizedCaption(
                                   u"%1 (%2)"_s.arg(m_form->XLCaption(), QString::fromUtf8(shape.Tab).trimmed())));
-        EXPECT_TRUE(sheet->Tab.endsWith(u"_("_s + QString::fromUtf8(shape.Tab).trimmed()));
+        EXPECT_TRUE(sheet->Tab.endsWith(u"_("_s + QString::fromUtf8(shape.Tab).trimmed() + u')'));
         EXPECT_TRUE(sheet->Text(2, 1).startsWith(u"Предприятие: "_s));
         EXPECT_TRUE(sheet->Text(3, 1).startsWith(u"Вариант: "_s));
         EXPECT_TRUE(sheet->Text(4, 1).startsWith(u"Денежная единица: "_s));

@@ -125,14 +125,13 @@ TEST_F(VariantViewTest, ADoubleClickOpensTheEditorOnADataCellAndChoosesTheFactor
     EXPECT_FALSE(grid->EditorMode());
 }
 
-TEST_F(VariantViewTest, InputWindowsShowTheirOwnEditorMenuAndTheWindowMenuOnlyOnAltF10)
+TEST_F(VariantViewTest, APlanWindowOpensItsMenuOnTheRightButtonAndItsEditorItsOwnMenu)
 {
     TestSectionForm *form = OpenSection();
     TQivDrawGrid *grid = form->grItems;
 
-    // A right click on the cells opens no menu in an input window.
-    EXPECT_EQ(RightClick(grid->viewport(), Cell(form, 1, 1, 1).center()), nullptr);
-    EXPECT_FALSE(form->PopupMenu->isVisible());
+    // A right click on the cells of a plan window opens the window's menu.
+    EXPECT_EQ(RightClick(grid->viewport(), Cell(form, 1, 1, 1).center()), form->PopupMenu);
 
     // The editor's menu is the window's own: undo, cut, copy, paste, select all.
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Cell(form, 1, 1, 1).center());

@@ -6,8 +6,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,6 +72,21 @@ TEST_F(WindowServicesTest, TextExportDialogStartsInTheRememberedFolder)
     EXPECT_EQ(dialog->defaultSuffix(), u"txt"_s);
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(out).absolutePath());
+}
+
+TEST_F(WindowServicesTest, ADialogNotSizedYetIsCentredAtTheSizeItShowsWith)
+{
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(u"Информация о варианте по факту"_s));
+    layout->addWidget(new QLineEdit);
+    CentreOnScreen(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint shown = dialog.geometry().center();
+    EXPECT_LE((shown - centre).manhattanLength(), 4) << shown.x() << "," << shown.y();
+    dialog.hide();
 }
 
 // Types a file name into the open text export dialog and confirms it.

@@ -355,10 +355,8 @@ void Toggle(bool &Flag)
     manager->EndUpdate();
 }
 
-void ShowNotImplemented()
-{
-    ShowInfo(NotImplementedMenuText());
-}
+// A command this product offers with no work behind it: the click does nothing.
+void DoNothing() {}
 
 QMdiArea *Area()
 {
@@ -640,7 +638,7 @@ const TActionRow kMainRows[] = {
     // ---- directory commands ----
     {"alGuides", "actCustomerInfo", u"&Контрагенты ...", u"Поставщики, покупатели и т.д.", nullptr, 11009, &CustomersCommand, &UpdateCustomerInfo},
     {"alGuides", "actOKEIGuide", u"Единицы измерения ...", u"Справочник единиц измерения", nullptr, 10282, &Call<&TProjectManager::UnitsGuideShown>, nullptr},
-    {"alGuides", "actCreditOrgs", u"&Филиальная сеть банка...", nullptr, nullptr, 39794, &ShowNotImplemented, nullptr},
+    {"alGuides", "actCreditOrgs", u"&Филиальная сеть банка...", nullptr, nullptr, 39794, &DoNothing, nullptr},
     {"alGuides", "actHandBook", nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     {"alGuides", "actDictionaries", nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     // ---- window commands ----

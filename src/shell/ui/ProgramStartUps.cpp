@@ -18,6 +18,7 @@
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
 #include "assets/ui/RatesViews.h"
+#include "exchange/ExcelExporterFactory.h"
 #include "exchange/LinesImpex.h"
 #include "exchange/ui/DocxIntf.h"
 #include "loans/ui/AgreementForms.h"
@@ -50,6 +51,9 @@
 #include "views/WindowServices.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -120,6 +124,14 @@ bool TProgramStartUp::Start()
     else
         AppConfig::InitApplicationData(FOptions.DataFolder);
     StampProgramVersion();
+    // Qt's own dialogs and buttons (file dialogs, standard buttons) speak
+    // Russian through the catalogue Qt ships; without it they stay English.
+    FQtTranslation = std::make_unique<QTranslator>();
+    if (FQtTranslation->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(FQtTranslation.get());
+    else
+        FQtTranslation.reset();
     InitStyleServicesEnabled();
     InstallWindowServices();
     // Windows too wide for one sheet are named to the user after an export.
@@ -193,6 +205,7 @@ int TProgramStartUp::Finish(int ExitCode)
     FForm = nullptr;
     // Every document object is gone with the windows: the document libraries can go.
     RunGuarded([] { FreeExportLibraries(); });
+    RemoveOpenedDirectWorkbooks();
     RemoveExportFrame();
     // Number precision is kept at every end of the program, changed or not.
     DataPrecision().SaveToRegistry();
@@ -202,6 +215,7 @@ int TProgramStartUp::Finish(int ExitCode)
     FMain.reset();
     SetUnitsPickerFactory(nullptr);
     UninstallProgramVersion();
+    FQtTranslation.reset();
     AppConfig::Finalize(ExitCode);
     return ExitCode;
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QTranslator;
 class TMainDataModule;
 class TMainPlanForm;
 class TdmPlanActions;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<TMainDataModule> FMain;
     std::unique_ptr<TdmPlanActions> FPlan;
     TMainPlanForm *FForm = nullptr;
+    std::unique_ptr<QTranslator> FQtTranslation;
     bool FFinished = false;
     bool FStarted = false;
 };

@@ -152,9 +152,11 @@ TVarChoiceDlg::TVarChoiceDlg(QWidget *parent) : QDialog(parent)
     auto *varBox = new QGroupBox(u" Варианты "_s, this);
     auto *varLayout = new QVBoxLayout(varBox);
     VarList = ReportList(varBox, {u"Название"_s, u"Тип"_s, u"Период"_s});
-    VarList->setColumnWidth(0, 308);
-    VarList->setColumnWidth(1, 78);
-    VarList->setColumnWidth(2, 161);
+    // The kind and the period show their whole texts; the name takes the rest.
+    VarList->header()->setStretchLastSection(false);
+    VarList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    VarList->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    VarList->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     VarList->setSortingEnabled(false);
     VarList->header()->setSectionsClickable(true);
     varLayout->addWidget(VarList);

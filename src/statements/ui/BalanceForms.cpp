@@ -31,6 +31,8 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
     : TFinInputForm(AViewLink, AViewType, QStringLiteral("Баланс (форма №1)"))
 {
     SetFamilyNo(104);
+    // "Экспорт в текстовый файл ..." writes the balance as its text form.
+    OnTextExport = [this](TPrimaryForm *) { ExportToTextFile(); };
     auto *buttons = new QHBoxLayout(pnButtons);
     buttons->setContentsMargins(4, 0, 0, 0);
     buttons->setSpacing(0);
@@ -310,7 +312,7 @@ std::unique_ptr<TExportManager> TBalanceForm::CreateExportManager(TKvorObject *A
         return nullptr;
     if (ShowPeriods())
         return TFinInputForm::CreateExportManager(AOwner);
-    const TDateTime date = CurrentDate();
+    const TDateTime date = ShownDate();
     QString name;
     bool takesReportMode = true;
     if (project->GetProjectType() == ptFactMP) {
@@ -338,7 +340,7 @@ std::unique_ptr<TTextExportManager> TBalanceForm::CreateTextExportManager(const 
     TKvorHostObject *project = Project();
     if (!project)
         return nullptr;
-    const TDateTime date = CurrentDate();
+    const TDateTime date = ShownDate();
     const int period = FCurrentPeriod;
     const QString title = QStringLiteral("БУХГАЛТЕРСКИЙ БАЛАНС");
     std::unique_ptr<TTextExportManager> manager;

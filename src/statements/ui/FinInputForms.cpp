@@ -388,6 +388,11 @@ TDateTime TFinInputForm::CurrentDate()
     return InternalGetDates(FCurrentPeriod);
 }
 
+int TFinInputForm::ShownPeriod()
+{
+    return IsFactOrStrategic() ? FCurrentPeriod : 0;
+}
+
 bool TFinInputForm::IsFactOrStrategic()
 {
     TKvorHostObject *project = Project();
@@ -992,6 +997,8 @@ void TFinInputForm::ApplyReadOnly()
     for (QAction *a : {miDelStr, miCopyStr, miCopyPeriod, miDelPeriod})
         if (a)
             a->setEnabled(writable);
+    // A writable statement opens its menu on the right mouse button too.
+    SetAutoPopup(writable);
 }
 
 void TFinInputForm::HideEditModeButtons()
@@ -1060,7 +1067,7 @@ std::unique_ptr<TTextExportManager> TFinInputForm::CreateTextExportManager(const
 {
     std::unique_ptr<TTextExportManager> manager = TIOGridForm::CreateTextExportManager(AFileName);
     if (manager)
-        manager->SetCurrentPeriod(FCurrentPeriod);
+        manager->SetCurrentPeriod(ShownPeriod());
     return manager;
 }
 
@@ -1088,7 +1095,7 @@ std::unique_ptr<TExportManager> TFinInputForm::CreateStatutoryManager(const QStr
                                                                       std::optional<bool> AUserReportMode)
 {
     auto &create = ExportServices().CreateStatementExportManager;
-    return create ? create(AName, AOwner, CurrentDate(), AUserReportMode) : nullptr;
+    return create ? create(AName, AOwner, ShownDate(), AUserReportMode) : nullptr;
 }
 
 std::unique_ptr<TTextExportManager> TFinInputForm::CreateStatutoryTextManager(const QString &AName,
@@ -1098,7 +1105,7 @@ std::unique_ptr<TTextExportManager> TFinInputForm::CreateStatutoryTextManager(co
     std::unique_ptr<TTextExportManager> manager = create ? create(AName, AFileName) : nullptr;
     if (manager) {
         manager->SetProject(Project());
-        manager->SetCurrentPeriod(FCurrentPeriod);
+        manager->SetCurrentPeriod(ShownPeriod());
     }
     return manager;
 }
@@ -1149,8 +1156,13 @@ QString TFinInputForm::ExportCode(TFinLocalInpItem *Line)
         const int position = parent->IndexOf(Line) + 1;
         return QString::asprintf("%.3d.%d", int(parent->XGetCode(FCurrentPeriod)), position);
     }
-    if (Line->GetIdentNo() % 10 == 0 || IsLine(Line, 1, 2095) || IsLine(Line, 104, 2095))
-        return QString::asprintf(" %.3d", int(Line->XGetCode(FCurrentPeriod)));
+    if (Line->GetIdentNo() % 10 == 0 || IsLine(Line, 1, 2095) || IsLine(Line, 104, 2095)) {
+        // A code of five digits reads as the window shows it: 12101 is 1210.1.
+        const qint32 code = Line->XGetCode(FCurrentPeriod);
+        if (code > 10000)
+            return u' ' + Line->CodeText(FCurrentPeriod);
+        return QString::asprintf(" %.3d", int(code));
+    }
     return QString();
 }
 

@@ -111,6 +111,11 @@ public:
     int SubColsCount() const { return FSubColsCount; }
     // The project's date of the current period (the day after its end).
     TDateTime CurrentDate();
+    // The period whose figures the value columns show: the current period in
+    // a fact or strategic variant, period 0 (the opening figures) in a plan.
+    // Exports are dated by it, so a form's date matches its columns.
+    int ShownPeriod();
+    TDateTime ShownDate() { return InternalGetDates(ShownPeriod()); }
     // The project's date of a period index.
     TDateTime PeriodDate(int Index) { return InternalGetDates(Index); }
     // Moves to another period as the navigator does.

@@ -157,6 +157,8 @@ TReportForm::TReportForm(TViewLink *AViewLink, quint16 AViewType)
     : TFinInputForm(AViewLink, AViewType, QStringLiteral("Отчет (форма №2)"))
 {
     SetFamilyNo(105);
+    // "Экспорт в текстовый файл ..." writes the income statement as its text form.
+    OnTextExport = [this](TPrimaryForm *) { ExportToTextFile(); };
     TabSetPanel = new QWidget(ClientArea());
     auto *tabs = new QHBoxLayout(TabSetPanel);
     tabs->setContentsMargins(0, 0, 0, 0);
@@ -496,7 +498,7 @@ std::unique_ptr<TExportManager> TReportForm::CreateExportManager(TKvorObject *AO
         return nullptr;
     if (ShowPeriods())
         return TFinInputForm::CreateExportManager(AOwner);
-    const TDateTime date = CurrentDate();
+    const TDateTime date = ShownDate();
     QString name;
     std::optional<bool> reportMode;
     if (project->GetProjectType() == ptFactMP) {
@@ -521,7 +523,7 @@ std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const Q
     TKvorHostObject *project = Project();
     if (!project)
         return nullptr;
-    const TDateTime date = CurrentDate();
+    const TDateTime date = ShownDate();
     std::unique_ptr<TTextExportManager> manager;
     if (date >= kForms2011) {
         manager = CreateStatutoryTextManager(QStringLiteral("TTextReportExportManager2011"), AFileName);

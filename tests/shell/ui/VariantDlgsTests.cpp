@@ -95,6 +95,12 @@ TEST_F(VariantDlgsTest, ChoiceListsTheEnterprisesVariantsFactFirstAndOpensTheCho
         EXPECT_EQ(Rows(d->VarList), (QStringList{u"а-усно"_s, u"Я-факт"_s, u"б-план"_s}));
         EXPECT_EQ(Rows(d->VarList, 1), (QStringList{u"УСНО"_s, u"Факт"_s, u"План"_s}));
         EXPECT_EQ(d->VarList->topLevelItem(1)->text(2), u"2010 г. - 2012 г."_s);
+        // Every period is read whole.
+        for (int i = 0; i < d->VarList->topLevelItemCount(); ++i) {
+            const QString period = d->VarList->topLevelItem(i)->text(2);
+            EXPECT_GE(d->VarList->columnWidth(2), d->VarList->fontMetrics().horizontalAdvance(period))
+                << period.toStdString();
+        }
         // A click on the first column sorts by the name alone.
         QHeaderView *header = d->VarList->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},

@@ -89,6 +89,40 @@ TEST_F(StatementExportTest, TheBalanceOfThe2011FormsWritesItsOwnTextForm)
               u"Наименование|показателя;Код;На 31|декабря|2011 г.;На 31|декабря|2010 г.;На 31|декабря|2009 г.;"_s);
 }
 
+TEST_F(StatementExportTest, AStatementOfAPlanIsExportedAtThePeriodItsColumnsShow)
+{
+    // Quarters: period 1 ends on 31 March 2012, period 0, the opening figures, on 31 December 2011.
+    OpenVariant({.IsFact = false,
+                 .TimeType = ttQUARTER,
+                 .From = EncodeDate(2012, 4, 1),
+                 .To = EncodeDate(2013, 1, 1),
+                 .ProjectType = ptPlan,
+                 .Families = kStatements});
+    std::vector<TDateTime> dated;
+    m_exports.Services.CreateStatementExportManager = [&](const QString &, TKvorObject *, TDateTime Date,
+                                                          std::optional<bool>) -> std::unique_ptr<TExportManager> {
+        dated.push_back(Date);
+        return nullptr;
+    };
+    TBalanceForm *balance = OpenBalance();
+    ASSERT_NE(balance, nullptr);
+    ASSERT_EQ(ColumnCaptions(balance).value(0), u"На 31 декабря\r2011 г."_s);
+    RecordingTextManager *text = ExportText(balance);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->CurrentPeriod, 0);
+    EXPECT_EQ(text->ExportDate, EncodeDate(2012, 1, 1));
+    EXPECT_EQ(text->Date(), u"на 31 декабря 2011 г."_s);
+    balance->CreateExportManager(nullptr);
+
+    TReportForm *report = OpenReport();
+    ASSERT_NE(report, nullptr);
+    text = ExportText(report);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->CurrentPeriod, 0);
+    report->CreateExportManager(nullptr);
+    EXPECT_EQ(dated, (std::vector<TDateTime>{EncodeDate(2012, 1, 1), EncodeDate(2012, 1, 1)}));
+}
+
 TEST_F(StatementExportTest, TheBalanceBefore2011WritesAssetsAndLiabilitiesAsTwoTables)
 {
     m_world->AddLine({0, 2520, u"Строка", "E", 252});
@@ -160,6 +194,7 @@ TEST_F(StatementExportTest, TheIncomeStatementNamesThePartOfTheYearItCovers)
 TEST_F(StatementExportTest, TheTableOfAPeriodCarriesTheNamesCodesAndValuesOfTheForm)
 {
     m_world->AddLine({0, 1151, u"в том числе здания", "E", 1151});
+    m_world->AddLine({0, 1160, u"в том числе сооружения", "E", 11501});
     OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
     m_variant->Set(104, 0, 1150, 1, 0, 800.0);
     m_variant->Set(104, 0, 1150, 1, 1, 700.0);
@@ -199,6 +234,9 @@ TEST_F(StatementExportTest, TheTableOfAPeriodCarriesTheNamesCodesAndValuesOfTheF
     // Only a line whose identifier is a multiple of ten writes its code.
     ASSERT_NE(row(1151), nullptr);
     EXPECT_EQ(row(1151)->Names(1), QString());
+    // A code of five digits as the window shows it.
+    ASSERT_NE(row(1160), nullptr);
+    EXPECT_EQ(row(1160)->Names(1), u" 1150.1"_s);
 }
 
 } // namespace
