@@ -384,10 +384,13 @@ QString TPrimaryForm::ShortenToWidth(const QString &Text, int Width) const
 
 QString TPrimaryForm::BuildCaption()
 {
+    // The stored captions keep the blanks of the forms' texts; a title bar
+    // shows single blanks and none at the ends.
+    const QString caption = FStoredCaption.simplified();
     TKvorHostObject *project = Project();
     if (isMaximized() || !FViewLink || !project)
-        return FStoredCaption;
-    return FStoredCaption + QStringLiteral(" [") + ShortenToWidth(project->GetPrjName(), 200) + QStringLiteral("]");
+        return caption;
+    return caption + QStringLiteral(" [") + ShortenToWidth(project->GetPrjName(), 200) + QStringLiteral("]");
 }
 
 void TPrimaryForm::SetDefaultViewParams()

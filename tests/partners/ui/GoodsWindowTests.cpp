@@ -107,6 +107,7 @@ TEST_F(GoodsWindowTest, AQuantityTypedInTheGoodsWindowReachesTheSupplierTheStock
     ASSERT_NE(buy, nullptr) << qPrintable(LastMessage());
     EXPECT_EQ(form->StoredCaption(), u"Закупка и реализация товаров"_s);
     EXPECT_EQ(buy->StoredCaption(), u"Планирование приобретения  товаров"_s);
+    EXPECT_TRUE(buy->windowTitle().startsWith(u"Планирование приобретения товаров ["_s)) << qPrintable(buy->windowTitle());
     EXPECT_EQ(form->RootReflector()->GetName(), u"Объем товаров в количественном выражении"_s);
     QString first;
     form->GetFirstColCaption(first);
