@@ -213,8 +213,9 @@ TEST_F(OtherOperWindows, OpeningPayablesAreRepaidByPeriod)
 {
     auto *form = OpenKind<TCrdReturnForm>(VkCrdReturn);
     ASSERT_NE(form, nullptr);
+    // The caption's leading blank stays in the stored caption, not in the title bar.
     EXPECT_TRUE(form->windowTitle().startsWith(
-        u" Погашение кредиторской задолженности, возникшей на начало планирования"_s));
+        u"Погашение кредиторской задолженности, возникшей на начало планирования"_s));
     EXPECT_EQ(form->sbDebts->toolTip(), u"Кредиторы"_s);
     TKvorItem *total = v->Find(kCrdReturnFamilyNo, 48, 0);
     TKvorItem *staff = v->Find(kCrdReturnFamilyNo, 48, 2);

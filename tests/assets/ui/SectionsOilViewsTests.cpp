@@ -110,7 +110,7 @@ TEST_F(OilSectionsWindow, KindsWithSectionsAreShownAndALoneSectionKeepsItsQuanti
     TestViewForm *other = Open(m_manager.get(), 5);
     TOilSectionsForm *form = OpenSections();
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(form->windowTitle().contains(u"Коэффициенты выработанности участков добычи  нефти"_s))
+    EXPECT_TRUE(form->windowTitle().contains(u"Коэффициенты выработанности участков добычи нефти"_s))
         << qPrintable(form->windowTitle());
     std::vector<TKvorItem *> rows;
     for (int k = 0; k < form->ReflexCount(); ++k)
