@@ -148,7 +148,7 @@ TEST_F(LabourWindowTest, AMonthlyWageRoundsHalvesToTheEvenUnit)
     TReflector *r = form->Reflectors(CellOf(form, worker, 1, 2).y() - form->grItems->FixedRows());
     // Stored in ten-thousandths, shown per month of twelve.
     for (auto [stored, shown] : {std::pair{18, 2}, {30, 2}, {42, 4}, {-18, -2}, {31, 3}}) {
-        worker->RunInUpdate([&] { worker->SetCValue(1, Currency::FromRaw(stored)); });
+        worker->RunInUpdate([&, stored = stored] { worker->SetCValue(1, Currency::FromRaw(stored)); });
         Currency value;
         r->GetData(value, 1, 2);
         EXPECT_EQ(value.Raw(), shown) << stored;
