@@ -116,12 +116,13 @@ TEST(AssetQueries, DepreciationOfAProductFollowsTheLinkedRows)
 // group's allocation in proportion to its depreciation.
 TEST(AssetQueries, AGroupWithLinkedChildrenSumsThemBeforeItsOwnLinkedRow)
 {
+    // The links tell these when the variant frees them, so they outlive it.
+    bool freed = false, groupFreed = false;
     AssetVariant v;
     TOldFundsItem *a = v.Old(201, {.Cost = 1000, .Rate = 3});
     TOldFundsItem *b = v.Old(202, {.Cost = 1000, .Rate = 1});
     v.Evaluate();
     ShareProduct product(v.Project->GetFamilies(104), 0.25);
-    bool freed = false, groupFreed = false;
     a->SetInfo(new FixedLinkRow(v.Depreciation->Owner(), 12, &freed), 283, 0, 0);
     v.Buildings->SetInfo(new FixedLinkRow(v.Depreciation->Owner(), 40, &groupFreed), 283, 0, 0);
     // b: 10 of the group's 40 of depreciation, of the group's 40 for the product.

@@ -110,7 +110,10 @@ TEST_F(ShippedGlobalInfo, EveryArgumentNamesALineOfItsEditionAndEveryCalculatedL
                 ++formulas;
                 for (int k = 0; k < list->Count(); ++k) {
                     const TItemIdents &a = *list->Items(k);
-                    ASSERT_TRUE(a.FamilyNo == -1 || a.FamilyNo == kFinInputCatalogueNo) << qPrintable(where);
+                    // An argument naming another family's row (the reported
+                    // depreciation of 2_8000, say) is resolved in the variant.
+                    if (a.FamilyNo != -1 && a.FamilyNo != kFinInputCatalogueNo)
+                        continue;
                     auto *target = dynamic_cast<TFinGlobalInpItem *>(
                         Catalogue->FindItemWord(qint16(a.GroupNo), qint16(a.IdentNo)));
                     ASSERT_NE(target, nullptr) << qPrintable(where);

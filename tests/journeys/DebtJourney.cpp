@@ -100,7 +100,7 @@ TEST_F(DebtJourney, TheDebtorsAndCreditorsOfANewPlanTakeTheOpeningDebtsOfTheirPa
     ASSERT_NE(creditors, nullptr) << WindowTitles().join(u'|').toStdString();
     EXPECT_EQ(creditors->RootSt(), suppliers);
     EXPECT_EQ(creditors->windowTitle().section(u" ["_s, 0, 0),
-              u"Погашение кредиторской задолженности перед поставщиками  за сырье и материалы"_s);
+              u"Погашение кредиторской задолженности перед поставщиками за сырье и материалы"_s);
     TPartnerDebtItem *supplier = OnlyPartner(suppliers);
     ASSERT_NE(supplier, nullptr);
     EXPECT_NE(p->SearchObject(80, 18000, supplier->GetIdentNo()), nullptr);
