@@ -108,6 +108,33 @@ Currency TaxRateOf(bool PerUnit, Currency S, Currency N)
     return Currency::FromLongDouble(S.ToLongDouble() * (PerUnit ? 1.0L : kAdValorem) / N.ToLongDouble());
 }
 
+// Runs a tax row's bound rule over the periods, then hands each period's
+// amount to the row's payment terms and evaluates them; a row without payment
+// terms gives each amount to Unpaid instead. The row's modified flag is
+// cleared however the rule ends.
+template <class TaxRow, class WithoutPayment>
+void EvaluateTaxRow(TaxRow *Self, TKvorItem *Payment, int FromIndex, int ToIndex, WithoutPayment Unpaid)
+{
+    const int from = FromIndex == 0 ? 1 : FromIndex;
+    const int to = std::min(ToIndex, Self->GetRange());
+    struct ClearModified {
+        TKvorItem *Row;
+        ~ClearModified() { Row->SetModified(false); }
+    } clear{Self};
+    Self->RunInUpdate([&] {
+        if (Self->OnEvaluate())
+            Self->OnEvaluate()(Self, from, ToIndex);
+        for (int t = from; t <= to; ++t) {
+            if (Payment)
+                Payment->SetData(Self->GetSValue(t), t, 0);
+            else
+                Unpaid(t, Self->GetSValue(t));
+        }
+        if (Payment)
+            Payment->Evaluate(from, ToIndex);
+    });
+}
+
 } // namespace
 
 // ---- payment rows -----------------------------------------------------------------------------------
@@ -377,20 +404,7 @@ void TTaxesItem::Evaluate(int FromIndex, int ToIndex)
     // rules stay unrun: the payment terms compute what is paid.
     if (ToIndex == 0)
         return;
-    const int from = FromIndex == 0 ? 1 : FromIndex;
-    struct ClearModified {
-        TKvorItem *Row;
-        ~ClearModified() { Row->SetModified(false); }
-    } clear{this};
-    RunInUpdate([&] {
-        if (OnEvaluate())
-            OnEvaluate()(this, from, ToIndex);
-        if (!FPaymentItem)
-            return;
-        for (int t = from; t <= std::min(ToIndex, GetRange()); ++t)
-            FPaymentItem->SetData(GetSValue(t), t, 0);
-        FPaymentItem->Evaluate(from, ToIndex);
-    });
+    EvaluateTaxRow(this, FPaymentItem, FromIndex, ToIndex, [](int, Currency) {});
 }
 
 bool TTaxesItem::GetCanEdit(int I, int J)
@@ -631,23 +645,8 @@ void TExpensesTaxItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 
 void TExpensesTaxItem::Evaluate(int FromIndex, int ToIndex)
 {
-    const int from = FromIndex == 0 ? 1 : FromIndex;
-    struct ClearModified {
-        TKvorItem *Row;
-        ~ClearModified() { Row->SetModified(false); }
-    } clear{this};
-    RunInUpdate([&] {
-        if (OnEvaluate())
-            OnEvaluate()(this, from, ToIndex);
-        for (int t = from; t <= ToIndex; ++t) {
-            if (FPaymentItem)
-                FPaymentItem->SetData(GetSValue(t), t, 0);
-            else
-                StoreMatrixValue(t, tfPaid, GetSValue(t));
-        }
-        if (FPaymentItem)
-            FPaymentItem->Evaluate(from, ToIndex);
-    });
+    EvaluateTaxRow(this, FPaymentItem, FromIndex, ToIndex,
+                   [this](int t, Currency S) { StoreMatrixValue(t, tfPaid, S); });
 }
 
 void TExpensesTaxItem::SetDeleted(bool Value)
