@@ -120,8 +120,12 @@ inline void AddExpenseRows(TProject *Variant, int Count)
 }
 
 // Count material rows (ident 2000 on) in a raw materials group under the
-// material costs (2, 91), each with a price and a norm per unit of every
-// product. Nothing is added when the template has no material costs row.
+// material costs (2, 91), each bought from its default supplier at a price
+// every period and consumed by a norm per unit of every product: each row
+// has its own way of charging costs, per unit of product, as the insert
+// dialog makes it when the group's way is not taken, so that its norm links
+// to every product are made when it is put into the plan. Nothing is added
+// when the template has no material costs row.
 inline void AddMaterialRows(TProject *Variant, int Count)
 {
     auto *costs = Variant->GetFamilies(21);
@@ -153,7 +157,7 @@ inline void AddMaterialRows(TProject *Variant, int Count)
         record.ItemGroupNo = 2;
         record.ItemIdentNo = qint16(2000 + k);
         record.ItemName = QStringLiteral("Материал %1").arg(k + 1);
-        record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES};
+        record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
         record.ItemInTotal = meFORUNIT;
         record.ItemParentGroupNo = 2;
         record.ItemParentIdentNo = group->GetIdentNo();
@@ -161,6 +165,11 @@ inline void AddMaterialRows(TProject *Variant, int Count)
         row->SetParent(group);
         row->Init(nullptr);
         FillNorms(row, 1.5 + k % 5, range);
+        if (TKvorItem *supplier = row->SupplierCount() > 0 ? row->Supplier(0) : nullptr)
+            for (int t = 1; t <= range; ++t) {
+                supplier->SetData(Currency::FromInt(60000), t, 5);
+                supplier->SetData(Currency::FromInt(20 + k % 9), t, 8);
+            }
     }
 }
 
