@@ -3,8 +3,9 @@
 // production template, as the window benchmarks use it: products with their
 // quantities and prices, variable expense rows and material rows with a norm
 // for every product, fixed assets bought and put into service, and loans
-// with their schedules; the evaluations the window benchmarks set an edit
-// beside; and typing into a grid as a user does.
+// with their schedules; and the evaluations the benchmarks set an edit
+// beside. Typing into the plan's windows is in PlanTyping.h, so that a
+// benchmark of the model alone needs no widgets.
 
 #include "common/AssetBuilders.h"
 
@@ -19,18 +20,12 @@
 #include "economics/ProductSlaveItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/VarExpenses.h"
-#include "economics/ui/PlanProductViews.h"
 #include "loans/LoanItems.h"
 #include "partners/CustomerItems.h"
 #include "loans/LoansFamily.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "views/QivDrawGrid.h"
-
-#include <QCoreApplication>
-#include <QTest>
-#include <QWidget>
 
 #include <algorithm>
 #include <functional>
@@ -234,22 +229,6 @@ inline void AddLoans(TProject *Variant, int Count)
     }
 }
 
-// Types Text into the cell (Row, Col) of Grid as a user does, Enter
-// included, and lets the posted events run.
-inline void TypeInto(QWidget *Form, TQivDrawGrid *Grid, int Row, int Col, const QString &Text)
-{
-    Grid->SetRow(Row);
-    Grid->SetCol(Col);
-    Grid->setFocus(Qt::OtherFocusReason);
-    for (QChar ch : Text) {
-        QWidget *focus = Form->focusWidget();
-        QTest::keyClick(focus ? focus : Grid, ch.toLatin1());
-    }
-    QWidget *focus = Form->focusWidget();
-    QTest::keyClick(focus ? focus : Grid, Qt::Key_Return);
-    QCoreApplication::sendPostedEvents();
-}
-
 // Evaluates every family of Variant once, as opening it does.
 inline void EvaluateVariant(TProject *Variant)
 {
@@ -261,21 +240,5 @@ inline void EvaluateVariant(TProject *Variant)
 // Every family of Variant over every period, as a recalculation of the whole
 // variant runs them.
 inline void RecalcEverything(TProject *Variant) { Variant->RecalcProject(-1, 0, Variant->GetRange()); }
-
-// Types Text into the produced quantity of Product in period P of the
-// production window Form as a user does, Enter included.
-inline void TypeQuantity(TPlanProductForm *Form, TPlanProductItem *Product, int P, const QString &Text)
-{
-    TQivDrawGrid *grid = Form->grItems;
-    int row = -1;
-    for (int k = 0; k < Form->ReflexCount(); ++k)
-        if (Form->Reflectors(k)->Item() == Product)
-            row = grid->FixedRows() + k;
-    for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
-        if (Form->GetDateIndex(col) == P && Form->GetSubColumn(col) == 0) {
-            TypeInto(Form, grid, row, col, Text);
-            return;
-        }
-}
 
 } // namespace PlanBuilders

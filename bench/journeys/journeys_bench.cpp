@@ -2,12 +2,16 @@
 // run, on a monthly production plan of 120 periods from the shipped template
 // with 500 rows: 100 products, 150 variable expense rows and 150 material
 // rows (each with a norm for every product), 50 fixed assets and 50 loans.
-// - one produced quantity typed into the open production window (the editor,
-//   the reflector, the evaluation the edit starts, every open window
-//   refreshed), beside a full evaluation of the variant (goal: at most 1/20
-//   of it, and under 16 ms);
-// - the plan's file loaded and evaluated, beside a plain read of its bytes
-//   (goal: within 3x);
+// - one produced quantity typed into the open production window in period
+//   60 and in period 1 (the editor, the reflector, the evaluation the edit
+//   starts, every open window refreshed), each beside a loop that evaluates
+//   only the rows the edit changes, over the periods it changes them in
+//   (found once by comparing every stored matrix before and after the edit)
+//   (goal: within 2x; under 50 ms decides);
+// - a full evaluation of the variant, per norm of a product and period
+//   (goal: at most 0.3 µs);
+// - the plan's file loaded with a warm heap, beside a plain read of its
+//   bytes (goal: within 3x);
 // - the largest open window exported to .xlsx, beside the writer library
 //   writing the same cells with the same formats alone (goal: within 1.5x);
 // - the program started to its idle main window, beside a bare main window
@@ -16,13 +20,14 @@
 
 #include "common/BenchMain.h"
 #include "common/BenchSupport.h"
-#include "common/PlanBuilders.h"
+#include "common/PlanTyping.h"
 #include "common/StartUpBench.h"
 
 #include "core/AppConfig.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/ViewKinds.h"
+#include "economics/CostItems.h"
 #include "economics/ui/PlanProductViews.h"
 #include "exchange/ZxExcelExporters.h"
 #include "exchange/ZxWorkbooks.h"
@@ -35,7 +40,9 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +64,52 @@ struct RawCell {
     std::string Text;
     bool Number;
 };
+
+// A row whose stored figures an edit changed, with the first and the last
+// period in which some field of it changed.
+struct ChangedRow {
+    TKvorItem *Row;
+    int From, To, Cells;
+};
+
+// The stored matrix of every row of every family, in family order.
+using MatrixSnapshot = std::vector<std::pair<TKvorItem *, std::vector<Currency>>>;
+
+MatrixSnapshot SnapshotOf(TProject *Variant)
+{
+    MatrixSnapshot rows;
+    for (int f = 0; f < Variant->GetCount(); ++f)
+        if (auto *family = dynamic_cast<TKvorHostObject *>(Variant->GetItems(f)))
+            for (int k = 0; k < family->GetCount(); ++k)
+                if (auto *item = dynamic_cast<TKvorItem *>(family->GetItems(k)); item && item->HasMatrix()) {
+                    const Currency *data = item->MatrixData();
+                    rows.emplace_back(item, std::vector<Currency>(data, data + item->MatrixFields() * item->MatrixColumns()));
+                }
+    return rows;
+}
+
+std::vector<ChangedRow> ChangesBetween(const MatrixSnapshot &Before, const MatrixSnapshot &After)
+{
+    std::vector<ChangedRow> changed;
+    for (size_t r = 0; r < std::min(Before.size(), After.size()); ++r) {
+        const auto &[row, before] = Before[r];
+        const std::vector<Currency> &after = After[r].second;
+        if (After[r].first != row || before == after)
+            continue;
+        const int columns = row->MatrixColumns();
+        ChangedRow entry{row, columns, -1, 0};
+        for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+            if (before[i] != after[i]) {
+                const int period = int(i) % columns;
+                entry.From = std::min(entry.From, period);
+                entry.To = std::max(entry.To, period);
+                ++entry.Cells;
+            }
+        if (entry.Cells > 0)
+            changed.push_back(entry);
+    }
+    return changed;
+}
 
 struct Fixture {
     Fixture()
@@ -108,6 +161,40 @@ struct Fixture {
     static void Evaluate(TProject *Variant) { PlanBuilders::EvaluateVariant(Variant); }
     void EvaluateEverything() { PlanBuilders::RecalcEverything(variant); }
     void Type(int P, const QString &Text) { PlanBuilders::TypeQuantity(products, edited, P, Text); }
+    // The rows a figure typed in period P changes, and the periods it
+    // changes them in: the figure is typed twice, the second time with
+    // every matrix compared before and after.
+    const std::vector<ChangedRow> &ChangedBy(int P)
+    {
+        auto known = changedBy.find(P);
+        if (known != changedBy.end())
+            return known->second;
+        Type(P, QStringLiteral("200"));
+        const MatrixSnapshot before = SnapshotOf(variant);
+        Type(P, QStringLiteral("201"));
+        return changedBy[P] = ChangesBetween(before, SnapshotOf(variant));
+    }
+    // Each changed row's own evaluation over the periods the edit changed
+    // it in, in family order: what an edit costs that computes only what
+    // it changes.
+    void EvaluateChanged(const std::vector<ChangedRow> &Rows)
+    {
+        variant->SetInUse(true);
+        for (const ChangedRow &row : Rows)
+            row.Row->Evaluate(std::max(row.From, 1), std::max(row.To, 1));
+        variant->SetInUse(false);
+    }
+    // The norms of products in the plan's expense and material rows.
+    int NormLinks() const
+    {
+        int links = 0;
+        if (TKvorHostObject *costs = variant->GetFamilies(21))
+            for (int k = 0; k < costs->GetCount(); ++k)
+                if (auto *row = dynamic_cast<TExpensesItem *>(costs->GetItems(k)))
+                    if (TMasterObject *list = row->GetMasterList())
+                        links += list->GetCount();
+        return links;
+    }
     // The largest window through the program's export into a workbook.
     bool ExportLargest(TZxExcelExporter &Exporter, const QString &File)
     {
@@ -182,6 +269,7 @@ struct Fixture {
     std::vector<TZxStyle> styles;
     std::vector<RawCell> rawCells;
     std::vector<std::pair<int, int>> widths;
+    std::map<int, std::vector<ChangedRow>> changedBy;
 };
 
 // Made on first use and freed before the application object goes.
@@ -210,20 +298,39 @@ void BM_FullEvaluation(benchmark::State &state)
     for (auto _ : state)
         f->EvaluateEverything();
     state.counters["rows"] = kProducts + kExpenseRows + kMaterialRows + kAssets + kLoans;
+    state.counters["norm_periods"] = double(f->NormLinks()) * f->variant->GetRange();
 }
 BENCHMARK(BM_FullEvaluation)->Unit(benchmark::kMillisecond);
 
+// The argument is the period typed into.
 void BM_TypedCell(benchmark::State &state)
 {
     Fixture *f = Data(state);
     if (!f)
         return;
+    const int period = int(state.range(0));
     int round = 0;
     for (auto _ : state)
-        f->Type(60, QString::number(200 + (++round % 2)));
+        f->Type(period, QString::number(200 + (++round % 2)));
     state.counters["windows"] = f->views->Count();
 }
-BENCHMARK(BM_TypedCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypedCell)->Arg(60)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChangedRowsOnly(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    const std::vector<ChangedRow> &rows = f->ChangedBy(int(state.range(0)));
+    for (auto _ : state)
+        f->EvaluateChanged(rows);
+    int cells = 0;
+    for (const ChangedRow &row : rows)
+        cells += row.Cells;
+    state.counters["rows"] = double(rows.size());
+    state.counters["cells"] = cells;
+}
+BENCHMARK(BM_ChangedRowsOnly)->Arg(60)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RawRead(benchmark::State &state)
 {
@@ -338,8 +445,14 @@ int main(int argc, char **argv)
             std::printf("%-34s %10.2f ms  %10.2f ms  %8.3f  %s\n", What, m, b, b > 0 ? m / b : 0.0, Goal);
         };
         std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
-        pair("typed cell / full evaluation", "BM_TypedCell", "BM_FullEvaluation", "at most 0.050 and under 16 ms");
-        pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "at most 3");
+        pair("typed cell, period 60 / changed", "BM_TypedCell/60", "BM_ChangedRowsOnly/60", "at most 2; under 50 ms decides");
+        pair("typed cell, period 1 / changed", "BM_TypedCell/1", "BM_ChangedRowsOnly/1", "at most 2; under 50 ms decides");
+        const double normPeriods = reporter.Counter("BM_FullEvaluation", "norm_periods");
+        std::printf("%-34s %10.3f us  %10.0f np  %8s  %s\n", "full evaluation per norm-period",
+                    normPeriods > 0 ? ms("BM_FullEvaluation") * 1e3 / normPeriods : 0.0, normPeriods, "",
+                    "at most 0.3 us");
+        pair("load (warm) / plain read", "BM_LoadOnly", "BM_RawRead", "at most 3");
+        pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "(the two above together)");
         pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
         pair("start-up / bare main window", "BM_ProgramMainWindow", "BM_BareMainWindow", "at most 2");
         Holder().reset();

@@ -8,7 +8,7 @@
 
 #include "common/BenchMain.h"
 #include "common/BenchSupport.h"
-#include "common/PlanBuilders.h"
+#include "common/PlanTyping.h"
 #include "core/AppConfig.h"
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
