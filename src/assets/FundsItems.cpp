@@ -309,6 +309,9 @@ void TCustomFundsItem::GetData(Currency &AData, int I, int J)
     case 26: AData = period ? GetECXNRestoreValue(I) : Currency(); return;
     case 60:
     case 99: AData = period ? GetIValue(I) : Currency(); return;
+    // The changes since the start of planning, which the forecast balance reads.
+    case kResidualChangeKind: AData = period ? RestCostValue(I) - RestCostValue(0) : Currency(); return;
+    case kOriginalCostChangeKind: AData = period ? GetOrginalCostValue(I) - GetOrginalCostValue(0) : Currency(); return;
     default: return;
     }
 }

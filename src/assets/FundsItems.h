@@ -32,6 +32,11 @@ inline constexpr quint32 kFundsFixedAsset = 0x40000;
 inline constexpr quint32 kFundsDepreciable = 0x80000;
 inline constexpr quint32 kFundsAmountEntered = 0x20000000;
 
+// Data kinds of a row: its residual value and its original cost less those
+// at the start of planning (0 in period 0).
+inline constexpr int kResidualChangeKind = 40;
+inline constexpr int kOriginalCostChangeKind = 41;
+
 class TCustomInvestItem;
 
 class TCustomFundsItem : public TDescItem

@@ -840,6 +840,15 @@ Currency TFinLocalInpItem::InputFormula(int aStart, int aEnd, const TArgDefList 
 
 Currency TFinLocalInpItem::GetPeriodData(int Idx, int S, int E, void *Sender)
 {
+    // Data kind 3 is the line's value at the start of the variant (period 0,
+    // column 0) whatever the period asked: a plan carries its source balance
+    // from there into its plan periods.
+    if (Idx == kOpeningBalanceKind) {
+        if (E < 0 || E > GetRange())
+            return Currency();
+        const Currency r = GetFinData(0, 0);
+        return XGetFlags(0).Contains(ffNotMoney) ? r : r / GetDenominationFactor(0);
+    }
     int column = Idx;
     if (Idx == -1) {
         if (S == -1234) {

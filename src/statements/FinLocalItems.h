@@ -134,6 +134,10 @@ private:
     bool FEvaluating = false;
 };
 
+// The data kind under which an input line answers its value at the start of
+// the variant (period 0, column 0) in any period.
+inline constexpr int kOpeningBalanceKind = 3;
+
 // A line of the input statements.
 class TFinLocalInpItem : public TFinLocalBaseItem
 {

@@ -74,6 +74,38 @@ bool TFinLocalBalanceFactFamily::ZeroGainValue(int Idx, int Column)
     return GetIsFact() && TFinLocalOutFamily::ZeroGainValue(Idx, Column);
 }
 
+void TFinLocalBalanceFactFamily::Parse()
+{
+    TFinLocalOutFamily::Parse();
+    FSources = TFamilyNumbers();
+    if (!GetIsPlan())
+        return;
+    for (int k = 0; k < GetCount(); ++k) {
+        auto *line = dynamic_cast<TFinLocalBaseItem *>(GetItems(k));
+        const TArgDefList *seen = nullptr;
+        for (int p = 0; line && p <= GetRange(); ++p) {
+            const TArgDefList *list = line->XGetImportList(p);
+            if (!list || list == seen)
+                continue;
+            seen = list;
+            for (const TArgDef &arg : *list)
+                if (auto *item = dynamic_cast<TKvorItem *>(arg.IsFixedValue ? nullptr : arg.Item))
+                    if (auto *family = dynamic_cast<TFamily *>(item->GetFamily());
+                        family && family != this && family->GetIdentNo() >= 0 && family->GetIdentNo() <= 255)
+                        FSources.Include(quint8(family->GetIdentNo()));
+        }
+    }
+}
+
+void TFinLocalBalanceFactFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    if (GetIsPlan() && (GetModified() || GetInUse()))
+        for (int k = 0; k < GetCount(); ++k)
+            if (auto *line = dynamic_cast<TFinLocalBaseItem *>(GetItems(k)))
+                line->SetModified(true);
+    TFinLocalOutFamily::Evaluate(FromIndex, ToIndex);
+}
+
 TFinLocalReportFactFamily::TFinLocalReportFactFamily(TKvorHostObject *AOwner) : TFinLocalOutFamily(AOwner)
 {
     FIdentNo = 109;

@@ -42,6 +42,15 @@ public:
     // from its reported statements, also for the lines of these families.
     bool ZeroBalanceValue(int Idx, int Column) override;
     bool ZeroGainValue(int Idx, int Column) override;
+    // In a plan the lines read rows of the plan's sections: the family
+    // watches the sections its lines read, and a change of one of them
+    // evaluates every line afresh from the first changed period.
+    void Parse() override;
+    TFamilyNumbers GetWatchedFamilies() override { return FSources; }
+    void Evaluate(int FromIndex, int ToIndex) override;
+
+private:
+    TFamilyNumbers FSources;
 };
 
 class TFinLocalReportFactFamily : public TFinLocalOutFamily

@@ -1,0 +1,251 @@
+// The forecast balance of plans made from the shipped templates: each line
+// of every plan period starts from the opening balance and moves with the
+// plan's own sections (other income and expenses, the profit tax, the use of
+// profit, loans, fixed assets), the assets total equals the liabilities total
+// to the cent in every plan period of every kind of plan, and a plan without
+// an opening balance shows its forecast from zero.
+#include "ShippedTemplateFixtures.h"
+
+#include "assets/FundsFamily.h"
+#include "assets/FundsItems.h"
+#include "assets/LoanServFamily.h"
+#include "loans/LoanItems.h"
+#include "loans/LoansFamily.h"
+#include "statements/FinOutItems.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency Money(double V)
+{
+    return Currency::FromDouble(V);
+}
+
+TKvorItem *Row(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
+{
+    return dynamic_cast<TKvorItem *>(V->SearchObject(Family, Group, Ident));
+}
+
+// The value of a line of the forecast balance at a period.
+Currency Forecast(TProject *V, qint16 Ident, int Period)
+{
+    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
+    if (!line)
+        return Currency::FromRaw(-1);
+    return line->GetPeriodData(0, Period - 1, Period, nullptr);
+}
+
+struct Opening {
+    qint16 Ident;
+    double Value;
+};
+
+// A balanced opening balance: assets 8 000, liabilities 8 000.
+const Opening kOpening[] = {{1220, 5000}, {2100, 1500}, {2390, 800}, {2600, 700}, {4100, 3000},
+                            {4700, 2000}, {5100, 1000}, {6100, 500}, {6200, 1500}};
+
+void TypeOpening(TProject *V)
+{
+    for (const Opening &o : kOpening) {
+        TFinLocalInpItem *line = InputLine(V, 104, 0, o.Ident);
+        ASSERT_NE(line, nullptr) << o.Ident;
+        line->SetFinData(0, 0, Money(o.Value));
+        line->SetModify();
+    }
+}
+
+void Evaluate(TProject *V)
+{
+    V->SetInUse(true);
+    V->EvaluateAll();
+    V->SetInUse(false);
+}
+
+// Every plan period: the assets total equals the liabilities total, and each
+// total is the sum of its section lines.
+void ExpectIdentity(TProject *V, const char *When)
+{
+    for (int i = 0; i <= V->GetRange(); ++i) {
+        EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 7000, i)) << When << ", period " << i;
+        EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 1900, i) + Forecast(V, 2800, i)) << When << ", period " << i;
+        EXPECT_EQ(Forecast(V, 7000, i), Forecast(V, 4870, i) + Forecast(V, 5900, i) + Forecast(V, 6800, i))
+            << When << ", period " << i;
+    }
+}
+
+class ForecastOfEveryPlan : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
+{
+};
+
+} // namespace
+
+// A quarterly plan from January 2012 (periods 1 to 4 are the quarters of
+// 2012, period 5 opens 2013) with other income and expenses, a profit tax of
+// 20 % and a use of profit: the cash, the reserve capital and the retained
+// earnings of each period follow by hand; the other lines keep their opening.
+TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    TKvorItem *rent = Row(v, 22, 16, 4), *bank = Row(v, 22, 32, 19), *tax = Row(v, 23, 64, 1);
+    TKvorItem *dividends = Row(v, 34, 96, 21), *reserve = Row(v, 34, 96, 22), *other = Row(v, 34, 96, 33);
+    ASSERT_TRUE(rent && bank && tax && dividends && reserve && other);
+    const double rentTyped[] = {0, 1000, 300, 0, 1000, 400};
+    const double bankTyped[] = {0, 0, 500, 200, 0, 0};
+    for (int i = 1; i <= 5; ++i) {
+        rent->SetSValue(i, Money(rentTyped[i]));
+        bank->SetSValue(i, Money(bankTyped[i]));
+        tax->SetData(Currency::FromRaw(2000), i, 95); // 20 %
+    }
+    dividends->SetSValue(2, Money(40));
+    reserve->SetSValue(4, Money(100));
+    other->SetSValue(5, Money(10));
+    Evaluate(v);
+
+    const auto expect = [&](TProject *V, const char *When) {
+        // Profit before tax 1000, -200, -200, 1000, 400; the tax of 2012 is
+        // 20 % of its profit so far: 200 in the first quarter, 0.2 x 1600 -
+        // 200 = 120 in the fourth; 2013 starts afresh.
+        const double tax[] = {0, 200, 0, 0, 0.2 * (1000 - 200 - 200 + 1000) - 200, 0.2 * 400};
+        const double net[] = {0, 1000 - 200, -200, -200, 1000 - 120, 400 - 80};
+        const double use[] = {0, 0, 40, 0, 100, 10};
+        const double paidOut[] = {0, 0, 40, 0, 0, 10}; // the reserve stays in the enterprise
+        double cash = 700, retained = 2000, reserveCapital = 0;
+        for (int i = 1; i <= 5; ++i) {
+            cash += rentTyped[i] - bankTyped[i] - tax[i] - paidOut[i];
+            retained += net[i] - use[i];
+            reserveCapital += i == 4 ? 100 : 0;
+            SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
+            EXPECT_EQ(Forecast(V, 2600, i), Money(cash));
+            EXPECT_EQ(Forecast(V, 4300, i), Money(reserveCapital));
+            EXPECT_EQ(Forecast(V, 4700, i), Money(retained));
+            EXPECT_EQ(Forecast(V, 4650, i), Money(2000));
+            EXPECT_EQ(Forecast(V, 1220, i), Money(5000));
+            EXPECT_EQ(Forecast(V, 2100, i), Money(1500));
+            EXPECT_EQ(Forecast(V, 2390, i), Money(800));
+            EXPECT_EQ(Forecast(V, 4100, i), Money(3000));
+            EXPECT_EQ(Forecast(V, 5100, i), Money(1000));
+            EXPECT_EQ(Forecast(V, 6100, i), Money(500));
+            EXPECT_EQ(Forecast(V, 6200, i), Money(1500));
+            EXPECT_EQ(Forecast(V, 2960, i), Money(5000 + 1500 + 800 + cash));
+            EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + reserveCapital + retained + 1000 + 500 + 1500));
+        }
+        // Period 0 shows the opening balance.
+        EXPECT_EQ(Forecast(V, 2600, 0), Money(700)) << When;
+        EXPECT_EQ(Forecast(V, 2960, 0), Money(8000)) << When;
+        EXPECT_EQ(Forecast(V, 7000, 0), Money(8000)) << When;
+    };
+    expect(v, "evaluated");
+    ExpectIdentity(v, "evaluated");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    expect(reopened.get(), "reopened");
+
+    // An edit of the other expenses reaches the cash and the retained
+    // earnings of the periods after it, as a whole recalculation would.
+    bank->SetSValue(1, Money(400));
+    v->RecalcProject(22, 1, v->GetRange());
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 - 400 - 0.2 * 600));
+    EXPECT_EQ(Forecast(v, 4700, 1), Money(2000 + 600 - 0.2 * 600));
+    ExpectIdentity(v, "after an edit");
+}
+
+// A loan received and repaid in two parts with its interest, and an existing
+// fixed asset depreciated in the costs: the identity holds in every period.
+TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    auto *loans = dynamic_cast<TLoansFamily *>(v->GetFamilies(kLoansFamilyNo));
+    ASSERT_NE(loans, nullptr);
+    auto *loan = new TLoanItem(loans);
+    TLoanItemCreateStruct record;
+    KvorInitLoanItemCreateStruct(&record);
+    record.ItemGroupNo = loNewCredit;
+    record.ItemIdentNo = 1;
+    record.ItemName = u"Кредит на оборудование"_s;
+    record.ItemBeginDate = v->GetDate(1);
+    record.ItemEndDate = v->GetDate(4);
+    record.ItemStartPayDate = v->GetDate(1);
+    record.ItemScaleValue = 1000;
+    record.ItemScaleID = kRoubleCurrencyCode;
+    record.ItemPercentage = 16;
+    loan->CreateParam(&record);
+    loan->Init(nullptr);
+    loan->SetCreditObtain(1, Money(1000));
+    loan->SetCreditReturn(3, Money(400));
+    loan->SetCreditReturn(4, Money(600));
+
+    auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
+    ASSERT_NE(funds, nullptr);
+    auto *machine = new TOldFundsItem(funds);
+    TFundsItemCreateStruct asset;
+    KvorInitFundsItemCreateStruct(&asset);
+    asset.ItemGroupNo = 8192;
+    asset.ItemIdentNo = 101;
+    asset.ItemName = u"Станок"_s;
+    asset.ItemParentGroupNo = 8192;
+    asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+    asset.ItemOrder = 101;
+    machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+    v->ParseFamilies();
+    machine->SetOrginalCostValue(0, Money(6000));
+    machine->SetWValue(0, Money(1000));
+    for (int i = 1; i <= v->GetRange(); ++i)
+        machine->SetData(Money(10), i, 2); // 10 % a year
+    Row(v, 22, 16, 4)->SetSValue(2, Money(700));
+    Row(v, 23, 64, 1)->SetData(Currency::FromRaw(2000), 2, 95);
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    auto *servicing = dynamic_cast<TSubLoansFamily *>(v->GetFamilies(kLoanServicingFamilyNo));
+    ASSERT_NE(servicing, nullptr);
+    EXPECT_EQ(servicing->Value(8, 1), Money(1000));
+    // The short-term loans: the opening 500 plus the 1 000 received less what
+    // the schedule repaid so far; the fixed assets: the opening 5 000 less
+    // the depreciation so far, down to nothing.
+    Currency repaid, depreciated;
+    for (int i = 1; i <= v->GetRange(); ++i) {
+        repaid += servicing->Value(15, i);
+        depreciated += machine->GetDepreciationValue(i);
+        EXPECT_EQ(Forecast(v, 6100, i), Money(1500) - repaid) << i;
+        EXPECT_EQ(Forecast(v, 1220, i), Money(5000) - depreciated) << i;
+    }
+    EXPECT_EQ(repaid, Money(1000));
+    EXPECT_EQ(depreciated, Money(5000));
+    EXPECT_EQ(Forecast(v, 1220, v->GetRange()), Money(0));
+    ExpectIdentity(v, "a loan and a fixed asset");
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
+
+// A plan without an opening balance shows its forecast from zero; a line
+// whose source section is absent in a kind of plan reads 0.
+TEST_F(ShippedTemplates, APlanWithoutAnOpeningBalanceShowsItsForecastFromZero)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr);
+    Row(v, 22, 16, 4)->SetSValue(1, Money(500));
+    Row(v, 23, 64, 1)->SetData(Currency(), 1, 95);
+    EXPECT_NO_THROW(Evaluate(v));
+    EXPECT_EQ(Forecast(v, 2960, 0), Money(0));
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(500));
+    EXPECT_EQ(Forecast(v, 4700, 1), Money(500));
+    EXPECT_EQ(Forecast(v, 1220, 1), Money(0));
+    ExpectIdentity(v, "no opening balance");
+    EXPECT_EQ(Messages.Count(), 0);
+}
+
