@@ -1,5 +1,7 @@
 #include "exchange/ZxExcelExporters.h"
 
+#include <QRegularExpression>
+
 #include "core/Editions.h"
 #include "core/MessageService.h"
 
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QVarLengthArray>
 
@@ -864,6 +867,93 @@ void TZxSheet::SetPrintTitleCols(int First, int Last)
     m_ws->RepeatCols = Last < First ? TZxRepeat{} : TZxRepeat{First - 1, Last - 1, true};
 }
 
+int TZxSheet::CellTextHeight(const TZxCellData &Cell, int Width) const
+{
+    const TZxStyle &style = m_book->Style(Cell.Style);
+    // A line takes the font's size in pixels and a fifth more.
+    const int size = style.FontSize > 0 ? style.FontSize : 10;
+    const int lineHeight = int(std::ceil(size * 96.0 / 72.0 * 1.2));
+    // A number that does not wrap is one line; so is turned text, for which
+    // the row is not made higher.
+    if ((Cell.Type != zctString && !style.WrapText) || style.Rotation != 0)
+        return lineHeight + 4;
+    const QStringList &sections = FitFormatOf(Cell.Style).Sections;
+    const QString text = DisplayText(Cell, m_ws->Text(Cell), sections).trimmed();
+    if (text.isEmpty())
+        return 0;
+    const auto &measure = ZxExportSeams().TextWidth;
+    const auto widthOf = [&](const QString &Part) { return measure ? measure(Part, style) : 7.0 * Part.size(); };
+    // A cell's text stands a few pixels inside its borders.
+    const double room = std::max(1, Width - 6);
+    int lines = 0;
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString &paragraph : text.split(breaks)) {
+        if (!style.WrapText) {
+            ++lines;
+            continue;
+        }
+        // Words go onto a line while they fit; a word wider than the cell
+        // takes a line of its own.
+        int used = 1;
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const QString wider = line.isEmpty() ? word : line + u' ' + word;
+            if (!line.isEmpty() && widthOf(wider) > room) {
+                ++used;
+                line = word;
+            } else {
+                line = wider;
+            }
+        }
+        lines += used;
+    }
+    return lines * lineHeight + 4;
+}
+
+void TZxSheet::FitRowHeights()
+{
+    QList<int> rows = m_ws->AutoHeights().keys();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty())
+        return;
+    const auto widthOf = [this](int From, int Till) {
+        int w = 0;
+        for (int c = From; c <= Till; ++c)
+            w += m_ws->ColWidth(c);
+        return w;
+    };
+    for (const int row : rows) {
+        int needed = kZxDefaultRowHeight;
+        // Texts of single cells of the row, and of merged areas that end in
+        // it: an area's rows above keep their heights, this row takes the rest.
+        std::vector<const TZxArea *> crossing;
+        for (const TZxArea &m : m_ws->Merges())
+            if (row >= m.Top && row <= m.Bottom)
+                crossing.push_back(&m);
+        const int columns = ClientWidth();
+        for (int col = 0; col < columns; ++col) {
+            const TZxArea *area = nullptr;
+            for (const TZxArea *m : crossing)
+                if (col >= m->Left && col <= m->Right) {
+                    area = m;
+                    break;
+                }
+            if (area && (col != area->Left || row != area->Bottom))
+                continue;
+            const TZxCellData *cell = area ? m_ws->FindCell(area->Left, area->Top) : m_ws->FindCell(col, row);
+            if (!cell)
+                continue;
+            int height = CellTextHeight(*cell, area ? widthOf(area->Left, area->Right) : m_ws->ColWidth(col));
+            if (area)
+                for (int above = area->Top; above < row; ++above)
+                    height -= m_ws->RowHeight(above);
+            needed = std::max(needed, height);
+        }
+        if (needed > kZxDefaultRowHeight)
+            m_ws->SetRowHeight(row, needed);
+    }
+}
+
 void TZxSheet::TrimToUsedSize()
 {
     m_ws->RowCount = ClientHeight() + 1;
@@ -899,8 +989,10 @@ void TZxExcelExporter::MergeCells(const TxlCellRect &R)
 QString TZxExcelExporter::WriteWorkbook(const QString &FileName)
 {
     for (int i = 0; i < SheetCount(); ++i)
-        if (auto *sheet = dynamic_cast<TZxSheet *>(GetSheets(i)))
+        if (auto *sheet = dynamic_cast<TZxSheet *>(GetSheets(i))) {
+            sheet->FitRowHeights();
             sheet->TrimToUsedSize();
+        }
     m_book.IgnoreNumberAsText = true;
     m_book.IgnoreTwoDigitYear = true;
     // The workbook goes to a file beside the target, which it replaces only

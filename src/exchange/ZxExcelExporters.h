@@ -142,6 +142,11 @@ public:
 
     // Gives the worksheet its used size before it is written.
     void TrimToUsedSize();
+    // Gives every row fitted in height the height its texts take in the
+    // columns they are written in (wrapped where the cell wraps), so that no
+    // spreadsheet shows a header cut; rows whose texts fit the default height
+    // keep it. Run once the columns have their last widths.
+    void FitRowHeights();
     // The width a cell's text takes when the column is fitted to it.
     double CellTextWidth(int Row, int Col) const;
     // The widest text of a column's cells from row Top to Bottom.
@@ -164,6 +169,8 @@ private:
         bool Wrap = false;
     };
     const TFitFormat &FitFormatOf(int Style) const;
+    // The height in pixels a cell's text takes in Width pixels.
+    int CellTextHeight(const TZxCellData &Cell, int Width) const;
     // The group of number cells whose widest text is that of the largest
     // value, or -1 when the cell's text must be measured itself.
     int WidestNumberKey(const TZxCellData &Cell) const;

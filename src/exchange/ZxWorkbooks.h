@@ -112,6 +112,8 @@ public:
     void SetAutoHeight(int Row) { m_autoHeight.insert(Row, true); m_rowHeights.remove(Row); }
     const QHash<int, int> &ColWidths() const { return m_colWidths; }
     const QHash<int, int> &RowHeights() const { return m_rowHeights; }
+    // The rows whose height follows their texts.
+    const QHash<int, bool> &AutoHeights() const { return m_autoHeight; }
 
     // 0 merged, 1 a negative coordinate, 2 overlaps a merged area, 3 a single cell.
     int AddMerge(const TZxArea &Area);

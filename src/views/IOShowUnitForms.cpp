@@ -8,6 +8,7 @@
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/GraphicReflectors.h"
 
+#include <QHBoxLayout>
 #include <QAction>
 #include <QFrame>
 #include <QLayout>
@@ -39,8 +40,15 @@ TIOShowUnitForm::TIOShowUnitForm(TViewLink *AViewLink, quint16 AViewType, const 
     btnShowUnit->setCheckable(true);
     btnShowUnit->setAutoRaise(true);
     btnShowUnit->setFixedSize(28, 28);
-    if (QLayout *layout = pnButtons->layout())
-        layout->addWidget(btnShowUnit);
+    // The buttons of the window stand side by side from the left.
+    QLayout *layout = pnButtons->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(pnButtons);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    layout->addWidget(btnShowUnit);
     connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
 }
 

@@ -55,6 +55,15 @@ TViewClass GetViewClass(quint16 AViewKind)
         QStringLiteral("Класс просмотра с дескриптором %1 не зарегистрирован").arg(AViewKind));
 }
 
+QList<quint16> RegisteredViewKinds()
+{
+    QList<quint16> kinds;
+    for (const TViewEntry &e : Entries())
+        if (!kinds.contains(e.Kind))
+            kinds << e.Kind;
+    return kinds;
+}
+
 TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind)
 {
     return GetViewClass(AViewKind).Create(AViewLink, AViewKind);

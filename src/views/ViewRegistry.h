@@ -7,6 +7,7 @@
 
 #include "core/Exceptions.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,6 +39,8 @@ void RegisterView(const QString &AClassName, TViewFactory AFactory, quint16 AVie
 // data window class behind it (after a message box when the class registry
 // does not know the name).
 TViewClass GetViewClass(quint16 AViewKind);
+// The kinds registered, in registration order, each once.
+QList<quint16> RegisteredViewKinds();
 // A new window of a kind attached to the link.
 TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind);
 

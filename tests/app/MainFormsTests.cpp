@@ -7,12 +7,15 @@
 #include "core/IniFiles.h"
 #include "views/PostedMessages.h"
 #include "views/ViewExports.h"
+#include "views/ViewMgrs.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,6 +85,43 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     EXPECT_EQ(Command("actNew")->toolTip(), u"Новый"_s);
     EXPECT_EQ(Command("actNew")->statusTip(), u"Создание нового варианта анализа предприятия"_s);
     EXPECT_EQ(Command("actNew")->shortcut(), QKeySequence(u"Ctrl+N"_s));
+}
+
+// A hint read over a control of one window is that window's: a button that
+// opens another window leaves the status bar to the window it opened.
+TEST_F(MainWindowTest, AWindowOpenedFromAButtonDoesNotInheritTheButtonsHint)
+{
+    CountingForm::Register(631);
+    CountingForm::Register(632);
+    ASSERT_NE(Start(), nullptr);
+    TProject *p = NewVariant({.IsFact = false});
+    ASSERT_NE(p, nullptr);
+    auto *vm = dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(p)));
+    ASSERT_NE(vm, nullptr);
+    TPrimaryForm *first = FormFromParam(vm->Perform(VmOpenView, 631, 0));
+    ASSERT_NE(first, nullptr);
+    auto *button = new QToolButton(first);
+    button->setText(u"Н"_s);
+    button->setStatusTip(u"Открыть второе окно"_s);
+    button->setGeometry(4, 4, 24, 24);
+    button->show();
+    QObject::connect(button, &QToolButton::clicked, [vm] { vm->Perform(VmOpenView, 632, 0); });
+    Idle();
+    QTest::mouseMove(first, QPoint(60, 60));
+    QTest::mouseMove(button, button->rect().center());
+    QTest::qWaitFor([&] { return main->StatusPanel(0)->text() == u"Открыть второе окно"_s; }, 5000);
+    ASSERT_EQ(main->StatusPanel(0)->text(), u"Открыть второе окно"_s);
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    Idle();
+    QMdiSubWindow *active = main->MdiArea()->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(active->widget(), first);
+    EXPECT_EQ(main->StatusPanel(0)->text(), QString());
+    // Back in the first window, the hint stays away until the pointer finds it again.
+    main->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+    Idle();
+    EXPECT_EQ(main->StatusPanel(0)->text(), QString());
 }
 
 TEST_F(MainWindowTest, QtsOwnDialogsAndButtonsSpeakRussian)

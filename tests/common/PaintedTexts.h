@@ -15,6 +15,20 @@
 struct PaintedText {
     QString Text;
     QPointF At;  // the baseline's start, in the rendered widget's coordinates
+    QRectF Box;  // the text's extent (advance by ascent and descent), same coordinates
+    // The clip the text was drawn under, in the same coordinates; null when
+    // nothing clipped it.
+    QRectF Clip;
+    // Whether the clip hid part of the text (more than half a pixel).
+    bool Cut() const
+    {
+        if (Clip.isNull())
+            return false;
+        // A trailing blank may stand past the clip unseen.
+        const double blank = Text.endsWith(u' ') ? 5 : 0.5;
+        return Box.left() < Clip.left() - 0.5 || Box.right() > Clip.right() + blank || Box.top() < Clip.top() - 0.5 ||
+               Box.bottom() > Clip.bottom() + 0.5;
+    }
 };
 
 class TextRecordingEngine : public QPaintEngine
@@ -27,13 +41,22 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState &State) override
     {
-        if (State.state() & QPaintEngine::DirtyTransform)
+        const QPaintEngine::DirtyFlags dirty = State.state();
+        if (dirty & QPaintEngine::DirtyTransform)
             m_transform = State.transform();
+        if (dirty & QPaintEngine::DirtyClipEnabled)
+            m_clipEnabled = State.isClipEnabled();
+        if (dirty & QPaintEngine::DirtyClipRegion)
+            Clip(State.clipOperation(), m_transform.map(State.clipRegion()).boundingRect());
+        if (dirty & QPaintEngine::DirtyClipPath)
+            Clip(State.clipOperation(), m_transform.map(State.clipPath()).boundingRect());
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawTextItem(const QPointF &P, const QTextItem &Item) override
     {
-        Texts.push_back({Item.text(), m_transform.map(P)});
+        const QRectF box = m_transform.mapRect(
+            QRectF(P.x(), P.y() - Item.ascent(), Item.width(), Item.ascent() + Item.descent()));
+        Texts.push_back({Item.text(), m_transform.map(P), box, m_clipEnabled ? m_clip : QRectF()});
     }
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawRects(const QRectF *, int) override {}
@@ -46,7 +69,26 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
 private:
+    void Clip(Qt::ClipOperation Operation, const QRectF &Rect)
+    {
+        switch (Operation) {
+        case Qt::NoClip:
+            m_clip = QRectF();
+            m_clipEnabled = false;
+            return;
+        case Qt::ReplaceClip:
+            m_clip = Rect;
+            break;
+        case Qt::IntersectClip:
+            m_clip = m_clip.isNull() ? Rect : m_clip.intersected(Rect);
+            break;
+        }
+        m_clipEnabled = true;
+    }
+
     QTransform m_transform;
+    QRectF m_clip;
+    bool m_clipEnabled = false;
 };
 
 class TextRecordingDevice : public QPaintDevice

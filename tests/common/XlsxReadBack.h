@@ -58,14 +58,7 @@ public:
         return 0;
     }
 
-private:
-    struct Style {
-        int NumFmt = 0;
-        QString Horizontal;
-        QString Vertical;
-        bool Wrap = false;
-    };
-
+    // One part of the package, empty when it cannot be read.
     static QByteArray Part(const QString &File, const QString &Name)
     {
         QProcess unzip;
@@ -74,6 +67,26 @@ private:
             return {};
         return unzip.readAllStandardOutput();
     }
+    // The stored heights of a sheet's rows (1-based) in points, from its XML.
+    static QMap<int, double> RowHeights(const QByteArray &SheetXml)
+    {
+        QMap<int, double> heights;
+        QXmlStreamReader xml(SheetXml);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1StringView("row") &&
+                xml.attributes().hasAttribute(QStringLiteral("ht")))
+                heights.insert(xml.attributes().value(QStringLiteral("r")).toInt(),
+                               xml.attributes().value(QStringLiteral("ht")).toDouble());
+        return heights;
+    }
+
+private:
+    struct Style {
+        int NumFmt = 0;
+        QString Horizontal;
+        QString Vertical;
+        bool Wrap = false;
+    };
 
     void ReadStrings(const QByteArray &Xml)
     {

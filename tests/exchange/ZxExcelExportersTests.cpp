@@ -4,6 +4,7 @@
 
 #include "common/LibreOfficeSheets.h"
 #include "common/ScriptedMessageService.h"
+#include "common/XlsxReadBack.h"
 #include "common/ZxSeamsGuards.h"
 
 #include <QDate>
@@ -382,6 +383,55 @@ TEST(ZxWriting, ASavedWorkbookIsOpenedAndTheDialogRemembered)
     EXPECT_FALSE(g.exporter.Disconnect());
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_TRUE(messages.Last().Text.contains(u"при открытии Microsoft Excel"_s));
+}
+
+// Rows fitted in height are written with the height their wrapped texts
+// take in the final column widths: a spreadsheet does not fit them itself
+// when it opens the file, and a header would show cut.
+TEST(ZxWriting, RowsFittedInHeightAreWrittenHighEnoughForTheirWrappedTexts)
+{
+    ZxSeamsGuard guard;
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"Шапка.xlsx"_s);
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    ZxExportSeams().OpenFile = [](const QString &) { return true; };
+    // Every character 7 pixels wide.
+    ZxExportSeams().TextWidth = [](const QString &Text, const TZxStyle &) { return 7.0 * Text.size(); };
+    ScriptedMessageService messages;
+    Fixture f;
+    const auto caption = [&f](int Row, int Col, const QString &Text) {
+        f.Cell(Row, Col)->SetAsString(Text);
+        f.Cell(Row, Col)->SetWordWrap(true);
+    };
+    // A two-row header: the name column merged over both rows, a period
+    // merged over its two sub-columns, the sub-columns' captions below it.
+    f.sheet->MergeCells({1, 1, 1, 2}, true);
+    caption(1, 1, u"Наименование показателя"_s);
+    f.sheet->MergeCells({2, 1, 3, 1}, true);
+    caption(1, 2, u"январь 2027 г."_s);
+    caption(2, 2, u"Остаток на начало периода"_s);
+    caption(2, 3, u"Приход"_s);
+    // A body row fitted too, whose texts stand on one line.
+    f.Cell(3, 1)->SetAsString(u"Выручка"_s);
+    f.Cell(3, 2)->SetAsFloat(12.5);
+    f.sheet->SetColWidth(1, 60);
+    f.sheet->SetColWidth(2, 64);
+    f.sheet->SetColWidth(3, 64);
+    f.sheet->AutoFitRow({1, 1, 3, 3});
+    ASSERT_TRUE(f.exporter.Disconnect());
+    EXPECT_EQ(messages.Count(), 0);
+
+    const QMap<int, double> heights =
+        XlsxReadBack::RowHeights(XlsxReadBack::Part(target, u"xl/worksheets/sheet1.xml"_s));
+    // "Остаток на начало периода" in 64 - 6 pixels: "Остаток" (49), "на" (14,
+    // with "Остаток" 70), "начало" (42, with "на" 63), "периода" (49, with
+    // "начало" 98): four lines of ceil(10 pt at 96 dpi x 1.2) = 16 pixels
+    // and 4 pixels of padding, in points.
+    EXPECT_EQ(heights.value(2), (4 * 16 + 4) * 0.75);
+    // The name column's two lines fit the two rows; the period fits one
+    // row; the body row fits the default height: none of them is written.
+    EXPECT_FALSE(heights.contains(1)) << heights.value(1);
+    EXPECT_FALSE(heights.contains(3)) << heights.value(3);
 }
 
 TEST(ZxWriting, TheXmlTypeWritesSpreadsheet2003AndShowsItsFolder)

@@ -25,6 +25,7 @@
 #include "views/ViewColors.h"
 #include "views/ViewRegistry.h"
 
+#include <QHBoxLayout>
 #include <QAction>
 #include <QLayout>
 #include <QPainter>
@@ -624,12 +625,21 @@ TDepreciationForm::TDepreciationForm(TViewLink *AViewLink, quint16 AViewType)
         b->setToolTip(Hint);
         b->setAutoRaise(true);
         b->setFixedSize(28, 28);
-        if (QLayout *layout = pnButtons->layout())
-            layout->addWidget(b);
+        // The buttons of the window stand side by side from the left.
+        QLayout *layout = pnButtons->layout();
+        if (!layout) {
+            layout = new QHBoxLayout(pnButtons);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(2);
+            layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        layout->addWidget(b);
         return b;
     };
     btnIndirectCostsTuning = button(actSharingByProduct->toolTip());
     btnIndirectCostsTuning->setObjectName(u"btnIndirectCostsTuning"_s);
+    // The button shows a short caption; the command's name is its hint.
+    actSharingByProduct->setIconText(u"Р"_s);
     btnIndirectCostsTuning->setDefaultAction(actSharingByProduct);
     sbOnYear = button(u"Норма амортизации (годовая / за период)"_s);
     sbOnYear->setObjectName(u"sbOnYear"_s);

@@ -44,13 +44,22 @@ QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Tex
     button->setToolTip(Hint);
     button->setAutoRaise(true);
     button->setFixedSize(28, 28);
-    if (QLayout *layout = Panel->layout())
-        layout->addWidget(button);
+    QLayout *layout = Panel->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(Panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    layout->addWidget(button);
     return button;
 }
 
 void SetPanelButtonAction(QToolButton *Button, QAction *Action)
 {
+    // The button shows its own short caption; the command's name is its hint.
+    if (!Button->text().isEmpty())
+        Action->setIconText(Button->text());
     Button->setDefaultAction(Action);
     Button->setVisible(Action->isVisible());
     QObject::connect(Action, &QAction::visibleChanged, Button, [Button, Action] { Button->setVisible(Action->isVisible()); });

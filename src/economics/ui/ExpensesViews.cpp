@@ -68,9 +68,9 @@ TIOExpensesForm::TIOExpensesForm(TViewLink *AViewLink, quint16 AViewType, const 
     if (!pnButtons->layout())
         new QHBoxLayout(pnButtons);
     pnButtons->layout()->setContentsMargins(0, 0, 0, 0);
-    btnIndirectCostsTuning = AddPanelButton(pnButtons, "btnIndirectCostsTuning", QString(), QString());
+    btnIndirectCostsTuning = AddPanelButton(pnButtons, "btnIndirectCostsTuning", u"К"_s, QString());
     SetPanelButtonAction(btnIndirectCostsTuning, actIndirectCosts);
-    sbNormative = AddPanelButton(pnButtons, "sbNormative", QString(), QString());
+    sbNormative = AddPanelButton(pnButtons, "sbNormative", u"Н"_s, QString());
     SetPanelButtonAction(sbNormative, actNorm);
 
     // The buttons follow the current row.

@@ -149,7 +149,7 @@ TMatResExciseForm::TMatResExciseForm(TViewLink *AViewLink, quint16 AViewType)
     : TfmSumPay(AViewLink, AViewType, QStringLiteral("Материальные ресурсы. Акцизные платежи"))
 {
     setToolTip(QStringLiteral("Планируемые суммы акцизных платежей по материальным ресурсам"));
-    sbExcise = AddPanelButton(pnButtons, "sbExcise", QString(), QStringLiteral("Акцизы по поставщикам"));
+    sbExcise = AddPanelButton(pnButtons, "sbExcise", QStringLiteral("А"), QStringLiteral("Акцизы по поставщикам"));
     sbExcise->setFixedSize(26, 26);
     sbExcise->setIcon(ExciseGlyph());
     sbExcise->setIconSize(QSize(16, 16));

@@ -248,19 +248,20 @@ TIOMatResourcesForm::TIOMatResourcesForm(TViewLink *AViewLink, quint16 AViewType
     actNormative = new QAction(QStringLiteral("Расход ресурсов по видам продукции"), this);
     actNormative->setToolTip(QStringLiteral("Расход ресурсов"));
     connect(actNormative, &QAction::triggered, this, [this] { RunCommand([this] { miNormaClick(); }); });
-    sbNormative = AddPanelButton(pnButtons, "sbNormative", QString(), QStringLiteral("Расход ресурсов"));
+    sbNormative = AddPanelButton(pnButtons, "sbNormative", QStringLiteral("Н"), QStringLiteral("Расход ресурсов"));
     SetPanelButtonAction(sbNormative, actNormative);
     actIndirectCosts = new QAction(QStringLiteral("Настройка распределения косвенных затрат..."), this);
     actIndirectCosts->setToolTip(QStringLiteral("Настройка распределения косвенных затрат"));
     connect(actIndirectCosts, &QAction::triggered, this, [this] { RunCommand([this] { actIndirectCostsExecute(); }); });
-    btnIndirectCostsTuning = AddPanelButton(pnButtons, "btnIndirectCostsTuning", QString(),
+    btnIndirectCostsTuning = AddPanelButton(pnButtons, "btnIndirectCostsTuning", QStringLiteral("К"),
                                             QStringLiteral("Настройка распределения косвенных затрат"));
     SetPanelButtonAction(btnIndirectCostsTuning, actIndirectCosts);
 
     Grid1 = MakePage(QStringLiteral(" Количество "), grBottom1, 0);
     Grid2 = MakePage(QStringLiteral(" Стоимость "), grBottom2, 1);
     Grid1->SetOptions(Grid1->Options() + TQivGridOptions{goRowMoving});
-    Grid1->SetHeaderHeight(0);
+    // The quantity page's period header holds two lines of text.
+    Grid1->SetHeaderHeight(2 * QFontMetrics(Grid1->font()).boundingRect(u'H').height() + Grid1->Margins());
     Grid1->OnEditCell = [this](TQivCustomGrid *, int C, int R, bool &Can) { Grid1EditCell(C, R, Can); };
     Grid2->OnEditCell = [this](TQivCustomGrid *, int C, int R, bool &Can) { Grid2EditCell(C, R, Can); };
     Grid1->OnRowMoved = [this](TQivCustomGrid *, int F, int T) { RunCommand([&] { Grid1RowMoved(F, T); }); };

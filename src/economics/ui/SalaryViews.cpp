@@ -545,9 +545,9 @@ TIOPromSalaryForm::TIOPromSalaryForm(TViewLink *AViewLink, quint16 AViewType, co
     miCanSum->setVisible(false);
     miCanSum->setEnabled(false);
 
-    sbNormative = AddPanelButton(pnButtons, "sbNormative", QString(), QString());
+    sbNormative = AddPanelButton(pnButtons, "sbNormative", u"Н"_s, QString());
     SetPanelButtonAction(sbNormative, actNormative);
-    sbIndirectCostsTuning = AddPanelButton(pnButtons, "sbIndirectCostsTuning", QString(), QString());
+    sbIndirectCostsTuning = AddPanelButton(pnButtons, "sbIndirectCostsTuning", u"К"_s, QString());
     SetPanelButtonAction(sbIndirectCostsTuning, actIndirectCosts);
     sbTax = AddPanelButton(pnButtons, "sbTax", u"%"_s, u"Дополнительные тарифы страховых взносов"_s);
     connect(sbTax, &QToolButton::clicked, this, [this] { RunCommand([this] { sbTaxClick(); }); });

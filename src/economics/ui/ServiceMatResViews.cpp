@@ -219,8 +219,8 @@ void TfmMatResForService::DrawFooterCell(int ACol, int ARow, const QRect &ARect)
         return;
     const int m = GridMargins();
     const QRect rect = ARect.adjusted(m, 0, -m, 0);
-    const int footer = ARow - (grItems->RowCount() - grItems->FooterRowCount());
-    const bool opening = footer <= 0;
+    // Footer rows are counted from the footer's own top.
+    const bool opening = ARow <= 0;
     if (ACol < grItems->FixedCols()) {
         canvas->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, opening ? kOpening : kClosing);
         return;

@@ -43,6 +43,17 @@ TfmPrimaryLoans::TfmPrimaryLoans(TViewLink *AViewLink, quint16 AViewType, const 
     : TIOEcoForm(AViewLink, AViewType, DesignCaption, 1, 0)
 {
     setMinimumSize(345, 319);
+    // The agreement line and its description take the height they need.
+    paAdditional->setMinimumHeight(0);
+    paAdditional->setMaximumHeight(QWIDGETSIZE_MAX);
+    paAdditional->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The window's buttons stand side by side from the left.
+    if (!pnButtons->layout()) {
+        auto *bar = new QHBoxLayout(pnButtons);
+        bar->setContentsMargins(0, 0, 0, 0);
+        bar->setSpacing(2);
+        bar->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     auto *header = new QVBoxLayout(paAdditional);
     header->setContentsMargins(0, 0, 0, 0);
     paTop = new QFrame(paAdditional);

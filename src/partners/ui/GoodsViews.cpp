@@ -14,6 +14,7 @@
 #include "views/QivDrawGrid.h"
 #include "views/ViewColors.h"
 
+#include <QHBoxLayout>
 #include <QAction>
 #include <QBoxLayout>
 #include <QPainter>
@@ -389,8 +390,15 @@ TfmGoodsLoss::TfmGoodsLoss(TViewLink *AViewLink, quint16 AViewType)
     btnShowUnit->setCheckable(true);
     btnShowUnit->setAutoRaise(true);
     btnShowUnit->setFixedSize(28, 28);
-    if (QLayout *layout = pnButtons->layout())
-        layout->addWidget(btnShowUnit);
+    // The buttons of the window stand side by side from the left.
+    QLayout *layout = pnButtons->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(pnButtons);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    layout->addWidget(btnShowUnit);
     connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
 }
 

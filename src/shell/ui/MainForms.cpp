@@ -94,6 +94,19 @@ TMainPlanForm::TMainPlanForm(TMainDataModule *MainActions, TdmPlanActions *PlanA
     FArea->setObjectName(QStringLiteral("ClientArea"));
     FArea->setViewMode(QMdiArea::SubWindowView);
     setCentralWidget(FArea);
+    // A hint belongs to the window it was read in: when another window becomes
+    // the active one, panel 0 shows that window's own hint, or nothing.
+    connect(FArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *Window) {
+        // The frame losing the focus to a dialog is no change of window.
+        if (Window == FHintWindow || (!Window && !FArea->subWindowList().isEmpty()))
+            return;
+        FHintWindow = Window;
+        if (!FPanels[0])
+            return;
+        const QString hint = Window && Window->widget() ? Window->widget()->statusTip() : QString();
+        FPanels[0]->setText(hint);
+        FPanels[0]->setToolTip(hint);
+    });
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();

@@ -22,6 +22,7 @@
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QSpinBox;
@@ -120,6 +121,8 @@ private:
     QToolBar *FPrecisionBar = nullptr;
     std::array<QSpinBox *, 8> FPrecisionEdits{};
     std::array<QLabel *, 3> FPanels{};
+    // The window whose hints panel 0 may show.
+    QPointer<QMdiSubWindow> FHintWindow;
     QProgressBar *FTransfer = nullptr;
     QToolButton *FProblemsButton = nullptr;
     QAction *FProblemsContainer = nullptr;

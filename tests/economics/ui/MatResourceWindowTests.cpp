@@ -10,6 +10,7 @@
 #include "ProductPlanFixtures.h"
 #include "common/EcoFixtures.h"
 #include "common/ModalDrivers.h"
+#include "common/PaintedTexts.h"
 #include "common/RecordingSheets.h"
 #include "core/AppConfig.h"
 #include "core/DataPrecisions.h"
@@ -38,11 +39,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QRadioButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +281,33 @@ TEST_F(MatResWindowTest, APurchaseTypedOnTheQuantityPageIsStoredAndTheMaterialsA
     EXPECT_EQ(form->FooterCellText(0, col, 0), KvorGetFormatStringByType(dtNat, true, false, Currency()));
     EXPECT_TRUE(form->FooterCellText(0, ColOf(form, 0, 2, 1), 1).isEmpty());
     EXPECT_EQ(m_messages.Count(), 0);
+}
+
+TEST_F(MatResWindowTest, TheQuantityPageNamesThePeriodsAboveTheirSubColumnsAsTheValuePageDoes)
+{
+    Make(Plan);
+    TestMatResForm *form = Open();
+    ASSERT_NE(form, nullptr);
+    // The texts a page's grid paints in its period header, left to right.
+    const auto periods = [](TQivDrawGrid *Grid) {
+        std::vector<PaintedText> header;
+        for (const PaintedText &t : PaintedTexts(Grid->viewport()))
+            if (t.At.y() <= Grid->HeaderHeight() && !t.Text.trimmed().isEmpty())
+                header.push_back(t);
+        std::sort(header.begin(), header.end(), [](const PaintedText &A, const PaintedText &B) { return A.At.x() < B.At.x(); });
+        QStringList names;
+        for (const PaintedText &t : header)
+            names << t.Text;
+        return names;
+    };
+    const QStringList quantity = periods(form->Grid1);
+    QTabBar *tabs = form->PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(form->PageControl->currentIndex(), 1);
+    const QStringList value = periods(form->Grid2);
+    ASSERT_FALSE(value.isEmpty());
+    ASSERT_FALSE(quantity.isEmpty()) << "no period header on the quantity page";
+    EXPECT_EQ(quantity.first(), value.first());
 }
 
 TEST_F(MatResWindowTest, EditRulesOfThePagesAndTheirStockGrids)

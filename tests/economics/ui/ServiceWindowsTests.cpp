@@ -16,6 +16,7 @@
 #include "economics/ui/ServiceViews.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "economics/VarExpenses.h"
+#include "common/PaintedTexts.h"
 #include "common/RecordingSheets.h"
 #include "partners/ui/PartnerViews.h"
 #include "views/GridFormTestSupport.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -298,6 +300,27 @@ TEST_F(ServiceWindowTest, MaterialsWindowTakesAPurchaseAndCarriesTheRest)
     EXPECT_EQ(ItemData(plan->materials, 1, 4), Cur(50 * k));
     EXPECT_TRUE(plan->v.Project->GetDirty());
     EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(ServiceWindowTest, MaterialsWindowFooterNamesTheOpeningRestAboveTheClosingRest)
+{
+    const double k = plan->v.Project->GetScaleValue();
+    TServiceMatExpenseItem *paint = Material(*plan, 300, meINTOTAL);
+    paint->SetData(Cur(20 * k), 0, 37);
+    auto *form = Open<TfmMatResForService>(kServiceMatResView);
+    ASSERT_NE(form, nullptr);
+    const QPoint cell = CellOf(form, paint, 1, 0);
+    ASSERT_GE(cell.y(), 0);
+    QTest::mouseClick(form->grItems->viewport(), Qt::LeftButton, {}, form->grItems->CellRect(cell.x(), cell.y()).center());
+    // The two footer rows, top to bottom, as painted.
+    std::vector<PaintedText> captions;
+    for (const PaintedText &t : PaintedTexts(form->grItems->viewport()))
+        if (t.Text.startsWith(u"Остаток на"_s))
+            captions.push_back(t);
+    ASSERT_EQ(captions.size(), 2u);
+    std::sort(captions.begin(), captions.end(), [](const PaintedText &A, const PaintedText &B) { return A.At.y() < B.At.y(); });
+    EXPECT_EQ(captions[0].Text, u"Остаток на начало периода"_s);
+    EXPECT_EQ(captions[1].Text, u"Остаток на конец периода"_s);
 }
 
 TEST_F(ServiceWindowTest, MaterialsWindowOffersNormsOnlyForALeafEnteredPerService)

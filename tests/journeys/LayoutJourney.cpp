@@ -1,0 +1,90 @@
+// Every window a plan opens, at the size it first shows with, as the user
+// reads it: no label or button drawn over another, no caption of a label,
+// button, box or tab cut by the control that holds it.
+
+#include "PlanJourneySteps.h"
+#include "common/LayoutFaults.h"
+
+#include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
+#include "views/ViewMgrs.h"
+#include "views/ViewRegistry.h"
+
+#include <QPointer>
+
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LayoutJourney : public PlanJourney
+{
+protected:
+    // Opens every registered kind of window on the current plan, one at a
+    // time, and notes the faults of each that opened. A window that asks
+    // something on opening is answered with its cancel.
+    QStringList FaultsOfEveryWindow(TProject *P, const QString &Plan)
+    {
+        QStringList faults;
+        auto *vm = dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(P)));
+        EXPECT_NE(vm, nullptr);
+        if (!vm)
+            return faults;
+        int opened = 0;
+        for (quint16 kind : RegisteredViewKinds()) {
+            // The problems window belongs to no plan section.
+            if (kind == VkProblems)
+                continue;
+            pilot.Next(QString(), [](QWidget *) {});
+            // A window may close itself once open (a norms window without a material).
+            QPointer<TPrimaryForm> form;
+            try {
+                form = FormFromParam(vm->Perform(VmOpenView, kind, 0));
+            } catch (const std::exception &) {
+                form = nullptr;
+            }
+            Idle();
+            pilot.DropPending();
+            if (qEnvironmentVariableIsSet("LAYOUT_DEBUG"))
+                std::cerr << kind << " " << (form ? form->isVisible() : -1) << " "
+                          << (form ? form->windowTitle().toStdString() : std::string()) << "\n";
+            if (!form || !form->isVisible())
+                continue;
+            ++opened;
+            QWidget *client = form->widget() ? form->widget() : form.data();
+            const QSize size = client->size();
+            for (const QString &f : LayoutFaults(client))
+                faults << u"%1, %2 (%3, %4x%5): %6"_s.arg(Plan)
+                              .arg(kind)
+                              .arg(form->windowTitle())
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(f);
+            form->close();
+            Idle();
+        }
+        EXPECT_GT(opened, 10) << Plan.toStdString();
+        return faults;
+    }
+};
+
+TEST_F(LayoutJourney, EveryWindowOfAProductionAServiceAndATradePlanShowsItsControlsWholeAndApart)
+{
+    QStringList faults;
+    const struct {
+        const char16_t *Name, *Activity, *Enterprise;
+    } plans[] = {{u"Производство 2027", u"Производство", u"Завод"},
+                 {u"Услуги 2027", u"Услуги", u"Сервис"},
+                 {u"Торговля 2027", u"Торговля", u"Магазин"}};
+    for (const auto &plan : plans) {
+        TProject *p = NewPlanByWizard(QString::fromUtf16(plan.Name), QString::fromUtf16(plan.Activity),
+                                      QString::fromUtf16(plan.Enterprise));
+        ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
+        faults << FaultsOfEveryWindow(p, QString::fromUtf16(plan.Activity));
+        CloseVariant();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
+}
+
+} // namespace
