@@ -1,6 +1,7 @@
 #include "officeentry/OfficeFiles.h"
 
 #include "core/Exceptions.h"
+#include "core/FileModes.h"
 #include "core/MessageService.h"
 
 #include <QDir>
@@ -67,6 +68,12 @@ void ReplaceFile(const QString &Target, const std::function<void(const QString &
     }
     if (!QFileInfo::exists(partial))
         CannotCreate(Target);
+    // The document keeps the mode of the file it replaces; a new one takes
+    // what any new file of the user gets.
+    if (!GiveModeOfTarget(partial, Target).isEmpty()) {
+        QFile::remove(partial);
+        CannotCreate(Target);
+    }
     // One step: the target is either the old file or the whole new one.
     if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(Target).constData()) != 0) {
         QFile::remove(partial);

@@ -13,7 +13,8 @@
 
 // Writes a new file beside the target through Write (given the name of that
 // file) and renames it over the target once Write returned: the target is
-// the old file or the whole new one. When Write throws, the new file goes
+// the old file or the whole new one, with the old file's mode (a new target
+// takes the mode any new file of the user gets). When Write throws, the new file goes
 // and the exception passes on; a folder that takes no new file, or a rename
 // that fails, raises EFCreateError.
 void ReplaceFile(const QString &Target, const std::function<void(const QString &Partial)> &Write);

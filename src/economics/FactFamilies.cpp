@@ -111,6 +111,16 @@ TFactExpensesFamily::TFactExpensesFamily(TKvorHostObject *AOwner) : TEcoFamily(A
 
 TFactExpensesFamily::~TFactExpensesFamily()
 {
+    // The sales result of the profit family sums the root: it forgets it while
+    // the variant can still be searched, so a section freed before the profit
+    // family leaves nothing behind there.
+    try {
+        if (FRootItem && Owner())
+            if (auto *sales = dynamic_cast<TKvorItem *>(SearchObject(kFactProfitFamily, 128, 1)))
+                sales->RemoveFromList(FRootItem);
+    } catch (const Exception &) {
+        // A variant that cannot be searched any more holds nothing to forget.
+    }
     // The main profit only refers to its rows, one of another family. (The
     // profit family, which lists the root too, evaluates and goes first.)
     while (FMainProfit && FMainProfit->GetCount() > 0)

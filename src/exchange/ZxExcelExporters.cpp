@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/Editions.h"
+#include "core/FileModes.h"
 #include "core/MessageService.h"
 
 #include <QDateTime>
@@ -18,8 +19,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-
-#include <sys/stat.h>
 
 TZxExportSeams &ZxExportSeams()
 {
@@ -1009,19 +1008,8 @@ QString TZxExcelExporter::WriteWorkbook(const QString &FileName)
     QString failure = m_book.SaveToFile(temporary);
     // The temporary file is private to its maker; the workbook takes the
     // mode of the file it replaces, or the one any new file of the user gets.
-    if (failure.isEmpty()) {
-        struct stat previous {};
-        mode_t mode = 0;
-        if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &previous) == 0) {
-            mode = previous.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (::chmod(QFile::encodeName(temporary).constData(), mode) != 0)
-            failure = QString::fromLocal8Bit(std::strerror(errno));
-    }
+    if (failure.isEmpty())
+        failure = GiveModeOfTarget(temporary, target.absoluteFilePath());
     if (failure.isEmpty() && std::rename(QFile::encodeName(temporary).constData(),
                                          QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         failure = QString::fromLocal8Bit(std::strerror(errno));

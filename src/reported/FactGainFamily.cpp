@@ -69,6 +69,15 @@ TFactGainFamily::TFactGainFamily(TKvorHostObject *AOwner, qint16 ANumber) : TTre
 
 TFactGainFamily::~TFactGainFamily()
 {
+    // The sales result of the profit family sums the root: it forgets it while
+    // the variant can still be searched.
+    try {
+        if (FRootItem && Owner())
+            if (auto *sales = dynamic_cast<TKvorItem *>(SearchObject(kFactProfitFamily, 128, 1)))
+                sales->RemoveFromList(FRootItem);
+    } catch (const Exception &) {
+        // A variant that cannot be searched any more holds nothing to forget.
+    }
     FDifference.reset();
     FReportGain.reset();
 }

@@ -1,9 +1,11 @@
 #include "reported/FactGoodsFamily.h"
 
 #include "core/Exceptions.h"
+#include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
 #include "economics/OneDataItems.h"
 #include "reported/FactGoodsItems.h"
+#include "reported/FactTradeFamily.h"
 
 #include <algorithm>
 
@@ -21,6 +23,15 @@ TFactGoodsFamily::TFactGoodsFamily(TKvorHostObject *AOwner) : TFactGainFamily(AO
 
 TFactGoodsFamily::~TFactGoodsFamily()
 {
+    // The reported costs of a trader sum the goods rows: they forget them
+    // while the variant can still be searched.
+    try {
+        if (Owner())
+            if (auto *costs = dynamic_cast<TFactTradeFamily *>(SearchObject(eco::kFactCostsFamily, 0, 0)))
+                costs->ForgetGoods(FRootItem);
+    } catch (const Exception &) {
+        // A variant that cannot be searched any more holds nothing to forget.
+    }
     FBuyGoods.reset();
     FGoods.reset();
 }

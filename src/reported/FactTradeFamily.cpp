@@ -42,6 +42,15 @@ TFactTradeFamily::~TFactTradeFamily()
 {
     // The purchase cost of the goods sold belongs to the goods section.
     ForgetAddedRows(FCostPrice);
+    // The sales result of the profit family sums the full cost: it forgets it
+    // while the variant can still be searched.
+    try {
+        if (FCostPrice && Owner())
+            if (auto *sales = dynamic_cast<TKvorItem *>(SearchObject(kFactProfitFamily, 128, 1)))
+                sales->RemoveFromList(FCostPrice);
+    } catch (const Exception &) {
+        // A variant that cannot be searched any more holds nothing to forget.
+    }
 }
 
 void TFactTradeFamily::InitRootItem()
@@ -68,6 +77,14 @@ void TFactTradeFamily::Parse()
 {
     TFactExpensesFamily::Parse();
     LinkGoods();
+}
+
+void TFactTradeFamily::ForgetGoods(TKvorItem *GoodsRoot)
+{
+    ForgetAddedRows(FCostPrice);
+    FBuyGoods = nullptr;
+    if (MainProfit() && GoodsRoot)
+        MainProfit()->RemoveFromList(GoodsRoot);
 }
 
 void TFactTradeFamily::LinkGoods()

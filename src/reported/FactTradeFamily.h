@@ -21,6 +21,10 @@ public:
 
     TKvorItem *CostPrice() const { return FCostPrice; }
     TKvorItem *BuyGoods() const { return FBuyGoods; }
+    // Takes the rows of the goods section (its root, GoodsRoot, and the
+    // purchase cost of the goods sold) out of the main profit and the full
+    // cost, which sum them; the goods section calls it as it goes.
+    void ForgetGoods(TKvorItem *GoodsRoot);
 
     // ---- inherited operations answered here ----
     TKvorObject *DoGetCostPriceItem() override { return FCostPrice; }

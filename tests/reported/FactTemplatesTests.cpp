@@ -102,3 +102,30 @@ TEST(FactTemplates, FactVariantsOfEveryKindOpenEvaluateAndReopen)
     }
     InitEcoFixtureFamilySets();
 }
+
+// The sales result of the profit section sums rows of the revenue and cost
+// sections (and a trader's full cost the purchase cost of the goods): a
+// section freed while the variant lives takes its rows out of every list of
+// another section, which is then evaluated and freed after it.
+TEST(FactTemplates, ASectionFreedFirstLeavesNoRowInTheListsOfOthers)
+{
+    RegisterEcoFixtureClasses();
+    InitFamilySets();
+    for (const TCalcType kind : {etPRODUCTION, etTRADE})
+        for (const qint16 freed : {eco::kFactCostsFamily, RevenueNo(kind)}) {
+            SCOPED_TRACE(testing::Message() << int(kind) << " " << freed);
+            TVariantRecipe recipe;
+            recipe.Kind = kind;
+            recipe.PlanType = ptFact;
+            TestVariant v(recipe);
+            auto *sales = dynamic_cast<TKvorItem *>(v.Project->SearchObject(eco::kFactProfitFamily, 128, 1));
+            ASSERT_NE(sales, nullptr);
+            ASSERT_EQ(sales->GetCount(), 2);
+            delete v.Project->GetFamilies(freed);
+            EXPECT_EQ(sales->GetCount(), 1);
+            v.Project->SetInUse(true);
+            sales->Evaluate(1, v.Project->GetRange());
+            v.Project->SetInUse(false);
+        }
+    InitEcoFixtureFamilySets();
+}

@@ -136,6 +136,31 @@ TEST(DocxZip, AFailedPackageLeavesTheTargetAsItWas)
     EXPECT_EQ(FilesBelow(dir.path()), (QStringList{u"Отчет.docx"_s}));
 }
 
+// A package replacing a document keeps that document's mode; a new one takes
+// the mode the user's umask gives any new file.
+TEST(DocxZip, APackageKeepsTheModeOfTheDocumentItReplaces)
+{
+    QTemporaryDir dir;
+    const auto modeOf = [](const QString &Path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const QString replaced = dir.filePath(u"Отчет.docx"_s);
+    WriteFile(replaced, "the old document");
+    ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0604), 0);
+    const mode_t saved = ::umask(027);
+    TDocxZipWriter writer;
+    writer.AddData(u"document.xml"_s, "<w:document/>");
+    writer.Commit(replaced);
+    TDocxZipWriter fresh;
+    fresh.AddData(u"document.xml"_s, "<w:document/>");
+    fresh.Commit(dir.filePath(u"Новый.docx"_s));
+    ::umask(saved);
+    EXPECT_TRUE(ReadFile(replaced).startsWith("PK"));
+    EXPECT_EQ(modeOf(replaced), 0604u);
+    EXPECT_EQ(modeOf(dir.filePath(u"Новый.docx"_s)), 0640u);
+}
+
 TEST(DocxUtils, BorderWidthsInEighthsOfAPoint)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {-10, 0}, {1, 0}, {2, 1}, {10, 4}, {30, 12}, {15, 6}};

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -65,4 +67,39 @@ TEST(RtfRun, CancelledRunIsReportedAndLeavesTheExistingFileAsItWas)
     EXPECT_TRUE(titles.isEmpty());
     EXPECT_EQ(messages.Count(), 1);
     RtfDesktop().MakeProgress = nullptr;
+}
+
+// A document written over an existing file keeps that file's mode; a new one
+// takes the mode the user's umask gives any new file.
+TEST(RtfRun, TheWrittenDocumentKeepsTheModeOfTheFileItReplaces)
+{
+    ScriptedMessageService messages;
+    QTemporaryDir dir;
+    const auto modeOf = [](const QString &Path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const QString replaced = dir.filePath(u"report.rtf"_s);
+    {
+        QFile file(replaced);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1 earlier report}\r\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(replaced).constData(), 0604), 0);
+    const mode_t saved = ::umask(027);
+    for (const QString &target : {replaced, dir.filePath(u"новый.rtf"_s)}) {
+        TRTFPtr<TRtfExport> exporter = NewExport();
+        exporter->SetFileName(target);
+        exporter->SetPermission(ptOverWrite);
+        exporter->SetAutoShowWord(false);
+        exporter->AddDocument();
+        EXPECT_EQ(exporter->Execute(), 0) << target.toStdString();
+    }
+    ::umask(saved);
+    EXPECT_EQ(messages.Count(), 0);
+    QFile file(replaced);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("earlier report"));
+    EXPECT_EQ(modeOf(replaced), 0604u);
+    EXPECT_EQ(modeOf(dir.filePath(u"новый.rtf"_s)), 0640u);
 }
