@@ -232,6 +232,9 @@ public:
     TCustomDocxStream &AddStream(std::unique_ptr<TCustomDocxStream> Stream);
     // document.xml: the root, the body and the documents.
     void WriteMainDocument(TCustomDocxStream &Stream);
+    // The parts written after the main document: the content types, the
+    // package's relationships and those of the main document.
+    void WriteOtherParts(TCustomDocxStream &Word, TCustomDocxStream &Content, TCustomDocxStream &Rels);
     const char *ClassName() const override { return "TDocxExport"; }
 
     // ---- appending to an existing document ----

@@ -313,7 +313,7 @@ void TDocxObject::SaveChildren(TCustomDocxStream &Stream)
 
 void TDocxObject::WriteEmptyParagraph(TCustomDocxStream &Stream)
 {
-    Stream.WriteLeveledStringLN(u"<w:p />"_s);
+    Stream.WriteLine("<w:p />");
 }
 
 void TDocxObject::CollectParagraphs(std::vector<TDocxParagraph *> &List)
@@ -370,23 +370,29 @@ int TDocxAlgnedObject::GetPageHeight() const
 
 void TDocxAlgnedObject::WriteProps(TCustomDocxStream &Stream)
 {
-    static const char16_t *const alignments[] = {u"left", u"right", u"both", u"center"};
+    static constexpr std::string_view alignments[] = {"<w:jc w:val=\"left\" />", "<w:jc w:val=\"right\" />",
+                                                      "<w:jc w:val=\"both\" />", "<w:jc w:val=\"center\" />"};
     Stream.OpenTag(tgParaProps);
     WriteExtraProps(Stream);
     if (m_nLeftIndent != 0 || m_nRightIndent != 0 || m_nFirstLineIndent > 0) {
-        QString ind = u"<w:ind"_s;
+        Stream.WriteIndent();
+        Stream.WriteBytes("<w:ind");
+        const auto attribute = [&Stream](std::string_view Name, qint64 Value) {
+            Stream.WriteBytes(Name);
+            Stream.WriteNumber(Value);
+            Stream.WriteBytes("\"");
+        };
         if (m_nLeftIndent != 0)
-            ind += u" w:left=\"%1\""_s.arg(m_nLeftIndent);
+            attribute(" w:left=\"", m_nLeftIndent);
         if (m_nRightIndent != 0)
-            ind += u" w:right=\"%1\""_s.arg(m_nRightIndent);
+            attribute(" w:right=\"", m_nRightIndent);
         if (m_nFirstLineIndent > 0)
-            ind += u" w:firstLine=\"%1\""_s.arg(m_nFirstLineIndent);
+            attribute(" w:firstLine=\"", m_nFirstLineIndent);
         else if (m_nFirstLineIndent < 0)
-            ind += u" w:hanging=\"%1\""_s.arg(-qint64(m_nFirstLineIndent));
-        Stream.WriteLeveledStringLN(ind + u" />"_s);
+            attribute(" w:hanging=\"", -qint64(m_nFirstLineIndent));
+        Stream.WriteBytes(" />\r\n");
     }
-    Stream.WriteLeveledStringLN(
-        u"<w:jc w:val=\"%1\" />"_s.arg(QString::fromUtf16(alignments[std::size_t(m_eHorzAlignment)])));
+    Stream.WriteLine(alignments[std::size_t(m_eHorzAlignment)]);
     Stream.CloseTag(tgParaProps);
 }
 
@@ -406,14 +412,40 @@ void TDocxText::SetText(const QString &Value)
         m_Text.replace(u"&nbsp;"_s, QString(QChar(0x13)), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// A text that ReplaceSymbols would leave as it is: no control character and
+// none of the two non-characters XML forbids. Such a text is written
+// escaped, in one text element.
+bool IsPlainRunText(QStringView Text)
+{
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0xFFFE || u == 0xFFFF)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TDocxText::SaveToStream(TCustomDocxStream &Stream)
 {
     if (m_Text.isEmpty())
         return;
-    const QString converted = ReplaceSymbols(EscapeXml(m_Text), GetFontName());
-    const QString space = m_pOwner && m_pOwner->Count() > 1 ? u"xml:space=\"preserve\""_s : QString();
+    const bool preserve = m_pOwner && m_pOwner->Count() > 1;
     Stream.OpenTag(tgArea);
     WriteProps(Stream);
+    if (IsPlainRunText(m_Text)) {
+        Stream.WriteIndent();
+        Stream.WriteBytes(preserve ? std::string_view("<w:t xml:space=\"preserve\">") : std::string_view("<w:t>"));
+        Stream.WriteEscaped(m_Text);
+        Stream.WriteBytes("</w:t>\r\n");
+        Stream.CloseTag(tgArea);
+        return;
+    }
+    const QString converted = ReplaceSymbols(EscapeXml(m_Text), GetFontName());
+    const QString space = preserve ? u"xml:space=\"preserve\""_s : QString();
     // The break and symbol elements stand between the text elements.
     static const QRegularExpression element(u"<w:[^>]*/>"_s);
     qsizetype at = 0;
@@ -459,15 +491,31 @@ bool TDocxText::ParseNodeXML(const QDomNode &Node)
 void TDocxText::WriteProps(TCustomDocxStream &Stream)
 {
     Stream.OpenTag(tgAreaProps);
-    const QString face = EscapeXml(GetFontName());
-    Stream.WriteLeveledStringLN(u"<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\" w:cs=\"%1\" />"_s.arg(face));
+    const QString face = GetFontName();
+    if (face.contains(u'\n')) {
+        // A name over several lines is laid out as a leveled string.
+        Stream.WriteLeveledStringLN(u"<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\" w:cs=\"%1\" />"_s.arg(EscapeXml(face)));
+    } else {
+        Stream.WriteIndent();
+        Stream.WriteBytes("<w:rFonts w:ascii=\"");
+        Stream.WriteEscaped(face);
+        Stream.WriteBytes("\" w:hAnsi=\"");
+        Stream.WriteEscaped(face);
+        Stream.WriteBytes("\" w:cs=\"");
+        Stream.WriteEscaped(face);
+        Stream.WriteBytes("\" />\r\n");
+    }
     if (m_bBold)
         Stream.PutBold();
     if (m_bItalic)
         Stream.PutItalic();
     Stream.PutTextColor(GetTextColor());
-    Stream.WriteLeveledStringLN(u"<w:sz w:val=\"%1\" />"_s.arg(2 * qint64(m_nFontSize)));
-    Stream.WriteLeveledStringLN(u"<w:szCs w:val=\"%1\" />"_s.arg(2 * qint64(m_nFontSize)));
+    for (const std::string_view element : {std::string_view("<w:sz w:val=\""), std::string_view("<w:szCs w:val=\"")}) {
+        Stream.WriteIndent();
+        Stream.WriteBytes(element);
+        Stream.WriteNumber(2 * qint64(m_nFontSize));
+        Stream.WriteBytes("\" />\r\n");
+    }
     if (m_bUnderline)
         Stream.PutUnderline();
     Stream.CloseTag(tgAreaProps);

@@ -160,10 +160,9 @@ void TDocxExport::ExportToDocx(const QString &FileName)
 
     m_pSteamList.clear();
     TCustomDocxStream &word = AddStream(std::make_unique<TWordStream>());
-    AddStream(std::make_unique<TContentStream>());
+    TCustomDocxStream &content = AddStream(std::make_unique<TContentStream>());
     TCustomDocxStream &rels = AddStream(std::make_unique<TRelsStream>());
     const auto position = [this] { return int(m_pSteamList.size()); };
-
     m_nFooterID = m_nHeaderID = 0;
     if (m_bUseFooter) {
         TCustomDocxStream &footer = AddStream(std::make_unique<TFooterStream>());
@@ -186,15 +185,44 @@ void TDocxExport::ExportToDocx(const QString &FileName)
         styles.MakePara(QString());
         styles.CloseTag(tgStyles);
     }
-    WriteMainDocument(word);
+    // The archive is written beside the target and renamed over it once
+    // complete; the main document goes into its entry as it is written.
+    ReplaceFile(FileName, [&](const QString &Partial) {
+        TZipFileWriter zip(Partial, FileName);
+        zip.BeginEntry(word.PartName());
+        word.SetSink([&zip](std::string_view Bytes) { zip.Write(Bytes); });
+        WriteMainDocument(word);
+        word.Flush();
+        word.SetSink(nullptr);
+        zip.EndEntry();
+        WriteOtherParts(word, content, rels);
+        for (const auto &stream : m_pSteamList)
+            if (stream.get() != &word)
+                zip.AddEntry(stream->PartName(), stream->TakeData());
+        // Image files the pictures' callers stored in the work folder.
+        if (!m_strTempDir.isEmpty()) {
+            const QDir work(m_strTempDir);
+            QDirIterator media(work.filePath(u"media"_s), QDir::Files | QDir::NoSymLinks);
+            while (media.hasNext()) {
+                const QString path = media.next();
+                zip.AddFileEntry(work.relativeFilePath(path), path);
+            }
+        }
+        zip.Finish();
+    });
+    m_pSteamList.clear();
+}
+
+void TDocxExport::WriteOtherParts(TCustomDocxStream &Word, TCustomDocxStream &Content, TCustomDocxStream &Rels)
+{
+    const auto position = [this] { return int(m_pSteamList.size()); };
 
     // Content types: the defaults of every part, each once in the order met,
     // then the overrides.
-    TCustomDocxStream &content = *FindStream(stContent_Types);
-    content.OpenTag(tgTypes, ContentTypesNamespace());
+    Content.OpenTag(tgTypes, ContentTypesNamespace());
     QStringList defaults;
     for (const auto &stream : m_pSteamList)
-        if (stream.get() != &content && !defaults.contains(stream->DefaultContent()))
+        if (stream.get() != &Content && !defaults.contains(stream->DefaultContent()))
             defaults << stream->DefaultContent();
     // One line per image kind, the kind met last first.
     std::vector<TRTFPictureType> kinds;
@@ -207,17 +235,17 @@ void TDocxExport::ExportToDocx(const QString &FileName)
             TDocxPicture::Extension(kind).mid(1), TDocxPicture::ContentSubtype(kind)));
     }
     for (const QString &line : defaults)
-        content.WriteLeveledStringLN(line);
+        Content.WriteLeveledStringLN(line);
     for (const auto &stream : m_pSteamList)
-        if (stream.get() != &content && !stream->OverrideContent().isEmpty())
-            content.WriteLeveledStringLN(stream->OverrideContent());
-    content.CloseTag(tgTypes);
+        if (stream.get() != &Content && !stream->OverrideContent().isEmpty())
+            Content.WriteLeveledStringLN(stream->OverrideContent());
+    Content.CloseTag(tgTypes);
 
     // Relationships: the package's to the main document, the main
     // document's to the header, footer and styles.
-    rels.OpenTag(tgRels, RelationshipsNamespace());
-    rels.WriteLeveledStringLN(word.ExtractRelations(0));
-    rels.CloseTag(tgRels);
+    Rels.OpenTag(tgRels, RelationshipsNamespace());
+    Rels.WriteLeveledStringLN(Word.ExtractRelations(0));
+    Rels.CloseTag(tgRels);
     if (FindStream(stFooter) || FindStream(stHeader) || FindStream(stStyles) || !m_pPictList.empty()) {
         std::vector<std::pair<int, TCustomDocxStream *>> related;
         for (int i = 0; i < position(); ++i) {
@@ -241,21 +269,6 @@ void TDocxExport::ExportToDocx(const QString &FileName)
         }
         wordRels.CloseTag(tgRels);
     }
-
-    TDocxZipWriter zip;
-    for (const auto &stream : m_pSteamList)
-        zip.AddData(stream->PartName(), stream->Data());
-    // Image files the pictures' callers stored in the work folder.
-    if (!m_strTempDir.isEmpty()) {
-        const QDir work(m_strTempDir);
-        QDirIterator media(work.filePath(u"media"_s), QDir::Files | QDir::NoSymLinks);
-        while (media.hasNext()) {
-            const QString path = media.next();
-            zip.AddFile(work.relativeFilePath(path), path);
-        }
-    }
-    m_pSteamList.clear();
-    zip.Commit(FileName);
 }
 
 void TDocxExport::ShowWinWord(const QString &FileName)

@@ -156,15 +156,19 @@ void TDocxParagraph::WriteExtraProps(TCustomDocxStream &Stream)
 {
     // One style only: the holder's when a paragraph is both.
     if (m_bIsTOCHolder)
-        Stream.WriteLeveledStringLN(u"<w:pStyle w:val=\"1\"/>"_s);
+        Stream.WriteLine("<w:pStyle w:val=\"1\"/>");
     else if (IsHeader())
-        Stream.WriteLeveledStringLN(u"<w:pStyle w:val=\"Heading1\"/>"_s);
+        Stream.WriteLine("<w:pStyle w:val=\"Heading1\"/>");
     if (m_bKeepWithNext)
-        Stream.WriteLeveledStringLN(u"<w:keepNext />"_s);
+        Stream.WriteLine("<w:keepNext />");
     if (m_bKeepTogether || m_Type == dxptCell)
-        Stream.WriteLeveledStringLN(u"<w:keepLines />"_s);
-    Stream.WriteLeveledStringLN(
-        u"<w:spacing  w:before=\"%1\" w:after=\"%2\" />"_s.arg(m_nSpaceBefore).arg(m_nSpaceAfter));
+        Stream.WriteLine("<w:keepLines />");
+    Stream.WriteIndent();
+    Stream.WriteBytes("<w:spacing  w:before=\"");
+    Stream.WriteNumber(m_nSpaceBefore);
+    Stream.WriteBytes("\" w:after=\"");
+    Stream.WriteNumber(m_nSpaceAfter);
+    Stream.WriteBytes("\" />\r\n");
 }
 
 void TDocxParagraph::SaveToStream(TCustomDocxStream &Stream)

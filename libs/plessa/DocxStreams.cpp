@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <charconv>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -117,25 +119,125 @@ void TCustomDocxStream::MakePara(const QString &) {}
 
 void TCustomDocxStream::WriteText(const QString &Text)
 {
-    const QByteArray bytes = Text.toUtf8();
-    m_data.append(bytes.constData(), std::size_t(bytes.size()));
+    WriteUtf8(Text);
 }
 
-void TCustomDocxStream::NewLine()
+namespace {
+
+// Appends the text in UTF-8, with the five XML special characters as
+// entities when Escape is set. Characters of the basic plane are encoded
+// here; from the first surrogate on, Qt's encoder takes the rest, so that a
+// pair, or a lone surrogate, comes out exactly as QString::toUtf8 gives it.
+void AppendUtf8(std::string &Out, QStringView Text, bool Escape)
 {
-    m_data += "\r\n";
+    const char16_t *const begin = Text.utf16();
+    const char16_t *const end = begin + Text.size();
+    for (const char16_t *p = begin; p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            if (Escape) {
+                switch (c) {
+                case u'\'':
+                    Out.append("&apos;", 6);
+                    continue;
+                case u'"':
+                    Out.append("&quot;", 6);
+                    continue;
+                case u'&':
+                    Out.append("&amp;", 5);
+                    continue;
+                case u'<':
+                    Out.append("&lt;", 4);
+                    continue;
+                case u'>':
+                    Out.append("&gt;", 4);
+                    continue;
+                default:
+                    break;
+                }
+            }
+            Out.push_back(char(c));
+        } else if (c < 0x800) {
+            const char bytes[] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            Out.append(bytes, 2);
+        } else if (!QChar::isSurrogate(c)) {
+            const char bytes[] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+            Out.append(bytes, 3);
+        } else {
+            const QStringView rest(p, end);
+            const QByteArray bytes = Escape ? EscapeXml(rest.toString()).toUtf8() : rest.toUtf8();
+            Out.append(bytes.constData(), std::size_t(bytes.size()));
+            return;
+        }
+    }
+}
+
+bool IsBlank(std::string_view Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+} // namespace
+
+void TCustomDocxStream::Flush()
+{
+    if (!m_sink || m_data.empty())
+        return;
+    m_sink(m_data);
+    // The block's memory serves the next block.
+    m_data.clear();
+}
+
+void TCustomDocxStream::WriteUtf8(QStringView Text)
+{
+    AppendUtf8(m_data, Text, false);
+}
+
+void TCustomDocxStream::WriteEscaped(QStringView Text)
+{
+    AppendUtf8(m_data, Text, true);
+}
+
+void TCustomDocxStream::WriteNumber(qint64 Value)
+{
+    char digits[24];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), Value);
+    m_data.append(digits, std::size_t(end - digits));
 }
 
 void TCustomDocxStream::WriteLeveledString(const QString &Text)
 {
-    const QStringList lines = Text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
+    // Each line is encoded by itself, as it always was.
+    QStringView rest(Text);
+    for (bool first = true;; first = false) {
+        const qsizetype lf = rest.indexOf(u'\n');
+        QStringView line = lf < 0 ? rest : rest.first(lf);
+        if (!first)
             NewLine();
-        QString line = lines[i];
         if (line.endsWith(u'\r'))
             line.chop(1);
-        WriteText(QString(int(2 * m_nLevel + (i > 0 ? 1 : 0)), u' ') + line);
+        m_data.append(std::size_t(2) * m_nLevel + (first ? 0 : 1), ' ');
+        WriteUtf8(line);
+        if (lf < 0)
+            break;
+        rest = rest.sliced(lf + 1);
+    }
+}
+
+void TCustomDocxStream::WriteLeveledBytes(std::string_view Text)
+{
+    for (bool first = true;; first = false) {
+        const std::size_t lf = Text.find('\n');
+        std::string_view line = Text.substr(0, lf);
+        if (!first)
+            NewLine();
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_data.append(std::size_t(2) * m_nLevel + (first ? 0 : 1), ' ');
+        m_data.append(line);
+        if (lf == std::string_view::npos)
+            break;
+        Text.remove_prefix(lf + 1);
     }
 }
 
@@ -159,42 +261,66 @@ void TCustomDocxStream::WriteTaggedText(const QString &Attributes, const QString
                                               : u"<w:t %1>%2</w:t>"_s.arg(attributes, Text));
 }
 
-void TCustomDocxStream::WriteTag(TXMLTag Tag, const QString &Attributes, bool Opening)
+void TCustomDocxStream::OpenTag(TXMLTag Tag, const QString &Attributes)
+{
+    if (Attributes.trimmed().isEmpty()) {
+        WriteTag(Tag, std::string_view(), true);
+        return;
+    }
+    const QByteArray bytes = Attributes.toUtf8();
+    WriteTag(Tag, std::string_view(bytes.constData(), std::size_t(bytes.size())), true);
+}
+
+void TCustomDocxStream::WriteTag(TXMLTag Tag, std::string_view Attributes, bool Opening)
 {
     const bool block = !IsInlineTag(Tag);
     if (block && !Opening && m_nLevel > 0)
         --m_nLevel;
-    QString text = Opening ? u"<"_s : u"</"_s;
-    text += XMLTagName(Tag);
-    if (Opening && !Attributes.trimmed().isEmpty())
-        text += u' ' + Attributes;
-    text += u'>';
+    const bool attributes = Opening && !IsBlank(Attributes);
+    if (block && attributes && Attributes.find('\n') != std::string_view::npos) {
+        // Rare: the tag runs over several lines.
+        std::string text("<");
+        text += XMLTagBytes(Tag);
+        text += ' ';
+        text += Attributes;
+        text += '>';
+        WriteLeveledBytes(text);
+        ++m_nLevel;
+        NewLine();
+        return;
+    }
+    if (block)
+        WriteIndent();
+    m_data.append(Opening ? "<" : "</");
+    m_data.append(XMLTagBytes(Tag));
+    if (attributes) {
+        m_data.push_back(' ');
+        m_data.append(Attributes);
+    }
+    m_data.push_back('>');
     if (block) {
-        WriteLeveledString(text);
         if (Opening)
             ++m_nLevel;
         NewLine();
-    } else {
-        WriteText(text);
-        if (!Opening)
-            NewLine();
+    } else if (!Opening) {
+        NewLine();
     }
 }
 
 void TCustomDocxStream::PutBold()
 {
-    WriteLeveledStringLN(u"<w:b />"_s);
+    WriteLine("<w:b />");
 }
 
 void TCustomDocxStream::PutItalic()
 {
-    WriteLeveledStringLN(u"<w:i/>"_s);
+    WriteLine("<w:i/>");
 }
 
 void TCustomDocxStream::PutUnderline()
 {
     // Without a value the underline would read as none.
-    WriteLeveledStringLN(u"<w:u w:val=\"single\" />"_s);
+    WriteLine("<w:u w:val=\"single\" />");
 }
 
 void TCustomDocxStream::PutFont(const QString &Face, int HalfPoints)
@@ -233,16 +359,43 @@ void TCustomDocxStream::PutInstr(const QString &Instruction)
     WriteLeveledStringLN(u"<w:instrText xml:space=\"preserve\">%1</w:instrText>"_s.arg(Instruction.toUpper()));
 }
 
+namespace {
+
+// ColorToHex into a buffer.
+std::string_view HexOfColor(qint32 Color, char (&Buffer)[6])
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const quint32 c = quint32(Color);
+    const quint32 parts[] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+    for (std::size_t i = 0; i < 3; ++i) {
+        Buffer[2 * i] = digits[parts[i] >> 4];
+        Buffer[2 * i + 1] = digits[parts[i] & 0xF];
+    }
+    return std::string_view(Buffer, 6);
+}
+
+} // namespace
+
 void TCustomDocxStream::PutTextColor(qint32 Color)
 {
-    if (Color != 0)
-        WriteLeveledStringLN(u"<w:color w:val=\"%1\" />"_s.arg(ColorToHex(Color)));
+    if (Color == 0)
+        return;
+    char hex[6];
+    WriteIndent();
+    WriteBytes("<w:color w:val=\"");
+    WriteBytes(HexOfColor(Color, hex));
+    WriteBytes("\" />\r\n");
 }
 
 void TCustomDocxStream::PutCellColor(qint32 Color)
 {
-    if (Color != 0)
-        WriteLeveledStringLN(u"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"%1\" />"_s.arg(ColorToHex(Color)));
+    if (Color == 0)
+        return;
+    char hex[6];
+    WriteIndent();
+    WriteBytes("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"");
+    WriteBytes(HexOfColor(Color, hex));
+    WriteBytes("\" />\r\n");
 }
 
 QString TCustomDocxStream::ExtractRelations(int Index) const
@@ -450,7 +603,7 @@ void TStylesStream::MakePara(const QString &)
     WriteLeveledStringLN(u"<w:uiPriority w:val=\"99\" />"_s);
     OpenTag(tgAreaProps);
     WriteLeveledStringLN(u"<w:color w:val=\"0000FF\" />"_s);
-    WriteLeveledStringLN(u"<w:u w:val=\"single\" />"_s);
+    WriteLine("<w:u w:val=\"single\" />");
     CloseTag(tgAreaProps);
     CloseTag(tgStyle);
 }

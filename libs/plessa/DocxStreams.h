@@ -8,6 +8,12 @@
 // Parts are UTF-8 with CR LF line ends, indented two blanks per level. An
 // inline element (w:t, w:rPr, w:pPr, Default, Override, the section
 // elements) is written without indentation, and its opening tag ends no line.
+//
+// A big table writes hundreds of bytes per cell: the writers append UTF-8
+// straight to the part's buffer (WriteLine, WriteBytes, WriteNumber,
+// WriteEscaped), with no text object per line; the main document passes on
+// to its zip entry a block at a time (SetSink), and the small parts are
+// handed to the zip writer whole (TakeData) rather than copied.
 
 #include "plessa/DocxTypes.h"
 
@@ -15,8 +21,10 @@
 #include <QString>
 
 #include <algorithm>
-
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // The attribute text of the root of document.xml, header1.xml and
 // footer1.xml, and that of styles.xml.
@@ -45,6 +53,8 @@ public:
     // The file name, or subfolder "/" file name for a part in a subfolder.
     QString PartName() const;
     QByteArray Data() const { return QByteArray(m_data.data(), qsizetype(m_data.size())); }
+    // The bytes written, moved out; the writer is empty afterwards.
+    std::string TakeData() { return std::exchange(m_data, std::string()); }
     unsigned Level() const { return m_nLevel; }
 
     // Content type and relationship of the part.
@@ -59,7 +69,35 @@ public:
     virtual void MakeArea() {}
 
     void WriteString(const QByteArray &Bytes) { m_data.append(Bytes.constData(), std::size_t(Bytes.size())); }
-    void NewLine();
+    void NewLine()
+    {
+        m_data.append("\r\n", 2);
+        if (m_sink && m_data.size() >= kSinkBlock)
+            Flush();
+    }
+    // From now on the bytes go on to the sink a block at a time, as lines
+    // end, so that a part of a hundred megabytes never stands whole in
+    // memory; Flush hands on what is left. Data answers only what has not
+    // gone on yet.
+    void SetSink(std::function<void(std::string_view)> Sink) { m_sink = std::move(Sink); }
+    void Flush();
+    // Bytes as they stand: UTF-8 text or markup.
+    void WriteBytes(std::string_view Bytes) { m_data.append(Bytes); }
+    // The text in UTF-8; WriteEscaped with the five XML special characters
+    // as their entities (as EscapeXml).
+    void WriteUtf8(QStringView Text);
+    void WriteEscaped(QStringView Text);
+    void WriteNumber(qint64 Value);
+    // The indentation of the current level: two blanks per level.
+    void WriteIndent() { m_data.append(std::size_t(2) * m_nLevel, ' '); }
+    // A line of one piece of markup at the current level, as
+    // WriteLeveledStringLN writes a text without line breaks.
+    void WriteLine(std::string_view Line)
+    {
+        WriteIndent();
+        m_data.append(Line);
+        NewLine();
+    }
     // One level deeper (1) or back (-1).
     void Indent(int Delta) { m_nLevel = unsigned(std::max(int(m_nLevel) + Delta, 0)); }
     // Lines of the text, the first indented two blanks per level, the
@@ -69,8 +107,10 @@ public:
     // "<!-- text  -->" on a line of its own.
     void WriteComment(const QString &Text, bool LineBreakFirst);
     void WriteTaggedText(const QString &Attributes, const QString &Text);
-    void OpenTag(TXMLTag Tag, const QString &Attributes = QString()) { WriteTag(Tag, Attributes, true); }
-    void CloseTag(TXMLTag Tag) { WriteTag(Tag, QString(), false); }
+    void OpenTag(TXMLTag Tag) { WriteTag(Tag, std::string_view(), true); }
+    void OpenTag(TXMLTag Tag, const QString &Attributes);
+    void OpenTag(TXMLTag Tag, const char *Attributes) { WriteTag(Tag, std::string_view(Attributes), true); }
+    void CloseTag(TXMLTag Tag) { WriteTag(Tag, std::string_view(), false); }
     void PutBold();
     void PutItalic();
     void PutUnderline();
@@ -92,7 +132,13 @@ protected:
     void WriteText(const QString &Text);
 
 private:
-    void WriteTag(TXMLTag Tag, const QString &Attributes, bool Opening);
+    static constexpr std::size_t kSinkBlock = std::size_t(256) << 10;
+
+    // Attributes in UTF-8; a line break in them continues the tag on a
+    // line of its own, as in a leveled string.
+    void WriteTag(TXMLTag Tag, std::string_view Attributes, bool Opening);
+    // The lines of the UTF-8 text as WriteLeveledString writes them.
+    void WriteLeveledBytes(std::string_view Text);
     void WriteProlog();
 
     QString m_strFileName;
@@ -100,9 +146,9 @@ private:
     TStreamType m_StreamType;
     unsigned m_nLevel = 0;
     bool m_bCreateSub = false;
-    // A part of a big table runs to many megabytes: a buffer that grows
-    // geometrically keeps writing proportional to what is written.
+    // The bytes not yet handed on; with a sink, a block at most (and a line).
     std::string m_data;
+    std::function<void(std::string_view)> m_sink;
 };
 
 class TDocxStream : public TCustomDocxStream

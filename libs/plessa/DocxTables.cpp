@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const char16_t *const kSideNames[] = {u"top", u"left", u"bottom", u"right"};
+constexpr std::string_view kSideNames[] = {"top", "left", "bottom", "right"};
 
 } // namespace
 
@@ -173,35 +174,45 @@ void TDocxCell::WriteMerged(TCustomDocxStream &Stream, const std::vector<TDocxCe
 
     Stream.OpenTag(tgBodyCell);
     Stream.OpenTag(tgCellProps);
-    Stream.WriteLeveledStringLN(u"<w:tcW w:w=\"%1\" w:type=\"dxa\" />"_s.arg(std::clamp<qint64>(width, 0, INT_MAX)));
-    if (span > 1)
-        Stream.WriteLeveledStringLN(u"<w:gridSpan w:val=\"%1\" />"_s.arg(span));
+    Stream.WriteIndent();
+    Stream.WriteBytes("<w:tcW w:w=\"");
+    Stream.WriteNumber(std::clamp<qint64>(width, 0, INT_MAX));
+    Stream.WriteBytes("\" w:type=\"dxa\" />\r\n");
+    if (span > 1) {
+        Stream.WriteIndent();
+        Stream.WriteBytes("<w:gridSpan w:val=\"");
+        Stream.WriteNumber(span);
+        Stream.WriteBytes("\" />\r\n");
+    }
     if (root.m_eLinkUp == luRoot)
-        Stream.WriteLeveledStringLN(u"<w:vMerge w:val=\"restart\"/>"_s);
+        Stream.WriteLine("<w:vMerge w:val=\"restart\"/>");
     else if (root.m_eLinkUp == luMerge)
-        Stream.WriteLeveledStringLN(u"<w:vMerge/>"_s);
+        Stream.WriteLine("<w:vMerge/>");
     Stream.OpenTag(tgCellBorders);
     const std::array<int, 4> borders{root.m_nBorderT, root.m_nBorderL, root.m_nBorderB, rightBorder};
     const int usual = root.DefBorderWidth();
     for (std::size_t side = 0; side < borders.size(); ++side) {
         if (borders[side] == usual)
             continue;
-        const QString name = QString::fromUtf16(kSideNames[side]);
-        if (borders[side] == 0)
-            Stream.WriteLeveledStringLN(u"<w:%1 w:val=\"nil\" />"_s.arg(name));
-        else
-            Stream.WriteLeveledStringLN(u"<w:%1 w:val=\"single\" w:sz=\"%2\" w:space=\"0\" w:color=\"auto\" />"_s
-                                            .arg(name)
-                                            .arg(BorderToEighths(borders[side])));
+        Stream.WriteIndent();
+        Stream.WriteBytes("<w:");
+        Stream.WriteBytes(kSideNames[side]);
+        if (borders[side] == 0) {
+            Stream.WriteBytes(" w:val=\"nil\" />\r\n");
+        } else {
+            Stream.WriteBytes(" w:val=\"single\" w:sz=\"");
+            Stream.WriteNumber(BorderToEighths(borders[side]));
+            Stream.WriteBytes("\" w:space=\"0\" w:color=\"auto\" />\r\n");
+        }
     }
     Stream.CloseTag(tgCellBorders);
     Stream.PutCellColor(root.GetCellColor());
     if (root.m_bRotate)
-        Stream.WriteLeveledStringLN(u"<w:textDirection w:val=\"btLr\" />"_s);
+        Stream.WriteLine("<w:textDirection w:val=\"btLr\" />");
     // One vertical alignment: the cell's own, else centred in header rows.
     if (root.m_eVertAlignment != rvaTop || HeaderRow)
-        Stream.WriteLeveledStringLN(
-            u"<w:vAlign w:val=\"%1\" />"_s.arg(root.m_eVertAlignment == rvaBottom ? u"bottom"_s : u"center"_s));
+        Stream.WriteLine(root.m_eVertAlignment == rvaBottom ? "<w:vAlign w:val=\"bottom\" />"
+                                                            : "<w:vAlign w:val=\"center\" />");
     Stream.CloseTag(tgCellProps);
 
     // The paragraph of the cell, with the alignment of the cell that gives it.
@@ -244,17 +255,18 @@ void TDocxRow::WriteForColumns(TCustomDocxStream &Stream, const std::vector<int>
     Stream.OpenTag(tgRow);
     Stream.OpenTag(tgTblPropsEx);
     Stream.OpenTag(tgTblCellMar);
-    for (const QString &line : {u"<w:top w:w=\"0\" w:type=\"dxa\" />"_s, u"<w:left w:w=\"108\" w:type=\"dxa\" />"_s,
-                                u"<w:bottom w:w=\"0\" w:type=\"dxa\" />"_s,
-                                u"<w:right w:w=\"108\" w:type=\"dxa\" />"_s})
-        Stream.WriteLeveledStringLN(line);
+    for (const std::string_view line :
+         {std::string_view("<w:top w:w=\"0\" w:type=\"dxa\" />"), std::string_view("<w:left w:w=\"108\" w:type=\"dxa\" />"),
+          std::string_view("<w:bottom w:w=\"0\" w:type=\"dxa\" />"),
+          std::string_view("<w:right w:w=\"108\" w:type=\"dxa\" />")})
+        Stream.WriteLine(line);
     Stream.CloseTag(tgTblCellMar);
     Stream.CloseTag(tgTblPropsEx);
     const bool header = Header;
     Stream.OpenTag(tgTrPr);
-    Stream.WriteLeveledStringLN(u"<w:cantSplit />"_s);
+    Stream.WriteLine("<w:cantSplit />");
     if (header)
-        Stream.WriteLeveledStringLN(u"<w:tblHeader />"_s);
+        Stream.WriteLine("<w:tblHeader />");
     Stream.CloseTag(tgTrPr);
 
     std::vector<TDocxCell *> cells;
@@ -561,22 +573,28 @@ void TDocxTable::WriteSubTable(TCustomDocxStream &Stream, const std::vector<int>
 {
     Stream.OpenTag(tgTable);
     Stream.OpenTag(tgTblProps);
-    Stream.WriteLeveledStringLN(u"<w:tblW w:w=\"0\" w:type=\"auto\" />"_s);
-    Stream.WriteLeveledStringLN(u"<w:tblInd w:w=\"108\" w:type=\"dxa\" />"_s);
+    Stream.WriteLine("<w:tblW w:w=\"0\" w:type=\"auto\" />");
+    Stream.WriteLine("<w:tblInd w:w=\"108\" w:type=\"dxa\" />");
     Stream.OpenTag(tgTblBorders);
-    for (const char16_t *side : {u"top", u"left", u"bottom", u"right", u"insideH", u"insideV"})
-        Stream.WriteLeveledStringLN(
-            (m_eTableType == tkHelper ? u"<w:%1 w:val=\"nil\" />"_s
-                                      : u"<w:%1 w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\" />"_s)
-                .arg(QString::fromUtf16(side)));
+    for (const std::string_view side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        Stream.WriteIndent();
+        Stream.WriteBytes("<w:");
+        Stream.WriteBytes(side);
+        Stream.WriteBytes(m_eTableType == tkHelper ? " w:val=\"nil\" />\r\n"
+                                                   : " w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\" />\r\n");
+    }
     Stream.CloseTag(tgTblBorders);
-    Stream.WriteLeveledStringLN(u"<w:tblLayout w:type=\"fixed\" />"_s);
-    Stream.WriteLeveledStringLN(u"<w:tblLook w:val=\"0000\" />"_s);
+    Stream.WriteLine("<w:tblLayout w:type=\"fixed\" />");
+    Stream.WriteLine("<w:tblLook w:val=\"0000\" />");
     Stream.CloseTag(tgTblProps);
     Stream.OpenTag(tgColumns);
     for (const int col : Columns)
-        if (const TDocxCell *cell = Cell(0, col); cell && cell->WidthInTwips() > 0)
-            Stream.WriteLeveledStringLN(u"<w:gridCol w:w=\"%1\" />"_s.arg(cell->WidthInTwips()));
+        if (const TDocxCell *cell = Cell(0, col); cell && cell->WidthInTwips() > 0) {
+            Stream.WriteIndent();
+            Stream.WriteBytes("<w:gridCol w:w=\"");
+            Stream.WriteNumber(cell->WidthInTwips());
+            Stream.WriteBytes("\" />\r\n");
+        }
     Stream.CloseTag(tgColumns);
     for (int row = 0; row < Count(); ++row)
         Row(row)->WriteForColumns(Stream, Columns, row < m_nFixedRows);

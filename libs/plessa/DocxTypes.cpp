@@ -4,17 +4,29 @@
 
 using namespace Qt::StringLiterals;
 
+std::string_view XMLTagBytes(TXMLTag Tag)
+{
+    static constexpr std::array<std::string_view, tgNone + 1> names{
+        "xml", "Types", "Relationships", "Default", "Override", "w:document", "head", "w:body", "w:sectPr", "title",
+        "w:p", "w:r", "w:t", "w:rPr", "w:pPr", "w:hdr", "w:ftr", "w:tbl", "span", "thead", "tbody", "w:tr", "th",
+        "w:tc", "w:tabs", "w:tblGrid", "w:tblPr", "w:tblPrEx", "w:tblBorders", "w:tblCellMar", "w:trPr", "w:tcPr",
+        "w:tcBorders", "w:styles", "w:docDefaults", "w:latentStyles", "w:style", "w:rPrDefault", "w:pict",
+        "v:shapetype", "v:shape", "v:formulas", "w:hyperlink",
+        // WordprocessingML names are case-sensitive: these are the schema's spellings.
+        "w:headerReference", "w:footerReference", "w:pgSz", "w:pgMar", "w:cols", "w:docGrid", "w:pStyle", ""};
+    return Tag >= 0 && Tag <= tgNone ? names[std::size_t(Tag)] : std::string_view();
+}
+
 QString XMLTagName(TXMLTag Tag)
 {
-    static const std::array<QString, tgNone + 1> names{
-        u"xml"_s, u"Types"_s, u"Relationships"_s, u"Default"_s, u"Override"_s, u"w:document"_s, u"head"_s,
-        u"w:body"_s, u"w:sectPr"_s, u"title"_s, u"w:p"_s, u"w:r"_s, u"w:t"_s, u"w:rPr"_s, u"w:pPr"_s, u"w:hdr"_s,
-        u"w:ftr"_s, u"w:tbl"_s, u"span"_s, u"thead"_s, u"tbody"_s, u"w:tr"_s, u"th"_s, u"w:tc"_s, u"w:tabs"_s,
-        u"w:tblGrid"_s, u"w:tblPr"_s, u"w:tblPrEx"_s, u"w:tblBorders"_s, u"w:tblCellMar"_s, u"w:trPr"_s,
-        u"w:tcPr"_s, u"w:tcBorders"_s, u"w:styles"_s, u"w:docDefaults"_s, u"w:latentStyles"_s, u"w:style"_s,
-        u"w:rPrDefault"_s, u"w:pict"_s, u"v:shapetype"_s, u"v:shape"_s, u"v:formulas"_s, u"w:hyperlink"_s,
-        // WordprocessingML names are case-sensitive: these are the schema's spellings.
-        u"w:headerReference"_s, u"w:footerReference"_s, u"w:pgSz"_s, u"w:pgMar"_s, u"w:cols"_s, u"w:docGrid"_s,
-        u"w:pStyle"_s, QString()};
+    static const std::array<QString, tgNone + 1> names = [] {
+        std::array<QString, tgNone + 1> all;
+        for (int t = 0; t <= tgNone; ++t) {
+            const std::string_view bytes = XMLTagBytes(TXMLTag(t));
+            if (!bytes.empty())
+                all[std::size_t(t)] = QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        }
+        return all;
+    }();
     return Tag >= 0 && Tag <= tgNone ? names[std::size_t(Tag)] : QString();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <string_view>
 #include <vector>
 
 // The kind of a node; the same order as TRTFObjectType, plus the table a
@@ -39,3 +40,4 @@ enum TXMLEncode : qint32 { enWindows1251, enUTF8 };
 
 // The element name of a tag with its prefix ("w:tbl"); empty for tgNone.
 QString XMLTagName(TXMLTag Tag);
+std::string_view XMLTagBytes(TXMLTag Tag);

@@ -3,12 +3,46 @@
 // written beside its target and renamed over it only once it is complete,
 // so an existing file is replaced whole or not at all; and an archive of an
 // existing document is unpacked into a work folder without letting any of
-// its entries land outside that folder.
+// its entries land outside that folder. Archives are written here, deflated
+// through zlib as their parts come; libzip reads them.
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <string_view>
 #include <vector>
+
+// zlib's level 3: on the megabytes of XML of a big report it takes a third
+// of the time of the usual level 6 for an archive a sixth larger.
+inline constexpr int kDocxDeflateLevel = 3;
+
+// An archive written front to back into a new file: entries one after the
+// other, each deflated as its bytes come (BeginEntry, Write, EndEntry), so
+// that a part of a hundred megabytes never stands whole in memory. Entry
+// names use "/" and are stored in UTF-8. Every failure raises ERTFException
+// (EFCreateError when the file cannot be made or written, naming Target,
+// the file the archive is meant for); the caller removes the file then.
+class TZipFileWriter
+{
+public:
+    TZipFileWriter(const QString &Path, const QString &Target);
+    ~TZipFileWriter();
+    TZipFileWriter(const TZipFileWriter &) = delete;
+    TZipFileWriter &operator=(const TZipFileWriter &) = delete;
+
+    void BeginEntry(const QString &Name);
+    void Write(std::string_view Bytes);
+    void EndEntry();
+    void AddEntry(const QString &Name, std::string_view Bytes);
+    void AddFileEntry(const QString &Name, const QString &Path);
+    // Writes the central directory; the archive is complete and closed.
+    void Finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> d;
+};
 
 // An archive being written. Parts are added from memory or from files; the
 // target appears only when Commit succeeds. Entry names use "/".
@@ -25,8 +59,6 @@ public:
     int Count() const { return int(m_entries.size()); }
 
 private:
-    void WriteArchive(const QString &Path, const QString &Target) const;
-
     struct TEntry {
         QString Name;
         QByteArray Data;

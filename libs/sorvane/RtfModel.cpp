@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +30,15 @@ void AppendHexByte(QByteArray &Out, unsigned char Byte)
 }
 
 } // namespace
+
+void AppendRtfWord(QByteArray &Out, const char *Name, int Value)
+{
+    char digits[16];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), Value);
+    Out.append(Name);
+    Out.append(digits, end - digits);
+    Out.append(' ');
+}
 
 void WriteRtfString(QByteArray &Out, QStringView Text, bool TextMode)
 {
@@ -47,7 +58,8 @@ void WriteRtfString(QByteArray &Out, QStringView Text, bool TextMode)
         if (encoded == '?' && ch != u'?') {
             // Outside the code page: the Unicode word with one fallback byte,
             // as the file header declares (surrogates each get their own).
-            Out += "\\u" + QByteArray::number(qint16(ch.unicode())) + '?';
+            AppendRtfWord(Out, "\\u", qint16(ch.unicode()));
+            Out.back() = '?';
             continue;
         }
         const auto byte = static_cast<unsigned char>(encoded);
@@ -324,11 +336,6 @@ QString WithNbsp(const QString &Value)
     return text.replace(u"&nbsp;"_s, QString(QChar(0x13)), Qt::CaseInsensitive);
 }
 
-QByteArray Word(const char *Name, int Value)
-{
-    return QByteArray(Name) + QByteArray::number(Value) + ' ';
-}
-
 const char *OnOff(bool On, const char *OnWord, const char *OffWord)
 {
     return On ? OnWord : OffWord;
@@ -354,9 +361,9 @@ void TRtfText::SaveToStream(QByteArray &Out)
         return;
     }
     if (m_nFontNo != para->FontNo())
-        Out += Word("\\f", m_nFontNo);
+        AppendRtfWord(Out, "\\f", m_nFontNo);
     if (m_nFontSize != para->FontSize())
-        Out += Word("\\fs", m_nFontSize * 2);
+        AppendRtfWord(Out, "\\fs", m_nFontSize * 2);
     if (m_bBold != para->Bold())
         Out += OnOff(m_bBold, "\\b ", "\\b0 ");
     if (m_bItalic != para->Italic())
@@ -365,14 +372,14 @@ void TRtfText::SaveToStream(QByteArray &Out)
         Out += OnOff(m_bUnderline, "\\ul ", "\\ul0 ");
     const bool colour = m_nTextColorNo != 0 && CanPrintColors();
     if (colour)
-        Out += Word("\\cf", m_nTextColorNo);
+        AppendRtfWord(Out, "\\cf", m_nTextColorNo);
     WriteRtfString(Out, m_Text, true);
     if (m_nFontNo != para->FontNo())
-        Out += Word("\\f", para->FontNo());
+        AppendRtfWord(Out, "\\f", para->FontNo());
     if (m_nFontSize != para->FontSize())
-        Out += Word("\\fs", para->FontSize() * 2);
+        AppendRtfWord(Out, "\\fs", para->FontSize() * 2);
     if (colour && m_nTextColorNo != para->ColorNo())
-        Out += Word("\\cf", para->ColorNo());
+        AppendRtfWord(Out, "\\cf", para->ColorNo());
     if (m_bBold != para->Bold())
         Out += OnOff(para->Bold(), "\\b ", "\\b0 ");
     if (m_bItalic != para->Italic())
@@ -383,12 +390,13 @@ void TRtfText::SaveToStream(QByteArray &Out)
 
 void TRtfText::SaveInCell(QByteArray &Out)
 {
-    Out += Word("\\f", m_nFontNo) + Word("\\fs", m_nFontSize * 2);
+    AppendRtfWord(Out, "\\f", m_nFontNo);
+    AppendRtfWord(Out, "\\fs", m_nFontSize * 2);
     Out += OnOff(m_bBold, "\\b ", "\\b0 ");
     Out += OnOff(m_bItalic, "\\i ", "\\i0 ");
     Out += OnOff(m_bUnderline, "\\ul ", "\\ul0 ");
     if (m_nTextColorNo != 0 && CanPrintColors())
-        Out += Word("\\cf", m_nTextColorNo);
+        AppendRtfWord(Out, "\\cf", m_nTextColorNo);
     WriteRtfString(Out, m_Text, true);
 }
 
@@ -499,18 +507,18 @@ void TRtfParagraph::WriteProps(QByteArray &Out) const
         Out += "\\keep ";
     if (m_bKeepWithNext)
         Out += "\\keepn ";
-    Out += Word("\\f", m_nFontNo);
+    AppendRtfWord(Out, "\\f", m_nFontNo);
     Out += OnOff(m_bBold, "\\b ", "\\b0 ");
     Out += OnOff(m_bItalic, "\\i ", "\\i0 ");
     Out += OnOff(m_bUnderline, "\\ul ", "\\ul0 ");
     if (m_nSpaceBefore > 0)
-        Out += Word("\\sb", m_nSpaceBefore);
+        AppendRtfWord(Out, "\\sb", m_nSpaceBefore);
     if (m_nSpaceAfter > 0)
-        Out += Word("\\sa", m_nSpaceAfter);
-    Out += Word("\\fs", m_nFontSize * 2);
+        AppendRtfWord(Out, "\\sa", m_nSpaceAfter);
+    AppendRtfWord(Out, "\\fs", m_nFontSize * 2);
     Out += "\\cgrid ";
     if (m_nTextColorNo != 0 && CanPrintColors())
-        Out += Word("\\cf", m_nTextColorNo);
+        AppendRtfWord(Out, "\\cf", m_nTextColorNo);
 }
 
 void TRtfParagraph::SaveToStream(QByteArray &Out)
@@ -608,16 +616,18 @@ void TRtfPicture::SaveToStream(QByteArray &Out)
     Out += kCrLf;
     Out += AlignmentWord();
     Out += kCrLf;
-    Out += Word("\\li", m_nLeftIndent) + Word("\\ri", m_nRightIndent) + Word("\\fi", m_nFirstLineIndent);
+    AppendRtfWord(Out, "\\li", m_nLeftIndent);
+    AppendRtfWord(Out, "\\ri", m_nRightIndent);
+    AppendRtfWord(Out, "\\fi", m_nFirstLineIndent);
     if (m_bKeepWithNext) {
         Out += "\\keepn ";
         Out += kCrLf;
     }
     Out += "\\itap0 ";
     if (m_nSpaceBefore > 0)
-        Out += Word("\\sb", m_nSpaceBefore);
+        AppendRtfWord(Out, "\\sb", m_nSpaceBefore);
     if (m_nSpaceAfter > 0)
-        Out += Word("\\sa", m_nSpaceAfter);
+        AppendRtfWord(Out, "\\sa", m_nSpaceAfter);
     // The link: the picture folder's name and the file, relative to the document.
     QString link = FileName();
     const TRtfExport *root = Manager();

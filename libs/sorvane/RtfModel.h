@@ -38,6 +38,9 @@ class TRtfTable;
 // Windows-1251 lacks are written as "\uN?".
 void WriteRtfString(QByteArray &Out, QStringView Text, bool TextMode);
 inline constexpr char kCrLf[] = "\r\n";
+// A control word with its number and the blank after it ("\\fs16 "),
+// appended in place: a cell of a table writes a dozen of them.
+void AppendRtfWord(QByteArray &Out, const char *Name, int Value);
 
 // ---- installed fonts ---------------------------------------------------------------------
 

@@ -4,15 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QByteArray Word(const char *Name, int Value)
-{
-    return QByteArray(Name) + QByteArray::number(Value) + ' ';
-}
-
-} // namespace
-
 // ---- cells ---------------------------------------------------------------------------------
 
 TRtfCell::TRtfCell() : TRtfParagraph(rptCell)
@@ -125,13 +116,16 @@ void TRtfCell::WriteDefinition(QByteArray &Out, int RightEdge, bool FixedRow) co
     static const char *const sides[] = {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"};
     for (int side = 0; side < 4; ++side) {
         Out += sides[side];
-        Out += m_nBorder[side] < 1 ? QByteArray("\\brdrnone") : Word("\\brdrs\\brdrw", m_nBorder[side]);
+        if (m_nBorder[side] < 1)
+            Out += "\\brdrnone";
+        else
+            AppendRtfWord(Out, "\\brdrs\\brdrw", m_nBorder[side]);
         Out += kCrLf;
     }
     if (m_nCellColorNo > 0 && CanPrintColors())
         Out += "\\clcbpat" + QByteArray::number(m_nCellColorNo);
     Out += m_bRotate ? "\\cltxbtlr" : "\\cltxlrtb";
-    Out += Word("\\cellx", RightEdge);
+    AppendRtfWord(Out, "\\cellx", RightEdge);
     Out += kCrLf;
 }
 
@@ -139,7 +133,7 @@ void TRtfCell::WriteContentProps(QByteArray &Out, bool FixedRow, bool Helper) co
 {
     Out += "\\pard \\intbl ";
     Out += AlignmentWord();
-    Out += Word("\\li", m_nLeftIndent);
+    AppendRtfWord(Out, "\\li", m_nLeftIndent);
     if (m_bKeepTogether)
         Out += "\\keep ";
     if (FixedRow)
@@ -416,12 +410,16 @@ void TRtfTable::WriteRow(QByteArray &Out, int RowIndex, const std::vector<int> &
     if (!cells.empty() && m_eTableType == tkConventional && m_bUseBoldBorders)
         cells.back()->Border(3) = 30;
 
-    Out += "{\\trowd \\trgaph108 " + Word("\\trleft", m_nLeftIndent) + "\\trkeep ";
+    Out += "{\\trowd \\trgaph108 ";
+    AppendRtfWord(Out, "\\trleft", m_nLeftIndent);
+    Out += "\\trkeep ";
     if (fixed)
         Out += "\\trhdr ";
     for (const char *side : {"t", "l", "b", "r", "h", "v"}) {
         Out += kCrLf;
-        Out += "\\trbrdr" + QByteArray(side) + " \\brdrs \\brdrw10 ";
+        Out += "\\trbrdr";
+        Out += side;
+        Out += " \\brdrs \\brdrw10 ";
     }
     Out += kCrLf;
     Out += "\\pard \\plain \\intbl ";
@@ -470,7 +468,7 @@ void TRtfTable::SaveToStream(QByteArray &Out)
     RecalculateLayout();
     if (m_Layout.Widths.empty() && m_nColCount > 0)
         throw ERtfError(u"Таблица не может быть размещена на странице"_s);
-    Out += Word("\\pard \\sb", m_nSpaceBefore);
+    AppendRtfWord(Out, "\\pard \\sb", m_nSpaceBefore);
     Out += kCrLf;
     Out += "{";
     const TSubTableSettings s = Settings();

@@ -1,63 +1,25 @@
 // A wide report written through the document interfaces: 500 body rows of
 // 120 periods with 3 columns each (180,500 cells, 26 sub-tables on a budget
 // of 14 columns), set up and filled as the export managers do and written
-// as a DOCX package and as an RTF file. Beside them, the baseline: the same
-// cell texts appended to a byte array. All print cells per second.
-#include "plessa/DocxImplement.h"
+// as a DOCX package and as an RTF file. Beside the package, its baseline: a
+// writer that appends the same document.xml bytes into a reserved buffer and
+// deflates them at the package's level (common/DocxTableBench.h); beside
+// both, the cell texts alone appended to a byte array. All print cells per
+// second; the closing line gives the package's ratio to its baseline.
+#include "common/BenchSupport.h"
+#include "common/DocxTableBench.h"
+
 #include "sorvane/RtfModel.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRows = 500;
-constexpr int kPeriods = 120;
-constexpr int kPerPeriod = 3;
-constexpr int kCols = 1 + kPeriods * kPerPeriod;
-
-QString CellText(int Row, int Col)
-{
-    return Col == 0 ? u"Статья %1"_s.arg(Row) : QString::number(Row * 1.25 + Col, 'f', 2);
-}
-
-void FillTable(IRTFExport &Export)
-{
-    TRTFPtr<IRTFTable> table = Export.AddDocument()->AddTable();
-    table->SetFontName(u"Arial"_s);
-    table->SetFontSize(8);
-    table->SetColumnsOnPage(14);
-    table->SetFixedCols(1);
-    table->SetStdCols(kPeriods);
-    table->SetColsPerPeriod(kPerPeriod);
-    table->SetFixedRows(1);
-    table->SetBodyRows(kRows - 1);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            table->GetCells(r, c)->AddText()->SetText(CellText(r, c));
-}
-
-void WriteThroughTheInterfaces(benchmark::State &State)
-{
-    SetInstalledFontFamilies(QStringList{u"Times New Roman"_s, u"Arial"_s});
-    QTemporaryDir folder;
-    const QString target = folder.filePath(u"bench.docx"_s);
-    for (auto _ : State) {
-        TRTFPtr<TDocxExport> exporter(new TDocxExport);
-        exporter->SetFileName(target);
-        exporter->SetPermission(ptOverWrite);
-        exporter->SetAutoShowWord(false);
-        FillTable(*exporter.Get());
-        if (exporter->Execute() != 0)
-            State.SkipWithError("the export failed");
-    }
-    State.counters["cells/s"] =
-        benchmark::Counter(double(kRows) * kCols * double(State.iterations()), benchmark::Counter::kIsRate);
-}
+using namespace DocxTableBench;
 
 void WriteRtfThroughTheInterfaces(benchmark::State &State)
 {
@@ -72,8 +34,7 @@ void WriteRtfThroughTheInterfaces(benchmark::State &State)
         if (exporter->Execute() != 0)
             State.SkipWithError("the export failed");
     }
-    State.counters["cells/s"] =
-        benchmark::Counter(double(kRows) * kCols * double(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["cells/s"] = benchmark::Counter(kCells * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
 void AppendTheTextsToAByteArray(benchmark::State &State)
@@ -85,13 +46,15 @@ void AppendTheTextsToAByteArray(benchmark::State &State)
                 all += CellText(r, c).toUtf8();
         benchmark::DoNotOptimize(all.data());
     }
-    State.counters["cells/s"] =
-        benchmark::Counter(double(kRows) * kCols * double(State.iterations()), benchmark::Counter::kIsRate);
+    State.counters["cells/s"] = benchmark::Counter(kCells * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
-BENCHMARK(WriteThroughTheInterfaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(DocxTableBench::WriteThroughTheInterfaces)->Name("WriteThroughTheInterfaces")->Unit(benchmark::kMillisecond);
+BENCHMARK(DocxTableBench::DocumentXmlAppendedAndDeflated)
+    ->Name("DocumentXmlAppendedAndDeflated")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteRtfThroughTheInterfaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(AppendTheTextsToAByteArray)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +62,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FigureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double docx = reporter.Milliseconds["WriteThroughTheInterfaces"];
+    const double alone = reporter.Milliseconds["DocumentXmlAppendedAndDeflated"];
+    if (docx > 0 && alone > 0)
+        std::printf("\nDOCX of %.0f cells %.0f ms, its document.xml appended and deflated alone %.0f ms: %.2fx "
+                    "(goal: at most 3x)\n",
+                    kCells, docx, alone, docx / alone);
     benchmark::Shutdown();
     return 0;
 }

@@ -140,3 +140,59 @@ TEST(DocxStreams, FixedPartsAreWellFormed)
     rels.CloseTag(tgRels);
     EXPECT_EQ(XmllintErrors(rels), QString());
 }
+
+TEST(DocxStreams, TextIsWrittenInUtf8AsQtEncodesIt)
+{
+    // Escaped or not, the bytes are those of toUtf8, surrogate pairs and
+    // lone surrogates included.
+    const QString cases[] = {
+        u""_s,
+        u"plain ASCII 123"_s,
+        u"<a href=\"x\">&'</a>"_s,
+        u"Статья 12 — ёж ü ß €"_s,
+        u"emoji 😀 pair"_s,
+        u"lone "_s + QChar(0xD800) + u" high"_s,
+        u"lone "_s + QChar(0xDC00) + u" low & <"_s,
+        QString(QChar(0xDBFF)),
+        u"\uFFFE\uFFFF\u0800\u07FF\u0080\u007F"_s,
+    };
+    for (const QString &text : cases) {
+        TWordStream plain;
+        const qsizetype prolog = plain.Data().size();
+        plain.WriteUtf8(text);
+        EXPECT_EQ(plain.Data().mid(prolog), text.toUtf8()) << text.toStdString();
+        TWordStream escaped;
+        escaped.WriteEscaped(text);
+        EXPECT_EQ(escaped.Data().mid(prolog), EscapeXml(text).toUtf8()) << text.toStdString();
+    }
+}
+
+TEST(DocxStreams, APartHandedOnThroughASinkIsTheSameBytes)
+{
+    FixedFonts fonts;
+    TRTFPtr<TDocxExport> exporter = NewExport();
+    TRTFPtr<IRTFTable> table = exporter->AddDocument()->AddTable();
+    table->SetFixedCols(1);
+    table->SetStdCols(40);
+    table->SetColsPerPeriod(1);
+    table->SetFixedRows(1);
+    table->SetBodyRows(39);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 41; ++c)
+            table->GetCells(r, c)->AddText()->SetText(c == 0 ? u"Статья & %1"_s.arg(r) : QString::number(r * c));
+
+    TWordStream whole;
+    exporter->WriteMainDocument(whole);
+    TWordStream passed;
+    std::string received;
+    int blocks = 0;
+    passed.SetSink([&](std::string_view Bytes) {
+        received.append(Bytes);
+        ++blocks;
+    });
+    exporter->WriteMainDocument(passed);
+    passed.Flush();
+    EXPECT_TRUE(passed.Data().isEmpty());
+    EXPECT_GT(blocks, 1);
+    EXPECT_EQ(QByteArray::fromStdString(received), whole.Data());
+}

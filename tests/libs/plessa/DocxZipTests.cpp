@@ -161,6 +161,34 @@ TEST(DocxZip, APackageKeepsTheModeOfTheDocumentItReplaces)
     EXPECT_EQ(modeOf(dir.filePath(u"Новый.docx"_s)), 0640u);
 }
 
+TEST(DocxZip, AnEntryWrittenPieceByPieceComesBackWhole)
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; big.size() < (3 << 20); ++i)
+        big += QByteArray::number(qint64(i) * 7919) + (i % 13 == 0 ? "\r\n" : " ");
+    const QString archive = dir.filePath(u"Отчет.docx"_s);
+    {
+        TZipFileWriter zip(archive, archive);
+        zip.BeginEntry(u"document.xml"_s);
+        // Pieces of every size up to past the writer's own blocks.
+        for (qsizetype at = 0, piece = 1; at < big.size(); at += piece, piece = piece * 3 % 400009 + 1)
+            zip.Write(std::string_view(big.constData() + at, std::size_t(std::min(piece, big.size() - at))));
+        zip.EndEntry();
+        zip.AddEntry(u"_rels/.rels"_s, "<Relationships/>");
+        zip.AddEntry(u"empty.xml"_s, std::string_view());
+        zip.Finish();
+    }
+    const QString unpack = dir.filePath(u"Unpack0001"_s);
+    // The reader checks every entry's sizes and checksum against the directory.
+    ASSERT_EQ(UnzipFile(unpack, archive), 3);
+    EXPECT_EQ(ReadFile(unpack + u"/document.xml"_s), big);
+    EXPECT_EQ(ReadFile(unpack + u"/_rels/.rels"_s), "<Relationships/>");
+    EXPECT_EQ(ReadFile(unpack + u"/empty.xml"_s), QByteArray());
+    // A file that exists already is not written over.
+    EXPECT_THROW(TZipFileWriter(archive, archive), EFCreateError);
+}
+
 TEST(DocxUtils, BorderWidthsInEighthsOfAPoint)
 {
     const std::pair<int, int> cases[] = {{0, 0}, {-10, 0}, {1, 0}, {2, 1}, {10, 4}, {30, 12}, {15, 6}};
