@@ -80,21 +80,15 @@ void TFinLocalBalanceFactFamily::Parse()
     FSources = TFamilyNumbers();
     if (!GetIsPlan())
         return;
-    for (int k = 0; k < GetCount(); ++k) {
-        auto *line = dynamic_cast<TFinLocalBaseItem *>(GetItems(k));
-        const TArgDefList *seen = nullptr;
-        for (int p = 0; line && p <= GetRange(); ++p) {
-            const TArgDefList *list = line->XGetImportList(p);
-            if (!list || list == seen)
-                continue;
-            seen = list;
-            for (const TArgDef &arg : *list)
-                if (auto *item = dynamic_cast<TKvorItem *>(arg.IsFixedValue ? nullptr : arg.Item))
-                    if (auto *family = dynamic_cast<TFamily *>(item->GetFamily());
-                        family && family != this && family->GetIdentNo() >= 0 && family->GetIdentNo() <= 255)
-                        FSources.Include(quint8(family->GetIdentNo()));
-        }
-    }
+    // The profit the lines read follows nearly every section of a plan: the
+    // family watches every section evaluated before it.
+    TKvorObject *project = GetProject();
+    auto *host = dynamic_cast<TKvorHostObject *>(project);
+    for (int k = 0; host && k < host->GetCount(); ++k)
+        if (auto *family = dynamic_cast<TFamily *>(host->GetItems(k));
+            family && family != this && family->GetPriority() < GetPriority() && family->GetIdentNo() >= 0 &&
+            family->GetIdentNo() <= 255)
+            FSources.Include(quint8(family->GetIdentNo()));
 }
 
 void TFinLocalBalanceFactFamily::Evaluate(int FromIndex, int ToIndex)

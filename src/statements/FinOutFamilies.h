@@ -43,7 +43,7 @@ public:
     bool ZeroBalanceValue(int Idx, int Column) override;
     bool ZeroGainValue(int Idx, int Column) override;
     // In a plan the lines read rows of the plan's sections: the family
-    // watches the sections its lines read, and a change of one of them
+    // watches the sections evaluated before it, and a change of one of them
     // evaluates every line afresh from the first changed period.
     void Parse() override;
     TFamilyNumbers GetWatchedFamilies() override { return FSources; }

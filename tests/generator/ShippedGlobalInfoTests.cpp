@@ -197,8 +197,13 @@ TEST_F(ShippedGlobalInfo, ArgumentsByFamilyNameLinesOfTheFactCatalogue)
                         const TItemIdents &arg = *list->Items(a);
                         if (arg.FamilyNo == -1)
                             continue;
+                        // Other families are the sections of a variant, whose
+                        // rows no catalogue holds (the forecast balance reads them).
+                        if (!groupOfFamily.count(arg.FamilyNo)) {
+                            EXPECT_LT(arg.FamilyNo, 10000) << line->GetGroupNo() << "_" << line->GetIdentNo();
+                            continue;
+                        }
                         ++named;
-                        ASSERT_TRUE(groupOfFamily.count(arg.FamilyNo)) << line->GetGroupNo() << "_" << line->GetIdentNo();
                         EXPECT_EQ(arg.GroupNo, groupOfFamily.at(arg.FamilyNo));
                         EXPECT_NE(fact->FindItemWord(qint16(arg.GroupNo), qint16(arg.IdentNo)), nullptr)
                             << line->GetGroupNo() << "_" << line->GetIdentNo() << " names " << arg.GroupNo << "_"

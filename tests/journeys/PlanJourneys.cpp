@@ -24,10 +24,12 @@
 #include "loans/ui/LoanDlgs.h"
 #include "partners/CustomerItems.h"
 #include "partners/ui/CustomersViews.h"
+#include "statements/ui/FinPlanOutputForms.h"
 #include "views/RadioGroups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -346,6 +348,34 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     // the economic rows directory computes included.
     EXPECT_EQ(Differences(before, FingerprintOf(again)), QStringList());
     ExpectWholeRecalcAgrees(again, "reopening");
+
+    // ---- the forecast balance of the reopened plan: in every period it
+    // shows, the assets total reads as the liabilities total, and the plan
+    // has assets ----
+    auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
+    ASSERT_NE(forecast, nullptr);
+    int assets = -1, liabilities = -1;
+    for (int k = 0; k < forecast->ReflexCount(); ++k) {
+        const int ident = forecast->Reflectors(k)->GetIdentNo();
+        if (ident == 2960)
+            assets = forecast->grItems->FixedRows() + k;
+        if (ident == 7000)
+            liabilities = forecast->grItems->FixedRows() + k;
+    }
+    ASSERT_GE(assets, 0);
+    ASSERT_GE(liabilities, 0);
+    const auto shown = [&](int Row, int Col) {
+        QString text;
+        forecast->InternalGetReflex(Row)->GetDataEx(text, forecast->GetDateIndex(Col), forecast->GetSubColumn(Col),
+                                                    pmNormal);
+        return text;
+    };
+    ASSERT_GT(forecast->grItems->ColCount(), forecast->grItems->FixedCols());
+    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col) {
+        EXPECT_EQ(shown(assets, col), shown(liabilities, col)) << "column " << col;
+        if (forecast->GetDateIndex(col) >= 1)
+            EXPECT_NE(shown(assets, col).remove(QRegularExpression(u"[0,\\s\\x{00A0}]"_s)), QString()) << "column " << col;
+    }
     EXPECT_EQ(pilot.Messages(), QStringList{u"Вариант \"Бизнес-план\" успешно сохранен."_s});
 }
 
