@@ -10,6 +10,7 @@
 #include "common/LibreOfficeSheets.h"
 #include "exchange/ZxExcelExporters.h"
 #include "exchange/ui/ExcelExportListDlgs.h"
+#include "exchange/ui/TuneWordExportDlgs.h"
 #include "views/DocumentDialogs.h"
 
 #include <QCheckBox>
@@ -127,6 +128,21 @@ TEST_F(ExportJourney, ThePlanOfJourneyTwoGoesToAWorkbookDocumentsAndATextForm)
     Choose({u"Настройки"_s, u"Общие настройки экспорта документов ..."_s});
     pilot.WaitDone();
 
+    // ---- the revenue window is to print in landscape: its export settings say so ----
+    ASSERT_NE(Activate(u"Планируемая выручка от реализации продукции"_s), nullptr);
+    Choose({u"Настройки"_s, u"Экспорт таблицы в MS Office ..."_s});
+    Idle();
+    TTuneWordExportDlg *tune = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TTuneWordExportDlg *>(w); d && d->isVisible())
+            tune = d;
+    ASSERT_NE(tune, nullptr);
+    ASSERT_TRUE(tune->rbLandscape->isEnabled());
+    ClickIndicator(tune->rbLandscape);
+    ASSERT_TRUE(tune->buOK->isEnabled());
+    QTest::mouseClick(tune->buOK, Qt::LeftButton);
+    Idle();
+
     // ---- every open window into one workbook ----
     const QStringList windows = WindowTitles();
     ASSERT_GE(windows.size(), 8);
@@ -199,18 +215,63 @@ TEST_F(ExportJourney, ThePlanOfJourneyTwoGoesToAWorkbookDocumentsAndATextForm)
         std::cerr << "python3-openpyxl or python3-docx is missing (scripts/setup.sh installs them): "
                      "the files were not read from outside\n";
     } else {
-        const TPythonRun sheets = RunPython(u"import sys, openpyxl\n"
-                                            "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                                            "for ws in wb.worksheets:\n"
-                                            "    cells = sum(1 for row in ws.iter_rows() for c in row if c.value is not None)\n"
-                                            "    print(ws.title + '\\t' + str(cells))\n"_s,
+        // Per sheet: its name, its filled cells, its orientation, whether it
+        // repeats its header rows and name columns on every page, and the
+        // header captions that wrap (longer than their cell is wide, in
+        // characters) in rows lower than two lines of text (24 points).
+        const TPythonRun sheets = RunPython(uR"PY(
+import sys, openpyxl
+from openpyxl.utils import get_column_letter
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    cells = sum(1 for row in ws.iter_rows() for c in row if c.value is not None)
+    width = lambda c: ws.column_dimensions[get_column_letter(c)].width or 8.43
+    height = lambda r: ws.row_dimensions[r].height or 15
+    areas = {(m.min_row, m.min_col): m for m in ws.merged_cells.ranges}
+    cut = []
+    if ws.print_title_rows:
+        first, last = [int(r.strip('$')) for r in ws.print_title_rows.split(':')]
+        for r in range(first, last + 1):
+            for c in range(1, ws.max_column + 1):
+                cell = ws.cell(r, c)
+                if not isinstance(cell.value, str) or not cell.alignment.wrap_text or ' ' not in cell.value.strip():
+                    continue
+                m = areas.get((r, c))
+                cols = range(c, (m.max_col if m else c) + 1)
+                rows = range(r, (m.max_row if m else r) + 1)
+                if len(cell.value) > sum(width(k) for k in cols) + 1 and sum(height(k) for k in rows) < 24:
+                    cut.append(cell.coordinate + '=' + cell.value)
+    print('\t'.join([ws.title, str(cells), str(ws.page_setup.orientation), str(bool(ws.print_title_rows)),
+                     str(bool(ws.print_title_cols)), ' | '.join(cut), 'end']))
+)PY"_s,
                                             {book});
         ASSERT_TRUE(sheets.Ran) << sheets.Output.toStdString();
         const QStringList lines = sheets.Output.split(u'\n');
         // One sheet per window, two for the two pages of the materials.
         EXPECT_EQ(lines.size(), listed + 1) << sheets.Output.toStdString();
-        for (const QString &line : lines)
-            EXPECT_GT(line.section(u'\t', 1).toInt(), 0) << "an empty sheet: " << line.toStdString();
+        int landscape = 0;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(u'\t');
+            ASSERT_EQ(f.size(), 7) << line.toStdString();
+            EXPECT_GT(f[1].toInt(), 0) << "an empty sheet: " << line.toStdString();
+            // Only the revenue window was set to print in landscape.
+            if (f[2] == u"landscape"_s) {
+                ++landscape;
+                EXPECT_TRUE(f[0].contains(u"ыручка"_s)) << line.toStdString();
+            }
+            // The opening balance's statutory form, the two pages of the
+            // materials window and the agreements' stacked tables do not
+            // repeat titles on their printed pages yet.
+            static const QStringList untitled{u"Исходный_баланс"_s, u"Матресурсы_(Количество)"_s,
+                                              u"Матресурсы_(Стоимость)"_s, u"Заемное_соглашение"_s,
+                                              u"Лизинговое_соглашение"_s};
+            if (!untitled.contains(f[0])) {
+                EXPECT_EQ(f[3], u"True"_s) << "no header rows repeated: " << line.toStdString();
+                EXPECT_EQ(f[4], u"True"_s) << "no name columns repeated: " << line.toStdString();
+            }
+            EXPECT_TRUE(f[5].isEmpty()) << "header captions cut: " << line.toStdString();
+        }
+        EXPECT_EQ(landscape, 1) << sheets.Output.toStdString();
         const TPythonRun tables = RunPython(u"import sys, docx\n"
                                             "d = docx.Document(sys.argv[1])\n"
                                             "print(len(d.tables), sum(len(t.rows) for t in d.tables))\n"
