@@ -135,6 +135,11 @@ function(add_dravent_plugin name)
   target_include_directories(${name}_units PUBLIC ${P_INCLUDES} ${PROJECT_SOURCE_DIR}/libs)
   target_link_libraries(${name}_units PUBLIC ${P_LIBS})
   dravent_autogen_follows_sources(${name}_units)
+  if(Qt6::Widgets IN_LIST P_LIBS)
+    dravent_precompile_qt(${name}_units QtWidgets)
+  else()
+    dravent_precompile_qt(${name}_units QtCore)
+  endif()
   add_library(${name} SHARED ${P_ENTRIES})
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME ${P_OUTPUT_NAME}
