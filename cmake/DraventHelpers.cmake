@@ -13,11 +13,23 @@ function(dravent_precompile_qt target module)
   target_precompile_headers(${target} PRIVATE <${module}/${module}> <functional> <map> <memory> <vector>)
 endfunction()
 
-# add_dravent_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
-# One GoogleTest executable; its cases are discovered when ctest runs.
+# add_dravent_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI]
+#                  [LABELS <labels...>] [CHUNK <cases>] [CASE_TIMEOUT <seconds>])
+# One GoogleTest executable. When ctest runs, its cases are listed and run in
+# chunks of at most CHUNK cases (40 unless given), one process a chunk, as the
+# tests <name>/01, <name>/02, ...: `ctest -R <name>` runs the program whole,
+# a failing chunk's output names the failed cases, and one case runs alone as
+# `bin/<name> --gtest_filter=Suite.Case`. A chunk may take CASE_TIMEOUT
+# seconds (15 unless given) for each of its cases, 300 at least.
 # GUI tests run on the offscreen platform.
 function(add_dravent_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;CHUNK;CASE_TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_CHUNK)
+    set(T_CHUNK 40)
+  endif()
+  if(NOT T_CASE_TIMEOUT)
+    set(T_CASE_TIMEOUT 15)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   dravent_autogen_follows_sources(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -36,14 +48,35 @@ function(add_dravent_test)
   else()
     dravent_precompile_qt(${T_NAME} QtCore)
   endif()
-  set(_labels)
+  set(_properties "ENVIRONMENT [==[${_env}]==]")
   if(T_LABELS)
-    set(_labels LABELS "${T_LABELS}")
+    string(APPEND _properties " LABELS [==[${T_LABELS}]==]")
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300 ${_labels})
+  # The chunks are written again when the program or this setup changes.
+  set(_base ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_chunks)
+  set(_script ${PROJECT_SOURCE_DIR}/cmake/DraventTestChunks.cmake)
+  file(GENERATE OUTPUT ${_base}_include.cmake CONTENT
+"if(EXISTS [==[$<TARGET_FILE:${T_NAME}>]==])
+  if(NOT EXISTS [==[${_base}.cmake]==] OR
+     NOT [==[${_base}.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${T_NAME}>]==] OR
+     NOT [==[${_base}.cmake]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE} OR
+     NOT [==[${_base}.cmake]==] IS_NEWER_THAN [==[${_script}]==])
+    set(TEST_PROGRAM [==[${T_NAME}]==])
+    set(TEST_EXECUTABLE [==[$<TARGET_FILE:${T_NAME}>]==])
+    set(TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(CHUNK_FILE [==[${_base}.cmake]==])
+    set(CHUNK_SIZE ${T_CHUNK})
+    set(CASE_TIMEOUT ${T_CASE_TIMEOUT})
+    set(MIN_TIMEOUT 300)
+    set(TEST_PROPERTIES [===[${_properties}]===])
+    include([==[${_script}]==])
+  endif()
+  include([==[${_base}.cmake]==])
+else()
+  add_test([==[${T_NAME}_NOT_BUILT]==] [==[${T_NAME}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_base}_include.cmake)
 endfunction()
 
 # add_dravent_bench(NAME <name> SOURCES <files...> LIBS <targets...>)
@@ -102,6 +135,11 @@ function(add_dravent_plugin name)
   target_include_directories(${name}_units PUBLIC ${P_INCLUDES} ${PROJECT_SOURCE_DIR}/libs)
   target_link_libraries(${name}_units PUBLIC ${P_LIBS})
   dravent_autogen_follows_sources(${name}_units)
+  if(Qt6::Widgets IN_LIST P_LIBS)
+    dravent_precompile_qt(${name}_units QtWidgets)
+  else()
+    dravent_precompile_qt(${name}_units QtCore)
+  endif()
   add_library(${name} SHARED ${P_ENTRIES})
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME ${P_OUTPUT_NAME}
