@@ -446,6 +446,12 @@ void TTaxFamily::Evaluate(int FromIndex, int ToIndex)
             });
             purchases->Evaluate(from, ToIndex);
         }
+        // The VAT total and the VAT paid later pay by their own rules from
+        // the amounts accrued, once every amount of the period is in.
+        if (FSumNDS)
+            FSumNDS->Evaluate(from, ToIndex);
+        if (TKvorItem *delayed = TTreeFamily::FindItemWord(0, 22))
+            delayed->Evaluate(from, ToIndex);
     });
     SetModified(false);
 }

@@ -400,11 +400,14 @@ void TTaxesItem::Evaluate(int FromIndex, int ToIndex)
 {
     // The row's rule computes its base and amount (a land-tax total sums its
     // plots, the property tax taxes its base, the contributions follow their
-    // rates); its payment terms take the amounts accrued. The paid-value
-    // rules stay unrun: the payment terms compute what is paid.
+    // rates); its payment terms take the amounts accrued. A row without
+    // payment terms (the VAT total, the VAT paid later) computes what is paid
+    // by its own rule from the amounts just computed.
     if (ToIndex == 0)
         return;
     EvaluateTaxRow(this, FPaymentItem, FromIndex, ToIndex, [](int, Currency) {});
+    if (!FPaymentItem && FOnPaidEvaluate)
+        FOnPaidEvaluate(this, FromIndex == 0 ? 1 : FromIndex, std::min(ToIndex, GetRange()));
 }
 
 bool TTaxesItem::GetCanEdit(int I, int J)

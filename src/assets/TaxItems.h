@@ -55,7 +55,7 @@ public:
 
     // ---- operations introduced, in the class's own order ----
     TKvorItem *PaymentItem() const { return FPaymentItem; }
-    // The rule of the amount paid; kept with the row, never run by its evaluation.
+    // The rule of the amount paid of a row without payment terms, run by its evaluation.
     const TEvaluateProc &OnPaidEvaluate() const { return FOnPaidEvaluate; }
     // Stores share kind J (62..64) of period I and checks the three shares.
     void SetShare(int I, int J, Currency Value);

@@ -124,6 +124,8 @@ TEvaluateProc TaxRuleForKey(qint16 Group, qint16 Ident)
     }
     if (Group == 48 && Ident == 12)
         return SumTaxEvaluate;
+    if (Group == 0 && Ident >= 200 && Ident <= 203)
+        return ContributionBaseEvaluate;
     return {};
 }
 
@@ -148,6 +150,10 @@ void SalaryTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     TKvorItem *source = ImportRow(Item);
     Require(source != nullptr, "TaxRules.SalaryTaxEvaluate");
     source->Evaluate(from, ToIndex);
+    // The bases of the funds, which the contribution rows below take as theirs.
+    for (qint16 ident : {201, 202, 203})
+        if (auto *base = dynamic_cast<TKvorItem *>(Item->SearchObject(23, 0, ident)))
+            base->Evaluate(from, ToIndex);
     EvaluateChildren(Item, from, ToIndex, true);
     auto *row = dynamic_cast<TTaxesItem *>(Item);
     Item->RunInUpdate([&] {
@@ -271,6 +277,31 @@ void SumTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
                 }
             Put(Item, t, 0, s);
             Put(Item, t, 1, n);
+        }
+    });
+}
+
+void ContributionBaseEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
+{
+    // The base of each fund as the labour rows compute it: within the limit
+    // for the contributions as a whole and the pension fund, and the bases of
+    // the social and the medical insurance. The base is the row's amount, the
+    // figure the contribution rows take as theirs.
+    TKvorItem *source = Item->EcoFlagSet(efDELETED) ? nullptr : ImportRow(Item);
+    if (!source)
+        return;
+    int kind = 52;
+    switch (Item->GetIdentNo()) {
+    case 201: kind = 49; break;
+    case 202: kind = 53; break;
+    case 203: kind = 54; break;
+    default: break;
+    }
+    Item->RunInUpdate([&] {
+        for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
+            const Currency base = std::max(KindOf(source, t, kind), Currency());
+            Put(Item, t, 1, base);
+            Put(Item, t, 0, base);
         }
     });
 }

@@ -6,8 +6,8 @@
 //
 // Every tax row runs its rule when it is evaluated, in the tax section's
 // evaluation or earlier through a row of the costs that takes its amount.
-// The paid-value rules are kept with the rows but nothing runs them: the
-// payment terms compute what is paid.
+// A row without payment terms (the VAT total, the VAT paid later) computes
+// what is paid by its paid-value rule after its amounts.
 
 #include "core/KvorItems.h"
 
@@ -29,6 +29,9 @@ void SalaryBaseTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void ExcessBaseTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void SalaryExtraTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void SumTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+// The bases of the insurance contributions (0, 200)..(0, 203): the payroll's
+// base of their fund as the labour rows work it out.
+void ContributionBaseEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 // Amounts paid (kind 61): the VAT total and the tax paid 1.5 months after accrual.
 void NDSPaidEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void DelayedPaidEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);

@@ -396,6 +396,10 @@ void TExpensesFamily::Evaluate(int FromIndex, int ToIndex)
         return;
     FromIndex = std::max(FromIndex, 1);
     RunInUpdate([&] {
+        // The contributions row of the costs takes the contributions the
+        // payroll works out: the payroll goes first.
+        if (FSalaryTotal)
+            FSalaryTotal->Evaluate(FromIndex, ToIndex);
         FCostPrice->Evaluate(FromIndex, ToIndex);
         CalcNDSExps(FromIndex, ToIndex);
         FTradeProfit->Evaluate(FromIndex, ToIndex);

@@ -2,6 +2,8 @@
 
 #include "core/PrivateMessages.h"
 
+#include <algorithm>
+
 KVOR_DEFINE_OBJECT_CLASS(TFinGlobalOutFactFamily, TGlbFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinGlobalOutPlanFamily, TGlbFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalBalanceFactFamily, TFinLocalOutFamily)
@@ -227,8 +229,11 @@ TKvorItem *TFinLocalKoeffsFactFamily::FindItemWord(qint16 AGroupNo, qint16 AIden
 
 int TFinLocalKoeffsFactFamily::DoGetLookUpStartIndex()
 {
+    // A strategic variant's ratios cover the statements before its plan; a
+    // plan that begins with its first period has one, the opening statement
+    // of period 0, as its statement windows show.
     if (GetProjectType() == ptStrategic)
-        return 1;
+        return std::min(1, GetFirstPlanDateIndex() - 1);
     return TFinLocalOutFamily::DoGetLookUpStartIndex();
 }
 

@@ -128,6 +128,7 @@ protected:
         const int row = RowOf(F, Item), col = ColOf(F, P, S);
         ASSERT_GE(row, 0);
         ASSERT_GE(col, 0);
+        QApplication::setActiveWindow(main);
         TypeFigure(F->grItems, col, row, Text);
         Idle();
     }
@@ -195,8 +196,12 @@ protected:
     }
 
     // The value of field J of the item in period I, in units.
-    static double Value(TKvorItem *Item, int I, int J)
+    static double Value(TKvorObject *Item, int I, int J)
     {
+        if (!Item) {
+            ADD_FAILURE() << "no such row";
+            return -1;
+        }
         Currency value;
         Item->GetData(value, I, J);
         return value.ToDouble();

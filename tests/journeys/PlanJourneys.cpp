@@ -9,13 +9,16 @@
 
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
+#include "assets/ui/ContributionViews.h"
 #include "assets/ui/InvestViews.h"
+#include "assets/ui/TaxesViews.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/MatResourceViews.h"
 #include "economics/EcoItems.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ui/PlanProductViews.h"
+#include "economics/ui/SalaryViews.h"
 #include "loans/LeasingItems.h"
 #include "loans/LoanItems.h"
 #include "loans/ui/AgreementForms.h"
@@ -157,6 +160,73 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         EXPECT_GE(Value(fixed, 1, 0), 30000.0);
     }
     ExpectWholeRecalcAgrees(p, "a cost typed");
+
+    // ---- the staff: ten workers paid 300 thousand in the first quarter, 30 thousand each ----
+    auto *staff = Open<TIOPromSalaryForm>({u"План"_s, u"Трудовые ресурсы"_s});
+    ASSERT_NE(staff, nullptr);
+    // The staff of the fixed costs: their wage is what they are paid.
+    TKvorItem *workers = dynamic_cast<TKvorItem *>(p->SearchObject(21, 4, 33));
+    ASSERT_NE(workers, nullptr);
+    while (workers->GetCount() > 0)
+        workers = dynamic_cast<TKvorItem *>(workers->GetItems(0));
+    ASSERT_NE(workers, nullptr);
+    ASSERT_GE(RowOf(staff, workers), 0) << workers->GetName().toStdString();
+    const double headcount = 10, wage = 30 * 1000.0, payroll = headcount * wage;
+    // The window computes the payroll from the headcount and the wage typed.
+    // The window enlarged over the window area shows the wage beside the headcount.
+    staff->resize(staff->parentWidget()->size());
+    Idle();
+    Type(staff, workers, 1, 1, u"10"_s);
+    Type(staff, workers, 1, 2, u"30"_s);
+    EXPECT_EQ(Value(workers, 1, 1), headcount) << "workers";
+    EXPECT_EQ(Value(workers, 1, 2), wage) << "wage of a worker";
+    EXPECT_EQ(Value(workers, 1, 0), payroll) << "payroll of the row";
+    EXPECT_EQ(Value(p->SearchObject(21, 6, 2), 1, 0), payroll) << "payroll of the plan";
+    ExpectWholeRecalcAgrees(p, "wages typed");
+
+    // ---- the taxes: the income tax withheld from the wages, 13 % typed as its rate ----
+    auto *taxes = Open<TTaxesForm>({u"План"_s, u"Налоги и начисления"_s});
+    ASSERT_NE(taxes, nullptr);
+    auto *incomeTax = dynamic_cast<TKvorItem *>(p->SearchObject(23, 0, 15));
+    ASSERT_NE(incomeTax, nullptr);
+    Type(taxes, incomeTax, 1, 0, u"13"_s);
+    EXPECT_EQ(Value(incomeTax, 1, 1), payroll) << "base of the income tax";
+    EXPECT_EQ(Value(incomeTax, 1, 0), payroll * 13 / 100) << "income tax";
+    ExpectWholeRecalcAgrees(p, "a tax rate typed");
+
+    // ---- the contributions: the rates of the pension, social and medical
+    // funds typed in the window the taxes window opens ----
+    QTest::mouseClick(taxes->sbInsurancePay, Qt::LeftButton);
+    Idle();
+    auto *insurance = ActiveWindow<TfmInsurancePayments>();
+    ASSERT_NE(insurance, nullptr) << WindowTitles().join(u'|').toStdString();
+    // Enlarged like the staff window: the rates stand in the second column of a period.
+    insurance->resize(insurance->parentWidget()->size());
+    Idle();
+    // Below the yearly limits of the pension and social bases a worker's
+    // base is all he is paid: the base of each fund is the payroll.
+    for (qint16 limit : {60, 61})
+        ASSERT_GT(Value(p->SearchObject(99, 16384, limit), 1, 0), 4 * wage) << "limit " << limit;
+    struct Fund {
+        qint16 Ident;
+        QString Rate;
+        double Percent;
+    };
+    const Fund funds[] = {{105, u"22"_s, 22}, {102, u"2,9"_s, 2.9}, {103, u"5,1"_s, 5.1}};
+    double contributions = 0;
+    for (const Fund &fund : funds) {
+        auto *row = dynamic_cast<TKvorItem *>(p->SearchObject(23, 6, fund.Ident));
+        ASSERT_NE(row, nullptr) << fund.Ident;
+        Type(insurance, row, 1, 1, fund.Rate);
+        EXPECT_DOUBLE_EQ(Value(row, 1, 2), fund.Percent * 1000) << "rate of (6, " << fund.Ident << ")";
+        EXPECT_DOUBLE_EQ(Value(row, 1, 0), payroll * fund.Percent / 100) << "contributions (6, " << fund.Ident << ")";
+        contributions += payroll * fund.Percent / 100;
+    }
+    // The pension contributions within the limit are all of the pension fund's.
+    EXPECT_DOUBLE_EQ(Value(p->SearchObject(23, 6, 101), 1, 0), payroll * 22 / 100) << "pension contributions";
+    EXPECT_DOUBLE_EQ(Value(p->SearchObject(23, 6, 9), 1, 0), contributions) << "contributions of the plan";
+    EXPECT_DOUBLE_EQ(Value(workers, 1, 56), contributions) << "contributions charged on the row";
+    ExpectWholeRecalcAgrees(p, "the rates of the contributions typed");
 
     // ---- one customer from the customers directory, chosen for the tables ----
     pilot.Next(QString(), [this](QWidget *directory) {

@@ -211,3 +211,36 @@ TEST_F(TaxesOfAProductionPlan, TheLandTaxThePropertyTaxAndTheContributionRatesFo
     Recalc();
     EXPECT_EQ(Differences(before, FingerprintOf(V)), QStringList());
 }
+
+TEST_F(TaxesOfAProductionPlan, TheVATAndTheVATPaidLaterArePaidByTheirRulesInTheWholeEvaluation)
+{
+    // A quarterly plan pays the VAT of a quarter in the next one; the VAT
+    // paid later is paid a month and a half after it accrues: half of a
+    // quarter's in that quarter, half in the next.
+    TKvorItem *vat = Row(23, 0, 1);
+    TKvorItem *delayed = Row(23, 0, 22);
+    ASSERT_NE(vat, nullptr);
+    ASSERT_NE(delayed, nullptr);
+    ASSERT_EQ(dynamic_cast<TTaxesItem *>(vat)->PaymentItem(), nullptr);
+    ASSERT_EQ(dynamic_cast<TTaxesItem *>(delayed)->PaymentItem(), nullptr);
+    vat->SetData(Currency::FromInt(900), 3, 0);
+    delayed->SetData(Currency::FromInt(900), 1, 0);
+    delayed->SetData(Currency::FromInt(300), 2, 0);
+    Recalc();
+
+    ASSERT_EQ(Kind(vat, 3, 0), 900);
+    for (int t = 1; t <= V->GetRange(); ++t)
+        EXPECT_EQ(Kind(vat, t, 61), t == 4 ? 900 : 0) << "VAT paid, period " << t;
+    const double paid[] = {0, 900 / 3 * 1.5, 300 / 3 * 1.5 + 900 / 3 * 1.5, 300 / 3 * 1.5};
+    for (int t = 1; t <= V->GetRange(); ++t)
+        EXPECT_EQ(Kind(delayed, t, 61), t < 4 ? paid[t] : 0) << "VAT paid later, period " << t;
+
+    // A changed amount is paid anew by the evaluation that follows it.
+    delayed->SetData(Currency::FromInt(600), 2, 0);
+    V->RecalcProject(23, 2, 2);
+    EXPECT_EQ(Kind(delayed, 2, 61), 600 / 3 * 1.5 + 900 / 3 * 1.5);
+    EXPECT_EQ(Kind(delayed, 3, 61), 600 / 3 * 1.5);
+    const VariantFingerprint before = FingerprintOf(V);
+    Recalc();
+    EXPECT_EQ(Differences(before, FingerprintOf(V)), QStringList());
+}

@@ -570,8 +570,10 @@ TEST_F(FinOutItemsTest, AStrategicVariantsRatiosCoverItsReportedPeriods)
                                        .To = EncodeDate(2016, 1, 1), .ProjectType = ptStrategic,
                                        .Families = {"TFinLocalKoeffsFactFamily"}});
     TFamily *ratios = strategic.Project->GetFamilies(124);
-    EXPECT_EQ(ratios->GetLookUpStartIndex(), 1);
-    EXPECT_EQ(ratios->GetLookUpStopIndex(), strategic.Project->GetFirstPlanDateIndex() - 1);
+    // The plan begins with period 1: the one statement before it is the opening one.
+    ASSERT_EQ(strategic.Project->GetFirstPlanDateIndex(), 1);
+    EXPECT_EQ(ratios->GetLookUpStartIndex(), 0);
+    EXPECT_EQ(ratios->GetLookUpStopIndex(), 0);
 }
 
 TEST_F(FinOutItemsTest, SavedVariantsOfEveryKindReopenWithTheirOutputFamilies)

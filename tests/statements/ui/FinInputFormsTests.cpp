@@ -192,9 +192,32 @@ TEST_F(FinInputFormTest, AStrategicVariantTakesTheStatementOfThePeriodBeforeItsF
     const int row = RowOf(form, 1150);
     ASSERT_GE(row, 0);
     EXPECT_EQ(form->GetDateIndex(grid->FixedCols()), 0);
+    // The opening statement of 2011 has the form of its year: the value at
+    // the start of the year, then the value at the end of the period, the
+    // opening state that the plan goes on from (data column 0).
+    QString caption;
+    form->GetColCaption(grid->FixedCols(), caption);
+    EXPECT_EQ(caption, u"На начало года"_s);
+    form->GetColCaption(grid->FixedCols() + 1, caption);
+    EXPECT_EQ(caption, u"На конец периода"_s);
     TypeInCell(grid, grid->FixedCols(), row, u"25"_s);
-    // The first value column of the period holds the statement's data column 1.
+    TypeInCell(grid, grid->FixedCols() + 1, row, u"40"_s);
     EXPECT_DOUBLE_EQ(Thousands(1150, 0, 1), 25.0);
+    EXPECT_DOUBLE_EQ(Thousands(1150, 0, 0), 40.0);
+}
+
+TEST_F(FinInputFormTest, AStrategicVariantOfTheFormsOf2011TakesItsOpeningStateInTheFirstColumn)
+{
+    OpenVariant({.IsFact = false, .From = EncodeDate(2013, 1, 1), .To = EncodeDate(2015, 1, 1),
+                 .ProjectType = ptStrategic});
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    const int row = RowOf(form, 1150);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(form->GetDateIndex(grid->FixedCols()), 0);
+    TypeInCell(grid, grid->FixedCols(), row, u"40"_s);
+    EXPECT_DOUBLE_EQ(Thousands(1150, 0, 0), 40.0);
 }
 
 TEST_F(FinInputFormTest, AnEntryInAPlansOpeningBalanceRecalculatesEveryPlanPeriod)
