@@ -1,5 +1,6 @@
 #include "core/Families.h"
 
+#include "core/ChildClasses.h"
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
@@ -663,4 +664,7 @@ void RegisterFamilyClasses()
     RegisterKvorClass(&TFamily::ClassInfo);
     RegisterKvorClass(&TTreeFamily::ClassInfo);
     RegisterKvorClass(&TFamilyManager::ClassInfo);
+    // A section holds rows; the holder of the global lists, sections.
+    RegisterChildClasses(&TFamily::ClassInfo, {&TItemStub::ClassInfo});
+    RegisterChildClasses(&TFamilyManager::ClassInfo, {&TFamily::ClassInfo});
 }

@@ -1,8 +1,24 @@
 #include "core/KvorHostObjects.h"
 
+#include "core/ChildClasses.h"
 #include "core/Exceptions.h"
+#include "core/ReadFileStreams.h"
 
+#include <QDir>
 #include <QHash>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString ForeignChildMessage(TStream &Stream, const QString &ChildClass, const QString &HostClass)
+{
+    const QString what = u"класс \"%1\" недопустим в \"%2\""_s.arg(ChildClass, HostClass);
+    const auto *file = dynamic_cast<TReadFileStream *>(&Stream);
+    if (!file)
+        return u"Ошибка чтения: "_s + what;
+    return u"Ошибка чтения файла \"%1\": "_s.arg(QDir::toNativeSeparators(file->FileName())) + what;
+}
 
 KVOR_DEFINE_OBJECT_CLASS(TKvorHostObject, TKvorObject)
 KVOR_DEFINE_OBJECT_CLASS(TLinkedKvorObject, TKvorObject)
@@ -560,6 +576,11 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
         Clear();
         while (!EndOfList(Stream)) {
             const QString name = TranslateClassName(ReadString(Stream));
+            // A class this host does not take would be used as what it is not.
+            if (const TKvorObjectClass cls = FindKvorClassType(name);
+                cls && !HostTakesChildClass(KvorClassType(), cls))
+                throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
+                                                     QString::fromLatin1(ClassName())));
             TKvorObject *child = CreateNewKvorObject(name);
             if (!child)
                 throw EDataObjError(QStringLiteral("Не зарегистрирован класс \"%1\"").arg(name));
@@ -610,6 +631,7 @@ namespace {
 struct TRegistryEntry {
     QString Name;
     TKvorFactory Factory; // null for a class that is not a data-model object
+    TKvorObjectClass Class = nullptr; // null when registered by its factory alone
 };
 
 QHash<QString, TRegistryEntry> &Registry()
@@ -617,7 +639,29 @@ QHash<QString, TRegistryEntry> &Registry()
     static QHash<QString, TRegistryEntry> registry;
     return registry;
 }
+
+QHash<TKvorObjectClass, std::vector<TKvorObjectClass>> &ChildClassRegistry()
+{
+    static QHash<TKvorObjectClass, std::vector<TKvorObjectClass>> registry;
+    return registry;
+}
 } // namespace
+
+bool HostTakesChildClass(TKvorObjectClass Host, TKvorObjectClass Child)
+{
+    const auto &registry = ChildClassRegistry();
+    for (TKvorObjectClass cls = Host; cls; cls = cls->Parent)
+        if (const auto it = registry.constFind(cls); it != registry.constEnd())
+            return Child && std::any_of(it->begin(), it->end(),
+                                        [&](TKvorObjectClass base) { return Child->InheritsFrom(base); });
+    return true;
+}
+
+void RegisterChildClasses(TKvorObjectClass Host, std::initializer_list<TKvorObjectClass> Children)
+{
+    KVOR_ASSERT(Host != nullptr && Children.size() > 0, "RegisterChildClasses");
+    ChildClassRegistry().insert(Host, std::vector<TKvorObjectClass>(Children));
+}
 
 void RegisterKvorClass(const QString &Name, TKvorFactory Factory)
 {
@@ -635,7 +679,9 @@ void RegisterKvorClass(const QString &Name, TKvorFactory Factory)
 void RegisterKvorClass(TKvorObjectClass Class)
 {
     KVOR_ASSERT(Class != nullptr && Class->Construct != nullptr, "RegisterKvorClass");
-    RegisterKvorClass(QString::fromLatin1(Class->Name), Class->Construct);
+    const QString name = QString::fromLatin1(Class->Name);
+    RegisterKvorClass(name, Class->Construct);
+    Registry()[name.toUpper()].Class = Class;
 }
 
 void RegisterStreamableClass(const QString &Name)
@@ -656,6 +702,13 @@ TKvorFactory FindKvorClass(const QString &Name)
     const auto &registry = Registry();
     const auto it = registry.constFind(Name.toUpper());
     return it == registry.constEnd() ? nullptr : it->Factory;
+}
+
+TKvorObjectClass FindKvorClassType(const QString &Name)
+{
+    const auto &registry = Registry();
+    const auto it = registry.constFind(Name.toUpper());
+    return it == registry.constEnd() ? nullptr : it->Class;
 }
 
 void RegisterKvorObjectClasses()

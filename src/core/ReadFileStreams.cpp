@@ -8,7 +8,7 @@ constexpr qint64 kWindowSize = 256 * 1024;
 } // namespace
 
 TReadFileStream::TReadFileStream(const QString &fileName)
-    : m_file(fileName, TFileStream::fmOpenRead), m_window(std::make_unique<char[]>(size_t(kWindowSize)))
+    : m_fileName(fileName), m_file(fileName, TFileStream::fmOpenRead), m_window(std::make_unique<char[]>(size_t(kWindowSize)))
 {
     m_cur = m_readEnd = m_writeEnd = m_window.get();
     m_windowPos = m_file.Position();

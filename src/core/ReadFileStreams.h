@@ -27,6 +27,8 @@ public:
     void SetPosition(qint64 pos) override;
     qint64 Read(void *buffer, qint64 count) override;
     qint64 Write(const void *buffer, qint64 count) override;
+    // The file read, as given to the constructor; for messages.
+    const QString &FileName() const { return m_fileName; }
 
 protected:
     void ReadBufferSlow(void *buffer, qint64 count) override;
@@ -36,6 +38,7 @@ private:
     // Refills the window from the file's position after it; false at the end.
     bool Fill();
 
+    QString m_fileName;
     TFileStream m_file;
     std::unique_ptr<char[]> m_window;
     qint64 m_windowPos = 0; // the file position of the window's first byte

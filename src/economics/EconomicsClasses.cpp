@@ -1,5 +1,6 @@
 #include "economics/EconomicsClasses.h"
 
+#include "core/ChildClasses.h"
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "economics/AnlEcoFamilies.h"
@@ -57,4 +58,7 @@ void RegisterEconomicsClasses()
     RegisterServiceGainClasses();
     RegisterPlanServiceFamilyClasses();
     RegisterServiceMatExpenseClasses();
+    // An economic section holds economic rows and the oil extraction
+    // sections under its oil tax rows, both descriptive rows with a head.
+    RegisterChildClasses(&TEcoFamily::ClassInfo, {&TCustomHeaderItem::ClassInfo});
 }

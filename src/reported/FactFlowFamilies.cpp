@@ -1,5 +1,6 @@
 #include "reported/FactFlowFamilies.h"
 
+#include "core/ChildClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/ErrorLists.h"
 #include "core/PrivateMessages.h"
@@ -862,6 +863,11 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
         if (!old && group == 0) {
             auto *row = dynamic_cast<TDataFactFlowItem *>(TTreeFamily::FindItemWord(0, ident));
             if (!row) {
+                // Only a data row may stand here; another class is a damaged file.
+                if (const TKvorObjectClass cls = FindKvorClassType(name);
+                    cls && !cls->InheritsFrom(&TDataFactFlowItem::ClassInfo))
+                    throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
+                                                         QString::fromLatin1(ClassName())));
                 TKvorObject *created = CreateNewKvorObject(name);
                 row = dynamic_cast<TDataFactFlowItem *>(created);
                 if (!row) {

@@ -1,5 +1,6 @@
 #include "shell/Projects.h"
 
+#include "core/ChildClasses.h"
 #include "core/ClassCasts.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
@@ -52,6 +53,8 @@ void RegisterProjectClasses()
     RegisterProjectDescriptionClasses();
     RegisterKvorClass(&TProject::ClassInfo);
     RegisterKvorClass(&TVarDesc::ClassInfo);
+    // A variant holds sections.
+    RegisterChildClasses(&TProjectDescription::ClassInfo, {&TFamily::ClassInfo});
 }
 
 TProject::TProject(TKvorHostObject *AOwner) : TProjectDescription(AOwner) {}

@@ -1,14 +1,21 @@
 #include "common/FakeProject.h"
 #include "core/Exceptions.h"
+#include "core/ChildClasses.h"
 #include "core/KvorHostObjects.h"
+#include "core/ReadFileStreams.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -58,6 +65,25 @@ void Fill(TKvorHostObject &host, std::initializer_list<int> values)
     for (int v : values)
         new Valued(&host, v);
 }
+
+// A host that takes Valued children only, and one of its kind that registers nothing of its own.
+class Picky : public TKvorHostObject
+{
+    KVOR_OBJECT_CLASS(Picky)
+
+public:
+    explicit Picky(TKvorHostObject *AOwner) : TKvorHostObject(AOwner) {}
+};
+KVOR_DEFINE_OBJECT_CLASS(Picky, TKvorHostObject)
+
+class PickyToo : public Picky
+{
+    KVOR_OBJECT_CLASS(PickyToo)
+
+public:
+    explicit PickyToo(TKvorHostObject *AOwner) : Picky(AOwner) {}
+};
+KVOR_DEFINE_OBJECT_CLASS(PickyToo, Picky)
 
 class Registered : public ::testing::Test
 {
@@ -613,3 +639,47 @@ TEST(FakeProjectMessages, FamilyModifiedGoesToEveryOtherFamily)
 }
 
 } // namespace
+
+// A host that registered the classes it takes refuses another class as a
+// damaged stream, naming the file it reads and the class; its descendants
+// follow the same rule, and a host that registered nothing takes anything.
+TEST_F(Registered, AHostRefusesAChildOfAClassItDoesNotTake)
+{
+    RegisterChildClasses(&Picky::ClassInfo, {&Valued::ClassInfo});
+    TKvorHostObject source(nullptr);
+    new Valued(&source, 5);
+    auto *plain = new TKvorHostObject(&source);
+    source.Add(plain);
+    TMemoryStream tail;
+    source.SaveTailToStream(tail);
+
+    PickyToo host(nullptr);
+    TMemoryStream stream(tail.Bytes());
+    try {
+        host.LoadTailFromStream(stream);
+        FAIL() << "read";
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.Message(), u"Ошибка чтения: класс \"TKvorHostObject\" недопустим в \"PickyToo\""_s);
+    }
+    ASSERT_EQ(host.Count(), 1); // the Valued child before it was read
+    EXPECT_STREQ(host.GetItems(0)->ClassName(), "Valued");
+    EXPECT_TRUE(HostTakesChildClass(&TKvorHostObject::ClassInfo, &Picky::ClassInfo));
+    EXPECT_FALSE(HostTakesChildClass(&Picky::ClassInfo, &TKvorHostObject::ClassInfo));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"вариант.fct"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tail.Bytes());
+    }
+    TReadFileStream file(path);
+    Picky again(nullptr);
+    try {
+        again.LoadTailFromStream(file);
+        FAIL() << "read";
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.Message(), u"Ошибка чтения файла \"%1\": класс \"TKvorHostObject\" недопустим в \"Picky\""_s.arg(
+                                   QDir::toNativeSeparators(path)));
+    }
+}
