@@ -634,9 +634,21 @@ struct TRegistryEntry {
     TKvorObjectClass Class = nullptr; // null when registered by its factory alone
 };
 
-QHash<QString, TRegistryEntry> &Registry()
+// Class names are matched without regard to case. Stored files spell them as
+// they were registered, so every spelling met is kept as well: a look-up by
+// that spelling needs no case folding.
+struct TRegistry {
+    QHash<QString, TRegistryEntry> ByUpper;
+    QHash<QString, TKvorFactory> BySpelling;
+
+    // The factory for the upper-case key of the name, now also under the
+    // name as spelled.
+    void Remember(const QString &Name, const QString &Key) { BySpelling.insert(Name, ByUpper.value(Key).Factory); }
+};
+
+TRegistry &Registry()
 {
-    static QHash<QString, TRegistryEntry> registry;
+    static TRegistry registry;
     return registry;
 }
 
@@ -666,14 +678,16 @@ void RegisterChildClasses(TKvorObjectClass Host, std::initializer_list<TKvorObje
 void RegisterKvorClass(const QString &Name, TKvorFactory Factory)
 {
     KVOR_ASSERT(!Name.trimmed().isEmpty() && Factory != nullptr, "RegisterKvorClass");
-    auto &registry = Registry();
+    TRegistry &registry = Registry();
     const QString key = Name.toUpper();
-    const auto it = registry.constFind(key);
-    if (it != registry.constEnd()) {
+    const auto it = registry.ByUpper.constFind(key);
+    if (it != registry.ByUpper.constEnd()) {
         KVOR_ASSERT(it->Factory == Factory, "RegisterKvorClass: name registered for another class");
+        registry.Remember(Name, key);
         return;
     }
-    registry.insert(key, TRegistryEntry{Name, Factory});
+    registry.ByUpper.insert(key, TRegistryEntry{Name, Factory});
+    registry.Remember(Name, key);
 }
 
 void RegisterKvorClass(TKvorObjectClass Class)
@@ -686,22 +700,27 @@ void RegisterKvorClass(TKvorObjectClass Class)
 
 void RegisterStreamableClass(const QString &Name)
 {
-    auto &registry = Registry();
+    TRegistry &registry = Registry();
     const QString key = Name.toUpper();
-    if (!registry.contains(key))
-        registry.insert(key, TRegistryEntry{Name, nullptr});
+    if (!registry.ByUpper.contains(key))
+        registry.ByUpper.insert(key, TRegistryEntry{Name, nullptr});
+    registry.Remember(Name, key);
 }
 
 bool IsClassRegistered(const QString &Name)
 {
-    return Registry().contains(Name.toUpper());
+    const TRegistry &registry = Registry();
+    return registry.BySpelling.contains(Name) || registry.ByUpper.contains(Name.toUpper());
 }
 
 TKvorFactory FindKvorClass(const QString &Name)
 {
-    const auto &registry = Registry();
-    const auto it = registry.constFind(Name.toUpper());
-    return it == registry.constEnd() ? nullptr : it->Factory;
+    const TRegistry &registry = Registry();
+    const auto spelled = registry.BySpelling.constFind(Name);
+    if (spelled != registry.BySpelling.constEnd())
+        return *spelled;
+    const auto it = registry.ByUpper.constFind(Name.toUpper());
+    return it == registry.ByUpper.constEnd() ? nullptr : it->Factory;
 }
 
 TKvorObjectClass FindKvorClassType(const QString &Name)

@@ -9,9 +9,16 @@
 
 namespace {
 
-QHash<QString, TStreamableFactory> &StreamableFactories()
+// By the upper-case name, and by every spelling registered (a look-up by the
+// spelling a file holds needs no case folding).
+struct TFactories {
+    QHash<QString, TStreamableFactory> ByUpper;
+    QHash<QString, TStreamableFactory> BySpelling;
+};
+
+TFactories &StreamableFactories()
 {
-    static QHash<QString, TStreamableFactory> factories;
+    static TFactories factories;
     return factories;
 }
 
@@ -20,20 +27,26 @@ QHash<QString, TStreamableFactory> &StreamableFactories()
 void RegisterStreamableFactory(const QString &Name, TStreamableFactory Factory)
 {
     KVOR_ASSERT(!Name.trimmed().isEmpty() && Factory != nullptr, "RegisterStreamableFactory");
-    auto &factories = StreamableFactories();
+    TFactories &factories = StreamableFactories();
     const QString key = Name.toUpper();
-    const auto it = factories.constFind(key);
-    if (it != factories.constEnd()) {
+    const auto it = factories.ByUpper.constFind(key);
+    if (it != factories.ByUpper.constEnd()) {
         KVOR_ASSERT(*it == Factory, "RegisterStreamableFactory: name registered for another class");
+        factories.BySpelling.insert(Name, Factory);
         return;
     }
     RegisterStreamableClass(Name);
-    factories.insert(key, Factory);
+    factories.ByUpper.insert(key, Factory);
+    factories.BySpelling.insert(Name, Factory);
 }
 
 TStreamableFactory FindStreamableFactory(const QString &Name)
 {
-    return StreamableFactories().value(Name.toUpper(), nullptr);
+    const TFactories &factories = StreamableFactories();
+    const auto spelled = factories.BySpelling.constFind(Name);
+    if (spelled != factories.BySpelling.constEnd())
+        return *spelled;
+    return factories.ByUpper.value(Name.toUpper(), nullptr);
 }
 
 void RegisterSomeDataClasses()
