@@ -429,7 +429,8 @@ void DeleteProject(TProjectManager *Manager)
     if (!choose)
         return;
     QString fileName;
-    const qint32 number = ChooseVariantFile(false, fileName, Manager->DoGetEntNum(), choose);
+    bool damaged = false;
+    const qint32 number = ChooseVariantFile(false, fileName, Manager->DoGetEntNum(), choose, &damaged);
     if (number == kUnsetRecordValue)
         return;
     QFile file(fileName);
@@ -439,11 +440,17 @@ void DeleteProject(TProjectManager *Manager)
         return;
     }
     // A later variant may get this number; it must not inherit the document.
-    try {
-        DeleteVarInfo(number);
-    } catch (const Exception &e) {
-        ShowError(e.Message());
+    // A damaged file tells its number by its name alone, when it does.
+    if (!damaged || number > 0) {
+        try {
+            DeleteVarInfo(number);
+        } catch (const Exception &e) {
+            ShowError(e.Message());
+        }
     }
+    // No open variant was read from a damaged file.
+    if (damaged)
+        return;
     CloseVariantsWhere(Manager, [number](TProject *P) { return P->GetVarNum() == number; });
 }
 

@@ -28,9 +28,10 @@ QStringList VariantFileNames(const QString &Folder)
     return QDir(Folder).entryList({u"*.var"_s}, QDir::Files, QDir::Name);
 }
 
-// One warning naming the files of a step, with the reason of each; a long
-// list is cut so that the message still fits on the screen.
-void WarnAboutFiles(const QString &Heading, const QStringList &Lines)
+// One warning naming the files of a step, with the reason of each, and the
+// Tail below them; a long list is cut so that the message still fits on the
+// screen.
+void WarnAboutFiles(const QString &Heading, const QStringList &Lines, const QString &Tail = QString())
 {
     if (Lines.isEmpty())
         return;
@@ -38,6 +39,8 @@ void WarnAboutFiles(const QString &Heading, const QStringList &Lines)
     QStringList shown = Lines.mid(0, kShown);
     if (Lines.size() > kShown)
         shown << u"… и ещё %1"_s.arg(Lines.size() - kShown);
+    if (!Tail.isEmpty())
+        shown << Tail;
     ShowWarning(Heading + u'\n' + shown.join(u'\n'));
 }
 
@@ -108,13 +111,16 @@ qint32 GetMaxVariantNumber()
     QString folder;
     if (!GetVariantsFolder(folder, false))
         return number;
-    for (const QString &name : VariantFileNames(folder)) {
-        bool ok = false;
-        const qint32 n = name.section(u'.', 0, 0).toInt(&ok, 10);
-        if (ok && n > number)
-            number = n;
-    }
+    for (const QString &name : VariantFileNames(folder))
+        number = std::max(number, VariantNumberOfFileName(name));
     return number;
+}
+
+qint32 VariantNumberOfFileName(const QString &FileName)
+{
+    bool ok = false;
+    const qint32 n = QFileInfo(FileName).fileName().section(u'.', 0, 0).toInt(&ok, 10);
+    return ok && n > 0 ? n : 0;
 }
 
 void SetMaxVariantNumber(qint32 N)
@@ -140,13 +146,15 @@ int LoadVariantList(TVariantList &List)
             // A damaged, truncated or empty file (also the claim of a save
             // that never finished) must not hide the other variants.
             unreadable << FileLine(path, e.Message());
+            List.AddDamaged({path, e.Message()});
             continue;
         }
         if (desc->GetVarNum() > MaxVariantNumber())
             MaxVariantNumber() = desc->GetVarNum();
         List.Add(std::move(desc));
     }
-    WarnAboutFiles(u"Следующие файлы вариантов не удалось прочитать, они пропущены:"_s, unreadable);
+    WarnAboutFiles(u"Следующие файлы вариантов не удалось прочитать, они пропущены:"_s, unreadable,
+                   u"Поврежденный файл можно удалить командой \"Удалить ...\" меню \"Вариант\"."_s);
     return List.Count();
 }
 
@@ -155,7 +163,8 @@ void ClearVariantList(TVariantList &List)
     List.Clear();
 }
 
-qint32 ChooseVariantFile(bool ForOpen, QString &FileName, qint32 EntNum, const TVarChoiceDialog &Dialog)
+qint32 ChooseVariantFile(bool ForOpen, QString &FileName, qint32 EntNum, const TVarChoiceDialog &Dialog,
+                         bool *Damaged)
 {
     KVOR_ASSERT(bool(Dialog), "ChooseVariantFile");
     TVariantList variants;
@@ -164,10 +173,18 @@ qint32 ChooseVariantFile(bool ForOpen, QString &FileName, qint32 EntNum, const T
     info.EntNum = EntNum;
     if (!Dialog(variants, info, ForOpen))
         return kUnsetRecordValue;
-    if (!ForOpen &&
+    if (info.Damaged && ForOpen)
+        return kUnsetRecordValue;
+    if (!ForOpen && info.Damaged &&
+        ConfirmYesNoFmt(u"Вы уверены, что хотите удалить поврежденный файл варианта \"%s\"?"_s,
+                        {QFileInfo(info.FileName).fileName()}) != mrYes)
+        return kUnsetRecordValue;
+    if (!ForOpen && !info.Damaged &&
         ConfirmYesNoFmt(u"Вы уверены, что хотите удалить вариант \"%s\" для предприятия \"%s\"?"_s,
                         {info.PrjName, info.EntName}) != mrYes)
         return kUnsetRecordValue;
+    if (Damaged)
+        *Damaged = info.Damaged;
     FileName = info.FileName;
     return info.VarNum;
 }

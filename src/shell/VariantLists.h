@@ -5,9 +5,10 @@
 // organisation manager keeps: built from the variant files when it is
 // missing, and used to delete the variants of enterprises the user deleted.
 //
-// A variant file that cannot be read never stops a list: it is left out, and
-// every file left out by one reading of the folder is named in one warning.
-// Files are taken in the order of their names.
+// A variant file that cannot be read never stops a list: it is kept apart as
+// a damaged file (the variant dialogs offer it for deletion only), and every
+// such file of one reading of the folder is named in one warning. Files are
+// taken in the order of their names.
 
 #include "core/IntegerLists.h"
 #include "core/KvorTypes.h"
@@ -26,6 +27,15 @@ struct TVarInfo {
     QString EntName;
     QString PrjName;
     QString FileName;
+    // The chosen file could not be read: it has no enterprise or variant
+    // name, and VarNum is the number its file name carries (0 without one).
+    bool Damaged = false;
+};
+
+// A variant file of the folder that could not be read, and why.
+struct TDamagedVariantFile {
+    QString FileName;
+    QString Reason;
 };
 
 // Variant descriptions read from the variant folder, each shown as " " and
@@ -38,7 +48,14 @@ public:
     TVarDesc *Descs(int Index) const;
     void Add(std::unique_ptr<TVarDesc> Desc);
     void Delete(int Index);
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_damaged.clear();
+    }
+    // The files of the folder that could not be read, in the order of their names.
+    const std::vector<TDamagedVariantFile> &Damaged() const { return m_damaged; }
+    void AddDamaged(TDamagedVariantFile File) { m_damaged.push_back(std::move(File)); }
 
 private:
     struct TEntry {
@@ -47,6 +64,7 @@ private:
     };
     void CheckIndex(int Index) const;
     std::vector<TEntry> m_entries;
+    std::vector<TDamagedVariantFile> m_damaged;
 };
 
 // The highest variant number: the largest number that a file name "<N>.var"
@@ -58,7 +76,8 @@ void SetMaxVariantNumber(qint32 N);
 
 // Empties List, then adds a description per readable variant file of the
 // folder (none without a folder) and raises the highest number to the
-// numbers they hold. Answers the number of entries.
+// numbers they hold; the other files go to List's damaged files. Answers the
+// number of entries.
 int LoadVariantList(TVariantList &List);
 void ClearVariantList(TVariantList &List);
 
@@ -68,8 +87,12 @@ void ClearVariantList(TVariantList &List);
 using TVarChoiceDialog = std::function<bool(const TVariantList &Variants, TVarInfo &Info, bool ForOpen)>;
 // Runs the dialog over the variant folder; a deletion is confirmed first.
 // Answers the chosen number with its file in FileName, or kUnsetRecordValue
-// when nothing was chosen.
-qint32 ChooseVariantFile(bool ForOpen, QString &FileName, qint32 EntNum, const TVarChoiceDialog &Dialog);
+// when nothing was chosen; Damaged tells that the chosen file is a damaged
+// one (offered for deletion only).
+qint32 ChooseVariantFile(bool ForOpen, QString &FileName, qint32 EntNum, const TVarChoiceDialog &Dialog,
+                         bool *Damaged = nullptr);
+// The variant number a file name "<N>.var" carries; 0 when it carries none.
+qint32 VariantNumberOfFileName(const QString &FileName);
 
 // Builds the enterprise list from the variant files when there is none;
 // called once at start-up. A failure is shown and leaves no list, so that

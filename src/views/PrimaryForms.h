@@ -228,6 +228,12 @@ public:
     // the range of periods it spans, before any other caption style applies.
     virtual bool GetRangeCaptions() { return false; }
     virtual bool GetSinglePeriodCaptions() { return false; }
+    // The size the window opens at, new or reopened with its variant, whatever
+    // its rows; invalid: the size the window area gives it.
+    virtual QSize OpeningSize() { return QSize(); }
+    // How many pixels the shown window lacks to show its name column and the
+    // columns of one period whole; 0 when nothing is missing.
+    virtual int MissingOpeningWidth() { return 0; }
     virtual void UpdateLockedStatus(TViewStates OldState, TViewStates NewState);
     virtual TExportMode GetExportMode();
     virtual void SetExportMode(TExportMode Value) { FExportMode = Value; }

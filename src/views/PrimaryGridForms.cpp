@@ -380,6 +380,19 @@ void TPrimaryGridForm::CalcRowHeights()
     }
 }
 
+int TPrimaryGridForm::MissingOpeningWidth()
+{
+    // The fixed columns stay in view; the first period follows them.
+    const int fixed = grItems->FixedCols();
+    const int last = std::min(grItems->ColCount(), fixed + std::max(1, grItems->HeaderPeriod()));
+    if (last <= fixed)
+        return 0;
+    int needed = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
+    for (int c = 0; c < last; ++c)
+        needed += grItems->ColWidths(c) + grItems->GridLineWidth();
+    return std::max(0, needed - grItems->viewport()->width());
+}
+
 int TPrimaryGridForm::GetVisibleSubColCount()
 {
     return grItems->HeaderPeriod() - std::popcount(SubColsVisability());

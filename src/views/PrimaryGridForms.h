@@ -110,6 +110,7 @@ public:
     int DoGetGridMargins() override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *R, TExportReflector *ER) override;
+    int MissingOpeningWidth() override;
 
     // ---- further operations ----
     TReflector *InternalGetReflex(int ARow) { return GetRowReflector(ARow); }

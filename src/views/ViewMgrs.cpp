@@ -314,11 +314,18 @@ void TViewManager::ShowCreatedView(TPrimaryForm *AForm)
 {
     if (!AForm || AForm->UserReportMode())
         return;
+    // A window opens at the size of its kind, not at one its rows or the
+    // moment suggest, so that a reopened window looks as a new one.
+    if (const QSize opening = AForm->OpeningSize(); opening.isValid())
+        AForm->resize(opening);
     AForm->show();
-    // The area places a new window beside the others; once they fill it the
-    // next one would stand past its right or bottom edge, out of reach.
     if (QMdiArea *area = AForm->mdiArea(); area && !AForm->isMaximized()) {
         const QRect room = area->viewport()->rect();
+        // Wide enough for the names and one period, as far as the area allows.
+        if (const int missing = AForm->MissingOpeningWidth(); missing > 0)
+            AForm->resize(std::max(AForm->width(), std::min(AForm->width() + missing, room.width())), AForm->height());
+        // The area places a new window beside the others; once they fill it the
+        // next one would stand past its right or bottom edge, out of reach.
         QRect at = AForm->geometry();
         if (at.right() > room.right())
             at.moveLeft(std::max(0, room.right() + 1 - at.width()));

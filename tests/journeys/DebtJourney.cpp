@@ -1,8 +1,10 @@
 // Journey: the debts a new plan starts with, split by partner. The user opens
 // the repayment of receivables from the menu, the debtors of the short-term
 // buyers' row with the window's button, and types the buyer's opening debt
-// (Ctrl+Enter); then the same for the raw-material suppliers' row of the
-// payables and its creditors. The debt rows take their partners' debts.
+// (Ctrl+Enter) and the repayments of the first periods; then the same for the
+// raw-material suppliers' row of the payables and its creditors. The debt
+// rows take their partners' debts, and every window opens showing its names
+// and its first period.
 #include "PlanJourneySteps.h"
 
 #include "assets/ui/DebtsViews.h"
@@ -54,6 +56,45 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
         Idle();
     }
+    // Whether the window, as it opened, shows its name column and the
+    // columns of its first period whole, beside its fixed columns.
+    template <class Form>
+    static bool FirstPeriodInView(Form *F, QString &Why)
+    {
+        TQivCustomGrid *grid = F->grItems;
+        const int last = grid->FixedCols() + std::max(1, grid->HeaderPeriod()) - 1;
+        const QRect cell = grid->CellRect(last, grid->FixedRows());
+        Why = u"%1: window %2 px, grid %3 px, names %4 px, first period ends at %5 px"_s.arg(
+            F->windowTitle(), QString::number(F->width()), QString::number(grid->viewport()->width()),
+            QString::number(grid->ColWidths(0)), QString::number(cell.right()));
+        return grid->ColWidths(0) > 0 && last < grid->ColCount() && cell.right() < grid->viewport()->width();
+    }
+    // A repayment typed as a user types it: a click on the cell of the
+    // item's row in the first period's column (unless the cursor stands on
+    // the row), the arrow keys to the period, the figure, Enter.
+    template <class Form>
+    void TypeRepayment(Form *F, const TKvorItem *Item, int Period, const QString &Text)
+    {
+        const int row = RowOf(F, Item), first = ColOf(F, 1, 0), col = ColOf(F, Period, 0);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(first, 0);
+        ASSERT_GE(col, 0);
+        QApplication::setActiveWindow(main);
+        if (F->grItems->Row() != row || !F->grItems->hasFocus()) {
+            QWidget *viewport = F->grItems->viewport();
+            const QRect cell = F->grItems->CellRect(first, row);
+            ASSERT_TRUE(viewport->rect().contains(cell.center())) << "the first period is out of view";
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+        }
+        for (int step = 0; step < 50 && F->grItems->Col() != col; ++step)
+            QTest::keyClick(FocusedIn(F->grItems), F->grItems->Col() < col ? Qt::Key_Right : Qt::Key_Left);
+        ASSERT_EQ(F->grItems->Col(), col);
+        ASSERT_EQ(F->grItems->Row(), row);
+        for (QChar ch : Text)
+            QTest::keyClick(FocusedIn(F->grItems), ch.toLatin1());
+        QTest::keyClick(FocusedIn(F->grItems), Qt::Key_Return);
+        Idle();
+    }
     static TPartnerDebtItem *OnlyPartner(TPayDebtsItem *Debt)
     {
         if (!Debt || !Debt->Debts() || Debt->Debts()->GetCount() != 1)
@@ -73,6 +114,8 @@ TEST_F(DebtJourney, TheDebtorsAndCreditorsOfANewPlanTakeTheOpeningDebtsOfTheirPa
     // ---- a buyer owes 1000 at the start ----
     auto *receivables = Open<TPayDebtsForm>({u"Данные"_s, u"Погашение дебиторской задолженности"_s});
     ASSERT_NE(receivables, nullptr);
+    QString why;
+    EXPECT_TRUE(FirstPeriodInView(receivables, why)) << why.toStdString();
     auto *buyers = dynamic_cast<TPayDebtsItem *>(p->SearchObject(32, 24, 210));
     ASSERT_NE(buyers, nullptr);
     auto *debtors = OpenPartnersOf<TDebitorsForm>(receivables, buyers);
@@ -91,9 +134,21 @@ TEST_F(DebtJourney, TheDebtorsAndCreditorsOfANewPlanTakeTheOpeningDebtsOfTheirPa
     EXPECT_EQ(Value(buyers, 0, 73), 1000 * thousand);
     EXPECT_EQ(Value(buyers, range + 1, 73), 1000 * thousand);
 
+    // ---- the buyer repays 300 in the first period and 200 in the second ----
+    EXPECT_TRUE(FirstPeriodInView(debtors, why)) << why.toStdString();
+    TypeRepayment(debtors, buyer, 1, u"300"_s);
+    TypeRepayment(debtors, buyer, 2, u"200"_s);
+    EXPECT_EQ(Value(buyer, 1, 73), 300 * thousand);
+    EXPECT_EQ(Value(buyer, 2, 73), 200 * thousand);
+    // The debt left: 1000 - 300 - 200, the buyer's and the row's.
+    EXPECT_EQ(Value(buyer, range + 1, 73), 500 * thousand);
+    EXPECT_EQ(Value(buyers, range + 1, 73), 500 * thousand);
+    EXPECT_EQ(Value(buyers, 0, 73), 1000 * thousand);
+
     // ---- the raw-material supplier is owed 500 ----
     auto *payables = Open<TCrdReturnForm>({u"Данные"_s, u"Погашение кредиторской задолженности"_s});
     ASSERT_NE(payables, nullptr);
+    EXPECT_TRUE(FirstPeriodInView(payables, why)) << why.toStdString();
     auto *suppliers = dynamic_cast<TPayDebtsItem *>(p->SearchObject(32, 48, 21));
     ASSERT_NE(suppliers, nullptr);
     auto *creditors = OpenPartnersOf<TCreditorsForm>(payables, suppliers);
@@ -108,6 +163,14 @@ TEST_F(DebtJourney, TheDebtorsAndCreditorsOfANewPlanTakeTheOpeningDebtsOfTheirPa
     EXPECT_EQ(Value(supplier, 0, 73), 500 * thousand);
     EXPECT_EQ(Value(suppliers, 0, 73), 500 * thousand);
     EXPECT_EQ(Value(suppliers, range + 1, 73), 500 * thousand);
+
+    // ---- 100 of it paid in the first period ----
+    EXPECT_TRUE(FirstPeriodInView(creditors, why)) << why.toStdString();
+    TypeRepayment(creditors, supplier, 1, u"100"_s);
+    EXPECT_EQ(Value(supplier, 1, 73), 100 * thousand);
+    // 500 - 100 left to pay.
+    EXPECT_EQ(Value(supplier, range + 1, 73), 400 * thousand);
+    EXPECT_EQ(Value(suppliers, range + 1, 73), 400 * thousand);
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'|').toStdString();
 }
 

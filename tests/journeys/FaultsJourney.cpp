@@ -1,5 +1,6 @@
 // Journey 6, faults the user meets: a damaged variant file in the list is
-// named in one warning and the other variants open; a save into a folder the
+// named in one warning, the other variants open, and the user deletes it
+// from the delete dialog's list; a save into a folder the
 // program may not write reports it and keeps the variant open and modified;
 // a library missing from the program folder gives its message and the
 // program goes on.
@@ -9,6 +10,7 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ui/MainForms.h"
+#include "shell/ui/VariantDlgs.h"
 #include "statements/FinLocalItems.h"
 #include "statements/ui/BalanceForms.h"
 
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <iostream>
 
@@ -289,4 +292,35 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
     EXPECT_EQ(reopened->DoGetCodeINN(), inn);
     EXPECT_EQ(reopened->GetProblemCount(), problems);
     EXPECT_EQ(main->ProblemsButton()->text(), QStringLiteral("Проблемы"));
+
+    // The damaged file the warnings name is listed by "Удалить ...", marked and after the
+    // enterprise's variants, and the user deletes it there; the folder then reads without a warning.
+    const int open = Manager()->GetCount();
+    pilot.ClearSeen();
+    pilot.Answer(QStringLiteral("OK"));
+    QStringList listed;
+    pilot.Next(QStringLiteral("TVarOpenDlg"), [&listed, damagedName](QWidget *w) {
+        auto *d = static_cast<TVarOpenDlg *>(w);
+        for (int i = 0; i < d->VarList->topLevelItemCount(); ++i)
+            listed << d->VarList->topLevelItem(i)->text(0) + u'/' + d->VarList->topLevelItem(i)->text(1);
+        ChooseVariantRow(damagedName)(w);
+    });
+    pilot.Answer(QStringLiteral("Да"));
+    ASSERT_TRUE(Choose({QStringLiteral("Вариант"), QStringLiteral("Удалить ...")}));
+    ASSERT_TRUE(pilot.WaitDone());
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed.last(), damagedName + QStringLiteral("/Поврежден")) << listed.join(u" | ").toStdString();
+    ASSERT_EQ(pilot.Messages().size(), 2) << pilot.Messages().join(u" / ").toStdString();
+    EXPECT_TRUE(pilot.Messages()[0].endsWith(
+        QStringLiteral("Поврежденный файл можно удалить командой \"Удалить ...\" меню \"Вариант\".")))
+        << pilot.Messages()[0].toStdString();
+    EXPECT_EQ(pilot.Messages()[1],
+              QStringLiteral("Вы уверены, что хотите удалить поврежденный файл варианта \"%1\"?").arg(damagedName));
+    EXPECT_FALSE(QFileInfo::exists(VariantsFolder() + u'/' + damagedName));
+    EXPECT_EQ(Manager()->GetCount(), open);
+    pilot.ClearSeen();
+    pilot.Next(QStringLiteral("TVarOpenDlg"), [](QWidget *w) { ClickButton(w, QStringLiteral("Отмена")); });
+    Choose({QStringLiteral("Вариант"), QStringLiteral("Открыть ...")});
+    ASSERT_TRUE(pilot.WaitDone());
+    EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u" / ").toStdString();
 }

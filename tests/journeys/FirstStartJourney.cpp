@@ -20,6 +20,7 @@
 #include "common/ModalDrivers.h"
 
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -84,6 +86,25 @@ protected:
         });
         EXPECT_NE(problems, nullptr) << WindowTitles().join(u", ").toStdString();
         return problems ? problems->mmText->toPlainText() : QString();
+    }
+    // The statement windows open, new or reopened, at one size of their
+    // kind, and at it show the names as wide as their column's caption and
+    // every value column of the period whole.
+    static void ExpectNamesAndPeriodShown(TFinInputForm *Form)
+    {
+        SCOPED_TRACE(Form->windowTitle().toStdString());
+        TQivDrawGrid *grid = Form->grItems;
+        EXPECT_GE(grid->ColWidths(0), QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("Наименование показателя")));
+        EXPECT_GE(grid->ColWidths(1), QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("2110")));
+        EXPECT_LT(grid->CellRect(grid->ColCount() - 1, grid->FixedRows()).right(), grid->viewport()->width());
+    }
+    // The sizes of the open windows by their captions.
+    std::map<QString, QSize> WindowSizes() const
+    {
+        std::map<QString, QSize> sizes;
+        for (QMdiSubWindow *w : main->MdiArea()->subWindowList())
+            sizes[w->windowTitle()] = w->size();
+        return sizes;
     }
     void ExpectFigures(const std::vector<TFigure> &Figures, int Period)
     {
@@ -147,6 +168,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     // The balance opens with the new variant; assets typed in both columns leave it unbalanced.
     auto *balance = ActiveWindowOnceShown<TBalanceForm>();
     ASSERT_NE(balance, nullptr) << WindowTitles().join(u", ").toStdString();
+    ExpectNamesAndPeriodShown(balance);
     const int period = balance->GetDateIndex(balance->grItems->FixedCols());
     ASSERT_EQ(balance->GetDateIndex(balance->grItems->FixedCols() + 1), period);
     const TFigure assets{104, 0, 1220, 500, 400};
@@ -167,6 +189,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     ASSERT_TRUE(Choose({QStringLiteral("Данные"), QStringLiteral("Отчет (форма №2)")}));
     auto *report = ActiveWindowOnceShown<TReportForm>();
     ASSERT_NE(report, nullptr) << WindowTitles().join(u", ").toStdString();
+    ExpectNamesAndPeriodShown(report);
     ASSERT_EQ(report->GetDateIndex(report->grItems->FixedCols()), period);
     const TFigure revenue{105, 1, 100, 1000, 800};
     const TFigure cost{105, 1, 200, 600, 500};
@@ -207,6 +230,7 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     EXPECT_FALSE(variant->GetModified());
     // The program is quit and started again in between; the variant comes back with its windows.
     QStringList windows = WindowTitles();
+    const std::map<QString, QSize> sizes = WindowSizes();
     CloseVariant();
     EXPECT_EQ(Manager()->GetCount(), 0);
     EXPECT_TRUE(WindowTitles().isEmpty());
@@ -218,6 +242,11 @@ TEST_F(FirstStartJourney, AnEnterpriseAMonthlyFactVariantItsStatementsAndProblem
     windows.sort();
     reopened.sort();
     EXPECT_EQ(reopened, windows);
+    // Each window back at the size it opened at, showing its names and its period.
+    EXPECT_EQ(WindowSizes(), sizes);
+    for (QMdiSubWindow *w : main->MdiArea()->subWindowList())
+        if (auto *statement = dynamic_cast<TFinInputForm *>(w))
+            ExpectNamesAndPeriodShown(statement);
     EXPECT_EQ(again->GetEntNum(), enterprise);
     EXPECT_EQ(again->GetRange(), 24);
     EXPECT_EQ(again->DoGetCodeINN(), QStringLiteral("7701234567"));

@@ -148,6 +148,43 @@ TEST_F(VariantFolderTest, BrokenFilesAreLeftOutAndNamedInOneWarning)
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"\n000003.var: "_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"000001.var"_s));
+    EXPECT_TRUE(text.endsWith(u"\nПоврежденный файл можно удалить командой \"Удалить ...\" меню \"Вариант\"."_s))
+        << text.toStdString();
+    // The files left out stay known, with their reasons, for the delete dialog.
+    ASSERT_EQ(list.Damaged().size(), 2u);
+    EXPECT_EQ(list.Damaged()[0].FileName, VariantPath(u"000002.var"_s));
+    EXPECT_EQ(list.Damaged()[1].FileName, VariantPath(u"000003.var"_s));
+    EXPECT_TRUE(text.contains(list.Damaged()[0].Reason));
+}
+
+// A damaged file chosen in the delete dialog is confirmed by its file name;
+// it is never handed over for opening.
+TEST_F(VariantFolderTest, ADamagedFileChosenForDeletionIsConfirmedByItsName)
+{
+    WriteFile(u"000006.var"_s, QByteArray(64, '\x5a'));
+    const TVarChoiceDialog choose = [&](const TVariantList &variants, TVarInfo &info, bool) {
+        EXPECT_EQ(variants.Count(), 0);
+        EXPECT_EQ(variants.Damaged().size(), 1u);
+        info.VarNum = 6;
+        info.FileName = variants.Damaged().front().FileName;
+        info.PrjName = u"000006.var"_s;
+        info.Damaged = true;
+        return true;
+    };
+    QString file;
+    bool damaged = false;
+    EXPECT_EQ(ChooseVariantFile(true, file, 3, choose, &damaged), kUnsetRecordValue);
+    m_messages.Clear();
+    // The warning naming the file, then the question.
+    m_messages.Answer(mrOk);
+    m_messages.Answer(mrYes);
+    EXPECT_EQ(ChooseVariantFile(false, file, 3, choose, &damaged), 6);
+    EXPECT_TRUE(damaged);
+    EXPECT_EQ(file, VariantPath(u"000006.var"_s));
+    ASSERT_EQ(m_messages.Count(), 2);
+    EXPECT_EQ(m_messages.Last().Text, u"Вы уверены, что хотите удалить поврежденный файл варианта \"000006.var\"?"_s);
+    EXPECT_EQ(VariantNumberOfFileName(u"/a/b/000012.var"_s), 12);
+    EXPECT_EQ(VariantNumberOfFileName(u"копия.var"_s), 0);
 }
 
 TEST_F(VariantFolderTest, ChoosingAVariantToDeleteIsConfirmed)

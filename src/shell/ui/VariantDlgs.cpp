@@ -97,16 +97,21 @@ QTreeWidget *ReportList(QWidget *Parent, const QStringList &Columns)
 
 // A row of the variant choice: fact variants before plans, then by name
 // letter case aside; by name alone once the user sorted by the first column.
+// The damaged files of the folder close the list whatever the order.
 class TVarItem : public QTreeWidgetItem
 {
 public:
     TVarItem(TVarDesc *Desc, bool Plan) : Desc(Desc), Plan(Plan) {}
+    explicit TVarItem(const TDamagedVariantFile *File) : Desc(nullptr), Plan(false), Damaged(File) {}
     TVarDesc *Desc;
     bool Plan;
+    const TDamagedVariantFile *Damaged = nullptr;
     bool operator<(const QTreeWidgetItem &Other) const override
     {
         const auto &other = static_cast<const TVarItem &>(Other);
         const int byName = text(0).compare(other.text(0), Qt::CaseInsensitive);
+        if (bool(Damaged) != bool(other.Damaged))
+            return !Damaged;
         if (treeWidget() && treeWidget()->sortColumn() == 0 && treeWidget()->property("byCaption").toBool())
             return byName < 0;
         if (Plan != other.Plan)
@@ -188,9 +193,16 @@ TVarDesc *TVarChoiceDlg::SelectedDesc() const
     return selected.isEmpty() ? nullptr : static_cast<TVarItem *>(selected.front())->Desc;
 }
 
+const TDamagedVariantFile *TVarChoiceDlg::SelectedDamaged() const
+{
+    const QList<QTreeWidgetItem *> selected = VarList->selectedItems();
+    return selected.isEmpty() ? nullptr : static_cast<TVarItem *>(selected.front())->Damaged;
+}
+
 void TVarChoiceDlg::UpdateOkBtn()
 {
-    OkBtn->setEnabled(OrgSelected && SelectedDesc() != nullptr);
+    // A damaged file cannot be opened, only deleted.
+    OkBtn->setEnabled((OrgSelected && SelectedDesc() != nullptr) || (!FForOpen && SelectedDamaged() != nullptr));
 }
 
 void TVarChoiceDlg::AskEnterpriseCard()
@@ -237,9 +249,9 @@ void TVarChoiceDlg::ChooseEnterprise()
 void TVarChoiceDlg::FillList()
 {
     VarList->clear();
-    if (!OrgSelected || !FVariants)
+    if (!FVariants)
         return;
-    for (int i = 0; i < FVariants->Count(); ++i) {
+    for (int i = 0; OrgSelected && i < FVariants->Count(); ++i) {
         TVarDesc *desc = FVariants->Descs(i);
         const bool fact = desc->GetIsFact();
         if ((OnlyFact && !fact) || (OnlyPlan && fact) || desc->GetEntNum() != OrgID)
@@ -253,6 +265,17 @@ void TVarChoiceDlg::FillList()
         item->setText(2, period);
         VarList->addTopLevelItem(item);
     }
+    // The files that could not be read belong to no enterprise the program
+    // knows: they are offered under every one, to be deleted.
+    for (const TDamagedVariantFile &file : FVariants->Damaged()) {
+        auto *item = new TVarItem(&file);
+        item->setText(0, QFileInfo(file.FileName).fileName());
+        item->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        item->setText(1, u"Поврежден"_s);
+        for (int c = 0; c < 3; ++c)
+            item->setToolTip(c, file.Reason);
+        VarList->addTopLevelItem(item);
+    }
     VarList->setProperty("byCaption", false);
     VarList->sortItems(0, Qt::AscendingOrder);
     if (QTreeWidgetItem *first = VarList->topLevelItem(0)) {
@@ -264,6 +287,7 @@ void TVarChoiceDlg::FillList()
 bool TVarChoiceDlg::Execute(const TVariantList &Variants, TVarInfo &Info, bool ForOpen)
 {
     FVariants = &Variants;
+    FForOpen = ForOpen;
     OrgID = Info.EntNum;
     setWindowTitle(ForOpen ? windowTitle() : u"Удаление варианта"_s);
     if (!ForOpen)
@@ -274,6 +298,14 @@ bool TVarChoiceDlg::Execute(const TVariantList &Variants, TVarInfo &Info, bool F
     VarList->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
+    if (const TDamagedVariantFile *file = SelectedDamaged(); file && !ForOpen) {
+        Info.VarNum = VariantNumberOfFileName(file->FileName);
+        Info.FileName = file->FileName;
+        Info.EntName.clear();
+        Info.PrjName = QFileInfo(file->FileName).fileName();
+        Info.Damaged = true;
+        return true;
+    }
     TVarDesc *desc = SelectedDesc();
     if (!desc)
         return false;
@@ -308,7 +340,7 @@ std::function<void(TVarDesc *)> &TVarOpenDlg::ShowVarInfo()
 void TVarOpenDlg::UpdateOkBtn()
 {
     TVarChoiceDlg::UpdateOkBtn();
-    InfoBtn->setEnabled(OkBtn->isEnabled());
+    InfoBtn->setEnabled(OkBtn->isEnabled() && SelectedDesc() != nullptr);
 }
 
 // ---- TPrjListDlg -------------------------------------------------------------------------------

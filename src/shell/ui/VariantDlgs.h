@@ -23,6 +23,7 @@ class TProject;
 class TProjectManager;
 class TVarDesc;
 class TVariantList;
+struct TDamagedVariantFile;
 struct TVarInfo;
 
 // The variants of one enterprise, for opening or deleting one of them.
@@ -37,6 +38,8 @@ public:
     bool Execute(const TVariantList &Variants, TVarInfo &Info, bool ForOpen);
     // The description of the selected row; null when none is selected.
     TVarDesc *SelectedDesc() const;
+    // The selected row's damaged file; null when another row or none is selected.
+    const TDamagedVariantFile *SelectedDamaged() const;
 
     QLineEdit *OrgEd = nullptr;
     QAction *OrgEllipsis = nullptr;
@@ -61,6 +64,7 @@ private:
     void FillList();
 
     const TVariantList *FVariants = nullptr;
+    bool FForOpen = true;
 };
 
 // The choice for opening, with the information button.

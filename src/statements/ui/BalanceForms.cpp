@@ -459,7 +459,10 @@ void TBalanceForm::FillExportParams(TExportInfoStruct &Info)
         }
     }
     Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
-    if ((dynamic || ExportMode() == emExcel) && GetVisibleSubColCount() == 1)
+    // One value column a period: the header's row of column names goes and
+    // the row of period captions names the columns. A header of one row
+    // (one period outside dynamic display) is that row already and stays.
+    if ((dynamic || ExportMode() == emExcel) && GetVisibleSubColCount() == 1 && Info.EIFixedRows > 1)
         Info.EIBodyDelta1 = 1;
 }
 

@@ -18,6 +18,7 @@
 #include "core/ExportReflectors.h"
 #include "views/EditModeButtons.h"
 #include "views/QivNavigators.h"
+#include "views/TextMeasures.h"
 #include "views/ViewColors.h"
 
 #include <QAction>
@@ -639,6 +640,36 @@ void TFinInputForm::CalcColWidths()
     if (hasCode)
         grItems->SetColWidths(1, code);
     grItems->SetColWidths(0, C - I - S - code - L - 1);
+}
+
+QSize TFinInputForm::OpeningSize()
+{
+    // The balance and the income statement have no size of their own: they
+    // open at one size whatever their lines, widened for their columns once
+    // shown. The other statement windows size themselves.
+    if (ViewType() != VkBalance && ViewType() != VkReport)
+        return QSize();
+    return QSize(640, 460);
+}
+
+int TFinInputForm::MissingOpeningWidth()
+{
+    if (FShowPeriods)
+        return TIOGridForm::MissingOpeningWidth();
+    const int fixed = grItems->FixedCols();
+    const int n = grItems->ColCount() - fixed;
+    if (n <= 0)
+        return 0;
+    const int I = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
+    const int L = grItems->GridLineWidth();
+    const int D = std::max(1, grItems->DefaultColWidth());
+    const int code = fixed > 1 ? D / 2 : 0;
+    QString caption;
+    GetColCaption(0, caption);
+    const int name = TextWidth(grItems->font(), caption) + 2 * grItems->Margins();
+    // The width of the last step of CalcColWidths with that name column.
+    const int needed = I + n * (D + L) + code + L + 1 + std::max(name, 80);
+    return std::max(0, needed - grItems->viewport()->width());
 }
 
 void TFinInputForm::GetColCaption(int ACol, QString &S)

@@ -150,6 +150,10 @@ public:
     void GoToPeriod(int nPeriod) override;
     int GetVisibleSubColCount() override;
     void Reinit() override;
+    // One period is the whole grid outside dynamic display: the window needs
+    // the width at which the column rule leaves the name column its caption.
+    int MissingOpeningWidth() override;
+    QSize OpeningSize() override;
     // In user-report mode each period (in dynamic display each financial
     // period) of the variant is written once.
     bool ExportToWord(IRTFExport *Document) override;

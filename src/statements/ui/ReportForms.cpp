@@ -600,6 +600,8 @@ void TReportForm::FillExportParams(TExportInfoStruct &Info)
         Info.EIBodyDelta1 = -1;
     }
     Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };
-    if (!dynamic && ExportMode() == emExcel && GetVisibleSubColCount() == 1 && from2011)
+    // As in the balance: dropping a row of the header is right only while
+    // another row stays to name the columns.
+    if (!dynamic && ExportMode() == emExcel && GetVisibleSubColCount() == 1 && from2011 && Info.EIFixedRows > 1)
         Info.EIBodyDelta1 = 1;
 }

@@ -17,6 +17,7 @@
 #include "stubs/StubLibraries.h"
 #include "views/ViewTestSupport.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -182,6 +183,65 @@ TEST_F(VariantDlgsTest, WithoutAnEnterpriseTheListIsEmptyUntilOneIsChosen)
     TVarInfo info;
     info.EntNum = -1;
     EXPECT_FALSE(dialog.Execute(variants, info, true));
+}
+
+// A file of the folder that cannot be read closes the list under any
+// enterprise, marked as damaged: it cannot be opened, and the delete dialog
+// hands it over for deletion.
+TEST_F(VariantDlgsTest, ADamagedFileIsListedMarkedAndOfferedForDeletionOnly)
+{
+    StoreVariant({.IsFact = false, .VarNum = 2}, u"план"_s);
+    QString folder;
+    ASSERT_TRUE(GetVariantsFolder(folder, true));
+    {
+        QFile damaged(folder + u"/000007.var"_s);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(64, '\x5a'));
+    }
+    KnowEnterprise3();
+    TVariantList variants;
+    ASSERT_EQ(LoadVariantList(variants), 1);
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_TRUE(m_messages.Last().Text.contains(u"000007.var"_s));
+    EXPECT_TRUE(m_messages.Last().Text.endsWith(
+        u"Поврежденный файл можно удалить командой \"Удалить ...\" меню \"Вариант\"."_s));
+
+    auto clickRow = [](QTreeWidget *List, int Row) {
+        const QRect at = List->visualItemRect(List->topLevelItem(Row));
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, at.center());
+    };
+    for (const bool forOpen : {true, false}) {
+        SCOPED_TRACE(forOpen ? "open" : "delete");
+        WhenModal<TVarOpenDlg>([&clickRow, forOpen](TVarOpenDlg *d) {
+            // The damaged file stays last whichever column sorts the list.
+            QHeaderView *header = d->VarList->header();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+            EXPECT_EQ(Rows(d->VarList), (QStringList{u"план"_s, u"000007.var"_s}));
+            EXPECT_EQ(Rows(d->VarList, 1), (QStringList{u"План"_s, u"Поврежден"_s}));
+            EXPECT_FALSE(d->VarList->topLevelItem(1)->toolTip(0).isEmpty());
+            clickRow(d->VarList, 1);
+            EXPECT_EQ(d->OkBtn->isEnabled(), !forOpen);
+            EXPECT_FALSE(d->InfoBtn->isEnabled());
+            clickRow(d->VarList, 0);
+            EXPECT_TRUE(d->OkBtn->isEnabled());
+            clickRow(d->VarList, 1);
+            if (forOpen)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(d->OkBtn, Qt::LeftButton);
+        });
+        TVarOpenDlg dialog;
+        TVarInfo info;
+        info.EntNum = 3;
+        EXPECT_EQ(dialog.Execute(variants, info, forOpen), !forOpen);
+        if (!forOpen) {
+            EXPECT_TRUE(info.Damaged);
+            EXPECT_EQ(info.VarNum, 7);
+            EXPECT_EQ(info.FileName, folder + u"/000007.var"_s);
+            EXPECT_EQ(info.PrjName, u"000007.var"_s);
+        }
+    }
 }
 
 TEST_F(VariantDlgsTest, DeleteModeNamesItself)

@@ -2,6 +2,12 @@
 #include "StatementWindowFixtures.h"
 
 #include "common/FakeExportRowsOwner.h"
+#include "common/WindowXlsxExports.h"
+#include "exchange/ui/StatementExportInstalls.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +72,53 @@ protected:
         return m_text;
     }
     TKvorItem *LineOf(qint16 Family, qint16 Group, qint16 Ident) { return m_variant->Line(Family, Group, Ident); }
+
+    // The window written to an .xlsx file as the user's "Через файл" writes
+    // it, through the statutory form the window chooses; every row of the
+    // sheet as openpyxl reads it, the cells joined by "|" (empty ones left
+    // out, line breaks inside a cell read as blanks).
+    QStringList SheetRows(TPrimaryForm *Form)
+    {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(u"statement.xlsx"_s);
+        Form->setFocus();
+        m_manager->SetCurrentView(Form);
+        RecordingExportServices exports;
+        InstallStatementExports(exports.Services);
+        exports.Services.CreateExportManager = [](TKvorObject *Owner) -> std::unique_ptr<TExportManager> {
+            return std::make_unique<TSheetExportManager>(Owner);
+        };
+        exports.Services.CreateExcelExporter = [] { return ::CreateExcelExporter(); };
+        exports.Services.FreeExcelExporter = [](TCustomExcelExporter *&Exporter) { ::FreeExcelExporter(Exporter); };
+        ZxSeamsGuard seams;
+        const TExcelExportKind backEnd = std::exchange(ExportSettings().ExcelBackEnd, eekViaFile);
+        ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+        ZxExportSeams().OpenFile = [](const QString &) { return true; };
+        InstallExportFrame();
+        m_manager->ExportCurrentViewToMSExcel();
+        RemoveExportFrame();
+        ExportSettings().ExcelBackEnd = backEnd;
+        QProcess python;
+        python.start(u"/usr/bin/python3"_s,
+                     {u"-c"_s,
+                      u"import sys, openpyxl\n"
+                      "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                      "for row in ws.iter_rows(values_only=True):\n"
+                      "    print('|'.join(' '.join(str(v).split()) for v in row if v is not None))\n"_s,
+                      target});
+        python.waitForFinished(60000);
+        if (python.exitCode() != 0)
+            return {u"openpyxl failed: "_s + QString::fromUtf8(python.readAllStandardError())};
+        return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
+    }
+    // The sheet's row that begins with Cell; empty when none does.
+    static QString RowStartingWith(const QStringList &Rows, const QString &Cell)
+    {
+        for (const QString &row : Rows)
+            if (row.startsWith(Cell + u'|'))
+                return row;
+        return QString();
+    }
 
     RecordingExportServices m_exports;
     RecordingTextManager *m_text = nullptr;
@@ -240,3 +293,50 @@ TEST_F(StatementExportTest, TheTableOfAPeriodCarriesTheNamesCodesAndValuesOfTheF
 }
 
 } // namespace
+
+// The sheet of a statement has the row that names its columns: the name and
+// code columns and each value column by the date or period it shows, as the
+// window's own column captions read, in a fact and in a plan variant.
+TEST_F(StatementExportTest, TheSheetOfAStatementNamesThePeriodOfEachColumn)
+{
+    struct TCase {
+        const char *Name;
+        InputVariantRecipe Recipe;
+        bool Balance;
+        QString Header;
+    };
+    const TCase cases[] = {
+        {"fact balance",
+         {.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1), .Families = kStatements},
+         true,
+         u"Пояснения|Наименование показателя|Код|На 31 декабря 2011 г.|На 31 декабря 2010 г.|На 31 декабря 2009 г."_s},
+        {"fact income statement",
+         {.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1), .Families = kStatements},
+         false,
+         u"Пояснения|Наименование показателя|Код|За 2011 г.|За 2010 г."_s},
+        // Quarters: the statements of a plan show its opening figures, at 31 December 2011.
+        {"plan balance",
+         {.IsFact = false, .TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1),
+          .ProjectType = ptPlan, .Families = kStatements},
+         true,
+         u"Пояснения|Наименование показателя|Код|На 31 декабря 2011 г.|На 31 декабря 2010 г.|На 31 декабря 2009 г."_s},
+        {"plan income statement",
+         {.IsFact = false, .TimeType = ttQUARTER, .From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1),
+          .ProjectType = ptPlan, .Families = kStatements},
+         false,
+         u"Пояснения|Наименование показателя|Код|За 2011 г.|За 2010 г."_s},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OpenVariant(c.Recipe);
+        TFinInputForm *form = c.Balance ? static_cast<TFinInputForm *>(OpenBalance()) : OpenReport();
+        ASSERT_NE(form, nullptr);
+        // The captions the window itself shows over its value columns.
+        QStringList shown;
+        for (const QString &caption : ColumnCaptions(form))
+            shown << caption.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts).join(u' ');
+        EXPECT_EQ(u"Пояснения|Наименование показателя|Код|"_s + shown.join(u'|'), c.Header);
+        const QStringList rows = SheetRows(form);
+        EXPECT_EQ(RowStartingWith(rows, u"Пояснения"_s), c.Header) << rows.join(u'\n').toStdString();
+    }
+}
