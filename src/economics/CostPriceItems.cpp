@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
+#include "economics/NormLinkIndexes.h"
 #include "economics/ProductItems.h"
 
 using namespace eco;
@@ -115,6 +116,8 @@ void TCostPriceItem::CalcCostPrice(int FromIndex, int ToIndex)
 {
     if (!FGainItem)
         return;
+    // No norm link is made or freed while the products are costed.
+    const TNormLinkIndexScope links;
     FromIndex = std::max(FromIndex, 1);
     ToIndex = std::max(ToIndex, FromIndex);
     for (int t = FromIndex; t <= ToIndex; ++t)

@@ -6,6 +6,7 @@
 #include "core/StringResources.h"
 #include "economics/CostPriceItems.h"
 #include "economics/EcoConsts.h"
+#include "economics/NormLinkIndexes.h"
 #include "economics/OneDataItems.h"
 #include "economics/ProductItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -540,6 +541,9 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
             start = 1;
         }
         const bool changed = FRoot->GetModified() || GetInUse();
+        // No norm link is made or freed while the family is evaluated: each
+        // product's links are indexed once for all the periods.
+        const TNormLinkIndexScope links;
         if (changed)
             CalcNDSExps(start, range);
         // Costing runs period by period to the end of the range: stocks and

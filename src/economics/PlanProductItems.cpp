@@ -9,6 +9,7 @@
 #include "core/ClassCasts.h"
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
+#include "economics/NormLinkIndexes.h"
 #include "economics/ProductSlaveItems.h"
 #include "partners/CustomerItems.h"
 #include "statements/PeriodLists.h"
@@ -59,6 +60,14 @@ void ForEachLink(TKvorHostObject *List, F &&Visit)
     for (int i = 0; i < List->GetCount(); ++i)
         if (auto *link = asLink(List->GetItems(i)))
             Visit(link);
+}
+
+// The product's norm links in expense row J, in list order.
+TNormLinks NormLinksOf(TKvorHostObject *SlaveList, TKvorItem *J)
+{
+    TNormLinks links;
+    NormLinksOfIdent(SlaveList, J->GetIdentNo(), links);
+    return links;
 }
 
 TPlanProductItem *LinkOwnerProduct(TDependentItem *Link, const char *Place)
@@ -2425,10 +2434,9 @@ double TPlanProductItem::GetProductCostOne(TKvorItem *J, int T)
                 if (J->GetIdentNo() == kPayrollChargesIdent)
                     q1 = GetCostData(172, 0).ToDouble();
                 else
-                    ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
-                        if (q1 == 0 && link->GetIdentNo() == J->GetIdentNo())
+                    for (TDependentItem *link : NormLinksOf(FSlaveList.get(), J))
+                        if (q1 == 0)
                             q1 = link->GetValue(0, 130);
-                    });
             } else {
                 q1 = KindOf(J, 1, kKindSAlias33).ToDouble();
             }
@@ -2634,10 +2642,9 @@ Currency TPlanProductItem::CostFromRow260(TKvorItem *J, int T)
         if (J->GetIdentNo() == kPayrollChargesIdent)
             return GetCostData(155, T);
         Currency sum;
-        ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
-            if (sum.IsZero() && link->GetIdentNo() == J->GetIdentNo())
+        for (TDependentItem *link : NormLinksOf(FSlaveList.get(), J))
+            if (sum.IsZero())
                 sum = FromPlain(link->GetValue(T, kKindSAlias14));
-        });
         return sum;
     }
     if (J->GetIdentNo() == kPayrollChargesIdent && GetInTotal() != meINTOTAL && ConsumesSemiProducts())
@@ -2680,10 +2687,9 @@ Currency TPlanProductItem::CostFromRow272(TKvorItem *J, int T)
         return sum;
     }
     Currency sum;
-    ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
-        if (sum.IsZero() && link->GetIdentNo() == J->GetIdentNo())
+    for (TDependentItem *link : NormLinksOf(FSlaveList.get(), J))
+        if (sum.IsZero())
             sum = FromPlain(link->GetValue(T, kKindSAlias14));
-    });
     ForEachLink(FHalfStuffList.get(), [&](TDependentItem *link) {
         sum += FromPlain(AskRowDouble(link, 166, J, T));
     });
@@ -2736,10 +2742,9 @@ double TPlanProductItem::NormFromRow(TKvorItem *J, int T)
     double v = 0;
     if (!IsLeaf() || !J)
         return v;
-    ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
-        if (v == 0 && link->GetIdentNo() == J->GetIdentNo())
+    for (TDependentItem *link : NormLinksOf(FSlaveList.get(), J))
+        if (v == 0)
             v = link->GetValue(T, 130);
-    });
     ForEachLink(FHalfStuffList.get(), [&](TDependentItem *link) { v += AskRowDouble(link, 173, J, T); });
     return v;
 }

@@ -6,6 +6,7 @@
 #include "core/KvorTypes.h"
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
+#include "economics/NormLinkIndexes.h"
 #include "shell/ProjectOptions.h"
 #include "statements/PeriodLists.h"
 
@@ -951,12 +952,9 @@ Currency TProductItem::GetExpenseCost(TKvorItem *J, int I)
         return sum;
     }
     if (J->GetCount() == 0) {
-        if (FSlaveList)
-            for (int i = 0; i < FSlaveList->GetCount(); ++i)
-                if (auto *row = dynamic_cast<TDependentItem *>(FSlaveList->GetItems(i));
-                    row && row->GetIdentNo() == J->GetIdentNo())
-                    return FromPlain(row->GetValue(I, kKindSAlias14));
-        return sum;
+        TNormLinks links;
+        NormLinksOfIdent(FSlaveList.get(), J->GetIdentNo(), links);
+        return links.isEmpty() ? sum : FromPlain(links.first()->GetValue(I, kKindSAlias14));
     }
     for (int i = 0; i < J->GetCount(); ++i)
         if (auto *child = dynamic_cast<TKvorItem *>(J->GetItems(i)))

@@ -6,10 +6,13 @@
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
+#include "economics/NormLinkIndexes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +46,43 @@ TEST(DependentRows, LinkingFindsTheProductByKeyAndDestroyingLeavesItsList)
     EXPECT_EQ(p.product->SlaveList()->GetCount(), 1);
     EXPECT_EQ(p.cost->Links->GetCount(), 1);
     EXPECT_EQ(p.product->SlaveList()->GetItems(0), second);
+}
+
+// A product's links in one expense row are found by the row's ident, in list
+// order, alike by a walk of the list and, during a costing pass, by its
+// index; a link made during the pass is found too.
+TEST(DependentRows, TheLinksOfARowAreFoundByItsIdentWithAndWithoutTheIndex)
+{
+    LinkedPlan p;
+    auto *other = p.v.Row<TestCostRow>(21, 4, 301);
+    TDependentItem *second = p.cost->Depend(5);
+    second->Init(nullptr);
+    TDependentItem *third = other->Depend(5);
+    third->Init(nullptr);
+    TKvorHostObject *list = p.product->SlaveList();
+    ASSERT_EQ(list->GetCount(), 3);
+    const auto found = [&](qint16 Ident) {
+        TNormLinks links;
+        NormLinksOfIdent(list, Ident, links);
+        return std::vector<TDependentItem *>(links.begin(), links.end());
+    };
+    const std::vector<TDependentItem *> both{p.norm, second}, alone{third};
+    for (bool indexed : {false, true}) {
+        std::optional<TNormLinkIndexScope> scope;
+        if (indexed)
+            scope.emplace();
+        EXPECT_EQ(found(300), both) << indexed;
+        EXPECT_EQ(found(301), alone) << indexed;
+        EXPECT_TRUE(found(302).empty()) << indexed;
+    }
+    const TNormLinkIndexScope scope;
+    EXPECT_EQ(found(301), alone);
+    TDependentItem *fourth = other->Depend(5);
+    fourth->Init(nullptr);
+    EXPECT_EQ(found(301), (std::vector<TDependentItem *>{third, fourth}));
+    TNormLinks none;
+    NormLinksOfIdent(nullptr, 300, none);
+    EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(DependentRows, ValuesConvertBetweenTotalAndNormByTheProductsVolume)

@@ -1,0 +1,30 @@
+#pragma once
+// The norm links of a product that stand in one expense row, found by the
+// row's ident. Costing asks for them per product, per expense row and per
+// period; walking the product's whole slave list for each question made a
+// costing pass grow with the square of the rows. While a costing pass runs
+// (TNormLinkIndexScope) no link is made or freed, so each list is indexed
+// once, on its first question; outside a pass the list is walked.
+
+#include <QVarLengthArray>
+#include <QtGlobal>
+
+class TKvorHostObject;
+class TDependentItem;
+
+using TNormLinks = QVarLengthArray<TDependentItem *, 4>;
+
+// The dependent links of List whose ident is Ident, in list order, into
+// Links (emptied first; nothing when List is null).
+void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
+
+// Keeps the indexes of the lists asked while it lives (scopes may nest; the
+// outermost one frees them).
+class TNormLinkIndexScope
+{
+public:
+    TNormLinkIndexScope();
+    ~TNormLinkIndexScope();
+    TNormLinkIndexScope(const TNormLinkIndexScope &) = delete;
+    TNormLinkIndexScope &operator=(const TNormLinkIndexScope &) = delete;
+};
