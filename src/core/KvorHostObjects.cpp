@@ -695,7 +695,7 @@ void RegisterKvorClass(TKvorObjectClass Class)
     KVOR_ASSERT(Class != nullptr && Class->Construct != nullptr, "RegisterKvorClass");
     const QString name = QString::fromLatin1(Class->Name);
     RegisterKvorClass(name, Class->Construct);
-    Registry()[name.toUpper()].Class = Class;
+    Registry().ByUpper[name.toUpper()].Class = Class;
 }
 
 void RegisterStreamableClass(const QString &Name)
@@ -725,9 +725,9 @@ TKvorFactory FindKvorClass(const QString &Name)
 
 TKvorObjectClass FindKvorClassType(const QString &Name)
 {
-    const auto &registry = Registry();
-    const auto it = registry.constFind(Name.toUpper());
-    return it == registry.constEnd() ? nullptr : it->Class;
+    const auto &classes = Registry().ByUpper;
+    const auto it = classes.constFind(Name.toUpper());
+    return it == classes.constEnd() ? nullptr : it->Class;
 }
 
 void RegisterKvorObjectClasses()
