@@ -38,20 +38,7 @@ TEST_P(LoansOfEveryTemplate, HoldsTheRateRowsAndThePlansTheirLoansThroughSaveAnd
     EXPECT_EQ(loans != nullptr, !k.IsFact);
     EXPECT_EQ(v->GetFamilies(kLoanServicingFamilyNo) != nullptr, !k.IsFact);
     if (loans) {
-        auto *loan = new TLoanItem(loans);
-        TLoanItemCreateStruct record;
-        KvorInitLoanItemCreateStruct(&record);
-        record.ItemGroupNo = loNewCredit;
-        record.ItemIdentNo = 1;
-        record.ItemName = u"Кредит на оборудование"_s;
-        record.ItemBeginDate = v->GetDate(1);
-        record.ItemEndDate = v->GetDate(4);
-        record.ItemStartPayDate = v->GetDate(1);
-        record.ItemScaleValue = 1000;
-        record.ItemScaleID = kRoubleCurrencyCode;
-        record.ItemPercentage = 16;
-        loan->CreateParam(&record);
-        loan->Init(nullptr);
+        auto *loan = AddEquipmentLoan(v, loans);
         loan->SetCreditObtain(1, Currency::FromInt(1000));
         v->RecalcProject(kLoansFamilyNo, 1, v->GetRange());
         EXPECT_EQ(loan->GetPercentValue(1), Currency::FromInt(40));

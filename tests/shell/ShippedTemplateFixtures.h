@@ -11,6 +11,8 @@
 #include "core/ErrorLists.h"
 #include "core/FlagLetters.h"
 #include "core/StreamFormat.h"
+#include "loans/LoanItems.h"
+#include "loans/LoansFamily.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
@@ -150,6 +152,27 @@ inline TFinLocalInpItem *InputLine(TProject *V, qint16 Family, qint16 Group, qin
 
 // A variant saved at Path read back the way the program opens one: families
 // of its kind created or dropped, linked and evaluated. The caller frees it.
+// A new rouble credit of 1000 at 16 % a year, running from period 1 to 4,
+// added to the loans family of a plan as its dialog adds it.
+inline TLoanItem *AddEquipmentLoan(TProject *V, TLoansFamily *Loans)
+{
+    auto *loan = new TLoanItem(Loans);
+    TLoanItemCreateStruct record;
+    KvorInitLoanItemCreateStruct(&record);
+    record.ItemGroupNo = loNewCredit;
+    record.ItemIdentNo = 1;
+    record.ItemName = QStringLiteral("Кредит на оборудование");
+    record.ItemBeginDate = V->GetDate(1);
+    record.ItemEndDate = V->GetDate(4);
+    record.ItemStartPayDate = V->GetDate(1);
+    record.ItemScaleValue = 1000;
+    record.ItemScaleID = kRoubleCurrencyCode;
+    record.ItemPercentage = 16;
+    loan->CreateParam(&record);
+    loan->Init(nullptr);
+    return loan;
+}
+
 inline TProject *ReopenSavedVariant(TProjectManager &Manager, const QString &Path)
 {
     // A file that fails to open leaves nothing behind.
