@@ -7,8 +7,8 @@
 #include "core/ExportReflectors.h"
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/GraphicReflectors.h"
+#include "views/PanelStyles.h"
 
-#include <QHBoxLayout>
 #include <QAction>
 #include <QFrame>
 #include <QLayout>
@@ -35,20 +35,9 @@ TIOShowUnitForm::TIOShowUnitForm(TViewLink *AViewLink, quint16 AViewType, const 
                              [this] { miDeleteClick(); });
     miM22 = AddMenuSeparator();
 
-    btnShowUnit = new QToolButton(pnButtons);
+    btnShowUnit = AddPanelRowButton(pnButtons);
     btnShowUnit->setToolTip(QStringLiteral("Показать/скрыть единицы измерения"));
     btnShowUnit->setCheckable(true);
-    btnShowUnit->setAutoRaise(true);
-    btnShowUnit->setFixedSize(28, 28);
-    // The buttons of the window stand side by side from the left.
-    QLayout *layout = pnButtons->layout();
-    if (!layout) {
-        layout = new QHBoxLayout(pnButtons);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
-        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    layout->addWidget(btnShowUnit);
     connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
 }
 

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QStyle>
+#include <QToolButton>
 
 bool StyleServicesEnabled = false;
 
@@ -29,4 +31,20 @@ void ApplyThemedPanelStyle(QFrame *panel, bool NoBevels)
         panel->setFrameShadow(QFrame::Plain);
         panel->setMidLineWidth(0);
     }
+}
+
+QToolButton *AddPanelRowButton(QWidget *Panel)
+{
+    auto *button = new QToolButton(Panel);
+    button->setAutoRaise(true);
+    button->setFixedSize(28, 28);
+    QLayout *layout = Panel->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(Panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    layout->addWidget(button);
+    return button;
 }

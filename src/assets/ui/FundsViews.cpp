@@ -21,11 +21,11 @@
 #include "economics/ui/IndirectCostsDlgs.h"
 #include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
+#include "views/PanelStyles.h"
 #include "views/TextMeasures.h"
 #include "views/ViewColors.h"
 #include "views/ViewRegistry.h"
 
-#include <QHBoxLayout>
 #include <QAction>
 #include <QLayout>
 #include <QPainter>
@@ -621,19 +621,8 @@ TDepreciationForm::TDepreciationForm(TViewLink *AViewLink, quint16 AViewType)
                                         [this] { actSharingByProductExecute(); });
     actSharingByProduct->setToolTip(u"Настройка распределения амортизационных отчислений по видам продукции"_s);
     const auto button = [this](const QString &Hint) {
-        auto *b = new QToolButton(pnButtons);
+        QToolButton *b = AddPanelRowButton(pnButtons);
         b->setToolTip(Hint);
-        b->setAutoRaise(true);
-        b->setFixedSize(28, 28);
-        // The buttons of the window stand side by side from the left.
-        QLayout *layout = pnButtons->layout();
-        if (!layout) {
-            layout = new QHBoxLayout(pnButtons);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(2);
-            layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        layout->addWidget(b);
         return b;
     };
     btnIndirectCostsTuning = button(actSharingByProduct->toolTip());

@@ -9,6 +9,7 @@
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/GraphicReflectors.h"
 #include "views/IOShowUnitForms.h"
+#include "views/PanelStyles.h"
 #include "views/PostedMessages.h"
 #include "views/QivDrawGrid.h"
 #include "views/Reflectors.h"
@@ -38,20 +39,10 @@ bool IsGroup(TKvorItem *Item)
 
 QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Text, const QString &Hint)
 {
-    auto *button = new QToolButton(Panel);
+    QToolButton *button = AddPanelRowButton(Panel);
     button->setObjectName(QString::fromLatin1(Name));
     button->setText(Text);
     button->setToolTip(Hint);
-    button->setAutoRaise(true);
-    button->setFixedSize(28, 28);
-    QLayout *layout = Panel->layout();
-    if (!layout) {
-        layout = new QHBoxLayout(Panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
-        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    layout->addWidget(button);
     return button;
 }
 

@@ -11,10 +11,10 @@
 #include "economics/EcoItems.h"
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/ItemEntryRoutines.h"
+#include "views/PanelStyles.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewColors.h"
 
-#include <QHBoxLayout>
 #include <QAction>
 #include <QBoxLayout>
 #include <QPainter>
@@ -384,21 +384,10 @@ TfmGoodsLoss::TfmGoodsLoss(TViewLink *AViewLink, quint16 AViewType)
     : TIOEcoForm(AViewLink, AViewType, QStringLiteral("Ожидаемые потери при хранении товаров на складе"), 1, 1)
 {
     SetFamilyNo(kGoodsFamily);
-    btnShowUnit = new QToolButton(pnButtons);
+    btnShowUnit = AddPanelRowButton(pnButtons);
     btnShowUnit->setObjectName(QStringLiteral("btnShowUnit"));
     btnShowUnit->setToolTip(QStringLiteral("Показать/скрыть единицы измерения"));
     btnShowUnit->setCheckable(true);
-    btnShowUnit->setAutoRaise(true);
-    btnShowUnit->setFixedSize(28, 28);
-    // The buttons of the window stand side by side from the left.
-    QLayout *layout = pnButtons->layout();
-    if (!layout) {
-        layout = new QHBoxLayout(pnButtons);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
-        layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    layout->addWidget(btnShowUnit);
     connect(btnShowUnit, &QToolButton::clicked, this, [this] { RunCommand([this] { btnShowUnitClick(); }); });
 }
 
