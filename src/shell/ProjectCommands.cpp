@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
+#include "core/ReadFileStreams.h"
 #include "core/StringLists.h"
 #include "partners/CustomerDirectoryBinders.h"
 #include "shell/FamilySets.h"
@@ -52,7 +53,10 @@ QString PrjManagerInfoFileName()
 void LoadPrjManagerInfo(TProjectManager *Manager)
 {
     KVOR_ASSERT(Manager != nullptr, "ProjectCommands: LoadPrjManagerInfo");
-    Manager->LoadFromFile(PrjManagerInfoFileName());
+    // The reader asks for a few bytes at a time: it reads them from a window
+    // of the file in memory, filled a large block at a time.
+    TReadFileStream file(PrjManagerInfoFileName());
+    Manager->LoadFromStream(file);
 }
 
 void SavePrjManagerInfo(TProjectManager *Manager)

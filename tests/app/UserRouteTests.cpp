@@ -1,11 +1,14 @@
 // The whole program driven as a user drives it: a fact variant opened from
 // the menu, its balance sheet opened from its menu, a value typed into a cell
 // and stored, the other windows refreshed, the variant closed with Yes to the
-// save question; and a close of the program cancelled with a modified variant.
+// save question; a close of the program cancelled with a modified variant;
+// and the document export settings, made only when first chosen.
 #include "MainWindowFixtures.h"
 
 #include "common/ModalDrivers.h"
+#include "common/RecordingDocuments.h"
 #include "core/PrivateMessages.h"
+#include "exchange/ui/TuneWordExportDlgs.h"
 #include "shell/ui/VariantDlgs.h"
 #include "statements/FinLocalItems.h"
 #include "statements/ui/BalanceForms.h"
@@ -13,10 +16,13 @@
 #include "views/ViewMgrs.h"
 #include "views/ViewRegistry.h"
 
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -197,6 +203,39 @@ TEST_F(UserRouteTest, CancelToTheSaveQuestionWhenTheProgramClosesKeepsEverything
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(Manager()->GetCount(), 0);
     EXPECT_EQ(QFileInfo(m_file).lastModified(), before);
+}
+
+TEST_F(UserRouteTest, TheDocumentExportSettingsAreMadeWhenFirstChosenAndTheNextExportFollowsThem)
+{
+    TProject *p = OpenFromMenu();
+    ASSERT_NE(p, nullptr);
+    Choose("mmiData", "actBalance");
+    auto *balance = dynamic_cast<TBalanceForm *>(main->MdiArea()->activeSubWindow());
+    ASSERT_NE(balance, nullptr);
+    // Starting, opening a variant and its windows make no such dialog.
+    EXPECT_TRUE(main->findChildren<TTuneWordExportDlg *>().isEmpty());
+
+    Choose("mmiTuning", "actTuneWordExport");
+    const QList<TTuneWordExportDlg *> dialogs = main->findChildren<TTuneWordExportDlg *>();
+    ASSERT_EQ(dialogs.size(), 1);
+    TTuneWordExportDlg *d = dialogs.front();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->CurrentView(), balance);
+    QApplication::setActiveWindow(d);
+    ClickTab(d->pcMain, d->tsMargins);
+    d->spinLeft->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    TypeText(QApplication::focusWidget(), u"2,5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::mouseClick(d->buOK, Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(d->isVisible());
+
+    // The window's next document takes the margin set.
+    RecExporter document;
+    ASSERT_EQ(balance->Perform(VmExportToWord, 0, reinterpret_cast<intptr_t>(&document)), 0);
+    ASSERT_EQ(document.Docs.size(), 1u);
+    EXPECT_DOUBLE_EQ(document.Left, 2.5);
 }
 
 } // namespace

@@ -830,7 +830,12 @@ void InstallTuneWordExportDialog(TProjectManagerServices &Services)
         dialog->SetViewManager(link);
         dialog->SetCurrentView(link ? link->GetCurrentView() : nullptr);
     };
-    Services.BindWordExportDialog = bind;
+    // The dialog is made the first time the user asks for it (Toggle binds
+    // it then); until then there is nothing to point at the current window.
+    Services.BindWordExportDialog = [](TCmdTarget *ViewManager) {
+        if (TheDialog())
+            bind(ViewManager);
+    };
     Services.ToggleWordExportDialog = [] {
         const TProjectManager *manager = GetProjectManager();
         bind(manager ? manager->GetCurrentViewManager() : nullptr);
