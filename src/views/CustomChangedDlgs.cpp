@@ -69,6 +69,9 @@ bool TCustomChangedDialog::Execute(TKvorCreateStruct *P, void *Arg)
 {
     KVOR_ASSERT(P, "TCustomChangedDialog.Execute");
     AssignParams(P, Arg);
+    // The form keeps its size unless what the record shows needs more room
+    // for its texts.
+    setFixedSize(size().expandedTo(sizeHint()));
     if (exec() != QDialog::Accepted)
         return false;
     AskParams(P);

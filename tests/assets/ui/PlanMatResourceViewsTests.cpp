@@ -6,6 +6,7 @@
 #include "assets/ui/RatesViews.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
+#include "common/LayoutFaults.h"
 #include "common/ModalDrivers.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "SmallPlanWindowFixtures.h"
@@ -129,7 +130,10 @@ TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGe
     const int before = m_raw->GetCount();
     grid->SetRow(RowOf(form, m_raw));
     grid->setFocus(Qt::OtherFocusReason);
-    WhenModal<TInsertMatResourceDlg>([](TInsertMatResourceDlg *dialog) {
+    QStringList faults;
+    WhenModal<TInsertMatResourceDlg>([&faults](TInsertMatResourceDlg *dialog) {
+        // The dialog shows its texts whole, none drawn over another.
+        faults = LayoutFaults(dialog);
         ASSERT_TRUE(dialog->OkButton()->isEnabled());
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     });
@@ -138,6 +142,7 @@ TEST_F(PlanMatResourcesWindow, AnOwnMaterialShowsItsOwnReceiptsAndOnlyUserRowsGe
     QTest::mouseClick(form->PopupMenu, Qt::LeftButton, {}, form->PopupMenu->actionGeometry(form->miInsert).center());
     Flush();
     ASSERT_EQ(m_raw->GetCount(), before + 1);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     TKvorItem *added = nullptr;
     for (int i = 0; i < m_raw->GetCount(); ++i)
         if (auto *child = dynamic_cast<TKvorItem *>(m_raw->GetItems(i));

@@ -4,6 +4,7 @@
 // use that can lose data.
 
 #include "ProductPlanFixtures.h"
+#include "common/LayoutFaults.h"
 #include "common/ModalDrivers.h"
 #include "common/ScriptedMessageService.h"
 #include "core/MessageService.h"
@@ -118,6 +119,29 @@ TEST_F(ProductDlgsTest, InsertProposesTheFirstFreeNumberedNameUnderTheChosenPare
     ASSERT_TRUE(KvorInsertProduct(&record, parent));
     EXPECT_FALSE(okWhenEmpty);
     EXPECT_EQ(record.ItemName, u"Кресло"_s);
+}
+
+// Every page of the insert dialog shows its texts whole: the kinds of
+// product, the tax base and the buttons are neither cut nor drawn over one
+// another.
+TEST_F(ProductDlgsTest, EveryPageOfTheDialogShowsItsTextsWhole)
+{
+    TPlanProductItem *master = p.Product(301, u"Мебель"_s, nullptr, kKilogram);
+    TProductItemCreateStruct record;
+    KvorInitProductItemCreateStruct(&record);
+    master->AskParam(static_cast<TKvorCreateStruct *>(&record));
+    TKvorItem *parent = master;
+    QStringList faults;
+    WhenModal<TInsertProdDialog>([&](TInsertProdDialog *d) {
+        for (int page = 0; page < d->pcMain->count(); ++page) {
+            d->pcMain->setCurrentIndex(page);
+            for (const QString &fault : LayoutFaults(d))
+                faults << d->pcMain->tabText(page) + u": "_s + fault;
+        }
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    ASSERT_TRUE(KvorInsertProduct(&record, parent));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // A unit change within one base unit asks whether to rescale: Yes rescales
