@@ -637,13 +637,22 @@ struct TRegistryEntry {
 // Class names are matched without regard to case. Stored files spell them as
 // they were registered, so every spelling met is kept as well: a look-up by
 // that spelling needs no case folding.
+struct TSpelledClass {
+    TKvorFactory Factory = nullptr;
+    TKvorObjectClass Class = nullptr;
+};
+
 struct TRegistry {
     QHash<QString, TRegistryEntry> ByUpper;
-    QHash<QString, TKvorFactory> BySpelling;
+    QHash<QString, TSpelledClass> BySpelling;
 
-    // The factory for the upper-case key of the name, now also under the
-    // name as spelled.
-    void Remember(const QString &Name, const QString &Key) { BySpelling.insert(Name, ByUpper.value(Key).Factory); }
+    // The entry of the upper-case key of the name, now also under the name
+    // as spelled.
+    void Remember(const QString &Name, const QString &Key)
+    {
+        const TRegistryEntry entry = ByUpper.value(Key);
+        BySpelling.insert(Name, TSpelledClass{entry.Factory, entry.Class});
+    }
 };
 
 TRegistry &Registry()
@@ -695,7 +704,10 @@ void RegisterKvorClass(TKvorObjectClass Class)
     KVOR_ASSERT(Class != nullptr && Class->Construct != nullptr, "RegisterKvorClass");
     const QString name = QString::fromLatin1(Class->Name);
     RegisterKvorClass(name, Class->Construct);
-    Registry().ByUpper[name.toUpper()].Class = Class;
+    TRegistry &registry = Registry();
+    const QString key = name.toUpper();
+    registry.ByUpper[key].Class = Class;
+    registry.Remember(name, key);
 }
 
 void RegisterStreamableClass(const QString &Name)
@@ -718,16 +730,19 @@ TKvorFactory FindKvorClass(const QString &Name)
     const TRegistry &registry = Registry();
     const auto spelled = registry.BySpelling.constFind(Name);
     if (spelled != registry.BySpelling.constEnd())
-        return *spelled;
+        return spelled->Factory;
     const auto it = registry.ByUpper.constFind(Name.toUpper());
     return it == registry.ByUpper.constEnd() ? nullptr : it->Factory;
 }
 
 TKvorObjectClass FindKvorClassType(const QString &Name)
 {
-    const auto &classes = Registry().ByUpper;
-    const auto it = classes.constFind(Name.toUpper());
-    return it == classes.constEnd() ? nullptr : it->Class;
+    const TRegistry &registry = Registry();
+    const auto spelled = registry.BySpelling.constFind(Name);
+    if (spelled != registry.BySpelling.constEnd() && spelled->Class)
+        return spelled->Class;
+    const auto it = registry.ByUpper.constFind(Name.toUpper());
+    return it == registry.ByUpper.constEnd() ? nullptr : it->Class;
 }
 
 void RegisterKvorObjectClasses()
