@@ -3,8 +3,10 @@
 // buyers' row with the window's button, and types the buyer's opening debt
 // (Ctrl+Enter) and the repayments of the first periods; then the same for the
 // raw-material suppliers' row of the payables and its creditors. The debt
-// rows take their partners' debts, and every window opens showing its names
-// and its first period.
+// rows take their partners' debts, the repayments are the partners' receipts
+// and payments of their periods, and every window opens showing its names and
+// its first period. No window of the plan's cash flows is built yet, so the
+// receipts and payments are read from the partners' rows.
 #include "PlanJourneySteps.h"
 
 #include "assets/ui/DebtsViews.h"
@@ -144,6 +146,15 @@ TEST_F(DebtJourney, TheDebtorsAndCreditorsOfANewPlanTakeTheOpeningDebtsOfTheirPa
     EXPECT_EQ(Value(buyer, range + 1, 73), 500 * thousand);
     EXPECT_EQ(Value(buyers, range + 1, 73), 500 * thousand);
     EXPECT_EQ(Value(buyers, 0, 73), 1000 * thousand);
+    // The buyer's receipts of each period: the repayment of its opening
+    // short-term debt, which is all the plan receives from it so far.
+    TKvorObject *buyerFlows = p->SearchObject(80, 12000, buyer->GetIdentNo());
+    const double received[] = {0, 300, 200, 0};
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(Value(buyerFlows, i, 159), received[i] * thousand) << i;
+        EXPECT_EQ(Value(buyerFlows, i, 154), received[i] * thousand) << i;
+        EXPECT_EQ(Value(buyerFlows, i, 150), received[i] * thousand) << i;
+    }
 
     // ---- the raw-material supplier is owed 500 ----
     auto *payables = Open<TCrdReturnForm>({u"Данные"_s, u"Погашение кредиторской задолженности"_s});
@@ -171,6 +182,16 @@ TEST_F(DebtJourney, TheDebtorsAndCreditorsOfANewPlanTakeTheOpeningDebtsOfTheirPa
     // 500 - 100 left to pay.
     EXPECT_EQ(Value(supplier, range + 1, 73), 400 * thousand);
     EXPECT_EQ(Value(suppliers, range + 1, 73), 400 * thousand);
+    // The supplier is paid the 100 in the first period and nothing after.
+    TKvorObject *supplierFlows = p->SearchObject(80, 18000, supplier->GetIdentNo());
+    for (int i = 1; i <= 3; ++i) {
+        const double paid = i == 1 ? 100 : 0;
+        EXPECT_EQ(Value(supplierFlows, i, 177), paid * thousand) << i;
+        EXPECT_EQ(Value(supplierFlows, i, 175), paid * thousand) << i;
+        EXPECT_EQ(Value(supplierFlows, i, 170), paid * thousand) << i;
+    }
+    // The buyer's receipts stay as they were.
+    EXPECT_EQ(Value(buyerFlows, 1, 150), 300 * thousand);
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'|').toStdString();
 }
 
