@@ -175,3 +175,55 @@ TEST_F(ShippedTemplates, APlanSwitchedToTheAgriculturalTaxWithoutItsRowsComputes
         EXPECT_EQ(Row(v, 24, 128, 0)->GetSValue(i), Money(1000)) << i;
     }
 }
+
+// The lists shipped before named some rows otherwise, under the same keys. A
+// plan saved then, with a figure in every row of its use of profit, reopens
+// with its figures in the same rows, which take the names of the lists
+// shipped now; so does the profit section, whose rows are not stored.
+TEST_F(ShippedTemplates, APlanSavedWithTheFormerListsReopensWithItsFiguresUnderTheNamesOfTheListsNow)
+{
+    const auto global = [this](qint16 Family, qint16 Group, qint16 Ident) {
+        auto *list = dynamic_cast<TFamily *>(Manager.GetFamilyManager()->SearchObject(Family, 0, 0));
+        return list ? list->FindItemWord(Group, Ident) : nullptr;
+    };
+    struct Renamed {
+        qint16 Family, Group, Ident;
+        QString Former, Now;
+    };
+    std::vector<Renamed> renamed = {
+        {10034, 96, 21, u"Выплата дивидендов"_s, u"Использование прибыли на выплату дивидендов"_s},
+        {10024, 128, 5, u"Налоговая база нарастающим итогом с начала года"_s,
+         u"Налоговая база (нарастающим итогом с начала года)"_s},
+    };
+    for (Renamed &r : renamed) {
+        TKvorItem *item = global(r.Family, r.Group, r.Ident);
+        ASSERT_NE(item, nullptr) << r.Ident;
+        EXPECT_EQ(item->GetName(), r.Now);
+        item->SetName(r.Former);
+    }
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    EXPECT_EQ(Row(v, 34, 96, 21)->GetName(), renamed[0].Former);
+    // Every row of the use of profit gets a figure of its own.
+    const qint16 uses[] = {1, 21, 22, 23, 31, 32, 33};
+    for (qint16 ident : uses) {
+        TKvorItem *row = Row(v, 34, 96, ident);
+        ASSERT_NE(row, nullptr) << ident;
+        row->SetSValue(2, Money(ident));
+    }
+    v->RecalcProject(kPlanUseProfitFamilyNo, 1, v->GetRange());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    Manager.CloseAllProjects(true);
+
+    for (Renamed &r : renamed)
+        global(r.Family, r.Group, r.Ident)->SetName(r.Now);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    for (qint16 ident : uses)
+        EXPECT_EQ(Row(reopened.get(), 34, 96, ident)->GetSValue(2), Money(ident)) << ident;
+    EXPECT_EQ(Row(reopened.get(), 34, 96, 20)->GetSValue(2), Money(21 + 22 + 23));
+    EXPECT_EQ(Row(reopened.get(), 34, 96, 30)->GetSValue(2), Money(31 + 32 + 33));
+    for (Renamed &r : renamed)
+        EXPECT_EQ(Row(reopened.get(), qint16(r.Family - 10000), r.Group, r.Ident)->GetName(), r.Now) << r.Ident;
+}
