@@ -3,6 +3,7 @@
 // tables are kept as XML, and the whole file is then written anew with the
 // export's own documents after the ones read.
 #include "plessa/DocxImplement.h"
+#include "plessa/DocxParsers.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
 
@@ -17,13 +18,6 @@ namespace {
 bool NamedAs(const QDomNode &Node, const QString &Name)
 {
     return StripPrefix(Node.nodeName()).compare(Name, Qt::CaseInsensitive) == 0;
-}
-
-// The element holds text and nothing else.
-bool HoldsOnlyText(const QDomNode &Node)
-{
-    const QDomNodeList children = Node.childNodes();
-    return children.count() == 1 && children.at(0).isText();
 }
 
 } // namespace

@@ -309,12 +309,6 @@ QString TDocxDocumentParser::RelationshipFile(const QString &Id) const
 
 namespace {
 
-// The element holds text and nothing else.
-bool HoldsOnlyText(const QDomNode &Node)
-{
-    const QDomNodeList children = Node.childNodes();
-    return children.count() == 1 && children.at(0).isText();
-}
 
 void SetMargin(QDomElement Side)
 {
@@ -395,4 +389,10 @@ void WriteKeptTable(TCustomDocxStream &Stream, const QDomNode &Table)
         for (QDomElement c = element.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
             steps.push_back({c, {}});
     }
+}
+
+bool HoldsOnlyText(const QDomNode &Node)
+{
+    const QDomNodeList children = Node.childNodes();
+    return children.count() == 1 && children.at(0).isText();
 }

@@ -29,6 +29,8 @@ QDomNode FindNamedNode(const QDomNode &Node, const QString &Name);
 // The first direct child whose tag is one of the tags, or whose trimmed
 // name is the name; a null node when there is none.
 QDomNode FindChildTag(const QDomNode &Node, const TXMLTags &Tags);
+// Whether the node's one child is a text.
+bool HoldsOnlyText(const QDomNode &Node);
 QDomNode FindChildNamed(const QDomNode &Node, const QString &Name);
 
 // The texts of every "w:t" element at or below the node, in document order,

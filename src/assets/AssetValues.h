@@ -8,24 +8,12 @@
 #include "core/KvorItems.h"
 #include "core/KvorObjects.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 
 namespace AssetValues {
 
-// The value of data kind J of period I; 0 for a missing object.
-inline Currency KindOf(TKvorObject *Object, int I, int J)
-{
-    Currency value;
-    if (Object)
-        Object->GetData(value, I, J);
-    return value;
-}
-
-// EAssertionFailed naming Place when the condition does not hold.
-inline void Require(bool Condition, const char *Place)
-{
-    if (!Condition)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
+using ::KindOf;
+using ::Require;
 
 // The row (Family; Group, Ident) as From finds it; EAssertionFailed naming
 // Place and the key when there is none.

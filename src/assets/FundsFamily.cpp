@@ -8,6 +8,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
 
 using namespace Qt::StringLiterals;
 using AssetValues::KindOf;
@@ -15,14 +16,13 @@ using AssetValues::Require;
 
 namespace {
 
-constexpr qint16 kBalanceFamilyNo = 104;
 const QString kStartTable = u"Остаточная стоимость %1, указанная в таблице \"Основные средства на начало планирования\" (%.3n %s), "_s;
 const QString kOpf = u"действующих основных средств"_s;
 const QString kNonOpf = u"нематериальных активов"_s;
 const QString kLess = u"меньше заданной в исходном балансе величины (%.3n %s) на %.3n %s."_s;
 const QString kMore = u"превышает заданную в исходном балансе величину (%.3n %s) на %.3n %s."_s;
 
-const bool kTexts = RegisterStringResources({
+const bool kFundsFamilyTexts = RegisterStringResources({
     {11001, kStartTable.arg(kOpf) + kLess},
     {11011, kStartTable.arg(kOpf) + kMore},
     {11021, kStartTable.arg(kNonOpf) + kLess},
@@ -116,7 +116,7 @@ void TFundsFamily::Evaluate(int FromIndex, int)
 void TFundsFamily::CheckBalance(TKvorItem *Group, int Line, int Less, int More, TKvorItem *Minus1, TKvorItem *Minus2)
 {
     // A variant whose opening balance lacks the line has nothing to compare with.
-    auto *line = dynamic_cast<TKvorObject *>(SearchObject(kBalanceFamilyNo, 0, qint16(Line)));
+    auto *line = dynamic_cast<TKvorObject *>(SearchObject(eco::kBalanceFamily, 0, qint16(Line)));
     if (!line)
         return;
     Currency f = KindOf(Group, 0, 4);

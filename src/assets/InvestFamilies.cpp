@@ -9,6 +9,7 @@
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
 
 #include <vector>
@@ -19,9 +20,8 @@ using AssetValues::Require;
 
 namespace {
 
-constexpr qint16 kBalanceFamilyNo = 104;
 
-const bool kTexts = RegisterStringResources({
+const bool kInvestFamiliesTexts = RegisterStringResources({
     {11041, u"Величина незавершенных капвложений (%.3n %s) превышает их стоимость по исходному балансу (%.3n %s), на %.3n %s (см. \"Исходный баланс\", \"Незавершенные капвложения\")."_s},
 });
 
@@ -38,7 +38,7 @@ TInvestFamily::TInvestFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
 TFamilyNumbers TInvestFamily::GetWatchedFamilies()
 {
     TFamilyNumbers watched;
-    watched.Include(quint8(kBalanceFamilyNo));
+    watched.Include(quint8(eco::kBalanceFamily));
     return watched;
 }
 
@@ -95,7 +95,7 @@ void TInvestFamily::Evaluate(int FromIndex, int ToIndex)
             return;
         ClearErrorsIn(0, 0, 0, 0);
         // A variant whose opening balance lacks the line has nothing to compare with.
-        auto *line = dynamic_cast<TKvorObject *>(SearchObject(kBalanceFamilyNo, 0, 1300));
+        auto *line = dynamic_cast<TKvorObject *>(SearchObject(eco::kBalanceFamily, 0, 1300));
         if (!line)
             return;
         const Currency b = KindOf(line, 0, 0);

@@ -19,7 +19,7 @@ using AssetValues::Require;
 
 namespace {
 
-const bool kTexts = RegisterStringResources({
+const bool kInvestItemsTexts = RegisterStringResources({
     {20001, u"Не указана дата ввода в действие объекта %s (см. \"Приобретение основных средств\")."_s},
 });
 

@@ -3,6 +3,7 @@
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
 #include "loans/LoanItems.h"
 #include "loans/LoansFamily.h"
@@ -14,12 +15,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRowCount = 37;
-constexpr qint16 kBalanceFamilyNo = 104;
 
 const QString kBeforePlanning = u" планирования, превышает величину в исходном балансе на %.3n %s"_s;
 const QString kSee = u" (см. \"Исходный баланс\", \"Погашение заемных средств\")."_s;
 
-const bool kTexts = RegisterStringResources({
+const bool kLoanServFamilyTexts = RegisterStringResources({
     {11401, u"Сумма задолженностей по всем долгосрочным кредитам и ссудам, полученным до начала"_s},
     {11402, kBeforePlanning},
     {11403, kSee},
@@ -61,7 +61,7 @@ TFamilyNumbers TSubLoansFamily::GetWatchedFamilies()
 {
     TFamilyNumbers watched;
     watched.Include(quint8(kLoansFamilyNo));
-    watched.Include(quint8(kBalanceFamilyNo));
+    watched.Include(quint8(eco::kBalanceFamily));
     return watched;
 }
 
@@ -97,7 +97,7 @@ void TSubLoansFamily::Add(int Ident, int I, Currency Value)
 Currency TSubLoansFamily::BalanceLine(int Line)
 {
     // Our balance forms do not hold every loan line: a missing line reads as an empty one.
-    auto *line = dynamic_cast<TKvorItem *>(SearchObject(kBalanceFamilyNo, 0, qint16(Line)));
+    auto *line = dynamic_cast<TKvorItem *>(SearchObject(eco::kBalanceFamily, 0, qint16(Line)));
     if (!line)
         return Currency();
     Currency value;

@@ -1,12 +1,15 @@
 #include "assets/OperationFamilies.h"
 
 #include "assets/AssetValues.h"
+#include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
 #include "partners/DebtItems.h"
 #include "partners/PayDebtsItems.h"
 #include "shell/ProjectCommands.h"
@@ -18,15 +21,11 @@ using AssetValues::KindOf;
 
 namespace {
 
-constexpr qint16 kTaxFamilyNo = 23;
-constexpr qint16 kFundsFamilyNo = 25;
-constexpr qint16 kInvestFamilyNo = 26;
 constexpr qint16 kLoanServFamilyNo = 30;
 constexpr qint16 kCostFamilyNo = 21;
-constexpr quint32 kNotEditableFlag = 32;
 constexpr qint16 kPartnerDebtGroup = 12000;
 
-const bool kTexts = RegisterStringResources({
+const bool kOperationFamiliesTexts = RegisterStringResources({
     {11355, u"Сумма акцизов, приходящаяся на остатки материальных ресурсов на начало планирования, превышает величину "
             u"по строке \"НДС по приобретенным ценностям\" исходного баланса на %.3n %s (см. \"Исходный баланс\", "
             u"\"Материальные ресурсы. Акцизные платежи\")."_s},
@@ -113,7 +112,7 @@ TOperationFamily::~TOperationFamily()
     // tax section unless that went first (and its base with it).
     TKvorObject *variant = Owner() ? Owner() : FVariant;
     if (TKvorItem *own = TTreeFamily::FindItemWord(16, 4); own && variant)
-        if (auto *base = dynamic_cast<TKvorItem *>(variant->SearchObject(kTaxFamilyNo, 2048, 0)))
+        if (auto *base = dynamic_cast<TKvorItem *>(variant->SearchObject(eco::kTaxesFamily, 2048, 0)))
             base->RemoveFromList(own);
 }
 
@@ -147,7 +146,7 @@ void TOperationFamily::Parse()
         TKvorItem *expenses = Expenses();
         // The taxes charged to the financial result are listed among the
         // expenses; the tax section keeps them.
-        if (TKvorItem *finTax = FindRow(this, kTaxFamilyNo, 48, 35))
+        if (TKvorItem *finTax = FindRow(this, eco::kTaxesFamily, 48, 35))
             for (int k = 0; k < finTax->GetCount(); ++k)
                 if (auto *tax = dynamic_cast<TKvorItem *>(finTax->GetItems(k))) {
                     expenses->Insert(std::min(int(FTaxRows.size()), expenses->GetCount()), tax);
@@ -161,7 +160,7 @@ void TOperationFamily::Parse()
         if (number < 0 && !GetCurrencyIsRouble())
             for (auto [group, ident] : {std::pair<qint16, qint16>{16, 32}, {32, 34}})
                 if (TKvorItem *row = TTreeFamily::FindItemWord(group, ident))
-                    row->SetFlags(kNotEditableFlag, false);
+                    row->SetFlags(eco::kNotEditableFlag, false);
         if (number > 0)
             for (auto [group, ident] :
                  {std::pair<qint16, qint16>{16, 12}, {16, 28}, {32, 13}, {32, 29}})
@@ -306,7 +305,7 @@ bool TOperationFamily::EvaluateCurrencyDifferences()
 
 void TOperationFamily::PlaceTaxRow(qint16 Ident, bool InCostPrice)
 {
-    TKvorItem *tax = FindRow(this, kTaxFamilyNo, 48, Ident);
+    TKvorItem *tax = FindRow(this, eco::kTaxesFamily, 48, Ident);
     if (!tax)
         return;
     TKvorItem *expenses = Expenses();
@@ -353,7 +352,7 @@ void TOperationFamily::CloneItems(TFamily *Dest)
         const int range = dest->GetRange();
         for (auto [group, ident] : {std::pair<qint16, qint16>{16, 32}, {32, 34}})
             if (TKvorItem *row = dest->TTreeFamily::FindItemWord(group, ident)) {
-                row->SetFlags(kNotEditableFlag, rouble);
+                row->SetFlags(eco::kNotEditableFlag, rouble);
                 if (!rouble && !Deleted(row))
                     for (int i = 1; i <= range; ++i)
                         row->SetSValue(i, Currency());

@@ -29,7 +29,7 @@ constexpr quint32 kNatSaleFlag = 0x4000000;
 constexpr int kInfoCostOfProduct = 254;
 constexpr int kInfoOutputOfProduct = 274;
 
-const bool kTexts = RegisterStringResources({
+const bool kOwnMaterialItemsTexts = RegisterStringResources({
     {11571, u"Расход материальных ресурсов собственного производства \"%s\" в %s превышает  имеющиеся запасы "
             u"этого ресурса на начало периода (см. \"Планирование материальных ресурсов\"). Это может привести к "
             u"некорректному расчету себестоимости продукции."_s},

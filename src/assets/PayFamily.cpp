@@ -12,7 +12,7 @@ KVOR_DEFINE_OBJECT_CLASS(TPaymentFamily, TFamily)
 namespace {
 
 constexpr qint16 kSalaryGroup = 0;
-constexpr qint16 kSalaryIdent = 2;
+constexpr qint16 kSalaryPaymentIdent = 2;
 
 int GroupRank(qint16 Group)
 {
@@ -27,7 +27,7 @@ void CreateSalaryRow(TPaymentFamily *Family)
     TEcoItemCreateStruct record;
     KvorInitEcoItemCreateStruct(&record);
     record.ItemGroupNo = kSalaryGroup;
-    record.ItemIdentNo = kSalaryIdent;
+    record.ItemIdentNo = kSalaryPaymentIdent;
     record.ItemFlags = kPaySalaryFlag;
     record.ItemOrder = 1;
     record.ItemImportFamily = Family->GetCostPriceFamilyNo();
@@ -96,9 +96,9 @@ void TPaymentFamily::Parse()
     RunInUpdate([&] {
         if (!FSalaryPayItem) {
             // A section made for a variant whose file did not hold it starts with its salary row.
-            if (!FReadFromStream && !TFamily::FindItemWord(kSalaryGroup, kSalaryIdent))
+            if (!FReadFromStream && !TFamily::FindItemWord(kSalaryGroup, kSalaryPaymentIdent))
                 CreateSalaryRow(this);
-            auto *salary = dynamic_cast<TSalaryPaymentItem *>(TFamily::FindItemWord(kSalaryGroup, kSalaryIdent));
+            auto *salary = dynamic_cast<TSalaryPaymentItem *>(TFamily::FindItemWord(kSalaryGroup, kSalaryPaymentIdent));
             if (!salary)
                 throw EDataObjError(
                     u"Раздел \"Условия оплаты\" варианта поврежден: нет строки \"Оплата труда\"."_s);
@@ -114,7 +114,7 @@ void TPaymentFamily::LoadTailFromStream(TStream &Stream)
     TFamily::LoadTailFromStream(Stream);
     FReadFromStream = true;
     // Files before version 14 stored no salary row: it comes with the section.
-    if (StreamFormatVersion > 0 && StreamFormatVersion < 14 && !TFamily::FindItemWord(kSalaryGroup, kSalaryIdent))
+    if (StreamFormatVersion > 0 && StreamFormatVersion < 14 && !TFamily::FindItemWord(kSalaryGroup, kSalaryPaymentIdent))
         CreateSalaryRow(this);
 }
 

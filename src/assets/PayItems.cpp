@@ -8,6 +8,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
 #include "statements/FinInputChecks.h"
 #include "statements/PeriodLists.h"
 
@@ -26,14 +27,13 @@ KVOR_DEFINE_OBJECT_CLASS(TTaxPaymentItem, TPaymentItem)
 namespace {
 
 constexpr quint32 kDeletedFlag = 128;
-constexpr qint16 kTaxFamilyNo = 23;
 // 100 % as the share kinds give it.
 constexpr qint64 kFullShare = 1000000;
 // The salary tax row, deducted from the salary before it is paid.
 constexpr qint16 kSalaryTaxGroup = 0;
 constexpr qint16 kSalaryTaxIdent = 15;
 
-const bool kTexts = RegisterStringResources({
+const bool kPayItemsTexts = RegisterStringResources({
     {15211, u"В %s сумма процентов по статьям \"начислено и выплачено\", \"начислено в счет уплаченного аванса\" и \"начислено для последующей оплаты\" для показателя \"Оплата труда\" не составляет 100%% (см. \"Условия оплаты. Оплата труда\")."_s},
     {15215, u"В %s сумма процентов по статьям \"начислено и выплачено\", \"начислено в счет уплаченного аванса\" и \"начислено для последующей оплаты\" для показателя \"%s\" не составляет 100%% (см. \"Условия оплаты. Налоги и начисления\")."_s},
     {15221, u"Сумма погашения кредиторской задолженности по оплате труда в %s превысит имеющуюся задолженность на %.3n %s (см. \"Условия оплаты. Оплата труда\")."_s},
@@ -600,9 +600,9 @@ void TSalaryPaymentItem::Init(void *P)
         FMaster = dynamic_cast<TKvorItem *>(SearchObject(FMasterFamily, GetGroupNo(), GetIdentNo()));
         if (!FMaster)
             RaiseMissingRow(FMasterFamily, GetGroupNo(), GetIdentNo());
-        FTaxSt = dynamic_cast<TKvorItem *>(SearchObject(kTaxFamilyNo, kSalaryTaxGroup, kSalaryTaxIdent));
+        FTaxSt = dynamic_cast<TKvorItem *>(SearchObject(eco::kTaxesFamily, kSalaryTaxGroup, kSalaryTaxIdent));
         if (!FTaxSt)
-            RaiseMissingRow(kTaxFamilyNo, kSalaryTaxGroup, kSalaryTaxIdent);
+            RaiseMissingRow(eco::kTaxesFamily, kSalaryTaxGroup, kSalaryTaxIdent);
         FIsByPercentCalc = FamilyByPercent(kPaySalaryFlag);
         return;
     }

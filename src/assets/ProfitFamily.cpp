@@ -1,13 +1,16 @@
 #include "assets/ProfitFamily.h"
 
 #include "assets/AssetValues.h"
+#include "assets/FundsItems.h"
 #include "assets/PayItems.h"
 #include "assets/TaxFamily.h"
 #include "assets/TaxRules.h"
 #include "core/DateManagers.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
+#include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
 
 #include <algorithm>
@@ -24,8 +27,6 @@ namespace {
 
 constexpr qint16 kProfitGroup = 128;
 constexpr qint16 kPaidFromProfitGroup = 64;
-constexpr quint32 kNotEditableFlag = 0x20;
-constexpr qint16 kFundsFamilyNo = 25;
 constexpr qint16 kReportedFamilyNo = 105;
 constexpr qint16 kTaxesFamilyNo = 23;
 constexpr qint16 kOperationsFamilyNo = 22;
@@ -65,7 +66,7 @@ TProfitFamily::TProfitFamily(TKvorHostObject *AOwner) : TByGlbFamily(AOwner, kPr
     FValProfit = MakeOwnRow<TOneDataEcoItem>(this, OwnRowRecord(kProfitGroup, 1, u"Прибыль (убыток) до налогообложения"_s,
                                                                 TEcoFlags{efTOTAL, efNOEDIT}, 5100));
     FNalProfit = MakeOwnRow<TOneDataItem>(this, OwnRowRecord(kProfitGroup, 2, u"Налоговая база для налога на прибыль"_s,
-                                                             TEcoFlags{}, 5200, kNotEditableFlag));
+                                                             TEcoFlags{}, 5200, eco::kNotEditableFlag));
 }
 
 TProfitFamily::~TProfitFamily()

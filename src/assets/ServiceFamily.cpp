@@ -31,20 +31,6 @@ const QString &OilPriceFactorName()
     return name;
 }
 
-int MonthOfDate(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return m;
-}
-
-int YearOfDate(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return y;
-}
-
 int PeriodsPerYear(TTimeType Type)
 {
     switch (Type) {

@@ -22,7 +22,6 @@ namespace {
 
 constexpr qint16 kTaxFamily = 23;
 constexpr qint16 kGlobalTaxFamily = 10023;
-constexpr quint32 kNotEditableFlag = 0x20;
 
 bool ProductionOrAgro(TKvorObject *O)
 {
@@ -318,7 +317,7 @@ void TTaxFamily::Parse()
             AddMember(FCostTax.get(), child);
             if (child->GetIdentNo() != 40)
                 continue;
-            child->SetFlags(kNotEditableFlag, ecxn);
+            child->SetFlags(eco::kNotEditableFlag, ecxn);
             if (ecxn)
                 child->SetOnEvaluate(ECXNCostEvaluate);
         }

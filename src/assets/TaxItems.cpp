@@ -5,6 +5,7 @@
 #include "assets/PayItems.h"
 #include "assets/TaxRules.h"
 #include "core/CurrencyGuides.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
@@ -26,7 +27,7 @@ KVOR_DEFINE_OBJECT_CLASS(TSumMineralTaxItem, TExpensesTaxItem)
 
 namespace {
 
-const bool kTexts = RegisterStringResources({
+const bool kTaxItemsTexts = RegisterStringResources({
     {15201, u"В %s распределение процентов в Федеральный, Региональный и Местный бюджеты"_s},
     {15202, u" по показателю \"%s\" %s 100%% (см. \"Распределение налогов по бюджетам\")."_s},
 });

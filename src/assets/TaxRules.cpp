@@ -95,13 +95,6 @@ bool FollowAmounts(TKvorItem *Item, bool AnyPositive, bool OnlyOnChange)
 
 } // namespace
 
-int MonthOfDate(TDateTime ADate)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return m;
-}
-
 bool ClosesQuarter(TKvorObject *Item, int I)
 {
     const int m = MonthOfDate(Item->GetDate(I));

@@ -14,7 +14,6 @@
 class TKvorHostObject;
 
 // Month (1..12) of a date.
-int MonthOfDate(TDateTime ADate);
 // The period's date (the first day after it) lies in January, April, July or October.
 bool ClosesQuarter(TKvorObject *Item, int I);
 

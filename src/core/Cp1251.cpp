@@ -5,7 +5,7 @@
 namespace {
 
 // Characters of the bytes 0x80..0xFF.
-constexpr TCodePageHighHalf kHighHalf = {
+constexpr TCodePageHighHalf kCp1251HighHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -30,12 +30,12 @@ namespace Cp1251 {
 
 QChar DecodeByte(unsigned char byte)
 {
-    return DecodeCodePageByte(byte, kHighHalf);
+    return DecodeCodePageByte(byte, kCp1251HighHalf);
 }
 
 QString Decode(QByteArrayView bytes)
 {
-    return DecodeCodePage(bytes, kHighHalf);
+    return DecodeCodePage(bytes, kCp1251HighHalf);
 }
 
 char EncodeChar(QChar ch)
@@ -46,7 +46,7 @@ char EncodeChar(QChar ch)
     if (u >= 0x0410 && u <= 0x044F) // А..я, the bulk of Russian text
         return static_cast<char>(u - 0x0410 + 0xC0);
     for (int i = 0; i < 64; ++i)
-        if (kHighHalf[i] == u)
+        if (kCp1251HighHalf[i] == u)
             return static_cast<char>(0x80 + i);
     return '?';
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // Characters of the bytes 0x80..0xFF.
-constexpr TCodePageHighHalf kHighHalf = {
+constexpr TCodePageHighHalf kCp866HighHalf = {
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
     0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
     0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
@@ -30,12 +30,12 @@ namespace Cp866 {
 
 QChar DecodeByte(unsigned char byte)
 {
-    return DecodeCodePageByte(byte, kHighHalf);
+    return DecodeCodePageByte(byte, kCp866HighHalf);
 }
 
 QString Decode(QByteArrayView bytes)
 {
-    return DecodeCodePage(bytes, kHighHalf);
+    return DecodeCodePage(bytes, kCp866HighHalf);
 }
 
 } // namespace Cp866

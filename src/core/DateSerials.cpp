@@ -82,6 +82,27 @@ void DecodeDate(TDateTime value, int &year, int &month, int &day)
     date.getDate(&year, &month, &day);
 }
 
+int YearOfDate(TDateTime value)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    return y;
+}
+
+int MonthOfDate(TDateTime value)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    return m;
+}
+
+QString TwoDigits(TDateTime value, int Part)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(value, y, m, d);
+    return QString::asprintf("%.2d", Part == 0 ? d : Part == 1 ? m : y % 100);
+}
+
 TDateTime IncMonth(TDateTime value, int months)
 {
     int y = 0, m = 0, d = 0;

@@ -5,6 +5,7 @@
 // involved: a value is a calendar date and a wall-clock time.
 
 #include <QDate>
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -36,6 +37,12 @@ bool TryEncodeDate(int year, int month, int day, TDateTime &value);
 TDateTime EncodeDate(int year, int month, int day);
 // Year, month and day of a value; all three 0 when it has no calendar date.
 void DecodeDate(TDateTime value, int &year, int &month, int &day);
+// The year and the month (1 to 12) of a value; 0 when it has no calendar date.
+int YearOfDate(TDateTime value);
+int MonthOfDate(TDateTime value);
+// The day (Part 0), the month (1) or the year within its century (2) of a
+// value as two digits.
+QString TwoDigits(TDateTime value, int Part);
 
 // The same day the given number of months later (or earlier), the day clamped
 // to the length of the target month (31 January + 1 month = 28/29 February);

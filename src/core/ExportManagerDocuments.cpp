@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTimesNewRoman = u"Times New Roman"_s;
-const QString kArial = u"Arial"_s;
-
-template <class T>
-TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
-{
-    CheckExport(bool(Object), Place);
-    return Object;
-}
 
 // The conventional tables of a document.
 int ConventionalTables(IRTFDocument *Document)

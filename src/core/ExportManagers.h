@@ -70,7 +70,18 @@ using TExportReflBoolEvent = std::function<void(TSheetExportManager *Sender, TEx
 QString GetCurrencyCodeOKEI(TKvorObject *Project);
 // An internal error naming the operation unless Ok: what export code raises
 // for a missing document object, master, row or cell.
+// The fonts of the printed forms.
+inline const QString kTimesNewRoman = QStringLiteral("Times New Roman");
+inline const QString kArial = QStringLiteral("Arial");
+
 void CheckExport(bool Ok, const char *Place);
+// Object, after CheckExport of it.
+template <typename T>
+TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
+{
+    CheckExport(bool(Object), Place);
+    return Object;
+}
 // The number format of a spreadsheet cell of a data type: "#,##0" with the
 // sheet's separators and the type's decimals, then signed by the kind
 // (ikPROFIT: negatives in parentheses; ikCOSTS: positives in parentheses,

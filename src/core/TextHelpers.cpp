@@ -177,7 +177,6 @@ QString CutToWords(QStringView text, int maxLen)
 
 namespace {
 
-constexpr char16_t kNoBreakSpace = 0x00A0;
 
 QString InvalidCharMessage(const QString &t, qsizetype code)
 {
@@ -201,7 +200,7 @@ bool IsAsciiDigit(QChar ch)
 
 bool IsBlank(QChar ch)
 {
-    return ch == u' ' || ch == QChar(kNoBreakSpace);
+    return ch == u' ' || ch == kNoBreakSpace;
 }
 
 // Where a blank inside a number is not a thousands separator. A blank
@@ -245,7 +244,7 @@ QString Normalise(QStringView text, QChar decimalSeparator, QChar thousandSepara
     const bool blankGroups = IsBlank(thousandSeparator);
     if (blankGroups) {
         t.remove(u' ');
-        t.remove(QChar(kNoBreakSpace));
+        t.remove(kNoBreakSpace);
     } else if (!thousandSeparator.isNull()) {
         t.remove(thousandSeparator);
     }

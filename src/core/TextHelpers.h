@@ -40,6 +40,9 @@ int CompareRussianText(QStringView A, QStringView B);
 // ---- character sets and words ------------------------------------------------------
 
 int CountChar(QStringView s, QChar ch);
+// The no-break space of printed forms and typed figures.
+inline constexpr QChar kNoBreakSpace(0x00A0);
+
 // The set of the bytes of s; the blank is left out unless includeSpaces.
 TSysCharSet StrToCharSet(const QByteArray &s, bool includeSpaces);
 TSysCharSet AnsiStrToCharSet(const QByteArray &s);

@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
@@ -19,14 +20,6 @@ KVOR_DEFINE_OBJECT_CLASS(TCustomExpensesItem, TCostItem)
 KVOR_DEFINE_OBJECT_CLASS(TExpensesItem, TCustomExpensesItem)
 
 namespace {
-
-Currency KindOf(TKvorItem *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
 
 // The whole number nearest to V, halves to the even one; 0 for a value
 // that is no number.

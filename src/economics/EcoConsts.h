@@ -18,6 +18,7 @@ inline constexpr qint16 kPlanStaffFamily = 22;
 inline constexpr qint16 kTaxesFamily = 23;
 inline constexpr qint16 kPlanProfitFamily = 24;
 inline constexpr qint16 kTradeFamily = 35;
+inline constexpr qint16 kBalanceFamily = 104;   // the source balance and its forecast
 inline constexpr qint16 kTradeCostsFamily = 36;
 inline constexpr qint16 kAnlEcoFamily = 60;        // the directory of economic rows
 inline constexpr quint16 kAnlEcoPriority = 110;
@@ -114,6 +115,12 @@ inline constexpr quint16 kInfoLookUpIntegral = 294;
 inline constexpr quint16 kInfoIndirectProductFilter = 284;
 inline constexpr quint16 kInfoAnlRange = 614;
 inline constexpr quint16 kInfoAnalysed = 652;
+// The reported costs' share of the cost price and their direct costs.
+inline constexpr quint16 kInfoCostToCostRate = 251;
+inline constexpr quint16 kInfoDirectCosts = 252;
+
+// ---- flags of rows ------------------------------------------------------------------
+inline constexpr quint32 kNotEditableFlag = 0x20;  // the user cannot type into the row
 
 // ---- keys of standard rows ------------------------------------------------------------
 inline constexpr qint16 kIndirectGroup = 4;

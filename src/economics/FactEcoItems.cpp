@@ -20,8 +20,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFactCostToCostItem, TFactDifferenceItem)
 namespace {
 
 constexpr quint16 kInfoCostShare = 250;
-constexpr quint16 kInfoCostToCostRate = 251;
-constexpr quint16 kInfoDirectCosts = 252;
 
 bool CostingKind(TKvorObject *Item)
 {
@@ -176,7 +174,7 @@ double TFactExpensesItem::CostToCostRate(int I)
 {
     double f = 1.0;
     if (TKvorObject *family = Owner())
-        family->GetInfo(&f, kInfoCostToCostRate, I, 0);
+        family->GetInfo(&f, eco::kInfoCostToCostRate, I, 0);
     return f;
 }
 
@@ -375,7 +373,7 @@ void TFactCostToCostItem::GetData(Currency &AData, int I, int)
 
 quint16 TFactCostToCostItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
-    if (Code == kInfoCostToCostRate) {
+    if (Code == eco::kInfoCostToCostRate) {
         Dst.Ref<double>("TFactCostToCostItem.GetInfo") = GetRate(I);
         return Code;
     }
@@ -400,7 +398,7 @@ void CostToCostEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     const auto directCosts = [&](int T, int J) {
         qint64 raw = 0;
         if (family)
-            family->GetInfo(&raw, kInfoDirectCosts, T, J);
+            family->GetInfo(&raw, eco::kInfoDirectCosts, T, J);
         return Currency::FromRaw(raw);
     };
     for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {

@@ -27,8 +27,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFactEcoFamily, TFactExpensesFamily)
 namespace {
 
 constexpr quint16 kInfoHasUserRows = 663;
-constexpr quint16 kInfoCostToCostRate = 251;
-constexpr quint16 kInfoDirectCosts = 252;
 
 constexpr int kMsgRateMismatch = 14311;
 constexpr int kMsgRateMismatchMP = 14316;
@@ -37,7 +35,7 @@ constexpr int kMsgStockWithoutBalanceMP = 14165;
 constexpr int kMsgMaterialsOverStocksMP = 14131;
 constexpr int kMsgMaterialsOverStocks = 14141;
 
-const bool kTexts = RegisterStringResources({
+const bool kFactFamiliesTexts = RegisterStringResources({
     {14311, u"В %s соотношение себестоимостей произведенной и реализованной продукции"_s},
     {14312, u" не соответствуют данным по производству и реализации продукции"_s},
     {14313, u" (см. \"Отчет (форма №2)\", \"Затраты на производство\","_s},
@@ -738,11 +736,11 @@ Currency TFactEcoFamily::GetDirectCosts(int T, bool Reported)
 quint16 TFactEcoFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
     switch (Code) {
-    case kInfoCostToCostRate:
+    case eco::kInfoCostToCostRate:
         KVOR_ASSERT(FCostToCost != nullptr, "TFactEcoFamily.GetInfo");
         Dst.Ref<double>("TFactEcoFamily.GetInfo") = FCostToCost->GetRate(I);
         return Code;
-    case kInfoDirectCosts:
+    case eco::kInfoDirectCosts:
         Dst.Ref<qint64>("TFactEcoFamily.GetInfo") = GetDirectCosts(I, J == kKindSRounded).Raw();
         return Code;
     default:

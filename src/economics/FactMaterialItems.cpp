@@ -3,10 +3,12 @@
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/RowValues.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/VarExpenses.h"
 
 #include <QLocale>
 
@@ -19,16 +21,10 @@ KVOR_DEFINE_OBJECT_CLASS(TFactMaterialExpensesItem, TCustomMatResItem)
 namespace {
 
 // A programming error naming the place where it was found.
-void Require(bool Holds, const char *Place)
-{
-    if (!Holds)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
-
 // An opening stock below -0.001 is already short: the next period reports nothing new.
 const Currency kShortOpening = Currency::FromRaw(-10);
 
-const bool kTexts = RegisterStringResources({
+const bool kFactMaterialItemsTexts = RegisterStringResources({
     {14071, u"Рассчитанный остаток ресурса \"%s\" на конец %s (%.2n) отличается "_s},
     {14072, u"от внесенных данных по остатку этого ресурса на начало следующего периода (%.2n)."_s},
     {14075, u"Рассчитанная стоимость остатков ресурса \"%s\" на конец %s (%.3n %s) "_s},
@@ -43,11 +39,6 @@ const bool kTexts = RegisterStringResources({
     {14112, u"данного вида материальных ресурсов с учетом приобретения этого периода (%.2n%s) на %.2n%s"_s},
     {14113, u" (см. \"Материальные ресурсы\")."_s},
 });
-
-bool PerProduct(TVarExpenses Mode)
-{
-    return Mode == meFORUNIT || Mode == meFOREACH;
-}
 
 // Value x Rate rounded to the fixed-point grid.
 Currency Scaled(Currency Value, long double Rate)

@@ -2,8 +2,10 @@
 
 #include "core/Exceptions.h"
 #include "core/Families.h"
+#include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/ProductSlaveItems.h"
+#include "economics/VarExpenses.h"
 
 #include <cmath>
 
@@ -15,13 +17,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFactGainItem, TCustomProductItem)
 namespace {
 
 // A programming error naming the place where it was found.
-void Require(bool Holds, const char *Place)
-{
-    if (!Holds)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
-
-constexpr quint16 kInfoCostToCostRate = 251;
 constexpr quint16 kInfoUnitRate = 113;
 constexpr int kRateShare = 151;                // the product's share per unit sold
 constexpr int kCostDirectOne = 158;            // direct cost of one unit sold
@@ -38,22 +33,10 @@ Currency Denominated(TKvorObject *Row, int I, Currency S)
     return !S.IsZero() && Row->ValidDenomination(I) ? S / 1000.0 : S;
 }
 
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
-
 // A value in currency units stored as fixed point; nothing that is no number.
 Currency FromUnits(double Value)
 {
     return std::isfinite(Value) ? Currency::FromDouble(Value) : Currency();
-}
-
-bool PerProduct(TVarExpenses Mode)
-{
-    return Mode == meFORUNIT || Mode == meFOREACH;
 }
 
 // A row of the reported costs family the costing cannot do without.
@@ -394,7 +377,7 @@ void TFactGainItem::CalcCostRealize(int FromIndex, int ToIndex)
     for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
         double rate = 0.0;
         if (costs)
-            costs->GetInfo(TInfoDst(&rate), kInfoCostToCostRate, t, 0);
+            costs->GetInfo(TInfoDst(&rate), eco::kInfoCostToCostRate, t, 0);
         ForEachProduct([&](TCustomProductItem *child) { child->CalcCostOneRealize(t, rate); });
     }
 }

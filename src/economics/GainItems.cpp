@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 
@@ -13,11 +14,6 @@ KVOR_DEFINE_OBJECT_CLASS(TSimpleGainItem, TOneDataEcoItem)
 KVOR_DEFINE_OBJECT_CLASS(TFactSimpleGainItem, TSimpleGainItem)
 
 namespace {
-
-[[noreturn]] void Failure(const char *Place)
-{
-    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
 
 TProductItemCreateStruct *ProductRecord(void *P)
 {
@@ -167,13 +163,13 @@ void TGainItem::AddSlaveObject(TSlaveLinkedObject *SlaveItem)
 void TGainItem::MoveSlaveObjects(TGainItem *Dest)
 {
     if (!Dest)
-        Failure("TGainItem.MoveSlaveObjects");
+        Fail("TGainItem.MoveSlaveObjects");
     if (!FSlaveList)
         return;
     for (int i = FSlaveList->GetCount() - 1; i >= 0; --i) {
         auto *link = dynamic_cast<TSlaveLinkedObject *>(FSlaveList->GetItems(i));
         if (!link)
-            Failure("TGainItem.MoveSlaveObjects");
+            Fail("TGainItem.MoveSlaveObjects");
         Dest->AddSlaveObject(link);
     }
 }
@@ -182,7 +178,7 @@ void TGainItem::AssignHead(TKvorObject *Source)
 {
     auto *src = dynamic_cast<TGainItem *>(Source);
     if (!src)
-        Failure("TGainItem.AssignHead");
+        Fail("TGainItem.AssignHead");
     RunInUpdate([&] {
         TCustomEcoItem::AssignHead(Source);
         FProductId = src->FProductId;
@@ -193,7 +189,7 @@ void TGainItem::AssignHead(TKvorObject *Source)
 void TGainItem::CreateParam(void *P)
 {
     if (!P)
-        Failure("TGainItem.CreateParam");
+        Fail("TGainItem.CreateParam");
     TProductItemCreateStruct *r = ProductRecord(P);
     if (!r) {
         TCustomEcoItem::CreateParam(P);
@@ -211,7 +207,7 @@ void TGainItem::CreateParam(void *P)
 void TGainItem::AskParam(void *P)
 {
     if (!P)
-        Failure("TGainItem.AskParam");
+        Fail("TGainItem.AskParam");
     TProductItemCreateStruct *r = ProductRecord(P);
     if (!r) {
         TCustomEcoItem::AskParam(P);
@@ -321,7 +317,7 @@ void TNewGainItem::SetIndirectCostsData(TIndirectCostsMetod AMetod, int I, doubl
     for (int i = 0; i < GetCount(); ++i) {
         auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
         if (!child)
-            Failure("TNewGainItem.SetIndirectCostsData");
+            Fail("TNewGainItem.SetIndirectCostsData");
         child->SetIndirectCostsData(icmNONE, I, Rate, Base);
     }
 }
@@ -337,7 +333,7 @@ void TNewGainItem::CalcIndirectRate(int FromIndex, int ToIndex)
     for (int i = 0; i < GetCount(); ++i) {
         auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
         if (!child)
-            Failure("TNewGainItem.CalcIndirectRate");
+            Fail("TNewGainItem.CalcIndirectRate");
         child->CalcIndirectRate(FromIndex, ToIndex);
     }
 }
@@ -349,7 +345,7 @@ void TNewGainItem::CalcIndirectRate(TIndirectCostsMetod AMetod, int I)
     for (int i = 0; i < GetCount(); ++i) {
         auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
         if (!child)
-            Failure("TNewGainItem.CalcIndirectRate");
+            Fail("TNewGainItem.CalcIndirectRate");
         child->CalcIndirectRate(AMetod, I);
     }
     if (TIndirectCostsRecord *r = Record(AMetod, I))
@@ -377,7 +373,7 @@ void TSimpleGainItem::AssignHead(TKvorObject *Source)
 {
     auto *src = dynamic_cast<TSimpleGainItem *>(Source);
     if (!src)
-        Failure("TSimpleGainItem.AssignHead");
+        Fail("TSimpleGainItem.AssignHead");
     RunInUpdate([&] {
         TOneDataEcoItem::AssignHead(Source);
         FProductId = src->FProductId;
@@ -387,7 +383,7 @@ void TSimpleGainItem::AssignHead(TKvorObject *Source)
 void TSimpleGainItem::CreateParam(void *P)
 {
     if (!P)
-        Failure("TSimpleGainItem.CreateParam");
+        Fail("TSimpleGainItem.CreateParam");
     TProductItemCreateStruct *r = ProductRecord(P);
     if (!r) {
         TOneDataEcoItem::CreateParam(P);
@@ -401,7 +397,7 @@ void TSimpleGainItem::CreateParam(void *P)
 void TSimpleGainItem::AskParam(void *P)
 {
     if (!P)
-        Failure("TSimpleGainItem.AskParam");
+        Fail("TSimpleGainItem.AskParam");
     TProductItemCreateStruct *r = ProductRecord(P);
     if (!r) {
         TOneDataEcoItem::AskParam(P);

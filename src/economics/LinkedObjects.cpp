@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "core/ClassCasts.h"
@@ -29,11 +30,6 @@ namespace {
 qint16 MasterFamilyOf(TKvorObject *Link)
 {
     return Link->GetIsFact() ? kFactGainFamily : kPlanProductFamily;
-}
-
-[[noreturn]] void Failure(const char *Place)
-{
-    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
 }
 
 } // namespace
@@ -76,7 +72,7 @@ TSlaveObject::~TSlaveObject()
 QString TSlaveObject::GetName()
 {
     if (!FOwner)
-        Failure("TSlaveObject.GetName");
+        Fail("TSlaveObject.GetName");
     return FOwner->GetName();
 }
 
@@ -191,7 +187,7 @@ void TSlaveLinkedObject::SetMaster(TKvorHostObject *Value)
 TKvorItem *TSlaveLinkedObject::OwnerItem() const
 {
     if (!FOwner)
-        Failure("TSlaveLinkedObject.OwnerItem");
+        Fail("TSlaveLinkedObject.OwnerItem");
     thread_local TClassCast<TKvorItem> asRow;
     return asRow(FOwner->Owner());
 }
@@ -199,7 +195,7 @@ TKvorItem *TSlaveLinkedObject::OwnerItem() const
 QString TSlaveLinkedObject::GetName()
 {
     if (!FMaster)
-        Failure("TSlaveLinkedObject.GetName");
+        Fail("TSlaveLinkedObject.GetName");
     return FMaster->GetName();
 }
 
@@ -331,7 +327,7 @@ void TDependentItem::Init(void *P)
     if (!P && FMasterFamily != 0 && FMasterGroup != 0 && FMasterIdent != 0) {
         auto *product = dynamic_cast<TGainItem *>(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
         if (!product)
-            Failure("TDependentItem.Init");
+            Fail("TDependentItem.Init");
         product->AddSlaveObject(this);
     }
     FParentIdentNo = -1;
@@ -356,7 +352,7 @@ double TDependentItem::GetValue(int I, int J)
     const auto masterNat = [&] {
         TKvorItem *master = GetMasterItem();
         if (!master)
-            Failure("TDependentItem.GetData");
+            Fail("TDependentItem.GetData");
         Currency n;
         master->GetData(n, I, kKindN);
         return n.ToDouble();
@@ -532,7 +528,7 @@ void Walk(TKvorItem *Item, TKvorHostObject *Links, std::vector<TItemsListEntry> 
           bool LeavesOnly)
 {
     if (!Item)
-        Failure("_MakeItemsList");
+        Fail("_MakeItemsList");
     bool accept = true;
     if (Filter)
         Filter(Item, accept);

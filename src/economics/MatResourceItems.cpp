@@ -36,7 +36,7 @@ constexpr qint16 kSupplierGroupBase = 18000;
 constexpr qint16 kOtherSuppliersIdent = 12;
 constexpr qint16 kEnergyIdent = 5;
 
-const bool kTexts = RegisterStringResources({
+const bool kMatResourceItemsTexts = RegisterStringResources({
     {14081, u"Затраты на производство по статье \"%s\" в %s (%.2n%s) превышают имеющиеся запасы "_s},
     {14082, u"данного вида материальных ресурсов с учетом приобретения этого периода (%.2n%s) на %.2n%s "_s},
     {14083, u"(см. \"Материальные ресурсы\")."_s},

@@ -29,7 +29,7 @@ constexpr int kMsgOutputWithoutCosts = 11051;
 constexpr int kMsgStockAboveBalance = 11651;
 constexpr int kMsgStockDiffers = 11655;
 
-const bool kTexts = RegisterStringResources({
+const bool kPlanExpensesFamiliesTexts = RegisterStringResources({
     {11051, u"В %s заданы объемы производства продукции, но не указаны затраты на ее производство "_s},
     {11651, u"Стоимость запасов материальных ресурсов на складе на начало периода планирования (%.3n %s)"_s},
     {11652, u" превышает их стоимость по балансу (%.3n %s)"_s},

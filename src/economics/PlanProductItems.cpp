@@ -4,6 +4,7 @@
 #include "core/Families.h"
 #include "core/FlagLetters.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "core/ClassCasts.h"
@@ -32,24 +33,11 @@ constexpr quint32 kDeletedRowFlag = 0x80;
 constexpr qint16 kCustomerGroupBase = 12000;
 constexpr qint16 kOtherCustomersIdent = 11;
 
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
 Currency FromPlain(double Value)
 {
     return std::isfinite(Value) ? Currency::FromDouble(Value) : Currency();
 }
 
-
-[[noreturn]] void Fail(const char *Place)
-{
-    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
 
 template <class F>
 void ForEachLink(TKvorHostObject *List, F &&Visit)
@@ -78,7 +66,7 @@ TPlanProductItem *LinkOwnerProduct(TDependentItem *Link, const char *Place)
     return product;
 }
 
-const bool kTexts = RegisterStringResources({
+const bool kPlanProductItemsTexts = RegisterStringResources({
     {11531, u"Для продукции \"%s\" указана себестоимость остатков на складе на начало периода планирования,"_s},
     {11532, u" но не задано их количество (см. \"Запасы продукции на начало планирования\")."_s},
     {11535, u"По продукции \"%s\" задана величина остатков на складе на начало периода планирования,"_s},

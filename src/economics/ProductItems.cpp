@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
 #include "economics/NormLinkIndexes.h"
@@ -19,13 +20,6 @@ KVOR_DEFINE_OBJECT_CLASS(TCustomProductItem, TNewGainItem)
 KVOR_DEFINE_OBJECT_CLASS(TProductItem, TCustomProductItem)
 
 namespace {
-
-Currency KindOf(TKvorItem *Item, int I, int J)
-{
-    Currency value;
-    Item->GetData(value, I, J);
-    return value;
-}
 
 Currency FromPlain(double Value)
 {
@@ -95,7 +89,7 @@ long double OverNatLeaves(TCustomProductItem *Row, F &&Value)
     return sum;
 }
 
-const bool kTexts = RegisterStringResources({
+const bool kProductItemsTexts = RegisterStringResources({
     {11071, u"В %s объем реализованной продукции %s превысит суммарную величину "_s},
     {11072, u"произведенной в этом периоде продукции и имеющихся на начало периода запасов на складе. "_s},
     {11073, u"Необходимо снизить реализацию продукции либо увеличить ее производство "_s},

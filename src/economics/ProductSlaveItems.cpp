@@ -45,7 +45,7 @@ double Whole(double X)
     return std::isfinite(X) ? double(RoundHalfEvenToInt64((long double)X)) : 0.0;
 }
 
-double KindOf(TKvorItem *Item, int I, int J)
+double KindValue(TKvorItem *Item, int I, int J)
 {
     Currency value;
     if (Item)
@@ -53,7 +53,7 @@ double KindOf(TKvorItem *Item, int I, int J)
     return value.ToDouble();
 }
 
-const bool kTexts = RegisterStringResources({
+const bool kProductSlaveItemsTexts = RegisterStringResources({
     {11541, u"Затраты по статье \"%s\" на готовую продукцию \"%s\" в %s"_s},
     {11542, u" не соответствуют заданному проценту незавершенного производства в этом периоде"_s},
     {11543, u" (см. \"Затраты на производство по видам продукции\" и \"Процент затрат в НЗП\")."_s},
@@ -186,7 +186,7 @@ bool TProductSlaveItem::GetNZPCalculation()
 bool TProductSlaveItem::GetNeedCalcData(int P)
 {
     TKvorItem *master = GetMasterItem();
-    return GetNZPCalculation() && GetNZPByPercent() && master && KindOf(master, P, kKindNZPPercent) < kFullPercent;
+    return GetNZPCalculation() && GetNZPByPercent() && master && KindValue(master, P, kKindNZPPercent) < kFullPercent;
 }
 
 Currency TProductSlaveItem::GetOwnerPrice(int P)
@@ -211,7 +211,7 @@ Currency TProductSlaveItem::GetOwnerOpeningPrice()
 double TProductSlaveItem::OpeningNZP(int Kind)
 {
     TKvorItem *master = GetMasterItem();
-    if (!GetNZPCalculation() || !master || KindOf(master, 0, kKindOpeningNZP) == 0)
+    if (!GetNZPCalculation() || !master || KindValue(master, 0, kKindOpeningNZP) == 0)
         return 0.0;
     const bool byCost = GetIsNormByCost();
     const int k = byCost || Kind == kKindOpeningNZPMoney ? kKindNZPMoney : kKindNZPNat;
@@ -241,7 +241,7 @@ double TProductSlaveItem::GetValue(int P, int J)
         return P >= 0 && P <= GetRange() ? GetAddData(J, P) : 0.0;
     if (J == 100) {
         TKvorItem *master = RequireMasterRow("TProductSlaveItem.GetValue");
-        const double n = KindOf(master, P, kKindN);
+        const double n = KindValue(master, P, kKindN);
         if (n == 0)
             return 0.0;
         // A product that consumes semi-finished products knows its unit cost
@@ -257,7 +257,7 @@ double TProductSlaveItem::GetValue(int P, int J)
         auto *product = dynamic_cast<TCustomProductItem *>(RequireMasterRow("TProductSlaveItem.GetValue"));
         if (product && product->GetIsSemiFinishedProduct()) {
             // A semi-finished product's output reaches this expense through its consumers.
-            const double consumed = J == 300 ? KindOf(product, P, 25) : 0.0;
+            const double consumed = J == 300 ? KindValue(product, P, 25) : 0.0;
             return consumed > 0 ? AskRowDouble(product, kInfoNormFromRow, OwnerItem(), P) * consumed : 0.0;
         }
         return GetValue(P, J == 300 ? kKindSAlias14 : kKindQuantity);
@@ -292,7 +292,7 @@ double TProductSlaveItem::GetValue(int P, int J)
         const double money = RowValue(drMoney, P);
         if (J == kKindSAlias14)
             return money;
-        const double pn = KindOf(master, P, kKindQuantity);
+        const double pn = KindValue(master, P, kKindQuantity);
         return pn == 0 ? 0.0 : money / pn;
     }
     if (!wip && J == kKindNAlias34)
@@ -302,7 +302,7 @@ double TProductSlaveItem::GetValue(int P, int J)
     double value = RowValue(drNorm, P);
     if (J == 0)
         return value;
-    const double pn = KindOf(master, P, kKindQuantity);
+    const double pn = KindValue(master, P, kKindQuantity);
     if (J != kKindNormPerUnit && J != kKindNormByNat) {
         if (GetInTotal() == meFORUNIT)
             value *= pn;
@@ -340,9 +340,9 @@ void TProductSlaveItem::SetValue(double Value, int P, int J)
         if (!Updating() && !GetInUse()) {
             if (!byCost) {
                 TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.SetValue");
-                double price = KindOf(owner, 0, 39);
+                double price = KindValue(owner, 0, 39);
                 if (price == 0)
-                    price = KindOf(owner, 1, 27);
+                    price = KindValue(owner, 1, 27);
                 SetAddData(kKindNZPMoney, 0, Value * price);
             }
             SetModified(true);
@@ -359,7 +359,7 @@ void TProductSlaveItem::SetValue(double Value, int P, int J)
         SetDataValue(drNorm, P, Value);
     } else if (J == kKindQuantity || J == kKindSAlias14) {
         if (GetInTotal() == meFORUNIT) {
-            const double pn = KindOf(RequireMasterRow("TProductSlaveItem.SetValue"), P, kKindQuantity);
+            const double pn = KindValue(RequireMasterRow("TProductSlaveItem.SetValue"), P, kKindQuantity);
             Value = pn > 0 ? Value / pn : 0.0;
         }
         SetDataValue(drNorm, P, Value);
@@ -471,7 +471,7 @@ void TProductSlaveItem::CalcCurrentCost(int P)
         return;
     RunInUpdate([&] {
         TKvorItem *master = RequireMasterRow("TProductSlaveItem.CalcCurrentCost");
-        const double opening = P == 1 ? KindOf(master, 0, kKindOpeningNZP) : 0.0;
+        const double opening = P == 1 ? KindValue(master, 0, kKindOpeningNZP) : 0.0;
         if (GetIsNormByCost())
             CalcMoneyRow(P, opening);
         else
@@ -487,9 +487,9 @@ bool TProductSlaveItem::SplitByPercent(int P, bool FirstOpening, double Earlier,
         return false;
     TKvorItem *master = GetMasterItem();
     TKvorItem *owner = OwnerItem();
-    const double pi = KindOf(master, P, kKindNZPPercent);
+    const double pi = KindValue(master, P, kKindNZPPercent);
     const double f = pi <= 100 ? 1 - pi / 100 : 0.0;
-    const double pn = KindOf(master, P, kKindQuantity);
+    const double pn = KindValue(master, P, kKindQuantity);
     const int outKind = MoneyRow ? kKindSAlias14 : kKindQuantity;
     const int inKind = MoneyRow ? kKindSAlias33 : kKindNAlias34;
     const TFormatArgs productFirst{master->GetName(), owner->GetName(), PeriodTitle(P)};
@@ -609,7 +609,7 @@ double TProductSlaveItem::CalcRealizeData(int P)
     TKvorItem *master = RequireMasterRow("TProductSlaveItem.CalcRealizeData");
     TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
     const bool byCost = GetIsNormByCost();
-    double q = std::max(KindOf(master, P - 1, kKindQ), 0.0);
+    double q = std::max(KindValue(master, P - 1, kKindQ), 0.0);
     double n = 0, m = 0;
     if (q > 0) {
         double unitNat = 0, unitCost = 0;
@@ -619,14 +619,14 @@ double TProductSlaveItem::CalcRealizeData(int P)
         } else {
             unitNat = byCost ? 0.0 : GetValue(1, kKindNormByNat);
             if (unitNat != 0)
-                unitCost = unitNat * KindOf(owner, 0, kKindCRounded);
+                unitCost = unitNat * KindValue(owner, 0, kKindCRounded);
             if (unitCost == 0)
                 unitCost = GetValue(1, kKindNormPerUnit);
         }
         m = unitCost * q;
         n = unitNat * q;
     }
-    const double pn = KindOf(master, P, kKindQuantity);
+    const double pn = KindValue(master, P, kKindQuantity);
     if (pn > 0) {
         q += pn;
         n += GetValue(P, kKindQuantity);
@@ -747,13 +747,13 @@ Currency TSemiProductLinkItem::GetOwnerOpeningPrice()
 double TSemiProductLinkItem::OpeningSemiNZP(int Kind)
 {
     TKvorItem *master = GetMasterItem();
-    if (!GetNZPCalculation() || !master || KindOf(master, 0, kKindOpeningNZP) == 0)
+    if (!GetNZPCalculation() || !master || KindValue(master, 0, kKindOpeningNZP) == 0)
         return 0.0;
     const double entered = TProductSlaveItem::GetValue(0, Kind == kKindOpeningNZP ? kKindNZPNat : kKindNZPMoney);
     if (entered >= 0)
         return entered;
     TKvorItem *owner = SemiProduct("TSemiProductLinkItem.GetValue");
-    double v = TProductSlaveItem::GetValue(1, kKindNAlias34) * KindOf(owner, 1, kSemiUnitCost);
+    double v = TProductSlaveItem::GetValue(1, kKindNAlias34) * KindValue(owner, 1, kSemiUnitCost);
     if (v != 0)
         v *= master->GetValueAsDouble(0, kKindOutputShare);
     if (Kind == kKindOpeningNZP) {
@@ -771,7 +771,7 @@ double TSemiProductLinkItem::GetValue(int P, int J)
     case 173: case 174: case 175: case 176:
         if (P == 0)
             return FCostData[size_t(J - 173)];
-        return P <= GetRange() ? KindOf(SemiProduct("TSemiProductLinkItem.GetValue"), P, J) : 0.0;
+        return P <= GetRange() ? KindValue(SemiProduct("TSemiProductLinkItem.GetValue"), P, J) : 0.0;
     case kKindOpeningNZP:
     case kKindOpeningNZPMoney:
         if (P == 0)
@@ -810,7 +810,7 @@ void TSemiProductLinkItem::CalcCurrentCost(int P)
     auto *owner = dynamic_cast<TCustomProductItem *>(SemiProduct("TSemiProductLinkItem.CalcCurrentCost"));
     const double r = GetValue(P, kKindNAlias34);
     const double g = GetValue(P, kKindQuantity);
-    double u = KindOf(owner, P, 173) * 10000;
+    double u = KindValue(owner, P, 173) * 10000;
     double q0 = 0, e = 0, k = 0;
     if (P == 1) {
         q0 = GetValue(0, kKindOpeningNZP);
@@ -839,7 +839,7 @@ void TSemiProductLinkItem::CalcCurrentCost(int P)
     // (component kind, output row, closing row)
     static constexpr int kParts[3][3] = {{174, 135, 139}, {175, 136, 140}, {176, 137, 141}};
     for (const auto &part : kParts) {
-        u = KindOf(owner, P, part[0]) * 10000;
+        u = KindValue(owner, P, part[0]) * 10000;
         const double earlier = P < 2 ? u * k / 10000 : GetAddData(part[2], P - 1);
         const TComponentSplit split = SplitComponent(earlier, u, r, g, q0);
         SetAddData(part[1], P, split.Out);
@@ -854,7 +854,7 @@ double TSemiProductLinkItem::GetNZPComponent(TKvorItem *J, int P)
     TKvorItem *owner = SemiProduct("TSemiProductLinkItem.GetNZPComponent");
     if (P == 0) {
         const double v = GetValue(0, kKindOpeningNZPMoney);
-        const double unit = KindOf(owner, 1, kSemiUnitCost);
+        const double unit = KindValue(owner, 1, kSemiUnitCost);
         return v != 0 && unit != 0 ? v * (AskRowDouble(owner, kInfoCostOne, J, 1) / unit) : 0.0;
     }
     const double u = AskRowDouble(owner, kInfoCostOne, J, P);
@@ -878,7 +878,7 @@ quint16 TSemiProductLinkItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         double v = AskRowDouble(owner, kInfoSemiNorm, query.Row, I);
         if (v != 0)
             v *= GetValue(I, kKindNAlias34);
-        const double pn = KindOf(GetMasterItem(), I, kKindQuantity);
+        const double pn = KindValue(GetMasterItem(), I, kKindQuantity);
         query.Value = pn == 0 ? 0.0 : v / pn;
         return Code;
     }

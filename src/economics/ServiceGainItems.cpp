@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "partners/CustomerItems.h"
@@ -23,19 +24,6 @@ namespace {
 constexpr qint16 kCustomerGroupBase = 12000;
 constexpr qint16 kOtherCustomersIdent = 11;
 constexpr int kCostRowCount = 4;
-
-[[noreturn]] void Fail(const char *Place)
-{
-    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
-
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
 
 // A money value in plain units as fixed point; 0 when it is no number or too large.
 Currency Money(long double Value)
@@ -68,15 +56,6 @@ void ForEachDependent(TKvorHostObject *List, F &&Visit)
             Fail("TServiceGainItem.CalcCostRealize");
         Visit(link);
     }
-}
-
-std::vector<TKvorItem *> PartnerRows(TPartnerLinksObject *List)
-{
-    std::vector<TKvorItem *> rows;
-    for (int i = 0; List && i < List->GetCount(); ++i)
-        if (auto *row = dynamic_cast<TKvorItem *>(List->GetItems(i)))
-            rows.push_back(row);
-    return rows;
 }
 
 } // namespace

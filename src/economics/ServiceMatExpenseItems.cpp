@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "partners/CustomerItems.h"
@@ -31,28 +32,6 @@ constexpr qint16 kOtherSuppliersIdent = 12;
 // A rest below this (raw, -0.009 in money) is a shortage of the material.
 constexpr qint64 kShortageRaw = -90;
 constexpr int kMsgNegativeRest = 14106;
-
-[[noreturn]] void Fail(const char *Place)
-{
-    throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
-
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
-
-std::vector<TKvorItem *> PartnerRows(TPartnerLinksObject *List)
-{
-    std::vector<TKvorItem *> rows;
-    for (int i = 0; List && i < List->GetCount(); ++i)
-        if (auto *row = dynamic_cast<TKvorItem *>(List->GetItems(i)))
-            rows.push_back(row);
-    return rows;
-}
 
 // The only supplier of a row, when it has exactly one.
 TKvorItem *SingleSupplier(TPartnerLinksObject *List)

@@ -12,6 +12,12 @@
 
 #include <memory>
 
+// Whether the norms of a mode are given product by product.
+inline bool PerProduct(TVarExpenses Mode)
+{
+    return Mode == meFORUNIT || Mode == meFOREACH;
+}
+
 class TVarExpenseItem : public TExpensesItem
 {
     KVOR_OBJECT_CLASS(TVarExpenseItem)

@@ -2,6 +2,7 @@
 
 #include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
+#include "core/ExportManagers.h"
 #include "core/KvorItems.h"
 #include "core/PeriodCaptions.h"
 #include "core/TextHelpers.h"
@@ -15,17 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTimesNewRoman = u"Times New Roman"_s;
-const QString kArial = u"Arial"_s;
-constexpr QChar kNoBreakSpace(0x00A0);
 constexpr quint32 kLightGrey = 0xDFDFDF;
-
-template <class T>
-TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
-{
-    CheckExport(bool(Object), Place);
-    return Object;
-}
 
 // The value a line answers to an information code at the form's period.
 template <class T>

@@ -1,31 +1,17 @@
 #include "exchange/FinStdFormsExport2011.h"
 
 #include "core/DataPrecisions.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
+#include "core/ExportManagers.h"
 #include "core/KvorItems.h"
+#include "core/TextHelpers.h"
 #include "statements/FinLocalItems.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTimesNewRoman = u"Times New Roman"_s;
-const QString kArial = u"Arial"_s;
-constexpr QChar kNoBreakSpace(0x00A0);
-
-template <class T>
-TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
-{
-    CheckExport(bool(Object), Place);
-    return Object;
-}
-
-QString TwoDigits(TDateTime Date, int Part)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return QString::asprintf("%.2d", Part == 0 ? d : Part == 1 ? m : y % 100);
-}
 
 } // namespace
 

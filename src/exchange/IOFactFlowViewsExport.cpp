@@ -1,36 +1,23 @@
 #include "exchange/IOFactFlowViewsExport.h"
 
 #include "core/DataPrecisions.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
+#include "core/ExportManagers.h"
 #include "core/FlagLetters.h"
 #include "core/KvorItems.h"
 #include "core/PeriodCaptions.h"
 #include "core/SheetHelpers.h"
+#include "core/TextHelpers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTimesNewRoman = u"Times New Roman"_s;
-constexpr QChar kNoBreakSpace(0x00A0);
-
-template <class T>
-TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
-{
-    CheckExport(bool(Object), Place);
-    return Object;
-}
 
 QString FormatFlowValue(TTypeEcoData Type, int Kind, Currency Value)
 {
     return KvorGetFormatStringSigned(Type, Kind, true, true, Value).trimmed();
-}
-
-QString TwoDigits(TDateTime Date, int Part)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return QString::asprintf("%.2d", Part == 0 ? d : Part == 1 ? m : y % 100);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
 #include "exchange/ImportDescriptions.h"
+#include "exchange/ImportUtils.h"
 #include "shell/Projects.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,6 @@ constexpr quint32 kItemTopOfGroup = 4;
 constexpr quint32 kItemMaterial = 4096;
 constexpr quint32 kItemPayroll = 8192;
 
-const QString kNotFound = u"Не найдена статья с кодом <%1>"_s;
 
 enum class TActivity { Production, Trade, Service, Other };
 

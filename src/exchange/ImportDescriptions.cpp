@@ -8,6 +8,7 @@
 #include "core/KvorItems.h"
 #include "core/KvorTypes.h"
 #include "core/TextHelpers.h"
+#include "exchange/ImportUtils.h"
 #include "shell/Projects.h"
 
 using namespace Qt::StringLiterals;
@@ -18,7 +19,6 @@ constexpr quint32 kItemTopOfGroup = 4;
 constexpr quint32 kItemHidden = 128;
 constexpr quint32 kItemMaterial = 4096;
 
-const QString kNotFound = u"Не найдена статья с кодом <%1>"_s;
 
 const TEcoFlags kPayrollRow{efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA};
 const TEcoFlags kCostOnlyRow{efSUB, efONLYCOST};

@@ -3,6 +3,7 @@
 #include "core/DateSerials.h"
 #include "core/Families.h"
 #include "core/KvorItems.h"
+#include "exchange/ImportUtils.h"
 #include "shell/Projects.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
@@ -26,7 +27,6 @@ constexpr qint16 kFlowLayouts[] = {16, 35};
 TDateTime Forms2011Start() { return EncodeDate(2011, 2, 1); }
 TDateTime Forms2004Start() { return EncodeDate(2004, 1, 1); }
 
-const QString kNotFound = u"Не найдена статья с кодом <%1>"_s;
 const QString kNoCode = u"Не задан код статьи"_s;
 const QString kFieldCount = u"Строка %1 содержит недопустимое число полей"_s;
 

@@ -82,6 +82,9 @@ private:
 };
 
 // What the section importers share while one file is imported.
+// The error of a line whose code names no row (%1: the code).
+inline const QString kNotFound = QStringLiteral("Не найдена статья с кодом <%1>");
+
 struct TFEDImportContext {
     TFEDFile &File;
     // The version of the file, from its "Версия" section.

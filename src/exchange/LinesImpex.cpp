@@ -2,6 +2,7 @@
 
 #include "core/DocumentLibraries.h"
 #include "core/Exceptions.h"
+#include "core/ExportManagers.h"
 #include "core/KvorObjects.h"
 #include "core/PeriodCaptions.h"
 
@@ -10,13 +11,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr intptr_t kStartsParagraph = 0x01;
-
-template <typename T>
-TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
-{
-    CheckExport(bool(Object), Place);
-    return Object;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "core/DataPrecisions.h"
 #include "core/DocumentLibraries.h"
 #include "core/Exceptions.h"
+#include "core/RowValues.h"
 #include "loans/LoanExports.h"
 
 #include <algorithm>
@@ -12,14 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Require(bool Condition, const char16_t *Text)
-{
-    if (!Condition)
-        throw EAssertionFailed(QString::fromUtf16(Text));
-}
-
 template <class T>
-TRTFPtr<T> Need(TRTFPtr<T> Object, const char *Place)
+TRTFPtr<T> NeedObject(TRTFPtr<T> Object, const char *Place)
 {
     if (!Object)
         throw EAssertionFailed(QStringLiteral("Assertion failed: %1").arg(QLatin1StringView(Place)));
@@ -123,10 +118,10 @@ void TLeasingExportManager::ExportTitleToRTF(IRTFDocument *Document)
     const char *place = "TLeasingExportManager.ExportTitleToRTF";
     KVOR_ASSERT(Document, "TLeasingExportManager.ExportTitleToRTF");
     if (!HideTitle()) {
-        TRTFPtr<IRTFParagraph> title = Need(Document->AddParagraph(), place);
+        TRTFPtr<IRTFParagraph> title = NeedObject(Document->AddParagraph(), place);
         title->SetHorzAlignment(rhaCentered);
         title->SetSpaceBefore(IsDocEmpty(Document) ? 0.5 : 0);
-        TRTFPtr<IRTFText> text = Need(title->AddText(), place);
+        TRTFPtr<IRTFText> text = NeedObject(title->AddText(), place);
         text->SetFontName(u"Arial"_s);
         text->SetFontSize(14);
         text->SetBold(true);
@@ -137,7 +132,7 @@ void TLeasingExportManager::ExportTitleToRTF(IRTFDocument *Document)
     }
     if (FLeasing) {
         const TLeasingDescriptor &d = *FLeasing;
-        TRTFPtr<IRTFTable> table = Need(Document->AddTable(), place);
+        TRTFPtr<IRTFTable> table = NeedObject(Document->AddTable(), place);
         table->SetTableKind(tkHelper);
         table->SetFixedCols(1);
         table->SetStdCols(1);
@@ -157,18 +152,18 @@ void TLeasingExportManager::ExportTitleToRTF(IRTFDocument *Document)
         };
         for (int i = 0; i < 6; ++i) {
             if (TRTFPtr<IRTFCell> caption = table->GetCells(i, 0))
-                SetRTFText(Need(caption->AddText(), place).Get(), rows[i].first);
+                SetRTFText(NeedObject(caption->AddText(), place).Get(), rows[i].first);
             if (TRTFPtr<IRTFCell> value = table->GetCells(i, 1)) {
                 value->SetHorzAlignment(rhaLeft);
-                TRTFPtr<IRTFText> text = Need(value->AddText(), place);
+                TRTFPtr<IRTFText> text = NeedObject(value->AddText(), place);
                 SetRTFText(text.Get(), rows[i].second);
                 text->SetBold(true);
             }
         }
-        TRTFPtr<IRTFParagraph> reward = Need(Document->AddParagraph(), place);
-        SetRTFText(Need(reward->AddText(), place).Get(), d.RewardDescript());
+        TRTFPtr<IRTFParagraph> reward = NeedObject(Document->AddParagraph(), place);
+        SetRTFText(NeedObject(reward->AddText(), place).Get(), d.RewardDescript());
     }
-    Need(Document->AddParagraph(), place);
+    NeedObject(Document->AddParagraph(), place);
     ExportTableNo(Document);
 }
 

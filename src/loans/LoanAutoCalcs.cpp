@@ -9,6 +9,7 @@
 #include "core/Families.h"
 #include "core/MessageService.h"
 #include "core/PeriodCaptions.h"
+#include "loans/LoansFamily.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kLoansFamilyNo = 29;
 
 Currency Scaled(Currency Value, double Factor)
 {

@@ -3,6 +3,7 @@
 #include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "core/FormatStrings.h"
+#include "core/RowValues.h"
 
 #include <cmath>
 
@@ -11,12 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A programming error of the caller, raised with its own text.
-void Require(bool Condition, const char16_t *Text)
-{
-    if (!Condition)
-        throw EAssertionFailed(QString::fromUtf16(Text));
-}
-
 const char16_t *const kNoRecord = u"TLoanExportManager.CreateParam: Не задана информационная структура";
 const char16_t *const kWrongRecord = u"TLoanExportManager.CreateParam: Неверная информационная структура";
 

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool kTexts = RegisterStringResources({
+const bool kLoanItemsTexts = RegisterStringResources({
     {20011, u"Сумма возврата по %s \"%s\" меньше величины задолженности, имевшейся"_s},
     {20012, u" на начало планирования, на %.3n %s"_s},
     {11441, u"Сумма возврата по %s \"%s\" превысила величину задолженности, имевшейся"_s},

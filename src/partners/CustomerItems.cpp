@@ -561,3 +561,12 @@ TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int Gr
     partner->SetParent(Row);
     return partner;
 }
+
+std::vector<TKvorItem *> PartnerRows(TPartnerLinksObject *List)
+{
+    std::vector<TKvorItem *> rows;
+    for (int i = 0; List && i < List->GetCount(); ++i)
+        if (auto *row = dynamic_cast<TKvorItem *>(List->GetItems(i)))
+            rows.push_back(row);
+    return rows;
+}

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class TCustomerItem;
 
@@ -51,6 +52,9 @@ private:
     bool FModified = false;
     bool FDestroying = false;
 };
+
+// The partner rows a list holds, in its order; none for no list.
+std::vector<TKvorItem *> PartnerRows(TPartnerLinksObject *List);
 
 class TCustomerItem : public TCustomEcoItem
 {

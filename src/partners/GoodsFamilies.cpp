@@ -4,6 +4,7 @@
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "economics/CostItems.h"
@@ -30,16 +31,11 @@ constexpr int kMsgNoOpeningStock = 14251;
 constexpr int kMsgStockWithoutBalance = 14261;
 constexpr int kMsgNoDistributionCosts = 14181;
 
-const bool kTexts = RegisterStringResources({
+const bool kGoodsFamiliesTexts = RegisterStringResources({
     {14181, u"В %s заданы объемы реализации товаров, но не указаны издержки обращения (см. \"Закупка и реализация товаров\", \"Издержки обращения\")."_s},
     {14251, u"Не заданы остатки товаров на складе на начало периода планирования ни для одного из видов продукции при указанной в исходном балансе стоимости товаров для перепродажи %.3n %s (см. \"Исходный баланс\", \"Запасы товаров на складе\")."_s},
     {14261, u"На начало периода планирования для товаров %s указаны остатки на складе, хотя стоимость запасов товаров по исходному балансу равна нулю (см. \"Исходный баланс\", \"Запасы товаров на складе\")."_s},
 });
-
-[[noreturn]] void Fail(const char *Place)
-{
-    throw EAssertionFailed(u"Assertion failure (%1)"_s.arg(QLatin1StringView(Place)));
-}
 
 
 // Takes Item into Host's list once.

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kMsgNegativeStock = 14171;
 
-const bool kTexts = RegisterStringResources({
+const bool kGoodsItemsTexts = RegisterStringResources({
     {14171, u"В %s объем реализации товара %s превысит суммарную величину закупленных в этом периоде товаров и имеющихся на начало периода запасов на складе. Необходимо снизить объем реализации товаров либо увеличить их закупку (см. \"Закупка и реализация товаров\")."_s},
 });
 

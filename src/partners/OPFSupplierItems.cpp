@@ -2,18 +2,13 @@
 
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
+#include "core/RowValues.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnerParents.h"
 
 using PartnerUnits::RoundRaw;
 
 namespace {
-
-void Require(bool Condition, const char *Place)
-{
-    if (!Condition)
-        throw EAssertionFailed(QStringLiteral("Assertion failure (%1)").arg(QLatin1StringView(Place)));
-}
 
 } // namespace
 

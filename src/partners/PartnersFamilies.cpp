@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "economics/OneDataItems.h"
@@ -47,13 +48,6 @@ void RegisterReceivableMessages()
         {11211, u"Погашение краткосрочной дебиторской задолженности покупателями и заказчиками в %s превышает величину этой задолженности на %.3n %s (см. \"Условия оплаты\")."_s},
     });
     (void)registered;
-}
-
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
 }
 
 int StatusIndex(TPartnerStatus Status)

@@ -1,6 +1,7 @@
 #include "partners/PayDebtsItems.h"
 
 #include "core/Exceptions.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "partners/CustomerItems.h"
 #include "partners/DebtItems.h"
@@ -11,13 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
-}
 
 } // namespace
 

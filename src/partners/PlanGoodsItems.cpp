@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "partners/CustomerItems.h"
@@ -22,14 +23,6 @@ constexpr qint16 kCustomerGroup = 12000;
 constexpr qint16 kSupplierGroup = 18000;
 constexpr qint16 kCatchAllCustomerIdent = 11;
 constexpr qint16 kCatchAllSupplierIdent = 12;
-
-Currency KindOf(TKvorObject *Item, int I, int J)
-{
-    Currency value;
-    if (Item)
-        Item->GetData(value, I, J);
-    return value;
-}
 
 // The VAT rate of a tax-section row (percent x 100) as a goods row keeps it (percent x 10000).
 Currency GoodsRateOf(TKvorObject *TaxRow)

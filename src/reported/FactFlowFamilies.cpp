@@ -19,15 +19,9 @@ KVOR_DEFINE_OBJECT_CLASS(TFactInputFlowFamily, TTreeFamily)
 
 namespace {
 
-const QString kColumnWords[2] = {u"отчетный"_s, u"аналогичный"_s};
 // The activity rows the family keeps: inflow and outflow of current,
 // investing and financial operations.
 constexpr qint16 kActivityIdents[] = {1200, 1400, 2700, 3300, 4600, 4800};
-
-bool ReadingOldFlowStream()
-{
-    return StreamFormatVersion >= 1 && StreamFormatVersion <= 30;
-}
 
 TFlowItemCreateStruct TotalRecord(qint16 Ident, const QString &Name)
 {

@@ -11,6 +11,7 @@
 // carries data entered under the 2000 layout into the 2011 layout.
 
 #include "core/Families.h"
+#include "core/StreamFormat.h"
 #include "reported/FactFlowItems.h"
 
 #include <memory>
@@ -21,6 +22,14 @@ inline constexpr qint16 kFactFlowGlobalNo = 10008;
 // The layout groups of the 2000 and 2011 editions of the form.
 inline constexpr qint16 kFlowLayout2000 = 16;
 inline constexpr qint16 kFlowLayout2011 = 35;
+// The columns of the form: the reported period and the same period a year before.
+inline const QString kColumnWords[2] = {QStringLiteral("отчетный"), QStringLiteral("аналогичный")};
+
+// Whether the stream being read is of a version that kept the 2000 layout.
+inline bool ReadingOldFlowStream()
+{
+    return StreamFormatVersion >= 1 && StreamFormatVersion <= 30;
+}
 
 #pragma pack(push, 1)
 // One edition of the form; also the raw 20-byte record of the global list's head.

@@ -32,12 +32,6 @@ constexpr quint32 kStdNoDelete = 0x40;
 constexpr quint32 kStdDeleted = 0x80;
 constexpr quint32 kStdNoData = 0x01000000;
 
-const QString kColumnWords[2] = {u"отчетный"_s, u"аналогичный"_s};
-
-bool ReadingOldFlowStream()
-{
-    return StreamFormatVersion >= 1 && StreamFormatVersion <= 30;
-}
 
 TFlowItemCreateStruct *CreateRecord(void *P, const char *Where)
 {

@@ -18,7 +18,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFactGainFamily, TTreeFamily)
 
 namespace {
 
-constexpr quint16 kInfoCostToCostRate = 251;
 constexpr qint16 kRevenueGroup = 1;
 
 TEcoItemCreateStruct StandardRecord(qint16 Ident, const QString &Name, qint16 ImportFamily, qint16 ImportGroup,
@@ -188,7 +187,7 @@ TKvorItem *TFactGainFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 
 quint16 TFactGainFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
-    if (Code == kInfoCostToCostRate) {
+    if (Code == eco::kInfoCostToCostRate) {
         TKvorObject *costs = SearchObject(kFactCostsFamily, 0, 0);
         return costs ? costs->GetInfo(Dst, Code, I, J) : 0;
     }

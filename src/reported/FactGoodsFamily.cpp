@@ -14,12 +14,11 @@ using namespace Qt::StringLiterals;
 KVOR_DEFINE_OBJECT_CLASS(TFactGoodsFamily, TFactGainFamily)
 
 namespace {
-constexpr qint16 kGoodsFamily = 35;
 constexpr int kKindPurchaseCost = 50;
 constexpr int kKindMargin = 51;
 } // namespace
 
-TFactGoodsFamily::TFactGoodsFamily(TKvorHostObject *AOwner) : TFactGainFamily(AOwner, kGoodsFamily) {}
+TFactGoodsFamily::TFactGoodsFamily(TKvorHostObject *AOwner) : TFactGainFamily(AOwner, eco::kTradeFamily) {}
 
 TFactGoodsFamily::~TFactGoodsFamily()
 {

@@ -17,7 +17,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFactTradeFamily, TFactExpensesFamily)
 
 namespace {
 
-constexpr qint16 kGoodsFamily = 35;
 constexpr int kLastRenumberedVersion = 12;
 
 // Leaves Row's list holding only rows whose parent it is.
@@ -92,7 +91,7 @@ void TFactTradeFamily::LinkGoods()
     // A variant without the reported goods section counts its distribution
     // costs alone.
     ForgetAddedRows(FCostPrice);
-    FBuyGoods = dynamic_cast<TCustomEcoItem *>(SearchObject(kGoodsFamily, 6, 5));
+    FBuyGoods = dynamic_cast<TCustomEcoItem *>(SearchObject(eco::kTradeFamily, 6, 5));
     AddOnce(FCostPrice, FBuyGoods);
     FCostPrice->Init(nullptr);
     // The full cost sums the purchase cost too, which is not a row of its tree.
@@ -100,7 +99,7 @@ void TFactTradeFamily::LinkGoods()
 
     while (FMainProfit->GetCount() > 0)
         FMainProfit->RemoveFromList(FMainProfit->GetItems(FMainProfit->GetCount() - 1));
-    AddOnce(FMainProfit.get(), dynamic_cast<TKvorItem *>(SearchObject(kGoodsFamily, 1, 0)));
+    AddOnce(FMainProfit.get(), dynamic_cast<TKvorItem *>(SearchObject(eco::kTradeFamily, 1, 0)));
     AddOnce(FMainProfit.get(), FCostPrice);
     FMainProfit->Init(nullptr);
 
@@ -135,7 +134,7 @@ void TFactTradeFamily::Evaluate(int FromIndex, int ToIndex)
 TFamilyNumbers TFactTradeFamily::GetWatchedFamilies()
 {
     TFamilyNumbers numbers;
-    numbers.Include(quint8(kGoodsFamily));
+    numbers.Include(quint8(eco::kTradeFamily));
     numbers.Include(quint8(105));
     return numbers;
 }

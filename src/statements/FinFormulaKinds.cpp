@@ -19,20 +19,6 @@ namespace {
 constexpr int kFromBeginning = -1234;
 using Real = long double;
 
-int MonthOfDate(TDateTime Date)
-{
-    int y, m, d;
-    DecodeDate(Date, y, m, d);
-    return m;
-}
-
-int YearOfDate(TDateTime Date)
-{
-    int y, m, d;
-    DecodeDate(Date, y, m, d);
-    return y;
-}
-
 // Rounds to four decimals, ties to even.
 Real Round4(Real Value)
 {

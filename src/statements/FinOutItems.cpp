@@ -23,20 +23,6 @@ bool IsJanuaryFirst(TDateTime Date)
     return m == 1 && d == 1;
 }
 
-int YearOfDate(TDateTime Date)
-{
-    int y, m, d;
-    DecodeDate(Date, y, m, d);
-    return y;
-}
-
-int MonthOfDate(TDateTime Date)
-{
-    int y, m, d;
-    DecodeDate(Date, y, m, d);
-    return m;
-}
-
 // Whole months from one date to a later one; 0 when To is not later.
 int WholeMonths(TDateTime From, TDateTime To)
 {

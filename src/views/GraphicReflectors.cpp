@@ -229,3 +229,16 @@ void FreeGraphImageModule()
 {
     GraphImageModule().reset();
 }
+
+QString SeriesAlias(const QString &Name)
+{
+    qsizetype i = 0;
+    while (i < Name.size()) {
+        const QChar ch = Name[i];
+        if (ch == u' ' || ch == u'-' || ch == u'.' || (ch >= u'0' && ch <= u'9'))
+            ++i;
+        else
+            break;
+    }
+    return Name.mid(i).trimmed();
+}

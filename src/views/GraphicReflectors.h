@@ -171,6 +171,9 @@ private:
 
 // A raised 3-D frame: highlight on the left and top, shadow on the right and bottom.
 void DrawRaisedFrame(QPainter *Canvas, const QRect &Rect);
+// The leading run of blanks, hyphens, points and digits of a name (a row
+// number such as "1.2 - ") is not part of a chart series' name.
+QString SeriesAlias(const QString &Name);
 inline int MaxInt2(int A, int B)
 {
     return A > B ? A : B;

@@ -19,21 +19,6 @@
 
 namespace {
 
-// The leading run of blanks, hyphens, points and digits of a name (a row
-// number such as "1.2 - ") is not part of a chart series' name.
-QString SeriesAlias(const QString &Name)
-{
-    qsizetype i = 0;
-    while (i < Name.size()) {
-        const QChar ch = Name[i];
-        if (ch == u' ' || ch == u'-' || ch == u'.' || (ch >= u'0' && ch <= u'9'))
-            ++i;
-        else
-            break;
-    }
-    return Name.mid(i).trimmed();
-}
-
 int PeriodOf(const TQivCustomGrid *Grid)
 {
     return std::max(1, Grid->HeaderPeriod());

@@ -24,21 +24,6 @@ QString SubColsParamName()
     return QStringLiteral("PAGE%1").arg(0);
 }
 
-// The leading run of blanks, hyphens, points and digits of a name (a row
-// number such as "1.2 - ") is not part of a chart series' name.
-QString SeriesAlias(const QString &Name)
-{
-    qsizetype i = 0;
-    while (i < Name.size()) {
-        const QChar ch = Name[i];
-        if (ch == u' ' || ch == u'-' || ch == u'.' || (ch >= u'0' && ch <= u'9'))
-            ++i;
-        else
-            break;
-    }
-    return Name.mid(i).trimmed();
-}
-
 } // namespace
 
 TPrimaryGridForm::TPrimaryGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)

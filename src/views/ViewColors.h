@@ -12,6 +12,11 @@
 // unknown system index gives the window text colour.
 QColor ColorToQColor(TColor Color);
 
+// Text colours of rows and cells ($00BBGGRR).
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clTeal = 0x808000;
+inline constexpr TColor clBlue = 0xFF0000;
+
 // The system colours the program names.
 inline constexpr TColor clHighlight = TColor(0xFF00000D);
 inline constexpr TColor clHighlightText = TColor(0xFF00000E);

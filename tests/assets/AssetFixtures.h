@@ -19,6 +19,7 @@
 #include "assets/InvestItems.h"
 #include "common/EcoFixtures.h"
 #include "common/ScriptedMessageService.h"
+#include "core/RowValues.h"
 #include "partners/OPFSupplierItems.h"
 
 using namespace Qt::StringLiterals;
@@ -60,13 +61,6 @@ inline TVariantRecipe AssetVariantRecipe(const AssetRecipe &R)
     recipe.To = R.To;
     recipe.ScaleValue = R.Scale;
     return recipe;
-}
-
-inline Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
 }
 
 class AssetVariant : public EcoVariant

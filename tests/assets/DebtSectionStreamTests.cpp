@@ -5,6 +5,7 @@
 #include "assets/OperationFamilies.h"
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
+#include "core/RowValues.h"
 #include "core/Streams.h"
 #include "partners/DebtItems.h"
 #include "partners/PayDebtsItems.h"
@@ -37,13 +38,6 @@ std::vector<TPartnerDebtItem *> PartnerRows(TFamily *Family)
         if (auto *row = dynamic_cast<TPartnerDebtItem *>(Family->GetItems(k)))
             rows.push_back(row);
     return rows;
-}
-
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
 }
 
 // The value a partner of payable Ident owes in Period.

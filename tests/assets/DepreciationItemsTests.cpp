@@ -17,10 +17,10 @@ namespace {
 // A product whose share of the indirect costs (value 152) and whose rate by
 // the allocation method (info 281) are fixed and differ, so that a result
 // tells which of them was used.
-class ShareProduct : public TestMatrixItem
+class RatedShareProduct : public TestMatrixItem
 {
 public:
-    ShareProduct(TKvorHostObject *AOwner, double AShare, double AMethodRate)
+    RatedShareProduct(TKvorHostObject *AOwner, double AShare, double AMethodRate)
         : TestMatrixItem(AOwner, 1, 1), Share(AShare), MethodRate(AMethodRate)
     {
     }
@@ -36,7 +36,7 @@ public:
     {
         if (Code != eco::kInfoMethodRate)
             return TestMatrixItem::GetInfo(Dst, Code, I, J);
-        Dst.Ref<double>("ShareProduct.GetInfo") = MethodRate;
+        Dst.Ref<double>("RatedShareProduct.GetInfo") = MethodRate;
         return Code;
     }
 };
@@ -49,7 +49,7 @@ struct SharedPlan {
         a = v.Old(201, {.Cost = 1000, .Rate = 3});
         b = v.Old(202, {.Cost = 1000, .Rate = 1});
         v.Evaluate();
-        product = std::make_unique<ShareProduct>(v.Project->GetFamilies(104), 0.25, 0.5);
+        product = std::make_unique<RatedShareProduct>(v.Project->GetFamilies(104), 0.25, 0.5);
     }
     void ByProduct() { v.Project->TProjectDescription::SetIndirectCostByProduct(icpSomeProducts); }
     TKvorItem *LinkOf(TKvorItem *Row, bool Create = true)
@@ -70,7 +70,7 @@ struct SharedPlan {
 
     AssetVariant v;
     TOldFundsItem *a = nullptr, *b = nullptr;
-    std::unique_ptr<ShareProduct> product;
+    std::unique_ptr<RatedShareProduct> product;
 };
 
 TEST(DepreciationItems, WithoutLinkedRowsTheDepreciationRowSharesLikeAnyIndirectRow)

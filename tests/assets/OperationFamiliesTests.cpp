@@ -7,6 +7,7 @@
 #include "assets/OperationFamilies.h"
 #include "common/EcoFixtures.h"
 #include "core/DescItems.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "partners/CustomerItems.h"
 #include "partners/DebtItems.h"
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A stand-in row of another section whose data kinds a test sets.
-class KindRow : public TPlanEcoItem
+class OperationKindRow : public TPlanEcoItem
 {
 public:
     using TPlanEcoItem::TPlanEcoItem;
@@ -39,13 +40,6 @@ public:
         TPlanEcoItem::GetData(AData, I, J);
     }
 };
-
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 TVariantRecipe OperationRecipe(qint32 Currency = 643)
 {
@@ -111,8 +105,8 @@ TEST_F(OperationFamilies, EveryPlanHasTheSectionsWithTheirRows)
 TEST_F(OperationFamilies, ASaleAtALossMovesToTheExpensesAndBack)
 {
     Make();
-    auto *assets = v->Row<KindRow>(25, 8192, 0);
-    auto *materials = v->Row<KindRow>(21, 2, 91);
+    auto *assets = v->Row<OperationKindRow>(25, 8192, 0);
+    auto *materials = v->Row<OperationKindRow>(21, 2, 91);
     TKvorItem *income = Op(16, 26);
     TKvorItem *loss = Op(32, 27);
     loss->SetFlags(kFlagDeleted, true);
@@ -258,7 +252,7 @@ TEST_F(OperationFamilies, OpeningExciseBeyondTheVatLineIsReportedFromTheBasePeri
     delete dynamic_cast<TFamily *>(v->Project->GetFamilies(104));
     auto *vatLine = new TestMatrixItem(new TestInputFamily(v->Project), 0, 2200);
     vatLine->SetData(Cur(100), 0, 0);
-    auto *materials = v->Row<KindRow>(21, 2, 91);
+    auto *materials = v->Row<OperationKindRow>(21, 2, 91);
     TKvorItem *budget = debts->Budget();
     ASSERT_NE(budget, nullptr);
     auto *master = dynamic_cast<TDataItem *>(budget)->GetMaster();

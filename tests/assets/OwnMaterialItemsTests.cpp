@@ -6,6 +6,7 @@
 #include "assets/OwnMaterialItems.h"
 
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "core/Streams.h"
 #include "economics/EcoConsts.h"
 #include "economics/PlanProductItems.h"
@@ -16,13 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 // A monthly production plan with one product made into a material of own
 // use, under the own-material total of the expense family.
@@ -111,11 +105,11 @@ TEST(OwnMaterialItems, WriteOffAtTheAveragePriceAndTheStockThatRemains)
         p.material->SetData(Cur(c.Sold), 1, 11);
         p.material->SetData(Cur(c.Revenue), 1, 9);
         p.Evaluate();
-        EXPECT_EQ(Kind(p.material, 1, 27), Cur(c.Price));
-        EXPECT_EQ(Kind(p.material, 1, 26), Cur(c.Cost));
-        EXPECT_EQ(Kind(p.material, 1, 38), Cur(c.ClosingQuantity));
-        EXPECT_EQ(Kind(p.material, 1, 37), Cur(c.ClosingSum));
-        EXPECT_EQ(Kind(p.material, 1, 10), Cur(c.BookValue));
+        EXPECT_EQ(KindOf(p.material, 1, 27), Cur(c.Price));
+        EXPECT_EQ(KindOf(p.material, 1, 26), Cur(c.Cost));
+        EXPECT_EQ(KindOf(p.material, 1, 38), Cur(c.ClosingQuantity));
+        EXPECT_EQ(KindOf(p.material, 1, 37), Cur(c.ClosingSum));
+        EXPECT_EQ(KindOf(p.material, 1, 10), Cur(c.BookValue));
         EXPECT_EQ(p.Warnings(11571).size(), size_t(c.Warning11571));
         EXPECT_EQ(p.Errors(11575).size(), size_t(c.Error11575));
         EXPECT_EQ(p.Errors(14095).size(), size_t(c.Error14095));
@@ -128,23 +122,23 @@ TEST(OwnMaterialItems, TheReceiptsOfAPeriodGoToTheProductAndCarryIntoTheNextPeri
     p.Opening(100, 500);
     p.material->SetData(Cur(4), 2, 42);
     p.material->SetData(Cur(50), 2, 41);
-    EXPECT_EQ(Kind(p.material, 2, 40), Cur(200));     // 50 at 4.00
-    EXPECT_EQ(Kind(p.material, 2, 42), Cur(4));
-    EXPECT_EQ(Kind(p.material, 3, 42), Currency());   // no price without a receipt
+    EXPECT_EQ(KindOf(p.material, 2, 40), Cur(200));     // 50 at 4.00
+    EXPECT_EQ(KindOf(p.material, 2, 42), Cur(4));
+    EXPECT_EQ(KindOf(p.material, 3, 42), Currency());   // no price without a receipt
     p.material->SetNValue(1, Cur(30));
     p.material->SetNValue(2, Cur(120));
     p.Evaluate();
     // Period 2 opens with 70 worth 350 and writes off 120: 50 more at 4.00,
     // (350 + 200) / 120.
-    EXPECT_EQ(Kind(p.material, 2, 27), Cur(4.5833));
-    EXPECT_EQ(Kind(p.material, 2, 26), Cur(549.996));
-    EXPECT_EQ(Kind(p.material, 2, 38), Currency());
+    EXPECT_EQ(KindOf(p.material, 2, 27), Cur(4.5833));
+    EXPECT_EQ(KindOf(p.material, 2, 26), Cur(549.996));
+    EXPECT_EQ(KindOf(p.material, 2, 38), Currency());
     EXPECT_TRUE(p.Warnings(11571).size() == 1 && p.Warnings(11571)[0].Period == 2);
-    EXPECT_EQ(Kind(p.material, 2, 60), Currency());
+    EXPECT_EQ(KindOf(p.material, 2, 60), Currency());
 
     // The total sums the opening stocks of its materials.
     p.total->Evaluate(0, p.v.Project->GetRange());
-    EXPECT_EQ(Kind(p.total, 0, 37), Cur(500));
+    EXPECT_EQ(KindOf(p.total, 0, 37), Cur(500));
 }
 
 TEST(OwnMaterialItems, OnlyTheSaleTheReceiptsAndTheOpeningStockAreEditable)
@@ -175,7 +169,7 @@ TEST(OwnMaterialItems, SwitchingTheNormModeMultipliesAndDividesTheLinkValuesByTh
         consumer->SetData(Cur(9 + t), t, eco::kKindQuantity);
         link->SetValue(2.0, t, 0);
     }
-    ASSERT_EQ(Kind(consumer, 1, eco::kKindQuantity), Cur(10));
+    ASSERT_EQ(KindOf(consumer, 1, eco::kKindQuantity), Cur(10));
     ASSERT_EQ(p.material->ExpensesMode(), meFORUNIT);
 
     p.material->SetInTotal(meFOREACH);
@@ -202,7 +196,7 @@ TEST(OwnMaterialItems, AMaterialIsReadBackWithItsModeAndFindsItsProduct)
     EXPECT_EQ(copy->ExpensesMode(), meFOREACH);
     EXPECT_EQ(copy->ProductItem(), p.product);
     EXPECT_EQ(p.product->OwnMaterialItem(), copy);
-    EXPECT_EQ(Kind(copy, 0, 37), Cur(20));
+    EXPECT_EQ(KindOf(copy, 0, 37), Cur(20));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/ServiceMatExpenseItems.h"
@@ -106,13 +107,6 @@ struct ExpensesPlan {
     TestMatrixItem *balance = nullptr;
 };
 
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
-
 TEST(PlanExpensesFamily, LinkingFindsTheStandardRowsAndMakesItsOwn)
 {
     ExpensesPlan p;
@@ -144,7 +138,7 @@ TEST(PlanExpensesFamily, TheSupplierCostGoesToTheOnlySupplierAndNowhereWithTwo)
     EXPECT_EQ(supplier->GetIdentNo(), 12);
 
     row->SetData(Cur(50), 1, 44);
-    EXPECT_EQ(Kind(supplier, 1, 4), Cur(50));
+    EXPECT_EQ(KindOf(supplier, 1, 4), Cur(50));
     EXPECT_EQ(row->GetSValue(1), Currency());
 
     auto *second = dynamic_cast<TKvorItem *>(p.family->CreateNewKvorObject(u"TExpenseSupplierItem"_s));
@@ -157,8 +151,8 @@ TEST(PlanExpensesFamily, TheSupplierCostGoesToTheOnlySupplierAndNowhereWithTwo)
     second->SetParent(row);
     ASSERT_EQ(row->Suppliers()->GetCount(), 2);
     row->SetData(Cur(70), 1, 44);
-    EXPECT_EQ(Kind(supplier, 1, 4), Cur(50));
-    EXPECT_EQ(Kind(second, 1, 4), Currency());
+    EXPECT_EQ(KindOf(supplier, 1, 4), Cur(50));
+    EXPECT_EQ(KindOf(second, 1, 4), Currency());
     EXPECT_EQ(row->GetSValue(1), Currency());
 }
 
@@ -167,21 +161,21 @@ TEST(PlanExpensesFamily, VatRatesOfMaterialRowsComeFromTheTaxSection)
     ExpensesPlan p;
     auto *simple = p.MaterialRow<TSimplePlanMatExpenseItem>(300);
     EXPECT_EQ(simple->GetNDSRate(), Cur(20));
-    EXPECT_EQ(Kind(simple, 1, 94), Currency::FromRaw(2000));
+    EXPECT_EQ(KindOf(simple, 1, 94), Currency::FromRaw(2000));
 
     // A service material keeps a rate of its own in percent, stored with it
     // as the percentage.
     auto *service = p.MaterialRow<TOldServiceMatExpenseItem>(301);
     EXPECT_EQ(service->GetNDSRate(), Currency());
     service->SetNDSRate(Cur(18));
-    EXPECT_EQ(Kind(service, 1, 94), Currency::FromRaw(1800));
+    EXPECT_EQ(KindOf(service, 1, 94), Currency::FromRaw(1800));
     TMemoryStream stream;
     service->SaveHeadToStream(stream);
     stream.SetPosition(0);
     auto *copy = new TOldServiceMatExpenseItem(p.family);
     copy->LoadHeadFromStream(stream);
     EXPECT_EQ(copy->GetNDSRate(), Cur(18));
-    EXPECT_EQ(Kind(copy, 1, 94), Currency::FromRaw(1800));
+    EXPECT_EQ(KindOf(copy, 1, 94), Currency::FromRaw(1800));
     delete copy;
 }
 
@@ -210,7 +204,7 @@ TEST(PlanExpensesFamily, ANewServiceMaterialOfANewVariantTakesTheTaxRate)
     }
 }
 
-struct StockCase {
+struct ExpenseStockCase {
     const char *Name;
     double Balance, Stock;
     int From;
@@ -219,14 +213,14 @@ struct StockCase {
 
 TEST(PlanExpensesFamily, OpeningStocksAreCheckedAgainstTheBalanceWhenTheEvaluationStartsAtPeriodOne)
 {
-    const StockCase cases[] = {
+    const ExpenseStockCase cases[] = {
         {"stocks above the balance", 800, 1000, 1, 11651},
         {"stocks below the balance", 1200, 1000, 1, 11655},
         {"equal", 1000, 1000, 1, 0},
         // From the base period a plan that is not a service plan checks nothing.
         {"from the base period", 800, 1000, 0, 0},
     };
-    for (const StockCase &c : cases) {
+    for (const ExpenseStockCase &c : cases) {
         SCOPED_TRACE(c.Name);
         ExpensesPlan p;
         p.balance->SetMatrix(0, 0, c.Balance);

@@ -7,6 +7,7 @@
 
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
+#include "core/RowValues.h"
 #include "partners/CustomerItems.h"
 
 #include <gtest/gtest.h>
@@ -78,13 +79,6 @@ struct GainPlan {
     TPlanSimpleGainItem *root = nullptr;
 };
 
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
-
 TEST(PlanGainFamily, ANewRowGetsItsOwnBuyerAndWritesItTooWhileItIsTheOnlyOne)
 {
     GainPlan p;
@@ -97,8 +91,8 @@ TEST(PlanGainFamily, ANewRowGetsItsOwnBuyerAndWritesItTooWhileItIsTheOnlyOne)
     EXPECT_EQ(buyer->ClassName(), std::string_view("TOtherCustomerItem"));
 
     row->SetData(Cur(100), 1, 40);
-    EXPECT_EQ(Kind(row, 1, 0), Cur(100));
-    EXPECT_EQ(Kind(buyer, 1, 0), Cur(100));
+    EXPECT_EQ(KindOf(row, 1, 0), Cur(100));
+    EXPECT_EQ(KindOf(buyer, 1, 0), Cur(100));
 
     // A second buyer: the revenue entered is the row's alone.
     auto *second = dynamic_cast<TKvorItem *>(p.family->CreateNewKvorObject(u"TOtherCustomerItem"_s));
@@ -111,9 +105,9 @@ TEST(PlanGainFamily, ANewRowGetsItsOwnBuyerAndWritesItTooWhileItIsTheOnlyOne)
     second->SetParent(row);
     ASSERT_EQ(row->Customers()->GetCount(), 2);
     row->SetData(Cur(50), 1, 40);
-    EXPECT_EQ(Kind(row, 1, 0), Cur(50));
-    EXPECT_EQ(Kind(buyer, 1, 0), Cur(100));
-    EXPECT_EQ(Kind(second, 1, 0), Currency());
+    EXPECT_EQ(KindOf(row, 1, 0), Cur(50));
+    EXPECT_EQ(KindOf(buyer, 1, 0), Cur(100));
+    EXPECT_EQ(KindOf(second, 1, 0), Currency());
 }
 
 TEST(PlanGainFamily, BuyersPassToTheOnlyChildAndBackWhenItIsDeleted)
@@ -142,9 +136,9 @@ TEST(PlanGainFamily, RevenueWithVatIsFoundByKeyAndFollowsEveryEvaluation)
     EXPECT_EQ(p.v.Project->GetGainItem(), p.root);
 
     row->SetData(Cur(100), 1, 40);
-    EXPECT_EQ(Kind(row, 1, 9), Cur(20));
+    EXPECT_EQ(KindOf(row, 1, 9), Cur(20));
     p.Evaluate();
-    EXPECT_EQ(Kind(p.root, 1, 0), Cur(100));
+    EXPECT_EQ(KindOf(p.root, 1, 0), Cur(100));
     EXPECT_EQ(withVat->GetSValue(1), Cur(120));
 
     row->SetData(Cur(250), 1, 40);

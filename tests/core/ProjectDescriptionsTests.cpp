@@ -15,7 +15,7 @@ namespace {
 
 using namespace ProjectOptions;
 
-TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
+TDateTime DateOf(int y, int m, int d) { return EncodeDate(y, m, d); }
 
 template <class E>
 QString MessageOf(const std::function<void()> &call)
@@ -179,7 +179,7 @@ TEST(DescriptionHead, OldestFormsVersions3To14)
     {   // version 3, plan: no letters, no codes; in-total forced; plan letters added
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(1, false, D(2002, 1, 1), D(2003, 1, 1))
+                 Head().Common(1, false, DateOf(2002, 1, 1), DateOf(2003, 1, 1))
                      .B(true).F(1000).I(55).I(3).I(2).I(9).B(true).I(meFORUNIT).I(4)
                      .S("руб.").S("7701").S("0042").S("0101").I(7),
                  3);
@@ -205,7 +205,7 @@ TEST(DescriptionHead, OldestFormsVersions3To14)
     {   // version 10, plan: letters read, in-total kept, plan letters added
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(2, false, D(2002, 1, 1), D(2003, 1, 1))
+                 Head().Common(2, false, DateOf(2002, 1, 1), DateOf(2003, 1, 1))
                      .B(false).F(1).I(55).I(0).I(11).I(9).B(true).I(meFOREACH).I(4)
                      .S("").S("").S("").S("").I(0).S("lO"),
                  10);
@@ -219,7 +219,7 @@ TEST(DescriptionHead, OldestFormsVersions3To14)
     {   // version 14, plan: form and ownership codes; no plan letters any more
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(3, false, D(2002, 1, 1), D(2003, 1, 1))
+                 Head().Common(3, false, DateOf(2002, 1, 1), DateOf(2003, 1, 1))
                      .B(false).F(1).I(55).I(0).I(33).I(9).B(false).I(meFORUNIT)
                      .S("").S("").S("").S("").I(0).S("j").I(13).I(47),
                  14);
@@ -236,7 +236,7 @@ TEST(DescriptionHead, KindOfVariantCountedFromThePlanVersions16To25)
     {   // version 16, fact: the activity code follows the kind; a late period gains the full balance
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(100, true, D(2004, 1, 1), D(2005, 3, 1))
+                 Head().Common(100, true, DateOf(2004, 1, 1), DateOf(2005, 3, 1))
                      .I(0).F(1).I(55).I(0).I(199).I(meFORUNIT)
                      .S("").S("").S("").S("0101").I(7).S("").I(12).I(41).I(1234).S("15.11"),
                  16);
@@ -257,7 +257,7 @@ TEST(DescriptionHead, KindOfVariantCountedFromThePlanVersions16To25)
         Fixture f;
         f.variant->SetOKVEDCode("old");
         ReadHead(*f.variant,
-                 Head().Common(1, fact, D(2008, 1, 1), D(2009, 1, 1))
+                 Head().Common(1, fact, DateOf(2008, 1, 1), DateOf(2009, 1, 1))
                      .I(2).I(77).F(1).I(55).I(0).I(1).I(meFORUNIT)
                      .S("").S("").S("").S("").I(0).S("1").I(0).I(0).S("Частная").S("ООО").I(0).S(""),
                  20);
@@ -276,7 +276,7 @@ TEST(DescriptionHead, KindOfVariantCountedFromThePlanVersions16To25)
     for (auto [stored, code] : currencies) {
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(1, false, D(2008, 1, 1), D(2009, 1, 1))
+                 Head().Common(1, false, DateOf(2008, 1, 1), DateOf(2009, 1, 1))
                      .I(0).F(1).I(55).I(0).I(stored).I(meFORUNIT)
                      .S("").S("").S("").S("0101").I(7).S("").I(0).I(0).S("").S("").I(0).S(""),
                  23);
@@ -287,7 +287,7 @@ TEST(DescriptionHead, KindOfVariantCountedFromThePlanVersions16To25)
     {   // version 25: the tax registration code replaces the economic-sector code
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(1, false, D(2008, 1, 1), D(2009, 1, 1))
+                 Head().Common(1, false, DateOf(2008, 1, 1), DateOf(2009, 1, 1))
                      .I(1).I(8).F(1).I(55).I(0).I(810).I(meFORUNIT)
                      .S("").S("").S("").S("770101001").S("").I(0).I(0).S("").S("").I(0).S(""),
                  25);
@@ -303,9 +303,9 @@ TEST(DescriptionHead, CurrentFormsVersions27To36)
     {   // version 27: kind of variant by ordinal; registration number and beginning of work
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(3, false, D(2010, 1, 1), D(2011, 1, 1))
+                 Head().Common(3, false, DateOf(2010, 1, 1), DateOf(2011, 1, 1))
                      .I(ptStrategic).F(1).I(55).I(0).I(810).I(meINTOTAL)
-                     .S("").S("").S("").S("").S("1027700132195").F(D(2010, 6, 1)).S("j").I(0).I(0).S("").S("")
+                     .S("").S("").S("").S("").S("1027700132195").F(DateOf(2010, 6, 1)).S("j").I(0).I(0).S("").S("")
                      .I(0).S(""),
                  27);
         TestVariant &v = *f.variant;
@@ -313,13 +313,13 @@ TEST(DescriptionHead, CurrentFormsVersions27To36)
         EXPECT_EQ(v.GetActivityType(), 3);
         EXPECT_EQ(v.GetInTotal(), meINTOTAL);
         EXPECT_EQ(v.OGRNCode(), "1027700132195");
-        EXPECT_EQ(v.GetBeginningWorkDate(), D(2010, 6, 1));
+        EXPECT_EQ(v.GetBeginningWorkDate(), DateOf(2010, 6, 1));
         EXPECT_EQ(v.GetCostSharing(), icmNONE);
     }
     for (qint32 version : {33, 36}) { // the activity code and the cost-sharing method are stored
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(101, true, D(2012, 1, 1), D(2013, 1, 1))
+                 Head().Common(101, true, DateOf(2012, 1, 1), DateOf(2013, 1, 1))
                      .I(42).I(ptFactMP).F(1000).I(55).I(2).I(810).I(meFORUNIT)
                      .S("тыс. руб.").S("7701").S("0042").S("770101001").S("1027700132195").F(0).S("M")
                      .I(icmMATRES).I(16).I(65).S("Частная").S("АО").I(9).S("15.11"),
@@ -339,7 +339,7 @@ TEST(DescriptionHead, UnsupportedActivityAndDamagedValuesAreRefused)
     const auto read = [](qint32 activity, bool fact) {
         Fixture f;
         ReadHead(*f.variant,
-                 Head().Common(activity, fact, D(2012, 1, 1), D(2013, 1, 1))
+                 Head().Common(activity, fact, DateOf(2012, 1, 1), DateOf(2013, 1, 1))
                      .I(0).I(ptFact).F(1).I(0).I(0).I(810).I(0).S("").S("").S("").S("").S("").F(0).S("").I(0)
                      .I(0).I(0).S("").S("").I(0).S(""),
                  36);
@@ -375,8 +375,8 @@ void FillDescription(TestVariant &v)
     r.PrjPrjName.Set(u"План 2012");
     r.PrjIsFact = 0;
     r.PrjTimeType = ttQUARTER;
-    r.PrjFromTime = D(2012, 1, 1);
-    r.PrjToTime = D(2013, 1, 1);
+    r.PrjFromTime = DateOf(2012, 1, 1);
+    r.PrjToTime = DateOf(2013, 1, 1);
     r.PrjActivityType = 4;
     r.PrjProjectType = ptInvestOld;
     r.PrjScaleID = 2;
@@ -396,7 +396,7 @@ void FillDescription(TestVariant &v)
     r.PrjFlags.Set(u"Sj");
     r.PrjInTotal = meFOREACH;
     r.PrjBasisPlanVar = 12;
-    r.PrjBegWorkDate = D(2012, 6, 1);
+    r.PrjBegWorkDate = DateOf(2012, 6, 1);
     r.PrjCredOrg = 8;
     v.CreateParam(&r);
 }
@@ -410,8 +410,8 @@ TEST(DescriptionHead, WrittenInTheCurrentLayoutByteForByte)
     const auto expected = [](qint32 guide) {
         return Head()
             .I(0).B(false).B(true).I(4).I(17).I(5).S("ООО \"Поле\"").S("План 2012").B(false).I(ttQUARTER)
-            .F(D(2012, 1, 1)).F(D(2013, 1, 1)).I(4).I(ptInvestOld).F(1000).I(guide).I(2).I(978).I(meFOREACH)
-            .S("").S("7701234567").S("00420042").S("770101001").S("102770013219").F(D(2012, 6, 1)).S("Sj")
+            .F(DateOf(2012, 1, 1)).F(DateOf(2013, 1, 1)).I(4).I(ptInvestOld).F(1000).I(guide).I(2).I(978).I(meFOREACH)
+            .S("").S("7701234567").S("00420042").S("770101001").S("102770013219").F(DateOf(2012, 6, 1)).S("Sj")
             .I(icmSALARY).I(16).I(65).S("Частная").S("ООО").I(9).S("01.11")
             .Bytes();
     };
@@ -428,13 +428,13 @@ TEST(DescriptionHead, WrittenInTheCurrentLayoutByteForByte)
         EXPECT_EQ(back->GetEntType(), etAGRO);
         EXPECT_EQ(back->GetProjectType(), ptInvestOld);
         EXPECT_EQ(back->GetTimeType(), ttQUARTER);
-        EXPECT_EQ(back->HeadToTime(), D(2013, 1, 1));
+        EXPECT_EQ(back->HeadToTime(), DateOf(2013, 1, 1));
         EXPECT_EQ(back->GetGuideID(), -1);
         EXPECT_EQ(back->GetUnionStatus(), 0);
         EXPECT_EQ(back->GetCostSharing(), icmSALARY);
         EXPECT_EQ(back->GetInTotal(), meFOREACH);
         EXPECT_EQ(back->OGRNCode(), "102770013219");
-        EXPECT_EQ(back->GetBeginningWorkDate(), D(2012, 6, 1));
+        EXPECT_EQ(back->GetBeginningWorkDate(), DateOf(2012, 6, 1));
         EXPECT_EQ(Letters(*back), Letters(*f.variant));
         TMemoryStream again;
         back->SaveHeadToStream(again);
@@ -464,13 +464,13 @@ TEST(DescriptionRecord, ABackwardPeriodChangesNothing)
     TProjectCreateStruct r;
     KvorInitProjectCreateStruct(&r);
     r.PrjEntName.Set(u"Другое");
-    r.PrjFromTime = D(2013, 1, 1);
-    r.PrjToTime = D(2012, 1, 1);
+    r.PrjFromTime = DateOf(2013, 1, 1);
+    r.PrjToTime = DateOf(2012, 1, 1);
     r.PrjFlags.Set(u"U");
     EXPECT_EQ(MessageOf<Exception>([&] { f.variant->CreateParam(&r); }),
               "Некорректный период варианта (01.01.2013 - 01.01.2012)!");
     EXPECT_EQ(f.variant->GetEntName(), "ООО \"Поле\"");
-    EXPECT_EQ(f.variant->HeadFromTime(), D(2012, 1, 1));
+    EXPECT_EQ(f.variant->HeadFromTime(), DateOf(2012, 1, 1));
     EXPECT_EQ(Letters(*f.variant), "Sj");
 }
 
@@ -554,8 +554,8 @@ TEST(DescriptionRecord, AskParamGivesBackWhatCreateParamTook)
     EXPECT_EQ(out.PrjPrjName.Get(), "План 2012");
     EXPECT_EQ(+out.PrjIsFact, 0);
     EXPECT_EQ(+out.PrjTimeType, ttQUARTER);
-    EXPECT_EQ(+out.PrjFromTime, D(2012, 1, 1));
-    EXPECT_EQ(+out.PrjToTime, D(2013, 1, 1));
+    EXPECT_EQ(+out.PrjFromTime, DateOf(2012, 1, 1));
+    EXPECT_EQ(+out.PrjToTime, DateOf(2013, 1, 1));
     EXPECT_EQ(+out.PrjProjectType, ptInvestOld);
     EXPECT_EQ(+out.PrjUnionStatus, 0);
     EXPECT_EQ(+out.PrjBasisPlanVar, 12);
@@ -569,7 +569,7 @@ TEST(DescriptionRecord, AskParamGivesBackWhatCreateParamTook)
     EXPECT_EQ(out.PrjKFSTitle.Get(), "Частная");
     EXPECT_EQ(out.PrjOKVEDCode.Get(), "01.11");
     EXPECT_EQ(QByteArray(out.PrjFlags.Data), "Sj");
-    EXPECT_EQ(+out.PrjBegWorkDate, D(2012, 6, 1));
+    EXPECT_EQ(+out.PrjBegWorkDate, DateOf(2012, 6, 1));
     EXPECT_EQ(+out.PrjCredOrg, 8);
     EXPECT_EQ(+out.PrjBegEcoDate, 123);
     EXPECT_EQ(+out.PrjBasicProject, qint32(0x80000000u));
@@ -594,12 +594,12 @@ TEST(Description, BalanceFormReEvaluatesTheBalanceInput)
 {
     Fixture f;
     TestVariant &v = *f.variant;
-    v.Dates.ResetDateManager(ttYEAR, D(2003, 1, 1), D(2006, 1, 1)); // 2002 .. 2006, 2004 at index 2
+    v.Dates.ResetDateManager(ttYEAR, DateOf(2003, 1, 1), DateOf(2006, 1, 1)); // 2002 .. 2006, 2004 at index 2
     TProjectCreateStruct r;
     KvorInitProjectCreateStruct(&r);
     r.PrjIsFact = -1;
-    r.PrjFromTime = D(2003, 1, 1);
-    r.PrjToTime = D(2006, 1, 1);
+    r.PrjFromTime = DateOf(2003, 1, 1);
+    r.PrjToTime = DateOf(2006, 1, 1);
     v.CreateParam(&r);
 
     // Without the balance input the letters still change.
@@ -621,7 +621,7 @@ TEST(Description, BalanceFormReEvaluatesTheBalanceInput)
     EXPECT_EQ(v.Balance->Evaluations, (std::vector<std::pair<int, int>>{{2, 4}, {2, 4}}));
 
     // A fact variant whose periods do not reach 2004 by a period date: nothing to evaluate.
-    v.Dates.ResetDateManager(ttYEAR, D(2001, 1, 1), D(2003, 1, 1));
+    v.Dates.ResetDateManager(ttYEAR, DateOf(2001, 1, 1), DateOf(2003, 1, 1));
     v.Balance->Evaluations.clear();
     v.SetBalanceViewType(balFull);
     EXPECT_TRUE(v.Balance->Evaluations.empty());
@@ -631,7 +631,7 @@ TEST(Description, BalanceFormReEvaluatesTheBalanceInput)
     v.CreateParam(&r);
     v.SetBalanceViewType(balFull);
     r.PrjIsFact = -1;
-    r.PrjFromTime = D(2004, 1, 1);
+    r.PrjFromTime = DateOf(2004, 1, 1);
     v.CreateParam(&r);
     v.SetBalanceViewType(balFull);
     EXPECT_EQ(v.Balance->Evaluations, (std::vector<std::pair<int, int>>{{0, 0}, {1, 3}}));
@@ -667,10 +667,10 @@ TEST(Description, Properties)
     v.SetIndirectCostByProduct(icpAllProducts);
     EXPECT_EQ(Letters(v), "");
 
-    v.SetBeginningWorkDate(D(2012, 3, 1));
+    v.SetBeginningWorkDate(DateOf(2012, 3, 1));
     EXPECT_EQ(v.GetBeginningWorkDate(), 0);
     v.SetAddOptions(TSysCharSet{BeginningWork});
-    EXPECT_EQ(v.GetBeginningWorkDate(), D(2012, 3, 1));
+    EXPECT_EQ(v.GetBeginningWorkDate(), DateOf(2012, 3, 1));
 
     // Ownership forms: (OPF, KFS) -> GUP, OAO.
     const std::tuple<quint16, quint16, bool, bool> forms[] = {
@@ -689,7 +689,7 @@ TEST(Description, InformationCodes)
     Fixture f;
     TestVariant &v = *f.variant;
     FillDescription(v);
-    v.Dates.ResetDateManager(ttQUARTER, D(2012, 1, 1), D(2013, 1, 1));
+    v.Dates.ResetDateManager(ttQUARTER, DateOf(2012, 1, 1), DateOf(2013, 1, 1));
     const std::pair<quint16, QString> texts[] = {
         {630, "ООО \"Поле\""}, {631, "610:0,1"}, {632, "План 2012"}, {638, "млн.руб."}, {639, "7701234567"},
         {640, "00420042"}, {641, "65"}, {642, "16"}, {643, "тыс. руб."}};
@@ -706,9 +706,9 @@ TEST(Description, InformationCodes)
     }
     TDateTime date = 0;
     v.GetInfo(&date, 636, 0, 0);
-    EXPECT_EQ(date, D(2012, 1, 1));
+    EXPECT_EQ(date, DateOf(2012, 1, 1));
     v.GetInfo(&date, 637, 0, 0);
-    EXPECT_EQ(date, D(2012, 7, 1));
+    EXPECT_EQ(date, DateOf(2012, 7, 1));
     int count = -1;
     EXPECT_EQ(v.GetInfo(&count, 651, 0, 0), 651); // the host's own codes still answer
 }

@@ -3,6 +3,7 @@
 // list in the head by version, and the costing of reported products.
 
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/CostItems.h"
@@ -13,13 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 // ---- payroll charges -------------------------------------------------------------------------------
 
@@ -83,11 +77,11 @@ TEST_P(Payroll, ChargesFollowTheRegimeOfThePeriodsDate)
 
     total->Evaluate(1, range);
     for (int t = 1; t <= range; ++t) {
-        EXPECT_EQ(Kind(row, t, 52), Cur(c.Base[size_t(t - 1)])) << "period " << t;
-        EXPECT_EQ(Kind(row, t, 56), Cur(c.Charges[size_t(t - 1)])) << "period " << t;
-        EXPECT_EQ(Kind(total, t, 56), Kind(row, t, 56)) << "period " << t;
+        EXPECT_EQ(KindOf(row, t, 52), Cur(c.Base[size_t(t - 1)])) << "period " << t;
+        EXPECT_EQ(KindOf(row, t, 56), Cur(c.Charges[size_t(t - 1)])) << "period " << t;
+        EXPECT_EQ(KindOf(total, t, 56), KindOf(row, t, 56)) << "period " << t;
         if (!c.Additional.empty()) {
-            EXPECT_EQ(Kind(row, t, 58), Cur(c.Additional[size_t(t - 1)])) << "period " << t;
+            EXPECT_EQ(KindOf(row, t, 58), Cur(c.Additional[size_t(t - 1)])) << "period " << t;
         }
     }
 }
@@ -126,7 +120,7 @@ TEST(CostRows, TheAdditionalRateGrowsTheRowToFourFieldsWhichASavedRowKeeps)
     EXPECT_EQ(row->GetFieldsCount(), 3);
     row->SetData(Currency::FromRaw(900), 2, 59);
     EXPECT_EQ(row->GetFieldsCount(), 4);
-    EXPECT_EQ(Kind(row, 2, 59), Currency::FromRaw(900));
+    EXPECT_EQ(KindOf(row, 2, 59), Currency::FromRaw(900));
 
     TMemoryStream stream;
     row->SaveHeadToStream(stream);
@@ -134,10 +128,10 @@ TEST(CostRows, TheAdditionalRateGrowsTheRowToFourFieldsWhichASavedRowKeeps)
     stream.SetPosition(0);
     copy->LoadHeadFromStream(stream);
     EXPECT_EQ(copy->GetFieldsCount(), 4);
-    EXPECT_EQ(Kind(copy, 2, 59), Currency::FromRaw(900));
+    EXPECT_EQ(KindOf(copy, 2, 59), Currency::FromRaw(900));
     // Switching the additional contributions off clears the rate.
     copy->SetEcoFlags(TEcoFlags{efADDINSURANCECOSTS}, false);
-    EXPECT_EQ(Kind(copy, 2, 59), Currency());
+    EXPECT_EQ(KindOf(copy, 2, 59), Currency());
 }
 
 // ---- allocation of indirect costs -------------------------------------------------------------------
@@ -390,26 +384,26 @@ TEST(ExpenseOutput, StepYearAndTotalSumsOfTheOutputItsQuantityAndUnitCost)
     v.Project->SetLookUpTimeType(ttQUARTER);
     ASSERT_EQ(row->GetLookUpStep(), 3);
     // The step ending at period 6: periods 4..6, one of them without quantity.
-    EXPECT_EQ(Kind(row, 6, 300), Cur(150));
-    EXPECT_EQ(Kind(row, 6, 301), Cur(4));
-    EXPECT_EQ(Kind(row, 6, 302), Cur(37.5));
+    EXPECT_EQ(KindOf(row, 6, 300), Cur(150));
+    EXPECT_EQ(KindOf(row, 6, 301), Cur(4));
+    EXPECT_EQ(KindOf(row, 6, 302), Cur(37.5));
     // Rows not summed average the periods that moved.
     row->SetEcoFlags(TEcoFlags{efNOSUM}, true);
-    EXPECT_EQ(Kind(row, 6, 301), Cur(2));
-    EXPECT_EQ(Kind(row, 6, 302), Cur(75));
+    EXPECT_EQ(KindOf(row, 6, 301), Cur(2));
+    EXPECT_EQ(KindOf(row, 6, 302), Cur(75));
     row->SetEcoFlags(TEcoFlags{efNOSUM}, false);
     // Only-cost rows have no quantity.
     row->SetEcoFlags(TEcoFlags{efONLYCOST}, true);
-    EXPECT_EQ(Kind(row, 6, 301), Currency());
-    EXPECT_EQ(Kind(row, 6, 302), Currency());
+    EXPECT_EQ(KindOf(row, 6, 301), Currency());
+    EXPECT_EQ(KindOf(row, 6, 302), Currency());
     row->SetEcoFlags(TEcoFlags{efONLYCOST}, false);
 
     // Work in progress by article comes from the costing, only while it is calculated.
-    EXPECT_EQ(Kind(row, 2, 133), Currency());
+    EXPECT_EQ(KindOf(row, 2, 133), Currency());
     v.Project->SetAddOptions(v.Project->GetAddOptions() + TSysCharSet{ProjectOptions::NZPCalculation});
-    EXPECT_EQ(Kind(row, 2, 133), Cur(14));
+    EXPECT_EQ(KindOf(row, 2, 133), Cur(14));
     row->SetEcoFlags(TEcoFlags{efONREALISATION}, true);
-    EXPECT_EQ(Kind(row, 2, 133), Currency());
+    EXPECT_EQ(KindOf(row, 2, 133), Currency());
 }
 
 // ---- methods of cost sharing the cost rows allow ----------------------------------------------------

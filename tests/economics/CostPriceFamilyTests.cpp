@@ -9,6 +9,7 @@
 #include "assets/PayFamily.h"
 #include "assets/TaxItems.h"
 #include "common/ItemFixtures.h"
+#include "core/RowValues.h"
 #include "economics/CostPriceItems.h"
 #include "economics/OneDataItems.h"
 #include "economics/PlanProductItems.h"
@@ -32,13 +33,6 @@ void RegisterStandIns()
     RegisterTaxItemClasses();
     RegisterDepreciationItemClasses();
     RegisterOwnMaterialItemClasses();
-}
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
 }
 
 // A plan whose family 21 is the cost price family, with the rows its link

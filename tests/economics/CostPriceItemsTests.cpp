@@ -4,6 +4,7 @@
 // products.
 
 #include "CostPriceFixtures.h"
+#include "core/RowValues.h"
 #include "economics/CostPriceItems.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 using namespace eco;
 
 namespace {
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 // A product root that records the periods it was asked to cost.
 class CostedRoot : public TProductItem
@@ -45,7 +39,7 @@ TEST(CostPriceRows, ATotalRowHasNoQuantityNorPriceAndAnswersOnlyItsKinds)
         double Value;
     };
     for (const Case &c : {Case{0, 90}, Case{1, 0}, Case{2, 0}, Case{100, 60}, Case{45, 0}, Case{158, 0}})
-        EXPECT_EQ(Kind(row, 1, c.Kind), Cur(c.Value)) << c.Kind;
+        EXPECT_EQ(KindOf(row, 1, c.Kind), Cur(c.Value)) << c.Kind;
     EXPECT_EQ(row->GetExpSValue(1), Cur(40));
 }
 

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The value of data kind J in period I.
-const auto Kind = &ItemData;
+const auto ItemKind = &ItemData;
 
 // A revenue total with a group of one product and a product of its own in family 2.
 struct FactProducts {
@@ -73,11 +73,11 @@ TEST(FactGainItem, TheTotalStoresSummedProductionWithoutMarkingAnything)
     p.leaf->SetPNValue(2, Cur(7));
     p.root->SetModified(false);
     p.root->Evaluate(1, p.root->GetRange());
-    EXPECT_EQ(Kind(p.root, 2, 3), Cur(7));
+    EXPECT_EQ(ItemKind(p.root, 2, 3), Cur(7));
 
     p.root->SetModified(false);
     p.root->SetPNValue(3, Cur(4));
-    EXPECT_EQ(Kind(p.root, 3, 3), Cur(4));
+    EXPECT_EQ(ItemKind(p.root, 3, 3), Cur(4));
     EXPECT_FALSE(p.root->GetModified());
     EXPECT_THROW(p.root->SetPNValue(0, Cur(1)), EAssertionFailed);
     EXPECT_THROW(p.root->SetPNValue(p.root->GetRange() + 1, Cur(1)), EAssertionFailed);
@@ -111,13 +111,13 @@ TEST(FactProductCosting, ByRevenueAProductCarriesItsPriceShareOfTheIndirectCosts
     }
     indirect->SetSValue(1, Cur(50));
     p.root->Evaluate(1, p.root->GetRange());
-    ASSERT_EQ(Kind(p.root, 1, 0), Cur(100));
+    ASSERT_EQ(ItemKind(p.root, 1, 0), Cur(100));
 
     p.root->CalcCostOneRealize(1, 1.0);
     // Share of the leaf: its price over the total revenue, 30 / 100.
     EXPECT_DOUBLE_EQ(p.leaf->GetRateData(151, 1), 0.3);
-    EXPECT_EQ(Kind(p.leaf, 1, 159), Cur(15));
-    EXPECT_EQ(Kind(p.leaf, 1, 158), Cur(0));
+    EXPECT_EQ(ItemKind(p.leaf, 1, 159), Cur(15));
+    EXPECT_EQ(ItemKind(p.leaf, 1, 158), Cur(0));
     EXPECT_DOUBLE_EQ(p.leaf->GetRSValue(1), 15.0);
     EXPECT_DOUBLE_EQ(other->GetRSValue(1), 5.0);
     // The group's unit cost is its products' cost of sales over its quantity.
@@ -127,7 +127,7 @@ TEST(FactProductCosting, ByRevenueAProductCarriesItsPriceShareOfTheIndirectCosts
     p.leaf->SetNValue(1, Cur(0));
     p.root->CalcCostOneRealize(1, 1.0);
     for (int kind : {154, 158, 159})
-        EXPECT_EQ(Kind(p.leaf, 1, kind), Cur(0)) << kind;
+        EXPECT_EQ(ItemKind(p.leaf, 1, kind), Cur(0)) << kind;
     EXPECT_DOUBLE_EQ(p.leaf->GetRSValue(1), 0.0);
     EXPECT_DOUBLE_EQ(p.group->GetRSValue(1), 0.0);
     p.root->CalcCostOneRealize(1, 0.00001);
@@ -155,15 +155,15 @@ TEST(FactProductJoin, TheUnionProductGetsTheValuesAndTheSourceOnlyItsIdent)
     product->JoinTo(&join);
 
     for (int t : {1, 5, range}) {
-        EXPECT_EQ(Kind(target.leaf, t, 3), Cur(t)) << t;
-        EXPECT_EQ(Kind(target.leaf, t, 1), Cur(2)) << t;
-        EXPECT_EQ(Kind(target.leaf, t, 0), Cur(20)) << t;
+        EXPECT_EQ(ItemKind(target.leaf, t, 3), Cur(t)) << t;
+        EXPECT_EQ(ItemKind(target.leaf, t, 1), Cur(2)) << t;
+        EXPECT_EQ(ItemKind(target.leaf, t, 0), Cur(20)) << t;
     }
-    EXPECT_EQ(Kind(target.leaf, 0, 7), Cur(7));   // the opening stock of the first period
+    EXPECT_EQ(ItemKind(target.leaf, 0, 7), Cur(7));   // the opening stock of the first period
     EXPECT_EQ(target.leaf->GetCharCode(), u"П-1"_s);
     EXPECT_EQ(product->GetImportIdentNo(), 305);
     EXPECT_FALSE(product->GetModified());
-    EXPECT_EQ(Kind(product, 3, 3), Cur(3));
+    EXPECT_EQ(ItemKind(product, 3, 3), Cur(3));
 
     TJoinStruct undated;
     undated.Dest = target.leaf;
@@ -183,9 +183,9 @@ TEST(FactProductJoin, TheRevenueFamilyHandsEveryRowTheDatesOfTheJoin)
     join.Dest = target.v.Family(2);
     join.Dates = {target.v.Project->GetDate(2)};
     source.v.Family(2)->JoinTo(&join);
-    EXPECT_EQ(Kind(target.leaf, 2, 1), Cur(3));
-    EXPECT_EQ(Kind(target.leaf, 2, 0), Cur(12));
-    EXPECT_EQ(Kind(target.root, 2, 0), Cur(12));
+    EXPECT_EQ(ItemKind(target.leaf, 2, 1), Cur(3));
+    EXPECT_EQ(ItemKind(target.leaf, 2, 0), Cur(12));
+    EXPECT_EQ(ItemKind(target.root, 2, 0), Cur(12));
     EXPECT_EQ(source.leaf->GetImportIdentNo(), 301);
     EXPECT_EQ(source.root->GetImportIdentNo(), 0);
     EXPECT_EQ(join.Dest, target.v.Family(2));
@@ -218,8 +218,8 @@ TEST(FactProductCosting, TheCostingFamilyCostsEachProductSoldWithThePeriodsCostT
     ReportFirstPeriod(f, overhead, {product});
     // The only product carries all of the indirect costs by report, 300, over its 4 units.
     EXPECT_DOUBLE_EQ(product->GetRSValue(1), 75.0);
-    EXPECT_EQ(Kind(product, 1, 159), Cur(75));
-    EXPECT_EQ(Kind(product, 1, 15), Cur(300));
+    EXPECT_EQ(ItemKind(product, 1, 159), Cur(75));
+    EXPECT_EQ(ItemKind(product, 1, 15), Cur(300));
 }
 
 } // namespace
@@ -307,11 +307,11 @@ TEST(FactProductCosting, EachSharingMethodAllocatesByItsShareAndPayrollChargesFo
          }) {
         SCOPED_TRACE(testing::Message() << "method " << int(c.Method) << ", in total " << int(c.InTotal));
         CostedProducts p(c.Method, c.InTotal);
-        ASSERT_EQ(Kind(p.root, 1, 3), Cur(8));
+        ASSERT_EQ(ItemKind(p.root, 1, 3), Cur(8));
         p.root->CalcCostOneRealize(1, 1.0);
         EXPECT_NEAR(p.leaf->GetRateData(151, 1), c.Share, 1e-9);
-        EXPECT_NEAR(Kind(p.leaf, 1, 158).ToDouble(), c.Direct, 1e-4);
-        EXPECT_NEAR(Kind(p.leaf, 1, 159).ToDouble(), c.Allocated, 1e-4);
+        EXPECT_NEAR(ItemKind(p.leaf, 1, 158).ToDouble(), c.Direct, 1e-4);
+        EXPECT_NEAR(ItemKind(p.leaf, 1, 159).ToDouble(), c.Allocated, 1e-4);
         EXPECT_NEAR(p.leaf->GetRSValue(1), c.Direct + c.Allocated, 1e-4);
         // Without materials charged to it, product 302 gets nothing by materials.
         if (c.Method == icmMATRES)
@@ -336,7 +336,7 @@ TEST(FactProductCosting, AnIndirectRowSharedOverChosenProductsChargesThemAlone)
     f.v.Project->SetIndirectCostByProduct(icpSomeProducts);
     rent->AddProductLinkObject(bread);
     ReportFirstPeriod(f, rent, {bread, rolls});
-    const Currency base = Kind(rent, 1, 33);
+    const Currency base = ItemKind(rent, 1, 33);
     ASSERT_FALSE(base.IsZero());
     EXPECT_EQ(rent->GetIndirectCostForProduct(1, bread), base);
     EXPECT_EQ(rent->GetIndirectCostForProduct(1, rolls), Currency());

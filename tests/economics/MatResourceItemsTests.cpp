@@ -6,6 +6,7 @@
 
 #include "CostPriceFixtures.h"
 #include "core/FlagLetters.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/MatResourceItems.h"
@@ -21,13 +22,6 @@ using namespace eco;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 // A plan with the standard material groups "Сырье и материалы" (2, 1) and
 // "Энергия" (2, 5) in family 21, both counting for the product range as a
@@ -128,18 +122,18 @@ TEST(MatResourceEdits, OpeningStockKeepsValueQuantityAndPriceTogether)
     TMatResourcesItem *row = m.Resource(300, m.raw);
     row->SetData(Cur(100), 0, 38);
     row->SetData(Cur(1000), 0, 37);
-    EXPECT_EQ(Kind(row, 0, 39), Cur(10));
+    EXPECT_EQ(KindOf(row, 0, 39), Cur(10));
     row->SetData(Cur(12), 0, 39);
-    EXPECT_EQ(Kind(row, 0, 37), Cur(1200));
+    EXPECT_EQ(KindOf(row, 0, 37), Cur(1200));
 
     // A value typed without a quantity stays a value: no price is made of it.
     TMatResourcesItem *bare = m.Resource(301, m.raw);
     bare->SetData(Cur(500), 0, 37);
-    EXPECT_EQ(Kind(bare, 0, 37), Cur(500));
-    EXPECT_EQ(Kind(bare, 0, 39), Currency());
+    EXPECT_EQ(KindOf(bare, 0, 37), Cur(500));
+    EXPECT_EQ(KindOf(bare, 0, 39), Currency());
     bare->SetData(Cur(50), 0, 38);
-    EXPECT_EQ(Kind(bare, 0, 37), Cur(500));
-    EXPECT_EQ(Kind(bare, 0, 39), Cur(10));
+    EXPECT_EQ(KindOf(bare, 0, 37), Cur(500));
+    EXPECT_EQ(KindOf(bare, 0, 39), Cur(10));
 }
 
 TEST(MatResourceEdits, APurchaseTypedDerivesItsPriceAndAPriceItsCost)
@@ -161,19 +155,19 @@ TEST(MatResourceBalance, WeightedAveragePriceSalesAtBookValueAndClosingStock)
     b.row->SetData(Cur(150), 1, 34);
     b.row->SetData(Cur(20), 1, 11);
     b.Run();
-    EXPECT_EQ(Kind(b.row, 1, 27), Cur(12.5));
-    EXPECT_EQ(Kind(b.row, 1, 0), Cur(1875));
-    EXPECT_EQ(Kind(b.row, 1, 10), Cur(250));
-    EXPECT_EQ(Kind(b.row, 1, 38), Cur(30));
-    EXPECT_EQ(Kind(b.row, 1, 37), Cur(375));
+    EXPECT_EQ(KindOf(b.row, 1, 27), Cur(12.5));
+    EXPECT_EQ(KindOf(b.row, 1, 0), Cur(1875));
+    EXPECT_EQ(KindOf(b.row, 1, 10), Cur(250));
+    EXPECT_EQ(KindOf(b.row, 1, 38), Cur(30));
+    EXPECT_EQ(KindOf(b.row, 1, 37), Cur(375));
     // Without an opening stock the price is the period's purchase price.
     b.row->SetData(Cur(0), 2, 34);
     b.row->SetData(Cur(30), 2, 11);
     b.row->SetData(Cur(10), 3, 45);
     b.row->SetData(Cur(70), 3, 44);
     b.Run();
-    EXPECT_EQ(Kind(b.row, 2, 38), Cur(0));
-    EXPECT_EQ(Kind(b.row, 3, 27), Cur(7));
+    EXPECT_EQ(KindOf(b.row, 2, 38), Cur(0));
+    EXPECT_EQ(KindOf(b.row, 3, 27), Cur(7));
 }
 
 TEST(MatResourceBalance, ExcisePaidIsSplitBetweenSalesConsumptionAndStock)
@@ -188,12 +182,12 @@ TEST(MatResourceBalance, ExcisePaidIsSplitBetweenSalesConsumptionAndStock)
         b.row->SetData(Cur(150), 1, 34);
         b.row->SetData(Cur(20), 1, 11);
         b.Run();
-        EXPECT_EQ(Kind(b.row, 1, 18), Cur(c.Sold)) << c.Option;
-        EXPECT_EQ(Kind(b.row, 1, 13), Cur(c.Used)) << c.Option;
-        EXPECT_EQ(Kind(b.row, 1, 17), Cur(c.ToCost)) << c.Option;
-        EXPECT_EQ(Kind(b.row, 1, 16), Cur(c.Deductible)) << c.Option;
-        EXPECT_EQ(Kind(b.row, 1, 19), Cur(c.Left)) << c.Option;
-        EXPECT_EQ(Kind(b.row, 1, 0), Cur(c.S)) << c.Option;
+        EXPECT_EQ(KindOf(b.row, 1, 18), Cur(c.Sold)) << c.Option;
+        EXPECT_EQ(KindOf(b.row, 1, 13), Cur(c.Used)) << c.Option;
+        EXPECT_EQ(KindOf(b.row, 1, 17), Cur(c.ToCost)) << c.Option;
+        EXPECT_EQ(KindOf(b.row, 1, 16), Cur(c.Deductible)) << c.Option;
+        EXPECT_EQ(KindOf(b.row, 1, 19), Cur(c.Left)) << c.Option;
+        EXPECT_EQ(KindOf(b.row, 1, 0), Cur(c.S)) << c.Option;
     }
     // Selling more than the period had: the pool goes to the sale alone.
     MatPlan m;
@@ -204,9 +198,9 @@ TEST(MatResourceBalance, ExcisePaidIsSplitBetweenSalesConsumptionAndStock)
     row->SetData(Cur(5), 1, 34);
     row->SetData(Cur(20), 1, 11);
     row->Evaluate(0, row->GetRange());
-    EXPECT_EQ(Kind(row, 1, 18), Cur(100));
-    EXPECT_EQ(Kind(row, 1, 13), Currency());
-    EXPECT_EQ(Kind(row, 1, 19), Currency());
+    EXPECT_EQ(KindOf(row, 1, 18), Cur(100));
+    EXPECT_EQ(KindOf(row, 1, 13), Currency());
+    EXPECT_EQ(KindOf(row, 1, 19), Currency());
 }
 
 TEST(MatResourceBalance, ShortagesAndRevenueWithoutBookValueAreReportedOnce)
@@ -228,8 +222,8 @@ TEST(MatResourceBalance, ShortagesAndRevenueWithoutBookValueAreReportedOnce)
     EXPECT_TRUE(shortages[0].Text.contains(u"(120,00)"_s)) << shortages[0].Text.toStdString();
     EXPECT_TRUE(shortages[0].Text.contains(u"(110,00) на 10,00 "_s)) << shortages[0].Text.toStdString();
     // The balance in money goes negative with it: 1100 at 10 a unit less 1200.
-    EXPECT_EQ(Kind(row, 1, 38), Cur(-10));
-    EXPECT_EQ(Kind(row, 1, 37), Cur(-100));
+    EXPECT_EQ(KindOf(row, 1, 38), Cur(-10));
+    EXPECT_EQ(KindOf(row, 1, 37), Cur(-100));
 
     // With a sale in the period the shortage is told as a negative stock.
     TMatResourcesItem *sold = m.Resource(301, m.raw);
@@ -262,8 +256,8 @@ TEST(MatResourceBalance, AnEnergyStockJustUnderNothingIsNoShortageAndWorthNothin
         power->SetData(Cur(100), 1, 44);
         power->RunInUpdate([&] { power->SetNValue(1, Cur(c.Used)); });
         power->CalcPeriodRest(1);
-        EXPECT_EQ(Kind(power, 1, 38), Cur(c.Close)) << c.Used;
-        EXPECT_EQ(Kind(power, 1, 37), Currency()) << c.Used;
+        EXPECT_EQ(KindOf(power, 1, 38), Cur(c.Close)) << c.Used;
+        EXPECT_EQ(KindOf(power, 1, 37), Currency()) << c.Used;
         EXPECT_EQ(m.Errors(14081).size(), c.Problems) << c.Used;
     }
 }
@@ -278,7 +272,7 @@ TEST(MatResourceBalance, NormsByCostReportTheShortageInMoney)
     row->SetData(Cur(700), 1, 26);
     row->SetData(Cur(50), 1, 9);
     row->Evaluate(0, row->GetRange());
-    EXPECT_EQ(Kind(row, 1, 37), Cur(-200));
+    EXPECT_EQ(KindOf(row, 1, 37), Cur(-200));
     auto shortages = m.Errors(14081);
     ASSERT_EQ(shortages.size(), 1u);
     EXPECT_TRUE(shortages[0].Text.contains(u"(700,00"_s)) << shortages[0].Text.toStdString();
@@ -306,15 +300,15 @@ TEST(MatResourceBalance, AGroupSumsItsRowsWithCustomsTogetherAndTheWholeExcise)
     supplier->SetData(Cur(40), 1, 25);
     b->Supplier(0)->SetData(Cur(20), 1, 20);
     group->Evaluate(0, group->GetRange());
-    ASSERT_EQ(Kind(a, 1, 22), Cur(10));
-    ASSERT_EQ(Kind(a, 1, 23), Cur(5));
-    EXPECT_EQ(Kind(group, 1, 22), Cur(15));
-    EXPECT_EQ(Kind(group, 1, 23), Currency());
-    EXPECT_EQ(Kind(group, 1, 21), Cur(15) + Kind(a, 1, 24) + Kind(a, 1, 25));
-    EXPECT_EQ(Kind(group, 1, 0), Kind(a, 1, 0) + Kind(b, 1, 0));
-    EXPECT_EQ(Kind(group, 1, 19), Kind(a, 1, 19) + Kind(b, 1, 19));
-    EXPECT_EQ(Kind(group, 1, 38), Cur(12));
-    EXPECT_EQ(Kind(group, 1, 5), Cur(20));
+    ASSERT_EQ(KindOf(a, 1, 22), Cur(10));
+    ASSERT_EQ(KindOf(a, 1, 23), Cur(5));
+    EXPECT_EQ(KindOf(group, 1, 22), Cur(15));
+    EXPECT_EQ(KindOf(group, 1, 23), Currency());
+    EXPECT_EQ(KindOf(group, 1, 21), Cur(15) + KindOf(a, 1, 24) + KindOf(a, 1, 25));
+    EXPECT_EQ(KindOf(group, 1, 0), KindOf(a, 1, 0) + KindOf(b, 1, 0));
+    EXPECT_EQ(KindOf(group, 1, 19), KindOf(a, 1, 19) + KindOf(b, 1, 19));
+    EXPECT_EQ(KindOf(group, 1, 38), Cur(12));
+    EXPECT_EQ(KindOf(group, 1, 5), Cur(20));
 }
 
 // ---- suppliers --------------------------------------------------------------------------------------------
@@ -355,10 +349,10 @@ TEST(MatResourceSuppliers, PurchasesComeFromTheSuppliersAndEnergyTakesNoCustoms)
     row->Supplier(1)->SetData(Cur(30), 1, 5);
     row->Supplier(1)->SetData(Cur(600), 1, 4);
     row->Evaluate(0, row->GetRange());
-    EXPECT_EQ(Kind(row, 1, 4), Cur(700));
-    EXPECT_EQ(Kind(row, 1, 5), Cur(40));
+    EXPECT_EQ(KindOf(row, 1, 4), Cur(700));
+    EXPECT_EQ(KindOf(row, 1, 5), Cur(40));
     // The sum of two prices means nothing: the price follows cost and quantity.
-    EXPECT_EQ(Kind(row, 1, 6), Cur(17.5));
+    EXPECT_EQ(KindOf(row, 1, 6), Cur(17.5));
     EXPECT_FALSE(row->GetCanEdit(1, 44));
 
     TMatResourcesItem *power = m.Resource(310, m.energy, TItemOptions{pioExcised});
@@ -367,8 +361,8 @@ TEST(MatResourceSuppliers, PurchasesComeFromTheSuppliersAndEnergyTakesNoCustoms)
     supplier->SetData(Cur(10), 1, 22);
     supplier->SetData(Cur(5), 1, 20);
     power->Evaluate(0, power->GetRange());
-    EXPECT_EQ(Kind(power, 1, 22), Currency());
-    EXPECT_EQ(Kind(power, 1, 20), Currency());
+    EXPECT_EQ(KindOf(power, 1, 22), Currency());
+    EXPECT_EQ(KindOf(power, 1, 20), Currency());
 }
 
 TEST(MatResourceSuppliers, AnEnergyRowWritesAPurchaseToItsSupplierOnly)
@@ -376,9 +370,9 @@ TEST(MatResourceSuppliers, AnEnergyRowWritesAPurchaseToItsSupplierOnly)
     MatPlan m;
     TEnergyItem *power = m.Resource<TEnergyItem>(310, m.energy);
     power->SetData(Cur(250), 1, 45);
-    EXPECT_EQ(Kind(power->Supplier(0), 1, 5), Cur(250));
+    EXPECT_EQ(KindOf(power->Supplier(0), 1, 5), Cur(250));
     power->Evaluate(0, power->GetRange());
-    EXPECT_EQ(Kind(power, 1, 5), Cur(250));
+    EXPECT_EQ(KindOf(power, 1, 5), Cur(250));
 }
 
 // ---- norms and units --------------------------------------------------------------------------------------
@@ -418,7 +412,7 @@ TEST(MatResourceNorms, AUnitChangeWithARateRescalesQuantitiesPricesAndNorms)
         row->SetData(Cur(1), 1, 34);
         row->SetData(Cur(1), 1, 11);
         row->Evaluate(0, row->GetRange());
-        ASSERT_EQ(Kind(row, 1, 27), Cur(260));
+        ASSERT_EQ(KindOf(row, 1, 27), Cur(260));
         TMatResourcesItem *normed = m.Resource(301, m.raw, {}, {efHASNATDATA, efLOCALTUNING});
         normed->SetInTotal(meFORUNIT);
         TProductSlaveItem *norm = CostPlan::Norm(normed->GetMasterList(), 301);
@@ -428,17 +422,17 @@ TEST(MatResourceNorms, AUnitChangeWithARateRescalesQuantitiesPricesAndNorms)
         normed->SetNewUnitValue(166, 1, rate);
         const double k = rate == 0 ? 1 : rate;
         EXPECT_EQ(row->GetUnitCode(), 166) << rate;
-        EXPECT_EQ(Kind(row, 0, 38), Cur(2 * k)) << rate;
-        EXPECT_EQ(Kind(row, 0, 39), Cur(500 / k)) << rate;
-        EXPECT_EQ(Kind(row, 0, 37), Cur(1000)) << rate;
-        EXPECT_EQ(Kind(row, 1, 5), Cur(3 * k)) << rate;
-        EXPECT_EQ(Kind(row, 1, 6), Cur(100 / k)) << rate;
-        EXPECT_EQ(Kind(row, 1, 4), Cur(300)) << rate;
+        EXPECT_EQ(KindOf(row, 0, 38), Cur(2 * k)) << rate;
+        EXPECT_EQ(KindOf(row, 0, 39), Cur(500 / k)) << rate;
+        EXPECT_EQ(KindOf(row, 0, 37), Cur(1000)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 5), Cur(3 * k)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 6), Cur(100 / k)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 4), Cur(300)) << rate;
         EXPECT_EQ(row->GetNValue(1), Cur(k)) << rate;
-        EXPECT_EQ(Kind(row, 1, 27), Cur(260 / k)) << rate;
-        EXPECT_EQ(Kind(row, 1, 0), Cur(260)) << rate;
-        EXPECT_EQ(Kind(row, 1, 11), Cur(k)) << rate;
-        EXPECT_EQ(Kind(row, 1, 38), Cur(3 * k)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 27), Cur(260 / k)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 0), Cur(260)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 11), Cur(k)) << rate;
+        EXPECT_EQ(KindOf(row, 1, 38), Cur(3 * k)) << rate;
         EXPECT_DOUBLE_EQ(norm->GetValue(1, 0), 0.002 * k) << rate;
     }
 }
@@ -534,7 +528,7 @@ TEST(MatResourceStreams, OldHeadsReadAsTheirVersionWrote)
             EXPECT_EQ(supplier->GetIdentNo(), 12);
             EXPECT_TRUE(supplier->Options().Contains(pioCustoms));
             EXPECT_EQ(supplier->ItemScaleValue(), 1000.0);
-            EXPECT_EQ(Kind(supplier, 1, 5), Cur(7));
+            EXPECT_EQ(KindOf(supplier, 1, 5), Cur(7));
             EXPECT_EQ(copy->GetCharCode(), u"A1"_s);
         }
     }
@@ -579,10 +573,10 @@ TEST(MatResourceStreams, ADataRecordCopiesAPeriodAndTheOpeningStock)
         b.row->AskData(&record);
         copy->AssignData(&record);
     }
-    EXPECT_EQ(Kind(copy, 0, 38), Cur(100));
-    EXPECT_EQ(Kind(copy, 0, 37), Cur(1000));
-    EXPECT_EQ(Kind(copy, 0, 39), Cur(10));
+    EXPECT_EQ(KindOf(copy, 0, 38), Cur(100));
+    EXPECT_EQ(KindOf(copy, 0, 37), Cur(1000));
+    EXPECT_EQ(KindOf(copy, 0, 39), Cur(10));
     for (int kind : {4, 5, 9, 11})
-        EXPECT_EQ(Kind(copy, 1, kind), Kind(b.row, 1, kind)) << kind;
+        EXPECT_EQ(KindOf(copy, 1, kind), KindOf(b.row, 1, kind)) << kind;
     EXPECT_EQ(copy->GetNValue(1), Cur(150));
 }

@@ -4,6 +4,7 @@
 // stream head.
 
 #include "CostPriceFixtures.h"
+#include "core/RowValues.h"
 #include "core/Streams.h"
 #include "economics/SumMatExpensesItems.h"
 
@@ -25,13 +26,6 @@ public:
             SetData(Cur(value), T, kind);
     }
 };
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 struct SumsPlan {
     explicit SumsPlan(bool NatData)
@@ -80,7 +74,7 @@ TEST(MaterialSums, ATotalSumsItsRowsAndCarriesStockAndExciseFromTheOpeningOn)
                           // 70 + 40 - 40 - 5 and 30 + 12 + 5 - (8 + 2): the excise paid at
                           // customs joins the balance as it does in every material row
                           Case{38, 65}, Case{19, 37}})
-        EXPECT_EQ(Kind(s.total, 1, c.Kind), Cur(c.Value)) << c.Kind;
+        EXPECT_EQ(KindOf(s.total, 1, c.Kind), Cur(c.Value)) << c.Kind;
 }
 
 TEST(MaterialSums, WithoutNaturalDataTheStockQuantityStaysZeroAndAPriceNeedsAQuantity)

@@ -2,6 +2,7 @@
 // summing callbacks, the analysis-range rows and the cash-flow row titles.
 
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "core/Families.h"
 #include "core/Streams.h"
@@ -23,13 +24,6 @@ T *Plain(TFamily *Family, qint16 Group, qint16 Ident)
     record.IdentNo = Ident;
     static_cast<TKvorItem *>(row)->TKvorItem::CreateParam(static_cast<TKvorCreateStruct *>(&record));
     return row;
-}
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
 }
 
 TEST(OneDataRows, EachClassWritesOnlyTheFieldsAndPeriodsItKeeps)
@@ -55,7 +49,7 @@ TEST(OneDataRows, EachClassWritesOnlyTheFieldsAndPeriodsItKeeps)
 
     auto *one = Plain<TOneDataItem>(v.Family(21), 0, 21);
     one->SetData(Cur(8), 0, 0);
-    EXPECT_EQ(Kind(one, 0, 99), Cur(8));
+    EXPECT_EQ(KindOf(one, 0, 99), Cur(8));
     EXPECT_FALSE(one->GetModified());   // a one-value row marks nothing
 }
 
@@ -182,8 +176,8 @@ TEST(SimpleRows, TheRoundedKindRoundsToWholeUnitsHalvesToEven)
     } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {1234.4999, 1234}, {0.5001, 1}};
     for (const auto &c : cases) {
         row->SetSValue(1, Cur(c.Stored));
-        EXPECT_EQ(Kind(row, 1, 100), Cur(c.Rounded)) << c.Stored;
-        EXPECT_EQ(Kind(row, 1, 0), Cur(c.Stored));
+        EXPECT_EQ(KindOf(row, 1, 100), Cur(c.Rounded)) << c.Stored;
+        EXPECT_EQ(KindOf(row, 1, 0), Cur(c.Stored));
     }
 }
 

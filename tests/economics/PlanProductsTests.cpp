@@ -11,6 +11,7 @@
 #include "common/ItemFixtures.h"
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/CostItems.h"
@@ -37,13 +38,6 @@ namespace {
 TDependentItem *ConsumerLink(TPlanProductItem *Semi, qint16 Consumer)
 {
     return dynamic_cast<TDependentItem *>(Semi->GetMasterItems(Consumer));
-}
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
 }
 
 // The customer row of a plan product: S, N, C in its matrix, VAT, kind 13
@@ -611,13 +605,13 @@ TEST(PlanProductOptions, OilProductionMakesItsTaxRowWithOneSectionAndTakesThemAw
         auto *section = dynamic_cast<TOilSectionItem *>(tax->GetItems(0));
         ASSERT_NE(section, nullptr);
         EXPECT_EQ(section->GetName(), u"Участок 1"_s);
-        EXPECT_EQ(Kind(section, 1, 1), Cur(40));
-        EXPECT_EQ(Kind(section, 1, 0), Cur(1));
+        EXPECT_EQ(KindOf(section, 1, 1), Cur(40));
+        EXPECT_EQ(KindOf(section, 1, 0), Cur(1));
         EXPECT_FALSE(section->GetCanEdit(1, 1));   // a lone section yields the whole output
         EXPECT_EQ(section->GetSValue(1), Currency());
         // Production goes on into the lone section.
         oil->SetPNValue(2, Cur(15));
-        EXPECT_EQ(Kind(section, 2, 1), Cur(15));
+        EXPECT_EQ(KindOf(section, 2, 1), Cur(15));
         // The tax of a period is charged to its own product only.
         tax->RunInUpdate([&] { tax->SetSValue(1, Cur(70)); });
         EXPECT_EQ(tax->GetIndirectCostForProduct(1, oil), Cur(70));
@@ -659,8 +653,8 @@ TEST(PlanProductOptions, ASemiFinishedProductTurnedIntoAMaterialKeepsItsConsumer
     ASSERT_NE(norm, nullptr);
     EXPECT_EQ(norm->GetMasterIdent(), 302);
     EXPECT_DOUBLE_EQ(norm->GetValue(1, 0), 2.0);
-    EXPECT_EQ(Kind(material, 1, 41), Cur(20));
-    EXPECT_EQ(Kind(semi, 1, 5), Currency());
+    EXPECT_EQ(KindOf(material, 1, 41), Cur(20));
+    EXPECT_EQ(KindOf(semi, 1, 5), Currency());
 
     // And back: the material's norms are the consumers again and the row goes.
     semi->SetOwnProductMode(opmSEMIPRODUCT);
@@ -706,8 +700,8 @@ TEST(PlanProductOptions, AReadProductSharesItsExciseAmongItsCustomers)
         });
         product->Init(nullptr);
         p.v.Project->SetInUse(false);
-        EXPECT_EQ(Kind(first, 1, 18), Cur(c.Excise1)) << c.N1 << " " << c.Given;
-        EXPECT_EQ(Kind(second, 1, 18), Cur(c.Excise2)) << c.N1 << " " << c.Given;
+        EXPECT_EQ(KindOf(first, 1, 18), Cur(c.Excise1)) << c.N1 << " " << c.Given;
+        EXPECT_EQ(KindOf(second, 1, 18), Cur(c.Excise2)) << c.N1 << " " << c.Given;
     }
 }
 
@@ -882,9 +876,9 @@ TEST(PlanProductStreams, AVersion8HeadMakesTheOtherCustomersOfTheProductsSales)
     EXPECT_EQ(customer->ItemCurrencyCode(), 840);
     EXPECT_DOUBLE_EQ(customer->ItemScaleValue(), 1000.0);
     EXPECT_TRUE(customer->Options().Contains(pioSaleTax));
-    EXPECT_EQ(Kind(customer, 1, 1), Cur(10));
-    EXPECT_EQ(Kind(customer, 1, 12), Cur(25));
-    EXPECT_EQ(Kind(customer, 1, 10), Cur(250));
+    EXPECT_EQ(KindOf(customer, 1, 1), Cur(10));
+    EXPECT_EQ(KindOf(customer, 1, 12), Cur(25));
+    EXPECT_EQ(KindOf(customer, 1, 10), Cur(250));
 }
 
 TEST(PlanProductStreams, TotalRowsReadTheFieldsOfTheirVersion)

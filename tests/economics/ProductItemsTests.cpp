@@ -3,6 +3,7 @@
 // the records of the product dialogs.
 
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/ProductItems.h"
 #include "shell/ProjectOptions.h"
@@ -14,13 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 // A leaf product of family 20 (plan) or 2 (fact) under a root row.
 struct ProductVariant {
@@ -113,14 +107,14 @@ TEST(ProductStock, TheStockAtTheEndOfAStepEnteredByHandKeepsWhatNothingMoved)
     const int step = row->GetLookUpStep();
     const int end = std::min(step, p.v.Project->GetRange());
     // Nothing produced or sold in the step: the stock held is still there.
-    EXPECT_EQ(Kind(row, end, eco::kKindStepEndRest), Cur(40));
+    EXPECT_EQ(KindOf(row, end, eco::kKindStepEndRest), Cur(40));
     row->SetPNValue(1, Cur(5));
     row->SetNValue(end, Cur(15));
-    EXPECT_EQ(Kind(row, end, eco::kKindStepEndRest), Cur(30));
+    EXPECT_EQ(KindOf(row, end, eco::kKindStepEndRest), Cur(30));
 
     ProductVariant plan(Plan);
     plan.product->SetQValue(0, Cur(40));
-    EXPECT_EQ(Kind(plan.product, end, eco::kKindStepEndRest), Cur(40));
+    EXPECT_EQ(KindOf(plan.product, end, eco::kKindStepEndRest), Cur(40));
 }
 
 TEST(ProductGroups, AHomogeneousGroupSumsQuantitiesAndItsStockToTheEnd)
@@ -160,13 +154,13 @@ TEST(ProductKinds, RoutedKindsAndTheirUnits)
     TProductItem *row = p.product;
     row->SetPNValue(2, Cur(6));
     row->SetCValue(2, Cur(2.5));
-    EXPECT_EQ(Kind(row, 2, eco::kKindPC), Cur(15));
+    EXPECT_EQ(KindOf(row, 2, eco::kKindPC), Cur(15));
     row->SetRSValue(2, 1.25);
-    EXPECT_EQ(Kind(row, 2, eco::kKindUnitCost), Cur(1.25));
+    EXPECT_EQ(KindOf(row, 2, eco::kKindUnitCost), Cur(1.25));
     row->SetNValue(2, Cur(4));
-    EXPECT_EQ(Kind(row, 2, eco::kKindCostOfSales), Cur(5));
+    EXPECT_EQ(KindOf(row, 2, eco::kKindCostOfSales), Cur(5));
     // The row has no full unit cost: the full cost of sales is 0, never a read outside the table.
-    EXPECT_EQ(Kind(row, 2, eco::kKindCostOfSalesFull), Currency());
+    EXPECT_EQ(KindOf(row, 2, eco::kKindCostOfSalesFull), Currency());
     EXPECT_THROW(row->GetCostData(151 + row->GetCostDataCount(), 2), EAssertionFailed);
     EXPECT_THROW(row->SetRSValue(p.v.Project->GetRange() + 1, 1.0), EAssertionFailed);
     EXPECT_EQ(row->GetDataType(3, 1), dtNat);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 // A wage row: kind 55 answers its contribution rate (a fraction).
-class TestWageRow : public TestCostRow
+class ServiceWageRow : public TestCostRow
 {
-    KVOR_OBJECT_CLASS(TestWageRow)
+    KVOR_OBJECT_CLASS(ServiceWageRow)
 
 public:
-    explicit TestWageRow(TKvorHostObject *AOwner) : TestCostRow(AOwner) {}
+    explicit ServiceWageRow(TKvorHostObject *AOwner) : TestCostRow(AOwner) {}
     Currency Rate;
     void GetData(Currency &AData, int I, int J) override
     {
@@ -21,7 +21,7 @@ public:
         TestCostRow::GetData(AData, I, J);
     }
 };
-KVOR_DEFINE_OBJECT_CLASS(TestWageRow, TestCostRow)
+KVOR_DEFINE_OBJECT_CLASS(ServiceWageRow, TestCostRow)
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST_F(ServiceCost, MaterialsMethodKeepsTheLabourAndContributionsOfTheDirectRows
 {
     TwoServices();
     // 100 of wages spent on the first service at a contribution rate of 30 %.
-    auto *wages = p.v.Row<TestWageRow>(21, 2, 310, {efSALARY}, p.direct);
+    auto *wages = p.v.Row<ServiceWageRow>(21, 2, 310, {efSALARY}, p.direct);
     wages->InTotal = meFOREACH;
     wages->Rate = Cur(0.3);
     TDependentItem *norm = wages->Depend(301);

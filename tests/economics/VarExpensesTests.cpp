@@ -4,6 +4,7 @@
 // no storable number.
 
 #include "CostPriceFixtures.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/MaterialExpenseItems.h"
@@ -13,13 +14,6 @@
 #include <limits>
 
 namespace {
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 TEST(VarExpenses, ADirectLeafChargesSoldUnitsAtTheirCostAndUnsoldRevenueAtTheNormsCost)
 {

@@ -27,16 +27,16 @@ TEST(PartnerLinks, OneRowAnswersEveryKindAndSeveralOnlySumMoney)
     // Quantity first: the product section derives the sum from a new quantity.
     c.a->SetNValue(2, Cur(3));
     c.a->SetSValue(2, Cur(600));
-    const Currency price = Kind(c.a, 2, 2);
+    const Currency price = KindOf(c.a, 2, 2);
     ASSERT_EQ(price, Cur(200));
-    EXPECT_EQ(Kind(c.plan->Customers.get(), 2, 2), price);
+    EXPECT_EQ(KindOf(c.plan->Customers.get(), 2, 2), price);
 
     TestCustomerRow *b = c.v.Customer(c.plan, c.beta);
     b->SetNValue(2, Cur(1));
     b->SetSValue(2, Cur(400));
     ASSERT_EQ(c.plan->Customers->GetCount(), 2);
-    EXPECT_EQ(Kind(c.plan->Customers.get(), 2, 0), Cur(1000));
-    EXPECT_EQ(Kind(c.plan->Customers.get(), 2, 202), Currency());
+    EXPECT_EQ(KindOf(c.plan->Customers.get(), 2, 0), Cur(1000));
+    EXPECT_EQ(KindOf(c.plan->Customers.get(), 2, 202), Currency());
     EXPECT_EQ(c.plan->Customers->FindByPartnerId(22), b);
     EXPECT_EQ(c.plan->Customers->FindByPartnerId(23), nullptr);
 }

@@ -54,16 +54,16 @@ TEST(PartnerDebtRow, OpeningDebtLessItsRepayments)
     row->SetData(Cur(300), 1, 73);
     row->SetData(Cur(200), 2, 73);
     const int range = d.v.Project->GetRange();
-    EXPECT_EQ(Kind(row, range + 1, 73), Cur(500));
-    EXPECT_EQ(Kind(row, 1, 217), Cur(700));
-    EXPECT_EQ(Kind(row, 0, 200), Cur(1000));
-    EXPECT_EQ(Kind(row, range + 2, 73), Currency());
+    EXPECT_EQ(KindOf(row, range + 1, 73), Cur(500));
+    EXPECT_EQ(KindOf(row, 1, 217), Cur(700));
+    EXPECT_EQ(KindOf(row, 0, 200), Cur(1000));
+    EXPECT_EQ(KindOf(row, range + 2, 73), Currency());
 
     // The row shows its partner's totals.
     debt->Evaluate(1, range);
-    EXPECT_EQ(Kind(debt, 2, 73), Cur(200));
-    EXPECT_EQ(Kind(debt, 0, 73), Cur(1000));
-    EXPECT_EQ(Kind(debt, range + 1, 73), Cur(500));
+    EXPECT_EQ(KindOf(debt, 2, 73), Cur(200));
+    EXPECT_EQ(KindOf(debt, 0, 73), Cur(1000));
+    EXPECT_EQ(KindOf(debt, range + 1, 73), Cur(500));
 }
 
 TEST(PartnerDebtRow, TheFirstValueReachesTheWindowsOnce)
@@ -97,20 +97,20 @@ TEST(PayDebtsRow, SplitByPartnersTakesEditsOnlyWithOnePartner)
     ASSERT_EQ(debt->Debts()->GetCount(), 1);
     auto *first = dynamic_cast<TPartnerDebtItem *>(debt->Debts()->GetItems(0));
     EXPECT_EQ(first->GetIdentNo(), 13);
-    EXPECT_EQ(Kind(first, 0, 73), Cur(100));
-    EXPECT_EQ(Kind(first, 2, 73), Cur(60));
+    EXPECT_EQ(KindOf(first, 0, 73), Cur(100));
+    EXPECT_EQ(KindOf(first, 2, 73), Cur(60));
 
     EXPECT_TRUE(debt->GetCanEdit(1, 0));
     EXPECT_FALSE(debt->GetCanEdit(0, 0));
     debt->SetData(Cur(70), 2, 0);
-    EXPECT_EQ(Kind(first, 2, 73), Cur(70));
+    EXPECT_EQ(KindOf(first, 2, 73), Cur(70));
 
     auto *second = d.v.Share<TPartnerDebtItem>(debt, beta);
     ASSERT_EQ(debt->Debts()->GetCount(), 2);
     EXPECT_FALSE(debt->GetCanEdit(1, 0));
     debt->SetData(Cur(90), 2, 0);
-    EXPECT_EQ(Kind(first, 2, 73), Cur(70));
-    EXPECT_EQ(Kind(second, 2, 73), Currency());
+    EXPECT_EQ(KindOf(first, 2, 73), Cur(70));
+    EXPECT_EQ(KindOf(second, 2, 73), Currency());
 }
 
 TEST(PayDebtsRow, StandardPartnersTitlesAndOpeningDebts)
@@ -135,7 +135,7 @@ TEST(PayDebtsRow, StandardPartnersTitlesAndOpeningDebts)
 
     // A row without partners and children: its own opening value.
     budget->TSimpleItem::SetSValue(0, Cur(25));
-    EXPECT_EQ(Kind(budget, 0, 200), Cur(25));
+    EXPECT_EQ(KindOf(budget, 0, 200), Cur(25));
 
     // Debts to the budget of an "other" plan open at nothing.
     DebtCase other(etOTHER);
@@ -145,7 +145,7 @@ TEST(PayDebtsRow, StandardPartnersTitlesAndOpeningDebts)
     auto *row = dynamic_cast<TPartnerDebtItem *>(owed->Debts()->GetItems(0));
     ASSERT_NE(row, nullptr);
     row->SetData(Cur(500), 0, 73);
-    EXPECT_EQ(Kind(owed, 0, 73), Currency());
+    EXPECT_EQ(KindOf(owed, 0, 73), Currency());
 }
 
 } // namespace

@@ -127,13 +127,13 @@ TEST(GoodsItems, KindsDerivedFromOtherKinds)
     row->SetImpNDSValue(1, Cur(7));
     row->SetSValue(1, Cur(5000));
     row->SetGoodsSumValue(1, Cur(3500));
-    EXPECT_EQ(Kind(row, 1, 21), Cur(157));
-    EXPECT_EQ(Kind(row, 1, 51), Cur(1500));
-    EXPECT_EQ(Kind(row, 1, 52), Cur(3150));
+    EXPECT_EQ(KindOf(row, 1, 21), Cur(157));
+    EXPECT_EQ(KindOf(row, 1, 51), Cur(1500));
+    EXPECT_EQ(KindOf(row, 1, 52), Cur(3150));
     // The stock value fell, but nothing was lost: no cost of losses.
-    EXPECT_EQ(Kind(row, 1, 53), Cur(0));
+    EXPECT_EQ(KindOf(row, 1, 53), Cur(0));
     row->SetGLValue(1, Cur(2));
-    EXPECT_EQ(Kind(row, 1, 53), Cur(1000 + 3150 - 400 - 3500));
+    EXPECT_EQ(KindOf(row, 1, 53), Cur(1000 + 3150 - 400 - 3500));
 }
 
 TEST(GoodsItems, GroupsOfDifferentUnitsLeaveUnitKindsToTheCaller)

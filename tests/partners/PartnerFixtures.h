@@ -16,6 +16,7 @@
 
 #include "common/EcoFixtures.h"
 #include "core/PrivateMessages.h"
+#include "core/RowValues.h"
 #include "economics/GainItems.h"
 #include "partners/CustomerItems.h"
 #include "partners/PartnerParents.h"
@@ -282,9 +283,3 @@ inline Currency Raw(qint64 Value)
 }
 
 // The value of data kind J of period I.
-inline Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
-}

@@ -19,12 +19,12 @@ TEST(PartnerRow, ANewRowSettlesEverythingInThePeriod)
     TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
     alpha->SetData(Cur(1000), 2, 0);
     for (int p = 1; p <= alpha->GetRange(); ++p) {
-        EXPECT_EQ(Kind(alpha, p, 33), Raw(1000000)) << p;
+        EXPECT_EQ(KindOf(alpha, p, 33), Raw(1000000)) << p;
         for (int k = 34; k <= 36; ++k)
-            EXPECT_EQ(Kind(alpha, p, k), Currency()) << p << " " << k;
+            EXPECT_EQ(KindOf(alpha, p, k), Currency()) << p << " " << k;
     }
-    EXPECT_EQ(Kind(alpha, 2, 1), Cur(1000));
-    EXPECT_EQ(Kind(alpha, 2, 32), Raw(1000000));
+    EXPECT_EQ(KindOf(alpha, 2, 1), Cur(1000));
+    EXPECT_EQ(KindOf(alpha, 2, 32), Raw(1000000));
 }
 
 TEST(PartnerRow, AmountsOfPartsBecomeShares)
@@ -33,18 +33,18 @@ TEST(PartnerRow, AmountsOfPartsBecomeShares)
     TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
     // Without a turnover an amount has no share.
     alpha->SetData(Cur(250), 3, 3);
-    EXPECT_EQ(Kind(alpha, 3, 67), Currency());
-    EXPECT_EQ(Kind(alpha, 3, 3), Currency());
+    EXPECT_EQ(KindOf(alpha, 3, 67), Currency());
+    EXPECT_EQ(KindOf(alpha, 3, 3), Currency());
 
     alpha->SetData(Cur(1000), 3, 0);
     alpha->SetData(Cur(250), 3, 3);
-    EXPECT_EQ(Kind(alpha, 3, 35), Raw(250000));
-    EXPECT_EQ(Kind(alpha, 3, 67), Raw(250000000));
-    EXPECT_EQ(Kind(alpha, 3, 3), Cur(250));
+    EXPECT_EQ(KindOf(alpha, 3, 35), Raw(250000));
+    EXPECT_EQ(KindOf(alpha, 3, 67), Raw(250000000));
+    EXPECT_EQ(KindOf(alpha, 3, 3), Cur(250));
     // A percentage is the same share written the other way.
     alpha->SetData(Raw(100000), 3, 36);
-    EXPECT_EQ(Kind(alpha, 3, 68), Raw(100000000));
-    EXPECT_EQ(Kind(alpha, 3, 4), Cur(100));
+    EXPECT_EQ(KindOf(alpha, 3, 68), Raw(100000000));
+    EXPECT_EQ(KindOf(alpha, 3, 4), Cur(100));
 }
 
 // A customer with a deferral of 100 in period 1, evaluated from its customer row.
@@ -66,20 +66,20 @@ TEST(PartnerRow, ARepaymentPercentageRepaysThePreviousBalance)
 {
     DeferralCase c;
     TPartnerItem *alpha = c.alpha;
-    ASSERT_EQ(Kind(alpha, 1, 3), Cur(100));
-    EXPECT_EQ(Kind(alpha, 1, 78), Cur(100));
+    ASSERT_EQ(KindOf(alpha, 1, 3), Cur(100));
+    EXPECT_EQ(KindOf(alpha, 1, 78), Cur(100));
 
     alpha->SetData(Raw(400000), 2, 38);
-    EXPECT_EQ(Kind(alpha, 2, 6), Cur(40));
-    EXPECT_EQ(Kind(alpha, 2, 78), Cur(60));
+    EXPECT_EQ(KindOf(alpha, 2, 6), Cur(40));
+    EXPECT_EQ(KindOf(alpha, 2, 78), Cur(60));
     // The chain runs on: a percentage of period 3 planned earlier follows the new balance.
     alpha->SetData(Raw(500000), 3, 38);
-    EXPECT_EQ(Kind(alpha, 3, 6), Cur(30));
+    EXPECT_EQ(KindOf(alpha, 3, 6), Cur(30));
     alpha->SetData(Raw(500000), 2, 38);
-    EXPECT_EQ(Kind(alpha, 2, 6), Cur(50));
-    EXPECT_EQ(Kind(alpha, 3, 6), Cur(25));
-    EXPECT_EQ(Kind(alpha, 3, 78), Cur(25));
-    EXPECT_EQ(Kind(alpha, alpha->GetRange(), 78), Cur(25));
+    EXPECT_EQ(KindOf(alpha, 2, 6), Cur(50));
+    EXPECT_EQ(KindOf(alpha, 3, 6), Cur(25));
+    EXPECT_EQ(KindOf(alpha, 3, 78), Cur(25));
+    EXPECT_EQ(KindOf(alpha, alpha->GetRange(), 78), Cur(25));
 }
 
 TEST(PartnerRow, ARepaymentIntoTheFirstPeriodIsIgnored)
@@ -87,9 +87,9 @@ TEST(PartnerRow, ARepaymentIntoTheFirstPeriodIsIgnored)
     DeferralCase c;
     c.alpha->SetData(Cur(30), 1, 6);
     c.alpha->SetData(Raw(300000), 1, 38);
-    EXPECT_EQ(Kind(c.alpha, 1, 6), Currency());
-    EXPECT_EQ(Kind(c.alpha, 1, 38), Currency());
-    EXPECT_EQ(Kind(c.alpha, 1, 78), Cur(100));
+    EXPECT_EQ(KindOf(c.alpha, 1, 6), Currency());
+    EXPECT_EQ(KindOf(c.alpha, 1, 38), Currency());
+    EXPECT_EQ(KindOf(c.alpha, 1, 78), Cur(100));
 }
 
 TEST(PartnerRow, AShortRepaymentPercentageOfANonCustomerLeavesItsAmountsAlone)
@@ -101,11 +101,11 @@ TEST(PartnerRow, AShortRepaymentPercentageOfANonCustomerLeavesItsAmountsAlone)
         TPartnerItem *beta = v.Partner(status, 22, u"Бета"_s);
         beta->SetData(Cur(1000), 2, 0);
         beta->SetData(Cur(50), 2, 6);
-        const Currency vat = Kind(beta, 2, 30);
+        const Currency vat = KindOf(beta, 2, 30);
         beta->SetData(Raw(400000), 2, 38);
-        EXPECT_EQ(Kind(beta, 2, 6), Cur(50)) << int(status);
-        EXPECT_EQ(Kind(beta, 2, 30), vat) << int(status);
-        EXPECT_EQ(Kind(beta, 2, 38), Currency()) << int(status);
+        EXPECT_EQ(KindOf(beta, 2, 6), Cur(50)) << int(status);
+        EXPECT_EQ(KindOf(beta, 2, 30), vat) << int(status);
+        EXPECT_EQ(KindOf(beta, 2, 38), Currency()) << int(status);
     }
 }
 
@@ -115,8 +115,8 @@ TEST(PartnerRow, AnAmountRepaidGivesItsPercentage)
     c.v.Partners->ByPercent[12000] = false;
     c.alpha->Init(nullptr);
     c.alpha->SetData(Cur(25), 2, 6);
-    EXPECT_EQ(Kind(c.alpha, 2, 38), Raw(250000));
-    EXPECT_EQ(Kind(c.alpha, 2, 78), Cur(75));
+    EXPECT_EQ(KindOf(c.alpha, 2, 38), Raw(250000));
+    EXPECT_EQ(KindOf(c.alpha, 2, 78), Cur(75));
 }
 
 TEST(PartnerRow, InsideAnUpdateLaterPeriodsFollowOnceAtItsEnd)
@@ -131,11 +131,11 @@ TEST(PartnerRow, InsideAnUpdateLaterPeriodsFollowOnceAtItsEnd)
     batched.alpha->EndUpdate();
     for (int p = 1; p <= cellByCell.alpha->GetRange(); ++p) {
         for (int k : {6, 78})
-            EXPECT_EQ(Kind(batched.alpha, p, k), Kind(cellByCell.alpha, p, k)) << p << " " << k;
+            EXPECT_EQ(KindOf(batched.alpha, p, k), KindOf(cellByCell.alpha, p, k)) << p << " " << k;
         // A percentage derived back from a rounded repayment may differ in its last digit.
-        EXPECT_NEAR(Kind(batched.alpha, p, 38).Raw(), Kind(cellByCell.alpha, p, 38).Raw(), 1) << p;
+        EXPECT_NEAR(KindOf(batched.alpha, p, 38).Raw(), KindOf(cellByCell.alpha, p, 38).Raw(), 1) << p;
     }
-    EXPECT_EQ(Kind(batched.alpha, 5, 78), Cur(31.6406));
+    EXPECT_EQ(KindOf(batched.alpha, 5, 78), Cur(31.6406));
 }
 
 TEST(PartnerRow, VatOfRepaymentsFollowsTheRatesOfTheCustomerRows)
@@ -145,7 +145,7 @@ TEST(PartnerRow, VatOfRepaymentsFollowsTheRatesOfTheCustomerRows)
     same.share->Put(1, 100, 20, 100);
     same.alpha->Evaluate(1, same.alpha->GetRange());
     same.alpha->SetData(Raw(400000), 2, 38);
-    EXPECT_EQ(Kind(same.alpha, 2, 30), Cur(8));
+    EXPECT_EQ(KindOf(same.alpha, 2, 30), Cur(8));
 
     // Rows of two rates: it is the share of the deferred VAT that is repaid.
     DeferralCase mixed;
@@ -155,10 +155,10 @@ TEST(PartnerRow, VatOfRepaymentsFollowsTheRatesOfTheCustomerRows)
     second->Put(1, 100, 10, 100);
     mixed.alpha->Evaluate(1, mixed.alpha->GetRange());
     ASSERT_TRUE(mixed.alpha->CanAdjustNDS());
-    ASSERT_EQ(Kind(mixed.alpha, 1, 11), Cur(30));
+    ASSERT_EQ(KindOf(mixed.alpha, 1, 11), Cur(30));
     mixed.alpha->SetData(Raw(400000), 2, 38);
-    EXPECT_EQ(Kind(mixed.alpha, 2, 6), Cur(80));
-    EXPECT_EQ(Kind(mixed.alpha, 2, 30), Cur(12));
+    EXPECT_EQ(KindOf(mixed.alpha, 2, 6), Cur(80));
+    EXPECT_EQ(KindOf(mixed.alpha, 2, 30), Cur(12));
 }
 
 TEST(PartnerRow, EvaluationTakesTurnoverVatAndRateFromTheCustomerRows)
@@ -171,13 +171,13 @@ TEST(PartnerRow, EvaluationTakesTurnoverVatAndRateFromTheCustomerRows)
     a->Put(2, 600, 120, 600);
     b->Put(2, 400, 80, 400);
     alpha->Evaluate(1, alpha->GetRange());
-    EXPECT_EQ(Kind(alpha, 2, 0), Cur(1000));
-    EXPECT_EQ(Kind(alpha, 2, 24), Cur(200));
+    EXPECT_EQ(KindOf(alpha, 2, 0), Cur(1000));
+    EXPECT_EQ(KindOf(alpha, 2, 24), Cur(200));
     EXPECT_DOUBLE_EQ(alpha->GetNDSRate(2), 0.2);
     // Part 1 carries the whole turnover and its VAT; the adjusted VAT follows.
-    EXPECT_EQ(Kind(alpha, 2, 25), Cur(200));
-    EXPECT_EQ(Kind(alpha, 2, 9), Cur(200));
-    EXPECT_EQ(Kind(alpha, 2, 8), Cur(200));
+    EXPECT_EQ(KindOf(alpha, 2, 25), Cur(200));
+    EXPECT_EQ(KindOf(alpha, 2, 9), Cur(200));
+    EXPECT_EQ(KindOf(alpha, 2, 8), Cur(200));
     EXPECT_EQ(alpha->GetChildrenCount(), 2);
 }
 
@@ -193,8 +193,8 @@ TEST(PartnerRow, LosingItsLastCustomerRowClearsTheRow)
     alpha->SetData(Raw(500000), 2, 33);
     delete a;
     EXPECT_EQ(v.Partners->Partners.FindByIdent(21)->ItemsCount[psCustomer], 0);
-    EXPECT_EQ(Kind(alpha, 2, 0), Currency());
-    EXPECT_EQ(Kind(alpha, 2, 33), Raw(1000000));
+    EXPECT_EQ(KindOf(alpha, 2, 0), Currency());
+    EXPECT_EQ(KindOf(alpha, 2, 33), Raw(1000000));
 }
 
 TEST(PartnerRow, ARowOfAPartnerMissingFromTheListIsRefusedWithAMessage)
@@ -233,8 +233,8 @@ TEST(PartnerRow, AVersion26StreamMovesTheVatRowsBehindTheExcise)
     EXPECT_EQ(row->PartnerStatus(), psCustomer);
     EXPECT_FALSE(row->GetIsByPercentCalc());
     for (int r = 16; r <= 23; ++r) {
-        EXPECT_EQ(Kind(row, 3, r), Currency()) << r;
-        EXPECT_EQ(Kind(row, 3, r + 8), Raw(r * 1000 + 3)) << r;
+        EXPECT_EQ(KindOf(row, 3, r), Currency()) << r;
+        EXPECT_EQ(KindOf(row, 3, r + 8), Raw(r * 1000 + 3)) << r;
     }
 }
 
@@ -250,7 +250,7 @@ TEST(PartnerRow, ACloneInAnotherVariantTakesEveryPeriod)
     EXPECT_EQ(copy->PartnerIdent(), 21);
     for (int p = 1; p <= copy->GetRange(); ++p)
         for (int k : {0, 3, 6, 13, 35, 38, 78})
-            EXPECT_EQ(Kind(copy, p, k), Kind(source.alpha, p, k)) << p << " " << k;
+            EXPECT_EQ(KindOf(copy, p, k), KindOf(source.alpha, p, k)) << p << " " << k;
 
     // A record of another kind or of a period outside the variant is a programming error.
     TPartnerDataStruct record;
@@ -297,7 +297,7 @@ TEST(PartnerRow, TheStreamHeadReadsBack)
     EXPECT_EQ(copy->PartnerStatus(), psSupplier);
     EXPECT_EQ(copy->GetOptions(), (TItemOptions{pioCustoms, pioExciseNoPrc}));
     EXPECT_FALSE(copy->GetIsByPercentCalc());
-    EXPECT_EQ(Kind(copy, 4, 0), Cur(500));
+    EXPECT_EQ(KindOf(copy, 4, 0), Cur(500));
     EXPECT_EQ(stream.Position(), stream.Size());
 }
 

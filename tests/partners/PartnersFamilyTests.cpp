@@ -155,12 +155,12 @@ TEST(PartnersFamily, MainRowsAnswerThePartnersBalance)
 
     auto *main = dynamic_cast<TMainPartnerItem *>(v.Family->FindItem(0, 5));
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(Kind(main, 1, 150), Kind(asCustomer, 1, 150));
-    EXPECT_EQ(Kind(main, 1, 170), Kind(asSupplier, 1, 170));
-    EXPECT_EQ(Kind(main, 1, 150), Cur(500));
-    EXPECT_EQ(Kind(main, 1, 170), Cur(200));
-    EXPECT_EQ(Kind(main, 1, 185), Cur(300));
-    EXPECT_EQ(Kind(main, 1, 0), Cur(200));
+    EXPECT_EQ(KindOf(main, 1, 150), KindOf(asCustomer, 1, 150));
+    EXPECT_EQ(KindOf(main, 1, 170), KindOf(asSupplier, 1, 170));
+    EXPECT_EQ(KindOf(main, 1, 150), Cur(500));
+    EXPECT_EQ(KindOf(main, 1, 170), Cur(200));
+    EXPECT_EQ(KindOf(main, 1, 185), Cur(300));
+    EXPECT_EQ(KindOf(main, 1, 0), Cur(200));
 }
 
 // The variant frees its families one after another: customer rows and the
@@ -211,10 +211,10 @@ TEST(PartnersFamily, RevenueIsSplitIntoTaxedExportAndZeroRate)
     v.Customer(other, local)->Put(1, 700, 140, 700);
     v.Evaluate();
 
-    EXPECT_EQ(Kind(v.Family->FindItemWord(1, 1), 1, 0), Cur(700));
-    EXPECT_EQ(Kind(v.Family->FindItemWord(1, 2), 1, 0), Cur(200));
-    EXPECT_EQ(Kind(v.Family->FindItemWord(1, 3), 1, 0), Cur(100));
-    EXPECT_EQ(Kind(v.Family->FindItemWord(1, 1), 2, 0), Currency());
+    EXPECT_EQ(KindOf(v.Family->FindItemWord(1, 1), 1, 0), Cur(700));
+    EXPECT_EQ(KindOf(v.Family->FindItemWord(1, 2), 1, 0), Cur(200));
+    EXPECT_EQ(KindOf(v.Family->FindItemWord(1, 3), 1, 0), Cur(100));
+    EXPECT_EQ(KindOf(v.Family->FindItemWord(1, 1), 2, 0), Currency());
 
     FamilyVariant otherActivity(etOTHER);
     EXPECT_EQ(otherActivity.Family->FindItemWord(1, 1), nullptr);
@@ -255,12 +255,12 @@ TEST(PartnersFamily, AutomaticForecastLeavesServiceAndDebtRowsAlone)
         row->SetData(Cur(50), 2, 34);
     }
     v.Project->Perform(VmAutoPrognosis, 0, intptr_t(0xFFFF));
-    EXPECT_EQ(Kind(customers, 2, 5), Currency());
-    EXPECT_EQ(Kind(customers, 2, 33), Raw(PartnerUnits::kFullPercent));
-    EXPECT_EQ(Kind(customers, 2, 34), Currency());
+    EXPECT_EQ(KindOf(customers, 2, 5), Currency());
+    EXPECT_EQ(KindOf(customers, 2, 33), Raw(PartnerUnits::kFullPercent));
+    EXPECT_EQ(KindOf(customers, 2, 34), Currency());
     for (TPartnerItem *row : {service, debts}) {
-        EXPECT_EQ(Kind(row, 2, 5), Cur(30));
-        EXPECT_EQ(Kind(row, 2, 34), Cur(50));
+        EXPECT_EQ(KindOf(row, 2, 5), Cur(30));
+        EXPECT_EQ(KindOf(row, 2, 34), Cur(50));
     }
 }
 
@@ -343,7 +343,7 @@ TEST(PartnersFamily, ASavedVariantReopensWithItsPartners)
     TPartnerItem *alpha = v.Row(12000, 21);
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->GetName(), u"Альфа"_s);
-    EXPECT_EQ(Kind(alpha, 3, 34), Cur(25));
+    EXPECT_EQ(KindOf(alpha, 3, 34), Cur(25));
     auto *main = dynamic_cast<TMainPartnerItem *>(v.Family->FindItem(0, 21));
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->GetCount(), 1);
@@ -429,9 +429,9 @@ TEST(PartnersFamily, PaymentsOfFilesUpToVersion10AreSplitIntoNetAndVat)
             v.Family->Parse();
         }
         const bool split = version <= 10;
-        EXPECT_EQ(Kind(alpha, 2, 5), Cur(split ? 100 : 118)) << version;
-        EXPECT_EQ(Kind(alpha, 2, 13), Cur(split ? 18 : 0)) << version;
-        EXPECT_EQ(Kind(alpha, 2, 29), Cur(split ? 18 : 0)) << version;
+        EXPECT_EQ(KindOf(alpha, 2, 5), Cur(split ? 100 : 118)) << version;
+        EXPECT_EQ(KindOf(alpha, 2, 13), Cur(split ? 18 : 0)) << version;
+        EXPECT_EQ(KindOf(alpha, 2, 29), Cur(split ? 18 : 0)) << version;
     }
 }
 

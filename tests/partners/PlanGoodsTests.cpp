@@ -152,8 +152,8 @@ TEST(PlanGoods, PurchaseAndSaleColumnsAreEditedThroughTheOnlyPartnerInTheVariant
     row->SetData(Cur(20), 1, 45);
     row->SetData(Cur(3000), 1, 44);
     EXPECT_EQ(TradePlan::Supplier(row)->GetBuyNatValue(1), Cur(20));
-    EXPECT_EQ(Kind(row, 1, 44), Cur(3000));
-    EXPECT_EQ(Kind(row, 1, 46), Cur(150));
+    EXPECT_EQ(KindOf(row, 1, 44), Cur(3000));
+    EXPECT_EQ(KindOf(row, 1, 46), Cur(150));
     // A supplier in another scale keeps value and price to its own windows.
     TradePlan::Supplier(row)->SetItemScaleValue(1000);
     EXPECT_TRUE(row->GetCanEdit(1, 45));
@@ -176,16 +176,16 @@ TEST(PlanGoods, AnImportSupplierPaysVatAtCustomsAndNoneToTheSupplier)
     supplier->SetData(Cur(1000), 1, 4);
     supplier->SetData(Cur(100), 1, 25);
     supplier->SetData(Cur(50), 1, 22);
-    EXPECT_EQ(Kind(supplier, 1, 24), Cur(0.18 * 1150));
+    EXPECT_EQ(KindOf(supplier, 1, 24), Cur(0.18 * 1150));
     for (int kind : {28, 71, 72})
-        EXPECT_EQ(Kind(supplier, 1, kind), Cur(0)) << kind;
-    EXPECT_EQ(Kind(row, 1, 24), Cur(207));
-    EXPECT_EQ(Kind(row, 1, 52), Cur(1150));   // the import VAT is no cost of the goods
+        EXPECT_EQ(KindOf(supplier, 1, kind), Cur(0)) << kind;
+    EXPECT_EQ(KindOf(row, 1, 24), Cur(207));
+    EXPECT_EQ(KindOf(row, 1, 52), Cur(1150));   // the import VAT is no cost of the goods
     // A domestic purchase pays its VAT to the supplier.
     supplier->SetOptions(TItemOptions());
-    EXPECT_EQ(Kind(supplier, 1, 22), Cur(0));
-    EXPECT_EQ(Kind(supplier, 1, 28), Cur(180));
-    EXPECT_EQ(Kind(supplier, 1, 24), Cur(0));
+    EXPECT_EQ(KindOf(supplier, 1, 22), Cur(0));
+    EXPECT_EQ(KindOf(supplier, 1, 28), Cur(180));
+    EXPECT_EQ(KindOf(supplier, 1, 24), Cur(0));
 }
 
 TEST(PlanGoods, SwitchingExciseOffClearsTheSuppliersExcise)
@@ -228,12 +228,12 @@ TEST(PlanGoods, RemovingImportOrExportClearsCustomsAndThePartnersMark)
     customer->SetData(Cur(1000), 1, 10);
     customer->SetData(Cur(30), 1, 13);
     // An export sale carries no VAT.
-    EXPECT_EQ(Kind(customer, 1, 9), Cur(0));
-    EXPECT_EQ(Kind(customer, 1, 13), Cur(30));
+    EXPECT_EQ(KindOf(customer, 1, 9), Cur(0));
+    EXPECT_EQ(KindOf(customer, 1, 13), Cur(30));
     customer->SetOptions(TItemOptions());
-    EXPECT_EQ(Kind(customer, 1, 9), Cur(180));
+    EXPECT_EQ(KindOf(customer, 1, 9), Cur(180));
     customer->SetOptions(TItemOptions{pioExpCustoms});
-    EXPECT_EQ(Kind(customer, 1, 13), Cur(0));
+    EXPECT_EQ(KindOf(customer, 1, 13), Cur(0));
 }
 
 TEST(PlanGoods, ANewRateRecomputesTheVatOfEveryPeriod)

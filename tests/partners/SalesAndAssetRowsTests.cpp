@@ -51,9 +51,9 @@ TEST(SalesCustomerRow, AnEditDerivesQuantityOrPriceOrSumByTheCurrentFactor)
             s.row->SetData(Cur(c.Quantity), 3, 1);
         });
         s.row->SetData(Cur(c.Edited), 3, c.EditedKind);
-        EXPECT_EQ(Kind(s.row, 3, 10), Cur(c.S));
-        EXPECT_EQ(Kind(s.row, 3, 1), Cur(c.N));
-        EXPECT_EQ(Kind(s.row, 3, 12), Cur(c.C));
+        EXPECT_EQ(KindOf(s.row, 3, 10), Cur(c.S));
+        EXPECT_EQ(KindOf(s.row, 3, 1), Cur(c.N));
+        EXPECT_EQ(KindOf(s.row, 3, 12), Cur(c.C));
     }
 }
 
@@ -67,13 +67,13 @@ TEST(SalesCustomerRow, TheFamilyHoldingTheRowChoosesWhatAnEditDerives)
     s.row->SetData(Cur(30), 3, 1);
     s.row->SetData(Cur(2), 3, 12);
     // A price typed in a plan whose windows compute the value: 30 sold at 2.
-    EXPECT_EQ(Kind(s.row, 3, 1), Cur(30));
-    EXPECT_EQ(Kind(s.row, 3, 12), Cur(2));
-    EXPECT_EQ(Kind(s.row, 3, 10), Cur(60));
+    EXPECT_EQ(KindOf(s.row, 3, 1), Cur(30));
+    EXPECT_EQ(KindOf(s.row, 3, 12), Cur(2));
+    EXPECT_EQ(KindOf(s.row, 3, 10), Cur(60));
     // A quantity lowered keeps the price and carries the value with it.
     s.row->SetData(Cur(20), 3, 1);
-    EXPECT_EQ(Kind(s.row, 3, 10), Cur(40));
-    EXPECT_EQ(Kind(s.row, 3, 12), Cur(2));
+    EXPECT_EQ(KindOf(s.row, 3, 10), Cur(40));
+    EXPECT_EQ(KindOf(s.row, 3, 12), Cur(2));
 }
 
 // A quantity typed for a named customer is taken from the catch-all
@@ -101,11 +101,11 @@ TEST(SalesCustomerRow, ANamedCustomersQuantityIsTakenFromTheCatchAllCustomer)
         s.row->SetData(Cur(3), 1, 12);
         rest->SetData(Cur(90), 1, 1);
         (c.TypeTheRest ? rest : s.row)->SetDataTakingFromRest(Cur(c.Typed), 1, 1);
-        EXPECT_EQ(Kind(s.row, 1, 1), Cur(c.Alpha));
-        EXPECT_EQ(Kind(rest, 1, 1), Cur(c.Rest));
+        EXPECT_EQ(KindOf(s.row, 1, 1), Cur(c.Alpha));
+        EXPECT_EQ(KindOf(rest, 1, 1), Cur(c.Rest));
         // The values follow the quantities at each customer's price.
-        EXPECT_EQ(Kind(s.row, 1, 10), Cur(c.Alpha * 3));
-        EXPECT_EQ(Kind(rest, 1, 10), Cur(c.Rest * 2));
+        EXPECT_EQ(KindOf(s.row, 1, 10), Cur(c.Alpha * 3));
+        EXPECT_EQ(KindOf(rest, 1, 10), Cur(c.Rest * 2));
     }
     // Lowered again, the named customer gives back to the catch-all.
     SalesCase s;
@@ -114,7 +114,7 @@ TEST(SalesCustomerRow, ANamedCustomersQuantityIsTakenFromTheCatchAllCustomer)
     rest->SetData(Cur(90), 1, 1);
     s.row->SetDataTakingFromRest(Cur(50), 1, 1);
     s.row->SetDataTakingFromRest(Cur(20), 1, 1);
-    EXPECT_EQ(Kind(rest, 1, 1), Cur(70));
+    EXPECT_EQ(KindOf(rest, 1, 1), Cur(70));
 }
 
 TEST(SalesCustomerRow, VatBaseOfExportAndExcisableRows)
@@ -125,24 +125,24 @@ TEST(SalesCustomerRow, VatBaseOfExportAndExcisableRows)
     s.row->SetData(Cur(50), 2, 18);
     // The product's 20 % reaches the row as 2000, on the sum with its excise.
     EXPECT_EQ(s.row->GetNDSRate(), Raw(2000));
-    EXPECT_EQ(Kind(s.row, 2, 72), Cur(1050));
-    EXPECT_EQ(Kind(s.row, 2, 71), Cur(210));
-    EXPECT_EQ(Kind(s.row, 2, 70), Cur(1000));
+    EXPECT_EQ(KindOf(s.row, 2, 72), Cur(1050));
+    EXPECT_EQ(KindOf(s.row, 2, 71), Cur(210));
+    EXPECT_EQ(KindOf(s.row, 2, 70), Cur(1000));
 
     s.row->SetOptions(TItemOptions{pioExpCustoms});
     EXPECT_FALSE(s.row->GetHasExcise());
     EXPECT_TRUE(s.alpha->IsForExport());
-    EXPECT_EQ(Kind(s.row, 2, 72), Currency());
-    EXPECT_EQ(Kind(s.row, 2, 71), Currency());
-    EXPECT_EQ(Kind(s.row, 2, 70), Cur(1000));
+    EXPECT_EQ(KindOf(s.row, 2, 72), Currency());
+    EXPECT_EQ(KindOf(s.row, 2, 71), Currency());
+    EXPECT_EQ(KindOf(s.row, 2, 70), Cur(1000));
 
     // An export duty shows only while the row is for export, and leaving export clears it.
     s.row->SetData(Cur(30), 2, 13);
-    EXPECT_EQ(Kind(s.row, 2, 13), Cur(30));
+    EXPECT_EQ(KindOf(s.row, 2, 13), Cur(30));
     s.row->SetOptions(TItemOptions());
     EXPECT_FALSE(s.alpha->IsForExport());
     s.row->SetOptions(TItemOptions{pioExpCustoms});
-    EXPECT_EQ(Kind(s.row, 2, 13), Currency());
+    EXPECT_EQ(KindOf(s.row, 2, 13), Currency());
 }
 
 TEST(SalesCustomerRow, ANewUnitScalesQuantitiesAndPrices)
@@ -152,17 +152,17 @@ TEST(SalesCustomerRow, ANewUnitScalesQuantitiesAndPrices)
     s.row->Owner()->SetCurrentFactor(1);
     s.row->SetData(Cur(20), 1, 12);
     s.row->SetData(Cur(40), 1, 10);
-    ASSERT_EQ(Kind(s.row, 1, 1), Cur(2));
+    ASSERT_EQ(KindOf(s.row, 1, 1), Cur(2));
     s.row->SetData(Cur(8), 2, 12);   // a price without a quantity
 
     s.row->SetNewUnitValue(0, 0, 0);
-    EXPECT_EQ(Kind(s.row, 1, 1), Cur(2));
+    EXPECT_EQ(KindOf(s.row, 1, 1), Cur(2));
 
     s.row->SetNewUnitValue(0, 0, 1000);
-    EXPECT_EQ(Kind(s.row, 1, 1), Cur(2000));
-    EXPECT_EQ(Kind(s.row, 1, 12), Cur(0.02));
-    EXPECT_EQ(Kind(s.row, 1, 10), Cur(40));
-    EXPECT_EQ(Kind(s.row, 2, 12), Cur(0.008));
+    EXPECT_EQ(KindOf(s.row, 1, 1), Cur(2000));
+    EXPECT_EQ(KindOf(s.row, 1, 12), Cur(0.02));
+    EXPECT_EQ(KindOf(s.row, 1, 10), Cur(40));
+    EXPECT_EQ(KindOf(s.row, 2, 12), Cur(0.008));
 }
 
 TEST(SalesCustomerRow, ARecordCopiesAPeriodWithExciseAndDuty)
@@ -178,10 +178,10 @@ TEST(SalesCustomerRow, ARecordCopiesAPeriodWithExciseAndDuty)
     auto *copy = s.v.Share<TProductCustomerItem>(s.product, beta);
 
     s.row->ImproveData(copy, s.v.Project->GetDate(4));
-    EXPECT_EQ(Kind(copy, 4, 10), Cur(100));
-    EXPECT_EQ(Kind(copy, 4, 1), Cur(10));
-    EXPECT_EQ(Kind(copy, 4, 12), Cur(10));
-    EXPECT_EQ(Kind(copy, 4, 18), Cur(7));
+    EXPECT_EQ(KindOf(copy, 4, 10), Cur(100));
+    EXPECT_EQ(KindOf(copy, 4, 1), Cur(10));
+    EXPECT_EQ(KindOf(copy, 4, 12), Cur(10));
+    EXPECT_EQ(KindOf(copy, 4, 18), Cur(7));
     EXPECT_THROW(s.row->ImproveData(nullptr, s.v.Project->GetDate(4)), EAssertionFailed);
 }
 
@@ -207,18 +207,18 @@ TEST(AssetSupplierRow, NoCostAfterTheAssetIsPutIntoOperation)
     a.invest->SetIDate(5);
     a.row->SetData(Cur(100), 6, 10);
     EXPECT_EQ(messages.Count(), 0);
-    EXPECT_EQ(Kind(a.row, 6, 17), Currency());
+    EXPECT_EQ(KindOf(a.row, 6, 17), Currency());
 
     a.row->SetPValue(6, Cur(100));
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.Last().Text, u"Инвестиционные затраты не могут осуществляться после ввода объекта в действие"_s);
-    EXPECT_EQ(Kind(a.row, 6, 17), Currency());
+    EXPECT_EQ(KindOf(a.row, 6, 17), Currency());
 
     // Up to the period of operation, and inside an update, the cost is taken.
     a.row->SetData(Cur(100), 5, 10);
     a.row->RunInUpdate([&] { a.row->SetE1Value(7, Cur(3)); });
-    EXPECT_EQ(Kind(a.row, 5, 10), Cur(100));
-    EXPECT_EQ(Kind(a.row, 7, 18), Cur(3));
+    EXPECT_EQ(KindOf(a.row, 5, 10), Cur(100));
+    EXPECT_EQ(KindOf(a.row, 7, 18), Cur(3));
     EXPECT_EQ(messages.Count(), 1);
 }
 
@@ -229,24 +229,24 @@ TEST(AssetSupplierRow, CustomsOfImportsAndTheirPartner)
     a.row->SetData(Cur(20), 2, 11);
     a.row->SetData(Cur(5), 2, 23);
     // Not an import: the customs tax is kept but not shown.
-    EXPECT_EQ(Kind(a.row, 2, 23), Currency());
-    EXPECT_EQ(Kind(a.row, 2, 72), Cur(120));
+    EXPECT_EQ(KindOf(a.row, 2, 23), Currency());
+    EXPECT_EQ(KindOf(a.row, 2, 72), Cur(120));
 
     a.row->SetOptions(TItemOptions{pioCustoms});
     EXPECT_TRUE(a.gamma->IsForImport());
     a.row->SetData(Cur(7), 2, 24);
-    EXPECT_EQ(Kind(a.row, 2, 23), Cur(5));
-    EXPECT_EQ(Kind(a.row, 2, 24), Cur(7));
-    EXPECT_EQ(Kind(a.row, 2, 72), Currency());
+    EXPECT_EQ(KindOf(a.row, 2, 23), Cur(5));
+    EXPECT_EQ(KindOf(a.row, 2, 24), Cur(7));
+    EXPECT_EQ(KindOf(a.row, 2, 72), Currency());
     // Without a tax section the import carries no VAT.
-    EXPECT_EQ(Kind(a.row, 2, 21), Currency());
-    EXPECT_EQ(Kind(a.row, 2, 22), Cur(12));
+    EXPECT_EQ(KindOf(a.row, 2, 21), Currency());
+    EXPECT_EQ(KindOf(a.row, 2, 22), Cur(12));
 
     a.row->SetOptions(TItemOptions());
     EXPECT_FALSE(a.gamma->IsForImport());
     a.row->SetOptions(TItemOptions{pioCustoms});
-    EXPECT_EQ(Kind(a.row, 2, 23), Currency());
-    EXPECT_EQ(Kind(a.row, 2, 24), Currency());
+    EXPECT_EQ(KindOf(a.row, 2, 23), Currency());
+    EXPECT_EQ(KindOf(a.row, 2, 24), Currency());
 }
 
 TEST(AssetSupplierRow, RowsUnderTheFirstIdentsBuyNothing)
@@ -257,8 +257,8 @@ TEST(AssetSupplierRow, RowsUnderTheFirstIdentsBuyNothing)
     auto *row = v.Share<TOPFSupplierItem>(invest, gamma);
     row->SetData(Cur(100), 1, 10);
     for (int kind : {14, 15, 70, 71, 72})
-        EXPECT_EQ(Kind(row, 1, kind), Currency()) << kind;
-    EXPECT_EQ(Kind(row, 1, 10), Cur(100));
+        EXPECT_EQ(KindOf(row, 1, kind), Currency()) << kind;
+    EXPECT_EQ(KindOf(row, 1, 10), Cur(100));
 }
 
 } // namespace

@@ -105,11 +105,11 @@ TEST(PartnerChecks, ExciseOfThePartsFollowsTheSharesOrMustAddUpWhenEntered)
     alpha->SetData(Raw(400000), 2, 35);
     alpha->Evaluate(1, alpha->GetRange());
     ASSERT_TRUE(alpha->IsCalcExciseByPrc());
-    EXPECT_EQ(Kind(alpha, 2, 16), Cur(100));
-    EXPECT_EQ(Kind(alpha, 2, 17), Cur(60));
-    EXPECT_EQ(Kind(alpha, 2, 19), Cur(40));
+    EXPECT_EQ(KindOf(alpha, 2, 16), Cur(100));
+    EXPECT_EQ(KindOf(alpha, 2, 17), Cur(60));
+    EXPECT_EQ(KindOf(alpha, 2, 19), Cur(40));
     // The VAT of a part is charged on its amount and its excise.
-    EXPECT_EQ(Kind(alpha, 2, 25), Cur(132));
+    EXPECT_EQ(KindOf(alpha, 2, 25), Cur(132));
     EXPECT_TRUE(Problems(v).empty());
 
     // Entered by hand, the parts must add up to the turnover's excise (and
@@ -143,7 +143,7 @@ TEST(PartnerChecks, NoMoreExciseIsRepaidThanIsOwed)
         alpha->SetData(Cur(30), 1, 16);
         alpha->SetData(Cur(30), 1, c.Deferred);
         alpha->SetData(Cur(c.Amount), 2, c.Repaid);
-        ASSERT_EQ(Kind(alpha, 2, c.Repaid), Cur(c.Amount));
+        ASSERT_EQ(KindOf(alpha, 2, c.Repaid), Cur(c.Amount));
         alpha->CheckPeriods(1, 2);
         EXPECT_EQ(Problems(v), c.Codes) << int(c.Status) << " " << c.Repaid << " " << c.Amount;
         if (c.Codes == std::vector<int>{15375}) {
@@ -165,12 +165,12 @@ TEST(PartnerCashFlows, ACustomerReceivesItsPartAdvancesRepaymentsAndOpeningDebts
     alpha->SetData(Cur(200), 2, 9);
     alpha->SetData(Cur(300), 2, 5);
     alpha->SetData(Cur(60), 2, 13);
-    EXPECT_EQ(Kind(alpha, 2, 151), Cur(1200));
-    EXPECT_EQ(Kind(alpha, 2, 152), Cur(360));
-    EXPECT_EQ(Kind(alpha, 2, 159), Cur(40));
-    EXPECT_EQ(Kind(alpha, 2, 153), Cur(40));
-    EXPECT_EQ(Kind(alpha, 2, 150), Cur(1600));
-    EXPECT_EQ(Kind(alpha, 2, 170), Currency());
+    EXPECT_EQ(KindOf(alpha, 2, 151), Cur(1200));
+    EXPECT_EQ(KindOf(alpha, 2, 152), Cur(360));
+    EXPECT_EQ(KindOf(alpha, 2, 159), Cur(40));
+    EXPECT_EQ(KindOf(alpha, 2, 153), Cur(40));
+    EXPECT_EQ(KindOf(alpha, 2, 150), Cur(1600));
+    EXPECT_EQ(KindOf(alpha, 2, 170), Currency());
     // The debt row does not count among the partner's customer rows.
     EXPECT_EQ(alpha->GetChildrenCount(), 0);
 }
@@ -185,12 +185,12 @@ TEST(PartnerCashFlows, ASupplierPaysItsPartAdvancesAndOpeningPayables)
     beta->SetData(Cur(500), 2, 0);
     beta->SetData(Cur(100), 2, 9);
     beta->SetData(Cur(50), 2, 5);
-    EXPECT_EQ(Kind(beta, 2, 171), Cur(600));
-    EXPECT_EQ(Kind(beta, 2, 177), Cur(15));
-    EXPECT_EQ(Kind(beta, 2, 172), Cur(50));
-    EXPECT_EQ(Kind(beta, 2, 170), Cur(665));
-    EXPECT_EQ(Kind(beta, 2, 193), Cur(515));
-    EXPECT_EQ(Kind(beta, 2, 150), Currency());
+    EXPECT_EQ(KindOf(beta, 2, 171), Cur(600));
+    EXPECT_EQ(KindOf(beta, 2, 177), Cur(15));
+    EXPECT_EQ(KindOf(beta, 2, 172), Cur(50));
+    EXPECT_EQ(KindOf(beta, 2, 170), Cur(665));
+    EXPECT_EQ(KindOf(beta, 2, 193), Cur(515));
+    EXPECT_EQ(KindOf(beta, 2, 150), Currency());
 }
 
 TEST(PartnerCashFlows, PaymentsOfTheCashFlowStatementTakeVatFromTheirRows)
@@ -205,14 +205,14 @@ TEST(PartnerCashFlows, PaymentsOfTheCashFlowStatementTakeVatFromTheirRows)
     alpha->SetData(Cur(1000), 2, 0);
     alpha->SetData(Raw(500000), 2, 33);
     alpha->SetData(Raw(500000), 2, 34);
-    EXPECT_EQ(Kind(alpha, 2, 190), Cur(530));
+    EXPECT_EQ(KindOf(alpha, 2, 190), Cur(530));
     // Repayments planned as amounts, and the opening receivable of 40.
     v.Partners->ByPercent[12000] = false;
     alpha->Init(nullptr);
     alpha->SetData(Cur(25), 2, 6);
     alpha->SetData(Cur(10), 2, 7);
-    ASSERT_EQ(Kind(alpha, 2, 6), Cur(25));
-    EXPECT_EQ(Kind(alpha, 2, 192), Cur(75));
+    ASSERT_EQ(KindOf(alpha, 2, 6), Cur(25));
+    EXPECT_EQ(KindOf(alpha, 2, 192), Cur(75));
 
     // A supplier of assets: part 1, the long repayment and the opening payable, with the assets' VAT.
     TPartnerItem *beta = v.Partner(psSupplier, 22, u"Бета"_s);
@@ -221,8 +221,8 @@ TEST(PartnerCashFlows, PaymentsOfTheCashFlowStatementTakeVatFromTheirRows)
     ASSERT_EQ(asset->GetGroupNo(), 24101);
     asset->PutVat(2, 18);
     beta->SetData(Cur(500), 2, 0);
-    EXPECT_EQ(Kind(beta, 2, 193), Cur(515));
-    EXPECT_EQ(Kind(beta, 2, 194), Cur(533));
+    EXPECT_EQ(KindOf(beta, 2, 193), Cur(515));
+    EXPECT_EQ(KindOf(beta, 2, 194), Cur(533));
 }
 
 TEST(PartnerAdvanceVat, TheRulesOfAdvancesSwitchAtTheStartOf2010)
@@ -245,14 +245,14 @@ TEST(PartnerAdvanceVat, TheRulesOfAdvancesSwitchAtTheStartOf2010)
         beta->SetData(Cur(5), i, 10);
         beta->SetData(Cur(5), i, 11);
     }
-    EXPECT_EQ(Kind(beta, switchAt - 1, 90), Cur(5));
-    EXPECT_EQ(Kind(beta, switchAt, 90), Currency());
-    EXPECT_EQ(Kind(beta, switchAt - 1, 91), Currency());
-    EXPECT_EQ(Kind(beta, switchAt, 91), Cur(5));
+    EXPECT_EQ(KindOf(beta, switchAt - 1, 90), Cur(5));
+    EXPECT_EQ(KindOf(beta, switchAt, 90), Currency());
+    EXPECT_EQ(KindOf(beta, switchAt - 1, 91), Currency());
+    EXPECT_EQ(KindOf(beta, switchAt, 91), Cur(5));
 
     // The summary of suppliers answers the sums of its partners after the rules started.
     TSumPartnerItem *sum = Summary(v, psSupplier);
-    EXPECT_EQ(Kind(sum, switchAt, 91), Cur(5));
+    EXPECT_EQ(KindOf(sum, switchAt, 91), Cur(5));
 }
 
 TEST(SumPartnerRow, ItTotalsItsPartnersAndDerivesTheirShares)
@@ -270,20 +270,20 @@ TEST(SumPartnerRow, ItTotalsItsPartnersAndDerivesTheirShares)
     v.Link();
     sum->Evaluate(1, sum->GetRange());
     // Parts 3 of 200 and 800.001 of a turnover of 4000.
-    EXPECT_EQ(Kind(sum, 2, 0), Cur(4000));
-    EXPECT_EQ(Kind(sum, 2, 3), Cur(1000.001));
-    EXPECT_EQ(Kind(sum, 2, 35), Raw(250000));
-    EXPECT_EQ(Kind(sum, 2, 67), Raw(250000250));
+    EXPECT_EQ(KindOf(sum, 2, 0), Cur(4000));
+    EXPECT_EQ(KindOf(sum, 2, 3), Cur(1000.001));
+    EXPECT_EQ(KindOf(sum, 2, 35), Raw(250000));
+    EXPECT_EQ(KindOf(sum, 2, 67), Raw(250000250));
     EXPECT_EQ(sum->GetChildrenCount(), 2);
-    EXPECT_EQ(Kind(sum, 2, 32), Raw(1000000));
-    EXPECT_EQ(Kind(sum, 2, 78), Kind(alpha, 2, 78) + Kind(beta, 2, 78));
-    EXPECT_EQ(Kind(sum, 2, 78), Cur(1000.001));
+    EXPECT_EQ(KindOf(sum, 2, 32), Raw(1000000));
+    EXPECT_EQ(KindOf(sum, 2, 78), KindOf(alpha, 2, 78) + KindOf(beta, 2, 78));
+    EXPECT_EQ(KindOf(sum, 2, 78), Cur(1000.001));
     // Its matrix ends at row 25: the kinds beyond it answer nothing.
     for (int k : {26, 27, 31, 58, 90})
-        EXPECT_EQ(Kind(sum, 2, k), Currency()) << k;
+        EXPECT_EQ(KindOf(sum, 2, k), Currency()) << k;
     // A percentage written into the summary becomes an amount.
     sum->SetData(Raw(500000), 2, 35);
-    EXPECT_EQ(Kind(sum, 2, 3), Cur(2000));
+    EXPECT_EQ(KindOf(sum, 2, 3), Cur(2000));
 }
 
 TEST(SumPartnerRow, ADataRecordCarriesKinds0To15AsAmounts)
@@ -308,9 +308,9 @@ TEST(SumPartnerRow, ADataRecordCarriesKinds0To15AsAmounts)
     TSumPartnerItem *copy = Summary(v, psSupplier);
     copy->AssignData(static_cast<TKvorCreateStruct *>(&record));
     for (int k = 0; k <= 15; ++k)
-        EXPECT_EQ(Kind(copy, i, k), Kind(sum, i, k)) << k;
-    EXPECT_EQ(Kind(copy, i, 16), Currency());
-    EXPECT_EQ(Kind(copy, i + 1, 0), Currency());
+        EXPECT_EQ(KindOf(copy, i, k), KindOf(sum, i, k)) << k;
+    EXPECT_EQ(KindOf(copy, i, 16), Currency());
+    EXPECT_EQ(KindOf(copy, i + 1, 0), Currency());
 
     // A record of a period outside the variant is a programming error.
     record.Date = EncodeDate(1990, 1, 1);

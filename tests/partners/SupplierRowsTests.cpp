@@ -54,9 +54,9 @@ TEST(MatResSupplierRow, AnEditDerivesOneCompanionByTheFamilysFactor)
             m.row->SetData(Cur(c.Price), 2, 8);
         });
         m.row->SetData(Cur(c.Edited), 2, c.Kind);
-        EXPECT_EQ(Kind(m.row, 2, 7), Cur(c.S));
-        EXPECT_EQ(Kind(m.row, 2, 5), Cur(c.N));
-        EXPECT_EQ(Kind(m.row, 2, 8), Cur(c.C));
+        EXPECT_EQ(KindOf(m.row, 2, 7), Cur(c.S));
+        EXPECT_EQ(KindOf(m.row, 2, 5), Cur(c.N));
+        EXPECT_EQ(KindOf(m.row, 2, 8), Cur(c.C));
     }
 }
 
@@ -67,35 +67,35 @@ TEST(MatResSupplierRow, VatOfDomesticAndImportedPurchases)
     m.row->SetData(Cur(100), 3, 4);
     m.row->SetData(Cur(10), 3, 20);
     EXPECT_EQ(m.row->GetNDSRate(), Raw(2000));
-    EXPECT_EQ(Kind(m.row, 3, 72), Cur(110));
-    EXPECT_EQ(Kind(m.row, 3, 71), Cur(22));
-    EXPECT_EQ(Kind(m.row, 3, 28), Cur(22));
-    EXPECT_EQ(Kind(m.row, 3, 24), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 72), Cur(110));
+    EXPECT_EQ(KindOf(m.row, 3, 71), Cur(22));
+    EXPECT_EQ(KindOf(m.row, 3, 28), Cur(22));
+    EXPECT_EQ(KindOf(m.row, 3, 24), Currency());
 
     m.row->SetOptions(TItemOptions{pioCustoms});
     EXPECT_TRUE(m.delta->IsForImport());
     m.row->SetData(Cur(5), 3, 22);
     m.row->SetData(Cur(3), 3, 23);
-    EXPECT_EQ(Kind(m.row, 3, 72), Currency());
-    EXPECT_EQ(Kind(m.row, 3, 71), Currency());
-    EXPECT_EQ(Kind(m.row, 3, 20), Currency());
-    EXPECT_EQ(Kind(m.row, 3, 25), Cur(10));
-    EXPECT_EQ(Kind(m.row, 3, 24), Cur(23));              // (100 + 10 + 5) x 0.2
-    EXPECT_EQ(Kind(m.row, 3, 21), Cur(5 + 3 + 23 + 10));
+    EXPECT_EQ(KindOf(m.row, 3, 72), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 71), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 20), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 25), Cur(10));
+    EXPECT_EQ(KindOf(m.row, 3, 24), Cur(23));              // (100 + 10 + 5) x 0.2
+    EXPECT_EQ(KindOf(m.row, 3, 21), Cur(5 + 3 + 23 + 10));
 
     // Leaving import clears the customs of every period and the partner's flag.
     m.row->SetOptions(TItemOptions());
     EXPECT_FALSE(m.delta->IsForImport());
     m.row->SetOptions(TItemOptions{pioCustoms});
-    EXPECT_EQ(Kind(m.row, 3, 22), Currency());
-    EXPECT_EQ(Kind(m.row, 3, 23), Currency());
-    EXPECT_EQ(Kind(m.row, 3, 24), Cur(22));
+    EXPECT_EQ(KindOf(m.row, 3, 22), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 23), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 24), Cur(22));
 
     // Excise that no longer applies is cleared.
     m.row->SetHasExcise(false);
     m.resource->SetOptions(TItemOptions{pioExciseToCost});
     EXPECT_TRUE(m.row->GetHasExcise());
-    EXPECT_EQ(Kind(m.row, 3, 25), Currency());
+    EXPECT_EQ(KindOf(m.row, 3, 25), Currency());
 }
 
 TEST(MatResSupplierRow, LookUpStepAndPeriodsOutsideTheRange)
@@ -104,25 +104,25 @@ TEST(MatResSupplierRow, LookUpStepAndPeriodsOutsideTheRange)
     m.row->SetData(Cur(100), 1, 4);
     m.row->SetData(Cur(50), 2, 4);
     // No quantity in the step: no average price, and no division.
-    EXPECT_EQ(Kind(m.row, 2, 206), Currency());
+    EXPECT_EQ(KindOf(m.row, 2, 206), Currency());
     m.row->RunInUpdate([&] {
         m.row->SetData(Cur(10), 1, 5);
         m.row->SetData(Cur(5), 2, 5);
     });
     // The average price of the step: its value (in the shown currency) by its quantity.
-    ASSERT_EQ(Kind(m.row, 2, 205), Cur(5));
-    EXPECT_FALSE(Kind(m.row, 2, 206).IsZero());
-    EXPECT_EQ(Kind(m.row, 2, 206), Kind(m.row, 2, 204) / Cur(5));
+    ASSERT_EQ(KindOf(m.row, 2, 205), Cur(5));
+    EXPECT_FALSE(KindOf(m.row, 2, 206).IsZero());
+    EXPECT_EQ(KindOf(m.row, 2, 206), KindOf(m.row, 2, 204) / Cur(5));
 
     // Period 0 and periods past the range take nothing and raise nothing.
     EXPECT_NO_THROW(m.row->SetData(Cur(9), 0, 4));
     EXPECT_NO_THROW(m.row->SetData(Cur(9), m.v.Project->GetRange() + 1, 5));
-    EXPECT_EQ(Kind(m.row, 0, 7), Currency());
+    EXPECT_EQ(KindOf(m.row, 0, 7), Currency());
     m.row->SetNewUnitValue(0, 0, 0);
-    EXPECT_EQ(Kind(m.row, 1, 5), Cur(10));
+    EXPECT_EQ(KindOf(m.row, 1, 5), Cur(10));
     m.row->SetNewUnitValue(0, 0, 1000);
-    EXPECT_EQ(Kind(m.row, 1, 5), Cur(10000));
-    EXPECT_EQ(Kind(m.row, 1, 8), Cur(0.01));
+    EXPECT_EQ(KindOf(m.row, 1, 5), Cur(10000));
+    EXPECT_EQ(KindOf(m.row, 1, 8), Cur(0.01));
 }
 
 TEST(ExpenseAndOtherRows, SumsAndVatRates)
@@ -133,25 +133,25 @@ TEST(ExpenseAndOtherRows, SumsAndVatRates)
     expense->Rate = Raw(1000);
     auto *supplier = v.Share<TExpenseSupplierItem>(expense, delta);
     supplier->SetData(Cur(300), 2, 7);
-    EXPECT_EQ(Kind(supplier, 2, 4), Cur(300));
-    EXPECT_EQ(Kind(supplier, 2, 72), Cur(300));
-    EXPECT_EQ(Kind(supplier, 2, 71), Cur(30));
+    EXPECT_EQ(KindOf(supplier, 2, 4), Cur(300));
+    EXPECT_EQ(KindOf(supplier, 2, 72), Cur(300));
+    EXPECT_EQ(KindOf(supplier, 2, 71), Cur(30));
     supplier->SetData(Cur(5), 0, 4);
-    EXPECT_EQ(Kind(supplier, 0, 4), Currency());
+    EXPECT_EQ(KindOf(supplier, 0, 4), Currency());
 
     TPartnerItem *omega = v.Partner(psCustomer, 22, u"Омега"_s);
     auto *revenue = v.Row<TestPlanRow>(20, 2, 302);
     auto *customer = v.Share<TOtherCustomerItem>(revenue, omega);
     customer->SetData(Cur(500), 3, 10);
-    EXPECT_EQ(Kind(customer, 3, 0), Cur(500));
+    EXPECT_EQ(KindOf(customer, 3, 0), Cur(500));
     // Without a tax section the revenue carries no VAT.
     EXPECT_EQ(customer->GetNDSRate(), Currency());
-    EXPECT_EQ(Kind(customer, 3, 71), Currency());
+    EXPECT_EQ(KindOf(customer, 3, 71), Currency());
 
     auto *tax = v.Row<TestVatRateRow>(23, 1, 1);
     tax->Rate = Raw(1800);
     EXPECT_EQ(customer->GetNDSRate(), Raw(1800));
-    EXPECT_EQ(Kind(customer, 3, 9), Cur(90));
+    EXPECT_EQ(KindOf(customer, 3, 9), Cur(90));
 }
 
 // A change of the row's currency scales its own-currency values by the
@@ -183,7 +183,7 @@ TEST(PartnerShareRows, AChangeOfCurrencyKeepsEveryStoredValue)
         });
         c.Row->ChangeCurrency(1, 2);
         for (auto [kind, value] : c.Kinds)
-            EXPECT_EQ(Kind(c.Row, 2, kind), Cur(value)) << kind;
+            EXPECT_EQ(KindOf(c.Row, 2, kind), Cur(value)) << kind;
     }
 }
 

@@ -4,6 +4,7 @@
 // exchange and the captions of report rows.
 #include "common/EcoFixtures.h"
 #include "core/Exceptions.h"
+#include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "reported/FactGoodsFamily.h"
 #include "reported/FactGoodsItems.h"
@@ -69,13 +70,6 @@ protected:
     TFactGoodsFamily *family = nullptr;
     TFactGoodsItem *root = nullptr;
 };
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 } // namespace
 
@@ -173,7 +167,7 @@ TEST_F(FactGoods, TotalSumsMoneyOnlyAndTheFamilyGivesMarginAndPurchaseCost)
     EXPECT_EQ(root->GetSValue(2), Cur(1500));
     EXPECT_EQ(root->GetBSValue(2), Cur(1150));
     for (int kind : {1, 2, 5, 6, 7, 8})
-        EXPECT_EQ(Kind(root, 2, kind), Currency()) << kind;
+        EXPECT_EQ(KindOf(root, 2, kind), Currency()) << kind;
     EXPECT_EQ(family->Margin()->GetSValue(2), Cur(350));
     EXPECT_EQ(family->FindItemWord(1, 2), family->Margin());
     EXPECT_EQ(family->FindItemWord(6, 5), family->BuyGoods());
@@ -204,9 +198,9 @@ TEST_F(FactGoods, AGroupSummingQuantitiesCarriesTheirPricesAndStock)
     EXPECT_EQ(group->GetGRValue(2), Cur(-1));
     // The purchase price over a look-up step: the step's purchases over its
     // sales, as the kind of goods gives it; nothing sold, no price.
-    EXPECT_NE(Kind(group, 2, 206), Currency());
-    EXPECT_EQ(Kind(group, 2, 206), Kind(tea, 2, 206));
-    EXPECT_EQ(Kind(group, 3, 206), Currency());
+    EXPECT_NE(KindOf(group, 2, 206), Currency());
+    EXPECT_EQ(KindOf(group, 2, 206), KindOf(tea, 2, 206));
+    EXPECT_EQ(KindOf(group, 3, 206), Currency());
 }
 
 TEST_F(FactGoods, RecordsOfAnotherKindOrOutsideTheVariantAreRefused)

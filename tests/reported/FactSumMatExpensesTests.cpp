@@ -1,19 +1,13 @@
 // The reported material total: what it sums of its material rows, its
 // stock at the end of a look-up step and the material record it exchanges.
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "economics/FactMaterialItems.h"
 #include "reported/FactSumMatExpensesItems.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 constexpr quint32 kSumsQuantities = 0x4000000;
 
@@ -68,16 +62,16 @@ TEST(FactSumMatExpenses, TotalSumsValuesAndQuantitiesOnlyWhenItSumsThem)
         m.total->SetFlags(kSumsQuantities, quantities);
         m.v.Link();
         m.total->Evaluate(0, m.v.Project->GetRange());
-        EXPECT_EQ(Kind(m.total, 2, 0), Cur(100));
-        EXPECT_EQ(Kind(m.total, 2, 4), Cur(100));
-        EXPECT_EQ(Kind(m.total, 2, 10), Cur(30));
-        EXPECT_EQ(Kind(m.total, 0, 37), Cur(120));
-        EXPECT_EQ(Kind(m.total, 2, 5), Cur(quantities ? 10 : 0));
-        EXPECT_EQ(Kind(m.total, 2, 6), Cur(quantities ? 10 : 0));
-        EXPECT_EQ(Kind(m.total, 2, 11), Cur(quantities ? 3 : 0));
-        EXPECT_EQ(Kind(m.total, 2, 12), Cur(quantities ? 10 : 0));
-        EXPECT_EQ(Kind(m.total, 0, 38), Cur(quantities ? 12 : 0));
-        EXPECT_EQ(Kind(m.total, 0, 39), Cur(quantities ? 10 : 0));
+        EXPECT_EQ(KindOf(m.total, 2, 0), Cur(100));
+        EXPECT_EQ(KindOf(m.total, 2, 4), Cur(100));
+        EXPECT_EQ(KindOf(m.total, 2, 10), Cur(30));
+        EXPECT_EQ(KindOf(m.total, 0, 37), Cur(120));
+        EXPECT_EQ(KindOf(m.total, 2, 5), Cur(quantities ? 10 : 0));
+        EXPECT_EQ(KindOf(m.total, 2, 6), Cur(quantities ? 10 : 0));
+        EXPECT_EQ(KindOf(m.total, 2, 11), Cur(quantities ? 3 : 0));
+        EXPECT_EQ(KindOf(m.total, 2, 12), Cur(quantities ? 10 : 0));
+        EXPECT_EQ(KindOf(m.total, 0, 38), Cur(quantities ? 12 : 0));
+        EXPECT_EQ(KindOf(m.total, 0, 39), Cur(quantities ? 10 : 0));
     }
 }
 
@@ -89,18 +83,18 @@ TEST(FactSumMatExpenses, StockAtTheEndOfAStepIsTheOpeningMovedAlsoWhenNothingMov
     ASSERT_EQ(m.total->GetLookUpStep(), 3);
     m.total->SetData(Cur(40), 3, 38);
     m.total->SetData(Cur(400), 3, 37);
-    EXPECT_EQ(Kind(m.total, 6, 287), Cur(40)) << "nothing moved: the stock of month 3 is still there";
-    EXPECT_EQ(Kind(m.total, 6, 297), Cur(400));
+    EXPECT_EQ(KindOf(m.total, 6, 287), Cur(40)) << "nothing moved: the stock of month 3 is still there";
+    EXPECT_EQ(KindOf(m.total, 6, 297), Cur(400));
     m.total->SetData(Cur(10), 5, 5);    // purchases
     m.total->SetNValue(4, Cur(7));      // consumption
     m.total->SetData(Cur(2), 6, 11);    // sales
     m.total->SetData(Cur(999), 6, 38);  // typed, not taken while the option is off
-    EXPECT_EQ(Kind(m.total, 6, 287), Cur(41));
+    EXPECT_EQ(KindOf(m.total, 6, 287), Cur(41));
 
     Materials computed(true);
     computed.v.Link();
     computed.total->SetData(Cur(999), 6, 38);
-    EXPECT_EQ(Kind(computed.total, 6, 287), Cur(999));
+    EXPECT_EQ(KindOf(computed.total, 6, 287), Cur(999));
 }
 
 TEST(FactSumMatExpenses, MaterialRecordCarriesTheFieldsOfThePeriod)

@@ -2,6 +2,7 @@
 // the sum of a group, the old plans' VAT mark and reported money before the
 // denomination.
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "reported/OneDataCostItems.h"
@@ -9,13 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 class OneDataCostItems : public ::testing::Test
 {
@@ -45,12 +39,12 @@ struct CostGroup {
 TEST_F(OneDataCostItems, AmountBearingVatFollowsTheFlags)
 {
     CostGroup c;
-    EXPECT_EQ(Kind(c.taxed, 1, 72), Cur(100));
-    EXPECT_EQ(Kind(c.salary, 1, 72), Cur(0));     // a leaf without efHASNDS
-    EXPECT_EQ(Kind(c.group, 1, 72), Cur(100));    // salary and deleted rows left out
-    EXPECT_EQ(Kind(c.gone, 1, 0), Cur(0));        // a deleted row answers nothing
+    EXPECT_EQ(KindOf(c.taxed, 1, 72), Cur(100));
+    EXPECT_EQ(KindOf(c.salary, 1, 72), Cur(0));     // a leaf without efHASNDS
+    EXPECT_EQ(KindOf(c.group, 1, 72), Cur(100));    // salary and deleted rows left out
+    EXPECT_EQ(KindOf(c.gone, 1, 0), Cur(0));        // a deleted row answers nothing
     c.group->TOneDataEcoItem::SetEcoFlags(TEcoFlags{efNONDS}, true);
-    EXPECT_EQ(Kind(c.group, 1, 72), Cur(0));      // the children's values do not count
+    EXPECT_EQ(KindOf(c.group, 1, 72), Cur(0));      // the children's values do not count
 }
 
 TEST_F(OneDataCostItems, VatFlagsExcludeEachOtherAndPassDownOneLevel)
@@ -67,7 +61,7 @@ TEST_F(OneDataCostItems, VatFlagsExcludeEachOtherAndPassDownOneLevel)
     EXPECT_TRUE(c.group->GetModified());
     EXPECT_TRUE(c.salary->EcoFlagSet(efHASNDS));
     EXPECT_FALSE(c.salary->EcoFlagSet(efNONDS));
-    EXPECT_EQ(Kind(c.group, 1, 72), c.group->GetSValue(1));   // a flagged group bears VAT on its own sum
+    EXPECT_EQ(KindOf(c.group, 1, 72), c.group->GetSValue(1));   // a flagged group bears VAT on its own sum
 }
 
 TEST_F(OneDataCostItems, GroupSumsItsChildrenAndLeavesHaveNoEvaluator)

@@ -4,6 +4,7 @@
 // cash flows of that partner and come back after save and reopen.
 #include "ShippedTemplateFixtures.h"
 
+#include "core/RowValues.h"
 #include "partners/DebtItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/PayDebtsItems.h"
@@ -17,13 +18,6 @@ namespace {
 class DebtsOfEveryPlan : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 };
-
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
-}
 
 // The only partner row of a split debt row.
 TPartnerDebtItem *PartnerDebt(TProject *V, qint16 Group, qint16 Ident)

@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TKvorItem *Row(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
+TKvorItem *VariantRow(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
 {
     return dynamic_cast<TKvorItem *>(V->SearchObject(Family, Group, Ident));
 }
@@ -46,13 +46,13 @@ TEST_P(OperationsOfEveryTemplate, PlansHoldTheSectionsThroughSaveAndReopen)
     EXPECT_NE(dynamic_cast<TOtherOperationFamily *>(v->GetFamilies(kOtherOperationFamilyNo)), nullptr);
     EXPECT_NE(dynamic_cast<TCrdReturnFamily *>(v->GetFamilies(kCrdReturnFamilyNo)), nullptr);
 
-    Row(v, 22, 32, 19)->SetSValue(1, Currency::FromInt(25));
-    Row(v, 31, 16, 3)->SetSValue(1, Currency::FromInt(7));
-    Row(v, 32, 48, 2)->SetSValue(1, Currency::FromInt(4));
+    VariantRow(v, 22, 32, 19)->SetSValue(1, Currency::FromInt(25));
+    VariantRow(v, 31, 16, 3)->SetSValue(1, Currency::FromInt(7));
+    VariantRow(v, 32, 48, 2)->SetSValue(1, Currency::FromInt(4));
     v->SetInUse(true);
     EXPECT_NO_THROW(v->EvaluateAll());
     v->SetInUse(false);
-    EXPECT_EQ(Row(v, 22, 48, 0)->GetSValue(1), Currency::FromInt(-25));
+    EXPECT_EQ(VariantRow(v, 22, 48, 0)->GetSValue(1), Currency::FromInt(-25));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
@@ -60,10 +60,10 @@ TEST_P(OperationsOfEveryTemplate, PlansHoldTheSectionsThroughSaveAndReopen)
     TProject *reopened = nullptr;
     ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path));
     ExpectSections(reopened);
-    EXPECT_EQ(Row(reopened, 22, 32, 19)->GetSValue(1), Currency::FromInt(25));
-    EXPECT_EQ(Row(reopened, 22, 48, 0)->GetSValue(1), Currency::FromInt(-25));
-    EXPECT_EQ(Row(reopened, 31, 16, 3)->GetSValue(1), Currency::FromInt(7));
-    EXPECT_EQ(Row(reopened, 32, 48, 2)->GetSValue(1), Currency::FromInt(4));
+    EXPECT_EQ(VariantRow(reopened, 22, 32, 19)->GetSValue(1), Currency::FromInt(25));
+    EXPECT_EQ(VariantRow(reopened, 22, 48, 0)->GetSValue(1), Currency::FromInt(-25));
+    EXPECT_EQ(VariantRow(reopened, 31, 16, 3)->GetSValue(1), Currency::FromInt(7));
+    EXPECT_EQ(VariantRow(reopened, 32, 48, 2)->GetSValue(1), Currency::FromInt(4));
     delete reopened;
 }
 
@@ -74,7 +74,7 @@ TEST_P(OperationsOfEveryTemplate, AFileWhoseSectionLostARowItNeedsDoesNotOpen)
         return;
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
     ASSERT_NE(v, nullptr);
-    delete Row(v, 22, 32, 20);
+    delete VariantRow(v, 22, 32, 20);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
     v->SaveToFile(path);

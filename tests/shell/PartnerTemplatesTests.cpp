@@ -3,6 +3,7 @@
 // the balance data, and a partner is kept through save and reopening.
 #include "ShippedTemplateFixtures.h"
 
+#include "core/RowValues.h"
 #include "partners/MainPartnerItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnersFamilies.h"
@@ -17,13 +18,6 @@ namespace {
 class PartnersOfEveryTemplate : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 };
-
-Currency KindOf(TKvorObject *Row, int I, int J)
-{
-    Currency v;
-    Row->GetData(v, I, J);
-    return v;
-}
 
 } // namespace
 

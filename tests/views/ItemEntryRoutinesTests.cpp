@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QStringList Entries(const QComboBox *box)
+QStringList BoxEntries(const QComboBox *box)
 {
     QStringList texts;
     for (int i = 0; i < box->count(); ++i)
@@ -61,8 +61,8 @@ TEST_F(EntryRoutines, InsertUnderAParentRestoresAPickedDeletedChild)
     TKvorItem *item = parent;
     QString name = u"прежнее"_s;
     WhenModal<TInsertItemForm>([](TInsertItemForm *d) {
-        EXPECT_EQ(Entries(d->MastersBox()), (QStringList{u"Затраты"_s, u"Верх"_s, u"Корень"_s}));
-        EXPECT_EQ(Entries(d->ItemNameBox()), (QStringList{u"Статья 2"_s, u"Старая"_s}));
+        EXPECT_EQ(BoxEntries(d->MastersBox()), (QStringList{u"Затраты"_s, u"Верх"_s, u"Корень"_s}));
+        EXPECT_EQ(BoxEntries(d->ItemNameBox()), (QStringList{u"Статья 2"_s, u"Старая"_s}));
         d->ItemNameBox()->setCurrentIndex(1);
         QTest::mouseClick(d->OkButton(), Qt::LeftButton);
     });
@@ -78,9 +78,9 @@ TEST_F(EntryRoutines, InsertBesideALeafOffersOneAncestorAndReturnsTheTypedNameUn
     TKvorItem *item = leaf;
     QString name;
     WhenModal<TInsertItemForm>([](TInsertItemForm *d) {
-        EXPECT_EQ(Entries(d->MastersBox()), (QStringList{u"Затраты"_s, u"Верх"_s}));
+        EXPECT_EQ(BoxEntries(d->MastersBox()), (QStringList{u"Затраты"_s, u"Верх"_s}));
         d->MastersBox()->setCurrentIndex(1);
-        EXPECT_EQ(Entries(d->ItemNameBox()), QStringList{u"Статья 2"_s});
+        EXPECT_EQ(BoxEntries(d->ItemNameBox()), QStringList{u"Статья 2"_s});
         d->ItemNameBox()->lineEdit()->selectAll();
         TypeText(d->ItemNameBox()->lineEdit(), u"  Охрана "_s);
         QTest::mouseClick(d->OkButton(), Qt::LeftButton);

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString MessageOf(const std::function<void()> &f)
+QString LayoutMessageOf(const std::function<void()> &f)
 {
     try {
         f();
@@ -38,12 +38,12 @@ TEST(QivGridSizes, ErrorsLeaveTheListUnchanged)
     TQivSizesList list;
     list.Create(3, 10);
     list.Set(1, 44);
-    EXPECT_EQ(MessageOf([&] { list.Resize(4, 1, 10); }), "Grid index out of range");
-    EXPECT_EQ(MessageOf([&] { list.Resize(3, -4, 10); }), "Too many rows or columns deleted");
+    EXPECT_EQ(LayoutMessageOf([&] { list.Resize(4, 1, 10); }), "Grid index out of range");
+    EXPECT_EQ(LayoutMessageOf([&] { list.Resize(3, -4, 10); }), "Too many rows or columns deleted");
     // The stored count has 16 bits: more entries than it can hold are refused
     // instead of wrapping.
-    EXPECT_EQ(MessageOf([&] { list.Resize(3, TQivSizesList::MaxCount - 2, 10); }), "Grid too large for operation");
-    EXPECT_EQ(MessageOf([&] { list.Create(TQivSizesList::MaxCount + 1, 10); }), "Grid too large for operation");
+    EXPECT_EQ(LayoutMessageOf([&] { list.Resize(3, TQivSizesList::MaxCount - 2, 10); }), "Grid too large for operation");
+    EXPECT_EQ(LayoutMessageOf([&] { list.Create(TQivSizesList::MaxCount + 1, 10); }), "Grid too large for operation");
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.Value(1, 0), 44);
     list.Resize(3, TQivSizesList::MaxCount - 3, 10);
@@ -68,7 +68,7 @@ TEST(QivGridSizes, MoveAndAdjustShiftTheEntriesBetween)
     EXPECT_EQ(list.Value(4, -1), 2);
     list.Adjust(0, -3, 0); // 9 2 3 4
     EXPECT_EQ(list.Value(0, -1), 9);
-    EXPECT_EQ(MessageOf([&] { list.Adjust(2, -3, 0); }), "Too many rows or columns deleted");
+    EXPECT_EQ(LayoutMessageOf([&] { list.Adjust(2, -3, 0); }), "Too many rows or columns deleted");
     list.Resize(4, -4, 0);
     EXPECT_FALSE(list.Exists());
 }

@@ -8,6 +8,7 @@
 #include "core/ExportSheets.h"
 #include "core/OfficeConsts.h"
 #include "core/KvorTypes.h"
+#include "economics/EcoConsts.h"
 #include "views/ViewColors.h"
 #include "core/ViewKinds.h"
 #include "economics/ui/CustomProductViews.h"
@@ -26,10 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kTaxFamilyNo = 23;
 constexpr qint16 kProductFamilyNo = 20;
 constexpr int kRateScale = 1000;
-constexpr TColor clTeal = 0x808000;
 constexpr TColor clNavyText = 0x800000;
 
 qint16 ExpensesFamilyOf(TKvorHostObject *Project)
@@ -375,7 +374,7 @@ void TfmInsurancePayments::FormCreate()
 TKvorItem *TfmInsurancePayments::TaxRow(qint16 Group, qint16 Ident)
 {
     TKvorHostObject *project = Project();
-    return project ? dynamic_cast<TKvorItem *>(project->SearchObject(kTaxFamilyNo, Group, Ident)) : nullptr;
+    return project ? dynamic_cast<TKvorItem *>(project->SearchObject(eco::kTaxesFamily, Group, Ident)) : nullptr;
 }
 
 void TfmInsurancePayments::AddLabourRows(TKvorItem *AItem)

@@ -10,6 +10,7 @@
 #include "core/PrivateMessages.h"
 #include "economics/ui/CustomProductViews.h"
 #include "views/QivDrawGrid.h"
+#include "views/ViewColors.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -23,8 +24,6 @@ using AssetValues::KindOf;
 
 namespace {
 
-constexpr TColor clTeal = 0x808000;
-constexpr TColor clRed = 0x0000FF;
 constexpr quint32 kByPartnersFlag = 8;
 
 bool SplitPayable(TKvorItem *Item)

@@ -18,6 +18,7 @@
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
 #include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
 #include "economics/ui/IndirectCostsDlgs.h"
 #include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
@@ -38,9 +39,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TColor clTeal = 0x808000;
-constexpr TColor clRed = 0x0000FF;
-constexpr qint16 kTaxFamilyNo = 23;
 
 int PeriodsPerYear(TTimeType Type)
 {
@@ -494,7 +492,7 @@ qint16 LandTaxFamilyNo(TKvorItem *Item)
         return qint16(GetExpensesFamilyNo(project->GetEntType()));
     if (auto *land = dynamic_cast<TFundsItem *>(Item); land && land->LandTaxItem())
         return land->LandTaxItem()->GetFamilyNo();
-    return kTaxFamilyNo;
+    return eco::kTaxesFamily;
 }
 
 TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertRule &Rule, TKvorItem *&Target)

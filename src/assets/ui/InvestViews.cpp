@@ -32,7 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TColor clTeal = 0x808000;
 
 bool IsGroupOrTotal(TKvorItem *Item)
 {

@@ -6,6 +6,7 @@
 #include "core/ExportManagers.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "economics/EcoConsts.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewRegistry.h"
 
@@ -18,7 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kTaxFamilyNo = 23;
 constexpr quint32 kSubtotalItemFlag = 2;
 
 TKvorItem *ProjectRow(TViewLink *Link, qint16 Family, qint16 Group, qint16 Ident)
@@ -112,7 +112,7 @@ int TIONonRealForm::AddItem(TKvorItem *AItem)
 qint16 TIONonRealForm::AskFamilyNo(TReflector *R)
 {
     TKvorItem *item = R ? R->Item() : nullptr;
-    return item && item->GetGroupNo() == 16 && item->GetIdentNo() == 4 ? kTaxFamilyNo : kOperationFamilyNo;
+    return item && item->GetGroupNo() == 16 && item->GetIdentNo() == 4 ? eco::kTaxesFamily : kOperationFamilyNo;
 }
 
 TKvorItem *TIONonRealForm::GetItemParent(TKvorItem *AItem)

@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/ViewKinds.h"
 #include "views/QivDrawGrid.h"
+#include "views/ViewColors.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -15,8 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TColor clTeal = 0x808000;
-constexpr TColor clRed = 0x0000FF;
 constexpr qint16 kMeansGroup = 48;
 
 TKvorItem *MeansItem(TKvorHostObject *Project, qint16 Ident, const char *Place)

@@ -32,7 +32,6 @@ constexpr qint16 kPaymentFamilyNo = 37;
 constexpr int kSalaryTag = 8192;
 constexpr int kTaxesTag = 0x10000;
 constexpr qint64 kHundredPercent = 1000000;
-constexpr TColor clTeal = 0x808000;
 constexpr TColor clNavyText = 0x800000;
 constexpr TColor clRedText = 0x0000FF;
 constexpr int kSalaryPage = 3;

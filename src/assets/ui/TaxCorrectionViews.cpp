@@ -10,6 +10,7 @@
 #include "partners/PartnerItems.h"
 #include "partners/PartnersFamilies.h"
 #include "views/QivDrawGrid.h"
+#include "views/ViewColors.h"
 #include "views/ViewRegistry.h"
 
 #include <QHBoxLayout>
@@ -24,7 +25,6 @@ namespace {
 constexpr qint16 kPartnersFamilyNo = 80;
 constexpr qint16 kProfitFamilyNo = 24;
 constexpr TColor clRedText = 0x0000FF;
-constexpr TColor clTeal = 0x808000;
 constexpr TColor clNavyText = 0x800000;
 
 int YearOf(TDateTime Date)

@@ -9,6 +9,7 @@
 #include "core/ExportInfos.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "economics/EcoConsts.h"
 #include "economics/EcoFamilies.h"
 #include "core/HelpContexts.h"
 #include "core/MessageService.h"
@@ -18,6 +19,7 @@
 #include "economics/ui/CustomProductViews.h"
 #include "views/GraphicReflectors.h"
 #include "views/QivDrawGrid.h"
+#include "views/ViewColors.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -39,12 +41,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kTaxFamilyNo = 23;
 constexpr quint32 kSubtotalFlag = 2;
 constexpr quint32 kNoEditFlag = 0x20;
 constexpr quint32 kNoNatEditFlag = 0x10000000;
 constexpr int kRateScale = 1000;
-constexpr TColor clTeal = 0x808000;
 
 bool IsKey(TKvorItem *Item, qint16 Group, qint16 Ident)
 {
@@ -283,7 +283,7 @@ TTaxesForm::TTaxesForm(TViewLink *AViewLink, quint16 AViewType)
 
 void TTaxesForm::FormCreate()
 {
-    SetFamilyNo(kTaxFamilyNo);
+    SetFamilyNo(eco::kTaxesFamily);
     TIOPlanEcoForm::FormCreate();
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
     SetTestString(u"Ставка налога"_s);
@@ -362,11 +362,11 @@ qint16 TTaxesForm::ExpensesFamilyNo()
 
 void TTaxesForm::CreateRootReflector()
 {
-    SetFamilyNo(kTaxFamilyNo);
-    FSumNDS = ProjectRow(kTaxFamilyNo, 0, 1);
-    FMainTax = ProjectRow(kTaxFamilyNo, 6, 35);
-    FFinTax = ProjectRow(kTaxFamilyNo, 48, 35);
-    FCTotal = ProjectRow(kTaxFamilyNo, 64, 0);
+    SetFamilyNo(eco::kTaxesFamily);
+    FSumNDS = ProjectRow(eco::kTaxesFamily, 0, 1);
+    FMainTax = ProjectRow(eco::kTaxesFamily, 6, 35);
+    FFinTax = ProjectRow(eco::kTaxesFamily, 48, 35);
+    FCTotal = ProjectRow(eco::kTaxesFamily, 64, 0);
     FCostTax = ProjectRow(ExpensesFamilyNo(), 4, 35);
     KVOR_ASSERT(FSumNDS && FMainTax && FFinTax && FCTotal && FCostTax, "TTaxesForm.CreateRootReflector");
 }
@@ -382,7 +382,7 @@ void TTaxesForm::UpdateItemList()
         if (FFinTax->GetCount() > 0 && !FFinTax->GetDeleted())
             ItemsToListX(FFinTax, 0);
         ItemsToListX(FCTotal, 0);
-        if (TKvorItem *row = ProjectRow(kTaxFamilyNo, 0, 15); row && !row->GetDeleted())
+        if (TKvorItem *row = ProjectRow(eco::kTaxesFamily, 0, 15); row && !row->GetDeleted())
             AddItem(row);
     });
 }
@@ -395,7 +395,7 @@ int TTaxesForm::AddItem(TKvorItem *AItem)
 
 bool TTaxesForm::HandleMessage(TMessage &M)
 {
-    if (M.Msg == VmFactorsChanged && M.WParam == kTaxFamilyNo) {
+    if (M.Msg == VmFactorsChanged && M.WParam == eco::kTaxesFamily) {
         grItems->update();
         grItems->viewport()->update();
         return true;
@@ -443,7 +443,7 @@ int TTaxesForm::GetCurrentFactor()
 {
     if (!ViewLink())
         return 2;
-    const int a = ViewLink()->InternalGetActiveFactors(kTaxFamilyNo);
+    const int a = ViewLink()->InternalGetActiveFactors(eco::kTaxesFamily);
     return a == 1 ? 1 : (a + 2) % 4;
 }
 
@@ -452,7 +452,7 @@ void TTaxesForm::SetCurrentFactor(int Value)
     // The base is never the computed indicator.
     if (Value == 1 || !ViewLink())
         return;
-    ViewLink()->InternalSetActiveFactors(kTaxFamilyNo, (Value + 2) % 4);
+    ViewLink()->InternalSetActiveFactors(eco::kTaxesFamily, (Value + 2) % 4);
 }
 
 void TTaxesForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)
@@ -478,7 +478,7 @@ qint16 TTaxesForm::AskFamilyNo(TReflector *R)
 {
     TKvorItem *item = R ? R->Item() : nullptr;
     if (!item)
-        return kTaxFamilyNo;
+        return eco::kTaxesFamily;
     TKvorHostObject *project = Project();
     const qint16 group = item->GetGroupNo();
     if (CostGroup(group) || (group == 1 && !IsKey(item, 1, 1)))
@@ -497,7 +497,7 @@ qint16 TTaxesForm::AskFamilyNo(TReflector *R)
     }
     if (item->FlagSet(tax::kVATFlag))
         return 80;
-    return kTaxFamilyNo;
+    return eco::kTaxesFamily;
 }
 
 TKvorItem *TTaxesForm::GetItemParent(TKvorItem *AItem)
@@ -1031,7 +1031,7 @@ TAssessmentTaxForm::TAssessmentTaxForm(TViewLink *AViewLink, quint16 AViewType)
 
 void TAssessmentTaxForm::FormCreate()
 {
-    SetFamilyNo(kTaxFamilyNo);
+    SetFamilyNo(eco::kTaxesFamily);
     TIOPlanEcoForm::FormCreate();
     OnUpdate = [this](TPrimaryForm *) { UpdateRows(); };
     cbTypeAssessment->setCurrentIndex(0);
@@ -1062,9 +1062,9 @@ void TAssessmentTaxForm::AddTree(TKvorItem *AItem)
 void TAssessmentTaxForm::UpdateRows()
 {
     TKvorHostObject *project = Project();
-    KVOR_ASSERT(project && project->SearchObject(kTaxFamilyNo, 0, 0), "TAssessmentTaxForm.UpdateRows");
+    KVOR_ASSERT(project && project->SearchObject(eco::kTaxesFamily, 0, 0), "TAssessmentTaxForm.UpdateRows");
     const auto row = [&](qint16 Group, qint16 Ident) {
-        return dynamic_cast<TKvorItem *>(project->SearchObject(kTaxFamilyNo, Group, Ident));
+        return dynamic_cast<TKvorItem *>(project->SearchObject(eco::kTaxesFamily, Group, Ident));
     };
     RunInUpdate([&] {
         ClearReflectors();

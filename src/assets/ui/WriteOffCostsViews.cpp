@@ -8,6 +8,7 @@
 #include "core/ViewKinds.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"
+#include "views/ViewColors.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TColor clTeal = 0x808000;
 bool HalfYearEnd(TKvorObject *Object, int I)
 {
     int y = 0, m = 0, d = 0;

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kIndicatorWidth = 16;
 constexpr int kStockColumn = 3;      // the reflector column of the closing stock of a period
-constexpr int kRed = 255;            // $0000FF
 
 bool IsGroup(TKvorItem *Item)
 {
@@ -354,7 +353,7 @@ void FillQuantityExportLine(TExportReflector *Row, TKvorItem *Item, int Kind, in
         Item->GetData(v, m + Shift, Kind);
         Row->SetData(v, m, 0);
         Row->SetDataType(dtNat, m - 1, 0);
-        Row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? kRed : Colour);
+        Row->SetDataTextColors(m, 0, RedWhenNegative && v.Raw() < 0 ? clRed : Colour);
     }
 }
 

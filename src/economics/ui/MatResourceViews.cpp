@@ -40,12 +40,11 @@
 
 namespace {
 
-constexpr int kRootIdent = 91;
+constexpr int kMaterialsRootIdent = 91;
 constexpr int kOwnMaterialsIdent = 6;
 constexpr int kIndicatorWidth = 16;
 constexpr int kMaxAggregateLevel = 4;
 constexpr TColor clTotalRow = 0x800000;
-constexpr TColor kRed = 255;
 
 bool IsGroup(TKvorItem *Item)
 {
@@ -424,7 +423,7 @@ void TIOMatResourcesForm::InitRootItem()
 {
     TKvorHostObject *project = Project();
     KVOR_ASSERT(project, "TIOMatResourcesForm.InitRootItem");
-    FRootItem = dynamic_cast<TKvorItem *>(project->SearchObject(FamilyNo(), 2, kRootIdent));
+    FRootItem = dynamic_cast<TKvorItem *>(project->SearchObject(FamilyNo(), 2, kMaterialsRootIdent));
 }
 
 TKvorItem *TIOMatResourcesForm::CreateResourceItem(TKvorHostObject *, TKvorItem *, int, TMatResourceItemCreateStruct *)
@@ -929,13 +928,13 @@ void TIOMatResourcesForm::InsertNewItem(TGetNameProc, TGetParentFunc)
     TMatResourceItemCreateStruct record;
     KvorInitMatResourceItemCreateStruct(&record);
     const TGetParentFunc parentRule = [](TKvorItem *Item) -> TKvorItem * {
-        if (!Item || Item->GetIdentNo() == kRootIdent)
+        if (!Item || Item->GetIdentNo() == kMaterialsRootIdent)
             return nullptr;
         TKvorItem *up = Item->GetParent();
         if (!up)
             return nullptr;
         // The materials themselves only to restore a deleted standard kind.
-        if (up->GetIdentNo() != kRootIdent)
+        if (up->GetIdentNo() != kMaterialsRootIdent)
             return up;
         for (int i = 0; i < up->GetCount(); ++i)
             if (auto *child = dynamic_cast<TKvorItem *>(up->GetItems(i)); child && child->GetDeleted())
@@ -1409,6 +1408,6 @@ void TIOMatResourcesForm::ExportValueRow(TExportMaster *AMaster, TReflector *R)
             const TTypeEcoData type = j == 0 ? dtCost : (j == 1 ? dtNat : dtPrice);
             row->SetData(ScaleMoneyValue(v, type, scale), m, j);
             row->SetDataType(type, m - 1, j);
-            row->SetDataTextColors(m, j, j == 1 && v.Raw() < 0 ? kRed : 0);
+            row->SetDataTextColors(m, j, j == 1 && v.Raw() < 0 ? clRed : 0);
         }
 }

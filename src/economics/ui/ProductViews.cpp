@@ -15,12 +15,12 @@ namespace {
 constexpr int kProductMaxLevel = 5;
 
 // Product data kinds behind the window's columns.
-constexpr int kKindSold = 1;
-constexpr int kKindProduced = 3;
+constexpr int kProductKindSold = 1;
+constexpr int kProductKindProduced = 3;
 constexpr int kKindAsMaterial = 4;
 constexpr int kKindAsSemiProduct = 5;
 constexpr int kKindStock = 7;
-constexpr int kKindUsedInside = 24;
+constexpr int kProductKindUsedInside = 24;
 constexpr int kKindSoldToOneCustomer = 41;
 
 } // namespace
@@ -32,15 +32,15 @@ int TProductReflector::ConvertIndex(int J)
     TKvorItem *item = GetItem();
     switch (J) {
     case 0:
-        return kKindProduced;
+        return kProductKindProduced;
     case 1:
-        return item && item->GetIsPlan() ? kKindSoldToOneCustomer : kKindSold;
+        return item && item->GetIsPlan() ? kKindSoldToOneCustomer : kProductKindSold;
     case 2:
         if (item && item->EcoFlagSet(efPRODUCTASMATERIAL))
             return kKindAsMaterial;
         if (item && item->EcoFlagSet(efSEMIPRODUCT))
             return kKindAsSemiProduct;
-        return kKindUsedInside;
+        return kProductKindUsedInside;
     case 3:
         return kKindStock;
     default:
@@ -108,8 +108,8 @@ void TIOProductForm::GetFixedRowCaption(int SubColumn, QString &S)
 int TIOProductForm::GetSubColumnDataKind(int SubColumn)
 {
     switch (SubColumn) {
-    case 0: return kKindProduced;
-    case 1: return kKindSold;
+    case 0: return kProductKindProduced;
+    case 1: return kProductKindSold;
     default: return 0;
     }
 }
@@ -139,8 +139,8 @@ void TIOProductForm::ExportProductRows(TExportMaster *Export, TReflector *Reflec
         ExportNameLine(Export, Reflector);
     if (!root)
         ExportKindLine(Export, Reflector, 0, QStringLiteral("  - остаток на начало периода"), kKindStock, -1, true);
-    ExportKindLine(Export, Reflector, 1, QStringLiteral("  - произведено"), kKindProduced, 0, false);
-    ExportKindLine(Export, Reflector, 2, QStringLiteral("  - реализовано"), kKindSold, 0, false);
+    ExportKindLine(Export, Reflector, 1, QStringLiteral("  - произведено"), kProductKindProduced, 0, false);
+    ExportKindLine(Export, Reflector, 2, QStringLiteral("  - реализовано"), kProductKindSold, 0, false);
     if (plan && item->EcoFlagSet(efPRODUCTASMATERIAL))
         ExportKindLine(Export, Reflector, 3, QStringLiteral("  - списано на материальные ресурсы"), kKindAsMaterial, 0,
                        false);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kHelpContext = 39710;
 
-TMatResourceItemCreateStruct RecordOf(TKvorItem *Item)
+TMatResourceItemCreateStruct ServiceRecordOf(TKvorItem *Item)
 {
     TMatResourceItemCreateStruct record;
     KvorInitMatResourceItemCreateStruct(&record);
@@ -186,7 +186,7 @@ void TServiceMatResDlg::MasterChanged()
         return;
     FNewName = ProposedName(host);
     cbName->setEditText(FNewName);
-    const TMatResourceItemCreateStruct record = RecordOf(host);
+    const TMatResourceItemCreateStruct record = ServiceRecordOf(host);
     if (!FReported)
         seNDS->setValue(record.ItemNDSRate.ToDouble());
     cbParentTune->setEnabled(host->GetIdentNo() == 91);
@@ -248,7 +248,7 @@ void TServiceMatResDlg::btnOkClick()
 bool KvorRenameServExpensesItem(TKvorItem *Item)
 {
     KVOR_ASSERT(Item && Item->GetParent(), "KvorRenameServExpensesItem");
-    TMatResourceItemCreateStruct record = RecordOf(Item);
+    TMatResourceItemCreateStruct record = ServiceRecordOf(Item);
     TServiceMatResDlg dialog;
     dialog.SetProject(Item->GetProject());
     dialog.SetMaster(Item->GetParent());

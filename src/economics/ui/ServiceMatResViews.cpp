@@ -6,6 +6,7 @@
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "economics/EcoConsts.h"
 #include "economics/ui/CustomProductViews.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/ServiceMatResDlgs.h"
@@ -25,9 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kExpensesFamily = 21;
 constexpr qint16 kMaterialsIdent = 91;
-constexpr TColor kRed = 255;
 
 const QString kSpent = u"Израсходовано на работы/услуги"_s;
 const QString kBought = u"Приобретено"_s;
@@ -73,7 +72,7 @@ void TServMatResReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int
     if (!Canvas || !item)
         return;
     if (I >= 0 && J >= kRestColumn && S.startsWith(u'-')) {
-        Canvas->setPen(ColorToQColor(kRed));
+        Canvas->setPen(ColorToQColor(clRed));
         return;
     }
     if (I < 0 && item->GetCount() == 0 && item->GetInTotal() < meINTOTAL) {
@@ -88,7 +87,7 @@ void TServMatResReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int
 TfmMatResForService::TfmMatResForService(TViewLink *AViewLink, quint16 AViewType)
     : TIOCanInsertForm(AViewLink, AViewType, u"Планирование затрат на материальные ресурсы"_s, 2, 2)
 {
-    SetFamilyNo(kExpensesFamily);
+    SetFamilyNo(eco::kPlanExpensesFamily);
     grItems->SetFooterRowCount(2);
 
     actSuppliers = new QAction(u"Поставщики материальных ресурсов"_s, this);
@@ -129,7 +128,7 @@ TfmMatResForService::TfmMatResForService(TViewLink *AViewLink, quint16 AViewType
 
 void TfmMatResForService::FormCreate()
 {
-    SetFamilyNo(kExpensesFamily);
+    SetFamilyNo(eco::kPlanExpensesFamily);
     TIOCanInsertForm::FormCreate();
     SetExpandable(true);
 }
@@ -161,9 +160,9 @@ void TfmMatResForService::RefillRows()
 
 void TfmMatResForService::CreateRootReflector()
 {
-    SetFamilyNo(kExpensesFamily);
+    SetFamilyNo(eco::kPlanExpensesFamily);
     TKvorHostObject *project = Project();
-    FRootItem = project ? dynamic_cast<TKvorItem *>(project->SearchObject(kExpensesFamily, 2, kMaterialsIdent))
+    FRootItem = project ? dynamic_cast<TKvorItem *>(project->SearchObject(eco::kPlanExpensesFamily, 2, kMaterialsIdent))
                         : nullptr;
     KVOR_ASSERT(FRootItem, "TfmMatResForService.CreateRootReflector");
     if (!FRootReflector)
@@ -318,7 +317,7 @@ void TfmMatResForService::RenameCurrentItem()
     if (!KvorRenameServExpensesItem(item))
         return;
     if (item->GetModified()) {
-        ViewLink()->RecalcProject(kExpensesFamily, 1, Project()->GetRange());
+        ViewLink()->RecalcProject(eco::kPlanExpensesFamily, 1, Project()->GetRange());
         UpdateNormViews(item);
     }
     UpdateViewsWithItem(item);
@@ -333,7 +332,7 @@ void TfmMatResForService::miGroupNameClick()
         return;
     if ((before == meFORUNIT || before == meFOREACH) && FRootItem->GetInTotal() != before)
         UpdateNormViews(FRootItem);
-    ViewLink()->RecalcProject(kExpensesFamily, 0, Project()->GetRange());
+    ViewLink()->RecalcProject(eco::kPlanExpensesFamily, 0, Project()->GetRange());
 }
 
 // ---- charts ------------------------------------------------------------------------------------
@@ -434,7 +433,7 @@ void TfmMatResForService::ExportReflector(TExportMaster *AMaster, TReflector *AO
             AObject->GetData(v, m + d + Shift, Column);
             row->SetData(v, m, 0);
             row->SetDataType(dtCost, m - 1, 0);
-            row->SetDataTextColors(m, 0, Rest && v.Raw() < 0 ? kRed : colour);
+            row->SetDataTextColors(m, 0, Rest && v.Raw() < 0 ? clRed : colour);
         }
     };
     subRow(kOpening, kRestColumn, -1, true);

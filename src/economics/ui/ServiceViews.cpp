@@ -4,6 +4,7 @@
 #include "core/Families.h"
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
+#include "economics/EcoConsts.h"
 #include "economics/ui/CustomProductViews.h"
 #include "economics/ui/GainServiceDlgs.h"
 #include "economics/ui/ServiceMatResViews.h"
@@ -17,7 +18,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint16 kServiceFamily = 20;
-constexpr qint16 kExpensesFamily = 21;
 
 bool ServiceVariant(TKvorObject *Object)
 {
@@ -244,14 +244,14 @@ bool TServExpenseReflector::GetNoEdit()
 TIOServExpensesForm::TIOServExpensesForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOPlanExpensesForm(AViewLink, AViewType, u"Планируемые затраты на оказание услуг"_s)
 {
-    SetFamilyNo(kExpensesFamily);
+    SetFamilyNo(eco::kPlanExpensesFamily);
 }
 
 void TIOServExpensesForm::FormCreate()
 {
     if (TKvorHostObject *project = Project(); project && project->GetEntType() == etOTHER)
         setWindowTitle(u"Планируемые затраты"_s);
-    SetFamilyNo(kExpensesFamily);
+    SetFamilyNo(eco::kPlanExpensesFamily);
     TIOPlanExpensesForm::FormCreate();
     actIndirectCosts->setVisible(false);
     actIndirectCosts->setEnabled(false);
@@ -259,9 +259,9 @@ void TIOServExpensesForm::FormCreate()
 
 void TIOServExpensesForm::CreateRootReflector()
 {
-    SetFamilyNo(kExpensesFamily);
+    SetFamilyNo(eco::kPlanExpensesFamily);
     TKvorHostObject *project = Project();
-    auto *root = project ? dynamic_cast<TKvorItem *>(project->SearchObject(kExpensesFamily, 6, 0)) : nullptr;
+    auto *root = project ? dynamic_cast<TKvorItem *>(project->SearchObject(eco::kPlanExpensesFamily, 6, 0)) : nullptr;
     KVOR_ASSERT(root, "CreateRootReflector");
     FRootSt = root;
     if (!FRootReflector) {

@@ -25,7 +25,7 @@ std::optional<TZxSaveChoice> AskSaveFile(const QString &Folder, int FilterIndex)
     return TZxSaveChoice{dialog.selectedFiles().constFirst(), dialog.ExportIndex()};
 }
 
-double TextWidth(const QString &Text, const TZxStyle &Style)
+double SheetTextWidth(const QString &Text, const TZxStyle &Style)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(Style.FontSize > 0 ? Style.FontSize : 10);
@@ -43,5 +43,5 @@ void InstallExcelExporters(TExportServices &Services)
     TZxExportSeams &seams = ZxExportSeams();
     seams.AskSaveFile = AskSaveFile;
     seams.OpenFile = [](const QString &FileName) { return QDesktopServices::openUrl(QUrl::fromLocalFile(FileName)); };
-    seams.TextWidth = TextWidth;
+    seams.TextWidth = SheetTextWidth;
 }

@@ -29,9 +29,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The scale factors of the scale list's entries.
-constexpr double kScaleFactors[] = {1, 1000, 1000000, 1000000000};
+constexpr double kLoanScaleFactors[] = {1, 1000, 1000000, 1000000000};
 // Currencies offered only when they are the variant's own.
-constexpr int kOwnOnlyCurrencies[] = {48, 22};
+constexpr int kLoanOwnOnlyCurrencies[] = {48, 22};
 
 } // namespace
 
@@ -328,8 +328,8 @@ void TfmAgreementDlg::ProjectChanged()
         const TStringList *currencies = GetCurrencyNameList();
         for (int i = 0; i < currencies->Count(); ++i) {
             const int code = int(currencies->Objects(i));
-            if (std::find(std::begin(kOwnOnlyCurrencies), std::end(kOwnOnlyCurrencies), code) !=
-                    std::end(kOwnOnlyCurrencies) &&
+            if (std::find(std::begin(kLoanOwnOnlyCurrencies), std::end(kLoanOwnOnlyCurrencies), code) !=
+                    std::end(kLoanOwnOnlyCurrencies) &&
                 code != own)
                 continue;
             cbCurrency->addItem(currencies->Strings(i), code);
@@ -343,7 +343,7 @@ void TfmAgreementDlg::ProjectChanged()
             CurrencyChanged();
             const double scale = Project()->GetScaleValue();
             for (int i = 0; i < 4; ++i)
-                if (kScaleFactors[i] == scale)
+                if (kLoanScaleFactors[i] == scale)
                     cbScale->setCurrentIndex(i);
         }
     }
@@ -425,7 +425,7 @@ void TfmAgreementDlg::LoadFromRecord(const TLoanItemCreateStruct &P)
     }
     SelectData(cbCurrency, P.ItemScaleID);
     for (int i = 0; i < 4; ++i)
-        if (kScaleFactors[i] == P.ItemScaleValue)
+        if (kLoanScaleFactors[i] == P.ItemScaleValue)
             cbScale->setCurrentIndex(i);
     SelectBudgetLevel(P.ItemBudgetKind, rbFederal, rbRegional, rbLocal);
     sbRevert->setVisible((P.ItemFlags & 32) != 0);
@@ -454,7 +454,7 @@ void TfmAgreementDlg::StoreToRecord(TLoanItemCreateStruct &P)
     P.ItemEndDate = dateOf(cbToDate);
     P.ItemStartPayDate = dateOf(cbStartPayDate);
     const int scale = cbScale->currentIndex();
-    P.ItemScaleValue = Project() && scale >= 0 && scale < 4 ? kScaleFactors[scale] : 1.0;
+    P.ItemScaleValue = Project() && scale >= 0 && scale < 4 ? kLoanScaleFactors[scale] : 1.0;
     P.ItemScaleID = SelectedData(cbCurrency, P.ItemScaleID);
     P.ItemPercentage = rxedStaff->value();
     P.ItemCalcPercentMode = rbComplex->isChecked() ? 1 : 0;

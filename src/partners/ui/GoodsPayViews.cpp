@@ -1,11 +1,11 @@
 #include "partners/ui/GoodsPayViews.h"
 
+#include "economics/EcoConsts.h"
 #include "partners/CustomerItems.h"
 #include "views/QivDrawGrid.h"
 
 namespace {
 
-constexpr qint16 kGoodsFamily = 35;
 
 const QString &SaleCaption()
 {
@@ -42,7 +42,7 @@ TfmSalePayForm::TfmSalePayForm(TViewLink *AViewLink, quint16 AViewType) : TfmPay
 
 void TfmSalePayForm::FormCreate()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TfmPayForm::FormCreate();
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
 }
@@ -86,7 +86,7 @@ TfmBuyPayForm::TfmBuyPayForm(TViewLink *AViewLink, quint16 AViewType) : TfmPayFo
 
 void TfmBuyPayForm::FormCreate()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TfmPayForm::FormCreate();
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
 }

@@ -8,6 +8,7 @@
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/ItemEntryRoutines.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr qint16 kGoodsFamily = 35;
 constexpr int kGoodsUnitColumnWidth = 62;
 
 // Goods data kinds.
@@ -110,7 +110,7 @@ void TGoodsTableReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int
 TIOGoodsForm::TIOGoodsForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TIOCustomProductForm(AViewLink, AViewType, DesignCaption)
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     sbGoodsLoss = AddPanelButton(pnButtons, "sbGoodsLoss", QStringLiteral("П"), QStringLiteral("Потери при хранении"));
     connect(sbGoodsLoss, &QToolButton::clicked, this, [this] { RunCommand([this] { sbGoodsLossClick(); }); });
     miGroupSum->setText(QStringLiteral("Однородная группа товаров"));
@@ -124,7 +124,7 @@ TIOGoodsForm::TIOGoodsForm(TViewLink *AViewLink, quint16 AViewType, const QStrin
 
 void TIOGoodsForm::FormCreate()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TIOCustomProductForm::FormCreate();
     AdjustMinFirstColWidth(QStringLiteral("Объем товаров в количественном "));
 }
@@ -248,7 +248,7 @@ void TIOPlanGoodsForm::RenameCurrentItem()
         return;
     ViewLink()->UpdateViews();
     if (item->GetModified())
-        ViewLink()->RecalcProject(kGoodsFamily, 0, Project()->GetRange());
+        ViewLink()->RecalcProject(eco::kTradeFamily, 0, Project()->GetRange());
 }
 
 TKvorItem *BuildNewGoods(TKvorHostObject *Family, TKvorItem *Master, TGoodsItemCreateStruct *Record)
@@ -305,7 +305,7 @@ void TIOPlanGoodsForm::InsertNewItem(TGetNameProc, TGetParentFunc)
         link->DeleteZoomViews(master, 0);
     }
     if (master->GetModified())
-        link->RecalcProject(kGoodsFamily, 0, project->GetRange());
+        link->RecalcProject(eco::kTradeFamily, 0, project->GetRange());
     else
         project->SetDirty(true);
     link->Perform(VmUpdateOtherViews, 0, 0);
@@ -317,7 +317,7 @@ void TIOPlanGoodsForm::InsertNewItem(TGetNameProc, TGetParentFunc)
 TGoodsTableForm::TGoodsTableForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TIOShowUnitForm(AViewLink, AViewType, DesignCaption)
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     sbPartners = AddPanelButton(pnButtons, "sbPartners", QStringLiteral("П"), QString());
     connect(sbPartners, &QToolButton::clicked, this, [this] { RunCommand([this] { sbPartnersClick(); }); });
     sbEditZ->setVisible(false);
@@ -326,7 +326,7 @@ TGoodsTableForm::TGoodsTableForm(TViewLink *AViewLink, quint16 AViewType, const 
 
 void TGoodsTableForm::FormCreate()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TIOShowUnitForm::FormCreate();
 }
 
@@ -383,7 +383,7 @@ quint16 TSaleGoodsForm::PartnerViewKind()
 TfmGoodsLoss::TfmGoodsLoss(TViewLink *AViewLink, quint16 AViewType)
     : TIOEcoForm(AViewLink, AViewType, QStringLiteral("Ожидаемые потери при хранении товаров на складе"), 1, 1)
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     btnShowUnit = AddPanelRowButton(pnButtons);
     btnShowUnit->setObjectName(QStringLiteral("btnShowUnit"));
     btnShowUnit->setToolTip(QStringLiteral("Показать/скрыть единицы измерения"));
@@ -393,7 +393,7 @@ TfmGoodsLoss::TfmGoodsLoss(TViewLink *AViewLink, quint16 AViewType)
 
 void TfmGoodsLoss::FormCreate()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TIOEcoForm::FormCreate();
     TKvorHostObject *project = Project();
     if (project && project->GetIsFact())

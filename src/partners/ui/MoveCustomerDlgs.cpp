@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kHeight = 226;
+constexpr int kMoveDialogHeight = 226;
 constexpr int kAllDataHeight = 184;
 
 bool IsValueKind(int Index, std::initializer_list<int> Kinds)
@@ -65,7 +65,7 @@ TChoiceCustomersForCopyDlg::TChoiceCustomersForCopyDlg(QWidget *parent) : TCusto
     connect(cbDest, &QComboBox::currentIndexChanged, this, [this] { cbChoiceChange(); });
     connect(rbOne, &QRadioButton::toggled, this, [this] { rbRadioButtonClick(); });
     connect(rbAll, &QRadioButton::toggled, this, [this] { rbRadioButtonClick(); });
-    setFixedSize(448, kHeight);
+    setFixedSize(448, kMoveDialogHeight);
 }
 
 bool TChoiceCustomersForCopyDlg::AllowsAll() const

@@ -17,6 +17,7 @@
 #include "partners/ui/PayForms.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"
+#include "views/ViewColors.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -28,8 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr TColor clTeal = 0x808000;
-constexpr TColor clRed = 0x0000FF;
 
 QString UpperFirst(QString S)
 {

@@ -5,6 +5,7 @@
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/ServiceMatResDlgs.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr quint16 kExpenseNormsView = 77;
 constexpr qint16 kCostsFamily = 1;
-constexpr qint16 kGoodsFamily = 35;
 constexpr qint16 kMaterialsIdent = 91;
 constexpr int kNameColumnLimit = 224;
 constexpr int kTradeNameColumnLimit = 212;
@@ -173,7 +173,7 @@ int TFactTradeExpensesReflector::GetLevel()
 TColor TFactTradeExpensesReflector::GetColors(int I, int J)
 {
     TKvorItem *item = GetItem();
-    if (item && item->GetFamilyNo() == kGoodsFamily)
+    if (item && item->GetFamilyNo() == eco::kTradeFamily)
         return clGreen;
     return TPlanEcoReflector::GetColors(I, J);
 }
@@ -644,7 +644,7 @@ void TFactTradeExpensesForm::CreateRootReflector()
     auto *fullCost = dynamic_cast<TKvorItem *>(project->SearchObject(kCostsFamily, 6, 0));
     KVOR_ASSERT(distribution && fullCost, "TFactTradeExpensesForm.CreateRootReflector");
     // The purchase cost of the goods sold, while the variant holds the goods section.
-    FBuyGoods = dynamic_cast<TKvorItem *>(project->SearchObject(kGoodsFamily, 6, 5));
+    FBuyGoods = dynamic_cast<TKvorItem *>(project->SearchObject(eco::kTradeFamily, 6, 5));
     FFooters.Create(kCostsFamily, 4, 6, "TFactTradeExpensesForm.CreateRootReflector");
     SetRootReflector(distribution, new TFactEcoReflector(fullCost, this));
 }

@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
+#include "economics/EcoConsts.h"
 #include "reported/FactGoodsItems.h"
 #include "shell/ProjectOptions.h"
 #include "views/GraphicReflectors.h"
@@ -16,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kGoodsFamily = 35;
 // Sale and purchase kinds of the purchase cost window: value, quantity sold, price.
 constexpr std::array<int, 3> kBuyCostKinds{4, 1, 6};
 
@@ -123,12 +123,12 @@ void TIOFactGoodsForm::miDelPeriodClick()
 TIOBuyCostForm::TIOBuyCostForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOShowUnitForm(AViewLink, AViewType, u"Закупочная стоимость реализованных товаров"_s)
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
 }
 
 void TIOBuyCostForm::FormCreate()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TIOShowUnitForm::FormCreate();
     FMinFirstColWidth = 0;
     AdjustMinFirstColWidth(u"реализованных товаров, всего "_s);
@@ -136,7 +136,7 @@ void TIOBuyCostForm::FormCreate()
 
 void TIOBuyCostForm::CreateRootReflector()
 {
-    SetFamilyNo(kGoodsFamily);
+    SetFamilyNo(eco::kTradeFamily);
     TKvorHostObject *project = Project();
     auto *root = project ? dynamic_cast<TKvorItem *>(project->GetGainItem()) : nullptr;
     KVOR_ASSERT(root, "TIOBuyCostForm.CreateRootReflector");

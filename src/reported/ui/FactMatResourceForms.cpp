@@ -21,13 +21,13 @@ namespace {
 
 // Recomputes the stocks of Row and everything below it, each group after its
 // rows, from period From to the end of the variant.
-void RecalcRestTree(TKvorItem *Row, int From)
+void RecalcMaterialRestTree(TKvorItem *Row, int From)
 {
     const int last = Row->GetRange();
     if (Row->GetCount() > 0) {
         for (int i = 0; i < Row->GetCount(); ++i)
             if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(i)); child && child->GetParent() == Row)
-                RecalcRestTree(child, From);
+                RecalcMaterialRestTree(child, From);
         Row->Evaluate(From, last);
     } else if (auto *material = dynamic_cast<TCustomMatExpensesItem *>(Row)) {
         material->RecalcMaterialRest(From, last);
@@ -103,7 +103,7 @@ void TIOFactMatResourcesForm::RecalcAllRests()
     const int from = Project()->GetBegEcoDateIndex() + 1;
     for (int i = 0; i < root->GetCount(); ++i)
         if (auto *child = dynamic_cast<TKvorItem *>(root->GetItems(i)); child && child->GetParent() == root)
-            RecalcRestTree(child, from);
+            RecalcMaterialRestTree(child, from);
     root->Evaluate(from, root->GetRange());
     for (int page = 0; page < 2; ++page)
         FooterGrid(page)->viewport()->update();
@@ -133,7 +133,7 @@ void TIOFactMatResourcesForm::sbCalcClick()
     // The stocks are computed for this one recalculation only.
     project->IncludeAddOption(TSysCharSet{ProjectOptions::OldFileM}, true);
     try {
-        RecalcRestTree(row, from);
+        RecalcMaterialRestTree(row, from);
         // The groups above sum the stocks just computed.
         for (TKvorItem *up = row == RootItem() ? nullptr : row->GetParent(); up;
              up = up == RootItem() ? nullptr : up->GetParent())

@@ -7,6 +7,7 @@
 #include "core/IniFiles.h"
 #include "core/PrivateMessages.h"
 #include "core/StringLists.h"
+#include "core/TextHelpers.h"
 #include "shell/ProjectManagers.h"
 #include "views/IDComboBoxes.h"
 #include "views/PanelStyles.h"
@@ -33,7 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kFieldRole = Qt::UserRole;
-constexpr char16_t kNoBreakSpace = 0x00A0;
 
 // A header field list whose items the user reorders by dragging one onto
 // another: the dragged item takes the place of the one it is dropped on (of
@@ -420,7 +420,7 @@ void TTuneOfficeExportDlg::FillSeparatorLists()
     cbDecSep->AddItem(u"Запятая"_s, u',');
     cbDecSep->AddItem(u"Точка"_s, u'.');
     cbThouSep->clear();
-    cbThouSep->AddItem(u"Пробел"_s, kNoBreakSpace);
+    cbThouSep->AddItem(u"Пробел"_s, kNoBreakSpace.unicode());
     cbThouSep->AddItem(u"Запятая"_s, u',');
     cbDecSep->setCurrentIndex(0);
     cbThouSep->setCurrentIndex(0);

@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr TColor kBlue = 0xFF0000;
-constexpr TColor kNavy = 0x800000;
 constexpr TColor kDarkGreen = 0x245E31;
 
 bool IsLine(TKvorItem *Item, qint16 Group, qint16 Ident)
@@ -183,16 +181,16 @@ TColor TFinInputReflector::GetColors(int, int)
     const int p = Period();
     const TFinFlags flags = line->XGetFlags(p);
     if (flags.Contains(ffCalc) && line->GetChildrenCount() == 0 && !IsLine(line, 2, 8000) && !IsLine(line, 1, 2080))
-        return kBlue;
+        return clBlue;
     TFinInputForm *form = InputForm();
     if (form && form->CurrentDate() >= EncodeDate(2000, 4, 1)
         && (IsLine(line, 1, 500) || IsLine(line, 1, 1400) || IsLine(line, 1, 1900) || IsLine(line, 104, 1900)))
-        return kBlue;
+        return clBlue;
     const int level = line->XGetLevel(p);
     if (level == 2 && !flags.Contains(ffEdit) && !IsLine(line, 1, 2080))
-        return kNavy;
+        return clNavy;
     if (level == 1 && line->GetGroupNo() == 103)
-        return kNavy;
+        return clNavy;
     if (flags.Contains(ffNonSt2004Items) || flags.Contains(ffExtend2011Items))
         return kDarkGreen;
     return 0;

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr TColor kBlue = 0xFF0000;
-constexpr TColor kNavy = 0x800000;
 
 bool Is(TKvorItem *Item, qint16 Group, qint16 Ident)
 {
@@ -96,11 +94,11 @@ TColor TFinInputMonoReflector::GetColors(int, int)
 {
     TFinLocalInpMonoItem *line = Line();
     if (Is(line, 6, 1000) || Is(line, 6, 2000))
-        return kBlue;
+        return clBlue;
     if (line && line->GetGroupNo() == 7)
         for (qint16 ident : {1000, 2000, 4000, 5000, 6000})
             if (line->GetIdentNo() == ident)
-                return kNavy;
+                return clNavy;
     return 0;
 }
 
@@ -114,7 +112,7 @@ TFontStyles TFinInputMonoReflector::GetStyles(int, int)
 
 bool TFinInputMonoReflector::GetNeedShowBold()
 {
-    return GetColors(-1, 0) == kNavy;
+    return GetColors(-1, 0) == clNavy;
 }
 
 void TFinInputMonoReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F)

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr TColor kBlue = 0xFF0000;
-constexpr TColor kNavy = 0x800000;
-constexpr TColor kRed = 255;
 
 // The lines the section buttons lead to (group 10 of the family), sections 1..8.
 constexpr qint16 kSectionIdents[] = {1900, 2800, 4870, 5900, 6800, 6800, 2960, 7000};
@@ -55,8 +52,8 @@ TColor TFinPlanOutReflector::GetColors(int, int)
         return 0;
     const qint16 ident = line->GetIdentNo();
     if (line->HasFlag(ffCalc) && line->GetGroupNo() == 10 && ident != 4650 && ident != 4000 && ident != 4750)
-        return kBlue;
-    return GetLevel() == 0 ? kNavy : 0;
+        return clBlue;
+    return GetLevel() == 0 ? clNavy : 0;
 }
 
 TFontStyles TFinPlanOutReflector::GetStyles(int, int)
@@ -101,14 +98,14 @@ TColor TFinPlanBalanceReflector::GetColors(int I, int J)
         Currency value;
         GetData(value, I, J);
         if (value < Currency())
-            return kRed;
+            return clRed;
     }
     return TFinPlanOutReflector::GetColors(I, J);
 }
 
 bool TFinPlanBalanceReflector::KeepsColorOnHighlight(int I, int J)
 {
-    return GetColors(I, J) == kRed;
+    return GetColors(I, J) == clRed;
 }
 
 // ---- TFinPlanOutputForm -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // that closes the excise balance.
 
 #include "common/EcoFixtures.h"
+#include "core/RowValues.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/IOSaleViews.h"
@@ -25,13 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 class MatResPayWindowTest : public ViewFixture
 {
@@ -130,7 +124,7 @@ TEST_F(MatResPayWindowTest, TheCustomsWindowOfADomesticSupplierIsReadOnlyOfAnImp
     for (const auto &l : lines)
         EXPECT_EQ(EditorOpensIn(form->grItems, ColOf(form, 2), LineOf(form, l.Kind)), l.Editable) << l.Kind;
     TypeInCell(form->grItems, ColOf(form, 2), LineOf(form, 22), u"2"_s);
-    EXPECT_EQ(Kind(supplier, 2, 22), Cur(2000));
+    EXPECT_EQ(KindOf(supplier, 2, 22), Cur(2000));
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
@@ -146,13 +140,13 @@ TEST_F(MatResPayWindowTest, ExciseTypedInThousandsGoesToTheSupplierAndTheBalance
     EXPECT_FALSE(EditorOpensIn(form->grItems, ColOf(form, 1), LineOf(form, 13)));
 
     TypeInCell(form->grItems, ColOf(form, 3), paid, u"1.5"_s);
-    EXPECT_EQ(Kind(supplier, 3, 20), Cur(1500));
+    EXPECT_EQ(KindOf(supplier, 3, 20), Cur(1500));
     // Evaluated to the end: nothing consumed or sold, the excise stays in stock.
-    EXPECT_EQ(Kind(spirit, 3, 20), Cur(1500));
-    EXPECT_EQ(Kind(spirit, Range(), 19), Cur(1500));
+    EXPECT_EQ(KindOf(spirit, 3, 20), Cur(1500));
+    EXPECT_EQ(KindOf(spirit, Range(), 19), Cur(1500));
 
     TypeInCell(form->grItems, ColOf(form, 4), paid, u"-0.5"_s);
-    EXPECT_EQ(Kind(supplier, 4, 20), Cur(500));
+    EXPECT_EQ(KindOf(supplier, 4, 20), Cur(500));
     EXPECT_EQ(m_messages.Count(), 0);
 
     // The footer closes the balance of every period from the lines above it.

@@ -16,6 +16,7 @@
 #include "core/DataPrecisions.h"
 #include "core/ExportReflectors.h"
 #include "core/IniFiles.h"
+#include "core/RowValues.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/IOSaleViews.h"
@@ -55,13 +56,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr quint16 kMatResView = VkPlanMatResources;
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 // A reported material row as far as the window needs one: its stocks are
 // kinds 37 and 38, stored as typed.
@@ -266,13 +260,13 @@ TEST_F(MatResWindowTest, APurchaseTypedOnTheQuantityPageIsStoredAndTheMaterialsA
 
     TypeInCell(form->Grid1, ColOf(form, 0, 2, 2), row, u"40"_s);
 
-    EXPECT_EQ(Kind(steel, 2, 5), Cur(40));
-    EXPECT_EQ(Kind(static_cast<TPlanMatResItem *>(steel)->Supplier(0), 2, 5), Cur(40));
+    EXPECT_EQ(KindOf(steel, 2, 5), Cur(40));
+    EXPECT_EQ(KindOf(static_cast<TPlanMatResItem *>(steel)->Supplier(0), 2, 5), Cur(40));
     // Nothing consumed: the purchase stays in stock to the end of the plan;
     // the materials were evaluated from the top, so the group sums it.
-    EXPECT_EQ(Kind(steel, range, 38), Cur(40));
-    EXPECT_EQ(Kind(plan->raw, 2, 5), Cur(40));
-    EXPECT_EQ(Kind(plan->raw, range, 38), Cur(40));
+    EXPECT_EQ(KindOf(steel, range, 38), Cur(40));
+    EXPECT_EQ(KindOf(plan->raw, 2, 5), Cur(40));
+    EXPECT_EQ(KindOf(plan->raw, range, 38), Cur(40));
     // The stock grid under the page shows the current row: nothing at the
     // start of period 2, 40 at its end.
     ASSERT_EQ(form->Grid1->Row(), row);
@@ -363,7 +357,7 @@ TEST_F(MatResWindowTest, InAFactVariantTheOpeningStockIsTypedAndAMinusIsDropped)
     const int col = ColOf(form, 0, 1, 0);
     ASSERT_TRUE(form->grBottom1->isEnabled());
     TypeInCell(form->grBottom1, col, 0, u"-5"_s);
-    EXPECT_EQ(Kind(steel, 0, 38), Cur(5));
+    EXPECT_EQ(KindOf(steel, 0, 38), Cur(5));
     EXPECT_EQ(m_messages.Count(), 0);
     // Only the opening row, only the consumption sub-column.
     form->grBottom1->SetRow(1);
@@ -516,11 +510,11 @@ TEST_F(MatResWindowTest, TheTransferIntoPurchasesCopiesConsumptionFromTheCurrent
     SelectCell(form->Grid1, ColOf(form, 0, 3, 0), row);
     RunMenu(form, form->miCopyProdExps);
 
-    EXPECT_EQ(Kind(steel, 2, 5), Currency());
-    EXPECT_EQ(Kind(steel, 3, 5), Cur(30));
-    EXPECT_EQ(Kind(steel, 5, 5), Cur(50));
+    EXPECT_EQ(KindOf(steel, 2, 5), Currency());
+    EXPECT_EQ(KindOf(steel, 3, 5), Cur(30));
+    EXPECT_EQ(KindOf(steel, 5, 5), Cur(50));
     // Bought as consumed: nothing left in stock.
-    EXPECT_EQ(Kind(steel, range, 38), Cur(-20));
+    EXPECT_EQ(KindOf(steel, range, 38), Cur(-20));
     EXPECT_EQ(m_messages.Count(), 0);
 }
 

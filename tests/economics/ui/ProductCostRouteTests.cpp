@@ -7,6 +7,7 @@
 #include "shell/ShippedTemplateFixtures.h"
 
 #include "EcoWindowFixtures.h"
+#include "core/RowValues.h"
 #include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
 #include "economics/PlanExpensesFamilies.h"
@@ -32,13 +33,6 @@ constexpr int kKindProduced = 3;
 constexpr int kKindFullCost = 33;
 constexpr int kKindSoldCost = 100;
 
-Currency Kind(TKvorObject *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
-
 // The whole variant recalculated, every family from the first period on, as
 // the program does after a change that reaches every section.
 void EvaluateAll(TProject *V)
@@ -50,7 +44,7 @@ std::vector<Currency> Series(TProject *V, TKvorObject *Row, int J)
 {
     std::vector<Currency> values;
     for (int t = 0; t <= V->GetRange(); ++t)
-        values.push_back(Kind(Row, t, J));
+        values.push_back(KindOf(Row, t, J));
     return values;
 }
 
@@ -137,7 +131,7 @@ TEST_F(ProductCostRoute, AProducedQuantityRecostsTheProductAndTheCostPriceFromIt
 
     TProductReflector reflector(plan.product, nullptr);
     reflector.SetData(Currency::FromInt(40), edited, 0);
-    EXPECT_EQ(Kind(plan.product, edited, kKindProduced), Currency::FromInt(40));
+    EXPECT_EQ(KindOf(plan.product, edited, kKindProduced), Currency::FromInt(40));
     EvaluateAll(v);
 
     const std::vector<Currency> fullCostAfter = Series(v, plan.product, kKindFullCost);
@@ -221,7 +215,7 @@ TEST_F(ProductEditRoute, AQuantityTypedInThePlanWindowRecostsEveryDependentSecti
     TypeInCell(form->grItems, cell.x(), cell.y(), u"40"_s);
     Flush();
 
-    EXPECT_EQ(Kind(plan.product, edited, kKindProduced), Currency::FromInt(40));
+    EXPECT_EQ(KindOf(plan.product, edited, kKindProduced), Currency::FromInt(40));
     const std::vector<Currency> fullCostAfter = Series(v, plan.product, kKindFullCost);
     const std::vector<Currency> soldAfter = Series(v, plan.costs->Root(), kKindSoldCost);
     for (int t = 0; t < edited; ++t) {

@@ -12,6 +12,7 @@
 #include "core/AppConfig.h"
 #include "core/ExportReflectors.h"
 #include "core/IniFiles.h"
+#include "core/RowValues.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductChoiceDlgs.h"
@@ -30,13 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 class ProductWindowTest : public EcoWindowFixture
 {
@@ -115,8 +109,8 @@ TEST_F(ProductWindowTest, AProducedQuantityTypedInPeriodOneIsStoredAndTheStockBe
     EXPECT_FALSE(form->grItems->EditorMode());
     EXPECT_EQ(a->GetPNValue(1), Cur(30));
     // Nothing sold: the whole output stays in stock to the end of the plan.
-    EXPECT_EQ(Kind(a, 1, 7), Cur(30));
-    EXPECT_EQ(Kind(a, plan->v.Project->GetRange(), 7), Cur(30));
+    EXPECT_EQ(KindOf(a, 1, 7), Cur(30));
+    EXPECT_EQ(KindOf(a, plan->v.Project->GetRange(), 7), Cur(30));
     // The stock grid shows the current row's closing stock under "Реализовано".
     ASSERT_EQ(form->grItems->Row(), cell.y());
     Currency shown;
@@ -188,8 +182,8 @@ TEST_F(ProductWindowTest, TransferToProductionSetsProducedToSoldFromTheCurrentPe
     for (int t = 3; t <= range; ++t)
         EXPECT_EQ(a->GetPNValue(t), Cur(t)) << t;
     // Produced in period 3 and sold: the stock before it was short.
-    EXPECT_EQ(Kind(a, 2, 7), Cur(-3));
-    EXPECT_EQ(Kind(a, range, 7), Cur(-3));
+    EXPECT_EQ(KindOf(a, 2, 7), Cur(-3));
+    EXPECT_EQ(KindOf(a, range, 7), Cur(-3));
 }
 
 TEST_F(ProductWindowTest, AggregatingTwoOfThreeProductsPutsThemUnderANewRowWithTheFirstsSettings)
@@ -523,7 +517,7 @@ TEST_F(ProductWindowTest, APriceAndThenAValueTypedInTheSalesWindowKeepTheQuantit
     EXPECT_EQ(a->GetSValue(1), Cur(2250));
     EXPECT_EQ(a->GetNValue(1), Cur(90));
     EXPECT_EQ(a->GetCValue(1), Cur(25));
-    EXPECT_EQ(Kind(a->GetParent(), 1, 0), Cur(2250)) << "the total revenue";
+    EXPECT_EQ(KindOf(a->GetParent(), 1, 0), Cur(2250)) << "the total revenue";
     Currency shown;
     form->Reflectors(value.y() - form->grItems->FixedRows())->GetData(shown, 1, 0);
     EXPECT_EQ(shown, Cur(2250));
@@ -539,7 +533,7 @@ TEST_F(ProductWindowTest, APriceAndThenAValueTypedInTheSalesWindowKeepTheQuantit
     EXPECT_EQ(a->GetSValue(1), Cur(3600));
     EXPECT_EQ(a->GetNValue(1), Cur(90));
     EXPECT_EQ(a->GetCValue(1), Cur(40));
-    EXPECT_EQ(Kind(a->GetParent(), 1, 0), Cur(3600)) << "the total revenue";
+    EXPECT_EQ(KindOf(a->GetParent(), 1, 0), Cur(3600)) << "the total revenue";
     EXPECT_EQ(m_messages.Count(), 0);
 }
 

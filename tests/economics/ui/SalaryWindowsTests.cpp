@@ -11,6 +11,7 @@
 #include "common/RecordingSheets.h"
 #include "common/SyntheticExports.h"
 #include "core/PrivateMessages.h"
+#include "core/RowValues.h"
 #include "economics/CostItems.h"
 #include "economics/VarExpenses.h"
 #include "economics/ui/SalaryViews.h"
@@ -66,13 +67,6 @@ double EditorNumber(TQivCustomGrid *Grid, QPoint Cell)
     QString text = EditorTextIn(Grid, Cell.x(), Cell.y());
     text.remove(u' ').remove(QChar(0xA0)).replace(u',', u'.');
     return text.toDouble();
-}
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
 }
 
 class LabourWindowTest : public EcoWindowFixture
@@ -240,8 +234,8 @@ TEST_F(LabourWindowTest, ARowAddedInTheOtherActivityWindowIsChargedContributions
         added->SetSValue(1, Cur(100));
     });
     root->CalcInsurance(1);
-    EXPECT_EQ(Kind(added, 1, 56), Cur(22));
-    EXPECT_EQ(Kind(root, 1, 56), Cur(22));
+    EXPECT_EQ(KindOf(added, 1, 56), Cur(22));
+    EXPECT_EQ(KindOf(root, 1, 56), Cur(22));
 }
 
 TEST_F(LabourWindowTest, TheInsuranceRatesAndNormsCommandsOpenTheirWindows)

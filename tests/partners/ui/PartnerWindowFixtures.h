@@ -15,6 +15,7 @@
 #include "common/WindowXlsxExports.h"
 #include "core/ExportManagers.h"
 #include "core/ExportSettings.h"
+#include "core/RowValues.h"
 #include "economics/ui/EcoWindowFixtures.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
@@ -33,13 +34,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-inline Currency KindOf(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 inline TVariantRecipe PartnerRecipe(TCalcType EntType, double Scale = 1)
 {

@@ -17,13 +17,13 @@ QString MoneyText(double Value)
 }
 
 // The quarters of 2012: layout 35 throughout.
-const FlowVariantRecipe k2012{.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)};
+const FlowVariantRecipe kFlow2012{.From = EncodeDate(2012, 4, 1), .To = EncodeDate(2013, 1, 1)};
 // The quarters from April 2010 to June 2011: four periods of layout 16, then two of layout 35.
 const FlowVariantRecipe kAcross2011{.From = EncodeDate(2010, 4, 1), .To = EncodeDate(2011, 7, 1)};
 
 TEST_F(FlowWindowTest, TypingIntoAnOutflowStoresTheValueAtTheScaleShowsItInParenthesesAndEvaluatesTheFamily)
 {
-    OpenVariant(k2012);
+    OpenVariant(kFlow2012);
     TIOFactMoneyFlowForm *form = OpenFlow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->CurrentPeriod(), 1);
@@ -53,7 +53,7 @@ TEST_F(FlowWindowTest, TypingIntoAnOutflowStoresTheValueAtTheScaleShowsItInParen
 
 TEST_F(FlowWindowTest, OutflowsOfZeroOrMoreAndNegativeInflowsAreShownInParentheses)
 {
-    OpenVariant(k2012);
+    OpenVariant(kFlow2012);
     TIOFactMoneyFlowForm *form = OpenFlow();
     ASSERT_NE(form, nullptr);
     struct Case {
@@ -173,7 +173,7 @@ TEST_F(FlowWindowTest, CopyingByPeriodIsOffOnTheLastPeriodOfALayout)
 
 TEST_F(FlowWindowTest, ALineWithSubLinesIsNotDeleted)
 {
-    OpenVariant(k2012);
+    OpenVariant(kFlow2012);
     TIOFactMoneyFlowForm *form = OpenFlow();
     ASSERT_NE(form, nullptr);
     // A line that may be deleted but still has sub-lines.

@@ -5,6 +5,7 @@
 // sold (361) with its quantity column shown only.
 #include "FactWindowFixtures.h"
 
+#include "core/RowValues.h"
 #include "reported/FactGoodsFamily.h"
 #include "reported/FactGoodsItems.h"
 #include "reported/ui/FactGoodsForms.h"
@@ -20,13 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 class GoodsWindows : public FactWindowTest
 {
@@ -84,7 +78,7 @@ TEST_F(GoodsWindows, ASaleTypedIsStoredAndTheComputedStocksFollow)
     EXPECT_EQ(tea->GetNValue(2), Cur(4));
     EXPECT_EQ(tea->GetGRValue(2), Cur(6));
     EXPECT_EQ(tea->GetGRValue(m_variant->Project->GetRange()), Cur(6));
-    EXPECT_EQ(Kind(form->GainSt(), 2, 1), Currency());   // the total sums no quantities
+    EXPECT_EQ(KindOf(form->GainSt(), 2, 1), Currency());   // the total sums no quantities
     EXPECT_TRUE(m_variant->Project->GetDirty());
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
 }

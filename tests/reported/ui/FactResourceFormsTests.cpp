@@ -7,6 +7,7 @@
 #include "FactWindowFixtures.h"
 
 #include "core/DataPrecisions.h"
+#include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactMaterialItems.h"
 #include "core/StreamFormat.h"
@@ -27,13 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Currency Kind(TKvorItem *Row, int I, int J)
-{
-    Currency value;
-    Row->GetData(value, I, J);
-    return value;
-}
 
 class ResourceWindows : public FactWindowTest
 {
@@ -135,11 +129,11 @@ TEST_F(ResourceWindows, AConsumptionTypedIsStoredAndTheStocksFollow)
 
     TypeInCell(form->Grid1, col, row, u"40"_s);
 
-    EXPECT_EQ(Kind(steel, 2, 1), Cur(40));
-    EXPECT_EQ(Kind(steel, 2, 38), Cur(60));
-    EXPECT_EQ(Kind(steel, m_variant->Project->GetRange(), 38), Cur(60));
-    EXPECT_EQ(Kind(raw, 2, 1), Cur(40));
-    EXPECT_EQ(Kind(raw, 2, 38), Cur(60));
+    EXPECT_EQ(KindOf(steel, 2, 1), Cur(40));
+    EXPECT_EQ(KindOf(steel, 2, 38), Cur(60));
+    EXPECT_EQ(KindOf(steel, m_variant->Project->GetRange(), 38), Cur(60));
+    EXPECT_EQ(KindOf(raw, 2, 1), Cur(40));
+    EXPECT_EQ(KindOf(raw, 2, 38), Cur(60));
     // The stock grid under the page: 100 at the start of the period, 60 at its end.
     form->Grid1->SetRow(row);
     form->Grid1->SetCol(col);
@@ -159,10 +153,10 @@ TEST_F(ResourceWindows, TheMenuSwitchesTheAutomaticStocksAndRecomputesThem)
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->miNeedAutoCalc->isChecked());
     EXPECT_TRUE(form->sbCalc->isEnabled());
-    EXPECT_EQ(Kind(steel, 2, 38), Currency());
+    EXPECT_EQ(KindOf(steel, 2, 38), Currency());
     // The stock at the end of period 2 as the movements give it.
-    EXPECT_EQ(Kind(steel, 2, 287), Cur(-40));
-    EXPECT_EQ(Kind(steel, 3, 287), Currency());
+    EXPECT_EQ(KindOf(steel, 2, 287), Cur(-40));
+    EXPECT_EQ(KindOf(steel, 3, 287), Currency());
     form->Grid1->SetRow(PageRowOf(form, 0, steel));
     form->Grid1->SetCol(PageColOf(form, 0, 2, 0));
 
@@ -170,14 +164,14 @@ TEST_F(ResourceWindows, TheMenuSwitchesTheAutomaticStocksAndRecomputesThem)
     EXPECT_TRUE(Automatic());
     EXPECT_TRUE(form->miNeedAutoCalc->isChecked());
     EXPECT_FALSE(form->sbCalc->isEnabled());
-    EXPECT_EQ(Kind(steel, 1, 38), Cur(100));
-    EXPECT_EQ(Kind(steel, 2, 38), Cur(60));
-    EXPECT_EQ(Kind(raw, 2, 38), Cur(60));
+    EXPECT_EQ(KindOf(steel, 1, 38), Cur(100));
+    EXPECT_EQ(KindOf(steel, 2, 38), Cur(60));
+    EXPECT_EQ(KindOf(raw, 2, 38), Cur(60));
 
     Choose(form, form->miNeedAutoCalc);
     EXPECT_FALSE(Automatic());
     EXPECT_TRUE(form->sbCalc->isEnabled());
-    EXPECT_EQ(Kind(steel, 2, 38), Cur(60));   // kept as they are
+    EXPECT_EQ(KindOf(steel, 2, 38), Cur(60));   // kept as they are
 }
 
 TEST_F(ResourceWindows, TheStockButtonRecomputesTheCurrentRowAndLeavesTheStocksTyped)
@@ -195,16 +189,16 @@ TEST_F(ResourceWindows, TheStockButtonRecomputesTheCurrentRowAndLeavesTheStocksT
     QTest::mouseClick(form->sbCalc, Qt::LeftButton);
     Flush();
     EXPECT_FALSE(Automatic());
-    EXPECT_EQ(Kind(steel, 1, 38), Cur(100));
-    EXPECT_EQ(Kind(steel, 2, 38), Cur(60));
-    EXPECT_EQ(Kind(raw, 2, 38), Cur(60));
+    EXPECT_EQ(KindOf(steel, 1, 38), Cur(100));
+    EXPECT_EQ(KindOf(steel, 2, 38), Cur(60));
+    EXPECT_EQ(KindOf(raw, 2, 38), Cur(60));
     EXPECT_EQ(form->FooterCellText(0, PageColOf(form, 0, 2, 0), 1), Nat(60));
     // From a later period the stocks before it stay as typed.
     steel->RunInUpdate([&] { steel->SetData(Cur(10), 3, 1); });
     form->Grid1->SetCol(PageColOf(form, 0, 3, 0));
     QTest::mouseClick(form->sbCalc, Qt::LeftButton);
     Flush();
-    EXPECT_EQ(Kind(steel, 3, 38), Cur(50));
+    EXPECT_EQ(KindOf(steel, 3, 38), Cur(50));
     EXPECT_FALSE(Automatic());
     EXPECT_EQ(form->FooterCellText(0, col, 1), Nat(100));
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);

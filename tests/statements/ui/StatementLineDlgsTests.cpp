@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kStatements = {u"TFinBalanceInputFamily"_s, u"TFinReportInputFamily"_s};
+const QStringList kStatementFamilies = {u"TFinBalanceInputFamily"_s, u"TFinReportInputFamily"_s};
 
 QRadioButton *ColumnButton(TExpDestDlg *Dialog, int Index)
 {
@@ -101,7 +101,7 @@ protected:
 TEST_F(DopDataTest, ThePlanTakesTheAdditionalDataOfItsOpeningReport)
 {
     OpenVariant({.IsFact = false, .TimeType = ttQUARTER, .From = EncodeDate(2012, 10, 1), .To = EncodeDate(2013, 7, 1),
-                 .ProjectType = ptPlan, .Families = kStatements});
+                 .ProjectType = ptPlan, .Families = kStatementFamilies});
     m_variant->Set(105, 1, 1400, 0, 0, 250.0);
     m_variant->Set(105, 1, 8000, 0, 0, 12.5);
     TReportForm *form = OpenReport();
@@ -128,7 +128,7 @@ TEST_F(DopDataTest, ThePlanTakesTheAdditionalDataOfItsOpeningReport)
 
 TEST_F(DopDataTest, AVariantOfYearsGetsNoDialog)
 {
-    OpenVariant({.IsFact = false, .ProjectType = ptPlan, .Families = kStatements});
+    OpenVariant({.IsFact = false, .ProjectType = ptPlan, .Families = kStatementFamilies});
     QTimer::singleShot(0, [] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             ADD_FAILURE() << "a dialog was shown";
@@ -186,7 +186,7 @@ protected:
 
 TEST_F(RenameReportItemsTest, TheNamesOfBothRowsOfAPairAreWrittenAtTheLastTwoEditions)
 {
-    OpenVariant({.Families = kStatements});
+    OpenVariant({.Families = kStatementFamilies});
     TProjectManager *manager = m_world->Manager.get();
     manager->SetViewManagers(manager->IndexOfProject(m_variant->Project), m_manager.get());
     TestViewForm *other = Open(m_manager.get(), 21);
@@ -228,7 +228,7 @@ TEST_F(RenameReportItemsTest, TheNamesOfBothRowsOfAPairAreWrittenAtTheLastTwoEdi
 
 TEST_F(StatementWindowTest, AUserLineUnderRevenueIsMirroredUnderCostsAndANameTakenIsRefused)
 {
-    OpenVariant({.From = EncodeDate(2005, 1, 1), .To = EncodeDate(2006, 1, 1), .Families = kStatements});
+    OpenVariant({.From = EncodeDate(2005, 1, 1), .To = EncodeDate(2006, 1, 1), .Families = kStatementFamilies});
     TFinLocalInpItem *revenue = m_variant->Line(105, 1, 100);
     ASSERT_NE(revenue, nullptr);
     TFinGlobalInpItem *second = nullptr;
