@@ -121,3 +121,13 @@ inline Currency StoredValue(const TKvorItem *Row, int Field, int Period)
         return Currency();
     return Row->MatrixData()[size_t(Field) * size_t(Row->MatrixColumns()) + size_t(Period)];
 }
+
+// An empty list of links (a row's norms or suppliers): the host head, the
+// Boolean older versions stored (below 8), no children.
+inline void EmptyLinkList(HandMadeFile &F, qint32 V, bool Modified = true)
+{
+    HostHead(F, true);
+    if (V < 8)
+        F.Bool(Modified);
+    F.Int(0);
+}
