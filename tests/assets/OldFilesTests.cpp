@@ -4,6 +4,7 @@
 // older into the present pair of families.
 
 #include "assets/AssetFixtures.h"
+#include "common/HandMadeItems.h"
 
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -251,6 +252,58 @@ TEST(OldFileConversion, AMissingGroupRowFailsWithAMessage)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains(u"(8192, 202)"_s)) << e.Message().toStdString();
     }
+}
+
+// Files of format 24 and older kept the land as an investment group (4096,
+// 100) and its rows without the land mark; they also kept land that was
+// never bought, which the section drops when it is linked.
+TEST(OldFileConversion, LandOfFormat24MovesUnderTheFixedAssetsAndUnboughtPlotsGo)
+{
+    for (qint32 version : {24, 25}) {
+        AssetVariant v;
+        TNewFundsItem *plot = v.Bought(101, {.Flags = 0, .Parent = 100});
+        TNewFundsItem *bought = v.Bought(102, {.Flags = 0, .Parent = 100});
+        v.InvestOf(bought)->SetData(Cur(50), 2, 10);
+        ASSERT_EQ(KindOf(v.InvestOf(bought), 2, 10), Cur(50));
+        v.Land->SetGroupNo(kInvestGroup);
+        v.Land->TKvorItem::SetFlags(kFundsLand, false);
+        for (TKvorItem *row : {static_cast<TKvorItem *>(plot), static_cast<TKvorItem *>(bought)})
+            row->SetParentGroupNo(kInvestGroup);
+
+        TMemoryStream stream;
+        FillStream(stream, HandMadeFile().Int(0).Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            v.Funds->LoadTailFromStream(stream);
+        }
+        const bool moved = version <= 24;
+        EXPECT_EQ(v.Land->GetGroupNo(), moved ? kFundsGroup : kInvestGroup) << version;
+        EXPECT_EQ(v.Land->FlagSet(kFundsLand), moved) << version;
+        for (TKvorItem *row : {static_cast<TKvorItem *>(plot), static_cast<TKvorItem *>(bought)}) {
+            EXPECT_EQ(row->GetParentGroupNo(), moved ? kFundsGroup : kInvestGroup) << version;
+            EXPECT_EQ(row->FlagSet(kFundsLand), moved) << version;
+        }
+        if (!moved)
+            continue;
+        v.Link();
+        EXPECT_EQ(v.Funds->TTreeFamily::FindItemWord(kInvestGroup, 101), nullptr);
+        EXPECT_EQ(v.Funds->TTreeFamily::FindItemWord(kInvestGroup, 102), bought);
+        EXPECT_EQ(bought->GetParent(), v.Funds->LandItem());
+    }
+}
+
+TEST(OldFileConversion, UnboughtLandOfFormat25AndLaterStays)
+{
+    AssetVariant v;
+    TNewFundsItem *plot = v.Bought(101, {.Flags = kFundsLand, .Parent = 100});
+    TMemoryStream stream;
+    FillStream(stream, HandMadeFile().Int(0).Result());
+    {
+        TStreamFormatVersionGuard guard(25);
+        v.Funds->LoadTailFromStream(stream);
+    }
+    v.Link();
+    EXPECT_EQ(v.Funds->TTreeFamily::FindItemWord(kInvestGroup, 101), plot);
 }
 
 } // namespace
