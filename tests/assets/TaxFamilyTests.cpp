@@ -3,6 +3,7 @@
 // land taxes, the rows of older files, and the variants that cannot open.
 
 #include "TaxFixtures.h"
+#include "common/HandMadeItems.h"
 
 #include "core/StreamFormat.h"
 
@@ -98,6 +99,60 @@ TEST(TaxFamily, OldFilesGetTheirInsuranceRowsAndAnOldUserRowANewIdent)
         if (auto *row = dynamic_cast<TKvorItem *>(p.Taxes->GetItems(i)); row && row->GetGroupNo() == 48 && row->GetIdentNo() >= 256)
             ++users;
     EXPECT_EQ(users, 1);
+}
+
+TEST(TaxFamily, TheTailOfAnOlderFileUpgradesTheSectionByItsFormat)
+{
+    // Up to format 32 the insurance rows lacked their mark and the row (0,
+    // 210) stood for (0, 200); up to 10 the rows of group 0 were missing and
+    // the VAT rows took their bases elsewhere; before 25 the land tax (48, 12)
+    // was missing.
+    for (qint32 version : {10, 11, 24, 25, 32, 33}) {
+        TaxPlan p;
+        for (qint16 ident : {9, 101})
+            p.Row(6, ident)->SetEcoFlags(TEcoFlags{efINSURANCETAX}, false);
+        TKvorItem *base = p.Row(0, 200);
+        const QString name = base->GetName();
+        const qint32 order = base->GetOrder();
+        TKvorItem *old = p.v.Row<TTaxesItem>(23, 0, 210, {efTAX});
+        old->SetName(u"Старая база"_s);
+        old->SetParentIdentNo(1);
+        delete p.Row(0, 22);
+        delete p.Row(48, 12);
+        for (auto [group, ident] : {std::pair<qint16, qint16>{1, 1}, {2048, 1}})
+            if (!p.Row(group, ident))
+                p.v.Row<TTaxesItem>(23, group, ident, {efTAX});
+
+        TMemoryStream stream;
+        FillStream(stream, HandMadeFile().Int(0).Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            p.Taxes->LoadTailFromStream(stream);
+        }
+        for (qint16 ident : {9, 101})
+            EXPECT_EQ(p.Row(6, ident)->EcoFlagSet(efINSURANCETAX), version <= 32) << version << " " << ident;
+        if (version <= 32) {
+            EXPECT_EQ(p.Row(0, 210), nullptr) << version;
+            ASSERT_EQ(p.Row(0, 200), old) << version;
+            EXPECT_EQ(old->GetName(), name) << version;
+            EXPECT_EQ(old->GetOrder(), order) << version;
+            EXPECT_EQ(old->GetParentIdentNo(), 0) << version;
+        } else {
+            EXPECT_EQ(p.Row(0, 210), old) << version;
+            EXPECT_EQ(p.Row(0, 200), base) << version;
+        }
+        EXPECT_EQ(p.Row(0, 22) != nullptr, version <= 10) << version;
+        EXPECT_EQ(p.Row(48, 12) != nullptr, version < 25) << version;
+        if (version <= 10) {
+            TKvorItem *goods = p.Row(1, 1);
+            TKvorItem *purchases = p.Row(2048, 1);
+            EXPECT_EQ(std::tuple(goods->GetImportFamily(), goods->GetImportGroupNo(), goods->GetImportIdentNo()),
+                      std::tuple(qint16(80), qint16(12000), qint16(1)));
+            EXPECT_EQ(std::tuple(purchases->GetImportFamily(), purchases->GetImportGroupNo(),
+                                 purchases->GetImportIdentNo()),
+                      std::tuple(qint16(80), qint16(18000), qint16(2)));
+        }
+    }
 }
 
 TEST(TaxFamily, AVariantWithoutARowTheSectionNeedsDoesNotOpen)
