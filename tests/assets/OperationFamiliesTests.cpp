@@ -6,6 +6,7 @@
 // the VAT line of the initial balance.
 #include "assets/OperationFamilies.h"
 #include "common/EcoFixtures.h"
+#include "common/HandMadeItems.h"
 #include "core/DescItems.h"
 #include "core/StreamFormat.h"
 #include "partners/CustomerItems.h"
@@ -249,6 +250,68 @@ TEST_F(OperationFamilies, StoredPartnerDebtsComeBackOneRowPerEntry)
         ASSERT_EQ(split->Debts()->GetCount(), 1) << ident;
         EXPECT_EQ(KindOf(split->Debts()->GetItems(0), 0, 73), Cur(ident));
     }
+}
+
+TEST_F(OperationFamilies, TheTailOfAnOlderFileUpgradesTheRowsByItsFormat)
+{
+    // Before 11 the bank charges stood in the expenses (4, 19) and (16, 4)
+    // under a group; before 14 (16, 11) and (32, 14) held what (16, 31) and
+    // (32, 33) hold; up to 22 the rows were grouped under a row 100 and the
+    // group rows had other names.
+    for (qint32 version : {10, 13, 22, 23}) {
+        Make();
+        TKvorItem *old = v->Row(21, 4, 19);
+        old->SetSValue(2, Cur(70));
+        TKvorItem *bank = Op(32, 19);
+        ASSERT_NE(bank, nullptr);
+        bank->SetSValue(2, Currency());
+        TKvorItem *other = Op(16, 4);
+        ASSERT_NE(other, nullptr);
+        other->SetParentIdentNo(5);
+        other->SetOrder(7);
+        for (auto [group, from, to] : {std::tuple<qint16, qint16, qint16>{16, 11, 31}, {32, 14, 33}}) {
+            TKvorItem *source = Op(group, from) ? Op(group, from) : v->Row(kOperationFamilyNo, group, from);
+            source->SetSValue(3, Cur(from));
+            ASSERT_NE(Op(group, to), nullptr);
+            Op(group, to)->SetSValue(3, Currency());
+        }
+        TKvorItem *holder = v->Row(kOperationFamilyNo, 16, 100);
+        TKvorItem *held = v->Row(kOperationFamilyNo, 16, 101, {}, holder);
+        Op(48, 0)->SetName(u"Итог"_s);
+
+        TMemoryStream stream;
+        FillStream(stream, HandMadeFile().Int(0).Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            ops->LoadTailFromStream(stream);
+        }
+        const bool before11 = version < 11, before14 = version < 14, upTo22 = version <= 22;
+        EXPECT_EQ(v->Find(21, 4, 19) == nullptr, before11) << version;
+        EXPECT_EQ(bank->GetSValue(2), before11 ? Cur(70) : Currency()) << version;
+        EXPECT_EQ(other->GetParentIdentNo(), before11 ? 0 : 5) << version;
+        EXPECT_EQ(other->GetOrder(), before11 ? 20 : 7) << version;
+        EXPECT_EQ(Op(16, 31)->GetSValue(3), before14 ? Cur(11) : Currency()) << version;
+        EXPECT_EQ(Op(32, 33)->GetSValue(3), before14 ? Cur(14) : Currency()) << version;
+        EXPECT_EQ(Op(16, 100) == nullptr, upTo22) << version;
+        EXPECT_EQ(held->GetParentIdentNo(), upTo22 ? 0 : 100) << version;
+        EXPECT_EQ(Op(48, 0)->GetName(), upTo22 ? u"Результат от прочей деятельности"_s : u"Итог"_s) << version;
+    }
+}
+
+TEST_F(OperationFamilies, ADeletedOldBankChargeRowDeletesItsSuccessor)
+{
+    Make();
+    TKvorItem *old = v->Row(21, 4, 19, {efDELETED});
+    old->SetSValue(2, Cur(70));
+    TMemoryStream stream;
+    FillStream(stream, HandMadeFile().Int(0).Result());
+    {
+        TStreamFormatVersionGuard guard(10);
+        ops->LoadTailFromStream(stream);
+    }
+    EXPECT_TRUE(Op(32, 19)->FlagSet(kFlagDeleted));
+    EXPECT_EQ(Op(32, 19)->GetSValue(2), Currency());
+    EXPECT_EQ(v->Find(21, 4, 19), nullptr);
 }
 
 TEST_F(OperationFamilies, OpeningExciseBeyondTheVatLineIsReportedFromTheBasePeriodOnly)
