@@ -4,6 +4,7 @@
 // the partner list after the directory was used, and files that lack what the
 // family needs.
 #include "partners/PartnerFixtures.h"
+#include "common/HandMadeItems.h"
 
 #include "common/ItemFixtures.h"
 #include "core/PrivateMessages.h"
@@ -390,6 +391,37 @@ TEST(PartnersFamily, AFileWithoutWhatTheFamilyNeedsDoesNotOpen)
         } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf16(c.Message))) << e.Message().toStdString();
         }
+    }
+}
+
+TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
+{
+    // Those files stored the section without its standard rows: the section
+    // made for them has the totals and the catch-all partner before its
+    // stream is read, and the catch-all partner gets its main row.
+    for (qint32 version : {1, 8, 9}) {
+        FamilyVariant v;
+        delete v.Family;
+        HandMadeFile f;
+        FamilyHead(f, 80);
+        f.Int(0); // no partners in the list
+        f.Int(0); // no rows
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        TStreamFormatVersionGuard guard(version);
+        auto *family = new TPartnersFamily(v.Project);
+        family->LoadFromStream(stream);
+        const bool standard = version <= 8;
+        EXPECT_EQ(family->GetCount() > 0, standard) << version;
+        TPartnerDef *others = family->PartnersList()->FindByIdent(kCatchAllPartnerId);
+        ASSERT_EQ(others != nullptr, standard) << version;
+        if (others) {
+            EXPECT_EQ(others->Name, u"Прочие контрагенты"_s);
+            EXPECT_NE(others->MainItem, nullptr) << version;
+        }
+        family->Parse();
+        EXPECT_NE(family->SumCustomer(), nullptr) << version;
+        EXPECT_NE(family->PartnersList()->FindByIdent(kCatchAllPartnerId), nullptr) << version;
     }
 }
 
