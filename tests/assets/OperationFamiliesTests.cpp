@@ -252,49 +252,86 @@ TEST_F(OperationFamilies, StoredPartnerDebtsComeBackOneRowPerEntry)
     }
 }
 
-TEST_F(OperationFamilies, TheTailOfAnOlderFileUpgradesTheRowsByItsFormat)
+namespace {
+
+// A row of the section as a file of format V wrote it: a one-value economic
+// row, S of period P given.
+void OldOperationRow(HandMadeFile &F, qint32 V, int Range, qint16 Group, qint16 Ident, qint16 Parent,
+                     qint32 Order = 0, int P = 0, double S = 0)
 {
-    // Before 11 the bank charges stood in the expenses (4, 19) and (16, 4)
-    // under a group; before 14 (16, 11) and (32, 14) held what (16, 31) and
-    // (32, 33) hold; up to 22 the rows were grouped under a row 100 and the
-    // group rows had other names.
+    F.Str(u"TOneDataEcoItem"_s);
+    EcoItemHead(F, V,
+                {.Group = Group, .Ident = Ident, .ParentGroup = Parent ? Group : qint16(48), .Parent = Parent,
+                 .Order = Order, .Fields = 1, .Columns = Range + 1, .Values = {{{0, P}, S}},
+                 .Name = u"Статья %1"_s.arg(Ident)});
+}
+
+} // namespace
+
+TEST_F(OperationFamilies, AnOlderSectionIsReadAndUpgradedByItsFormat)
+{
+    // Before 11 the bank charges stood in the expenses (4, 19) and the
+    // operating rows were missing; before 14 (16, 11) and (32, 14) held what
+    // (16, 31) and (32, 33) hold; up to 22 rows were grouped under rows 100
+    // and the group rows had other names.
     for (qint32 version : {10, 13, 22, 23}) {
         Make();
         TKvorItem *old = v->Row(21, 4, 19);
         old->SetSValue(2, Cur(70));
-        TKvorItem *bank = Op(32, 19);
-        ASSERT_NE(bank, nullptr);
-        bank->SetSValue(2, Currency());
-        TKvorItem *other = Op(16, 4);
-        ASSERT_NE(other, nullptr);
-        other->SetParentIdentNo(5);
-        other->SetOrder(7);
-        for (auto [group, from, to] : {std::tuple<qint16, qint16, qint16>{16, 11, 31}, {32, 14, 33}}) {
-            TKvorItem *source = Op(group, from) ? Op(group, from) : v->Row(kOperationFamilyNo, group, from);
-            source->SetSValue(3, Cur(from));
-            ASSERT_NE(Op(group, to), nullptr);
-            Op(group, to)->SetSValue(3, Currency());
+        HandMadeFile f;
+        FamilyHead(f, kOperationFamilyNo);
+        const bool has11 = version >= 11, has14 = version >= 14;
+        BeginList(f, 8 + (has11 ? 1 : 0) + (has14 ? 2 : 0));
+        OldOperationRow(f, version, range, 48, 0, 0, 0);
+        OldOperationRow(f, version, range, 16, 0, 0, 1);
+        OldOperationRow(f, version, range, 32, 0, 0, 2);
+        OldOperationRow(f, version, range, 16, 4, 5, 7);
+        OldOperationRow(f, version, range, 16, 11, 0, 8, 3, 11);
+        OldOperationRow(f, version, range, 32, 14, 0, 9, 3, 14);
+        OldOperationRow(f, version, range, 16, 100, 0, 10);
+        OldOperationRow(f, version, range, 16, 101, 100, 11);
+        if (has11)
+            OldOperationRow(f, version, range, 32, 19, 0, 12);
+        if (has14) {
+            OldOperationRow(f, version, range, 16, 31, 11, 13);
+            OldOperationRow(f, version, range, 32, 33, 14, 14);
         }
-        TKvorItem *holder = v->Row(kOperationFamilyNo, 16, 100);
-        TKvorItem *held = v->Row(kOperationFamilyNo, 16, 101, {}, holder);
-        Op(48, 0)->SetName(u"Итог"_s);
-
+        EndList(f);
+        delete ops;
+        ops = dynamic_cast<TOperationFamily *>(v->Project->CreateNewKvorObject(u"TOperationFamily"_s));
+        ASSERT_NE(ops, nullptr);
         TMemoryStream stream;
-        FillStream(stream, HandMadeFile().Int(0).Result());
+        FillStream(stream, f.Result());
         {
             TStreamFormatVersionGuard guard(version);
-            ops->LoadTailFromStream(stream);
+            ops->LoadFromStream(stream);
         }
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        const auto row = [&](qint16 Group, qint16 Ident) { return ops->TTreeFamily::FindItemWord(Group, Ident); };
         const bool before11 = version < 11, before14 = version < 14, upTo22 = version <= 22;
         EXPECT_EQ(v->Find(21, 4, 19) == nullptr, before11) << version;
-        EXPECT_EQ(bank->GetSValue(2), before11 ? Cur(70) : Currency()) << version;
-        EXPECT_EQ(other->GetParentIdentNo(), before11 ? 0 : 5) << version;
-        EXPECT_EQ(other->GetOrder(), before11 ? 20 : 7) << version;
-        EXPECT_EQ(Op(16, 31)->GetSValue(3), before14 ? Cur(11) : Currency()) << version;
-        EXPECT_EQ(Op(32, 33)->GetSValue(3), before14 ? Cur(14) : Currency()) << version;
-        EXPECT_EQ(Op(16, 100) == nullptr, upTo22) << version;
-        EXPECT_EQ(held->GetParentIdentNo(), upTo22 ? 0 : 100) << version;
-        EXPECT_EQ(Op(48, 0)->GetName(), upTo22 ? u"Результат от прочей деятельности"_s : u"Итог"_s) << version;
+        ASSERT_NE(row(32, 19), nullptr) << version;
+        EXPECT_EQ(row(32, 19)->GetSValue(2), before11 ? Cur(70) : Currency()) << version;
+        EXPECT_EQ(row(16, 4)->GetParentIdentNo(), before11 ? 0 : 5) << version;
+        EXPECT_EQ(row(16, 4)->GetOrder(), before11 ? 20 : 7) << version;
+        ASSERT_NE(row(16, 31), nullptr) << version;
+        ASSERT_NE(row(32, 33), nullptr) << version;
+        EXPECT_EQ(row(16, 31)->GetSValue(3), before14 ? Cur(11) : Currency()) << version;
+        EXPECT_EQ(row(32, 33)->GetSValue(3), before14 ? Cur(14) : Currency()) << version;
+        EXPECT_EQ(row(16, 100) == nullptr, upTo22) << version;
+        EXPECT_EQ(row(16, 101)->GetParentIdentNo(), upTo22 ? 0 : 100) << version;
+        EXPECT_EQ(row(48, 0)->GetName(), upTo22 ? u"Результат от прочей деятельности"_s : u"Статья 0"_s) << version;
+        EXPECT_EQ(row(32, 0)->GetName(), upTo22 ? u"Прочие расходы"_s : u"Статья 0"_s) << version;
+        // Every row of the operating income and expenses is there once.
+        int banks = 0;
+        for (int k = 0; k < ops->GetCount(); ++k)
+            if (auto *item = dynamic_cast<TKvorItem *>(ops->GetItems(k)); item && item->GetGroupNo() == 32 &&
+                                                                            item->GetIdentNo() == 19)
+                ++banks;
+        EXPECT_EQ(banks, 1) << version;
+        // The upgraded section links with the variant.
+        EXPECT_NO_THROW(v->Link()) << version;
+        EXPECT_EQ(ops->OperRoot(), row(48, 0)) << version;
     }
 }
 
