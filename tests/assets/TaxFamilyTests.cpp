@@ -101,57 +101,73 @@ TEST(TaxFamily, OldFilesGetTheirInsuranceRowsAndAnOldUserRowANewIdent)
     EXPECT_EQ(users, 1);
 }
 
-TEST(TaxFamily, TheTailOfAnOlderFileUpgradesTheSectionByItsFormat)
+TEST(TaxFamily, AnOlderSectionIsReadAndUpgradedByItsFormat)
 {
     // Up to format 32 the insurance rows lacked their mark and the row (0,
-    // 210) stood for (0, 200); up to 10 the rows of group 0 were missing and
-    // the VAT rows took their bases elsewhere; before 25 the land tax (48, 12)
-    // was missing.
+    // 210) stood for (0, 200); up to 10 the rows of group 0 were missing, a
+    // row kept three value rows and the VAT rows took their bases elsewhere;
+    // before 25 the land tax (48, 12) was missing.
     for (qint32 version : {10, 11, 24, 25, 32, 33}) {
         TaxPlan p;
-        for (qint16 ident : {9, 101})
-            p.Row(6, ident)->SetEcoFlags(TEcoFlags{efINSURANCETAX}, false);
-        TKvorItem *base = p.Row(0, 200);
-        const QString name = base->GetName();
-        const qint32 order = base->GetOrder();
-        TKvorItem *old = p.v.Row<TTaxesItem>(23, 0, 210, {efTAX});
-        old->SetName(u"Старая база"_s);
-        old->SetParentIdentNo(1);
-        delete p.Row(0, 22);
-        delete p.Row(48, 12);
-        for (auto [group, ident] : {std::pair<qint16, qint16>{1, 1}, {2048, 1}})
-            if (!p.Row(group, ident))
-                p.v.Row<TTaxesItem>(23, group, ident, {efTAX});
-
+        const int columns = p.v.Range() + 1;
+        const int fields = version <= 10 ? 3 : 7;
+        HandMadeFile f;
+        FamilyHead(f, 23);
+        struct Stored {
+            qint16 Group, Ident, Parent;
+            qint32 Order;
+            const char16_t *Name;
+        };
+        const Stored rows[] = {{6, 9, 0, 1, u"Страховые взносы"},  {6, 101, 9, 2, u"Взносы на травматизм"},
+                               {0, 210, 1, 3, u"Старая база"},     {0, 200, 0, 5, u"База налога"},
+                               {1, 1, 0, 6, u"НДС по продукции"}, {2048, 1, 0, 7, u"НДС по материалам"}};
+        BeginList(f, qint32(std::size(rows)));
+        for (const Stored &r : rows) {
+            f.Str(u"TTaxesItem"_s);
+            EcoItemHead(f, version,
+                        {.Group = r.Group, .Ident = r.Ident, .ParentGroup = r.Group, .Parent = r.Parent,
+                         .Order = r.Order, .Fields = fields, .Columns = columns,
+                         .Values = {{{fields - 1, 2}, double(r.Ident)}}, .Name = QString::fromUtf16(r.Name),
+                         .Letters = TEcoFlags{efTAX}});
+        }
+        EndList(f);
+        delete p.Taxes;
+        p.Taxes = dynamic_cast<TTaxFamily *>(p.v.Project->CreateNewKvorObject(u"TTaxFamily"_s));
+        ASSERT_NE(p.Taxes, nullptr);
         TMemoryStream stream;
-        FillStream(stream, HandMadeFile().Int(0).Result());
+        FillStream(stream, f.Result());
         {
             TStreamFormatVersionGuard guard(version);
-            p.Taxes->LoadTailFromStream(stream);
+            p.Taxes->LoadFromStream(stream);
         }
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        EXPECT_EQ(StoredValue(p.Row(6, 101), fields - 1, 2), Cur(101)) << version;
         for (qint16 ident : {9, 101})
             EXPECT_EQ(p.Row(6, ident)->EcoFlagSet(efINSURANCETAX), version <= 32) << version << " " << ident;
+        ASSERT_NE(p.Row(0, 200), nullptr) << version;
         if (version <= 32) {
             EXPECT_EQ(p.Row(0, 210), nullptr) << version;
-            ASSERT_EQ(p.Row(0, 200), old) << version;
-            EXPECT_EQ(old->GetName(), name) << version;
-            EXPECT_EQ(old->GetOrder(), order) << version;
-            EXPECT_EQ(old->GetParentIdentNo(), 0) << version;
+            EXPECT_EQ(p.Row(0, 200)->GetName(), u"База налога"_s) << version;
+            EXPECT_EQ(p.Row(0, 200)->GetOrder(), 5) << version;
+            EXPECT_EQ(p.Row(0, 200)->GetParentIdentNo(), 0) << version;
+            // The values are the old row's.
+            EXPECT_EQ(StoredValue(p.Row(0, 200), fields - 1, 2), Cur(210)) << version;
         } else {
-            EXPECT_EQ(p.Row(0, 210), old) << version;
-            EXPECT_EQ(p.Row(0, 200), base) << version;
+            ASSERT_NE(p.Row(0, 210), nullptr) << version;
+            EXPECT_EQ(p.Row(0, 210)->GetName(), u"Старая база"_s) << version;
+            EXPECT_EQ(StoredValue(p.Row(0, 200), fields - 1, 2), Cur(200)) << version;
         }
         EXPECT_EQ(p.Row(0, 22) != nullptr, version <= 10) << version;
         EXPECT_EQ(p.Row(48, 12) != nullptr, version < 25) << version;
-        if (version <= 10) {
-            TKvorItem *goods = p.Row(1, 1);
-            TKvorItem *purchases = p.Row(2048, 1);
-            EXPECT_EQ(std::tuple(goods->GetImportFamily(), goods->GetImportGroupNo(), goods->GetImportIdentNo()),
-                      std::tuple(qint16(80), qint16(12000), qint16(1)));
-            EXPECT_EQ(std::tuple(purchases->GetImportFamily(), purchases->GetImportGroupNo(),
-                                 purchases->GetImportIdentNo()),
-                      std::tuple(qint16(80), qint16(18000), qint16(2)));
-        }
+        TKvorItem *goods = p.Row(1, 1);
+        TKvorItem *purchases = p.Row(2048, 1);
+        const bool relinked = version <= 10;
+        EXPECT_EQ(std::tuple(goods->GetImportFamily(), goods->GetImportGroupNo(), goods->GetImportIdentNo()),
+                  relinked ? std::tuple(qint16(80), qint16(12000), qint16(1)) : std::tuple(qint16(0), qint16(0), qint16(0)))
+            << version;
+        EXPECT_EQ(std::tuple(purchases->GetImportFamily(), purchases->GetImportGroupNo(), purchases->GetImportIdentNo()),
+                  relinked ? std::tuple(qint16(80), qint16(18000), qint16(2)) : std::tuple(qint16(0), qint16(0), qint16(0)))
+            << version;
     }
 }
 
