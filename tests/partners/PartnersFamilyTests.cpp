@@ -398,7 +398,8 @@ TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
 {
     // Those files stored the section without its standard rows: the section
     // made for them has the totals and the catch-all partner before its
-    // stream is read, and the catch-all partner gets its main row.
+    // stream is read, the catch-all partner gets its main row, and the
+    // customers' terms come from the forecast lines.
     for (qint32 version : {1, 8, 9}) {
         FamilyVariant v;
         delete v.Family;
@@ -419,9 +420,17 @@ TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
             EXPECT_EQ(others->Name, u"Прочие контрагенты"_s);
             EXPECT_NE(others->MainItem, nullptr) << version;
         }
+        // The terms of those files stood in the forecast lines of the statements.
+        for (qint16 line : {1000, 1100, 1200, 1300, 1310, 1320, 2000, 3000, 3100, 3200, 4000, 4100, 4200, 4210, 4220,
+                            4300, 5000, 5100, 5200, 6000, 7000, 7100, 7200, 7210, 7220, 7300, 8000, 8100, 8200, 9000})
+            v.EcoVariant::Row(110, 6, line);
+        v.Find(110, 6, 1100)->SetSValue(2, Cur(40));
         family->Parse();
         EXPECT_NE(family->SumCustomer(), nullptr) << version;
         EXPECT_NE(family->PartnersList()->FindByIdent(kCatchAllPartnerId), nullptr) << version;
+        TKvorObject *customers = family->FindItem(12000, 11);
+        ASSERT_NE(customers, nullptr) << version;
+        EXPECT_EQ(Kind(customers, 2, 65) == Cur(40), standard) << version;
     }
 }
 
