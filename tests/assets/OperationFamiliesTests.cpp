@@ -351,6 +351,38 @@ TEST_F(OperationFamilies, ADeletedOldBankChargeRowDeletesItsSuccessor)
     EXPECT_EQ(v->Find(21, 4, 19), nullptr);
 }
 
+TEST_F(OperationFamilies, AnOlderDebtSectionIsReadByItsFormatAndTakesTheRecoveredBudgetDebt)
+{
+    // Rows were stored without their key before format 3 and without their
+    // value count before 27; partner debts came with format 9; before 14 the
+    // budget debt (48, 10) also stood for what was recovered (48, 11).
+    for (qint32 version : {2, 8, 13, 14, 27}) {
+        Make();
+        TKvorItem *budget = debts->FindItemWord(48, 10);
+        TKvorItem *recovered = debts->FindItemWord(48, 11);
+        ASSERT_NE(budget, nullptr);
+        ASSERT_NE(recovered, nullptr);
+        HandMadeFile f;
+        BeginList(f, 2);
+        for (auto [ident, value] : {std::pair<qint16, double>{10, 5}, {11, 0}}) {
+            if (version >= 3)
+                f.Int(48).Int(ident);
+            ItemHead(f, version,
+                     {.Group = 48, .Ident = ident, .Fields = 1, .Columns = range + 1, .Values = {{{0, 2}, value}}});
+        }
+        EndList(f);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            debts->LoadTailFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        EXPECT_EQ(budget->GetSValue(2), Cur(5)) << version;
+        EXPECT_EQ(recovered->GetSValue(2), version < 14 ? Cur(5) : Currency()) << version;
+    }
+}
+
 TEST_F(OperationFamilies, OpeningExciseBeyondTheVatLineIsReportedFromTheBasePeriodOnly)
 {
     Make();
