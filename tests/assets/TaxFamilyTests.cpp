@@ -171,6 +171,30 @@ TEST(TaxFamily, AnOlderSectionIsReadAndUpgradedByItsFormat)
     }
 }
 
+TEST(TaxFamily, AStoredRowOfAnotherSectionIsARefusedChild)
+{
+    // Rows of other kinds, even economic ones, are no tax rows.
+    for (const char16_t *foreign : {u"TCostItem", u"TPlanEcoItem", u"TPartnerItem"}) {
+        TaxPlan p;
+        HandMadeFile f;
+        FamilyHead(f, 23);
+        BeginList(f, 1);
+        f.Str(QString::fromUtf16(foreign));
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        auto *section = dynamic_cast<TTaxFamily *>(p.v.Project->CreateNewKvorObject(u"TTaxFamily"_s));
+        ASSERT_NE(section, nullptr);
+        try {
+            section->LoadFromStream(stream);
+            ADD_FAILURE() << "read";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(e.Message(),
+                      u"Ошибка чтения: класс \"%1\" недопустим в \"TTaxFamily\""_s.arg(QString::fromUtf16(foreign)));
+        }
+        delete section;
+    }
+}
+
 TEST(TaxFamily, AVariantWithoutARowTheSectionNeedsDoesNotOpen)
 {
     for (const auto &[group, ident] : {std::pair<qint16, qint16>{6, 9}, {0, 1}}) {

@@ -434,6 +434,30 @@ TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
     }
 }
 
+TEST(PartnersFamily, AStoredRowOfAnotherSectionIsARefusedChild)
+{
+    // A partner's debt or customer row belongs to the sections that use the partner.
+    for (const char16_t *foreign : {u"TPartnerDebtItem", u"TCustomerItem", u"TPlanEcoItem"}) {
+        FamilyVariant v;
+        delete v.Family;
+        HandMadeFile f;
+        FamilyHead(f, 80);
+        f.Int(0); // no partners in the list
+        BeginList(f, 1);
+        f.Str(QString::fromUtf16(foreign));
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        auto *family = new TPartnersFamily(v.Project);
+        try {
+            family->LoadFromStream(stream);
+            ADD_FAILURE() << "read";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(e.Message(), u"Ошибка чтения: класс \"%1\" недопустим в \"TPartnersFamily\""_s.arg(
+                                       QString::fromUtf16(foreign)));
+        }
+    }
+}
+
 TEST(PartnersFamily, FilesBeforeVersion20GetAMainRowForEveryPartner)
 {
     for (int version : {19, 20}) {
