@@ -315,7 +315,9 @@ TEST(OldFileConversion, LandOfFormat24MovesUnderTheFixedAssetsAndUnboughtPlotsGo
             TStreamFormatVersionGuard guard(version);
             v.Funds->LoadFromStream(stream);
             EXPECT_EQ(stream.Remaining(), 0) << version;
-            const auto row = [&](qint16 Group, qint16 Ident) { return v.Funds->TTreeFamily::FindItemWord(Group, Ident); };
+            const auto row = [&](qint16 Group, qint16 Ident) {
+                return v.Funds->TTreeFamily::FindItemWord(Group, Ident);
+            };
             TKvorItem *land = row(kFundsGroup, 100);
             ASSERT_NE(land, nullptr) << version;
             EXPECT_EQ(row(kInvestGroup, 100), nullptr) << version;

@@ -7,6 +7,8 @@
 
 #include "core/StreamFormat.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 using namespace tax;
@@ -159,15 +161,14 @@ TEST(TaxFamily, AnOlderSectionIsReadAndUpgradedByItsFormat)
         }
         EXPECT_EQ(p.Row(0, 22) != nullptr, version <= 10) << version;
         EXPECT_EQ(p.Row(48, 12) != nullptr, version < 25) << version;
-        TKvorItem *goods = p.Row(1, 1);
-        TKvorItem *purchases = p.Row(2048, 1);
+        // Up to 10 the VAT rows take their bases from the partners section.
+        const auto import = [](TKvorItem *Row) {
+            return std::tuple(Row->GetImportFamily(), Row->GetImportGroupNo(), Row->GetImportIdentNo());
+        };
+        using Key = std::tuple<qint16, qint16, qint16>;
         const bool relinked = version <= 10;
-        EXPECT_EQ(std::tuple(goods->GetImportFamily(), goods->GetImportGroupNo(), goods->GetImportIdentNo()),
-                  relinked ? std::tuple(qint16(80), qint16(12000), qint16(1)) : std::tuple(qint16(0), qint16(0), qint16(0)))
-            << version;
-        EXPECT_EQ(std::tuple(purchases->GetImportFamily(), purchases->GetImportGroupNo(), purchases->GetImportIdentNo()),
-                  relinked ? std::tuple(qint16(80), qint16(18000), qint16(2)) : std::tuple(qint16(0), qint16(0), qint16(0)))
-            << version;
+        EXPECT_EQ(import(p.Row(1, 1)), relinked ? Key(80, 12000, 1) : Key(0, 0, 0)) << version;
+        EXPECT_EQ(import(p.Row(2048, 1)), relinked ? Key(80, 18000, 2) : Key(0, 0, 0)) << version;
     }
 }
 
