@@ -2,8 +2,9 @@
 // of fixed assets moved between income and loss, the taxes of the financial
 // result among the expenses as the tax-in-cost settings say, the currency
 // differences that hide and restore their rows, the partner debt rows a
-// stored section brings back, and the check of the opening excise against
-// the VAT line of the initial balance.
+// stored section brings back, the check of the opening excise against the
+// VAT line of the initial balance, and both sections as older files stored
+// them.
 #include "assets/OperationFamilies.h"
 #include "common/EcoFixtures.h"
 #include "common/HandMadeItems.h"

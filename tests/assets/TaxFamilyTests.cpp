@@ -1,6 +1,7 @@
 // The taxes section of a plan: the rows it brings in from the global list,
 // the internal totals it links, the tax options that move the property and
-// land taxes, the rows of older files, and the variants that cannot open.
+// land taxes, the rows of older files and of other sections, and the variants
+// that cannot open.
 
 #include "TaxFixtures.h"
 #include "common/HandMadeItems.h"

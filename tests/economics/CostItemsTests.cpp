@@ -1,6 +1,7 @@
 // Cost and expense rows: payroll charges of salary rows, the additional
 // rate's field, the allocation of indirect costs to products, the product
-// list in the head by version, and the costing of reported products.
+// list in the head by version, the VAT mark of old plan rows, and the costing
+// of reported products.
 
 #include "common/EcoFixtures.h"
 #include "common/HandMadeItems.h"

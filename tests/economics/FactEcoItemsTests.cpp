@@ -1,7 +1,7 @@
 // Reported cost rows: what they report (deleted rows, the denomination, the
 // cost-to-cost rate, payroll charges of the direct salary), the computed rows
-// of the reported costs (the rate and the difference) and the union join
-// that copies the values date by date.
+// of the reported costs (the rate and the difference), the union join that
+// copies the values date by date, and the char code of old files.
 
 #include "FactFamiliesFixtures.h"
 #include "common/HandMadeItems.h"

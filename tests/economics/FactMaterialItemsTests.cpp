@@ -1,7 +1,7 @@
 // Reported material rows: the stock balance with computed and with typed
 // stocks and the problems each reports, the stock at the end of a look-up
-// step, the sale setters, group sums, the edit rules and which rows may be
-// joined into a union.
+// step, the sale setters, group sums, the edit rules, which rows may be
+// joined into a union, and the heads older files stored.
 
 #include "common/EcoFixtures.h"
 #include "common/HandMadeItems.h"

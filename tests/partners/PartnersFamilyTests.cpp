@@ -1,8 +1,8 @@
 // The partners family: the rows of a new variant, partners added by status,
 // main partner rows and their total, the revenue split, the receivable checks,
 // the automatic forecast, repayments by percentages, the synchronisation with
-// the partner list after the directory was used, and files that lack what the
-// family needs.
+// the partner list after the directory was used, files that lack what the
+// family needs or hold rows it does not take, and sections of older files.
 #include "partners/PartnerFixtures.h"
 #include "common/HandMadeItems.h"
 
