@@ -341,14 +341,26 @@ TEST_F(OperationFamilies, ADeletedOldBankChargeRowDeletesItsSuccessor)
     Make();
     TKvorItem *old = v->Row(21, 4, 19, {efDELETED});
     old->SetSValue(2, Cur(70));
+    HandMadeFile f;
+    FamilyHead(f, kOperationFamilyNo);
+    BeginList(f, 3);
+    OldOperationRow(f, 10, range, 48, 0, 0, 0);
+    OldOperationRow(f, 10, range, 16, 0, 0, 1);
+    OldOperationRow(f, 10, range, 32, 0, 0, 2);
+    EndList(f);
+    delete ops;
+    ops = dynamic_cast<TOperationFamily *>(v->Project->CreateNewKvorObject(u"TOperationFamily"_s));
+    ASSERT_NE(ops, nullptr);
     TMemoryStream stream;
-    FillStream(stream, HandMadeFile().Int(0).Result());
+    FillStream(stream, f.Result());
     {
         TStreamFormatVersionGuard guard(10);
-        ops->LoadTailFromStream(stream);
+        ops->LoadFromStream(stream);
     }
-    EXPECT_TRUE(Op(32, 19)->FlagSet(kFlagDeleted));
-    EXPECT_EQ(Op(32, 19)->GetSValue(2), Currency());
+    TKvorItem *bank = ops->TTreeFamily::FindItemWord(32, 19);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_TRUE(bank->FlagSet(kFlagDeleted));
+    EXPECT_EQ(bank->GetSValue(2), Currency());
     EXPECT_EQ(v->Find(21, 4, 19), nullptr);
 }
 
