@@ -1,8 +1,10 @@
 #include "assets/TaxFamily.h"
 
 #include "assets/AssetValues.h"
+#include "assets/OilTaxItems.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
+#include "core/ChildClasses.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
@@ -546,4 +548,10 @@ void RegisterTaxFamilyClasses()
     for (TKvorObjectClass c : {&TGlbTaxesFamily::ClassInfo, &TTaxFamily::ClassInfo})
         if (!FindKvorClass(QLatin1StringView(c->Name)))
             RegisterKvorClass(c);
+    // The taxes section holds tax rows alone: the plain and land tax rows with
+    // the land tax of each plot, the taxes charged to costs (the mineral and
+    // oil extraction taxes among them) and the oil extraction sections.
+    RegisterChildClasses(&TTaxFamily::ClassInfo,
+                         {&TTaxesItem::ClassInfo, &TOneLandTaxItem::ClassInfo, &TExpensesTaxItem::ClassInfo,
+                          &TMineralTaxItem::ClassInfo, &TOilTaxItem::ClassInfo, &TOilSectionItem::ClassInfo});
 }

@@ -1,5 +1,6 @@
 #include "partners/PartnersClasses.h"
 
+#include "core/ChildClasses.h"
 #include "core/KvorHostObjects.h"
 #include "economics/EconomicsClasses.h"
 #include "partners/CustomerItems.h"
@@ -40,4 +41,7 @@ void RegisterPartnerClasses()
     RegisterGoodsCustomerItemClasses();
     RegisterGoodsFamilyClasses();
     RegisterKvorClass(&TPartnersFamily::ClassInfo);
+    // The partners section holds the partner and summary rows and the main
+    // row of each partner.
+    RegisterChildClasses(&TPartnersFamily::ClassInfo, {&TBasePartnerItem::ClassInfo, &TMainPartnerItem::ClassInfo});
 }

@@ -4,6 +4,7 @@
 // older into the present pair of families.
 
 #include "assets/AssetFixtures.h"
+#include "common/HandMadeItems.h"
 
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -250,6 +251,90 @@ TEST(OldFileConversion, AMissingGroupRowFailsWithAMessage)
         FAIL() << "the conversion went on without the row";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains(u"(8192, 202)"_s)) << e.Message().toStdString();
+    }
+}
+
+// A fixed-asset row as a file of format V wrote it: its head with the value
+// rows of its class in that format, name, options from format 14.
+void OldFundsRow(HandMadeFile &F, qint32 V, TCustomFundsItem *Probe, const char16_t *Class, OldRow R)
+{
+    F.Str(QString::fromUtf16(Class));
+    {
+        TStreamFormatVersionGuard guard(V);
+        R.Fields = Probe->GetDefaultFieldsCount();
+    }
+    R.Columns = Probe->MatrixColumns();
+    ItemHead(F, V, R);
+    F.Str(R.Name).Int(0);
+    if (V > 13)
+        F.Str(ItemFlagsToStr(TItemOptions{pioMainWork}));
+}
+
+// Files of format 24 and older kept the land as an investment group (4096,
+// 100) whose rows lacked the land mark; they also kept land that was never
+// bought, which the section drops when it is linked.
+TEST(OldFileConversion, LandOfFormat24MovesUnderTheFixedAssetsAndUnboughtPlotsGo)
+{
+    for (qint32 version : {24, 25}) {
+        AssetVariant v;
+        // The investment rows of the plots, read with the investment section.
+        TNewFundsItem *plot = v.Bought(101, {.Flags = kFundsLand, .Parent = 100});
+        TNewFundsItem *bought = v.Bought(102, {.Flags = kFundsLand, .Parent = 100});
+        v.InvestOf(bought)->SetData(Cur(50), 2, 10);
+        ASSERT_EQ(KindOf(v.InvestOf(bought), 2, 10), Cur(50));
+        ASSERT_EQ(KindOf(v.InvestOf(plot), 2, 10), Currency());
+
+        const bool old = version <= 24;
+        const qint16 landGroup = old ? kInvestGroup : kFundsGroup;
+        const quint32 landMark = old ? 0 : kFundsLand;
+        auto *groupProbe = new TSubTotalFundsItem(v.Funds);
+        auto *rowProbe = new TNewFundsItem(v.Funds);
+        HandMadeFile f;
+        FamilyHead(f, kFundsFamilyNo);
+        BeginList(f, 5);
+        OldFundsRow(f, version, groupProbe, u"TSubTotalFundsItem",
+                    {.Group = kFundsGroup, .Ident = 0, .Flags = kFundsSystem, .Name = u"Основные средства, всего"_s});
+        OldFundsRow(f, version, groupProbe, u"TSubTotalFundsItem",
+                    {.Group = landGroup, .Ident = 100, .ParentGroup = kFundsGroup, .Order = 1,
+                     .Flags = kFundsGroupRow | landMark, .Name = u"Земельные участки"_s});
+        OldFundsRow(f, version, groupProbe, u"TSubTotalFundsItem",
+                    {.Group = kFundsGroup, .Ident = 900, .ParentGroup = kFundsGroup, .Order = 9,
+                     .Flags = kFundsGroupRow, .Name = u"Нематериальные активы"_s});
+        for (qint16 ident : {101, 102})
+            OldFundsRow(f, version, rowProbe, u"TNewFundsItem",
+                        {.Group = kInvestGroup, .Ident = ident, .ParentGroup = landGroup, .Parent = 100,
+                         .Order = ident, .Flags = landMark, .Values = {{{0, 2}, double(ident)}},
+                         .Name = u"Участок %1"_s.arg(ident)});
+        EndList(f);
+        delete groupProbe;
+        delete rowProbe;
+
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            v.Funds->LoadFromStream(stream);
+            EXPECT_EQ(stream.Remaining(), 0) << version;
+            const auto row = [&](qint16 Group, qint16 Ident) {
+                return v.Funds->TTreeFamily::FindItemWord(Group, Ident);
+            };
+            TKvorItem *land = row(kFundsGroup, 100);
+            ASSERT_NE(land, nullptr) << version;
+            EXPECT_EQ(row(kInvestGroup, 100), nullptr) << version;
+            EXPECT_TRUE(land->FlagSet(kFundsLand)) << version;
+            for (qint16 ident : {101, 102}) {
+                TKvorItem *plotRow = row(kInvestGroup, ident);
+                ASSERT_NE(plotRow, nullptr) << version;
+                EXPECT_EQ(plotRow->GetParentGroupNo(), kFundsGroup) << version;
+                EXPECT_TRUE(plotRow->FlagSet(kFundsLand)) << version;
+                EXPECT_EQ(StoredValue(plotRow, 0, 2), Cur(ident)) << version;
+            }
+        }
+        v.Link();
+        TNewFundsItem *kept = dynamic_cast<TNewFundsItem *>(v.Funds->TTreeFamily::FindItemWord(kInvestGroup, 102));
+        ASSERT_NE(kept, nullptr) << version;
+        EXPECT_EQ(kept->GetParent(), v.Funds->LandItem()) << version;
+        EXPECT_EQ(v.Funds->TTreeFamily::FindItemWord(kInvestGroup, 101) == nullptr, old) << version;
     }
 }
 

@@ -2,10 +2,12 @@
 // of fixed assets moved between income and loss, the taxes of the financial
 // result among the expenses as the tax-in-cost settings say, the currency
 // differences that hide and restore their rows, the partner debt rows a
-// stored section brings back, and the check of the opening excise against
-// the VAT line of the initial balance.
+// stored section brings back, the check of the opening excise against the
+// VAT line of the initial balance, and both sections as older files stored
+// them.
 #include "assets/OperationFamilies.h"
 #include "common/EcoFixtures.h"
+#include "common/HandMadeItems.h"
 #include "core/DescItems.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
@@ -242,6 +244,149 @@ TEST_F(OperationFamilies, StoredPartnerDebtsComeBackOneRowPerEntry)
         ASSERT_NE(split, nullptr);
         ASSERT_EQ(split->Debts()->GetCount(), 1) << ident;
         EXPECT_EQ(KindOf(split->Debts()->GetItems(0), 0, 73), Cur(ident));
+    }
+}
+
+namespace {
+
+// A row of the section as a file of format V wrote it: a one-value economic
+// row, S of period P given.
+void OldOperationRow(HandMadeFile &F, qint32 V, int Range, qint16 Group, qint16 Ident, qint16 Parent,
+                     qint32 Order = 0, int P = 0, double S = 0)
+{
+    F.Str(u"TOneDataEcoItem"_s);
+    EcoItemHead(F, V,
+                {.Group = Group, .Ident = Ident, .ParentGroup = Parent ? Group : qint16(48), .Parent = Parent,
+                 .Order = Order, .Fields = 1, .Columns = Range + 1, .Values = {{{0, P}, S}},
+                 .Name = u"Статья %1"_s.arg(Ident)});
+}
+
+} // namespace
+
+TEST_F(OperationFamilies, AnOlderSectionIsReadAndUpgradedByItsFormat)
+{
+    // Before 11 the bank charges stood in the expenses (4, 19) and the
+    // operating rows were missing; before 14 (16, 11) and (32, 14) held what
+    // (16, 31) and (32, 33) hold; up to 22 rows were grouped under rows 100
+    // and the group rows had other names.
+    for (qint32 version : {10, 13, 22, 23}) {
+        Make();
+        TKvorItem *old = v->Row(21, 4, 19);
+        old->SetSValue(2, Cur(70));
+        HandMadeFile f;
+        FamilyHead(f, kOperationFamilyNo);
+        const bool has11 = version >= 11, has14 = version >= 14;
+        BeginList(f, 8 + (has11 ? 1 : 0) + (has14 ? 2 : 0));
+        OldOperationRow(f, version, range, 48, 0, 0, 0);
+        OldOperationRow(f, version, range, 16, 0, 0, 1);
+        OldOperationRow(f, version, range, 32, 0, 0, 2);
+        OldOperationRow(f, version, range, 16, 4, 5, 7);
+        OldOperationRow(f, version, range, 16, 11, 0, 8, 3, 11);
+        OldOperationRow(f, version, range, 32, 14, 0, 9, 3, 14);
+        OldOperationRow(f, version, range, 16, 100, 0, 10);
+        OldOperationRow(f, version, range, 16, 101, 100, 11);
+        if (has11)
+            OldOperationRow(f, version, range, 32, 19, 0, 12);
+        if (has14) {
+            OldOperationRow(f, version, range, 16, 31, 11, 13);
+            OldOperationRow(f, version, range, 32, 33, 14, 14);
+        }
+        EndList(f);
+        delete ops;
+        ops = dynamic_cast<TOperationFamily *>(v->Project->CreateNewKvorObject(u"TOperationFamily"_s));
+        ASSERT_NE(ops, nullptr);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            ops->LoadFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        const auto row = [&](qint16 Group, qint16 Ident) { return ops->TTreeFamily::FindItemWord(Group, Ident); };
+        const bool before11 = version < 11, before14 = version < 14, upTo22 = version <= 22;
+        EXPECT_EQ(v->Find(21, 4, 19) == nullptr, before11) << version;
+        ASSERT_NE(row(32, 19), nullptr) << version;
+        EXPECT_EQ(row(32, 19)->GetSValue(2), before11 ? Cur(70) : Currency()) << version;
+        EXPECT_EQ(row(16, 4)->GetParentIdentNo(), before11 ? 0 : 5) << version;
+        EXPECT_EQ(row(16, 4)->GetOrder(), before11 ? 20 : 7) << version;
+        ASSERT_NE(row(16, 31), nullptr) << version;
+        ASSERT_NE(row(32, 33), nullptr) << version;
+        EXPECT_EQ(row(16, 31)->GetSValue(3), before14 ? Cur(11) : Currency()) << version;
+        EXPECT_EQ(row(32, 33)->GetSValue(3), before14 ? Cur(14) : Currency()) << version;
+        EXPECT_EQ(row(16, 100) == nullptr, upTo22) << version;
+        EXPECT_EQ(row(16, 101)->GetParentIdentNo(), upTo22 ? 0 : 100) << version;
+        EXPECT_EQ(row(48, 0)->GetName(), upTo22 ? u"Результат от прочей деятельности"_s : u"Статья 0"_s) << version;
+        EXPECT_EQ(row(32, 0)->GetName(), upTo22 ? u"Прочие расходы"_s : u"Статья 0"_s) << version;
+        // Every row of the operating income and expenses is there once.
+        int banks = 0;
+        for (int k = 0; k < ops->GetCount(); ++k)
+            if (auto *item = dynamic_cast<TKvorItem *>(ops->GetItems(k)); item && item->GetGroupNo() == 32 &&
+                                                                            item->GetIdentNo() == 19)
+                ++banks;
+        EXPECT_EQ(banks, 1) << version;
+        // The upgraded section links with the variant.
+        EXPECT_NO_THROW(v->Link()) << version;
+        EXPECT_EQ(ops->OperRoot(), row(48, 0)) << version;
+    }
+}
+
+TEST_F(OperationFamilies, ADeletedOldBankChargeRowDeletesItsSuccessor)
+{
+    Make();
+    TKvorItem *old = v->Row(21, 4, 19, {efDELETED});
+    old->SetSValue(2, Cur(70));
+    HandMadeFile f;
+    FamilyHead(f, kOperationFamilyNo);
+    BeginList(f, 3);
+    OldOperationRow(f, 10, range, 48, 0, 0, 0);
+    OldOperationRow(f, 10, range, 16, 0, 0, 1);
+    OldOperationRow(f, 10, range, 32, 0, 0, 2);
+    EndList(f);
+    delete ops;
+    ops = dynamic_cast<TOperationFamily *>(v->Project->CreateNewKvorObject(u"TOperationFamily"_s));
+    ASSERT_NE(ops, nullptr);
+    TMemoryStream stream;
+    FillStream(stream, f.Result());
+    {
+        TStreamFormatVersionGuard guard(10);
+        ops->LoadFromStream(stream);
+    }
+    TKvorItem *bank = ops->TTreeFamily::FindItemWord(32, 19);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_TRUE(bank->FlagSet(kFlagDeleted));
+    EXPECT_EQ(bank->GetSValue(2), Currency());
+    EXPECT_EQ(v->Find(21, 4, 19), nullptr);
+}
+
+TEST_F(OperationFamilies, AnOlderDebtSectionIsReadByItsFormatAndTakesTheRecoveredBudgetDebt)
+{
+    // Rows were stored without their key before format 3 and without their
+    // value count before 27; partner debts came with format 9; before 14 the
+    // budget debt (48, 10) also stood for what was recovered (48, 11).
+    for (qint32 version : {2, 8, 13, 14, 27}) {
+        Make();
+        TKvorItem *budget = debts->FindItemWord(48, 10);
+        TKvorItem *recovered = debts->FindItemWord(48, 11);
+        ASSERT_NE(budget, nullptr);
+        ASSERT_NE(recovered, nullptr);
+        HandMadeFile f;
+        BeginList(f, 2);
+        for (auto [ident, value] : {std::pair<qint16, double>{10, 5}, {11, 0}}) {
+            if (version >= 3)
+                f.Int(48).Int(ident);
+            ItemHead(f, version,
+                     {.Group = 48, .Ident = ident, .Fields = 1, .Columns = range + 1, .Values = {{{0, 2}, value}}});
+        }
+        EndList(f);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            debts->LoadTailFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        EXPECT_EQ(budget->GetSValue(2), Cur(5)) << version;
+        EXPECT_EQ(recovered->GetSValue(2), version < 14 ? Cur(5) : Currency()) << version;
     }
 }
 

@@ -2,6 +2,7 @@
 // rows of the salary and the taxes, their checks and default terms, and the
 // payment family's repayment modes, order and file form.
 #include "assets/AssetFixtures.h"
+#include "common/HandMadeItems.h"
 #include "assets/OilTaxItems.h"
 #include "assets/PayFamily.h"
 #include "core/PrivateMessages.h"
@@ -523,3 +524,32 @@ TEST(PaymentFamily, MissingRowsAreReportedByName)
 }
 
 } // namespace
+
+TEST(PaymentItems, FlagWordsBeforeVersion16AreUnpackedTheOldWay)
+{
+    // The old word held the salary mark (8192 today) in bit 6, the tax mark
+    // ($10000) in bit 7 and the deleted mark ($80) in bit 30; from version 16
+    // the word is today's.
+    struct Case {
+        int Version;
+        quint32 Stored;
+        quint32 Read;
+    };
+    for (const Case &c : {Case{15, 0x40u, 0x2000u}, Case{15, 0x40000080u, 0x10080u}, Case{16, 0x2000u, 0x2000u},
+                          Case{36, 0x40u, 0x40u}}) {
+        PayVariant v;
+        auto *row = new TSalaryPaymentItem(v.Payments);
+        TStreamFormatVersionGuard guard(c.Version);
+        OldRow r{.Ident = 9, .Flags = c.Stored, .Fields = row->GetDefaultFieldsCount(),
+                 .Columns = v.Project->GetRange() + 1, .Values = {{{0, 3}, 25.0}}};
+        HandMadeFile f;
+        ItemHead(f, c.Version, r);
+        f.Int(21).Bool(true);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        row->LoadHeadFromStream(stream);
+        EXPECT_EQ(stream.Remaining(), 0) << c.Version;
+        EXPECT_EQ(row->GetFlags(), c.Read) << c.Version << " " << c.Stored;
+        EXPECT_EQ(StoredValue(row, 0, 3), Cur(25)) << c.Version;
+    }
+}

@@ -1,10 +1,14 @@
 // The taxes section of a plan: the rows it brings in from the global list,
 // the internal totals it links, the tax options that move the property and
-// land taxes, the rows of older files, and the variants that cannot open.
+// land taxes, the rows of older files and of other sections, and the variants
+// that cannot open.
 
 #include "TaxFixtures.h"
+#include "common/HandMadeItems.h"
 
 #include "core/StreamFormat.h"
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,99 @@ TEST(TaxFamily, OldFilesGetTheirInsuranceRowsAndAnOldUserRowANewIdent)
         if (auto *row = dynamic_cast<TKvorItem *>(p.Taxes->GetItems(i)); row && row->GetGroupNo() == 48 && row->GetIdentNo() >= 256)
             ++users;
     EXPECT_EQ(users, 1);
+}
+
+TEST(TaxFamily, AnOlderSectionIsReadAndUpgradedByItsFormat)
+{
+    // Up to format 32 the insurance rows lacked their mark and the row (0,
+    // 210) stood for (0, 200); up to 10 the rows of group 0 were missing, a
+    // row kept three value rows and the VAT rows took their bases elsewhere;
+    // before 25 the land tax (48, 12) was missing.
+    for (qint32 version : {10, 11, 24, 25, 32, 33}) {
+        TaxPlan p;
+        const int columns = p.v.Range() + 1;
+        const int fields = version <= 10 ? 3 : 7;
+        HandMadeFile f;
+        FamilyHead(f, 23);
+        struct Stored {
+            qint16 Group, Ident, Parent;
+            qint32 Order;
+            const char16_t *Name;
+        };
+        const Stored rows[] = {{6, 9, 0, 1, u"Страховые взносы"},  {6, 101, 9, 2, u"Взносы на травматизм"},
+                               {0, 210, 1, 3, u"Старая база"},     {0, 200, 0, 5, u"База налога"},
+                               {1, 1, 0, 6, u"НДС по продукции"}, {2048, 1, 0, 7, u"НДС по материалам"}};
+        BeginList(f, qint32(std::size(rows)));
+        for (const Stored &r : rows) {
+            f.Str(u"TTaxesItem"_s);
+            EcoItemHead(f, version,
+                        {.Group = r.Group, .Ident = r.Ident, .ParentGroup = r.Group, .Parent = r.Parent,
+                         .Order = r.Order, .Fields = fields, .Columns = columns,
+                         .Values = {{{fields - 1, 2}, double(r.Ident)}}, .Name = QString::fromUtf16(r.Name),
+                         .Letters = TEcoFlags{efTAX}});
+        }
+        EndList(f);
+        delete p.Taxes;
+        p.Taxes = dynamic_cast<TTaxFamily *>(p.v.Project->CreateNewKvorObject(u"TTaxFamily"_s));
+        ASSERT_NE(p.Taxes, nullptr);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(version);
+            p.Taxes->LoadFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        EXPECT_EQ(StoredValue(p.Row(6, 101), fields - 1, 2), Cur(101)) << version;
+        for (qint16 ident : {9, 101})
+            EXPECT_EQ(p.Row(6, ident)->EcoFlagSet(efINSURANCETAX), version <= 32) << version << " " << ident;
+        ASSERT_NE(p.Row(0, 200), nullptr) << version;
+        if (version <= 32) {
+            EXPECT_EQ(p.Row(0, 210), nullptr) << version;
+            EXPECT_EQ(p.Row(0, 200)->GetName(), u"База налога"_s) << version;
+            EXPECT_EQ(p.Row(0, 200)->GetOrder(), 5) << version;
+            EXPECT_EQ(p.Row(0, 200)->GetParentIdentNo(), 0) << version;
+            // The values are the old row's.
+            EXPECT_EQ(StoredValue(p.Row(0, 200), fields - 1, 2), Cur(210)) << version;
+        } else {
+            ASSERT_NE(p.Row(0, 210), nullptr) << version;
+            EXPECT_EQ(p.Row(0, 210)->GetName(), u"Старая база"_s) << version;
+            EXPECT_EQ(StoredValue(p.Row(0, 200), fields - 1, 2), Cur(200)) << version;
+        }
+        EXPECT_EQ(p.Row(0, 22) != nullptr, version <= 10) << version;
+        EXPECT_EQ(p.Row(48, 12) != nullptr, version < 25) << version;
+        // Up to 10 the VAT rows take their bases from the partners section.
+        const auto import = [](TKvorItem *Row) {
+            return std::tuple(Row->GetImportFamily(), Row->GetImportGroupNo(), Row->GetImportIdentNo());
+        };
+        using Key = std::tuple<qint16, qint16, qint16>;
+        const bool relinked = version <= 10;
+        EXPECT_EQ(import(p.Row(1, 1)), relinked ? Key(80, 12000, 1) : Key(0, 0, 0)) << version;
+        EXPECT_EQ(import(p.Row(2048, 1)), relinked ? Key(80, 18000, 2) : Key(0, 0, 0)) << version;
+    }
+}
+
+TEST(TaxFamily, AStoredRowOfAnotherSectionIsARefusedChild)
+{
+    // Rows of other kinds, even economic ones, are no tax rows.
+    for (const char16_t *foreign : {u"TCostItem", u"TPlanEcoItem", u"TPartnerItem"}) {
+        TaxPlan p;
+        HandMadeFile f;
+        FamilyHead(f, 23);
+        BeginList(f, 1);
+        f.Str(QString::fromUtf16(foreign));
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        auto *section = dynamic_cast<TTaxFamily *>(p.v.Project->CreateNewKvorObject(u"TTaxFamily"_s));
+        ASSERT_NE(section, nullptr);
+        try {
+            section->LoadFromStream(stream);
+            ADD_FAILURE() << "read";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(e.Message(),
+                      u"Ошибка чтения: класс \"%1\" недопустим в \"TTaxFamily\""_s.arg(QString::fromUtf16(foreign)));
+        }
+        delete section;
+    }
 }
 
 TEST(TaxFamily, AVariantWithoutARowTheSectionNeedsDoesNotOpen)

@@ -4,6 +4,7 @@
 //
 //   WriteAll(path, HandMadeVariant({.Version = 24}));
 
+#include "core/Currency.h"
 #include "core/KvorTypes.h"
 #include "core/ProjectDescriptions.h"
 #include "core/Streams.h"
@@ -42,6 +43,22 @@ public:
     HandMadeFile &Str(const QString &v) { return Do([&] { TStreamable::WriteString(m_s, v); }); }
     HandMadeFile &Byte(quint8 v) { return Do([&] { m_s.WriteByte(v); }); }
     HandMadeFile &Bytes(const QByteArray &v) { return Do([&] { m_s.WriteBuffer(v.constData(), v.size()); }); }
+    // A fixed-point value of a value matrix (eight bytes, ten thousandths).
+    HandMadeFile &Money(double v)
+    {
+        unsigned char b[8];
+        qToLittleEndian(Currency::FromDouble(v).Raw(), b);
+        m_s.WriteBuffer(b, 8);
+        return *this;
+    }
+    // A raw double (the values of link rows).
+    HandMadeFile &Double(double v)
+    {
+        unsigned char b[8];
+        qToLittleEndian(v, b);
+        m_s.WriteBuffer(b, 8);
+        return *this;
+    }
     QByteArray Result() const { return m_s.Bytes(); }
 
 private:

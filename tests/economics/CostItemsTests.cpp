@@ -1,8 +1,10 @@
 // Cost and expense rows: payroll charges of salary rows, the additional
 // rate's field, the allocation of indirect costs to products, the product
-// list in the head by version, and the costing of reported products.
+// list in the head by version, the VAT mark of old plan rows, and the costing
+// of reported products.
 
 #include "common/EcoFixtures.h"
+#include "common/HandMadeItems.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -132,6 +134,49 @@ TEST(CostRows, TheAdditionalRateGrowsTheRowToFourFieldsWhichASavedRowKeeps)
     // Switching the additional contributions off clears the rate.
     copy->SetEcoFlags(TEcoFlags{efADDINSURANCECOSTS}, false);
     EXPECT_EQ(KindOf(copy, 2, 59), Currency());
+}
+
+TEST(CostRows, PlanExpenseRowsOfOldFilesAreMarkedAsBearingVAT)
+{
+    // Up to version 30 a plan row of the expenses (group 4, not the group
+    // row) that is neither salary, tax nor free of VAT bears VAT.
+    struct Case {
+        const char *What;
+        int Version;
+        TEcoVariantKind Kind;
+        qint16 Group;
+        qint16 Ident;
+        TEcoFlags Letters;
+        bool HasNDS;
+    };
+    const Case cases[] = {
+        {"version 30", 30, Plan, 4, 5, {}, true},
+        {"version 22, flag word only", 22, Plan, 4, 5, {}, true},
+        {"version 31", 31, Plan, 4, 5, {}, false},
+        {"salary", 30, Plan, 4, 5, {efSALARY}, false},
+        {"tax", 25, Plan, 4, 5, {efTAX}, false},
+        {"free of VAT", 30, Plan, 4, 5, {efNONDS}, false},
+        {"group row", 30, Plan, 4, 0, {}, false},
+        {"another group", 30, Plan, 6, 5, {}, false},
+        {"reported variant", 30, Fact, 4, 5, {}, false},
+    };
+    for (const Case &c : cases) {
+        EcoVariant v(c.Kind);
+        auto *row = new TCostItem(v.Family(c.Kind == Plan ? 21 : 1));
+        TStreamFormatVersionGuard guard(c.Version);
+        OldRow r{.Group = c.Group, .Ident = c.Ident, .ParentGroup = c.Group, .Fields = row->GetDefaultFieldsCount(),
+                 .Columns = v.Project->GetRange() + 1, .Values = {{{0, 1}, 8.0}}, .Letters = c.Letters};
+        HandMadeFile f;
+        EcoItemHead(f, c.Version, r);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        row->LoadHeadFromStream(stream);
+        EXPECT_EQ(stream.Remaining(), 0) << c.What;
+        EXPECT_EQ(StoredValue(row, 0, 1), Cur(8)) << c.What;
+        EXPECT_EQ(row->EcoFlagSet(efHASNDS), c.HasNDS) << c.What;
+        for (TEcoFlag flag : {efSALARY, efTAX, efNONDS})
+            EXPECT_EQ(row->EcoFlagSet(flag), c.Letters.Contains(flag)) << c.What;
+    }
 }
 
 // ---- allocation of indirect costs -------------------------------------------------------------------

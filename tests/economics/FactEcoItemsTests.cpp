@@ -1,9 +1,10 @@
 // Reported cost rows: what they report (deleted rows, the denomination, the
 // cost-to-cost rate, payroll charges of the direct salary), the computed rows
-// of the reported costs (the rate and the difference) and the union join
-// that copies the values date by date.
+// of the reported costs (the rate and the difference), the union join that
+// copies the values date by date, and the char code of old files.
 
 #include "FactFamiliesFixtures.h"
+#include "common/HandMadeItems.h"
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
 #include "economics/FactEcoItems.h"
@@ -306,3 +307,28 @@ TEST(FactExpensesItem, IndirectRowsAndTheirProductScopeInTheReportedTree)
 }
 
 } // namespace
+
+TEST(FactCostRows, FilesOfVersions8To10CarryTheCharCodeAfterTheHead)
+{
+    // From version 11 the item code is part of every economic head.
+    for (int version : {7, 8, 9, 10, 11, 36}) {
+        EcoVariant v(Fact);
+        auto *row = new TEcoItem(v.Family(1));
+        TStreamFormatVersionGuard guard(version);
+        OldRow r{.Group = 4, .Ident = 5, .ParentGroup = 4, .Fields = row->GetDefaultFieldsCount(),
+                 .Columns = v.Project->GetRange() + 1, .Values = {{{0, 2}, 3.0}}, .Code = u"К11"_s};
+        HandMadeFile f;
+        EcoItemHead(f, version, r);
+        if (version >= 8 && version <= 10)
+            f.Str(u"Э%1"_s.arg(version));
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        row->LoadHeadFromStream(stream);
+        EXPECT_EQ(stream.Remaining(), 0) << version;
+        EXPECT_EQ(StoredValue(row, 0, 2), Cur(3)) << version;
+        EXPECT_EQ(row->GetCharCode(), version < 8    ? QString()
+                                      : version <= 10 ? u"Э%1"_s.arg(version)
+                                                      : u"К11"_s)
+            << version;
+    }
+}

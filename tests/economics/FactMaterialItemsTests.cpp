@@ -1,9 +1,10 @@
 // Reported material rows: the stock balance with computed and with typed
 // stocks and the problems each reports, the stock at the end of a look-up
-// step, the sale setters, group sums, the edit rules and which rows may be
-// joined into a union.
+// step, the sale setters, group sums, the edit rules, which rows may be
+// joined into a union, and the heads older files stored.
 
 #include "common/EcoFixtures.h"
+#include "common/HandMadeItems.h"
 #include "economics/FactMaterialItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "core/Families.h"
@@ -281,3 +282,54 @@ TEST(FactMaterialJoin, LeavesCopyTheirPeriodsIntoTheUnionRowAndGroupsNothing)
 }
 
 } // namespace
+
+TEST(FactMaterialStreams, OldHeadsReadAsTheirVersionWrote)
+{
+    // Below version 5 a reported row stored three fields and no options;
+    // below 8 its norm list carried a modified Boolean; version 8 put the
+    // char code before the unit, versions 9 and 10 after the item code; the
+    // expense mode is stored after version 18 (before, the
+    // row takes its parent's).
+    struct Case {
+        int Version;
+        int Fields;
+        const char16_t *CharCode;
+        qint16 Unit;
+        TVarExpenses Mode;
+    };
+    for (const Case &c : {Case{4, 3, u"", -1, veNONE}, Case{5, 11, u"", -1, veNONE},
+                          Case{7, 11, u"", -1, veNONE}, Case{8, 11, u"М8", 796, veNONE},
+                          Case{9, 11, u"М9", 796, veNONE}, Case{18, 11, u"", 796, veNONE},
+                          Case{19, 11, u"", 796, meFORUNIT}, Case{36, 11, u"", 796, meFORUNIT}}) {
+        FactMaterials m(false);
+        OldRow r{.Group = 2, .Ident = 300, .ParentGroup = 2, .Parent = 1, .Fields = c.Fields,
+                 .Columns = m.Range() + 1, .Values = {{{2, 1}, 12.0}, {{5, 1}, 55.0}}, .Name = u"Мука"_s};
+        HandMadeFile f;
+        ExpensesItemHead(f, c.Version, r, u"М9"_s);
+        EmptyLinkList(f, c.Version);
+        if (c.Version > 18)
+            f.Int(meFORUNIT);
+        if (c.Version >= 5)
+            f.Str(ItemFlagsToStr(TItemOptions{pioCustoms}));
+        if (c.Version == 8)
+            f.Str(u"М8"_s);
+        if (c.Version >= 8)
+            f.Int(796);
+        auto *row = new TFactMaterialExpensesItem(m.Family());
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0) << c.Version;
+        EXPECT_EQ(row->GetIdentNo(), 300) << c.Version;
+        EXPECT_EQ(StoredValue(row, 2, 1), Cur(12)) << c.Version;
+        EXPECT_EQ(StoredValue(row, 5, 1), c.Fields > 3 ? Cur(55) : Currency()) << c.Version;
+        EXPECT_EQ(row->Options().Contains(pioCustoms), c.Version >= 5) << c.Version;
+        EXPECT_EQ(row->GetCharCode(), QString::fromUtf16(c.CharCode)) << c.Version;
+        EXPECT_EQ(row->GetUnitCode(), c.Unit) << c.Version;
+        EXPECT_EQ(row->GetInTotal(), c.Mode) << c.Version;
+        EXPECT_EQ(row->GetMasterList()->GetModified(), c.Version < 8) << c.Version;
+    }
+}

@@ -5,6 +5,7 @@
 // the stream heads of old files.
 
 #include "CostPriceFixtures.h"
+#include "common/HandMadeItems.h"
 #include "core/FlagLetters.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
@@ -531,6 +532,50 @@ TEST(MatResourceStreams, OldHeadsReadAsTheirVersionWrote)
             EXPECT_EQ(KindOf(supplier, 1, 5), Cur(7));
             EXPECT_EQ(copy->GetCharCode(), u"A1"_s);
         }
+    }
+}
+
+TEST(MatResourceStreams, OldGroupTotalsTakeTheirModeNormBasisAndFieldsByVersion)
+{
+    // The mode is stored from version 9 (before, the variant's mode stands),
+    // the norm basis after version 18; up to version 10 the matrix has 18
+    // fields, so the VAT of field 17 is read and the import excise of field 19
+    // stays empty.
+    struct Case {
+        int Version;
+        bool ModeStored;
+        bool NormStored;
+        int Fields;
+    };
+    for (const Case &c : {Case{8, false, false, 18}, Case{9, true, false, 18}, Case{10, true, false, 18},
+                          Case{11, true, false, 20}, Case{18, true, false, 20}, Case{19, true, true, 20},
+                          Case{27, true, true, 20}, Case{33, true, true, 20}}) {
+        MatPlan m;
+        m.p.v.Project->SetInTotal(meFORUNIT);
+        const int columns = m.raw->GetRange() + 1;
+        OldRow r{.Group = 2, .Ident = 7, .ParentGroup = 2, .Fields = c.Fields, .Columns = columns,
+                 .Values = {{{0, 1}, 11.0}, {{17, 2}, 17.0}, {{19, 1}, 19.0}}, .Name = u"Топливо"_s};
+        HandMadeFile f;
+        ExpensesItemHead(f, c.Version, r, u"Т1"_s);
+        if (c.Version >= 9)
+            f.Int(meINTOTAL);
+        if (c.Version > 18)
+            f.Bool(true);
+        auto *row = new TSumMatExpensesItem(m.p.v.Family(21));
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(stream.Remaining(), 0) << c.Version;
+        EXPECT_EQ(row->GetIdentNo(), 7) << c.Version;
+        EXPECT_EQ(row->GetInTotal(), c.ModeStored ? meINTOTAL : meFORUNIT) << c.Version;
+        EXPECT_EQ(row->GetIsNormByCost(), c.NormStored) << c.Version;
+        EXPECT_EQ(row->GetCharCode(), c.Version == 9 || c.Version == 10 ? u"Т1"_s : QString()) << c.Version;
+        EXPECT_EQ(StoredValue(row, 0, 1), Cur(11)) << c.Version;
+        EXPECT_EQ(row->GetNDSValue(2), Cur(17)) << c.Version;
+        EXPECT_EQ(row->GetImpExciseValue(1), c.Fields == 20 ? Cur(19) : Currency()) << c.Version;
     }
 }
 

@@ -2,6 +2,8 @@
 // several partners, creation records, the stream head of older formats, the
 // options a partner for export imposes, titles, and who frees whom.
 #include "partners/PartnerFixtures.h"
+#include "common/HandMadeItems.h"
+#include "partners/MainCustomerItems.h"
 
 #include "core/StreamFormat.h"
 
@@ -80,6 +82,40 @@ TEST(CustomerRow, OlderStreamsHoldADirectoryIdentityOfTheCurrency)
     } const cases[] = {{23, 1, 840}, {23, 199, 978}, {23, -1, 643}, {24, 1, 1}, {36, -5, 643}};
     for (const auto &c : cases)
         EXPECT_EQ(StoredCurrencyCode(c.Stored, c.Version, 643), c.Expected) << c.Version << " " << c.Stored;
+}
+
+TEST(CustomerRow, AProductCustomerOfAnOlderFileReadsItsRowsAndCurrencyByVersion)
+{
+    // Up to version 10 a product's customer kept four value rows (no export
+    // duty, no excise); before version 24 the currency was the directory's
+    // number (1 is the US dollar).
+    struct Case {
+        qint32 Version;
+        int Fields;
+        qint32 Stored;
+    };
+    for (const Case &c : {Case{10, 4, 1}, Case{11, 6, 1}, Case{23, 6, 1}, Case{24, 6, 840}}) {
+        LinksCase links;
+        auto *row = new TProductCustomerItem(links.v.Family(20));
+        OldRow r{.Group = 18301, .Ident = 21, .ParentGroup = 1, .Parent = 301, .Fields = c.Fields,
+                 .Columns = row->GetRange() + 1, .Values = {{{3, 2}, 30.0}, {{c.Fields - 1, 4}, 7.0}}};
+        HandMadeFile f;
+        EcoItemHead(f, c.Version, r);
+        f.Str(ItemFlagsToStr(TItemOptions{pioExcised})).Int(0).Float(1000).Int(c.Stored).Int(77);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard guard(c.Version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(TStreamable::ReadInteger(stream), 77) << c.Version;
+        EXPECT_EQ(row->Options(), TItemOptions{pioExcised}) << c.Version;
+        EXPECT_EQ(row->ItemCurrencyCode(), 840) << c.Version;
+        EXPECT_EQ(row->ItemScaleValue(), 1000) << c.Version;
+        EXPECT_EQ(StoredValue(row, 3, 2), Cur(30)) << c.Version;
+        EXPECT_EQ(StoredValue(row, c.Fields - 1, 4), Cur(7)) << c.Version;
+        EXPECT_EQ(StoredValue(row, 5, 4), c.Fields == 6 ? Cur(7) : Currency()) << c.Version;
+    }
 }
 
 TEST(CustomerRow, TheStreamHeadReadsBack)

@@ -2,6 +2,8 @@
 // periods (also inside an update), VAT of repayments, the stream head of older
 // formats, and the partner record a row must find.
 #include "partners/PartnerFixtures.h"
+#include "common/HandMadeItems.h"
+#include "partners/SumPartnerItems.h"
 
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
@@ -235,6 +237,49 @@ TEST(PartnerRow, AVersion26StreamMovesTheVatRowsBehindTheExcise)
     for (int r = 16; r <= 23; ++r) {
         EXPECT_EQ(KindOf(row, 3, r), Currency()) << r;
         EXPECT_EQ(KindOf(row, 3, r + 8), Raw(r * 1000 + 3)) << r;
+    }
+}
+
+TEST(PartnerRow, OlderStreamsHoldTheValueRowsOfTheirVersion)
+{
+    // Up to version 10 a partner row stored 8 value rows; versions 11 to 13
+    // stored 26 for a partner and 16 for a partners' total; then all but the
+    // last eight until version 27 gave the count.
+    struct Case {
+        const char *What;
+        bool Total;
+        qint32 Version;
+        int Fields;
+    };
+    for (const Case &c : {Case{"partner 10", false, 10, 8}, Case{"partner 11", false, 11, 26},
+                          Case{"partner 13", false, 13, 26}, Case{"total 10", true, 10, 8},
+                          Case{"total 13", true, 13, 16}}) {
+        PartnerVariant v;
+        TBasePartnerItem *row = c.Total ? static_cast<TBasePartnerItem *>(new TSumPartnerItem(v.Partners))
+                                        : new TPartnerItem(v.Partners);
+        OldRow r{.Group = 12000, .Ident = 21, .ParentGroup = 12000, .Order = 21, .Fields = c.Fields,
+                 .Columns = row->GetRange() + 1, .Values = {{{5, 3}, 55.0}, {{c.Fields - 1, 2}, 9.0}, {{20, 2}, 20.0}}};
+        HandMadeFile f;
+        ItemHead(f, c.Version, r);
+        f.Str(u"Альфа"_s).Int(0).Int(21).Int(psCustomer);
+        f.Int(77);
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        {
+            TStreamFormatVersionGuard version(c.Version);
+            row->LoadHeadFromStream(stream);
+        }
+        EXPECT_EQ(TStreamable::ReadInteger(stream), 77) << c.What;
+        EXPECT_EQ(row->GetName(), u"Альфа"_s) << c.What;
+        EXPECT_EQ(row->PartnerIdent(), 21) << c.What;
+        EXPECT_EQ(StoredValue(row, 5, 3), Cur(55)) << c.What;
+        if (c.Total || c.Fields <= 16) {
+            EXPECT_EQ(StoredValue(row, c.Fields - 1, 2), Cur(9)) << c.What;
+        } else {
+            // A partner's rows 16 to 23 moved eight rows down in version 27.
+            EXPECT_EQ(StoredValue(row, 28, 2), Cur(20)) << c.What;
+            EXPECT_EQ(StoredValue(row, 20, 2), Currency()) << c.What;
+        }
     }
 }
 

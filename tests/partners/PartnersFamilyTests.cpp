@@ -1,9 +1,10 @@
 // The partners family: the rows of a new variant, partners added by status,
 // main partner rows and their total, the revenue split, the receivable checks,
 // the automatic forecast, repayments by percentages, the synchronisation with
-// the partner list after the directory was used, and files that lack what the
-// family needs.
+// the partner list after the directory was used, files that lack what the
+// family needs or hold rows it does not take, and sections of older files.
 #include "partners/PartnerFixtures.h"
+#include "common/HandMadeItems.h"
 
 #include "common/ItemFixtures.h"
 #include "core/PrivateMessages.h"
@@ -389,6 +390,70 @@ TEST(PartnersFamily, AFileWithoutWhatTheFamilyNeedsDoesNotOpen)
             ADD_FAILURE() << "the damaged variant opened";
         } catch (const Exception &e) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf16(c.Message))) << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
+{
+    // Those files stored the section without its standard rows: the section
+    // made for them has the totals and the catch-all partner before its
+    // stream is read, the catch-all partner gets its main row, and the
+    // customers' terms come from the forecast lines.
+    for (qint32 version : {1, 8, 9}) {
+        FamilyVariant v;
+        delete v.Family;
+        HandMadeFile f;
+        FamilyHead(f, 80);
+        f.Int(0); // no partners in the list
+        f.Int(0); // no rows
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        TStreamFormatVersionGuard guard(version);
+        auto *family = new TPartnersFamily(v.Project);
+        family->LoadFromStream(stream);
+        const bool standard = version <= 8;
+        EXPECT_EQ(family->GetCount() > 0, standard) << version;
+        TPartnerDef *others = family->PartnersList()->FindByIdent(kCatchAllPartnerId);
+        ASSERT_EQ(others != nullptr, standard) << version;
+        if (others) {
+            EXPECT_EQ(others->Name, u"Прочие контрагенты"_s);
+            EXPECT_NE(others->MainItem, nullptr) << version;
+        }
+        // The terms of those files stood in the forecast lines of the statements.
+        for (qint16 line : {1000, 1100, 1200, 1300, 1310, 1320, 2000, 3000, 3100, 3200, 4000, 4100, 4200, 4210, 4220,
+                            4300, 5000, 5100, 5200, 6000, 7000, 7100, 7200, 7210, 7220, 7300, 8000, 8100, 8200, 9000})
+            v.EcoVariant::Row(110, 6, line);
+        v.Find(110, 6, 1100)->SetSValue(2, Cur(40));
+        family->Parse();
+        EXPECT_NE(family->SumCustomer(), nullptr) << version;
+        EXPECT_NE(family->PartnersList()->FindByIdent(kCatchAllPartnerId), nullptr) << version;
+        TKvorObject *customers = family->FindItem(12000, 11);
+        ASSERT_NE(customers, nullptr) << version;
+        EXPECT_EQ(Kind(customers, 2, 65) == Cur(40), standard) << version;
+    }
+}
+
+TEST(PartnersFamily, AStoredRowOfAnotherSectionIsARefusedChild)
+{
+    // A partner's debt or customer row belongs to the sections that use the partner.
+    for (const char16_t *foreign : {u"TPartnerDebtItem", u"TCustomerItem", u"TPlanEcoItem"}) {
+        FamilyVariant v;
+        delete v.Family;
+        HandMadeFile f;
+        FamilyHead(f, 80);
+        f.Int(0); // no partners in the list
+        BeginList(f, 1);
+        f.Str(QString::fromUtf16(foreign));
+        TMemoryStream stream;
+        FillStream(stream, f.Result());
+        auto *family = new TPartnersFamily(v.Project);
+        try {
+            family->LoadFromStream(stream);
+            ADD_FAILURE() << "read";
+        } catch (const EReadError &e) {
+            EXPECT_EQ(e.Message(), u"Ошибка чтения: класс \"%1\" недопустим в \"TPartnersFamily\""_s.arg(
+                                       QString::fromUtf16(foreign)));
         }
     }
 }

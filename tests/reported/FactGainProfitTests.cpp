@@ -6,6 +6,8 @@
 #include "economics/FactFamiliesFixtures.h"
 #include "shell/Projects.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -196,5 +198,36 @@ TEST_F(FactGainProfit, MissingStandardRowsStopTheLink)
         FactCosts f;
         delete f.gain;
         EXPECT_THROW(f.v.Link(), Exception);
+    }
+}
+
+TEST_F(FactGainProfit, AFileWhoseProfitSectionLacksItsTotalsDoesNotOpen)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *What;
+        qint16 Group, Ident; // the row left out of the file; ident -1: none
+    };
+    for (const Case &c : {Case{"complete", 0, -1}, Case{"without the sales result", 128, 1},
+                          Case{"without the profit total", 128, 0}}) {
+        SCOPED_TRACE(c.What);
+        const QString file = dir.filePath(u"%1.var"_s.arg(c.Ident + 2));
+        {
+            FactCosts f;
+            if (c.Ident >= 0)
+                delete f.v.Find(eco::kFactProfitFamily, c.Group, c.Ident);
+            f.v.Project->SaveToFile(file);
+        }
+        QString error;
+        try {
+            EcoVariant again(file);
+            EXPECT_NE(again.Find(eco::kFactProfitFamily, 128, 1), nullptr);
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        // The section's own check stops the opening, naming where.
+        EXPECT_EQ(error.isEmpty(), c.Ident < 0);
+        if (c.Ident >= 0)
+            EXPECT_TRUE(error.contains(u"TFactProfitFamily.Parse"_s)) << error.toStdString();
     }
 }

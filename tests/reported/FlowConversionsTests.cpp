@@ -302,6 +302,30 @@ TEST(FlowOldFiles, Version30LinesFillDataRowsAndUserLinesFindTheirNewParents)
     EXPECT_EQ(v.Line(16, 20)->GetOrder(), v.Line(16, 3400)->GetOrder() - 1);
 }
 
+TEST(FlowOldFiles, TheExchangeRateEffectOfFilesBefore27IsRescaledFromTheDisplayScale)
+{
+    // Files before version 27 kept the effect (4400) in thousands, the
+    // display scale of the variant; other lines and later files hold money.
+    for (qint32 version : {16, 26, 27, 30}) {
+        FlowWorld world;
+        FlowVariant v(world, Year2010());
+        HandMadeFile f;
+        FamilyHead(f, version, fdtPERIOD);
+        f.Int(2).Byte(vaList);
+        f.Str(u"TInpFactFlowItem"_s);
+        OldLine(f, version, 16, 4400, 0, 0, Field0({0, 5, 6, 7, 8}));
+        f.Str(u"TInpFactFlowItem"_s);
+        OldLine(f, version, 16, 200, 1200, 0, Field0({0, 5, 6, 7, 8}));
+        f.Byte(vaNull);
+        ReadFamily(v, version, f.Result());
+
+        const double scale = version < 27 ? 1000 : 1;
+        EXPECT_EQ(v.Row(4400)->GetOneValue(2, 0), Money(6 * scale)) << version;
+        EXPECT_EQ(v.Row(4400)->GetOneValue(4, 0), Money(8 * scale)) << version;
+        EXPECT_EQ(v.Row(200)->GetOneValue(2, 0), Money(6)) << version;
+    }
+}
+
 TEST(FlowOldFiles, Version31DataRowsAndLinesOfThe2011FormAreAdjustedAtParse)
 {
     FlowWorld world;
