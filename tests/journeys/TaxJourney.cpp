@@ -18,6 +18,8 @@
 #include "views/NumInps.h"
 
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -207,8 +209,13 @@ TEST_F(TaxJourney, TheLandTaxAndThePropertyTaxFollowThePlotsAndTheMachineTyped)
     // ---- the payment terms of the taxes receive the amounts accrued ----
     auto *terms = Open<TIOPrognosMoneyForm>({u"План"_s, u"Условия оплаты"_s});
     ASSERT_NE(terms, nullptr);
-    terms->PageControl->setCurrentIndex(4);
+    // The page of the taxes, its tab clicked.
+    auto *tabs = terms->PageControl->findChild<QTabBar *>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->tabText(4), u"Налоги и начисления"_s);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
     Idle();
+    ASSERT_EQ(terms->PageControl->currentIndex(), 4);
     TQivDrawGrid *taxGrid = terms->GetGrids(4);
     ASSERT_NE(taxGrid, nullptr);
     const auto shownAccrued = [&](TKvorItem *Row, int T) {
