@@ -994,8 +994,10 @@ void TQivCustomGrid::ScrollIntoView(int ACol, int ARow)
     int left = FTopLeft.X;
     int top = FTopLeft.Y;
     if (ACol >= FFixedCols) {
+        // A cell left of the view: the view starts at the cell's group,
+        // unless that group is wider than the view and would hide the cell.
         if (ACol < FTopLeft.X)
-            left = ACol - ::NumInHeader(m, ACol);
+            left = std::max(ACol - ::NumInHeader(m, ACol), LastTopLeftCol(m, l, ACol));
         else if (ACol > l.LastFullVisibleCol)
             left = LastTopLeftCol(m, l, ACol);
     }

@@ -260,11 +260,13 @@ int LastTopLeftCol(const TQivGridMetrics &m, const TQivGridLayout &l, int ATarge
     ATarget = std::clamp(ATarget, m.FixedCols, std::max(m.FixedCols, m.ColCount - 1));
     int c = CalcMaxCell(ColAxis(m, l), ATarget);
     if (NumInHeader(m, c) != 0) {
-        const int groupStart = c - NumInHeader(m, c);
-        const int next = groupStart + std::max(1, m.HeaderPeriod);
-        // The next group would hide the target (or lies past the grid): take
-        // the target's own group.
-        c = (next > ATarget || next > m.ColCount - 1) ? groupStart : next;
+        const int next = c - NumInHeader(m, c) + std::max(1, m.HeaderPeriod);
+        // The view starts at a group where the target still shows whole: the
+        // next one when the target lies in or after it. Otherwise the target's
+        // own group is wider than the view, and the view starts inside it; an
+        // earlier start would leave the target out of sight.
+        if (next <= ATarget)
+            c = next;
     }
     return std::max(c, m.FixedCols);
 }

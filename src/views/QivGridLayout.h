@@ -80,7 +80,8 @@ TQivGridDrawState GridMouseToCell(const TQivGridMetrics &m, const TQivGridLayout
                                   int &ARow);
 
 // The smallest first column (row) that still shows the target fully; columns
-// are rounded to the start of a header group.
+// are rounded up to the start of a header group where the target still shows
+// (inside the target's group when that group is wider than the view).
 int LastTopLeftCol(const TQivGridMetrics &m, const TQivGridLayout &l, int ATarget);
 int LastTopLeftRow(const TQivGridMetrics &m, const TQivGridLayout &l, int ATarget);
 

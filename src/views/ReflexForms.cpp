@@ -105,10 +105,15 @@ void EvaluateAfterEdit(TKvorHostObject *Project, qint16 FamilyNo, int From)
 
 } // namespace
 
-intptr_t TReflexForm::ItemChanged(TReflector *R, int AStart, int)
+qint16 TReflexForm::EditedFamilyNo(TReflector *R)
 {
     TKvorItem *item = R ? R->Item() : nullptr;
-    EvaluateAfterEdit(Project(), item ? item->GetFamilyNo() : AskFamilyNo(R), AStart);
+    return item ? item->GetFamilyNo() : AskFamilyNo(R);
+}
+
+intptr_t TReflexForm::ItemChanged(TReflector *R, int AStart, int)
+{
+    EvaluateAfterEdit(Project(), EditedFamilyNo(R), AStart);
     return TCmdTarget::Perform(ViewLink(), VmUpdateGrid, 0, 0);
 }
 

@@ -59,6 +59,9 @@ public:
     // After the item of row R changed over the period range: $B0E0 through
     // the view link, so every window of the variant refreshes its grid.
     virtual intptr_t ItemChanged(TReflector *R, int AStart, int AStop);
+    // The family the evaluation after an edit of row R starts from: the
+    // family of R's item, or the window's answer for a row without one.
+    virtual qint16 EditedFamilyNo(TReflector *R);
     // Export into a document or a workbook; false when no manager could be had.
     virtual bool ExportToWord(IRTFExport *Document);
     virtual bool ExportToExcel(TCustomExcelExporter *Exporter);

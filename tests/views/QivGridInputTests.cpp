@@ -322,6 +322,56 @@ TEST(QivGridInput, ScrollBarRequestsMoveByHeaderGroups)
     EXPECT_EQ(grid->Row(), 6);
 }
 
+// A window narrower than a period: the arrow keys walk its sub-columns past
+// the right edge and back, the view follows each one whole, and a key typed
+// there opens the editor on it.
+TEST(QivGridInput, ArrowKeysBringSubColumnsOfAPeriodWiderThanTheViewIntoSight)
+{
+    auto grid = ShownGrid(430, 200);
+    grid->SetColCount(1 + 3 * 4);
+    grid->SetRowCount(4);
+    grid->SetHeaderPeriod(3);
+    grid->SetDefaultColWidth(120);
+    grid->SetColWidths(0, 250);
+    grid->SetOptions(grid->Options() + TQivGridOptions{goEditing});
+    EditLog log;
+    log.Attach(*grid);
+    const int row = 2;
+    const auto wholeInSight = [&](int Col) {
+        const QRect cell = grid->CellRect(Col, row);
+        return cell.width() == grid->ColWidths(Col) && cell.left() >= grid->ColWidths(0) &&
+               cell.right() < grid->viewport()->width();
+    };
+    // The name column and one sub-column fit, two do not.
+    ASSERT_LT(grid->ColWidths(0) + grid->ColWidths(1), grid->viewport()->width());
+    ASSERT_GT(grid->ColWidths(0) + 2 * grid->ColWidths(1), grid->viewport()->width());
+    grid->SetRow(row);
+    grid->SetCol(1);
+    ASSERT_TRUE(wholeInSight(1));
+    for (int col = 2; col <= 7; ++col) {
+        QTest::keyClick(grid.get(), Qt::Key_Right);
+        ASSERT_EQ(grid->Col(), col);
+        EXPECT_TRUE(wholeInSight(col)) << "column " << col << ", the view from " << grid->LeftCol();
+    }
+    for (int col = 6; col >= 1; --col) {
+        QTest::keyClick(grid.get(), Qt::Key_Left);
+        ASSERT_EQ(grid->Col(), col);
+        EXPECT_TRUE(wholeInSight(col)) << "column " << col << ", the view from " << grid->LeftCol();
+    }
+    // The third sub-column of the first period, reached by keys, takes a figure typed.
+    QTest::keyClick(grid.get(), Qt::Key_Right);
+    QTest::keyClick(grid.get(), Qt::Key_Right);
+    ASSERT_EQ(grid->Col(), 3);
+    QTest::keyClick(grid.get(), '7');
+    ASSERT_TRUE(grid->EditorMode());
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(grid->InplaceEditor()->isVisible());
+    EXPECT_TRUE(wholeInSight(3));
+    EXPECT_EQ(grid->InplaceEditor()->geometry().width(), grid->ColWidths(3));
+    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(log.Last(1), "set 3,2 7");
+}
+
 TEST(QivGridInput, ASingleColumnScrollsByPixels)
 {
     auto grid = ShownGrid(300, 200);

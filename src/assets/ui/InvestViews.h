@@ -125,6 +125,10 @@ public:
     int CalcFirstColWidth() override;
     void CalcFixedRowHeights() override;
     int GetRecalcStopIndex(int) override;
+    // The rows are fixed assets, but what is typed in them are the costs of
+    // their investment rows, which the fixed assets read: an edit is
+    // evaluated from the investments.
+    qint16 EditedFamilyNo(TReflector *) override { return FamilyNo(); }
     void RenameCurrentItem() override;
     void DeleteCurrentItem() override;
     void CreateRootReflector() override;

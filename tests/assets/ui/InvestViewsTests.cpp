@@ -257,6 +257,27 @@ TEST_F(AssetPlanWindows, ACostTypedThenADateChosenByCtrlEnterPutsTheAssetInServi
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(m_messages.Last().Text);
 }
 
+// The rows of the acquisitions window are fixed assets, but what is typed in
+// them is the cost of an investment row: the investments total takes it at
+// once, not at the next whole recalculation.
+TEST_F(AssetPlanWindows, ACostTypedInTheAcquisitionsWindowReachesTheInvestmentsTotal)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401, {.Rate = 2});
+    Show();
+    TInvestItem *total = v->Invest->Root();
+    ASSERT_NE(total, nullptr);
+
+    // An acquisition of 500 in period 2: unfinished from then on.
+    auto *invest = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(invest, nullptr);
+    TypeInCell(invest->grItems, CellOf(invest, machine, 2, 0).x(), RowOf(invest, machine), u"500"_s);
+    Flush();
+    ASSERT_EQ(KindOf(v->InvestOf(machine), 2, 12), Cur(500));
+    for (int p : {2, 3, 12})
+        EXPECT_EQ(KindOf(total, p, 12), Cur(500)) << "unfinished in period " << p;
+}
+
 TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoesWithIt)
 {
     Make();
