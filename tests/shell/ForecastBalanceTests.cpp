@@ -8,8 +8,10 @@
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "loans/LoanItems.h"
+#include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
 
@@ -74,6 +76,14 @@ void ExpectIdentity(TProject *V, const char *When)
         EXPECT_EQ(Forecast(V, 7000, i), Forecast(V, 4870, i) + Forecast(V, 5900, i) + Forecast(V, 6800, i))
             << When << ", period " << i;
     }
+}
+
+Currency DepreciatedSoFar(TFundsItem *Row, int Period)
+{
+    Currency sum;
+    for (int i = 1; i <= Period; ++i)
+        sum += Row->GetDepreciationValue(i);
+    return sum;
 }
 
 class ForecastOfEveryPlan : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
@@ -215,6 +225,74 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
     EXPECT_EQ(depreciated, Money(5000));
     EXPECT_EQ(Forecast(v, 1220, v->GetRange()), Money(0));
     ExpectIdentity(v, "a loan and a fixed asset");
+}
+
+// An investment loan pays its interest while a machine is being bought
+// (periods 1 to 3, put into service in the third): that interest is no other
+// expense, so the cash pays it apart and the fixed assets carry it; once the
+// machine works, the interest is an other expense.
+TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    auto *loans = dynamic_cast<TLoansFamily *>(v->GetFamilies(kLoansFamilyNo));
+    ASSERT_NE(loans, nullptr);
+    auto *loan = AddEquipmentLoan(v, loans);
+    loan->SetFlags(kLoanInvestments, true);
+    loan->SetCreditObtain(1, Money(1000));
+    loan->SetCreditReturn(4, Money(1000));
+
+    auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
+    ASSERT_NE(funds, nullptr);
+    auto *machine = new TNewFundsItem(funds);
+    TFundsItemCreateStruct asset;
+    KvorInitFundsItemCreateStruct(&asset);
+    asset.ItemGroupNo = 4096;
+    asset.ItemIdentNo = 102;
+    asset.ItemName = u"Линия"_s;
+    asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+    asset.ItemParentGroupNo = 8192;
+    asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+    asset.ItemOrder = 102;
+    machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+    v->ParseFamilies();
+    auto *invest = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
+    ASSERT_NE(invest, nullptr);
+    invest->SetIDate(3);
+    ASSERT_GT(invest->Suppliers()->GetCount(), 0);
+    auto *supplier = dynamic_cast<TKvorItem *>(invest->Suppliers()->GetItems(0));
+    supplier->SetData(Money(600), 1, 10);
+    supplier->SetData(Money(300), 2, 10);
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    auto *servicing = dynamic_cast<TSubLoansFamily *>(v->GetFamilies(kLoanServicingFamilyNo));
+    ASSERT_NE(servicing, nullptr);
+    TKvorItem *interestExpense = Row(v, 22, 32, 20);
+    ASSERT_NE(interestExpense, nullptr);
+    // The loan pays 40 a quarter (16 % a year of 1 000) with its last repayment.
+    Currency capitalised;
+    for (int i = 1; i <= 4; ++i) {
+        const Currency interest = servicing->Value(16, i);
+        EXPECT_EQ(interest, Money(40)) << i;
+        const bool building = i <= 3;
+        EXPECT_EQ(interestExpense->GetSValue(i), building ? Currency() : interest) << i;
+        if (building)
+            capitalised += interest;
+        // Cash: the opening 700, the loan received in the first quarter and
+        // repaid in the fourth, the machine paid when it is put into service
+        // (900), and the interest, as an expense or apart.
+        const double machinePaid = i >= 3 ? 900 : 0, loanHeld = i < 4 ? 1000 : 0;
+        const Currency interestSoFar = Money(40) * double(i);
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid) - interestSoFar) << i;
+        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(machinePaid) - DepreciatedSoFar(machine, i) + capitalised)
+            << i;
+    }
+    EXPECT_EQ(capitalised, Money(120));
+    ExpectIdentity(v, "interest paid while investing");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
