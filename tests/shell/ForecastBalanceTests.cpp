@@ -295,6 +295,40 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
     ExpectIdentity(v, "interest paid while investing");
 }
 
+// The opening debts repaid: what buyers pay of their debts comes into the
+// cash and leaves the receivables; what the plan pays of its debts to
+// suppliers and to the staff leaves the cash and the payables.
+TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    TKvorItem *buyers = Row(v, 32, 24, 210), *suppliers = Row(v, 32, 48, 21), *staff = Row(v, 32, 48, 2);
+    ASSERT_TRUE(buyers && suppliers && staff);
+    const double fromBuyers[] = {0, 300, 200, 0, 0, 0};
+    const double toSuppliers[] = {0, 100, 0, 0, 0, 0};
+    const double toStaff[] = {0, 0, 0, 50, 0, 0};
+    for (int i = 1; i <= 5; ++i) {
+        buyers->SetData(Money(fromBuyers[i]), i, 0);
+        suppliers->SetData(Money(toSuppliers[i]), i, 0);
+        staff->SetData(Money(toStaff[i]), i, 0);
+    }
+    Evaluate(v);
+    double received = 0, paid = 0;
+    for (int i = 1; i <= 5; ++i) {
+        received += fromBuyers[i];
+        paid += toSuppliers[i] + toStaff[i];
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(800 - received));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 - paid));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + received - paid));
+    }
+    ExpectIdentity(v, "opening debts repaid");
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
 
 // A plan without an opening balance shows its forecast from zero; a line
