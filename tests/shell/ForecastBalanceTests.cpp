@@ -329,6 +329,66 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
     ExpectIdentity(v, "opening debts repaid");
 }
 
+// The settlements with partners by their payment terms, as the partners
+// section writes them into the forecast lines of the plan's balance data:
+// sales on credit wait in the receivables until the customer pays, an
+// advance received is owed until the goods are shipped, a purchase on
+// credit is owed to the supplier until it is paid (beyond a year among the
+// other long-term liabilities), and an advance paid is a receivable until
+// the supply comes.
+TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    Evaluate(v);
+    struct Settlement {
+        qint16 Line;
+        int Period;
+        double Value;
+    };
+    const Settlement settlements[] = {
+        {1310, 1, 300}, {1320, 1, 100}, {3100, 2, 200}, {3200, 3, 50},  // sold on credit, repaid
+        {2000, 2, 80},  {1200, 3, 80},                                  // an advance received, shipped
+        {4220, 1, 150}, {5200, 3, 150},                                 // bought on credit, paid
+        {5100, 1, 60},  {4210, 2, 60},                                  // an advance paid, supplied
+        {4300, 1, 500}, {6000, 4, 100},                                 // bought on long credit
+    };
+    for (const Settlement &s : settlements) {
+        TKvorItem *line = Row(v, 110, 6, s.Line);
+        ASSERT_NE(line, nullptr) << s.Line;
+        line->SetData(Money(s.Value), s.Period, 0);
+    }
+    v->SetInUse(true);
+    v->GetFamilies(108)->Evaluate(0, v->GetRange());
+    v->SetInUse(false);
+    // Receivables from the opening 800, payables from the opening 1 500, the
+    // long-term other liabilities from nothing, cash from the opening 700:
+    // the sales and purchases count as paid in their period until the terms
+    // say otherwise.
+    struct Expected {
+        double Receivables, Payables, LongTerm, Cash;
+    };
+    const Expected expected[] = {
+        {},
+        {800 + 300 + 100 + 60, 1500 + 150, 500, 700 - 300 - 100 + 150 - 60 + 500},
+        {1260 - 200 - 60, 1650 + 80, 500, 890 + 200 + 80 + 60},
+        {1000 - 50, 1730 - 150 - 80, 500, 1230 + 50 - 80 - 150},
+        {950, 1500, 500 - 100, 1050 - 100},
+    };
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 5200, i), Money(expected[i].LongTerm));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+    }
+    ExpectIdentity(v, "partners' payment terms");
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
 
 // A plan without an opening balance shows its forecast from zero; a line
