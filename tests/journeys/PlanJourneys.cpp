@@ -14,6 +14,8 @@
 #include "assets/ui/ContributionViews.h"
 #include "assets/ui/InvestViews.h"
 #include "assets/ui/TaxesViews.h"
+#include "common/XlsxReadBack.h"
+#include "common/ZxSeamsGuards.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/MatResourceViews.h"
@@ -21,6 +23,7 @@
 #include "economics/PlanProductItems.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/SalaryViews.h"
+#include "exchange/ui/ExcelExportListDlgs.h"
 #include "loans/LeasingItems.h"
 #include "loans/LoanItems.h"
 #include "loans/ui/AgreementForms.h"
@@ -31,18 +34,15 @@
 #include "partners/ui/CustomersViews.h"
 #include "statements/ui/FinPlanOutputForms.h"
 #include "views/RadioGroups.h"
-#include "common/XlsxReadBack.h"
-#include "common/ZxSeamsGuards.h"
-#include "exchange/ui/ExcelExportListDlgs.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
-#include <QTemporaryDir>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <map>
 
