@@ -980,10 +980,21 @@ Currency TFinPrognosItem::SuperCalculator(int, int nEnd, const TArgDefList *, in
     return value;
 }
 
-Currency TFinPrognosItem::GetPeriodData(int, int, int E, void *)
+Currency TFinPrognosItem::GetPeriodData(int, int S, int E, void *)
 {
+    // A forecast line holds what moves in each period: over several periods
+    // it answers their sum.
+    E = std::min(E, GetRange());
     Currency value;
-    GetData(value, std::min(E, GetRange()), 0);
+    if (S >= E - 1) {
+        GetData(value, E, 0);
+        return value;
+    }
+    for (int p = std::max(S + 1, 1); p <= E; ++p) {
+        Currency one;
+        GetData(one, p, 0);
+        value += one;
+    }
     return value;
 }
 

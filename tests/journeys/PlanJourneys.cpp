@@ -4,7 +4,9 @@
 // customers directory, an intangible asset with its amortisation, a loan with
 // its schedule and a leasing agreement. After each Enter the windows that
 // depend on the figure show it recalculated; the plan is saved, closed,
-// opened again and found identical.
+// opened again and found identical. A profit tax rate is typed into the
+// reopened plan; its profit and its forecast balance, on screen and in a
+// workbook, read as the figures worked out by hand from what was typed.
 #include "PlanJourneySteps.h"
 
 #include "assets/FundsItems.h"
@@ -12,6 +14,8 @@
 #include "assets/ui/ContributionViews.h"
 #include "assets/ui/InvestViews.h"
 #include "assets/ui/TaxesViews.h"
+#include "common/XlsxReadBack.h"
+#include "common/ZxSeamsGuards.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/MatResourceViews.h"
@@ -19,6 +23,7 @@
 #include "economics/PlanProductItems.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/SalaryViews.h"
+#include "exchange/ui/ExcelExportListDlgs.h"
 #include "loans/LeasingItems.h"
 #include "loans/LoanItems.h"
 #include "loans/ui/AgreementForms.h"
@@ -32,10 +37,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -419,34 +428,163 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     EXPECT_EQ(Differences(before, FingerprintOf(again)), QStringList());
     ExpectWholeRecalcAgrees(again, "reopening");
 
-    // ---- the forecast balance of the reopened plan: in every period it
-    // shows, the assets total reads as the liabilities total, and the plan
-    // has assets ----
+    // ---- a profit tax of 20 % typed in the taxes window for the first three quarters ----
+    auto *taxes = Open<TTaxesForm>({u"План"_s, u"Налоги и начисления"_s});
+    ASSERT_NE(taxes, nullptr);
+    auto *profitTax = dynamic_cast<TKvorItem *>(again->SearchObject(23, 64, 1));
+    ASSERT_NE(profitTax, nullptr);
+    {
+        // The taxes paid from profit are folded: a click on the row's button unfolds them.
+        auto *fromProfit = dynamic_cast<TKvorItem *>(again->SearchObject(23, 64, 0));
+        const int row = RowOf(taxes, fromProfit);
+        ASSERT_GE(row, 0);
+        int level = -1;
+        taxes->grItems->OnGetRowLevel(taxes->grItems, row, level);
+        ASSERT_GE(level, 0);
+        const QPoint at(taxes->grItems->Layout().IndicatorBoundary + level * 15 / 2 + 7,
+                        taxes->grItems->CellRect(0, row).center().y());
+        QTest::mousePress(taxes->grItems->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(taxes->grItems->viewport(), Qt::LeftButton, {}, at);
+        Idle();
+    }
+    for (int t = 1; t <= 3; ++t) {
+        Type(taxes, profitTax, t, 0, u"20"_s);
+        EXPECT_DOUBLE_EQ(Value(profitTax, t, 95), 0.2) << "rate of the profit tax, period " << t;
+    }
+    ExpectWholeRecalcAgrees(again, "the profit tax rate typed");
+
+    // ---- the profit and the forecast balance by hand, in thousands, from
+    // what was typed: 90 tables sold at 25; ten workers paid 30 each and the
+    // workshop rent of 30 in the first quarter; the press of 80, bought and
+    // put into service in the first quarter, written off over two years; the
+    // leasing of the 1 200 machine at 25 % a quarter; the loan of 500 at the
+    // agreement dialog's 16 % a year, received in the first quarter and not
+    // repaid in the year. The interest of the first quarter, while the press
+    // is being bought, goes into its cost; later it is an other expense. The
+    // insurance contributions charged on the wages are not costs of the plan
+    // yet: the cost section has no row of payroll charges. The plan has no
+    // opening balance. ----
+    const double revenue = 90 * 25, wages = 10 * 30, rent = 30, pressCost = 80, depreciation = 80.0 / 8,
+                 leasingPaid = 1200 * 25 / 100.0, loan = 500, interest = loan * 16 / 100 / 4;
+    const double profitBeforeTax[] = {0, revenue - wages - rent - depreciation - leasingPaid,
+                                      -depreciation - leasingPaid - interest, -depreciation - leasingPaid - interest};
+    // The tax of a quarter is 20 % of the year's profit so far less what the
+    // quarters before it were charged, never below nothing.
+    double taxDue[4] = {}, netProfit[4] = {}, charged = 0, profitSoFar = 0;
+    for (int t = 1; t <= 3; ++t) {
+        profitSoFar += profitBeforeTax[t];
+        taxDue[t] = std::max(0.0, 0.2 * profitSoFar - charged);
+        charged += taxDue[t];
+        netProfit[t] = profitBeforeTax[t] - taxDue[t];
+    }
+    std::map<int, double> lines[4];
+    double cash = 0, retained = 0;
+    for (int t = 1; t <= 3; ++t) {
+        // Every payment falls due in its quarter: cash moves by the profit
+        // before tax with the depreciation added back, less the tax, the
+        // press and the capitalised interest, plus the loan.
+        cash += profitBeforeTax[t] + depreciation - taxDue[t] + (t == 1 ? loan - pressCost - interest : 0);
+        retained += netProfit[t];
+        const double fixedAssets = pressCost + interest - depreciation * t;
+        lines[t] = {{1900, fixedAssets}, {1220, fixedAssets},   {2800, cash},     {2600, cash},
+                    {2960, fixedAssets + cash},  {4870, retained},      {4700, retained}, {4000, retained},
+                    {6800, loan},                {6100, loan},          {7000, retained + loan}};
+    }
+
+    // The profit rows, in roubles.
+    auto *beforeTax = dynamic_cast<TKvorItem *>(again->SearchObject(24, 128, 1));
+    auto *net = dynamic_cast<TKvorItem *>(again->SearchObject(24, 128, 0));
+    ASSERT_TRUE(beforeTax && net);
+    for (int t = 1; t <= 3; ++t) {
+        EXPECT_DOUBLE_EQ(Value(beforeTax, t, 0), profitBeforeTax[t] * 1000) << "profit before tax, period " << t;
+        EXPECT_DOUBLE_EQ(Value(profitTax, t, 0), taxDue[t] * 1000) << "profit tax, period " << t;
+        EXPECT_DOUBLE_EQ(Value(net, t, 0), netProfit[t] * 1000) << "net profit, period " << t;
+    }
+
+    // ---- the forecast balance of the reopened plan: every line it shows,
+    // in its first three quarters ----
     auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
     ASSERT_NE(forecast, nullptr);
-    int assets = -1, liabilities = -1;
-    for (int k = 0; k < forecast->ReflexCount(); ++k) {
-        const int ident = forecast->Reflectors(k)->GetIdentNo();
-        if (ident == 2960)
-            assets = forecast->grItems->FixedRows() + k;
-        if (ident == 7000)
-            liabilities = forecast->grItems->FixedRows() + k;
-    }
-    ASSERT_GE(assets, 0);
-    ASSERT_GE(liabilities, 0);
+    const auto figure = [](QString Text) {
+        Text.remove(QRegularExpression(u"[\\s\\x{00A0}]"_s)).replace(u',', u'.');
+        return Text.isEmpty() ? 0.0 : Text.toDouble();
+    };
     const auto shown = [&](int Row, int Col) {
         QString text;
         forecast->InternalGetReflex(Row)->GetDataEx(text, forecast->GetDateIndex(Col), forecast->GetSubColumn(Col),
                                                     pmNormal);
         return text;
     };
-    ASSERT_GT(forecast->grItems->ColCount(), forecast->grItems->FixedCols());
-    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col) {
-        EXPECT_EQ(shown(assets, col), shown(liabilities, col)) << "column " << col;
-        if (forecast->GetDateIndex(col) >= 1)
-            EXPECT_NE(shown(assets, col).remove(QRegularExpression(u"[0,\\s\\x{00A0}]"_s)), QString()) << "column " << col;
+    int quarterCol[4] = {-1, -1, -1, -1};
+    for (int col = forecast->grItems->ColCount() - 1; col >= forecast->grItems->FixedCols(); --col)
+        if (const int t = forecast->GetDateIndex(col); t >= 1 && t <= 3)
+            quarterCol[t] = col;
+    QList<int> shownLines;
+    for (int k = 0; k < forecast->ReflexCount(); ++k)
+        shownLines << forecast->Reflectors(k)->GetIdentNo();
+    for (int ident : {1900, 1220, 2800, 2600, 2960, 4870, 4700, 4650, 4000, 4750, 6800, 6100, 7000})
+        EXPECT_TRUE(shownLines.contains(ident)) << "line " << ident << " is not shown";
+    for (int t = 1; t <= 3; ++t) {
+        ASSERT_GE(quarterCol[t], 0) << "no column of period " << t;
+        for (int k = 0; k < forecast->ReflexCount(); ++k) {
+            const int ident = shownLines[k];
+            const double expected = lines[t].count(ident) ? lines[t][ident] : 0.0;
+            EXPECT_NEAR(figure(shown(forecast->grItems->FixedRows() + k, quarterCol[t])), expected, 0.0005)
+                << "line " << ident << ", period " << t;
+        }
     }
+    // Beyond them too, the assets total reads as the liabilities total.
+    const int assets = forecast->grItems->FixedRows() + int(shownLines.indexOf(2960));
+    const int liabilities = forecast->grItems->FixedRows() + int(shownLines.indexOf(7000));
+    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col)
+        EXPECT_EQ(shown(assets, col), shown(liabilities, col)) << "column " << col;
     EXPECT_EQ(pilot.Messages(), QStringList{u"Вариант \"Бизнес-план\" успешно сохранен."_s});
+    pilot.ClearSeen();
+
+    // ---- the forecast balance alone written to a workbook: the same figures ----
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString book = out.filePath(u"Прогнозный баланс.xlsx"_s);
+    // The desktop that would show the finished workbook stands outside the
+    // program: the journey notes what it was asked to open.
+    ZxSeamsGuard seams;
+    QStringList opened;
+    ZxExportSeams().OpenFile = [&opened](const QString &FileName) { return opened << FileName, true; };
+    pilot.Next(u"TExcelExporListDlg"_s, [](QWidget *w) {
+        auto *d = static_cast<TExcelExporListDlg *>(w);
+        QTest::mouseClick(d->sbClear, Qt::LeftButton);
+        const auto found = d->lbxForms->findItems(u"Прогнозный баланс"_s, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(d->lbxForms->viewport(), Qt::LeftButton, {}, d->lbxForms->visualItemRect(found[0]).center());
+        ClickIndicator(d->rbViaFile);
+        QTest::mouseClick(d->buOK, Qt::LeftButton);
+    });
+    pilot.Next(u"TdlgXLWait"_s, [](QWidget *) {});
+    pilot.Next(u"QFileDialog"_s, [book](QWidget *w) { TypeNameAndEnter(static_cast<QFileDialog *>(w), book); });
+    Choose({u"Вариант"_s, u"Экспорт в MS Excel"_s});
+    pilot.WaitDone(30000);
+    Idle();
+    ASSERT_TRUE(QFileInfo::exists(book)) << pilot.Messages().join(u'\n').toStdString();
+    const XlsxReadBack sheet(book);
+    ASSERT_TRUE(sheet.Failure.isEmpty()) << sheet.Failure.toStdString();
+    EXPECT_EQ(opened, QStringList{book});
+    EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
+    // Under the head row the sheet lists the window's lines in its order, a
+    // period a column from B on.
+    int head = 0;
+    for (int r = 1; r <= 40 && !head; ++r)
+        if (sheet.Text(r, 1) == u"Наименование показателя"_s)
+            head = r;
+    ASSERT_GT(head, 0);
+    for (int k = 0; k < forecast->ReflexCount(); ++k) {
+        const int ident = shownLines[k];
+        EXPECT_EQ(sheet.Text(head + 1 + k, 1), forecast->Reflectors(k)->GetName()) << "line " << ident;
+        for (int t = 1; t <= 3; ++t) {
+            const double expected = lines[t].count(ident) ? lines[t][ident] : 0.0;
+            EXPECT_NEAR(figure(sheet.Text(head + 1 + k, 1 + t)), expected, 0.0005)
+                << "workbook, line " << ident << ", period " << t;
+        }
+    }
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "loans/LoanItems.h"
+#include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
 
@@ -74,6 +76,14 @@ void ExpectIdentity(TProject *V, const char *When)
         EXPECT_EQ(Forecast(V, 7000, i), Forecast(V, 4870, i) + Forecast(V, 5900, i) + Forecast(V, 6800, i))
             << When << ", period " << i;
     }
+}
+
+Currency DepreciatedSoFar(TFundsItem *Row, int Period)
+{
+    Currency sum;
+    for (int i = 1; i <= Period; ++i)
+        sum += Row->GetDepreciationValue(i);
+    return sum;
 }
 
 class ForecastOfEveryPlan : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
@@ -215,6 +225,168 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
     EXPECT_EQ(depreciated, Money(5000));
     EXPECT_EQ(Forecast(v, 1220, v->GetRange()), Money(0));
     ExpectIdentity(v, "a loan and a fixed asset");
+}
+
+// An investment loan pays its interest while a machine is being bought
+// (periods 1 to 3, put into service in the third): that interest is no other
+// expense, so the cash pays it apart and the fixed assets carry it; once the
+// machine works, the interest is an other expense.
+TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    auto *loans = dynamic_cast<TLoansFamily *>(v->GetFamilies(kLoansFamilyNo));
+    ASSERT_NE(loans, nullptr);
+    auto *loan = AddEquipmentLoan(v, loans);
+    loan->SetFlags(kLoanInvestments, true);
+    loan->SetCreditObtain(1, Money(1000));
+    loan->SetCreditReturn(4, Money(1000));
+
+    auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
+    ASSERT_NE(funds, nullptr);
+    auto *machine = new TNewFundsItem(funds);
+    TFundsItemCreateStruct asset;
+    KvorInitFundsItemCreateStruct(&asset);
+    asset.ItemGroupNo = 4096;
+    asset.ItemIdentNo = 102;
+    asset.ItemName = u"Линия"_s;
+    asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+    asset.ItemParentGroupNo = 8192;
+    asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+    asset.ItemOrder = 102;
+    machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+    v->ParseFamilies();
+    auto *invest = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
+    ASSERT_NE(invest, nullptr);
+    invest->SetIDate(3);
+    ASSERT_GT(invest->Suppliers()->GetCount(), 0);
+    auto *supplier = dynamic_cast<TKvorItem *>(invest->Suppliers()->GetItems(0));
+    supplier->SetData(Money(600), 1, 10);
+    supplier->SetData(Money(300), 2, 10);
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    auto *servicing = dynamic_cast<TSubLoansFamily *>(v->GetFamilies(kLoanServicingFamilyNo));
+    ASSERT_NE(servicing, nullptr);
+    TKvorItem *interestExpense = Row(v, 22, 32, 20);
+    ASSERT_NE(interestExpense, nullptr);
+    // The loan pays 40 a quarter (16 % a year of 1 000) with its last repayment.
+    Currency capitalised;
+    for (int i = 1; i <= 4; ++i) {
+        const Currency interest = servicing->Value(16, i);
+        EXPECT_EQ(interest, Money(40)) << i;
+        const bool building = i <= 3;
+        EXPECT_EQ(interestExpense->GetSValue(i), building ? Currency() : interest) << i;
+        if (building)
+            capitalised += interest;
+        // Cash: the opening 700, the loan received in the first quarter and
+        // repaid in the fourth, the machine paid when it is put into service
+        // (900), and the interest, as an expense or apart.
+        const double machinePaid = i >= 3 ? 900 : 0, loanHeld = i < 4 ? 1000 : 0;
+        const Currency interestSoFar = Money(40) * double(i);
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid) - interestSoFar) << i;
+        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(machinePaid) - DepreciatedSoFar(machine, i) + capitalised)
+            << i;
+    }
+    EXPECT_EQ(capitalised, Money(120));
+    ExpectIdentity(v, "interest paid while investing");
+}
+
+// The opening debts repaid: what buyers pay of their debts comes into the
+// cash and leaves the receivables; what the plan pays of its debts to
+// suppliers and to the staff leaves the cash and the payables.
+TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    TKvorItem *buyers = Row(v, 32, 24, 210), *suppliers = Row(v, 32, 48, 21), *staff = Row(v, 32, 48, 2);
+    ASSERT_TRUE(buyers && suppliers && staff);
+    const double fromBuyers[] = {0, 300, 200, 0, 0, 0};
+    const double toSuppliers[] = {0, 100, 0, 0, 0, 0};
+    const double toStaff[] = {0, 0, 0, 50, 0, 0};
+    for (int i = 1; i <= 5; ++i) {
+        buyers->SetData(Money(fromBuyers[i]), i, 0);
+        suppliers->SetData(Money(toSuppliers[i]), i, 0);
+        staff->SetData(Money(toStaff[i]), i, 0);
+    }
+    Evaluate(v);
+    double received = 0, paid = 0;
+    for (int i = 1; i <= 5; ++i) {
+        received += fromBuyers[i];
+        paid += toSuppliers[i] + toStaff[i];
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(800 - received));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 - paid));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + received - paid));
+    }
+    ExpectIdentity(v, "opening debts repaid");
+}
+
+// The settlements with partners by their payment terms, as the partners
+// section writes them into the forecast lines of the plan's balance data:
+// sales on credit wait in the receivables until the customer pays, an
+// advance received is owed until the goods are shipped, a purchase on
+// credit is owed to the supplier until it is paid (beyond a year among the
+// other long-term liabilities), and an advance paid is a receivable until
+// the supply comes.
+TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
+{
+    const TemplateKind &k = GetParam();
+    if (k.IsFact)
+        return;
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    Evaluate(v);
+    struct Settlement {
+        qint16 Line;
+        int Period;
+        double Value;
+    };
+    const Settlement settlements[] = {
+        {1310, 1, 300}, {1320, 1, 100}, {3100, 2, 200}, {3200, 3, 50},  // sold on credit, repaid
+        {2000, 2, 80},  {1200, 3, 80},                                  // an advance received, shipped
+        {4220, 1, 150}, {5200, 3, 150},                                 // bought on credit, paid
+        {5100, 1, 60},  {4210, 2, 60},                                  // an advance paid, supplied
+        {4300, 1, 500}, {6000, 4, 100},                                 // bought on long credit
+    };
+    for (const Settlement &s : settlements) {
+        TKvorItem *line = Row(v, 110, 6, s.Line);
+        ASSERT_NE(line, nullptr) << s.Line;
+        line->SetData(Money(s.Value), s.Period, 0);
+    }
+    v->SetInUse(true);
+    v->GetFamilies(108)->Evaluate(0, v->GetRange());
+    v->SetInUse(false);
+    // Receivables from the opening 800, payables from the opening 1 500, the
+    // long-term other liabilities from nothing, cash from the opening 700:
+    // the sales and purchases count as paid in their period until the terms
+    // say otherwise.
+    struct Expected {
+        double Receivables, Payables, LongTerm, Cash;
+    };
+    const Expected expected[] = {
+        {},
+        {800 + 300 + 100 + 60, 1500 + 150, 500, 700 - 300 - 100 + 150 - 60 + 500},
+        {1260 - 200 - 60, 1650 + 80, 500, 890 + 200 + 80 + 60},
+        {1000 - 50, 1730 - 150 - 80, 500, 1230 + 50 - 80 - 150},
+        {950, 1500, 500 - 100, 1050 - 100},
+    };
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 5200, i), Money(expected[i].LongTerm));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+    }
+    ExpectIdentity(v, "partners' payment terms");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);

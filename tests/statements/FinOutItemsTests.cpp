@@ -486,6 +486,12 @@ TEST_F(FinOutItemsTest, ForecastLinesShowSharesOfTheirSectionTotal)
     part->SetData(Money(5), 0, 0);
     part->GetData(value, 0, 0);
     EXPECT_EQ(value, Currency()); // period 0 reads 0 and keeps nothing
+    // What moves in each period adds up over a range; one period reads its own.
+    part->SetData(Money(7), 2, 0);
+    part->SetData(Money(3), 3, 0);
+    EXPECT_EQ(part->GetPeriodData(0, 2, 3, nullptr), Money(3));
+    EXPECT_EQ(part->GetPeriodData(0, 0, 3, nullptr), Money(100 + 7 + 3));
+    EXPECT_EQ(part->GetPeriodData(0, -1234, 2, nullptr), Money(100 + 7));
 
     StatementVariant trade(World, {.IsFact = false, .Kind = etTRADE, .ProjectType = ptPlan,
                                    .Families = {"TFinLocalBalanceFactFamily"}});
