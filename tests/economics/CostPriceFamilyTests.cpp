@@ -304,15 +304,15 @@ TEST(CostPriceFamily, APlanReopensWithItsCostPriceRowsAndNorms)
 // expense row with 42 in S of period 3: the class name, the item head with its
 // flag word and values, name, help context, import link and what the version
 // adds after it.
-struct OldRow {
+struct OldCostRow {
     qint16 Group, Ident, ParentIdent;
 };
 
-QByteArray OldCostTail(int Version, int Range, std::initializer_list<OldRow> Rows)
+QByteArray OldCostTail(int Version, int Range, std::initializer_list<OldCostRow> Rows)
 {
     TBytes b;
     b.Int(qint32(Rows.size())).Byte(1);
-    for (const OldRow &r : Rows) {
+    for (const OldCostRow &r : Rows) {
         b.Str(u"TExpensesItem"_s);
         b.ItemHead(r.Group, r.Ident, r.Group, r.ParentIdent, 0, 0);
         if (Version >= 27)

@@ -430,7 +430,7 @@ TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
         EXPECT_NE(family->PartnersList()->FindByIdent(kCatchAllPartnerId), nullptr) << version;
         TKvorObject *customers = family->FindItem(12000, 11);
         ASSERT_NE(customers, nullptr) << version;
-        EXPECT_EQ(Kind(customers, 2, 65) == Cur(40), standard) << version;
+        EXPECT_EQ(KindOf(customers, 2, 65) == Cur(40), standard) << version;
     }
 }
 

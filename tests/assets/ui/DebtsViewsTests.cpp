@@ -64,6 +64,14 @@ public:
     TKvorItem *Root = nullptr;
 };
 
+// The partners window of a split row is this stand-in. The first window
+// registered for a kind is the one opened, and other fixtures of the program
+// register the real one, so the stand-in is registered before any test runs.
+const bool kPartnersStandInRegistered = [] {
+    RegisterView(u"TTestViewForm59"_s, &CreateViewInstance<TestViewForm>, 59);
+    return true;
+}();
+
 class DebtsWindow : public EcoWindowFixture
 {
 protected:
@@ -71,11 +79,6 @@ protected:
     {
         EcoWindowFixture::SetUp();
         RegisterEcoFixtureClasses();
-        static const bool registered = [] {
-            RegisterView(u"TTestViewForm59"_s, &CreateViewInstance<TestViewForm>, 59);
-            return true;
-        }();
-        (void)registered;
         TVariantRecipe recipe = EcoRecipe(Plan, etPRODUCTION);
         recipe.ScaleValue = 1;
         v = std::make_unique<EcoVariant>(recipe);
