@@ -127,7 +127,9 @@ void InstallExportFrame()
 void RemoveExportFrame()
 {
     ExportManagerClasses().clear();
+    // The print flags the frame gave its last exporter go with it.
     ExportSettings().OnExporterCreated = nullptr;
+    ExportSettings().PrintFlags = 0;
 }
 
 QString XLMakeFmtHead(QChar ThousandSeparator)

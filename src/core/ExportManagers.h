@@ -91,7 +91,7 @@ QString XLMakeFormatString(const QString &S, TItemKind Kind);
 
 // At program start: every workbook exporter the factory makes carries the
 // print flags of the settings (bit 0 the header, bit 1 the footer). At the
-// end the hook goes again.
+// end the hook, and the flags it set, go again.
 void InstallExportFrame();
 void RemoveExportFrame();
 
