@@ -54,7 +54,7 @@ protected:
             ++opened;
             QWidget *client = form->widget() ? form->widget() : form.data();
             const QSize size = client->size();
-            for (const QString &f : LayoutFaults(client))
+            for (const QString &f : LayoutFaults(client, true))
                 faults << u"%1, %2 (%3, %4x%5): %6"_s.arg(Plan)
                               .arg(kind)
                               .arg(form->windowTitle())

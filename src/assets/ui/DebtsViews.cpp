@@ -184,6 +184,8 @@ int TCustomDebtsForm::AddItem(TKvorItem *AItem)
 void TCustomDebtsForm::InitGrid()
 {
     TIOEcoForm::InitGrid();
+    FitCaptionHeight(-1, 1, DebtAtStartCaption());
+    FitCaptionHeight(-1, 2, DebtLeftCaption());
     UpdateDebtsButton(grItems->Row());
 }
 
