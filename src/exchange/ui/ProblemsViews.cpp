@@ -45,9 +45,14 @@ TfmProblems::TfmProblems(TViewLink *AViewLink, quint16 AViewType)
     SpeedButton->setFixedWidth(88);
     SpeedButton->setToolTip(u"Весь период"_s);
     cbStartLookUp = new TIDComboBox(tbFR);
-    cbStartLookUp->setFixedWidth(127);
     cbStopLookUp = new TIDComboBox(tbFR);
-    cbStopLookUp->setFixedWidth(127);
+    // The boxes are at least 127 pixels wide and as wide as their longest
+    // period name (a quarter's is wider) whenever their list is filled.
+    for (TIDComboBox *box : {cbStartLookUp, cbStopLookUp}) {
+        box->setMinimumWidth(127);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
     F1 = FormLabel(u"Форма № 1"_s, tbFR);
     F2 = FormLabel(u"Форма № 2"_s, tbFR);
     F4 = FormLabel(u"Форма № 4"_s, tbFR);
