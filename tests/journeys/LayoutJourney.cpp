@@ -1,6 +1,7 @@
 // Every window a plan opens, at the size it first shows with, as the user
 // reads it: no label or button drawn over another, no caption of a label,
-// button, box or tab cut by the control that holds it.
+// button, box or tab cut by the control that holds it, and no header caption
+// or row name of a grid cut by its cell.
 
 #include "PlanJourneySteps.h"
 #include "common/LayoutFaults.h"

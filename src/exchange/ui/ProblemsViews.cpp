@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,14 +47,9 @@ TfmProblems::TfmProblems(TViewLink *AViewLink, quint16 AViewType)
     SpeedButton->setFixedWidth(88);
     SpeedButton->setToolTip(u"Весь период"_s);
     cbStartLookUp = new TIDComboBox(tbFR);
+    cbStartLookUp->setFixedWidth(127);
     cbStopLookUp = new TIDComboBox(tbFR);
-    // The boxes are at least 127 pixels wide and as wide as their longest
-    // period name (a quarter's is wider) whenever their list is filled.
-    for (TIDComboBox *box : {cbStartLookUp, cbStopLookUp}) {
-        box->setMinimumWidth(127);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
+    cbStopLookUp->setFixedWidth(127);
     F1 = FormLabel(u"Форма № 1"_s, tbFR);
     F2 = FormLabel(u"Форма № 2"_s, tbFR);
     F4 = FormLabel(u"Форма № 4"_s, tbFR);
@@ -157,6 +154,14 @@ void TfmProblems::FillRangeLists()
     RestoreProblemRange(m_project, m_periods, start, stop);
     cbStartLookUp->setCurrentIndex(start);
     cbStopLookUp->setCurrentIndex(stop);
+    // The boxes are at least 127 pixels wide and as wide as their longest
+    // period name (a quarter's is wider).
+    for (TIDComboBox *box : {cbStartLookUp, cbStopLookUp}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setFixedWidth(std::max(127, box->sizeHint().width()));
+    }
+    if (QLayout *row = cbStartLookUp->parentWidget()->layout())
+        row->activate();
     m_filling = false;
 }
 
