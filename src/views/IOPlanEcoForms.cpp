@@ -7,6 +7,7 @@
 #include "core/TextHelpers.h"
 #include "core/ExportManagers.h"
 #include "views/GraphicReflectors.h"
+#include "views/TextMeasures.h"
 #include "views/ViewColors.h"
 
 #include <QAction>
@@ -342,15 +343,26 @@ bool TIOPlanEcoForm::DrawNameAndUnitCaption(int ACol, const QRect &ARect)
 
 void TIOPlanEcoForm::FitHeaderRowToRootName()
 {
-    QPainter *canvas = GridCanvas();
-    if (!FRootReflector || !canvas)
+    // Row heights are set before anything is painted: the name is measured
+    // on a canvas of its own, in the width the root row paints it in (the
+    // cell less the grid margin on both sides).
+    if (!FRootReflector)
         return;
+    TMeasureCanvas measure(grItems->font());
+    QPainter *canvas = measure.Canvas();
     const int h = std::max(1, canvas->fontMetrics().height());
-    FRootReflector->SetNameWidthLimit(grItems->ColWidths(0));
+    FRootReflector->SetNameWidthLimit(std::max(1, grItems->ColWidths(0) - GridMargins()));
     FRootReflector->CalcHeight(canvas);
     const int height = FRootReflector->RowHeight();
     if ((h + height - 1) / h > 1)
         grItems->SetRowHeights(grItems->FixedRows() - 1, height + GridMargins());
+}
+
+void TIOPlanEcoForm::CalcFixedRowHeights()
+{
+    // With sub-columns, row 0 names them and the root row comes below.
+    if (grItems->FixedRows() > (grItems->HeaderPeriod() > 1 ? 1 : 0) && !HasFooter())
+        FitHeaderRowToRootName();
 }
 
 void TIOPlanEcoForm::ExportRootRow(TExportMaster *Master)

@@ -119,6 +119,8 @@ public:
     // A series shows the sub-column chosen for charts.
     int GetGraphicColumn(TReflector *, int, bool) override { return GraphicIndex(); }
     bool IsGraphicColumn(int ACol, int ARow) override;
+    // The root row, when the last fixed row shows it, grows to its name.
+    void CalcFixedRowHeights() override;
 
     // ---- menu commands ----
     void miCopyStrClick() { CopyRowData(); }

@@ -130,7 +130,6 @@ bool TIOThreeForm::HandleMessage(TMessage &M)
 
 void TIOThreeForm::CalcFixedRowHeights()
 {
-    KVOR_ASSERT(FRootReflector, "TIOThreeForm.CalcFixedRowHeights");
     FitHeaderRowToRootName();
 }
 
@@ -156,7 +155,10 @@ void TIOThreeForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
         canvas->drawText(ARect, Qt::AlignCenter | Qt::TextSingleLine, text);
         return;
     }
-    KVOR_ASSERT(FRootReflector, "TIOThreeForm.DrawFixedRow");
+    // A window opened without its root row (no product or partner chosen)
+    // leaves the row empty.
+    if (!FRootReflector)
+        return;
     const int m = GridMargins();
     const QRect rect = ARect.adjusted(m, 0, -m, 0);
     if (ACol > 0)

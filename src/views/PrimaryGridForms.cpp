@@ -305,6 +305,57 @@ void TPrimaryGridForm::AdjustMinFirstColWidth(const QString &S)
         FMinFirstColWidth = std::max(FMinFirstColWidth, TextWidth(grItems->font(), S) + 2 * grItems->Margins());
 }
 
+void TPrimaryGridForm::FitCaptionHeight(int ARow, int ACol, const QString &Text, int Inset)
+{
+    if (ACol < 0 || ACol >= grItems->ColCount() || ARow >= grItems->RowCount() || Text.isEmpty())
+        return;
+    const int width = std::max(1, (ARow < 0 ? grItems->HeaderColWidths(ACol) : grItems->ColWidths(ACol)) - 2 * Inset);
+    QString text = Text;
+    text.replace(u'\r', u'\n');
+    const int needed = QFontMetrics(grItems->font())
+                           .boundingRect(QRect(0, 0, width, 100000), Qt::AlignHCenter | Qt::TextWordWrap, text)
+                           .height() +
+                       grItems->Margins();
+    if (ARow < 0) {
+        if (grItems->HeaderHeight() < needed)
+            grItems->SetHeaderHeight(needed);
+    } else if (grItems->RowHeights(ARow) < needed) {
+        grItems->SetRowHeights(ARow, needed);
+    }
+}
+
+void TPrimaryGridForm::FitColumnToCaptionWords(int ACol, const QString &Text, int Inset)
+{
+    if (ACol < 0 || ACol >= grItems->ColCount())
+        return;
+    const QFontMetrics metrics(grItems->font());
+    int word = 0;
+    for (const QString &w : QString(Text).replace(u'\r', u' ').replace(u'\n', u' ').split(u' ', Qt::SkipEmptyParts))
+        word = std::max(word, metrics.horizontalAdvance(w));
+    const int needed = word + 2 * Inset + 2 * grItems->Margins();
+    if (grItems->ColWidths(ACol) < needed)
+        grItems->SetColWidths(ACol, needed);
+}
+
+void TPrimaryGridForm::FitSubColumnCaptions()
+{
+    if (grItems->FixedRows() <= 0 || grItems->HeaderPeriod() <= 1)
+        return;
+    const int half = GridMargins() / 2;
+    const int last = std::min(grItems->ColCount(), grItems->FixedCols() + grItems->HeaderPeriod());
+    for (int c = grItems->FixedCols(); c < last; ++c) {
+        const int sub = GetSubColumn(c);
+        if (sub < 0)
+            continue;
+        QString text;
+        GetFixedRowCaption(sub, text);
+        if (text.trimmed().isEmpty())
+            continue;
+        FitColumnToCaptionWords(c, text, half);
+        FitCaptionHeight(0, c, text, half);
+    }
+}
+
 int TPrimaryGridForm::CalcFirstColWidth()
 {
     TMeasureCanvas measure(grItems->font());
@@ -340,6 +391,7 @@ void TPrimaryGridForm::InitGrid()
     if (HasLimit())
         CalcRowHeights();
     CalcFixedRowHeights();
+    FitSubColumnCaptions();
 }
 
 void TPrimaryGridForm::CalcRowHeights()

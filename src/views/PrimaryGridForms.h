@@ -121,6 +121,18 @@ public:
     // AItem itself (unless excluded) and, when it is shown expanded, its children.
     void ItemsToListX(TKvorItem *AItem, quint32 ExclueFlags);
     void AdjustMinFirstColWidth(const QString &S);
+    // Header captions are drawn word-wrapped in their cell: the header band
+    // (ARow < 0) or fixed row ARow grows to the height Text takes wrapped in
+    // the width of column ACol less Inset on either side, plus the cell
+    // margin; a row already high enough keeps its height.
+    void FitCaptionHeight(int ARow, int ACol, const QString &Text, int Inset = 0);
+    // Column ACol grows to hold the longest word of Text less Inset on either
+    // side and the cell margins, so that wrapping never has to cut a word.
+    void FitColumnToCaptionWords(int ACol, const QString &Text, int Inset = 0);
+    // Row 0 of a window with sub-columns names them (GetFixedRowCaption),
+    // word-wrapped within half the grid margin on either side: their columns
+    // and the row grow to hold the captions.
+    void FitSubColumnCaptions();
     // Marked data rows plus marked footer rows.
     int GetMarkedRowCount();
     // Handlers that subclasses give grItems when their rows form a tree.

@@ -259,12 +259,13 @@ for ws in wb.worksheets:
                 ++landscape;
                 EXPECT_TRUE(f[0].contains(u"ыручка"_s)) << line.toStdString();
             }
-            // The opening balance's statutory form, the two pages of the
-            // materials window and the agreements' stacked tables do not
-            // repeat titles on their printed pages yet.
-            static const QStringList untitled{u"Исходный_баланс"_s, u"Матресурсы_(Количество)"_s,
-                                              u"Матресурсы_(Стоимость)"_s, u"Заемное_соглашение"_s,
-                                              u"Лизинговое_соглашение"_s};
+            // The two pages of the materials window and the agreements'
+            // stacked tables are written as frames, which set no page set-up
+            // and no print titles; every other sheet, the opening balance's
+            // statutory form among them, repeats its header rows and name
+            // columns.
+            static const QStringList untitled{u"Матресурсы_(Количество)"_s, u"Матресурсы_(Стоимость)"_s,
+                                              u"Заемное_соглашение"_s, u"Лизинговое_соглашение"_s};
             if (!untitled.contains(f[0])) {
                 EXPECT_EQ(f[3], u"True"_s) << "no header rows repeated: " << line.toStdString();
                 EXPECT_EQ(f[4], u"True"_s) << "no name columns repeated: " << line.toStdString();

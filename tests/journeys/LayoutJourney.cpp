@@ -1,6 +1,7 @@
 // Every window a plan opens, at the size it first shows with, as the user
 // reads it: no label or button drawn over another, no caption of a label,
-// button, box or tab cut by the control that holds it.
+// button, box or tab cut by the control that holds it, and no header caption
+// or row name of a grid cut by its cell.
 
 #include "PlanJourneySteps.h"
 #include "common/LayoutFaults.h"
@@ -54,7 +55,7 @@ protected:
             ++opened;
             QWidget *client = form->widget() ? form->widget() : form.data();
             const QSize size = client->size();
-            for (const QString &f : LayoutFaults(client))
+            for (const QString &f : LayoutFaults(client, true))
                 faults << u"%1, %2 (%3, %4x%5): %6"_s.arg(Plan)
                               .arg(kind)
                               .arg(form->windowTitle())

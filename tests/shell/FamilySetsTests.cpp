@@ -1,6 +1,7 @@
 // Family sets: creating the missing families, dropping the extra ones of an
 // opened variant file, and the creation registry.
 #include "ShippedTemplateFixtures.h"
+#include "common/LoggedWarnings.h"
 #include "common/ProjectFixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,32 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Collects the warnings written to the log while it lives.
-class LogWarnings
-{
-public:
-    LogWarnings() : m_previous(qInstallMessageHandler(&Handler)) { Current() = this; }
-    ~LogWarnings()
-    {
-        qInstallMessageHandler(m_previous);
-        Current() = nullptr;
-    }
-    QStringList Lines;
-
-private:
-    static LogWarnings *&Current()
-    {
-        static LogWarnings *current = nullptr;
-        return current;
-    }
-    static void Handler(QtMsgType Type, const QMessageLogContext &, const QString &Text)
-    {
-        if (Type == QtWarningMsg && Current())
-            Current()->Lines.append(Text);
-    }
-    QtMessageHandler m_previous;
-};
 
 QStringList FamilyClasses(TProject *V)
 {

@@ -2,6 +2,8 @@
 // typing and follows the family's factor in every window, and the unit
 // column keeps the cursor and the widths and is remembered per variant.
 #include "IOFormTestSupport.h"
+#include "common/LoggedWarnings.h"
+#include "common/PaintedTexts.h"
 
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
@@ -78,6 +80,18 @@ TEST_F(ThreeForm, TheComputedSubColumnRefusesTypingInEveryWindowOfTheFamily)
     a->GetData(stored, 2, 0);
     EXPECT_EQ(stored.Raw(), 125000);
     EXPECT_EQ(top->Evaluations.size(), 1u);
+}
+
+TEST_F(ThreeForm, AWindowOpenedWithoutItsRootRowPaintsItsHeaderWithoutAnAssertion)
+{
+    LogWarnings log;
+    auto *form = MakeView<TestUnitForm>(m_manager.get(), 600, nullptr);
+    form->show();
+    Flush();
+    ASSERT_GE(form->grItems->FixedRows(), 2);
+    const QStringList texts = PaintedTextsIn(form->grItems->viewport(), form->grItems->viewport()->rect());
+    EXPECT_TRUE(texts.contains(u"Количество"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(log.Lines.filter(u"Assertion failed"_s).isEmpty()) << log.Lines.join(u'\n').toStdString();
 }
 
 TEST_F(ThreeForm, TheUnitColumnKeepsTheCursorAndWidthsAndIsRememberedPerVariant)

@@ -186,7 +186,11 @@ TEST_F(VariantViewTest, TypingIntoACellStoresTheValueEvaluatesTheSectionAndRefre
     const int otherBefore = other->GridRefreshes;
     TQivDrawGrid *grid = form->grItems;
 
-    // Double click the quantity of "Статья А" in period 2, type 7, Enter.
+    // Widened to show period 2 whole, double click the quantity of "Статья А"
+    // there, type 7, Enter.
+    form->resize(form->width() + 300, form->height());
+    Flush();
+    ASSERT_FALSE(Cell(form, 1, 2, 1).isEmpty());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Cell(form, 1, 2, 1).center());
     ASSERT_EQ(FocusedIn(grid), grid->InplaceEditor());
     QTest::keyClick(FocusedIn(grid), '7');

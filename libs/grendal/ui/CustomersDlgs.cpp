@@ -277,11 +277,13 @@ void TfmCustomersDlg::SelectVariantList()
     QHeaderView *header = lbCustomers->header();
     lbCustomers->headerItem()->setText(1, u"Статус"_s);
     lbCustomers->headerItem()->setText(2, QString());
-    header->resizeSection(1, kStatusSectionWidth);
     header->resizeSection(2, 0);
     header->setSectionHidden(2, true);
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lbCustomers);
-    header->resizeSection(0, std::max(0, lbCustomers->viewport()->width() - kStatusSectionWidth - scrollBar));
+    // The status column keeps its width at the right; the names take the
+    // rest, whatever size the list is given once the dialog is laid out.
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, kStatusSectionWidth);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
     btImportFromFile->setEnabled(false);
     btImportFromFile->hide();
     FillList(-1);

@@ -183,6 +183,8 @@ int TCustomDebtsForm::AddItem(TKvorItem *AItem)
 void TCustomDebtsForm::InitGrid()
 {
     TIOEcoForm::InitGrid();
+    FitCaptionHeight(-1, 1, DebtAtStartCaption());
+    FitCaptionHeight(-1, 2, DebtLeftCaption());
     UpdateDebtsButton(grItems->Row());
 }
 

@@ -412,6 +412,12 @@ void TOldFundsForm::GoToEditCell(int ACol, int ARow)
         }
 }
 
+void TOldFundsForm::CalcFixedRowHeights()
+{
+    TIOFundsForm::CalcFixedRowHeights();
+    FitCaptionHeight(-1, grItems->FixedCols(), OldFundsTitles()[0]);
+}
+
 void TOldFundsForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
 {
     QPainter *canvas = GridCanvas();

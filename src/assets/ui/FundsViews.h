@@ -149,6 +149,7 @@ public:
     void CreateRootReflector() override;
     bool HasSubColumns() override { return true; }
     void GetTestString(QString &S) override { S = QStringLiteral(" Начисленный износ "); }
+    void CalcFixedRowHeights() override;
     void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
     void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
     void FillExportParams(TExportInfoStruct &Info) override;

@@ -473,6 +473,7 @@ int TInvestForm::CalcFirstColWidth()
 void TInvestForm::CalcFixedRowHeights()
 {
     grItems->SetRowHeights(0, 3 * QFontMetrics(grItems->font()).height() + grItems->Margins());
+    FitCaptionHeight(-1, 1, u"Дата ввода в действие"_s);
 }
 
 int TInvestForm::GetRecalcStopIndex(int)

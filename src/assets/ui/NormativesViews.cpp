@@ -800,6 +800,11 @@ void TExpensesNormativesForm::WriteSettings()
     WriteShowUnitSetting(project, ViewType(), FShowUnit);
 }
 
+int TExpensesNormativesForm::MissingOpeningWidth()
+{
+    return std::max(TIOPlanEcoForm::MissingOpeningWidth(), paToolBar->sizeHint().width() - paToolBar->width());
+}
+
 void TExpensesNormativesForm::UpdateUnitLabel()
 {
     TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;

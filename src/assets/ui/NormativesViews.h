@@ -123,6 +123,9 @@ class TExpensesNormativesForm : public TIOPlanEcoForm
 public:
     TExpensesNormativesForm(TViewLink *AViewLink, quint16 AViewType);
     const char *ClassName() const override { return "TExpensesNormativesForm"; }
+    // Wide enough for the names and one period, and for the tool bar's unit
+    // label whole.
+    int MissingOpeningWidth() override;
 
     QToolButton *btnShowUnit = nullptr;
     QToolButton *btnTree = nullptr;

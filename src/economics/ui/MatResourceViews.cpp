@@ -704,6 +704,16 @@ TKvorItem *TIOMatResourcesForm::FooterCell(int APage, int ACol, int &Kind, int &
     return Kind < 0 || ACol < FooterGrid(APage)->FixedCols() ? nullptr : item;
 }
 
+int TIOMatResourcesForm::CalcFirstColWidth()
+{
+    // The footer names its two rows in the name column, right of the place
+    // of the indicator.
+    const QFontMetrics metrics(FooterGrid(0) ? FooterGrid(0)->font() : Grid1->font());
+    const int footer = std::max(metrics.horizontalAdvance(kOpening), metrics.horizontalAdvance(kClosing)) + 2 +
+                       2 * Grid1->Margins();
+    return std::max(TIOMultiGridForm::CalcFirstColWidth(), footer);
+}
+
 QString TIOMatResourcesForm::FooterCellText(int APage, int ACol, int ARow)
 {
     int kind, p;

@@ -82,6 +82,7 @@ public:
     void InitColCount() override;
     void InitGrids() override;
     void CalcFixedRowHeights() override;
+    int CalcFirstColWidth() override;
     void DrawHeaderCell(int APage, int ACol, const QRect &ARect, int ARow) override;
     void DrawFixedRow(int APage, int ACol, const QRect &ARect, int ARow) override;
     void PageControlChange() override;

@@ -204,11 +204,10 @@ int TfmMatResForService::CalcFirstColWidth()
 
 void TfmMatResForService::CalcFixedRowHeights()
 {
-    QPainter *canvas = GridCanvas();
-    if (!canvas)
-        return;
-    const int h = canvas->fontMetrics().boundingRect(u'H').height();
+    // Heights are set before anything is painted: measured in the grid's font.
+    const int h = QFontMetrics(grItems->font()).boundingRect(u'H').height();
     grItems->SetRowHeights(0, 2 * h + GridMargins() / 2);
+    FitHeaderRowToRootName();
 }
 
 void TfmMatResForService::DrawFooterCell(int ACol, int ARow, const QRect &ARect)

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,6 +154,14 @@ void TfmProblems::FillRangeLists()
     RestoreProblemRange(m_project, m_periods, start, stop);
     cbStartLookUp->setCurrentIndex(start);
     cbStopLookUp->setCurrentIndex(stop);
+    // The boxes are at least 127 pixels wide and as wide as their longest
+    // period name (a quarter's is wider).
+    for (TIDComboBox *box : {cbStartLookUp, cbStopLookUp}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setFixedWidth(std::max(127, box->sizeHint().width()));
+    }
+    if (QLayout *row = cbStartLookUp->parentWidget()->layout())
+        row->activate();
     m_filling = false;
 }
 

@@ -482,7 +482,8 @@ void TfmGoodsLoss::DrawFixedCol(int ACol, int ARow, const QRect &ARect)
     QPainter *canvas = GridCanvas();
     if (!r || !canvas)
         return;
-    const int m = ACol == 0 ? GridMargins() : 0;
+    // The name keeps the cell margin the name column's width is measured with.
+    const int m = ACol == 0 ? grItems->Margins() : 0;
     r->Paint(canvas, ARect.adjusted(m, 0, -m, 0), -1 - ACol, 0);
 }
 

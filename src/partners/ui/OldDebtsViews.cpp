@@ -329,6 +329,13 @@ int TCustomOldDebtsForm::ColumnDateIndex(int ACol)
     }
 }
 
+void TCustomOldDebtsForm::CalcFixedRowHeights()
+{
+    FitHeaderRowToRootName();
+    FitCaptionHeight(-1, 1, DebtAtStartCaption());
+    FitCaptionHeight(-1, 2, DebtLeftCaption());
+}
+
 void TCustomOldDebtsForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)
 {
     if (ACol != 1 && ACol != 2) {

@@ -108,7 +108,7 @@ public:
     TReflector *GetFooterReflectors(int Index) override { return FooterReflector(Index); }
     bool HasFooter() override { return false; }
     void CheckMenus(int ACol, int ARow) override;
-    void CalcFixedRowHeights() override { FitHeaderRowToRootName(); }
+    void CalcFixedRowHeights() override;
     void DrawFixedColText(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;

@@ -566,6 +566,21 @@ void TFinInputForm::InitGrid()
     grItems->SetHeaderPeriod(1);
     grItems->SetRowHeights(0, 2 * h + 4);
     CalcColWidths();
+    FitCaptionRow();
+}
+
+void TFinInputForm::FitCaptionRow()
+{
+    if (FShowPeriods || grItems->FixedRows() <= 0)
+        return;
+    grItems->SetRowHeights(0, 2 * QFontMetrics(grItems->font()).height() + 4);
+    for (int c = 0; c < grItems->ColCount(); ++c) {
+        if (grItems->ColWidths(c) <= 0 || (c >= grItems->FixedCols() && GetSubColumn(c) < 0))
+            continue;
+        QString caption;
+        GetColCaption(c, caption);
+        FitCaptionHeight(0, c, caption);
+    }
 }
 
 int TFinInputForm::GetVisibleSubColCount()
@@ -596,8 +611,10 @@ void TFinInputForm::Reinit()
 bool TFinInputForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (sbBackround && (Watched == sbBackround->viewport() || Watched == grItems->viewport())
-        && Event->type() == QEvent::Resize && Project() && !StateSet({vsCLOSING}) && !IsFinByDynamic())
+        && Event->type() == QEvent::Resize && Project() && !StateSet({vsCLOSING}) && !IsFinByDynamic()) {
         CalcColWidths();
+        FitCaptionRow();
+    }
     return TIOGridForm::eventFilter(Watched, Event);
 }
 
@@ -637,7 +654,12 @@ void TFinInputForm::CalcColWidths()
     const int code = hasCode ? D / 2 : 0;
     if (hasCode)
         grItems->SetColWidths(1, code);
-    grItems->SetColWidths(0, C - I - S - code - L - 1);
+    const int name = C - I - S - code - L - 1;
+    grItems->SetColWidths(0, name);
+    // Names longer than their column wrap: the rows grow to hold them.
+    FLimit = name;
+    SetNameWidthLimits(FLimit);
+    CalcRowHeights();
 }
 
 QSize TFinInputForm::OpeningSize()

@@ -140,6 +140,9 @@ public:
     virtual bool GetIsFinByDynamic();
     // Shares the grid's width between the name, the code and the value columns.
     virtual void CalcColWidths();
+    // The caption row, two lines high, grows to the captions wrapped in
+    // their columns' widths.
+    void FitCaptionRow();
 
     // ---- inherited operations answered here ----
     void InitColCount() override;

@@ -33,6 +33,17 @@ Currency Rescaled(Currency Value, double Scale, bool ToLine)
     return Currency::FromRaw(static_cast<qint64>(std::llround(ToLine ? raw * Scale : raw / Scale)));
 }
 
+// The name of value column AColumn of the forms before 2011 by its place in
+// the period: the reporting period and the same period of the year before
+// (from 1 July 1996), or profits and losses before.
+QString OldFormColumnName(TDateTime ADate, int AColumn)
+{
+    const bool named1996 = ADate >= EncodeDate(1996, 7, 1);
+    if (AColumn % 2 == 0)
+        return named1996 ? QStringLiteral("За отчетный период") : QStringLiteral("Прибыль (доходы)");
+    return named1996 ? QStringLiteral("За аналогичный период") : QStringLiteral("Убытки (расходы)");
+}
+
 } // namespace
 
 QString ReportPeriodCaption(TDateTime ADate, int AColumn, int AMode)
@@ -258,8 +269,11 @@ void TReportForm::GetPeriodColCaption(int AIdx, int AColumn, QString &S)
         S = ReportPeriodCaption(date, AColumn, 0);
         return;
     }
-    KVOR_ASSERT(AColumn >= 0 && AColumn < FColNames.size(), "TReportForm.GetPeriodColCaption");
-    S = FColNames[AColumn];
+    // The names come from the form's column-name lines as the rows are built;
+    // before that, or for a table whose form has none, a column is named by
+    // its place, as the export names it.
+    KVOR_ASSERT(AColumn >= 0, "TReportForm.GetPeriodColCaption");
+    S = AColumn < FColNames.size() ? FColNames[AColumn] : OldFormColumnName(date, AColumn);
 }
 
 int TReportForm::DoGetLookUpStartIndex()
@@ -321,6 +335,7 @@ void TReportForm::UpdateItemList()
         throw;
     }
     EndUpdate();
+    FitCaptionRow();
 }
 
 void TReportForm::CollectTabSets()
@@ -361,6 +376,7 @@ void TReportForm::TabSetChange()
     }
     EndUpdate();
     CalcColWidths();
+    FitCaptionRow();
 }
 
 void TReportForm::BuildReflexList()
@@ -593,10 +609,8 @@ void TReportForm::FillExportParams(TExportInfoStruct &Info)
         if (!TabSetPanel->isHidden() && TabSet->currentIndex() >= 0)
             Info.EICaption = LimitExportText(Info.EICaption + QStringLiteral(" - ") + TabSet->tabText(TabSet->currentIndex()), 256);
         // The columns of the older forms are named by their place in the period.
-        const bool named1996 = CurrentDate() >= EncodeDate(1996, 7, 1);
         for (int k = 0; k < FSubColsCount; ++k)
-            subNames << (k % 2 == 0 ? (named1996 ? QStringLiteral("За отчетный период") : QStringLiteral("Прибыль (доходы)"))
-                                    : (named1996 ? QStringLiteral("За аналогичный период") : QStringLiteral("Убытки (расходы)")));
+            subNames << OldFormColumnName(CurrentDate(), k);
         Info.EIBodyDelta1 = -1;
     }
     Info.EIOnGetSubNames = [subNames](TExportMaster *) { return subNames; };

@@ -6,6 +6,7 @@
 // no sorting, and the semi-product norms and their method dialog.
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/RatesViews.h"
+#include "common/LayoutFaults.h"
 #include "common/ModalDrivers.h"
 #include "common/RecordingDocuments.h"
 #include "common/RecordingSheets.h"
@@ -176,6 +177,21 @@ TEST_F(MatNormsWindow, ANormTypedPerUnitHoldsForTheRestOfThePlanAndTheWindowsRef
     EXPECT_TRUE(small.endsWith(u"00050"_s)) << small.toStdString();
     EXPECT_EQ(row->FormatData(Cur(0), 3, 0), QString());
     EXPECT_EQ(row->FormatData(Cur(0.25), 3, 0).right(2), u"25"_s);
+}
+
+TEST_F(MatNormsWindow, TheWindowOpensWideEnoughForItsToolBarWhole)
+{
+    auto *form = dynamic_cast<TMatNormativesForm *>(FormFromParam(
+        m_manager->Perform(VmOpenZoomView, VkMatNormatives, intptr_t(static_cast<TKvorObject *>(m_steel)))));
+    ASSERT_NE(form, nullptr);
+    Flush();
+    EXPECT_EQ(form->lbExpenseUnit->text(), u"В количественном выражении на единицу продукции"_s);
+    // Widened as the program widens a new window in its area.
+    form->resize(form->width() + std::max(0, form->MissingOpeningWidth()), form->height());
+    Flush();
+    QWidget *client = form->widget() ? form->widget() : form;
+    const QStringList faults = LayoutFaults(client);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 TEST_F(MatNormsWindow, AMaterialLeftWithoutProductsClosesItsWindow)

@@ -2,6 +2,7 @@
 // warnings: the user narrows the period with the keys and the whole-period
 // button, the range is kept in Projects.ini, and the window exports itself
 // to a recording document.
+#include "common/LayoutFaults.h"
 #include "common/ProblemFixtures.h"
 #include "common/ProjectFixtures.h"
 #include "common/RecordingDocuments.h"
@@ -95,6 +96,29 @@ TEST_F(ProblemsWindowTest, PickingAStartPeriodWithTheKeysNarrowsTheListAndKeepsT
     Press(m_form->cbStartLookUp, Qt::Key_Down, 3);
     m_form->Perform(VmUpdateView, 0, 0);
     EXPECT_EQ(m_form->cbStartLookUp->currentIndex(), 3);
+}
+
+TEST_F(ProblemsWindowTest, ThePeriodBoxesShowEveryPeriodWhole)
+{
+    // Quarters: the names of the periods are the longest the boxes show.
+    TestVariant quarters({.TimeType = ttQUARTER, .From = EncodeDate(2026, 4, 1), .To = EncodeDate(2027, 1, 1)});
+    std::unique_ptr<TViewManager> manager(CreateViewManager(quarters.Project));
+    auto *form = dynamic_cast<TfmProblems *>(FormFromParam(manager->Perform(VmOpenView, 401, 0)));
+    ASSERT_NE(form, nullptr);
+    for (TIDComboBox *box : {form->cbStartLookUp, form->cbStopLookUp}) {
+        Press(box, Qt::Key_Home);
+        for (int i = 0; i < box->count(); ++i, Press(box, Qt::Key_Down)) {
+            const QStringList faults = LayoutFaults(box);
+            EXPECT_TRUE(faults.isEmpty()) << box->currentText().toStdString() << ": " << faults.join(u'\n').toStdString();
+        }
+        EXPECT_TRUE(box->currentText().contains(u"4-й кв. 2026"_s)) << box->currentText().toStdString();
+    }
+    // The row of the boxes still shows its labels whole and apart.
+    QWidget *client = form->widget() ? form->widget() : form;
+    EXPECT_TRUE(LayoutFaults(client).isEmpty()) << LayoutFaults(client).join(u'\n').toStdString();
+    manager.reset();
+    quarters.Project = nullptr;
+    Flush();
 }
 
 TEST_F(ProblemsWindowTest, TheFormsOfAFactVariantFollowTheSwitchedOffChecks)

@@ -1,6 +1,7 @@
 // The counterparty directory as the program opens it: ChoiceCustomers of
 // libGrendal.so on a partner list built here, driven by keys and clicks.
 #include "GrendalFixtures.h"
+#include "common/PaintedTexts.h"
 
 #include <QHeaderView>
 
@@ -137,6 +138,24 @@ TEST_F(Directory, EachRowShowsThePicturesOfItsPartnersStatuses)
         EXPECT_EQ(colours(u"Альфа"_s), (std::array<bool, 3>{true, false, false}));
         EXPECT_EQ(colours(u"Бета"_s), (std::array<bool, 3>{false, true, false}));
         EXPECT_EQ(colours(u"Гамма"_s), (std::array<bool, 3>{true, true, true}));
+        D->close();
+    });
+    EXPECT_FALSE(Choice(&Customers));
+}
+
+TEST_F(Directory, TheNamesStandWholeBesideTheStatusColumnAtTheRightEdge)
+{
+    AddPartners({Partner(1, u"Альфа"_s, {psCustomer}), Partner(2, u"Торговый дом Бета"_s, {psSupplier})});
+    WhenModal<QDialog>([](QDialog *D) {
+        auto *list = Child<QTreeWidget>(D, "lbCustomers");
+        QStringList painted;
+        for (const PaintedText &t : PaintedTexts(list->viewport()))
+            painted << t.Text;
+        for (const QString &name : {u"Альфа"_s, u"Торговый дом Бета"_s, u"Прочие контрагенты"_s})
+            EXPECT_TRUE(painted.contains(name)) << name.toStdString() << " in " << painted.join(u'|').toStdString();
+        // The name column takes the room the status column leaves.
+        QHeaderView *header = list->header();
+        EXPECT_GE(header->sectionPosition(1) + header->sectionSize(1), list->viewport()->width() - 1);
         D->close();
     });
     EXPECT_FALSE(Choice(&Customers));

@@ -1,5 +1,7 @@
 // The income statement window, driven as a user drives it.
 #include "StatementWindowFixtures.h"
+#include "common/LoggedWarnings.h"
+#include "common/PaintedTexts.h"
 
 #include "core/ExportSettings.h"
 #include "views/QivNavigators.h"
@@ -224,6 +226,41 @@ TEST_F(ReportWindowTest, TheSecondTableOfThe2000FormsEndsWithTheListWithoutLines
     Flush();
     EXPECT_EQ(RowOf(form, 50, 1), form->grItems->FixedRows());
     EXPECT_EQ(RowOf(form, 6, 1), -1);
+}
+
+TEST_F(ReportWindowTest, AnOldFormTableWithoutColumnNamesNamesItsColumnsByTheirPlaceAndPaintsThem)
+{
+    // The window's columns are named as the export names them, before the
+    // rows are built and wherever the form has no names for a table: a form
+    // of 2004 without a head, then the second table of one whose head
+    // names none.
+    const QStringList byPlace{u"За отчетный период"_s, u"За аналогичный период"_s};
+    const auto painted = [](TReportForm *Form) {
+        TQivDrawGrid *grid = Form->grItems;
+        return PaintedTextsIn(grid->viewport(), QRect(0, 0, grid->viewport()->width(), grid->RowHeights(0)))
+            .join(u' ');
+    };
+    LogWarnings log;
+    OpenStatements(ttYEAR, EncodeDate(2005, 1, 1), EncodeDate(2006, 1, 1));
+    TReportForm *form = OpenReport();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(ColumnCaptions(form), byPlace);
+    EXPECT_TRUE(painted(form).contains(u"аналогичный"_s)) << painted(form).toStdString();
+
+    m_world->AddLine({1, 7, u"Расшифровка", "N2", 0, e2004, e2004});
+    m_world->AddLine({1, 3, u"Основная таблица", "N2", 0, e2004, e2004});
+    m_world->AddLine({1, 4, u"За год", "H", 0, e2004, e2004});
+    m_world->AddLine({1, 5, u"За прошлый год", "H", 0, e2004, e2004});
+    OpenStatements(ttYEAR, EncodeDate(2005, 1, 1), EncodeDate(2006, 1, 1));
+    form = OpenReport();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(ColumnCaptions(form), (QStringList{u"За год"_s, u"За прошлый год"_s}));
+    ASSERT_EQ(form->TabSet->count(), 2);
+    QTest::mouseClick(form->TabSet, Qt::LeftButton, {}, form->TabSet->tabRect(1).center());
+    Flush();
+    EXPECT_EQ(ColumnCaptions(form), byPlace);
+    EXPECT_TRUE(painted(form).contains(u"отчетный"_s)) << painted(form).toStdString();
+    EXPECT_TRUE(log.Lines.filter(u"Assertion failed"_s).isEmpty()) << log.Lines.join(u'\n').toStdString();
 }
 
 TEST_F(ReportWindowTest, ALineOfCrossedOutCellsShowsX)
