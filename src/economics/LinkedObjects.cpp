@@ -192,8 +192,15 @@ TKvorItem *TSlaveLinkedObject::OwnerItem() const
 {
     if (!FOwner)
         Failure("TSlaveLinkedObject.OwnerItem");
-    thread_local TClassCast<TKvorItem> asRow;
-    return asRow(FOwner->Owner());
+    TKvorHostObject *owner = FOwner->Owner();
+    if (!owner)
+        return nullptr;
+    if (owner != FOwnerKey) {
+        thread_local TClassCast<TKvorItem> asRow;
+        FOwnerRow = asRow(owner);
+        FOwnerKey = owner;
+    }
+    return FOwnerRow;
 }
 
 QString TSlaveLinkedObject::GetName()
@@ -313,8 +320,15 @@ void TDependentItem::ClearMasterRef()
 
 TKvorItem *TDependentItem::GetMasterItem()
 {
-    thread_local TClassCast<TKvorItem> asRow;
-    return FMaster ? asRow(FMaster->Owner()) : nullptr;
+    TKvorHostObject *owner = FMaster ? FMaster->Owner() : nullptr;
+    if (!owner)
+        return nullptr;
+    if (owner != FMasterKey) {
+        thread_local TClassCast<TKvorItem> asRow;
+        FMasterRow = asRow(owner);
+        FMasterKey = owner;
+    }
+    return FMasterRow;
 }
 
 void TDependentItem::SetMaster(TKvorHostObject *Value)

@@ -112,6 +112,12 @@ protected:
     TKvorHostObject *FMaster = nullptr;
     bool FModified = false;
     qint32 FOrder = 0;
+
+private:
+    // The row found for the owner object last asked: costing asks for it per
+    // period and norm, and an object's class does not change while it lives.
+    mutable const TKvorHostObject *FOwnerKey = nullptr;
+    mutable TKvorItem *FOwnerRow = nullptr;
 };
 
 // A product's share in a cost row (kind 152) and its total (kind 185), by period.
@@ -216,6 +222,9 @@ protected:
     }
 
 private:
+    // The master row found for the master list's owner last asked (see OwnerItem).
+    const TKvorHostObject *FMasterKey = nullptr;
+    TKvorItem *FMasterRow = nullptr;
     qint16 FParentIdentNo = -1;
     int FColumns = 0;            // periods held per value: the Range at construction
     std::vector<double> FData;   // FColumns x GetDataCount(); period I at I - 1
