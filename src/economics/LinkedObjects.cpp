@@ -180,6 +180,7 @@ void TSlaveLinkedObject::SetMaster(TKvorHostObject *Value)
             FMasterIdent = 0;
         }
         FMaster = Value;
+        MasterChanged();
         if (Value) {
             FMasterFamily = Value->GetFamilyNo();
             FMasterGroup = Value->GetGroupNo();
@@ -316,6 +317,12 @@ void TDependentItem::ClearMasterRef()
     FMasterFamily = MasterFamilyOf(this);
     FMasterGroup = 1;
     FParentIdentNo = -1;
+}
+
+void TDependentItem::MasterChanged()
+{
+    FMasterKey = nullptr;
+    FMasterRow = nullptr;
 }
 
 TKvorItem *TDependentItem::GetMasterItem()

@@ -106,6 +106,10 @@ public:
     void AssignTail(TKvorObject *) override {}
 
 protected:
+    // Called when the link is given another master list: what a link keeps
+    // of its master goes.
+    virtual void MasterChanged() {}
+
     qint16 FMasterIdent = 0;
     qint16 FMasterGroup = 0;
     qint16 FMasterFamily = 0;
@@ -208,6 +212,7 @@ public:
 protected:
     // ADataCount rows of values, each of the periods 1..Range.
     TDependentItem(TKvorHostObject *AOwner, int ADataCount);
+    void MasterChanged() override;
     // Row R of period I (1..Range); 0 and no store outside.
     double RowValue(int R, int I) const
     {

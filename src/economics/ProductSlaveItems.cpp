@@ -104,6 +104,13 @@ void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
     data[size_t(row) * size_t(columns) + size_t(P)] = Value;
 }
 
+void TProductSlaveItem::MasterChanged()
+{
+    TDependentItem::MasterChanged();
+    FProductKey = nullptr;
+    FMasterProduct = nullptr;
+}
+
 TCustomProductItem *TProductSlaveItem::MasterProduct()
 {
     TKvorItem *master = GetMasterItem();
@@ -113,16 +120,6 @@ TCustomProductItem *TProductSlaveItem::MasterProduct()
         FProductKey = master;
     }
     return FMasterProduct;
-}
-
-TExpensesItem *TProductSlaveItem::OwnerExpense(TKvorItem *Owner)
-{
-    if (Owner != FExpenseKey || !Owner) {
-        thread_local TClassCast<TExpensesItem> asExpense;
-        FOwnerExpense = asExpense(Owner);
-        FExpenseKey = Owner;
-    }
-    return FOwnerExpense;
 }
 
 double TProductSlaveItem::GetDataValue(int Row, int P)
@@ -177,8 +174,9 @@ bool TProductSlaveItem::GetIsNormByCost()
     TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
     if (!owner)
         return true;
+    thread_local TClassCast<TExpensesItem> asExpense;
     if (owner->EcoFlagSet(efMATRES))
-        if (auto *material = OwnerExpense(owner))
+        if (auto *material = asExpense(owner))
             return material->GetIsNormByCost();
     return owner->GetGroupNo() != 1;
 }

@@ -10,7 +10,6 @@
 #include <array>
 
 class TCustomProductItem;
-class TExpensesItem;
 
 class TProductSlaveItem : public TDependentItem
 {
@@ -67,6 +66,7 @@ public:
 
 protected:
     TProductSlaveItem(TKvorHostObject *AOwner, int ADataCount);
+    void MasterChanged() override;
     // The opening work in progress: kind 6 in the row's own measure, 186 in money.
     double OpeningNZP(int Kind);
     TKvorItem *RequireOwnerRow(const char *Place);
@@ -94,17 +94,14 @@ private:
     void CalcMoneyRow(int P, double Opening);
     void CalcQuantityRow(int P, double Opening);
     std::vector<double> &AddData();
-    // The master row as a product and the owner row as an expense row, found
-    // once per row (costing asks per period and norm).
+    // The master row as a product, found once per master (costing asks per
+    // period and norm).
     TCustomProductItem *MasterProduct();
-    TExpensesItem *OwnerExpense(TKvorItem *Owner);
 
     std::vector<double> FAddData;   // GetAddDataCount rows of periods 0..Range
     int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
     TKvorItem *FProductKey = nullptr;
     TCustomProductItem *FMasterProduct = nullptr;
-    TKvorItem *FExpenseKey = nullptr;
-    TExpensesItem *FOwnerExpense = nullptr;
 };
 
 // The link through which a product (the master) consumes a semi-finished
