@@ -309,7 +309,9 @@ void BM_TypedCell(benchmark::State &state)
     if (!f)
         return;
     const int period = int(state.range(0));
-    int round = 0;
+    // Kept across repetitions: each round types a figure other than the one
+    // in the cell, or the editor would take no edit.
+    static int round = 0;
     for (auto _ : state)
         f->Type(period, QString::number(200 + (++round % 2)));
     state.counters["windows"] = f->views->Count();

@@ -176,6 +176,7 @@ void TSlaveLinkedObject::SetMaster(TKvorHostObject *Value)
             FMasterIdent = 0;
         }
         FMaster = Value;
+        MasterChanged();
         if (Value) {
             FMasterFamily = Value->GetFamilyNo();
             FMasterGroup = Value->GetGroupNo();
@@ -188,8 +189,15 @@ TKvorItem *TSlaveLinkedObject::OwnerItem() const
 {
     if (!FOwner)
         Fail("TSlaveLinkedObject.OwnerItem");
-    thread_local TClassCast<TKvorItem> asRow;
-    return asRow(FOwner->Owner());
+    TKvorHostObject *owner = FOwner->Owner();
+    if (!owner)
+        return nullptr;
+    if (owner != FOwnerKey) {
+        thread_local TClassCast<TKvorItem> asRow;
+        FOwnerRow = asRow(owner);
+        FOwnerKey = owner;
+    }
+    return FOwnerRow;
 }
 
 QString TSlaveLinkedObject::GetName()
@@ -307,10 +315,23 @@ void TDependentItem::ClearMasterRef()
     FParentIdentNo = -1;
 }
 
+void TDependentItem::MasterChanged()
+{
+    FMasterKey = nullptr;
+    FMasterRow = nullptr;
+}
+
 TKvorItem *TDependentItem::GetMasterItem()
 {
-    thread_local TClassCast<TKvorItem> asRow;
-    return FMaster ? asRow(FMaster->Owner()) : nullptr;
+    TKvorHostObject *owner = FMaster ? FMaster->Owner() : nullptr;
+    if (!owner)
+        return nullptr;
+    if (owner != FMasterKey) {
+        thread_local TClassCast<TKvorItem> asRow;
+        FMasterRow = asRow(owner);
+        FMasterKey = owner;
+    }
+    return FMasterRow;
 }
 
 void TDependentItem::SetMaster(TKvorHostObject *Value)

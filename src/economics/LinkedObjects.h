@@ -106,12 +106,22 @@ public:
     void AssignTail(TKvorObject *) override {}
 
 protected:
+    // Called when the link is given another master list: what a link keeps
+    // of its master goes.
+    virtual void MasterChanged() {}
+
     qint16 FMasterIdent = 0;
     qint16 FMasterGroup = 0;
     qint16 FMasterFamily = 0;
     TKvorHostObject *FMaster = nullptr;
     bool FModified = false;
     qint32 FOrder = 0;
+
+private:
+    // The row found for the owner object last asked: costing asks for it per
+    // period and norm, and an object's class does not change while it lives.
+    mutable const TKvorHostObject *FOwnerKey = nullptr;
+    mutable TKvorItem *FOwnerRow = nullptr;
 };
 
 // A product's share in a cost row (kind 152) and its total (kind 185), by period.
@@ -202,6 +212,7 @@ public:
 protected:
     // ADataCount rows of values, each of the periods 1..Range.
     TDependentItem(TKvorHostObject *AOwner, int ADataCount);
+    void MasterChanged() override;
     // Row R of period I (1..Range); 0 and no store outside.
     double RowValue(int R, int I) const
     {
@@ -216,6 +227,9 @@ protected:
     }
 
 private:
+    // The master row found for the master list's owner last asked (see OwnerItem).
+    const TKvorHostObject *FMasterKey = nullptr;
+    TKvorItem *FMasterRow = nullptr;
     qint16 FParentIdentNo = -1;
     int FColumns = 0;            // periods held per value: the Range at construction
     std::vector<double> FData;   // FColumns x GetDataCount(); period I at I - 1

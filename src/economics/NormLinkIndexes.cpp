@@ -15,6 +15,9 @@ namespace {
 struct TListIndex {
     int Count = -1;
     std::vector<std::pair<qint16, TDependentItem *>> Links;
+    // Every dependent link in list order, kept apart from the ident index.
+    int AllCount = -1;
+    std::vector<TDependentItem *> All;
 };
 
 struct TIndexState {
@@ -65,6 +68,20 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links)
                                [](const auto &Entry, qint16 Key) { return Entry.first < Key; });
     for (; it != index.Links.end() && it->first == Ident; ++it)
         Links.append(it->second);
+}
+
+const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
+{
+    TIndexState &state = State();
+    if (!List || state.Depth == 0)
+        return nullptr;
+    TListIndex &index = state.Lists[List];
+    if (index.AllCount != List->GetCount()) {
+        index.AllCount = List->GetCount();
+        index.All.clear();
+        ForEachDependent(List, [&](TDependentItem *Link) { index.All.push_back(Link); });
+    }
+    return &index.All;
 }
 
 TNormLinkIndexScope::TNormLinkIndexScope()

@@ -9,6 +9,8 @@
 #include <QVarLengthArray>
 #include <QtGlobal>
 
+#include <vector>
+
 class TKvorHostObject;
 class TDependentItem;
 
@@ -17,6 +19,11 @@ using TNormLinks = QVarLengthArray<TDependentItem *, 4>;
 // The dependent links of List whose ident is Ident, in list order, into
 // Links (emptied first; nothing when List is null).
 void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
+
+// The dependent links of List in list order while a scope lives (kept for
+// the list from the first question on); null outside a scope or for a null
+// list, when the caller walks the list itself.
+const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 
 // Keeps the indexes of the lists asked while it lives (scopes may nest; the
 // outermost one frees them).

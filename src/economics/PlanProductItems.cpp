@@ -44,6 +44,12 @@ void ForEachLink(TKvorHostObject *List, F &&Visit)
 {
     if (!List)
         return;
+    // While costing runs the list's links are known already.
+    if (const std::vector<TDependentItem *> *links = DependentLinksOf(List)) {
+        for (size_t i = 0; i < links->size(); ++i)
+            Visit((*links)[i]);
+        return;
+    }
     thread_local TClassCast<TDependentItem> asLink;
     for (int i = 0; i < List->GetCount(); ++i)
         if (auto *link = asLink(List->GetItems(i)))
@@ -1772,8 +1778,10 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     if (!FSlaveList)
         Fail(kPlace);
     Currency insurance;
+    // Every plain norm link asks this product for its quantity: asked once here.
+    const double produced = KindOf(this, I, kKindQuantity).ToDouble();
     ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
-        const double v = link->GetValue(I, kKindSAlias33);
+        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, produced);
         if (!(v > 0))
             return;
         const Currency cost = FromPlain(v);

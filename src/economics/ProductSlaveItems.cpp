@@ -13,6 +13,7 @@
 #include "statements/PeriodLists.h"
 
 #include <cmath>
+#include <typeinfo>
 
 using namespace eco;
 using namespace Qt::StringLiterals;
@@ -76,6 +77,7 @@ std::vector<double> &TProductSlaveItem::AddData()
 {
     if (FAddData.empty()) {
         const int columns = std::max(0, GetRange()) + 1;
+        FAddColumns = columns;
         FAddData.assign(size_t(GetAddDataCount()) * size_t(columns), 0.0);
         // Opening work in progress not entered yet.
         FAddData[size_t(kKindNZPNat - kFirstAddKind) * size_t(columns)] = -1.0;
@@ -87,17 +89,37 @@ std::vector<double> &TProductSlaveItem::AddData()
 double TProductSlaveItem::GetAddData(int Kind, int P)
 {
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
-    const int columns = std::max(0, GetRange()) + 1;
+    std::vector<double> &data = AddData();
+    const int columns = FAddColumns;
     KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.GetAddData");
-    return AddData()[size_t(row) * size_t(columns) + size_t(P)];
+    return data[size_t(row) * size_t(columns) + size_t(P)];
 }
 
 void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
 {
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
-    const int columns = std::max(0, GetRange()) + 1;
+    std::vector<double> &data = AddData();
+    const int columns = FAddColumns;
     KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.SetAddData");
-    AddData()[size_t(row) * size_t(columns) + size_t(P)] = Value;
+    data[size_t(row) * size_t(columns) + size_t(P)] = Value;
+}
+
+void TProductSlaveItem::MasterChanged()
+{
+    TDependentItem::MasterChanged();
+    FProductKey = nullptr;
+    FMasterProduct = nullptr;
+}
+
+TCustomProductItem *TProductSlaveItem::MasterProduct()
+{
+    TKvorItem *master = GetMasterItem();
+    if (master != FProductKey || !master) {
+        thread_local TClassCast<TCustomProductItem> asProduct;
+        FMasterProduct = asProduct(master);
+        FProductKey = master;
+    }
+    return FMasterProduct;
 }
 
 double TProductSlaveItem::GetDataValue(int Row, int P)
@@ -173,8 +195,7 @@ bool TProductSlaveItem::GetCalcNorm()
 
 bool TProductSlaveItem::GetNZPCalculation()
 {
-    thread_local TClassCast<TCustomProductItem> asProduct;
-    auto *master = asProduct(GetMasterItem());
+    TCustomProductItem *master = MasterProduct();
     if (!master || !master->GetNZPCalculation())
         return false;
     TKvorItem *owner = FOwner ? OwnerItem() : nullptr;
@@ -276,10 +297,26 @@ double TProductSlaveItem::GetValue(int P, int J)
     }
     if (P < 1 || P > GetRange())
         return 0.0;
-    TKvorItem *master = RequireMasterRow("TProductSlaveItem.GetValue");
-    const bool byCost = GetIsNormByCost();
-    const bool wip = GetNZPCalculation();
-    const double price = GetOwnerPrice(P).ToDouble();
+    return PlainValue(Switches(P), P, J, nullptr);
+}
+
+TProductSlaveItem::TPeriodSwitches TProductSlaveItem::Switches(int P)
+{
+    TPeriodSwitches switches;
+    switches.Master = RequireMasterRow("TProductSlaveItem.GetValue");
+    switches.ByCost = GetIsNormByCost();
+    switches.Wip = GetNZPCalculation();
+    switches.Price = GetOwnerPrice(P).ToDouble();
+    return switches;
+}
+
+double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity)
+{
+    TKvorItem *master = Switches.Master;
+    const bool byCost = Switches.ByCost;
+    const bool wip = Switches.Wip;
+    const double price = Switches.Price;
+    const auto quantity = [&] { return MasterQuantity ? *MasterQuantity : KindValue(master, P, kKindQuantity); };
     if (wip && (J == kKindSAlias33 || J == kKindNAlias34)) {
         const double input = RowValue(drInput, P);
         if (J == kKindSAlias33 && !byCost)
@@ -292,7 +329,7 @@ double TProductSlaveItem::GetValue(int P, int J)
         const double money = RowValue(drMoney, P);
         if (J == kKindSAlias14)
             return money;
-        const double pn = KindValue(master, P, kKindQuantity);
+        const double pn = quantity();
         return pn == 0 ? 0.0 : money / pn;
     }
     if (!wip && J == kKindNAlias34)
@@ -302,7 +339,7 @@ double TProductSlaveItem::GetValue(int P, int J)
     double value = RowValue(drNorm, P);
     if (J == 0)
         return value;
-    const double pn = KindValue(master, P, kKindQuantity);
+    const double pn = quantity();
     if (J != kKindNormPerUnit && J != kKindNormByNat) {
         if (GetInTotal() == meFORUNIT)
             value *= pn;
@@ -318,6 +355,20 @@ double TProductSlaveItem::GetValue(int P, int J)
     if (byCost)
         return value / price;
     return J == kKindSAlias14 ? Round4(value) * price : value * price;
+}
+
+double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
+                                            double MasterQuantity)
+{
+    // Only the plain row answers GetValue by PlainValue; a semi-finished
+    // product's link answers its own way.
+    if (typeid(*Link) != typeid(TProductSlaveItem) || P < 1 || P > Link->GetRange() ||
+        J == kKindAverageCost || J == kKindAverageNat || J == 100 || J == 300 || J == 301 || J == kKindOpeningNZP ||
+        J == kKindOpeningNZPMoney || J == kKindNZPNat || J == kKindNZPMoney)
+        return Link->GetValue(P, J);
+    auto *row = static_cast<TProductSlaveItem *>(Link);
+    const TPeriodSwitches switches = row->Switches(P);
+    return row->PlainValue(switches, P, J, switches.Master == Master ? &MasterQuantity : nullptr);
 }
 
 void TProductSlaveItem::SetValue(double Value, int P, int J)
@@ -629,8 +680,15 @@ double TProductSlaveItem::CalcRealizeData(int P)
     const double pn = KindValue(master, P, kKindQuantity);
     if (pn > 0) {
         q += pn;
-        n += GetValue(P, kKindQuantity);
-        m += GetValue(P, kKindSAlias14);
+        if (typeid(*this) == typeid(TProductSlaveItem) && P >= 1 && P <= GetRange()) {
+            // Both values from one look-up of the row's switches and price.
+            const TPeriodSwitches switches = Switches(P);
+            n += PlainValue(switches, P, kKindQuantity, &pn);
+            m += PlainValue(switches, P, kKindSAlias14, &pn);
+        } else {
+            n += GetValue(P, kKindQuantity);
+            m += GetValue(P, kKindSAlias14);
+        }
     }
     double result = 0;
     if (q > 0) {

@@ -9,6 +9,8 @@
 
 #include <array>
 
+class TCustomProductItem;
+
 class TProductSlaveItem : public TDependentItem
 {
     KVOR_OBJECT_CLASS(TProductSlaveItem)
@@ -36,6 +38,10 @@ public:
     virtual bool GetNZPCalculation();
     double GetValue(int P, int J) override;
     void SetValue(double Value, int P, int J) override;
+    // Link's GetValue(P, J) where the caller knows the produced quantity
+    // (kind 3) of period P of Master: a plain row of that master then asks
+    // it for nothing more.
+    static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J, double MasterQuantity);
 
     // ---- inherited operations answered here ----
     int GetDataCount() override { return 4; }
@@ -60,6 +66,7 @@ public:
 
 protected:
     TProductSlaveItem(TKvorHostObject *AOwner, int ADataCount);
+    void MasterChanged() override;
     // The opening work in progress: kind 6 in the row's own measure, 186 in money.
     double OpeningNZP(int Kind);
     TKvorItem *RequireOwnerRow(const char *Place);
@@ -67,6 +74,18 @@ protected:
     QString PeriodTitle(int P);
 
 private:
+    // What GetValue of a period 1..Range reads of the rows about it, looked
+    // up once when several kinds of one period are asked.
+    struct TPeriodSwitches {
+        TKvorItem *Master = nullptr;
+        bool ByCost = true;
+        bool Wip = false;
+        double Price = 0;
+    };
+    TPeriodSwitches Switches(int P);
+    // GetValue of period P (1..Range) past its special kinds; the master's
+    // quantity of period P is asked from it unless MasterQuantity gives it.
+    double PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity);
     // The split of period P by the product's percent of work in progress:
     // output G and input R in the row's own measure, Earlier the work in
     // progress before them. Answers whether the earlier work in progress of a
@@ -75,8 +94,14 @@ private:
     void CalcMoneyRow(int P, double Opening);
     void CalcQuantityRow(int P, double Opening);
     std::vector<double> &AddData();
+    // The master row as a product, found once per master (costing asks per
+    // period and norm).
+    TCustomProductItem *MasterProduct();
 
     std::vector<double> FAddData;   // GetAddDataCount rows of periods 0..Range
+    int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
+    TKvorItem *FProductKey = nullptr;
+    TCustomProductItem *FMasterProduct = nullptr;
 };
 
 // The link through which a product (the master) consumes a semi-finished

@@ -28,7 +28,8 @@ public:
     double Consumed = 0;                       // kind 25: taken by consumers
     std::map<std::pair<int, int>, double> Kinds;   // (period, kind) -> value, before all else
     double NormOne = 0;                        // info 173 for any expense row
-    bool GetNZPCalculation() override { return true; }
+    bool Wip = true;
+    bool GetNZPCalculation() override { return Wip; }
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override
     {
         if (auto *q = Dst.As<TRowInfoDouble>(); q && Code == 173) {
@@ -115,6 +116,37 @@ TEST(ProductWip, AQuantityRowValuesItsOutputFromTheEarlierWorkInProgressFirst)
         EXPECT_DOUBLE_EQ(w.row->GetAddData(133, 2), c.ClosingValue) << c.Output;
     }
     EXPECT_TRUE(w.Errors(11551).empty());
+}
+
+// Costing hands a norm link its product's produced quantity instead of
+// letting each link ask for it: the link answers as it would alone, for rows
+// in quantity and in money, with and without work in progress, per unit and
+// per product, and with nothing produced; a quantity handed for another
+// product is not taken.
+TEST(ProductWip, ALinkAnswersAlikeWithItsProductsQuantityHandedToIt)
+{
+    constexpr int P = 2;
+    for (const qint16 group : {qint16(1), qint16(2)})
+        for (const bool wip : {true, false})
+            for (const TVarExpenses mode : {meFORUNIT, meFOREACH})
+                for (const double produced : {8.0, 0.0}) {
+                    WipVariant w(group);
+                    w.product->Wip = wip;
+                    w.owner->InTotal = mode;
+                    w.product->Kinds[{P, eco::kKindQuantity}] = produced;
+                    w.row->SetDataValue(TProductSlaveItem::drNorm, P, 2.5);
+                    w.row->SetDataValue(TProductSlaveItem::drMoney, P, 45);
+                    w.row->SetDataValue(TProductSlaveItem::drInput, P, 30);
+                    for (const int kind : {0, eco::kKindQuantity, eco::kKindSAlias14, eco::kKindNormPerUnit, eco::kKindNormByNat,
+                                           eco::kKindSAlias33, eco::kKindNAlias34, 130}) {
+                        const double alone = w.row->GetValue(P, kind);
+                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.product, P, kind, produced), alone)
+                            << "group " << group << " wip " << wip << " mode " << int(mode) << " produced " << produced
+                            << " kind " << kind;
+                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.owner, P, kind, 1000), alone)
+                            << "another master; kind " << kind;
+                    }
+                }
 }
 
 TEST(ProductWip, AShortfallCountsOnlyBeyondATenThousandthOfAUnit)
