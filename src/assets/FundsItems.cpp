@@ -6,6 +6,7 @@
 #include "assets/InvestItems.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
@@ -61,13 +62,6 @@ Currency Percent(Currency Value, Currency Base)
 Currency PartOf(Currency Base, Currency PercentValue)
 {
     return MulDiv(Base, PercentValue.ToLongDouble(), 100);
-}
-
-int MonthOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return m;
 }
 
 } // namespace
@@ -1259,7 +1253,7 @@ bool TNewFundsItem::GetCanEdit(int I, int J)
     case 24: {
         if (FlagSet(kFundsAutoECXN) || (J == 24 && !IsLand()) || I < 1)
             return false;
-        const int month = MonthOf(GetDate(I));
+        const int month = MonthOfDate(GetDate(I));
         if (month != 1 && month != 7)
             return false;
         if ((IsLand() && I < ILandDate) || (FlagSet(kFundsFixedAsset) && (s == 0 || I < s)))
@@ -1416,7 +1410,7 @@ void TOldFundsItem::AutoCalcCostsToECXN()
         return;
     const int life = LifeForECXN(0);
     const int mpp = MonthsPerPeriod();
-    const int startMonth = MonthOf(GetDate(0));
+    const int startMonth = MonthOfDate(GetDate(0));
     if (mpp == 0 || startMonth < 1 || startMonth > 12) {
         for (int i = 1; i <= range; ++i) {
             SetECXNCostValue(i, Currency());
@@ -1432,7 +1426,7 @@ void TOldFundsItem::AutoCalcCostsToECXN()
     Currency part = share(life <= 36 ? 100 : life <= 180 ? 50 : 10);
     for (int i = 1; i <= range; ++i) {
         Currency written, percent;
-        const int month = years > 0 ? MonthOf(GetDate(i)) : 0;
+        const int month = years > 0 ? MonthOfDate(GetDate(i)) : 0;
         if (month == 1 || month == 7) {
             written = PartOf(GetECXNBaseValue(i), part);
             percent = part;
@@ -1598,7 +1592,7 @@ void TNewFundsItem::AutoCalcCostsToECXN()
         const Currency share = Currency::FromLongDouble(100.0L / left);
         for (int i = 1; i <= range; ++i) {
             Currency written, percent;
-            const int month = MonthOf(GetDate(i));
+            const int month = MonthOfDate(GetDate(i));
             if (i >= ILandDate && left > 0 && (month == 1 || month == 7)) {
                 // A first point in January takes two half-year shares at once:
                 // it counts as both, so the plot is written off exactly once.
@@ -1616,7 +1610,7 @@ void TNewFundsItem::AutoCalcCostsToECXN()
         Currency done;
         for (int i = 1; i <= range; ++i) {
             Currency written;
-            const int month = MonthOf(GetDate(i));
+            const int month = MonthOfDate(GetDate(i));
             const Currency base = GetECXNBaseValue(i);
             if ((month == 1 || month == 7) && base > Currency()) {
                 written = base - done;

@@ -540,8 +540,8 @@ void TPaymentItem::BindAutoRule(TAutoRule Rule)
         const TTimeType type = GetTimeType();
         const qint64 full = kFullShare;
         for (int i = 1; i <= GetRange(); ++i) {
-            const int month = MonthOf(GetDate(i));
-            const int monthBefore = MonthOf(GetDate(i - 1));
+            const int month = MonthOfDate(GetDate(i));
+            const int monthBefore = MonthOfDate(GetDate(i - 1));
             qint64 paid = 0, deferred = 0, repaid = 0;
             switch (Rule) {
             case TAutoRule::PaidAtOnce: paid = full; break;

@@ -1,6 +1,7 @@
 #include "core/ExportReflectors.h"
 
 #include "core/DataPrecisions.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/TextHelpers.h"
 
@@ -11,13 +12,6 @@ namespace {
 [[noreturn]] void RaiseOutside(const char *Place, int I, int J)
 {
     throw EAssertionFailed(QStringLiteral("Assertion failed: %1 (%2, %3)").arg(QString::fromUtf8(Place)).arg(I).arg(J));
-}
-
-int MonthOf(TDateTime Date)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date, year, month, day);
-    return month;
 }
 
 // A text cell read as money: it must be a number as written with a decimal
@@ -119,10 +113,10 @@ int TExportReflector::YearBlocks() const
     const int step = std::max(1, m->LookUpStep());
     int blocks = 0;
     for (int i = m->LookUpStartIndex(); i <= stop; i += step)
-        if (MonthOf(m->GetDate(i)) == 1)
+        if (MonthOfDate(m->GetDate(i)) == 1)
             ++blocks;
     // The last year of the window ends inside it.
-    if (MonthOf(m->GetDate(stop)) != 1)
+    if (MonthOfDate(m->GetDate(stop)) != 1)
         ++blocks;
     return blocks;
 }

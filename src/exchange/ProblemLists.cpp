@@ -1,6 +1,7 @@
 #include "exchange/ProblemLists.h"
 
 #include "core/AppConfig.h"
+#include "core/DateSerials.h"
 #include "core/ErrorLists.h"
 #include "core/ExportManagers.h"
 #include "core/Exceptions.h"
@@ -22,11 +23,6 @@ const QString kTo = u"ProblemsTo"_s;
 int DayNumber(TDateTime Date)
 {
     return int(std::trunc(Date));
-}
-
-int MonthOf(TDateTime Date)
-{
-    return DateTimeToQDate(Date).month();
 }
 
 // The lines of one kind of problem (errors or warnings) of every family.
@@ -99,8 +95,8 @@ TProblemPeriods ProblemPeriods(TKvorHostObject *Project)
     const int step = type == ttYEAR ? 12 : type == ttQUARTER ? 3 : 1;
     const TDateTime from = Project->GetFromTime();
     const TDateTime to = Project->GetToTime();
-    const bool monthlyOff = type == ttMONTH && MonthOf(from) != 2;
-    const bool quarterlyOff = type == ttQUARTER && MonthOf(from) != 4;
+    const bool monthlyOff = type == ttMONTH && MonthOfDate(from) != 2;
+    const bool quarterlyOff = type == ttQUARTER && MonthOfDate(from) != 4;
     periods.StartsAtFromTime = Project->GetIsFact() && !monthlyOff && !quarterlyOff;
     const QString prefix(type == ttYEAR ? 11 : type == ttQUARTER ? 4 : 2, u' ');
     TDateTime date = periods.StartsAtFromTime ? from : IncMonth(from, -step);

@@ -1168,13 +1168,6 @@ void TRootLeasingItem::SetData(Currency AData, int I, int J)
 
 namespace {
 
-int MonthOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return m;
-}
-
 bool ClosesQuarterMonth(int Month)
 {
     return Month == 3 || Month == 6 || Month == 9 || Month == 12;
@@ -1184,7 +1177,7 @@ bool ClosesQuarterMonth(int Month)
 int FirstPaymentPeriod(TKvorObject *Item, int R, int B)
 {
     for (int i = R - 1; i >= B; --i)
-        if (MonthOf(Item->GetDate(i)) == 1)
+        if (MonthOfDate(Item->GetDate(i)) == 1)
             return i + 1;
     return B;
 }
@@ -1484,7 +1477,7 @@ void TUseTax::Calc(int From, int To)
                 SetValue(p, full);
                 break;
             }
-            const int m = MonthOf(IncMonth(GetDate(p), -1));
+            const int m = MonthOfDate(IncMonth(GetDate(p), -1));
             if (m == 3 || m == 6 || m == 9)
                 SetValue(p, ApplyPercent(rate->Value(p), base->Value(p), 400.0L));
             else if (m == 12)
@@ -1493,7 +1486,7 @@ void TUseTax::Calc(int From, int To)
         }
         case ttMONTH: {
             SetValue(p, Currency());
-            const int m = MonthOf(GetDate(p - 1));
+            const int m = MonthOfDate(GetDate(p - 1));
             if (GetDate(p) > advances) {
                 if (m == 3 || m == 6 || m == 9)
                     SetValue(p, ApplyPercent(rate->Value(p), base->Value(p), 400.0L));
@@ -1563,7 +1556,7 @@ void TUseTaxBase::Calc(int From, int To)
         } else {
             for (int g = From; g <= To; ++g) {
                 SetValue(g, Currency());
-                if (ClosesQuarterMonth(MonthOf(IncMonth(GetDate(g), -1))))
+                if (ClosesQuarterMonth(MonthOfDate(IncMonth(GetDate(g), -1))))
                     SetValue(g, Rounded((RawOf(valueAt(IncMonth(GetDate(g), -3))) + RawOf(valueAt(GetDate(g)))) *
                                         0.5L / 4));
             }
@@ -1571,7 +1564,7 @@ void TUseTaxBase::Calc(int From, int To)
         break;
     case ttMONTH:
         for (int p = From; p <= To; ++p) {
-            const int m = MonthOf(GetDate(p - 1));
+            const int m = MonthOfDate(GetDate(p - 1));
             if (corrected) {
                 if (GetDate(p) > advances) {
                     SetValue(p, ClosesQuarterMonth(m) ? yearAverage(p) : Currency());

@@ -29,13 +29,6 @@ const bool kLoanItemsTexts = RegisterStringResources({
     {11452, u" соглашению сумму (%.3n %s) на %.3n %s"_s},
 });
 
-int YearOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return y;
-}
-
 // Whole calendar years from A to B (B not before A); a year counts only when its day is reached.
 int WholeYearsBetween(TDateTime A, TDateTime B)
 {
@@ -334,8 +327,8 @@ void TLoanItem::GetYearData(Currency &AData, int I, int J)
     AData = Currency();
     const int step = std::max(1, GetLookUpStep());
     const int start = GetLookUpStartIndex();
-    const int year = YearOf(GetDate(I) - 1);
-    for (int p = I; p >= start && YearOf(GetDate(p) - 1) >= year; p -= step) {
+    const int year = YearOfDate(GetDate(I) - 1);
+    for (int p = I; p >= start && YearOfDate(GetDate(p) - 1) >= year; p -= step) {
         Currency v;
         GetData(v, p, J);
         AData += v;

@@ -2,6 +2,7 @@
 
 #include "core/ChildClasses.h"
 #include "core/CurrencyGuides.h"
+#include "core/DateSerials.h"
 #include "core/ErrorLists.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
@@ -173,7 +174,7 @@ void TFactInputFlowFamily::InitCalendar()
                 e.FBegIdx = p;
                 break;
             }
-        if (e.FBegIdx == 0 && MonthOf(GetDate(0)) == 1)
+        if (e.FBegIdx == 0 && MonthOfDate(GetDate(0)) == 1)
             e.FBegIdx = 1;
     }
     for (int k = 0; k < GetCount(); ++k)
@@ -230,7 +231,7 @@ bool TFactInputFlowFamily::UsedNullPeriod()
         return false;
     if (GetIsBeginningWork() && !(GetDate(0) > GetBeginningWorkDate()))
         return false;
-    return MonthOf(GetDate(0)) != 1;
+    return MonthOfDate(GetDate(0)) != 1;
 }
 
 int TFactInputFlowFamily::GetFirstPeriod()
@@ -549,7 +550,7 @@ void TFactInputFlowFamily::CheckBalances(int From)
         const bool has[2] = {HasDataByCol(i, 0), HasDataByCol(i, 1)};
         const QString date = KvorDateToStr(GetDate(i));
         int s = i;
-        if (FDataType != fdtPERIOD && !yearly && i != first && MonthOf(GetDate(i - 1)) != 1) {
+        if (FDataType != fdtPERIOD && !yearly && i != first && MonthOfDate(GetDate(i - 1)) != 1) {
             int y = 0, m = 0, d = 0;
             DecodeDate(GetDate(i - 1), y, m, d);
             const TDateTime january = EncodeDate(y, 1, 1);

@@ -1,6 +1,7 @@
 #include "reported/FactFlowItems.h"
 
 #include "core/CurrencyGuides.h"
+#include "core/DateSerials.h"
 #include "core/ErrorLists.h"
 #include "core/Families.h"
 #include "core/StreamFormat.h"
@@ -31,7 +32,6 @@ constexpr quint32 kStdSubtotal = 0x02;
 constexpr quint32 kStdNoDelete = 0x40;
 constexpr quint32 kStdDeleted = 0x80;
 constexpr quint32 kStdNoData = 0x01000000;
-
 
 TFlowItemCreateStruct *CreateRecord(void *P, const char *Where)
 {
@@ -76,7 +76,7 @@ void AskFlowData(TKvorObject *Obj, TFlowItemDataStruct *R, TFlowDataType Type, F
         R->Value0 -= Value(idx - 1, 0);
         R->Value1 -= Value(idx - 1, 1);
     } else if (R->YearToDate != 0 && Type == fdtPERIOD) {
-        int month = MonthOf(Obj->GetDate(idx));
+        int month = MonthOfDate(Obj->GetDate(idx));
         if (month == 1)
             month = 13;
         const int step = FlowMonthsPerStep(tt);
@@ -122,7 +122,7 @@ int FlowFirstPeriodMonth(TTimeType TimeType)
 
 bool IsFirstFlowPeriodOfYear(TKvorObject *Obj, int I)
 {
-    return MonthOf(Obj->GetDate(I - 1)) == 1;
+    return MonthOfDate(Obj->GetDate(I - 1)) == 1;
 }
 
 TFactInputFlowFamily *FlowFamilyOf(TKvorObject *Obj)
@@ -982,7 +982,7 @@ void TBegFactFlowItem::GetData(Currency &AData, int I, int J)
         if (!GetStoring() && GetPerPeriod() == fvGRANDTOTAL && GetLookUpTimeType() != ttYEAR) {
             if (GetLookUpStartIndex() >= I)
                 I = I - 1;
-            else if (MonthOf(GetDate(I - step)) != 1)
+            else if (MonthOfDate(GetDate(I - step)) != 1)
                 return;
         }
         const int j = std::max(I - step + 1, first);
@@ -1060,7 +1060,7 @@ Currency StepTotal(TKvorItem *Item, int I)
     if (grand) {
         start = I;
         const TTimeType tt = Item->GetTimeType();
-        if (tt != ttYEAR && MonthOf(Item->GetDate(I - 1)) != 1) {
+        if (tt != ttYEAR && MonthOfDate(Item->GetDate(I - 1)) != 1) {
             int y = 0, m = 0, d = 0;
             DecodeDate(Item->GetDate(I - 1), y, m, d);
             start = Item->IndexOfDate(EncodeDate(y, std::max(1, FlowFirstPeriodMonth(tt)), 1));

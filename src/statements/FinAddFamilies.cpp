@@ -1,6 +1,7 @@
 #include "statements/FinAddFamilies.h"
 
 #include "core/CurrencyGuides.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
@@ -46,7 +47,7 @@ bool TFinReportAddInputFamily::NeedSaveDisk()
     if (!FImportDepreciation || (GetIsFact() && GetEntType() == etNONE))
         return true;
     if (GetIsFact() && GetTimeType() != ttYEAR)
-        return MonthOf(GetDate(0)) != 1;
+        return MonthOfDate(GetDate(0)) != 1;
     return false;
 }
 

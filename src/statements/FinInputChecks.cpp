@@ -2,6 +2,7 @@
 
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
+#include "core/DateSerials.h"
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -42,13 +43,6 @@ QString DateWithYearMark(TDateTime Date)
     return DateDigits(Date) + u" г."_s;
 }
 
-int MonthOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return m;
-}
-
 bool IsFirstOfJanuary(TDateTime Date)
 {
     int y = 0, m = 0, d = 0;
@@ -69,7 +63,7 @@ int PeriodsPerYear(TTimeType TimeType)
 
 bool IsFirstReportingDate(TTimeType TimeType, TDateTime Date)
 {
-    const int month = MonthOf(Date);
+    const int month = MonthOfDate(Date);
     switch (TimeType) {
     case ttQUARTER: return month == 4;
     case ttMONTH: return month == 2;

@@ -48,7 +48,6 @@ int YearOfDayBefore(TDateTime Date);
 // The date itself as "dd.mm.yyyy", and as "dd.mm.yyyy г.".
 QString DateDigits(TDateTime Date);
 QString DateWithYearMark(TDateTime Date);
-int MonthOf(TDateTime Date);
 bool IsFirstOfJanuary(TDateTime Date);
 // Periods per year of a time type: year 1, quarter 4, month 12, others 0.
 int PeriodsPerYear(TTimeType TimeType);

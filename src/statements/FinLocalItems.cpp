@@ -2,6 +2,7 @@
 
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
@@ -53,7 +54,7 @@ std::unordered_set<const TFinLocalBaseItem *> &LinesBeingMarked()
 // Fixed-point tolerance of the checks: 0.001 of a unit.
 constexpr qint64 kCheckTolerance = 10;
 
-int YearOf(TDateTime Date, int *Month = nullptr)
+int YearOfDate(TDateTime Date, int *Month = nullptr)
 {
     int y = 0, m = 0, d = 0;
     DecodeDate(Date, y, m, d);
@@ -814,7 +815,7 @@ Currency TFinLocalInpItem::InputFormula(int aStart, int aEnd, const TArgDefList 
         Currency result;
         source->GetData(result, aEnd, 100);
         int month = 0;
-        YearOf(GetDate(aEnd - 1), &month);
+        YearOfDate(GetDate(aEnd - 1), &month);
         if (month != 1)
             result += DynaData(aStart, aEnd - 1);
         return result;
@@ -872,8 +873,8 @@ Currency TFinLocalInpItem::GetPeriodData(int Idx, int S, int E, void *Sender)
             if (S < 0)
                 return Currency();
             int ms = 0, me = 0;
-            const int ys = YearOf(GetDate(S), &ms);
-            int ye = YearOf(GetDate(E), &me);
+            const int ys = YearOfDate(GetDate(S), &ms);
+            int ye = YearOfDate(GetDate(E), &me);
             if (me == 1)
                 --ye;
             if (ms != 1)
@@ -1040,7 +1041,7 @@ void TFinLocalInpItem::CloneItemTo(TKvorItem *Dest)
     for (int i = 0; i <= Dest->GetRange(); ++i) {
         const TDateTime d = Dest->GetDate(i);
         int month = 0;
-        YearOf(d, &month);
+        YearOfDate(d, &month);
         if (i == 0 && GetIsFact() && (group == 0 || (group == 1 && month == 1)))
             continue;
         if (PeriodOfDate(d) >= 0)

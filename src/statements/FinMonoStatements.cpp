@@ -2,6 +2,7 @@
 
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
+#include "core/DateSerials.h"
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/PeriodCaptions.h"
@@ -491,7 +492,7 @@ void TFinLocalIncomeAndExpensesInFamily::Evaluate(int FromIndex, int ToIndex)
     FromIndex = std::max(0, FromIndex);
     ToIndex = std::min(ToIndex, GetRange());
     // The next period's fall is measured against this one.
-    if (ToIndex < GetRange() && MonthOf(GetDate(ToIndex)) != 1)
+    if (ToIndex < GetRange() && MonthOfDate(GetDate(ToIndex)) != 1)
         ++ToIndex;
     for (int p = FromIndex; p <= ToIndex; ++p) {
         if (!DataExist(p)) {

@@ -1,5 +1,6 @@
 #include "statements/PeriodLists.h"
 
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/PeriodCaptions.h"
 
@@ -96,13 +97,6 @@ void GetPeriodTitle(TTimeType ATimeType, bool AWithYear, qint16 ACase, QString &
 
 namespace {
 
-int YearOf(TDateTime Date)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date, year, month, day);
-    return year;
-}
-
 } // namespace
 
 void DoErrorDateText(const TPeriodList *AList, TTimeType ATimeType, QString &AText)
@@ -132,7 +126,7 @@ void DoErrorDateText(const TPeriodList *AList, TTimeType ATimeType, QString &ATe
     for (int j = 0; j <= n; ++j) {
         const TPeriodDesc *entry = AList->GetDateItems(j < n ? j : n - 1);
         const qint32 num = entry->Num;
-        const int year = j < n ? YearOf(entry->Date) : 0;
+        const int year = j < n ? YearOfDate(entry->Date) : 0;
         if (j == 0) {
             runStartDate = entry->Date;
             runStartYear = year;

@@ -46,20 +46,6 @@ Currency RoundedMul(Currency Value, double Factor)
     return Currency::FromRaw(qint64(std::nearbyint(double(Value.Raw()) * Factor)));
 }
 
-int MonthOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return m;
-}
-
-int YearOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return y;
-}
-
 // The first period of Year, or the refusal of a window that needs it.
 int RequireFirstPeriodOfYear(TKvorHostObject *Project, int Year)
 {
@@ -488,9 +474,9 @@ int TfmInsurancePayments::GetRecalcStopIndex(int AFrom)
     if (!project)
         return AFrom;
     const int range = project->GetRange();
-    if (AFrom >= range || project->GetTimeType() == ttYEAR || MonthOf(project->GetDate(AFrom)) == 1)
+    if (AFrom >= range || project->GetTimeType() == ttYEAR || MonthOfDate(project->GetDate(AFrom)) == 1)
         return AFrom;
-    const TDateTime yearEnd = EncodeDate(YearOf(project->GetDate(AFrom)) + 1, 1, 1);
+    const TDateTime yearEnd = EncodeDate(YearOfDate(project->GetDate(AFrom)) + 1, 1, 1);
     for (int p = AFrom + 1; p <= range; ++p)
         if (project->GetDate(p) == yearEnd)
             return p;

@@ -27,13 +27,6 @@ constexpr qint16 kProfitFamilyNo = 24;
 constexpr TColor clRedText = 0x0000FF;
 constexpr TColor clNavyText = 0x800000;
 
-int YearOf(TDateTime Date)
-{
-    int y = 0, m = 0, d = 0;
-    DecodeDate(Date, y, m, d);
-    return y;
-}
-
 } // namespace
 
 // ---- VAT correction ---------------------------------------------------------------------------------
@@ -204,9 +197,9 @@ void TAgroNalReflector::SetYearTotal(bool Value)
 int TAgroNalReflector::FirstOfYear(int I)
 {
     // A period's date is the first day after it: the period starts at the previous date.
-    const int year = YearOf(GetDate(I - 1));
+    const int year = YearOfDate(GetDate(I - 1));
     int first = I;
-    while (first > 1 && YearOf(GetDate(first - 2)) == year)
+    while (first > 1 && YearOfDate(GetDate(first - 2)) == year)
         --first;
     return first;
 }
