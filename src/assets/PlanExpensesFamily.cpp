@@ -449,10 +449,16 @@ void FillPlanExpensesFamilyRows(TFamily *Family)
             {materials, 2, 91, u"Затраты на материальные ресурсы", {efSUBTOTAL, efNODELETE, efMATRES}, 2, 0, 10},
             {u"TCostItem", 2, 7, u"Оплата труда производственного персонала",
              {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 2, 0, 20},
+            // The insurance contributions charged on the wages of each staff
+            // row: rows of a class that takes its salary row's contributions.
+            {u"TExpensesItem", 2, 27, u"Отчисления на социальные нужды",
+             {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS, efINSURANCETAX}, 2, 0, 21},
             {variable, 2, 51, u"Прочие переменные затраты", {efSUBSUBTOTAL, efONLYCOST, efNODELETE}, 2, 0, 100},
             {u"TOneDataCostItem", 4, 0, u"Косвенные (постоянные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6, 0, 2},
             {u"TCostItem", 4, 33, u"ФЗП АУП и вспомогательных рабочих",
              {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 4, 0, 1},
+            {u"TExpensesItem", 4, 9, u"Отчисления на социальные нужды",
+             {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS, efINSURANCETAX}, 4, 0, 2},
             // What the fixed assets write off, filled by the fixed-assets family.
             {u"TDepreciationItem", 4, 12, u"Амортизационные отчисления",
              {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, 4, 0, 4},
@@ -472,6 +478,7 @@ void FillPlanExpensesFamilyRows(TFamily *Family)
         record.ItemInTotal = meINTOTAL;
         group->CreateParam(&record);
     }
+    LinkPayrollChargesRows(costs);
     // The depreciation row reads the fixed assets' total.
     TKvorItem *depreciation = costs->TEcoFamily::FindItemWord(4, 12);
     depreciation->SetImportFamily(25);

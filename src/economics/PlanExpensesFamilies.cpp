@@ -730,6 +730,20 @@ void MakeTemplateRows(TFamily *Family, std::initializer_list<TTemplateRow> Rows)
     }
 }
 
+void LinkPayrollChargesRows(TFamily *Family)
+{
+    // Each charges row reads the contributions of its salary row in the same family.
+    for (auto [charges, salary] : {std::pair{kPayrollChargesIdent, kSalaryIdent}, std::pair{qint16(9), qint16(33)}}) {
+        const qint16 group = charges == kPayrollChargesIdent ? kDirectGroup : kIndirectGroup;
+        TKvorItem *row = Family->TFamily::FindItemWord(group, charges);
+        if (!row || !Family->TFamily::FindItemWord(group, salary))
+            continue;
+        row->SetImportFamily(0);
+        row->SetImportGroupNo(group);
+        row->SetImportIdentNo(salary);
+    }
+}
+
 void FillCostPriceFamilyRows(TFamily *Family)
 {
     auto *costs = dynamic_cast<TCostPriceFamily *>(Family);
@@ -745,10 +759,17 @@ void FillCostPriceFamilyRows(TFamily *Family)
              1},
             {u"TCostItem", kDirectGroup, kSalaryIdent, u"Оплата труда производственного персонала",
              {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, kDirectGroup, 0, 20},
+            // The insurance contributions charged on the production staff's
+            // wages: the salary row's contributions (kind 56) in each period.
+            {u"TExpensesItem", kDirectGroup, kPayrollChargesIdent, u"Отчисления на социальные нужды",
+             {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS, efINSURANCETAX}, kDirectGroup, 0, 21},
             {u"TExpensesItem", kIndirectGroup, 0, u"Косвенные (постоянные) затраты", {efSUBTOTAL, efNODELETE, efNOEDIT}, 6,
              0, 2},
             {u"TCostItem", kIndirectGroup, 33, u"ФЗП АУП и вспомогательных рабочих",
              {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, kIndirectGroup, 0, 1},
+            // The same for the managing and auxiliary staff.
+            {u"TExpensesItem", kIndirectGroup, 9, u"Отчисления на социальные нужды",
+             {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS, efINSURANCETAX}, kIndirectGroup, 0, 2},
             // What the fixed assets write off, filled by the fixed-assets family.
             {u"TDepreciationItem", kIndirectGroup, 12, u"Амортизационные отчисления",
              {efSUB, efNOEDIT, efNODELETE, efONLYCOST, efNONDS}, kIndirectGroup, 0, 4},
@@ -774,4 +795,5 @@ void FillCostPriceFamilyRows(TFamily *Family)
         });
     for (qint16 ident : {1, 3, 4, 5})
         costs->TEcoFamily::FindItemWord(kDirectGroup, ident)->SetInTotal(meINTOTAL);
+    LinkPayrollChargesRows(costs);
 }

@@ -142,11 +142,16 @@ struct TTemplateRow {
 // Makes the rows of Rows that Family lacks, in their order; a class that
 // gives no row is an assertion.
 void MakeTemplateRows(TFamily *Family, std::initializer_list<TTemplateRow> Rows);
+// Links the payroll-charges rows of a template's expense family, the direct
+// (2, 27) and the indirect (4, 9), to the salary rows whose insurance
+// contributions they take: (2, 7) and (4, 33) of the same family.
+void LinkPayrollChargesRows(TFamily *Family);
 
 // Gives the cost price family of a new template its tree: the root (6, 0),
 // the variable and fixed costs below it and the rows other sections write
 // into (depreciation (4, 12), taxes (4, 35) with the model of its rows
 // (4, 15), commercial expenses (4, 32)) or
-// that the cost sharing reads (the salary rows). Other families and a
+// that the cost sharing reads (the salary rows and the contributions charged
+// on them, (2, 27) and (4, 9)). Other families and a
 // family that has its root are left alone; linking makes the rest.
 void FillCostPriceFamilyRows(TFamily *Family);

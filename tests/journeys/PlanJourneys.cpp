@@ -222,6 +222,7 @@ void PlanJourney::FillProductionPlan(TProject *&p)
         double Percent;
     };
     const Fund funds[] = {{105, u"22"_s, 22}, {102, u"2,9"_s, 2.9}, {103, u"5,1"_s, 5.1}};
+    const double fixedCosts = Value(p->SearchObject(21, 4, 0), 1, 0);
     double contributions = 0;
     for (const Fund &fund : funds) {
         auto *row = dynamic_cast<TKvorItem *>(p->SearchObject(23, 6, fund.Ident));
@@ -235,6 +236,10 @@ void PlanJourney::FillProductionPlan(TProject *&p)
     EXPECT_DOUBLE_EQ(Value(p->SearchObject(23, 6, 101), 1, 0), payroll * 22 / 100) << "pension contributions";
     EXPECT_DOUBLE_EQ(Value(p->SearchObject(23, 6, 9), 1, 0), contributions) << "contributions of the plan";
     EXPECT_DOUBLE_EQ(Value(workers, 1, 56), contributions) << "contributions charged on the row";
+    // They are a cost of the quarter: the charges row of the fixed costs
+    // takes them, and the fixed costs grow by them.
+    EXPECT_DOUBLE_EQ(Value(p->SearchObject(21, 4, 9), 1, 0), contributions) << "charges on the staff's wages";
+    EXPECT_DOUBLE_EQ(Value(p->SearchObject(21, 4, 0), 1, 0), fixedCosts + contributions) << "fixed costs";
     ExpectWholeRecalcAgrees(p, "the rates of the contributions typed");
 
     // ---- one customer from the customers directory, chosen for the tables ----
@@ -461,12 +466,13 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     // agreement dialog's 16 % a year, received in the first quarter and not
     // repaid in the year. The interest of the first quarter, while the press
     // is being bought, goes into its cost; later it is an other expense. The
-    // insurance contributions charged on the wages are not costs of the plan
-    // yet: the cost section has no row of payroll charges. The plan has no
-    // opening balance. ----
-    const double revenue = 90 * 25, wages = 10 * 30, rent = 30, pressCost = 80, depreciation = 80.0 / 8,
-                 leasingPaid = 1200 * 25 / 100.0, loan = 500, interest = loan * 16 / 100 / 4;
-    const double profitBeforeTax[] = {0, revenue - wages - rent - depreciation - leasingPaid,
+    // wages bear the insurance contributions at the rates typed: 22 % to the
+    // pension fund, 2,9 % to the social and 5,1 % to the medical fund. The
+    // plan has no opening balance. ----
+    const double revenue = 90 * 25, wages = 10 * 30, contributions = wages * (22 + 2.9 + 5.1) / 100, rent = 30,
+                 pressCost = 80, depreciation = 80.0 / 8, leasingPaid = 1200 * 25 / 100.0, loan = 500,
+                 interest = loan * 16 / 100 / 4;
+    const double profitBeforeTax[] = {0, revenue - wages - contributions - rent - depreciation - leasingPaid,
                                       -depreciation - leasingPaid - interest, -depreciation - leasingPaid - interest};
     // The tax of a quarter is 20 % of the year's profit so far less what the
     // quarters before it were charged, never below nothing.

@@ -156,5 +156,81 @@ TEST_P(SectionsOfPlanTemplates, LinkEvaluateAndReopenWithEverySection)
     }
 }
 
+TEST_P(SectionsOfPlanTemplates, TheContributionsOnEachStaffsPayAreCostsOfThePlan)
+{
+    // Quarters of 2016 and 2017, when each fund has a rate of its own.
+    TProjectCreateStruct record =
+        MakeCreateRecord({.IsFact = false, .Kind = GetParam().Kind, .TimeType = ttQUARTER,
+                          .From = EncodeDate(2016, 4, 1), .To = EncodeDate(2018, 1, 1), .VarNum = kProjectNone});
+    record.PrjProjectType = GetParam().Type;
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    if (v->GetEntType() == etTRADE)
+        GTEST_SKIP() << "a trade plan makes its payroll rows and their charges row when it links its expenses";
+    // Ten managers paid 3 000 a quarter each and four workers paid 2 500,
+    // the contributions typed at 22 %, 2.9 % and 5.1 % in every quarter.
+    const qint16 costs = qint16(GetExpensesFamilyNo(v->GetEntType()));
+    auto *managers = dynamic_cast<TKvorItem *>(v->SearchObject(costs, 4, 33));
+    auto *workers = dynamic_cast<TKvorItem *>(v->SearchObject(costs, 2, 7));
+    ASSERT_TRUE(managers && workers);
+    for (int t = 1; t <= v->GetRange(); ++t) {
+        managers->SetData(Currency::FromInt(10), t, 1);
+        managers->SetData(Currency::FromInt(3000), t, 2);
+        workers->SetData(Currency::FromInt(4), t, 1);
+        workers->SetData(Currency::FromInt(2500), t, 2);
+        for (const auto &[ident, rate] : {std::pair<qint16, int>{105, 22000}, {102, 2900}, {103, 5100}})
+            v->SearchObject(23, 6, ident)->SetData(Currency::FromInt(rate), t, 2);
+    }
+    v->SetInUse(true);
+    EXPECT_NO_THROW(v->EvaluateAll());
+    v->SetInUse(false);
+    // Each charges row takes the contributions on its staff's pay, and the
+    // costs of the plan hold both.
+    const double rate = (22 + 2.9 + 5.1) / 100, managersPay = 10 * 3000, workersPay = 4 * 2500;
+    for (int t = 1; t <= v->GetRange(); ++t) {
+        EXPECT_DOUBLE_EQ(S(v, costs, 4, 9, t).ToDouble(), managersPay * rate) << "managers, period " << t;
+        EXPECT_DOUBLE_EQ(S(v, costs, 2, 27, t).ToDouble(), workersPay * rate) << "workers, period " << t;
+        EXPECT_DOUBLE_EQ(S(v, costs, 6, 0, t).ToDouble(), (managersPay + workersPay) * (1 + rate))
+            << "costs, period " << t;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, SectionsOfPlanTemplates, ::testing::ValuesIn(PlanTemplates()),
                          TemplateTestName);
+
+TEST_F(ShippedTemplates, APlanSavedWithoutThePayrollChargesRowsOpensAndKeepsItsCosts)
+{
+    // A production plan as templates made it before they had the charges
+    // rows: its contributions were no costs, and opening it adds no rows.
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord({"PlanInput.PLN", false, etPRODUCTION, ptPlan}));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *costs = dynamic_cast<TFamily *>(v->GetFamilies(21));
+    ASSERT_NE(costs, nullptr);
+    TKvorItem *charges = costs->FindItemWord(6, 9);
+    ASSERT_NE(charges, nullptr);
+    for (const auto &[group, ident] : {std::pair<qint16, qint16>{2, 27}, {4, 9}}) {
+        TKvorItem *row = costs->FindItemWord(group, ident);
+        ASSERT_NE(row, nullptr) << group << "," << ident;
+        charges->RemoveFromList(row);
+        delete row;
+    }
+    auto *managers = dynamic_cast<TKvorItem *>(costs->FindItemWord(4, 33));
+    ASSERT_NE(managers, nullptr);
+    managers->SetData(Currency::FromInt(10), 2, 1);
+    managers->SetData(Currency::FromInt(3000), 2, 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+
+    TProject *reopened = nullptr;
+    ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path));
+    std::unique_ptr<TProject> owned(reopened);
+    auto *family = dynamic_cast<TFamily *>(reopened->GetFamilies(21));
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->FindItemWord(2, 27), nullptr);
+    EXPECT_EQ(family->FindItemWord(4, 9), nullptr);
+    EXPECT_NO_THROW(reopened->RecalcProject(-1, 0, reopened->GetRange()));
+    Currency cost;
+    family->FindItemWord(6, 0)->GetData(cost, 2, 0);
+    EXPECT_EQ(cost, Currency::FromInt(30000));
+}

@@ -244,3 +244,44 @@ TEST_F(TaxesOfAProductionPlan, TheVATAndTheVATPaidLaterArePaidByTheirRulesInTheW
     Recalc();
     EXPECT_EQ(Differences(before, FingerprintOf(V)), QStringList());
 }
+
+TEST_F(TaxesOfAProductionPlan, TheContributionsAtTheTypedRatesAreCostsOfThePlanAndLowerItsProfit)
+{
+    // Ten managers paid 30 000 a quarter each and five workers paid 20 000,
+    // the contributions at 22 %, 2.9 % and 5.1 % of their pay: every
+    // quarter 90 000 on the managers' 300 000 and 30 000 on the workers'
+    // 100 000, well below the yearly limits of the bases.
+    TKvorItem *managers = Row(21, 4, 33);
+    TKvorItem *workers = Row(21, 2, 7);
+    ASSERT_TRUE(managers && workers);
+    for (int t = 1; t <= V->GetRange(); ++t) {
+        managers->SetData(Currency::FromInt(10), t, 1);
+        managers->SetData(Currency::FromInt(30000), t, 2);
+        workers->SetData(Currency::FromInt(5), t, 1);
+        workers->SetData(Currency::FromInt(20000), t, 2);
+    }
+    TypeRate(6, 105, 22000);
+    TypeRate(6, 102, 2900);
+    TypeRate(6, 103, 5100);
+    Recalc();
+
+    const double rate = (22 + 2.9 + 5.1) / 100, managersPay = 10 * 30000, workersPay = 5 * 20000;
+    TKvorItem *indirect = Row(21, 4, 9), *direct = Row(21, 2, 27);
+    ASSERT_TRUE(indirect && direct);
+    for (int t = 1; t <= V->GetRange(); ++t) {
+        EXPECT_EQ(Kind(indirect, t, 0), managersPay * rate) << "charges on the managers' pay, period " << t;
+        EXPECT_EQ(Kind(direct, t, 0), workersPay * rate) << "charges on the workers' pay, period " << t;
+        EXPECT_EQ(Kind(Row(21, 6, 9), t, 0), (managersPay + workersPay) * rate) << "charges of the plan, period " << t;
+        EXPECT_EQ(Kind(Row(23, 6, 9), t, 0), (managersPay + workersPay) * rate) << "contributions, period " << t;
+        EXPECT_EQ(Kind(Row(21, 6, 0), t, 0), (managersPay + workersPay) * (1 + rate)) << "cost price, period " << t;
+        EXPECT_EQ(Kind(Row(24, 128, 1), t, 0), -(managersPay + workersPay) * (1 + rate))
+            << "profit before tax, period " << t;
+    }
+    // A rate typed later reaches the costs in the evaluation that follows it.
+    Row(23, 6, 105)->SetData(Currency::FromInt(20000), 2, 2);
+    V->RecalcProject(23, 2, V->GetRange());
+    EXPECT_DOUBLE_EQ(Kind(indirect, 2, 0), managersPay * (20 + 2.9 + 5.1) / 100);
+    const VariantFingerprint before = FingerprintOf(V);
+    Recalc();
+    EXPECT_EQ(Differences(before, FingerprintOf(V)), QStringList());
+}
