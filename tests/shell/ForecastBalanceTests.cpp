@@ -230,7 +230,8 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
 // An investment loan pays its interest while a machine is being bought
 // (periods 1 to 3, put into service in the third): that interest is no other
 // expense, so the cash pays it apart and the fixed assets carry it; once the
-// machine works, the interest is an other expense.
+// machine works, the interest is an other expense. The machine itself is paid
+// as it is bought.
 TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
 {
     const TemplateKind &k = GetParam();
@@ -283,12 +284,15 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
         if (building)
             capitalised += interest;
         // Cash: the opening 700, the loan received in the first quarter and
-        // repaid in the fourth, the machine paid when it is put into service
-        // (900), and the interest, as an expense or apart.
-        const double machinePaid = i >= 3 ? 900 : 0, loanHeld = i < 4 ? 1000 : 0;
+        // repaid in the fourth, the machine paid as it is bought (600, then
+        // 300), and the interest, as an expense or apart. The machine waits
+        // among the investments in progress until it is put into service.
+        const double machinePaid = i >= 2 ? 600 + 300 : 600, inService = i >= 3 ? 900 : 0;
+        const double loanHeld = i < 4 ? 1000 : 0;
         const Currency interestSoFar = Money(40) * double(i);
         EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid) - interestSoFar) << i;
-        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(machinePaid) - DepreciatedSoFar(machine, i) + capitalised)
+        EXPECT_EQ(Forecast(v, 1500, i), Money(machinePaid - inService)) << i;
+        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(inService) - DepreciatedSoFar(machine, i) + capitalised)
             << i;
     }
     EXPECT_EQ(capitalised, Money(120));
@@ -408,3 +412,63 @@ TEST_F(ShippedTemplates, APlanWithoutAnOpeningBalanceShowsItsForecastFromZero)
     EXPECT_EQ(Messages.Count(), 0);
 }
 
+
+// A machine bought in the first quarter for 1 000 and put into service in the
+// third, and an unfinished investment of the start (400 among the other
+// non-current assets of the opening balance) put into service in the second:
+// the machine is paid when it is bought and waits among the investments in
+// progress until it works; the investment of the start was paid before
+// planning and only moves to the fixed assets.
+TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixedAssetsInService)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    for (const Opening &o : {Opening{1500, 400}, Opening{4100, 3000 + 400}}) {
+        TFinLocalInpItem *line = InputLine(v, 104, 0, o.Ident);
+        ASSERT_NE(line, nullptr) << o.Ident;
+        line->SetFinData(0, 0, Money(o.Value));
+        line->SetModify();
+    }
+    auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
+    ASSERT_NE(funds, nullptr);
+    const auto addAsset = [&](qint16 Group, qint16 Ident, const QString &Name) {
+        auto *row = new TNewFundsItem(funds);
+        TFundsItemCreateStruct asset;
+        KvorInitFundsItemCreateStruct(&asset);
+        asset.ItemGroupNo = Group;
+        asset.ItemIdentNo = Ident;
+        asset.ItemName = Name;
+        asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+        asset.ItemParentGroupNo = 8192;
+        asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+        asset.ItemOrder = Ident;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+        return row;
+    };
+    TNewFundsItem *machine = addAsset(4096, 203, u"Пресс"_s);
+    TNewFundsItem *workshop = addAsset(0, 204, u"Цех"_s);
+    v->ParseFamilies();
+    auto *bought = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
+    auto *started = dynamic_cast<TOldInvestItem *>(workshop->InvestSt());
+    ASSERT_TRUE(bought && started);
+    ASSERT_GT(bought->Suppliers()->GetCount(), 0);
+    dynamic_cast<TKvorItem *>(bought->Suppliers()->GetItems(0))->SetData(Money(1000), 1, 10);
+    bought->SetIDate(3);
+    started->SetData(Money(400), 0, 12);
+    started->SetIDate(2);
+    Evaluate(v);
+
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(DepreciatedSoFar(machine, i) + DepreciatedSoFar(workshop, i), Currency());
+        const double machineBuilding = i < 3 ? 1000 : 0, machineWorking = i >= 3 ? 1000 : 0;
+        const double workshopBuilding = i < 2 ? 400 : 0, workshopWorking = i >= 2 ? 400 : 0;
+        EXPECT_EQ(Forecast(v, 1500, i), Money(machineBuilding + workshopBuilding));
+        EXPECT_EQ(Forecast(v, 1220, i), Money(5000 + machineWorking + workshopWorking));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - 1000));
+        EXPECT_EQ(Forecast(v, 2960, i), Money(5000 + 400 + 1500 + 800 + 700));
+    }
+    EXPECT_EQ(Forecast(v, 1500, 0), Money(400));
+    ExpectIdentity(v, "investments in progress");
+}
