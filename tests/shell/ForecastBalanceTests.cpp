@@ -11,6 +11,7 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "loans/LoanItems.h"
+#include "partners/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
@@ -339,7 +340,7 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
 // advance received is owed until the goods are shipped, a purchase on
 // credit is owed to the supplier until it is paid (beyond a year among the
 // other long-term liabilities), and an advance paid is a receivable until
-// the supply comes.
+// the supply comes; the suppliers of fixed assets settle by the same terms.
 TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
 {
     const TemplateKind &k = GetParam();
@@ -360,6 +361,9 @@ TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
         {4220, 1, 150}, {5200, 3, 150},                                 // bought on credit, paid
         {5100, 1, 60},  {4210, 2, 60},                                  // an advance paid, supplied
         {4300, 1, 500}, {6000, 4, 100},                                 // bought on long credit
+        {7220, 1, 200}, {8200, 3, 200},                                 // a fixed asset bought on credit, paid
+        {8100, 1, 70},  {7210, 2, 70},                                  // an advance paid for it, supplied
+        {7300, 1, 300}, {9000, 4, 50},                                  // bought on long credit
     };
     for (const Settlement &s : settlements) {
         TKvorItem *line = Row(v, 110, 6, s.Line);
@@ -376,12 +380,14 @@ TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
     struct Expected {
         double Receivables, Payables, LongTerm, Cash;
     };
+    // The fixed asset moves them apart: its credit and advances by the same
+    // terms, against the cash that paid for it when it was bought.
     const Expected expected[] = {
         {},
-        {800 + 300 + 100 + 60, 1500 + 150, 500, 700 - 300 - 100 + 150 - 60 + 500},
-        {1260 - 200 - 60, 1650 + 80, 500, 890 + 200 + 80 + 60},
-        {1000 - 50, 1730 - 150 - 80, 500, 1230 + 50 - 80 - 150},
-        {950, 1500, 500 - 100, 1050 - 100},
+        {800 + 300 + 100 + 60 + 70, 1500 + 150 + 200, 500 + 300, 700 - 300 - 100 + 150 - 60 + 500 + 200 - 70 + 300},
+        {1330 - 200 - 60 - 70, 1850 + 80, 800, 1320 + 200 + 80 + 60 + 70},
+        {1000 - 50, 1930 - 150 - 80 - 200, 800, 1730 + 50 - 80 - 150 - 200},
+        {950, 1500, 800 - 100 - 50, 1350 - 100 - 50},
     };
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
@@ -418,7 +424,8 @@ TEST_F(ShippedTemplates, APlanWithoutAnOpeningBalanceShowsItsForecastFromZero)
 // non-current assets of the opening balance) put into service in the second:
 // the machine is paid when it is bought and waits among the investments in
 // progress until it works; the investment of the start was paid before
-// planning and only moves to the fixed assets.
+// planning and only moves to the fixed assets. Bought on credit, the machine
+// is paid by the terms of its supplier.
 TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixedAssetsInService)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
@@ -471,4 +478,23 @@ TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixed
     }
     EXPECT_EQ(Forecast(v, 1500, 0), Money(400));
     ExpectIdentity(v, "investments in progress");
+
+    // The supplier of the machine gives a quarter's credit: nothing is paid
+    // in the first quarter, the whole debt in the second, which the payables
+    // carry meanwhile.
+    auto *supplier = dynamic_cast<TCustomerItem *>(bought->Suppliers()->GetItems(0));
+    ASSERT_TRUE(supplier && supplier->Master());
+    TKvorItem *terms = supplier->Master();
+    terms->SetData(Currency(), 1, 33);
+    terms->SetData(Currency::FromRaw(1000000), 1, 35); // 100 % deferred up to a year
+    terms->SetData(Money(1000), 2, 6); // the debt repaid
+    Evaluate(v);
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("on credit, period " + std::to_string(i));
+        const double owed = i == 1 ? 1000 : 0;
+        EXPECT_EQ(Forecast(v, 1500, i), Money((i < 3 ? 1000 : 0) + (i < 2 ? 400 : 0)));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - 1000 + owed));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+    }
+    ExpectIdentity(v, "investments on credit");
 }
