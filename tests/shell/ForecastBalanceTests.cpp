@@ -479,11 +479,21 @@ TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixed
     EXPECT_EQ(Forecast(v, 1500, 0), Money(400));
     ExpectIdentity(v, "investments in progress");
 
+    // An edit of the purchase reaches the investments in progress, the fixed
+    // assets and the cash, as a whole recalculation would.
+    auto *supplier = dynamic_cast<TCustomerItem *>(bought->Suppliers()->GetItems(0));
+    ASSERT_TRUE(supplier && supplier->Master());
+    supplier->SetData(Money(1200), 1, 10);
+    v->RecalcProject(kInvestFamilyNo, 1, v->GetRange());
+    EXPECT_EQ(Forecast(v, 1500, 1), Money(1200 + 400));
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 - 1200));
+    EXPECT_EQ(Forecast(v, 1220, 3), Money(5000 + 400 + 1200));
+    ExpectIdentity(v, "after an edit");
+    supplier->SetData(Money(1000), 1, 10);
+
     // The supplier of the machine gives a quarter's credit: nothing is paid
     // in the first quarter, the whole debt in the second, which the payables
     // carry meanwhile.
-    auto *supplier = dynamic_cast<TCustomerItem *>(bought->Suppliers()->GetItems(0));
-    ASSERT_TRUE(supplier && supplier->Master());
     TKvorItem *terms = supplier->Master();
     terms->SetData(Currency(), 1, 33);
     terms->SetData(Currency::FromRaw(1000000), 1, 35); // 100 % deferred up to a year
