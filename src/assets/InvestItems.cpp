@@ -196,6 +196,8 @@ void TOldInvestItem::GetData(Currency &AData, int I, int J)
     case 12: AData = GetNAValue(I); return;
     case 13: AData = GetSValue(I); return;
     case 19: AData = FIDate > 0 && I >= FIDate ? FFirstCost : Currency(); return;
+    // Held at the start, gone once put into service.
+    case kInProgressChangeKind: AData = I >= 1 && FIDate > 0 && I >= FIDate ? -FFirstCost : Currency(); return;
     default: return;
     }
 }
@@ -532,6 +534,22 @@ Currency TNewInvestItem::GetInServiceVatValue(int I)
     return value.IsZero() ? Currency() : VatOf(value, NDSRate());
 }
 
+// What the object has cost so far while it is not in service yet: the costs
+// and the customs of every period up to I; nothing from its in-service period
+// on, nor for an investment that is put into service as it is made.
+Currency TNewInvestItem::PaidInProgress(int I)
+{
+    if (!FlagSet(kFundsFixedAsset))
+        return Currency();
+    const int s = GetIDate();
+    if (s != 0 && I >= s)
+        return Currency();
+    Currency sum;
+    for (int k = 1; k <= I; ++k)
+        sum += GetCostValue(k) + GetCustomsTaxValue(k) + GetCustomsDutyValue(k);
+    return sum;
+}
+
 Currency TNewInvestItem::GetSupplyVatValue(int I)
 {
     Currency supply;
@@ -556,6 +574,7 @@ void TNewInvestItem::GetData(Currency &AData, int I, int J)
     case 17: AData = Row(I, 2); return;
     case 18: AData = Row(I, 3); return;
     case 71: AData = InPeriods(I) ? GetSupplyVatValue(I) : Currency(); return;
+    case kInProgressChangeKind: AData = InPeriods(I) ? PaidInProgress(I) : Currency(); return;
     default: TInvestItem::GetData(AData, I, J);
     }
 }
@@ -863,6 +882,14 @@ Currency TSumInvestItem::GetSupplyValue(int I)
 
 void TSumInvestItem::GetData(Currency &AData, int I, int J)
 {
+    if (J == kInProgressChangeKind && !FlagSet(kFlagDeleted)) {
+        AData = Currency();
+        if (I < 1 || I > GetRange())
+            return;
+        for (int k = 0; k < GetCount(); ++k)
+            AData += KindOf(Child(k), I, J);
+        return;
+    }
     if ((J == 28 || J == 71) && !FlagSet(kFlagDeleted)) {
         AData = Currency();
         if (GetGroupNo() == 0)

@@ -23,6 +23,11 @@
 
 inline constexpr qint16 kInvestFamilyNo = 26;
 inline constexpr qint16 kInvestGroup = 4096;
+// Data kind: the change since the start of planning of the investments in
+// progress at their paid cost (bought, not yet put into service), which the
+// forecast balance reads. An object put into service leaves them in its
+// in-service period, as the fixed-asset row takes it.
+inline constexpr int kInProgressChangeKind = 45;
 
 class TNewFundsItem;
 class TPartnerLinksObject;
@@ -174,6 +179,8 @@ public:
     // The VAT rate of asset purchases in its stored form (2000 for 20 %); 0 without the tax row.
     Currency NDSRate();
     Currency GetSupplyVatValue(int I);
+    // The costs and customs of the object so far while it is not in service yet.
+    Currency PaidInProgress(int I);
     // Whether the row was read without a supplier row; the family then makes
     // the default one ("Прочие поставщики") after linking its list.
     bool NeedsSupplier() const { return FNeedsSupplier; }

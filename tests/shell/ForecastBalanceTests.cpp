@@ -11,6 +11,7 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "loans/LoanItems.h"
+#include "partners/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
@@ -230,7 +231,8 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
 // An investment loan pays its interest while a machine is being bought
 // (periods 1 to 3, put into service in the third): that interest is no other
 // expense, so the cash pays it apart and the fixed assets carry it; once the
-// machine works, the interest is an other expense.
+// machine works, the interest is an other expense. The machine itself is paid
+// as it is bought.
 TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
 {
     const TemplateKind &k = GetParam();
@@ -283,12 +285,15 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
         if (building)
             capitalised += interest;
         // Cash: the opening 700, the loan received in the first quarter and
-        // repaid in the fourth, the machine paid when it is put into service
-        // (900), and the interest, as an expense or apart.
-        const double machinePaid = i >= 3 ? 900 : 0, loanHeld = i < 4 ? 1000 : 0;
+        // repaid in the fourth, the machine paid as it is bought (600, then
+        // 300), and the interest, as an expense or apart. The machine waits
+        // among the investments in progress until it is put into service.
+        const double machinePaid = i >= 2 ? 600 + 300 : 600, inService = i >= 3 ? 900 : 0;
+        const double loanHeld = i < 4 ? 1000 : 0;
         const Currency interestSoFar = Money(40) * double(i);
         EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid) - interestSoFar) << i;
-        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(machinePaid) - DepreciatedSoFar(machine, i) + capitalised)
+        EXPECT_EQ(Forecast(v, 1500, i), Money(machinePaid - inService)) << i;
+        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(inService) - DepreciatedSoFar(machine, i) + capitalised)
             << i;
     }
     EXPECT_EQ(capitalised, Money(120));
@@ -335,7 +340,7 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
 // advance received is owed until the goods are shipped, a purchase on
 // credit is owed to the supplier until it is paid (beyond a year among the
 // other long-term liabilities), and an advance paid is a receivable until
-// the supply comes.
+// the supply comes; the suppliers of fixed assets settle by the same terms.
 TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
 {
     const TemplateKind &k = GetParam();
@@ -356,6 +361,9 @@ TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
         {4220, 1, 150}, {5200, 3, 150},                                 // bought on credit, paid
         {5100, 1, 60},  {4210, 2, 60},                                  // an advance paid, supplied
         {4300, 1, 500}, {6000, 4, 100},                                 // bought on long credit
+        {7220, 1, 200}, {8200, 3, 200},                                 // a fixed asset bought on credit, paid
+        {8100, 1, 70},  {7210, 2, 70},                                  // an advance paid for it, supplied
+        {7300, 1, 300}, {9000, 4, 50},                                  // bought on long credit
     };
     for (const Settlement &s : settlements) {
         TKvorItem *line = Row(v, 110, 6, s.Line);
@@ -372,12 +380,14 @@ TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
     struct Expected {
         double Receivables, Payables, LongTerm, Cash;
     };
+    // The fixed asset moves them apart: its credit and advances by the same
+    // terms, against the cash that paid for it when it was bought.
     const Expected expected[] = {
         {},
-        {800 + 300 + 100 + 60, 1500 + 150, 500, 700 - 300 - 100 + 150 - 60 + 500},
-        {1260 - 200 - 60, 1650 + 80, 500, 890 + 200 + 80 + 60},
-        {1000 - 50, 1730 - 150 - 80, 500, 1230 + 50 - 80 - 150},
-        {950, 1500, 500 - 100, 1050 - 100},
+        {800 + 300 + 100 + 60 + 70, 1500 + 150 + 200, 500 + 300, 700 - 300 - 100 + 150 - 60 + 500 + 200 - 70 + 300},
+        {1330 - 200 - 60 - 70, 1850 + 80, 800, 1320 + 200 + 80 + 60 + 70},
+        {1000 - 50, 1930 - 150 - 80 - 200, 800, 1730 + 50 - 80 - 150 - 200},
+        {950, 1500, 800 - 100 - 50, 1350 - 100 - 50},
     };
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
@@ -408,3 +418,93 @@ TEST_F(ShippedTemplates, APlanWithoutAnOpeningBalanceShowsItsForecastFromZero)
     EXPECT_EQ(Messages.Count(), 0);
 }
 
+
+// A machine bought in the first quarter for 1 000 and put into service in the
+// third, and an unfinished investment of the start (400 among the other
+// non-current assets of the opening balance) put into service in the second:
+// the machine is paid when it is bought and waits among the investments in
+// progress until it works; the investment of the start was paid before
+// planning and only moves to the fixed assets. Bought on credit, the machine
+// is paid by the terms of its supplier.
+TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixedAssetsInService)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    for (const Opening &o : {Opening{1500, 400}, Opening{4100, 3000 + 400}}) {
+        TFinLocalInpItem *line = InputLine(v, 104, 0, o.Ident);
+        ASSERT_NE(line, nullptr) << o.Ident;
+        line->SetFinData(0, 0, Money(o.Value));
+        line->SetModify();
+    }
+    auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
+    ASSERT_NE(funds, nullptr);
+    const auto addAsset = [&](qint16 Group, qint16 Ident, const QString &Name) {
+        auto *row = new TNewFundsItem(funds);
+        TFundsItemCreateStruct asset;
+        KvorInitFundsItemCreateStruct(&asset);
+        asset.ItemGroupNo = Group;
+        asset.ItemIdentNo = Ident;
+        asset.ItemName = Name;
+        asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+        asset.ItemParentGroupNo = 8192;
+        asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+        asset.ItemOrder = Ident;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+        return row;
+    };
+    TNewFundsItem *machine = addAsset(4096, 203, u"Пресс"_s);
+    TNewFundsItem *workshop = addAsset(0, 204, u"Цех"_s);
+    v->ParseFamilies();
+    auto *bought = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
+    auto *started = dynamic_cast<TOldInvestItem *>(workshop->InvestSt());
+    ASSERT_TRUE(bought && started);
+    ASSERT_GT(bought->Suppliers()->GetCount(), 0);
+    dynamic_cast<TKvorItem *>(bought->Suppliers()->GetItems(0))->SetData(Money(1000), 1, 10);
+    bought->SetIDate(3);
+    started->SetData(Money(400), 0, 12);
+    started->SetIDate(2);
+    Evaluate(v);
+
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(DepreciatedSoFar(machine, i) + DepreciatedSoFar(workshop, i), Currency());
+        const double machineBuilding = i < 3 ? 1000 : 0, machineWorking = i >= 3 ? 1000 : 0;
+        const double workshopBuilding = i < 2 ? 400 : 0, workshopWorking = i >= 2 ? 400 : 0;
+        EXPECT_EQ(Forecast(v, 1500, i), Money(machineBuilding + workshopBuilding));
+        EXPECT_EQ(Forecast(v, 1220, i), Money(5000 + machineWorking + workshopWorking));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - 1000));
+        EXPECT_EQ(Forecast(v, 2960, i), Money(5000 + 400 + 1500 + 800 + 700));
+    }
+    EXPECT_EQ(Forecast(v, 1500, 0), Money(400));
+    ExpectIdentity(v, "investments in progress");
+
+    // An edit of the purchase reaches the investments in progress, the fixed
+    // assets and the cash, as a whole recalculation would.
+    auto *supplier = dynamic_cast<TCustomerItem *>(bought->Suppliers()->GetItems(0));
+    ASSERT_TRUE(supplier && supplier->Master());
+    supplier->SetData(Money(1200), 1, 10);
+    v->RecalcProject(kInvestFamilyNo, 1, v->GetRange());
+    EXPECT_EQ(Forecast(v, 1500, 1), Money(1200 + 400));
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 - 1200));
+    EXPECT_EQ(Forecast(v, 1220, 3), Money(5000 + 400 + 1200));
+    ExpectIdentity(v, "after an edit");
+    supplier->SetData(Money(1000), 1, 10);
+
+    // The supplier of the machine gives a quarter's credit: nothing is paid
+    // in the first quarter, the whole debt in the second, which the payables
+    // carry meanwhile.
+    TKvorItem *terms = supplier->Master();
+    terms->SetData(Currency(), 1, 33);
+    terms->SetData(Currency::FromRaw(1000000), 1, 35); // 100 % deferred up to a year
+    terms->SetData(Money(1000), 2, 6); // the debt repaid
+    Evaluate(v);
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("on credit, period " + std::to_string(i));
+        const double owed = i == 1 ? 1000 : 0;
+        EXPECT_EQ(Forecast(v, 1500, i), Money((i < 3 ? 1000 : 0) + (i < 2 ? 400 : 0)));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - 1000 + owed));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+    }
+    ExpectIdentity(v, "investments on credit");
+}
