@@ -31,19 +31,6 @@ protected:
                 return form;
         return nullptr;
     }
-    // What the window's row of Item reads in period I, sub-column J (money
-    // in the display scale, as the user reads it).
-    template <class Form>
-    static double Shown(Form *F, const TKvorItem *Item, int I, int J)
-    {
-        const int row = RowOf(F, Item);
-        EXPECT_GE(row, 0);
-        if (row < 0)
-            return -1;
-        Currency value;
-        F->Reflectors(row - F->grItems->FixedRows())->GetData(value, I, J);
-        return value.ToDouble();
-    }
 };
 
 TEST_F(PlanFiguresJourney, ATradePlansPricesKeepTheQuantitiesBoughtAndSold)

@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -113,6 +114,47 @@ protected:
         return -1;
     }
     // The grid column of period P, sub-column S.
+    // In the acquisitions window: a group «Оборудование» under its first row
+    // and a machine «Пресс» of a two-year life in the group, each through the
+    // row menu and its insert dialog. Press stays null when a step fails.
+    template <class Form>
+    void AddPressInEquipment(Form *Invest, TKvorItem *&Equipment, TKvorItem *&Press)
+    {
+        pilot.Next(QStringLiteral("TFundsGroupInsertDlg"), [](QWidget *d) {
+            RetypeText(d->findChild<QLineEdit *>(), QStringLiteral("Оборудование"));
+            ClickButton(d, QStringLiteral("OK"));
+        });
+        RowMenu(Invest, Invest->Reflectors(1)->Item(), QStringLiteral("Добавление группы ..."));
+        ASSERT_EQ(Invest->ReflexCount(), 3);
+        Equipment = Invest->Reflectors(2)->Item();
+        EXPECT_EQ(Equipment->GetName(), QStringLiteral("Оборудование"));
+        pilot.Next(QStringLiteral("TInsertNewFundsDlg"), [](QWidget *d) {
+            RetypeText(d->findChild<QLineEdit *>(QStringLiteral("edName")), QStringLiteral("Пресс"));
+            auto *years = d->findChild<QSpinBox *>(QStringLiteral("seYears"));
+            years->setFocus();
+            years->selectAll();
+            TypeText(years, QStringLiteral("2"));
+            ClickButton(d, QStringLiteral("OK"));
+        });
+        RowMenu(Invest, Equipment, QStringLiteral("Добавление статьи ..."));
+        ASSERT_EQ(Invest->ReflexCount(), 4);
+        TKvorItem *press = Invest->Reflectors(3)->Item();
+        ASSERT_EQ(press->GetName(), QStringLiteral("Пресс"));
+        Press = press;
+    }
+    // What the window's row of Item reads in period I, sub-column J (money
+    // in the display scale, as the user reads it).
+    template <class Form>
+    static double Shown(Form *F, const TKvorItem *Item, int I, int J)
+    {
+        const int row = RowOf(F, Item);
+        EXPECT_GE(row, 0);
+        if (row < 0)
+            return -1;
+        Currency value;
+        F->Reflectors(row - F->grItems->FixedRows())->GetData(value, I, J);
+        return value.ToDouble();
+    }
     template <class Form>
     static int ColOf(Form *F, int P, int S)
     {

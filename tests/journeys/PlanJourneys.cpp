@@ -283,27 +283,9 @@ void PlanJourney::FillProductionPlan(TProject *&p)
     // first period, with its depreciation window ----
     auto *invest = Open<TInvestForm>({u"План"_s, u"Приобретение основных средств"_s});
     ASSERT_NE(invest, nullptr);
-    pilot.Next(u"TFundsGroupInsertDlg"_s, [](QWidget *d) {
-        RetypeText(d->findChild<QLineEdit *>(), u"Оборудование"_s);
-        ClickButton(d, u"OK"_s);
-    });
-    RowMenu(invest, invest->Reflectors(1)->Item(), u"Добавление группы ..."_s);
-    const int groupIndex = invest->ReflexCount() - 1;
-    ASSERT_EQ(invest->ReflexCount(), 3);
-    TKvorItem *equipment = invest->Reflectors(groupIndex)->Item();
-    EXPECT_EQ(equipment->GetName(), u"Оборудование"_s);
-    pilot.Next(u"TInsertNewFundsDlg"_s, [](QWidget *d) {
-        RetypeText(d->findChild<QLineEdit *>(u"edName"_s), u"Пресс"_s);
-        auto *years = d->findChild<QSpinBox *>(u"seYears"_s);
-        years->setFocus();
-        years->selectAll();
-        TypeText(years, u"2"_s);
-        ClickButton(d, u"OK"_s);
-    });
-    RowMenu(invest, equipment, u"Добавление статьи ..."_s);
-    ASSERT_EQ(invest->ReflexCount(), 4);
-    TKvorItem *press = invest->Reflectors(3)->Item();
-    EXPECT_EQ(press->GetName(), u"Пресс"_s);
+    TKvorItem *equipment = nullptr, *press = nullptr;
+    AddPressInEquipment(invest, equipment, press);
+    ASSERT_NE(press, nullptr);
     {
         Watch watch(this);
         Type(invest, press, 1, 0, u"80"_s);

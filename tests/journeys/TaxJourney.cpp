@@ -28,19 +28,6 @@ namespace {
 class TaxJourney : public PlanJourney
 {
 protected:
-    // What the window's row of Item reads in period I, sub-column J (money
-    // in thousands, as the user reads it).
-    template <class Form>
-    static double Shown(Form *F, const TKvorItem *Item, int I, int J)
-    {
-        const int row = RowOf(F, Item);
-        EXPECT_GE(row, 0);
-        if (row < 0)
-            return -1;
-        Currency value;
-        F->Reflectors(row - F->grItems->FixedRows())->GetData(value, I, J);
-        return value.ToDouble();
-    }
     // Clicks the tree button of the item's row, as a user opens its sub-rows.
     template <class Form>
     void ClickExpandButton(Form *F, const TKvorItem *Item)
@@ -107,25 +94,9 @@ TEST_F(TaxJourney, TheLandTaxAndThePropertyTaxFollowThePlotsAndTheMachineTyped)
     // ---- a machine bought in the first quarter and put into service then ----
     auto *invest = Open<TInvestForm>({u"План"_s, u"Приобретение основных средств"_s});
     ASSERT_NE(invest, nullptr);
-    pilot.Next(u"TFundsGroupInsertDlg"_s, [](QWidget *d) {
-        RetypeText(d->findChild<QLineEdit *>(), u"Оборудование"_s);
-        ClickButton(d, u"OK"_s);
-    });
-    RowMenu(invest, invest->Reflectors(1)->Item(), u"Добавление группы ..."_s);
-    ASSERT_EQ(invest->ReflexCount(), 3);
-    TKvorItem *equipment = invest->Reflectors(2)->Item();
-    pilot.Next(u"TInsertNewFundsDlg"_s, [](QWidget *d) {
-        RetypeText(d->findChild<QLineEdit *>(u"edName"_s), u"Пресс"_s);
-        auto *years = d->findChild<QSpinBox *>(u"seYears"_s);
-        years->setFocus();
-        years->selectAll();
-        TypeText(years, u"2"_s);
-        ClickButton(d, u"OK"_s);
-    });
-    RowMenu(invest, equipment, u"Добавление статьи ..."_s);
-    ASSERT_EQ(invest->ReflexCount(), 4);
-    TKvorItem *press = invest->Reflectors(3)->Item();
-    ASSERT_EQ(press->GetName(), u"Пресс"_s);
+    TKvorItem *equipment = nullptr, *press = nullptr;
+    AddPressInEquipment(invest, equipment, press);
+    ASSERT_NE(press, nullptr);
     Type(invest, press, 1, 0, u"80"_s);
     ExpectWholeRecalcAgrees(p, "the cost of a machine typed");
     PressOn(invest, press, Qt::Key_Return, Qt::ControlModifier);
