@@ -89,6 +89,23 @@ Currency DepreciatedSoFar(TFundsItem *Row, int Period)
 
 class ForecastOfEveryPlan : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
+protected:
+    // The parameter's plan made from its template, its opening balance
+    // typed; null for a fact template (it has no forecast) and when the
+    // template does not open (then as a failure).
+    TProject *PlanWithOpening()
+    {
+        const TemplateKind &k = GetParam();
+        if (k.IsFact)
+            return nullptr;
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+        if (!v) {
+            ADD_FAILURE() << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+            return nullptr;
+        }
+        TypeOpening(v);
+        return v;
+    }
 };
 
 } // namespace
@@ -99,12 +116,9 @@ class ForecastOfEveryPlan : public ShippedTemplates, public ::testing::WithParam
 // earnings of each period follow by hand; the other lines keep their opening.
 TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse)
 {
-    const TemplateKind &k = GetParam();
-    if (k.IsFact)
+    TProject *v = PlanWithOpening();
+    if (!v)
         return;
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TypeOpening(v);
     TKvorItem *rent = Row(v, 22, 16, 4), *bank = Row(v, 22, 32, 19), *tax = Row(v, 23, 64, 1);
     TKvorItem *dividends = Row(v, 34, 96, 21), *reserve = Row(v, 34, 96, 22), *other = Row(v, 34, 96, 33);
     ASSERT_TRUE(rent && bank && tax && dividends && reserve && other);
@@ -175,12 +189,9 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
 // fixed asset depreciated in the costs: the identity holds in every period.
 TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
 {
-    const TemplateKind &k = GetParam();
-    if (k.IsFact)
+    TProject *v = PlanWithOpening();
+    if (!v)
         return;
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TypeOpening(v);
     auto *loans = dynamic_cast<TLoansFamily *>(v->GetFamilies(kLoansFamilyNo));
     ASSERT_NE(loans, nullptr);
     auto *loan = AddEquipmentLoan(v, loans);
@@ -235,12 +246,9 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
 // as it is bought.
 TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
 {
-    const TemplateKind &k = GetParam();
-    if (k.IsFact)
+    TProject *v = PlanWithOpening();
+    if (!v)
         return;
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TypeOpening(v);
     auto *loans = dynamic_cast<TLoansFamily *>(v->GetFamilies(kLoansFamilyNo));
     ASSERT_NE(loans, nullptr);
     auto *loan = AddEquipmentLoan(v, loans);
@@ -305,12 +313,9 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
 // suppliers and to the staff leaves the cash and the payables.
 TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
 {
-    const TemplateKind &k = GetParam();
-    if (k.IsFact)
+    TProject *v = PlanWithOpening();
+    if (!v)
         return;
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TypeOpening(v);
     TKvorItem *buyers = Row(v, 32, 24, 210), *suppliers = Row(v, 32, 48, 21), *staff = Row(v, 32, 48, 2);
     ASSERT_TRUE(buyers && suppliers && staff);
     const double fromBuyers[] = {0, 300, 200, 0, 0, 0};
@@ -343,12 +348,9 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
 // the supply comes; the suppliers of fixed assets settle by the same terms.
 TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
 {
-    const TemplateKind &k = GetParam();
-    if (k.IsFact)
+    TProject *v = PlanWithOpening();
+    if (!v)
         return;
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TypeOpening(v);
     Evaluate(v);
     struct Settlement {
         qint16 Line;
