@@ -142,6 +142,19 @@ protected:
         ASSERT_EQ(press->GetName(), QStringLiteral("Пресс"));
         Press = press;
     }
+    // Clicks the tree button of the item's row, as a user opens its sub-rows.
+    template <class Form>
+    void ClickExpandButton(Form *F, const TKvorItem *Item)
+    {
+        const int row = RowOf(F, Item);
+        ASSERT_GE(row, 0);
+        TQivDrawGrid *grid = F->grItems;
+        const int level = F->Reflectors(row - grid->FixedRows())->Level();
+        const QRect cell = grid->CellRect(0, row);
+        const int x = grid->Layout().IndicatorBoundary + level * 15 / 2 + 7;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        Idle();
+    }
     // What the window's row of Item reads in period I, sub-column J (money
     // in the display scale, as the user reads it).
     template <class Form>

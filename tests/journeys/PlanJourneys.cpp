@@ -423,16 +423,7 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     {
         // The taxes paid from profit are folded: a click on the row's button unfolds them.
         auto *fromProfit = dynamic_cast<TKvorItem *>(again->SearchObject(23, 64, 0));
-        const int row = RowOf(taxes, fromProfit);
-        ASSERT_GE(row, 0);
-        int level = -1;
-        taxes->grItems->OnGetRowLevel(taxes->grItems, row, level);
-        ASSERT_GE(level, 0);
-        const QPoint at(taxes->grItems->Layout().IndicatorBoundary + level * 15 / 2 + 7,
-                        taxes->grItems->CellRect(0, row).center().y());
-        QTest::mousePress(taxes->grItems->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(taxes->grItems->viewport(), Qt::LeftButton, {}, at);
-        Idle();
+        ClickExpandButton(taxes, fromProfit);
     }
     for (int t = 1; t <= 3; ++t) {
         Type(taxes, profitTax, t, 0, u"20"_s);

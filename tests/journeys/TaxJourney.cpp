@@ -27,20 +27,6 @@ namespace {
 
 class TaxJourney : public PlanJourney
 {
-protected:
-    // Clicks the tree button of the item's row, as a user opens its sub-rows.
-    template <class Form>
-    void ClickExpandButton(Form *F, const TKvorItem *Item)
-    {
-        const int row = RowOf(F, Item);
-        ASSERT_GE(row, 0);
-        TQivDrawGrid *grid = F->grItems;
-        const int level = F->Reflectors(row - grid->FixedRows())->Level();
-        const QRect cell = grid->CellRect(0, row);
-        const int x = grid->Layout().IndicatorBoundary + level * 15 / 2 + 7;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
-        Idle();
-    }
 };
 
 TEST_F(TaxJourney, TheLandTaxAndThePropertyTaxFollowThePlotsAndTheMachineTyped)
