@@ -32,6 +32,21 @@ qint16 MasterFamilyOf(TKvorObject *Link)
     return Link->GetIsFact() ? kFactGainFamily : kPlanProductFamily;
 }
 
+// Owner as a row (null when it is none), remembered with Owner as its key:
+// costing asks for it per period and norm, and an object's class does not
+// change while it lives.
+TKvorItem *RememberedRow(TKvorHostObject *Owner, const TKvorHostObject *&Key, TKvorItem *&Row)
+{
+    if (!Owner)
+        return nullptr;
+    if (Owner != Key) {
+        thread_local TClassCast<TKvorItem> asRow;
+        Row = asRow(Owner);
+        Key = Owner;
+    }
+    return Row;
+}
+
 } // namespace
 
 // ---- the lists -------------------------------------------------------------------------------
@@ -189,15 +204,7 @@ TKvorItem *TSlaveLinkedObject::OwnerItem() const
 {
     if (!FOwner)
         Fail("TSlaveLinkedObject.OwnerItem");
-    TKvorHostObject *owner = FOwner->Owner();
-    if (!owner)
-        return nullptr;
-    if (owner != FOwnerKey) {
-        thread_local TClassCast<TKvorItem> asRow;
-        FOwnerRow = asRow(owner);
-        FOwnerKey = owner;
-    }
-    return FOwnerRow;
+    return RememberedRow(FOwner->Owner(), FOwnerKey, FOwnerRow);
 }
 
 QString TSlaveLinkedObject::GetName()
@@ -323,15 +330,7 @@ void TDependentItem::MasterChanged()
 
 TKvorItem *TDependentItem::GetMasterItem()
 {
-    TKvorHostObject *owner = FMaster ? FMaster->Owner() : nullptr;
-    if (!owner)
-        return nullptr;
-    if (owner != FMasterKey) {
-        thread_local TClassCast<TKvorItem> asRow;
-        FMasterRow = asRow(owner);
-        FMasterKey = owner;
-    }
-    return FMasterRow;
+    return RememberedRow(FMaster ? FMaster->Owner() : nullptr, FMasterKey, FMasterRow);
 }
 
 void TDependentItem::SetMaster(TKvorHostObject *Value)
