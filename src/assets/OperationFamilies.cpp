@@ -61,7 +61,7 @@ bool ProductionOrAgro(TKvorObject *Object)
 }
 
 // A value divided by the display scale, to four decimals.
-Currency Scaled(TKvorObject *Object, Currency Value)
+Currency ScaledToObject(TKvorObject *Object, Currency Value)
 {
     const double scale = Object->GetScaleValue() > 0 ? Object->GetScaleValue() : 1.0;
     return Currency::FromRaw(RoundHalfEvenToInt64(Value.ToLongDouble() * 10000 / scale));
@@ -531,7 +531,7 @@ void TCrdReturnFamily::Evaluate(int FromIndex, int)
                 if (row == FBudget && excise != Currency()) {
                     v -= excise;
                     if (v < Currency())
-                        AddErrorDescription(11355, 0, 0, 0, {Scaled(this, -v), GetScaledCurrencyName().toLower()});
+                        AddErrorDescription(11355, 0, 0, 0, {ScaledToObject(this, -v), GetScaledCurrencyName().toLower()});
                 }
                 row->SetSValue(0, v);
             }

@@ -39,7 +39,7 @@ const bool kOwnMaterialItemsTexts = RegisterStringResources({
 });
 
 // a x b / 10000 and a / b x 10000 on the stored integers, rounded half to even.
-Currency Times(Currency A, Currency B)
+Currency MultipliedRounded(Currency A, Currency B)
 {
     return Currency::FromRaw(RoundHalfEvenToInt64((long double)A.Raw() * (long double)B.Raw() / 10000.0L));
 }
@@ -50,7 +50,7 @@ Currency Over(Currency A, Currency B)
 }
 
 template <class F>
-void ForEachLink(TMasterObject *List, F &&Visit)
+void ForEachSlaveLink(TMasterObject *List, F &&Visit)
 {
     for (int i = 0; List && i < List->GetCount(); ++i)
         if (auto *link = dynamic_cast<TProductSlaveItem *>(List->GetItems(i)))
@@ -324,7 +324,7 @@ Currency TOwnMaterialItem::GetNZPValue(int I)
     if (FExpensesMode == meINTOTAL)
         return TCustomOwnMaterialItem::GetNZPValue(I);
     long double sum = 0;
-    ForEachLink(GetMasterList(), [&](TProductSlaveItem *link) { sum += link->GetValue(I, I == 0 ? 186 : 133); });
+    ForEachSlaveLink(GetMasterList(), [&](TProductSlaveItem *link) { sum += link->GetValue(I, I == 0 ? 186 : 133); });
     return Currency::FromRaw(RoundHalfEvenToInt64(sum * 10000.0L));
 }
 
@@ -339,7 +339,7 @@ void TOwnMaterialItem::GetData(Currency &AData, int I, int J)
             return;
         }
         long double sum = 0;
-        ForEachLink(GetMasterList(), [&](TProductSlaveItem *link) { sum += link->GetValue(I, I == 0 ? 6 : 132); });
+        ForEachSlaveLink(GetMasterList(), [&](TProductSlaveItem *link) { sum += link->GetValue(I, I == 0 ? 6 : 132); });
         AData = Currency::FromRaw(RoundHalfEvenToInt64(sum * 10000.0L));
         return;
     }
@@ -359,7 +359,7 @@ QString TOwnMaterialItem::PeriodTitle(int I)
 
 void TOwnMaterialItem::MarkWorkInProgressLinks()
 {
-    ForEachLink(GetMasterList(), [](TProductSlaveItem *link) {
+    ForEachSlaveLink(GetMasterList(), [](TProductSlaveItem *link) {
         if (link->GetNZPCalculation())
             link->SetModified(true);
     });
@@ -371,12 +371,12 @@ void TOwnMaterialItem::SetCValue(int I, Currency Value)
         return;
     MarkWorkInProgressLinks();
     if (!GetInUse() && I >= 1)
-        StoreOwn(ofCost, I, Times(Value, GetNValue(I)), 1);
+        StoreOwn(ofCost, I, MultipliedRounded(Value, GetNValue(I)), 1);
 }
 
 void TOwnMaterialItem::RecalcByNValue(int I, Currency N)
 {
-    StoreOwn(ofCost, I, N.IsZero() ? Currency() : Times(N, Own(ofPrice, I, 0)), 1);
+    StoreOwn(ofCost, I, N.IsZero() ? Currency() : MultipliedRounded(N, Own(ofPrice, I, 0)), 1);
 }
 
 void TOwnMaterialItem::SetBuyNatValue(int I, Currency Value)
@@ -386,7 +386,7 @@ void TOwnMaterialItem::SetBuyNatValue(int I, Currency Value)
     if (GetInUse())
         return;
     const Currency price = Own(ofReceiptPrice, I, 1);
-    StoreOwn(ofReceiptSum, I, price.IsZero() ? Currency() : Times(Value, price), 1);
+    StoreOwn(ofReceiptSum, I, price.IsZero() ? Currency() : MultipliedRounded(Value, price), 1);
     SetModified(true);
     if (FProductItem)
         FProductItem->SetData(Value, I, 4);
@@ -397,7 +397,7 @@ void TOwnMaterialItem::SetBuyPriceValue(int I, Currency Value)
     if (!StoreOwn(ofReceiptPrice, I, Value, 1) || GetLoading())
         return;
     const Currency nat = Own(ofReceiptNat, I, 1);
-    StoreOwn(ofReceiptSum, I, nat.IsZero() ? Currency() : Times(nat, Value), 1);
+    StoreOwn(ofReceiptSum, I, nat.IsZero() ? Currency() : MultipliedRounded(nat, Value), 1);
     SetModified(true);
 }
 
@@ -405,7 +405,7 @@ void TOwnMaterialItem::SetSaleNatValue(int I, Currency Value)
 {
     if (!StoreOwn(ofSaleNat, I, Value, 1))
         return;
-    StoreOwn(ofSaleBook, I, Times(Value, Own(ofPrice, I, 0)), 1);
+    StoreOwn(ofSaleBook, I, MultipliedRounded(Value, Own(ofPrice, I, 0)), 1);
     if (!GetInUse())
         SetModified(true);
 }
@@ -434,7 +434,7 @@ void TOwnMaterialItem::DoSetInTotal(TVarExpenses Value)
     const TVarExpenses old = FExpensesMode;
     if (old != veNONE && old != Value) {
         const int range = GetRange();
-        ForEachLink(GetMasterList(), [&](TProductSlaveItem *link) {
+        ForEachSlaveLink(GetMasterList(), [&](TProductSlaveItem *link) {
             link->RunInUpdate([&] {
                 for (int t = 1; t <= range; ++t) {
                     double value = link->GetValue(t, 0);
@@ -457,7 +457,7 @@ void TOwnMaterialItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
 {
     TCustomOwnMaterialItem::SetEcoFlags(Value, Enable);
     if (Value.Contains(efCALCNORM))
-        ForEachLink(GetMasterList(), [&](TProductSlaveItem *link) { link->Evaluate(1, GetRange()); });
+        ForEachSlaveLink(GetMasterList(), [&](TProductSlaveItem *link) { link->Evaluate(1, GetRange()); });
 }
 
 // ---- TOwnMaterialItem: evaluation ---------------------------------------------------------------------------
@@ -474,7 +474,7 @@ Currency TOwnMaterialItem::AveragePrice(int I)
     const Currency n = Currency::FromRaw(GetNValue(I).Raw());
     Currency sum = s0, quantity = q0;
     if (q0 < n) {
-        sum = s0 + Times(n - q0, Own(ofReceiptPrice, I, 1));
+        sum = s0 + MultipliedRounded(n - q0, Own(ofReceiptPrice, I, 1));
         quantity = n;
     }
     if (quantity <= Currency() || sum <= Currency())
@@ -503,7 +503,7 @@ void TOwnMaterialItem::CalcStock(int I)
         const Currency available = GetRestNatValue(I - 1) - n + GetBuyNatValue(I);
         if (!available.IsZero()) {
             const Currency sum = GetRestSumValue(I - 1) - GetSValue(I) + GetBuySumValue(I);
-            book = Times(GetSaleNatValue(I), Over(sum, available));
+            book = MultipliedRounded(GetSaleNatValue(I), Over(sum, available));
         }
     }
     StoreOwn(ofSaleBook, I, book, 1);

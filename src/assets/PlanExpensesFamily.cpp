@@ -20,8 +20,6 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanExpensesFamily, TPlanBaseExpensesFamily)
 
 namespace {
 
-constexpr qint16 kSupplierGroupBase = 18000;
-constexpr qint16 kOtherSuppliersIdent = 12;
 constexpr int kKindCost = 4;
 constexpr int kKindSupplierCost = 44;
 constexpr int kKindVatRate = 94;
@@ -105,8 +103,8 @@ void TPlanMatExpenseItem::Init(void *P)
         FSuppliers->Init(nullptr);
         return;
     }
-    TKvorItem *supplier = MakeDefaultPartner(this, u"TExpenseSupplierItem"_s, qint16(kSupplierGroupBase + GetIdentNo()),
-                                             kOtherSuppliersIdent, u"Прочие поставщики"_s, TEcoFlags{efHASNATDATA});
+    TKvorItem *supplier = MakeDefaultPartner(this, u"TExpenseSupplierItem"_s, qint16(kSupplierRowsGroupBase + GetIdentNo()),
+                                             kOtherSuppliersRowIdent, u"Прочие поставщики"_s, TEcoFlags{efHASNATDATA});
     if (GetInUse() && GetEntType() == etOTHER)
         CopyCostToSupplier(supplier);
     supplier->SetParent(this);

@@ -16,8 +16,6 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanGainFamily, TTreeFamily)
 
 namespace {
 
-constexpr qint16 kCustomerGroupBase = 12000;
-constexpr qint16 kOtherCustomersIdent = 11;
 constexpr int kKindRevenue = 40;
 constexpr int kKindVat = 9;
 
@@ -91,8 +89,8 @@ void TPlanSimpleGainItem::MoveCustomersTo(TKvorItem *Target)
 
 void TPlanSimpleGainItem::MakeDefaultCustomer()
 {
-    TKvorItem *buyer = MakeDefaultPartner(this, u"TOtherCustomerItem"_s, qint16(kCustomerGroupBase + GetIdentNo()),
-                                          kOtherCustomersIdent, u"Прочие покупатели"_s, TEcoFlags{efONLYCOST});
+    TKvorItem *buyer = MakeDefaultPartner(this, u"TOtherCustomerItem"_s, qint16(kCustomerRowsGroupBase + GetIdentNo()),
+                                          kOtherCustomersRowIdent, u"Прочие покупатели"_s, TEcoFlags{efONLYCOST});
     if (GetInUse())
         buyer->RunInUpdate([&] {
             for (int t = 1; t <= GetRange(); ++t)

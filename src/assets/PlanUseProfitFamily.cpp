@@ -9,7 +9,7 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanUseProfitFamily, TByGlbFamily)
 namespace {
 
 constexpr qint16 kUseGroup = 96;
-constexpr qint16 kBalanceDataFamilyNo = 110;
+constexpr qint16 kBalanceDataFamily = 110;
 
 } // namespace
 
@@ -43,7 +43,7 @@ void TPlanUseProfitFamily::Parse()
         for (int i = 1; i <= GetRange(); ++i) {
             Currency sum;
             for (qint16 ident : {qint16(10100), qint16(10200), qint16(10300)})
-                if (auto *line = dynamic_cast<TKvorItem *>(SearchObject(kBalanceDataFamilyNo, 6, ident)))
+                if (auto *line = dynamic_cast<TKvorItem *>(SearchObject(kBalanceDataFamily, 6, ident)))
                     sum += line->GetSValue(i);
             total->SetSValue(i, sum);
         }

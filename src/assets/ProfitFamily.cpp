@@ -25,11 +25,11 @@ KVOR_DEFINE_OBJECT_CLASS(TProfitFamily, TByGlbFamily)
 
 namespace {
 
-constexpr qint16 kProfitGroup = 128;
+constexpr qint16 kPlanProfitGroup = 128;
 constexpr qint16 kPaidFromProfitGroup = 64;
-constexpr qint16 kReportedFamilyNo = 105;
+constexpr qint16 kReportedFamily = 105;
 constexpr qint16 kTaxesFamilyNo = 23;
-constexpr qint16 kOperationsFamilyNo = 22;
+constexpr qint16 kOperationsFamily = 22;
 
 template <class T>
 T *MakeOwnRow(TProfitFamily *Family, const TEcoItemCreateStruct &Record)
@@ -62,10 +62,10 @@ TGlbProfitFamily::TGlbProfitFamily(TKvorHostObject *AOwner) : TFamily(AOwner)
 TProfitFamily::TProfitFamily(TKvorHostObject *AOwner) : TByGlbFamily(AOwner, kProfitFamilyNo, 75)
 {
     FProfit = MakeOwnRow<TOneDataEcoItem>(
-        this, OwnRowRecord(kProfitGroup, 0, u"Чистая прибыль (убыток)"_s, TEcoFlags{efTOTAL, efNOEDIT}, 0));
-    FValProfit = MakeOwnRow<TOneDataEcoItem>(this, OwnRowRecord(kProfitGroup, 1, u"Прибыль (убыток) до налогообложения"_s,
+        this, OwnRowRecord(kPlanProfitGroup, 0, u"Чистая прибыль (убыток)"_s, TEcoFlags{efTOTAL, efNOEDIT}, 0));
+    FValProfit = MakeOwnRow<TOneDataEcoItem>(this, OwnRowRecord(kPlanProfitGroup, 1, u"Прибыль (убыток) до налогообложения"_s,
                                                                 TEcoFlags{efTOTAL, efNOEDIT}, 5100));
-    FNalProfit = MakeOwnRow<TOneDataItem>(this, OwnRowRecord(kProfitGroup, 2, u"Налоговая база для налога на прибыль"_s,
+    FNalProfit = MakeOwnRow<TOneDataItem>(this, OwnRowRecord(kPlanProfitGroup, 2, u"Налоговая база для налога на прибыль"_s,
                                                              TEcoFlags{}, 5200, eco::kNotEditableFlag));
 }
 
@@ -91,7 +91,7 @@ void TProfitFamily::LinkProfitRows()
     const auto row = [this](TKvorObject *O) { return dynamic_cast<TKvorItem *>(O); };
     TKvorItem *revenue = row(DoGetGainItem());
     FCostOfSales = row(DoGetCostPriceItem());
-    TKvorItem *other = row(SearchObject(kOperationsFamilyNo, 48, 0));
+    TKvorItem *other = row(SearchObject(kOperationsFamily, 48, 0));
     FValProfit->RunInUpdate([&] {
         for (TKvorItem *child : {revenue, FCostOfSales, other})
             if (child)
@@ -153,9 +153,9 @@ TKvorItem *TProfitFamily::StoredRow(qint16 Group, qint16 Ident)
 {
     const int version = ReadingFormatVersion();
     // Before version 25 the cumulative rows were computed by other rules: their values do not count.
-    if (version < 25 && Group == kProfitGroup && (Ident == 3 || Ident == 5 || Ident == 6))
+    if (version < 25 && Group == kPlanProfitGroup && (Ident == 3 || Ident == 5 || Ident == 6))
         return nullptr;
-    if (version < 11 && Group == kProfitGroup && Ident == 4) {
+    if (version < 11 && Group == kPlanProfitGroup && Ident == 4) {
         FOldRow = std::make_unique<TOneDataEcoItem>(this);
         RemoveItemFromList(FOldRow.get());
         return FOldRow.get();
@@ -181,9 +181,9 @@ void TProfitFamily::LoadTailFromStream(TStream &Stream)
 void TProfitFamily::Parse()
 {
     TByGlbFamily::Parse();
-    FCalcNalProfit = FindItemWord(kProfitGroup, 3);
-    FSumNalProfit = FindItemWord(kProfitGroup, 5);
-    FSumProfitTax = FindItemWord(kProfitGroup, 6);
+    FCalcNalProfit = FindItemWord(kPlanProfitGroup, 3);
+    FSumNalProfit = FindItemWord(kPlanProfitGroup, 5);
+    FSumProfitTax = FindItemWord(kPlanProfitGroup, 6);
     LinkProfitRows();
 }
 
@@ -201,7 +201,7 @@ void TProfitFamily::Evaluate(int FromIndex, int ToIndex)
     const int from = std::max(FromIndex, 1);
     // A section mirrored before the variant paid the agricultural tax lacks
     // the write-off row that tax reads: the profit is computed without a tax.
-    const bool taxed = !FAgroECXN || (FindItemWord(kProfitGroup, 9) && SearchObject(kFundsFamilyNo, 8192, 0));
+    const bool taxed = !FAgroECXN || (FindItemWord(kPlanProfitGroup, 9) && SearchObject(kFundsFamilyNo, 8192, 0));
     RunInUpdate([&] {
         for (int i = from; i <= ToIndex; ++i) {
             if (taxed) {
@@ -231,7 +231,7 @@ Currency TProfitFamily::TaxDueEarlierInYear(int I)
             return recorded;
     }
     // The year began before the plan: the tax the statements report for it counts as recorded.
-    return recorded + KindOf(RequiredRow(this, kReportedFamilyNo, 1, 1500, "TProfitFamily.ProfitTaxEvaluate"), 0, 0);
+    return recorded + KindOf(RequiredRow(this, kReportedFamily, 1, 1500, "TProfitFamily.ProfitTaxEvaluate"), 0, 0);
 }
 
 void TProfitFamily::ProfitTaxEvaluate(int I)
@@ -244,16 +244,16 @@ void TProfitFamily::ProfitTaxEvaluate(int I)
         KVOR_ASSERT(bound != nullptr, "TProfitFamily.ProfitTaxEvaluate");
     FValProfit->Evaluate(I, I);
     if (FAgroECXN) {
-        TKvorItem *writeOff = RequiredRow(this, kProfitFamilyNo, kProfitGroup, 9, place);
+        TKvorItem *writeOff = RequiredRow(this, kProfitFamilyNo, kPlanProfitGroup, 9, place);
         writeOff->SetSValue(I, KindOf(RequiredRow(this, kFundsFamilyNo, 8192, 0, place), I, 26));
     }
     FNalProfit->Evaluate(I, I);
     Currency v = FNalProfit->GetSValue(I);
     if (!OpensYear(this, I)) {
         if (I == 1) {
-            Currency earlier = KindOf(RequiredRow(this, kReportedFamilyNo, 1, 9, place), 0, 0);
+            Currency earlier = KindOf(RequiredRow(this, kReportedFamily, 1, 9, place), 0, 0);
             if (earlier.IsZero() && !FAgroECXN)
-                earlier = KindOf(RequiredRow(this, kReportedFamilyNo, 1, 1400, place), 0, 0);
+                earlier = KindOf(RequiredRow(this, kReportedFamily, 1, 1400, place), 0, 0);
             v += std::max(earlier, Currency());
         } else {
             v += FSumNalProfit->GetSValue(I - 1);
@@ -271,7 +271,7 @@ void TProfitFamily::ProfitTaxEvaluate(int I)
             if (month == 1 && n > 1) {
                 const int half = I - n / 2;
                 const Currency firstHalf = half >= 1 ? FSumProfitTax->GetSValue(half)
-                                                     : KindOf(RequiredRow(this, kReportedFamilyNo, 1, 7, place), 0, 0);
+                                                     : KindOf(RequiredRow(this, kReportedFamily, 1, 7, place), 0, 0);
                 due = std::max(t - firstHalf, Currency());
             }
         }

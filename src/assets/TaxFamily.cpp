@@ -25,7 +25,7 @@ namespace {
 constexpr qint16 kTaxFamily = 23;
 constexpr qint16 kGlobalTaxFamily = 10023;
 
-bool ProductionOrAgro(TKvorObject *O)
+bool IsProductionOrAgro(TKvorObject *O)
 {
     return O->GetEntType() == etPRODUCTION || O->GetEntType() == etAGRO;
 }
@@ -339,7 +339,7 @@ void TTaxFamily::Parse()
 
         if (auto *row = dynamic_cast<TKvorItem *>(SearchObject(25, 8192, 0)))
             AddMember(FNDSBase.get(), row);
-        if (ProductionOrAgro(this))
+        if (IsProductionOrAgro(this))
             if (auto *row = dynamic_cast<TKvorItem *>(SearchObject(21, 2, 91)))
                 AddMember(FNDSBase.get(), row);
         if (auto *row = dynamic_cast<TKvorItem *>(SearchObject(22, 16, 4)))
@@ -348,7 +348,7 @@ void TTaxFamily::Parse()
         if (FPropertyTaxBase)
             FPropertyTaxBase->SetOnEvaluate(PropertyTaxBaseEvaluate);
 
-        if (ProductionOrAgro(this)) {
+        if (IsProductionOrAgro(this)) {
             const auto relink = [](TKvorItem *row) {
                 if (row && row->GetImportFamily() == kTaxFamily && row->GetImportGroupNo() == 1 &&
                     row->GetImportIdentNo() == 0) {

@@ -40,7 +40,7 @@ TDateTime Jan2010() { return EncodeDate(2010, 1, 1); }
 TDateTime Jan2012() { return EncodeDate(2012, 1, 1); }
 TDateTime Jan2013() { return EncodeDate(2013, 1, 1); }
 
-Currency Times(Currency A, long double Factor)
+Currency TaxTimes(Currency A, long double Factor)
 {
     return Currency::FromLongDouble(A.ToLongDouble() * Factor);
 }
@@ -324,9 +324,9 @@ void NDSPaidEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
                     paid = h < 2 ? third : quarter - third - third;
                 }
             } else {
-                paid = Times(s(i), table.OwnVAT);
+                paid = TaxTimes(s(i), table.OwnVAT);
                 if (i >= 2)
-                    paid += Times(s(i - 1), table.PrevVAT);
+                    paid += TaxTimes(s(i - 1), table.PrevVAT);
             }
             Put(Item, i, kKindPaid, paid);
         }

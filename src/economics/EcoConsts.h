@@ -131,6 +131,12 @@ inline constexpr qint16 kDirectGroup = 2;
 inline constexpr qint16 kSalaryIdent = 7;          // (2, 7) direct salary
 inline constexpr qint16 kPayrollChargesIdent = 27; // (2, 27) its payroll charges
 inline constexpr qint16 kIndirectSharesGroup = 6;  // (6, 0) shares of products in indirect costs
+// The partner rows of a sold or bought row form the group base + the row's
+// ident; the "other" partner of every such group has a fixed ident.
+inline constexpr qint16 kCustomerRowsGroupBase = 12000;
+inline constexpr qint16 kOtherCustomersRowIdent = 11;
+inline constexpr qint16 kSupplierRowsGroupBase = 18000;
+inline constexpr qint16 kOtherSuppliersRowIdent = 12;
 
 // ---- problems in data (codes of their texts) ------------------------------------------------
 inline constexpr int kMsgRestOverSalePlan = 11071;

@@ -55,7 +55,7 @@ const bool kFactFamiliesTexts = RegisterStringResources({
 });
 
 // A money value in the display scale, rounded to fixed point.
-Currency Scaled(Currency Value, double Scale)
+Currency ScaledDown(Currency Value, double Scale)
 {
     return Scale != 0 ? Value / Scale : Value;
 }
@@ -805,7 +805,7 @@ void TFactEcoFamily::CheckWithBalance(int From, int To)
         return text;
     };
     TKvorItem *indirect = TreeRow(kIndirectGroup, 0);
-    Currency prev = FMatResource ? Scaled(ItemData(FMatResource, From - 1, 37), scale) : Currency();
+    Currency prev = FMatResource ? ScaledDown(ItemData(FMatResource, From - 1, 37), scale) : Currency();
     const TDateTime firstChecked = EncodeDate(1996, 7, 1);
     for (int t = From; t <= range; ++t) {
         if (GetDate(t) <= firstChecked)
@@ -828,8 +828,8 @@ void TFactEcoFamily::CheckWithBalance(int From, int To)
                 AddWarningDescription(mp ? kMsgStockWithoutBalanceMP : kMsgStockWithoutBalance, t, 0, 0,
                                       {title(t, 2), names.join(u", "_s)});
         }
-        const Currency mat = FMatResource ? Scaled(ItemData(FMatResource, t, 37), scale) : Currency();
-        const Currency bal = materials ? Scaled(ItemData(materials, t, kKindS), scale) : Currency();
+        const Currency mat = FMatResource ? ScaledDown(ItemData(FMatResource, t, 37), scale) : Currency();
+        const Currency bal = materials ? ScaledDown(ItemData(materials, t, kKindS), scale) : Currency();
         if (materials && (mat - bal).Raw() > 10 && mat != prev) {
             const QString currency = GetCurrencyName().toLower();
             const QString date = KvorDateToStr(GetDate(t));

@@ -32,8 +32,6 @@ namespace {
 const Currency kShortQuantity = Currency::FromRaw(-90);
 const Currency kShortValue = Currency::FromRaw(-100);
 
-constexpr qint16 kSupplierGroupBase = 18000;
-constexpr qint16 kOtherSuppliersIdent = 12;
 constexpr qint16 kEnergyIdent = 5;
 
 const bool kMatResourceItemsTexts = RegisterStringResources({
@@ -771,8 +769,8 @@ TKvorItem *TPlanMatResItem::MakeDefaultSupplier(const TItemOptions &Options, qin
     }
     TCustomerCreateStruct record;
     KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(GetIdentNo() + kSupplierGroupBase);
-    record.ItemIdentNo = kOtherSuppliersIdent;
+    record.ItemGroupNo = qint16(GetIdentNo() + kSupplierRowsGroupBase);
+    record.ItemIdentNo = kOtherSuppliersRowIdent;
     record.ItemName = u"Прочие поставщики"_s;
     record.ItemFlags = TEcoFlags{efHASNATDATA};
     record.ItemOptions = Options;

@@ -60,7 +60,7 @@ void TaxImportEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 }
 
 // The value of a balance or stock in the display scale, as the message shows it.
-Currency Displayed(Currency Value, double Scale)
+Currency DisplayedRounded(Currency Value, double Scale)
 {
     const double scaled = Scale != 0 ? Value.ToDouble() / Scale : Value.ToDouble();
     return Currency::FromRaw(qint64(std::llround(scaled * 1000.0)) * 10);
@@ -588,8 +588,8 @@ void CheckMaterialStockAgainstBalance(TFamily *Family, TKvorItem *Balance, TKvor
     Family->ClearErrorsWithCode(-1, -1, kMsgStockAboveBalance, 0, 0);
     Family->ClearErrorsWithCode(-1, -1, kMsgStockDiffers, 0, 0);
     const double scale = Family->GetScaleValue();
-    const Currency b = Displayed(ItemData(Balance, 0, 0), scale);
-    const Currency m = Displayed(ItemData(Stock, 0, 37), scale);
+    const Currency b = DisplayedRounded(ItemData(Balance, 0, 0), scale);
+    const Currency m = DisplayedRounded(ItemData(Stock, 0, 37), scale);
     if (b == m)
         return;
     const QString currency = Family->GetCurrencyName().toLower();

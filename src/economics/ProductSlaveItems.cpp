@@ -35,7 +35,7 @@ constexpr quint16 kInfoUnitCostFromRow = 282;  // a product's cost of one unit f
 constexpr quint16 kInfoNormFromRow = 173;      // a product's norm per unit from an expense row   // the work-in-progress percent of a product all in progress
 
 // x rounded to 0.0001.
-double Round4(double X)
+double RoundTo4(double X)
 {
     return std::isfinite(X) ? double(RoundHalfEvenToInt64((long double)X * 10000.0L)) / 10000.0 : 0.0;
 }
@@ -354,7 +354,7 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int
         return 0.0;
     if (byCost)
         return value / price;
-    return J == kKindSAlias14 ? Round4(value) * price : value * price;
+    return J == kKindSAlias14 ? RoundTo4(value) * price : value * price;
 }
 
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
@@ -570,7 +570,7 @@ bool TProductSlaveItem::SplitByPercent(int P, bool FirstOpening, double Earlier,
     }
     // The input follows from the entered output.
     bool dropEarlier = false;
-    R = Round4(G / f - Earlier);
+    R = RoundTo4(G / f - Earlier);
     if (R < 0) {
         if (pi != 0 || (MoneyRow ? G != 0 : pn != 0))
             AddError(11541, P, {owner->GetName(), master->GetName(), PeriodTitle(P)});
@@ -922,7 +922,7 @@ double TSemiProductLinkItem::GetNZPComponent(TKvorItem *J, int P)
     if (total == 0 || g == 0)
         return total;
     const double q0 = EarlierQuantity(P);
-    const double out = g >= q0 ? Round4((g - q0) * u + e) : Round4(q0 == 0 ? 0.0 : g * (e / q0));
+    const double out = g >= q0 ? RoundTo4((g - q0) * u + e) : RoundTo4(q0 == 0 ? 0.0 : g * (e / q0));
     return total - out;
 }
 

@@ -21,8 +21,6 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanMainServiceItem, TMainServiceItem)
 
 namespace {
 
-constexpr qint16 kCustomerGroupBase = 12000;
-constexpr qint16 kOtherCustomersIdent = 11;
 constexpr int kCostRowCount = 4;
 
 // A money value in plain units as fixed point; 0 when it is no number or too large.
@@ -48,7 +46,7 @@ TKvorItem *RowOf(TKvorObject *Project, qint16 F, qint16 Group, qint16 Ident)
 }
 
 template <class F>
-void ForEachDependent(TKvorHostObject *List, F &&Visit)
+void ForEachServiceLink(TKvorHostObject *List, F &&Visit)
 {
     for (int i = 0; List && i < List->GetCount(); ++i) {
         auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i));
@@ -258,7 +256,7 @@ Currency TServiceGainItem::CostOnRow(TKvorItem *J, int I)
     const std::function<long double(TKvorItem *)> direct = [&](TKvorItem *Row) -> long double {
         long double sum = 0;
         if (Row->EcoFlagSet(efSUBSUBTOTAL)) {
-            ForEachDependent(FSlaveList.get(), [&](TDependentItem *link) {
+            ForEachServiceLink(FSlaveList.get(), [&](TDependentItem *link) {
                 if (link->GetParentIdentNo() == Row->GetIdentNo())
                     sum += link->GetValue(I, kKindCostOfSales);
             });
@@ -335,7 +333,7 @@ void TServiceGainItem::CalcLeafCost(int FromIndex, int ToIndex)
             continue;
         // 1. Direct costs through the norms; materials, labour and contributions in raw units.
         long double direct = 0, materials = 0, labour = 0, contributions = 0;
-        ForEachDependent(FSlaveList.get(), [&](TDependentItem *link) {
+        ForEachServiceLink(FSlaveList.get(), [&](TDependentItem *link) {
             const long double v = link->GetValue(p, kKindCostOfSales);
             direct += v;
             TKvorItem *owner = link->OwnerItem();
@@ -660,8 +658,8 @@ void TPlanServiceItem::SetNewUnitValue(int ACode, int RecalcMode, double ARate)
 
 void TPlanServiceItem::MakeDefaultCustomer()
 {
-    TKvorItem *customer = NewDefaultPartnerRow(this, u"TServiceCustomerItem"_s, kCustomerGroupBase,
-                                               kOtherCustomersIdent, u"Прочие потребители"_s);
+    TKvorItem *customer = NewDefaultPartnerRow(this, u"TServiceCustomerItem"_s, kCustomerRowsGroupBase,
+                                               kOtherCustomersRowIdent, u"Прочие потребители"_s);
     if (!customer)
         Fail("TPlanServiceItem.Init");
     customer->Init(nullptr);

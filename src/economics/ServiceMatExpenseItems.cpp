@@ -27,8 +27,6 @@ constexpr int kKindBuyOwn = 7;
 constexpr int kKindRest = 37;
 constexpr int kKindSupplierBuy = 44;
 constexpr int kKindVATRate = 94;
-constexpr qint16 kSupplierGroupBase = 18000;
-constexpr qint16 kOtherSuppliersIdent = 12;
 // A rest below this (raw, -0.009 in money) is a shortage of the material.
 constexpr qint64 kShortageRaw = -90;
 constexpr int kMsgNegativeRest = 14106;
@@ -277,8 +275,8 @@ void TServiceMatExpenseItem::SetDeleted(bool Value)
 
 void TServiceMatExpenseItem::MakeDefaultSupplier()
 {
-    TKvorItem *supplier = NewDefaultPartnerRow(this, u"TExpenseSupplierItem"_s, kSupplierGroupBase,
-                                               kOtherSuppliersIdent, u"Прочие поставщики"_s);
+    TKvorItem *supplier = NewDefaultPartnerRow(this, u"TExpenseSupplierItem"_s, kSupplierRowsGroupBase,
+                                               kOtherSuppliersRowIdent, u"Прочие поставщики"_s);
     if (!supplier)
         Fail("TServiceMatExpenseItem.Init");
     supplier->Init(nullptr);

@@ -18,7 +18,7 @@ KVOR_DEFINE_OBJECT_CLASS(TSumVarExpenseItem, TExpensesItem)
 namespace {
 
 template <class F>
-void ForEachLink(TMasterObject *List, F &&Visit)
+void ForEachExpenseLink(TMasterObject *List, F &&Visit)
 {
     for (int i = 0; List && i < List->GetCount(); ++i)
         if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
@@ -54,7 +54,7 @@ bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQ
 {
     long double sum = 0;
     bool failed = false;
-    ForEachLink(List, [&](TDependentItem *link) {
+    ForEachExpenseLink(List, [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
         const Currency q = ItemData(product, T, kKindN);
@@ -117,7 +117,7 @@ void CloneNormsInto(TMasterObject *List, TKvorItem *Target, TMasterObject *Targe
 {
     KVOR_ASSERT(TargetList != nullptr, "CloneMasterItems");
     const qint16 family = Target->GetIsFact() ? kFactGainFamily : kPlanProductFamily;
-    ForEachLink(List, [&](TDependentItem *link) {
+    ForEachExpenseLink(List, [&](TDependentItem *link) {
         auto *product = dynamic_cast<TGainItem *>(Target->SearchObject(family, 1, link->GetMasterIdent()));
         KVOR_ASSERT(product != nullptr, "Assertion failure");
         TDependentItem *copy = Slaves ? new TProductSlaveItem(TargetList) : new TDependentItem(TargetList);
@@ -195,7 +195,7 @@ void TVarExpenseItem::DoSetInTotal(TVarExpenses Value)
             // per unit to per product (kind 1 = the norm times the volume),
             // per product to per unit (kind 30).
             const int k = Value > old ? 1 : (old == meFOREACH && Value == meFORUNIT ? kKindNormPerUnit : 0);
-            ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
+            ForEachExpenseLink(FMasterList.get(), [&](TDependentItem *link) {
                 for (int t = 1; t <= GetRange(); ++t)
                     link->SetValue(link->GetValue(t, k), t, 0);
             });
@@ -233,7 +233,7 @@ void TVarExpenseItem::GetData(Currency &AData, int I, int J)
     }
     if (GetInTotal() == meINTOTAL)
         return;
-    ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
+    ForEachExpenseLink(FMasterList.get(), [&](TDependentItem *link) {
         auto *product = dynamic_cast<TCustomProductItem *>(link->GetMasterItem());
         if (product && product->GetHasSemiFinishedProduct())
             AData += ItemData(product, I, kKindN);
@@ -258,7 +258,7 @@ Currency TVarExpenseItem::GetNZPValue(int I)
     if (GetInTotal() == meINTOTAL)
         return TExpensesItem::GetNZPValue(I);
     Currency sum;
-    ForEachLink(FMasterList.get(), [&](TDependentItem *link) { sum += ItemData(link, I, I == 0 ? 186 : 133); });
+    ForEachExpenseLink(FMasterList.get(), [&](TDependentItem *link) { sum += ItemData(link, I, I == 0 ? 186 : 133); });
     return sum;
 }
 
@@ -399,7 +399,7 @@ void TVarExpenseItem::Evaluate(int FromIndex, int ToIndex)
     const bool production = ProductionPlan();
     RunInUpdate([&] {
         if (production && FromIndex == 1)
-            ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
+            ForEachExpenseLink(FMasterList.get(), [&](TDependentItem *link) {
                 if (auto *product = dynamic_cast<TCustomProductItem *>(link->GetMasterItem());
                     product && product->GetNZPCalculation())
                     link->SetModified(true);
@@ -491,7 +491,7 @@ void TVarExpenseItem::SetEcoFlags(const TEcoFlags &Value, bool Enable)
     if (localTuning && !EcoFlagSet(efLOCALTUNING) && FParent)
         SetInTotal(FParent->GetInTotal());
     if (calcNorm != EcoFlagSet(efCALCNORM))
-        ForEachLink(FMasterList.get(), [&](TDependentItem *link) { link->Evaluate(1, GetRange()); });
+        ForEachExpenseLink(FMasterList.get(), [&](TDependentItem *link) { link->Evaluate(1, GetRange()); });
 }
 
 void TVarExpenseItem::CloneMasterItems(TKvorItem *Dest)

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kBalanceFamily = 104;
+constexpr qint16 kBalanceFamilyNo = 104;
 constexpr qint16 kIncomeFamily = 105;
 constexpr qint16 kMoneyFlowFamily = 8;
 // The cash-flow lines read by ident stand in the layout of the 2000 form,
@@ -192,7 +192,7 @@ bool OldFlowCodeToIdent(int Code, int &Ident)
 bool ImportStatementSections(TProject *V, TFEDImportContext &Ctx)
 {
     for (int i = 1; i <= Ctx.File.Dates.size(); ++i) {
-        ImportStatementSection(V, Ctx, i, kBalanceFamily, 0);
+        ImportStatementSection(V, Ctx, i, kBalanceFamilyNo, 0);
         ImportStatementSection(V, Ctx, i, kIncomeFamily, 1);
     }
     return true;

@@ -4,6 +4,7 @@
 #include "core/Cp866.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
+#include "core/KvorItems.h"
 #include "core/TextHelpers.h"
 
 #include <QFile>
@@ -261,4 +262,9 @@ TDateTime FEDStrToDate(const QString &Text)
     if (!TryEncodeDate(year, parts[1], parts[0], date))
         return 0;
     return parts[0] >= 28 ? date + 1 : date;
+}
+
+TKvorItem *ItemOf(TKvorObject *Object)
+{
+    return dynamic_cast<TKvorItem *>(Object);
 }

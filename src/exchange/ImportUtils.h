@@ -17,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+class TKvorItem;
+class TKvorObject;
+
 // The versions the readers know: the highest accepted and the thresholds of
 // the sections added on the way (four decimals, 10000 stands for 1).
 inline constexpr Currency FEDMaxVersion = Currency::FromRaw(22000);
@@ -84,6 +87,15 @@ private:
 // What the section importers share while one file is imported.
 // The error of a line whose code names no row (%1: the code).
 inline const QString kNotFound = QStringLiteral("Не найдена статья с кодом <%1>");
+
+// Flag bits of the plan's standard rows that the importers look for.
+inline constexpr quint32 kItemTopOfGroup = 4;
+inline constexpr quint32 kItemHidden = 128;
+inline constexpr quint32 kItemMaterial = 4096;
+inline constexpr quint32 kItemPayroll = 8192;
+
+// The row an object of a family is, or null.
+TKvorItem *ItemOf(TKvorObject *Object);
 
 struct TFEDImportContext {
     TFEDFile &File;

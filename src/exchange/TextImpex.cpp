@@ -35,7 +35,7 @@ QString Centred(const QString &text, int width)
     return s + Blanks(width - int(s.size()));
 }
 
-QString RightAligned(const QString &text, int width)
+QString RightAlignedText(const QString &text, int width)
 {
     return text.size() >= width ? text : Blanks(width - int(text.size())) + text;
 }
@@ -482,7 +482,7 @@ void TTextFormExportManager::PrintRow(TExportReflector *R)
     auto put = [&](QString &line, const QString &text, bool centred) {
         if (column < TextColumnCount()) {
             const int width = m_widths[column];
-            PutAt(line, centred ? Centred(text, width) : RightAligned(text, width), m_starts[column]);
+            PutAt(line, centred ? Centred(text, width) : RightAlignedText(text, width), m_starts[column]);
         }
         ++column;
     };

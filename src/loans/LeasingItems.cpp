@@ -28,7 +28,7 @@ long double RawOf(Currency V)
 }
 
 // Money in units (a double) as a stored value.
-Currency FromUnits(double Units)
+Currency UnitsToCurrency(double Units)
 {
     return Rounded(static_cast<long double>(Units) * Currency::kScale);
 }
@@ -970,8 +970,8 @@ void TLeasingItem::CreateParam(void *P)
         FLeasingScaleValue = r->ItemScaleValue;
         FBalancePayment = r->ItemPayment == cfAnnual ? cfAnnual : r->ItemPayment == cfRest ? cfRest : cfBalance;
         FCreditPayment = r->ItemCreditMethod == cmCreditSum ? cmCreditSum : cmAverage;
-        FStartValue = FromUnits(r->ItemValue);
-        FCreditValue = FromUnits(r->ItemCreditValue);
+        FStartValue = UnitsToCurrency(r->ItemValue);
+        FCreditValue = UnitsToCurrency(r->ItemCreditValue);
         FManuallyEdited = !r->ItemAutoCalc;
     });
 }

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 
-Currency Scaled(Currency Value, double Factor)
+Currency TimesFactor(Currency Value, double Factor)
 {
     return Currency::FromLongDouble(Value.ToLongDouble() * Factor);
 }
@@ -128,20 +128,20 @@ int TLoanItem::FitColumn(int I, Currency RestMin)
     // each step recomputes the same column, so the number of steps is capped.
     for (int step = 0; step < kAutocalcStepLimit; ++step) {
         const Currency rest = MoneyRest(I);
-        const Currency gap = Scaled(rest > RestMin ? rest - RestMin : RestMin - rest, factor);
+        const Currency gap = TimesFactor(rest > RestMin ? rest - RestMin : RestMin - rest, factor);
         if (gap.Raw() <= 499)
             return -1;
         const Currency obtain = GetCreditObtain(I);
         const Currency repaid = GetCreditReturn(I);
         if (RestMin > rest) {
             if (repaid.IsZero())
-                SetCreditObtain(I, Scaled(RestMin - rest, factor) + obtain);
+                SetCreditObtain(I, TimesFactor(RestMin - rest, factor) + obtain);
             else if (repaid > Currency())
                 SetCreditReturn(I, Currency());
             DoRecalc(I, I);
             continue;
         }
-        const Currency surplus = Scaled(rest - RestMin, factor);
+        const Currency surplus = TimesFactor(rest - RestMin, factor);
         if (!obtain.IsZero()) {
             SetCreditObtain(I, surplus >= obtain ? Currency() : obtain - surplus);
             DoRecalc(I, I);
@@ -207,7 +207,7 @@ int TLoanItem::AfterBegin(int From)
 Currency TLoanItem::Surplus(int I, Currency RestMin)
 {
     const double factor = GetCurrencyScaleRate(GetGuideID(), GetScaleID(), FLoanScaleID, GetDate(I));
-    return Scaled(MoneyRest(I) - RestMin, factor);
+    return TimesFactor(MoneyRest(I) - RestMin, factor);
 }
 
 int TLoanItem::FitLargest(int From, int To, Currency RestMin, bool Principal)

@@ -26,9 +26,9 @@ KVOR_DEFINE_OBJECT_CLASS(TExpensesFamily, TPlanBaseExpensesFamily)
 
 namespace {
 
-constexpr qint16 kBalanceFamily = 104;
+constexpr qint16 kSourceBalanceFamily = 104;
 constexpr int kMsgNoOpeningStock = 14251;
-constexpr int kMsgStockWithoutBalance = 14261;
+constexpr int kMsgGoodsStockWithoutBalance = 14261;
 constexpr int kMsgNoDistributionCosts = 14181;
 
 const bool kGoodsFamiliesTexts = RegisterStringResources({
@@ -64,7 +64,7 @@ TGoodsFamily::~TGoodsFamily()
 TFamilyNumbers TGoodsFamily::GetWatchedFamilies()
 {
     TFamilyNumbers numbers;
-    numbers.Include(quint8(kBalanceFamily));
+    numbers.Include(quint8(kSourceBalanceFamily));
     return numbers;
 }
 
@@ -157,7 +157,7 @@ void TGoodsFamily::CheckOpeningStock()
 {
     ClearErrorsIn(0, 0, 0, 0);
     const qint16 line = GetDate(0) >= EncodeDate(2000, 4, 1) ? 2140 : 2150;
-    auto *balance = dynamic_cast<TKvorItem *>(SearchObject(kBalanceFamily, 0, line));
+    auto *balance = dynamic_cast<TKvorItem *>(SearchObject(kSourceBalanceFamily, 0, line));
     // A plan without the balance line is not compared.
     if (!balance)
         return;
@@ -177,7 +177,7 @@ void TGoodsFamily::CheckOpeningStock()
             break;
     }
     if (b.IsZero() && counted > 0) {
-        AddErrorDescription(kMsgStockWithoutBalance, 0, 0, 0, {names});
+        AddErrorDescription(kMsgGoodsStockWithoutBalance, 0, 0, 0, {names});
     } else if (b > Currency() && counted == 0) {
         const double scale = GetScaleValue() != 0 ? GetScaleValue() : 1.0;
         AddErrorDescription(kMsgNoOpeningStock, 0, 0, 0, {b / scale, QLocale(QLocale::Russian).toLower(GetScaledCurrencyName())});

@@ -56,7 +56,7 @@ QString ReportLabel(int Table, int Kind)
 }
 
 // A quotient of two raw values times Scale, rounded to the raw unit; 0 for a zero divisor.
-Currency Ratio(Currency A, Currency B, long double Scale = 1.0L)
+Currency GoodsRatio(Currency A, Currency B, long double Scale = 1.0L)
 {
     if (B.IsZero())
         return Currency();
@@ -182,7 +182,7 @@ void TCustomGoodsItem::GetData(Currency &AData, int I, int J)
     case 248:
         // Group rows of goods in different units have no unit cost: the caller's value stays.
         if (SummableQuantities())
-            AData = Ratio(GetLValue(50, I), GetUValue(1, I), Currency::kScale);
+            AData = GoodsRatio(GetLValue(50, I), GetUValue(1, I), Currency::kScale);
         return;
     case 250: AData = GetLValue(50, I); return;
     case 251: AData = GetLValue(51, I); return;
@@ -240,7 +240,7 @@ quint16 TCustomGoodsItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
         return Code;
     }
     case 213:
-        Dst.Ref<qint64>(kPlace) = Ratio(GetLValue(50, I), GetLValue(50, J), Currency::kScale).Raw();
+        Dst.Ref<qint64>(kPlace) = GoodsRatio(GetLValue(50, I), GetLValue(50, J), Currency::kScale).Raw();
         return Code;
     case 215: {
         Currency index;
@@ -249,11 +249,11 @@ quint16 TCustomGoodsItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
             GetData(unitI, I, 248);
             GetData(unitJ, J, 248);
             if (!unitI.IsZero() && !unitJ.IsZero())
-                index = I == J ? Currency::FromRaw(Currency::kScale) : Ratio(unitI, unitJ, Currency::kScale);
+                index = I == J ? Currency::FromRaw(Currency::kScale) : GoodsRatio(unitI, unitJ, Currency::kScale);
         } else {
             const Currency quantity = GetNIndices(I, J);
             if (!quantity.IsZero())
-                index = Ratio(Ratio(GetLValue(50, I), GetLValue(50, J), Currency::kScale), quantity, Currency::kScale);
+                index = GoodsRatio(GoodsRatio(GetLValue(50, I), GetLValue(50, J), Currency::kScale), quantity, Currency::kScale);
         }
         Dst.Ref<qint64>(kPlace) = index.Raw();
         return Code;
@@ -600,7 +600,7 @@ void TCustomPlanGoodsItem::GetData(Currency &AData, int I, int J)
     case 206:
         if (SummableQuantities()) {
             const Currency quantity = GetUValue(5, I);
-            AData = Ratio(GetLValue(4, I), quantity, Currency::kScale);
+            AData = GoodsRatio(GetLValue(4, I), quantity, Currency::kScale);
         }
         return;
     case 252: AData = GetLValue(52, I); return;

@@ -21,7 +21,7 @@ Currency RoundRaw(long double Raw)
     return Currency::FromRaw(qint64(std::llroundl(Raw)));
 }
 
-Currency Times(Currency Value, long double Factor)
+Currency PartnerTimes(Currency Value, long double Factor)
 {
     if (Value.IsZero() || Factor == 0)
         return Currency();
@@ -565,7 +565,7 @@ Currency TPartnerItem::AmountOfPart(int I, int K)
 
 Currency TPartnerItem::VatOf(int I, Currency Base)
 {
-    return Times(Base, RowD(I, kRateRow));
+    return PartnerTimes(Base, RowD(I, kRateRow));
 }
 
 void TPartnerItem::GetData(Currency &AData, int I, int J)
@@ -709,7 +709,7 @@ void TPartnerItem::Consequences(int I, int R, bool Follow)
         const int e = R - 16;
         if (IsRepaymentRow(e) && CanAdjustNDS()) {
             const double percent = RowD(I, e + 30);
-            const Currency vat = I > 1 ? Times(GetNDSDebtValue(I - 1, e), percent / 100) : Currency();
+            const Currency vat = I > 1 ? PartnerTimes(GetNDSDebtValue(I - 1, e), percent / 100) : Currency();
             SetData(vat, I, R + 8);
             if (vat.IsZero() || percent == 100)
                 SetData(vat, I, R - 8);
@@ -787,7 +787,7 @@ void TPartnerItem::RepaymentPath(int I, int J, Currency AData)
         if (loading)
             return;
         const Currency b = BalanceOf(I - 1, r);
-        TBasePartnerItem::SetData(percent == 0 ? Currency() : Times(b, percent / 100), I, r);
+        TBasePartnerItem::SetData(percent == 0 ? Currency() : PartnerTimes(b, percent / 100), I, r);
     }
     RepaymentConsequences(I, r, percent);
     RecalcDebts(r, I, I);
@@ -805,14 +805,14 @@ void TPartnerItem::RecalcRepaymentExcise(int I, int R, double Percent)
     if (!IsCalcExciseByPrc() || I <= 1)
         return;
     const double p = Percent < 0 ? RowD(I, R + 30) : Percent;
-    SetData(Times(GetExciseDebtValue(I - 1, R + 16), p / 100), I, R + 16);
+    SetData(PartnerTimes(GetExciseDebtValue(I - 1, R + 16), p / 100), I, R + 16);
 }
 
 void TPartnerItem::RecalcRepaymentNDS(int I, int R, double Percent)
 {
     const double p = Percent < 0 ? RowD(I, R + 30) : Percent;
     if (CanAdjustNDS()) {
-        const Currency vat = I > 1 ? Times(GetNDSDebtValue(I - 1, R), p / 100) : Currency();
+        const Currency vat = I > 1 ? PartnerTimes(GetNDSDebtValue(I - 1, R), p / 100) : Currency();
         SetData(vat, I, R + 24);
         if (Row(I, R + 8).IsZero() || p == 100)
             SetData(vat, I, R + 8);
@@ -868,7 +868,7 @@ void TPartnerItem::BringInLine(int J, int BalanceRow, Currency Value)
     const int repayment = BalanceRow == kShortBalanceRow ? 6 : 7;
     if (FIsByPercentCalc && !GetLoading()) {
         const double percent = RowD(J, repayment + 30);
-        SetData(Value.IsZero() ? Currency() : Times(Value, percent / 100), J, repayment);
+        SetData(Value.IsZero() ? Currency() : PartnerTimes(Value, percent / 100), J, repayment);
         return;
     }
     const Currency r = Row(J, repayment);
@@ -940,12 +940,12 @@ void TPartnerItem::SetNDSRate(int I, double Rate)
         for (int k = 1; k <= 7; ++k) {
             if (IsRepaymentRow(k) && canAdjust) {
                 if (inUse && I > 1)
-                    SetData(Times(GetNDSDebtValue(I - 1, k), RowD(I, k + 30) / 100), I, k + 24);
+                    SetData(PartnerTimes(GetNDSDebtValue(I - 1, k), RowD(I, k + 30) / 100), I, k + 24);
                 continue;
             }
             const Currency amount = KindValue(I, k);
             const Currency base = amount + (!amount.IsZero() && excise ? Row(I, k + 16) : Currency());
-            SetData(Times(base, Rate), I, k + 24);
+            SetData(PartnerTimes(base, Rate), I, k + 24);
         }
         return;
     }
@@ -1060,13 +1060,13 @@ void TPartnerItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
     if (Dest->GetCurrencyCode() != GetCurrencyCode()) {
         const double rate =
             std::round(GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate) * 10000.0) / 10000.0;
-        record.S = Times(record.S, rate);
+        record.S = PartnerTimes(record.S, rate);
         for (Currency &v : record.Payments)
-            v = Times(v, rate);
+            v = PartnerTimes(v, rate);
         for (Currency &v : record.NDS)
-            v = Times(v, rate);
+            v = PartnerTimes(v, rate);
         for (Currency &v : record.Excises)
-            v = Times(v, rate);
+            v = PartnerTimes(v, rate);
     }
     Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
 }

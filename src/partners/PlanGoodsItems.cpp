@@ -54,7 +54,7 @@ std::vector<TCustomPlanGoodsItem *> GoodsChildren(TKvorItem *Item)
 
 // Evaluates the children a group's sums need: groups and modified rows, or
 // every child while the variant is built as a whole.
-void EvaluateChildren(TKvorItem *Group, int FromIndex, int ToIndex)
+void EvaluateGoodsChildren(TKvorItem *Group, int FromIndex, int ToIndex)
 {
     const bool all = Group->GetInUse();
     for (TCustomPlanGoodsItem *child : GoodsChildren(Group))
@@ -121,7 +121,7 @@ void EvaluateGroup(TKvorItem *Item, int FromIndex, int ToIndex, bool Quantities)
 {
     auto *group = dynamic_cast<TCustomPlanGoodsItem *>(Item);
     KVOR_ASSERT(group != nullptr, "GoodsEvaluate");
-    EvaluateChildren(group, FromIndex, ToIndex);
+    EvaluateGoodsChildren(group, FromIndex, ToIndex);
     const std::vector<TCustomPlanGoodsItem *> rows = GoodsChildren(group);
     if (FromIndex <= 0) {
         group->SetCostRestValue(0, SumOver(rows, [](auto *r) { return r->GetCostRestValue(0); }));

@@ -6,10 +6,10 @@ using namespace PartnerUnits;
 
 namespace {
 
-constexpr int kLongBalanceRow = 24;
-constexpr int kShortBalanceRow = 25;
+constexpr int kSumLongBalanceRow = 24;
+constexpr int kSumShortBalanceRow = 25;
 // The rules of advances' VAT apply to summaries of periods after this date.
-TDateTime AdvanceRulesDate()
+TDateTime AdvancePaymentRulesDate()
 {
     return EncodeDate(2009, 1, 1);
 }
@@ -74,11 +74,11 @@ void TSumPartnerItem::GetData(Currency &AData, int I, int J)
         AData = Currency::FromRaw(kFullPercent);
         return;
     case 73:
-        AData = Row(I, kLongBalanceRow);
+        AData = Row(I, kSumLongBalanceRow);
         return;
     case 78:
         if (FGroupNo == 12000)
-            AData = Row(I, kShortBalanceRow);
+            AData = Row(I, kSumShortBalanceRow);
         return;
     case 83:
     case 84:
@@ -88,7 +88,7 @@ void TSumPartnerItem::GetData(Currency &AData, int I, int J)
         return;
     case 90:
     case 91:
-        if (FGroupNo != 12000 && FGroupNo != 28000 && I >= 1 && GetDate(I - 1) > AdvanceRulesDate())
+        if (FGroupNo != 12000 && FGroupNo != 28000 && I >= 1 && GetDate(I - 1) > AdvancePaymentRulesDate())
             AData = SumOfPartners(I, J);
         return;
     default:
@@ -129,9 +129,9 @@ void TSumPartnerItem::Evaluate(int FromIndex, int ToIndex)
         for (int p = qMax(FromIndex, 0); p <= qMin(ToIndex, GetRange()); ++p) {
             for (int k = 0; k <= 23; ++k)
                 PutRow(p, k, SumOfPartners(p, k == 8 ? 24 : k));
-            PutRow(p, kLongBalanceRow, SumOfPartners(p, 73));
+            PutRow(p, kSumLongBalanceRow, SumOfPartners(p, 73));
             if (FGroupNo == 12000)
-                PutRow(p, kShortBalanceRow, SumOfPartners(p, 78));
+                PutRow(p, kSumShortBalanceRow, SumOfPartners(p, 78));
         }
     });
     SetModified(false);

@@ -89,7 +89,7 @@ void AskFlowData(TKvorObject *Obj, TFlowItemDataStruct *R, TFlowDataType Type, F
     }
 }
 
-Currency Denominated(TKvorObject *Obj, int I, Currency Value)
+Currency FlowDenominated(TKvorObject *Obj, int I, Currency Value)
 {
     return !Value.IsZero() && Obj->ValidDenomination(I) ? Value / 1000.0 : Value;
 }
@@ -413,7 +413,7 @@ void TCustomFactFlowItem::GetData(Currency &AData, int I, int J)
     if (J == 0 || J == 1)
         AData = MasterValue(I, J);
     else if (J == 100)
-        AData = Denominated(this, I, MasterValue(I, 0));
+        AData = FlowDenominated(this, I, MasterValue(I, 0));
 }
 
 void TCustomFactFlowItem::SetData(Currency AData, int I, int J)
@@ -838,7 +838,7 @@ void TInpFactFlowItem::GetData(Currency &AData, int I, int J)
     Currency v = MasterValue(I, 0);
     if (FDataType == fdtYEARTOTAL && I > 0 && I <= GetRange() && !IsFirstFlowPeriodOfYear(this, I))
         v -= MasterValue(I - 1, 0);
-    AData = Denominated(this, I, v);
+    AData = FlowDenominated(this, I, v);
 }
 
 bool TInpFactFlowItem::CanRename()
@@ -936,7 +936,7 @@ void TSumFactFlowItem::GetData(Currency &AData, int I, int J)
     case 200: {
         if (I > GetRange() && GetTimeType() != GetLookUpTimeType())
             I = GetRange();
-        AData = Denominated(this, I, MasterValue(I, 0));
+        AData = FlowDenominated(this, I, MasterValue(I, 0));
         if (J == 200)
             AData = AData * GetCurrencyFactor(I);
         return;
@@ -966,7 +966,7 @@ void TBegFactFlowItem::GetData(Currency &AData, int I, int J)
         AData = MasterValue(I, J);
         return;
     case 100:
-        AData = Denominated(this, I, MasterValue(I, 0));
+        AData = FlowDenominated(this, I, MasterValue(I, 0));
         return;
     case 200:
     case 207: {
@@ -986,7 +986,7 @@ void TBegFactFlowItem::GetData(Currency &AData, int I, int J)
                 return;
         }
         const int j = std::max(I - step + 1, first);
-        AData = Denominated(this, j, MasterValue(j, 0));
+        AData = FlowDenominated(this, j, MasterValue(j, 0));
         if (J == 200)
             AData = AData * GetCurrencyFactor(j);
         return;

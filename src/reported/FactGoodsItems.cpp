@@ -20,7 +20,7 @@ namespace {
 enum : int { kS = 0, kN = 1, kC = 2, kBS = 3, kBN = 4, kBC = 5, kGR = 6, kGL = 7 };
 constexpr quint32 kSumsQuantities = 0x4000000;
 
-std::vector<TCustomGoodsItem *> GoodsChildren(TKvorItem *Item)
+std::vector<TCustomGoodsItem *> FactGoodsChildren(TKvorItem *Item)
 {
     std::vector<TCustomGoodsItem *> rows;
     for (int i = 0; i < Item->GetCount(); ++i)
@@ -97,7 +97,7 @@ void TFactGoodsItem::EvaluateGroup(TKvorItem *Item, int FromIndex, int ToIndex, 
 {
     auto *group = dynamic_cast<TFactGoodsItem *>(Item);
     KVOR_ASSERT(group != nullptr, "FactGoodsEvaluate");
-    const std::vector<TCustomGoodsItem *> rows = GoodsChildren(group);
+    const std::vector<TCustomGoodsItem *> rows = FactGoodsChildren(group);
     for (TCustomGoodsItem *child : rows)
         if (child->GetCount() > 0 || child->GetModified() || group->GetInUse())
             child->Evaluate(FromIndex, ToIndex);

@@ -14,7 +14,7 @@ KVOR_DEFINE_OBJECT_CLASS(TFactSumMatExpensesItem, TCustomSumMatExpensesItem)
 
 namespace {
 
-Currency Kind(TKvorItem *Row, int I, int J)
+Currency RowKind(TKvorItem *Row, int I, int J)
 {
     Currency value;
     Row->GetData(value, I, J);
@@ -145,9 +145,9 @@ void TFactSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
         if (FromIndex <= 0) {
             Currency restSum, restNat;
             for (TCustomMatExpensesItem *child : children) {
-                restSum += Kind(child, 0, 37);
+                restSum += RowKind(child, 0, 37);
                 if (quantities)
-                    restNat += Kind(child, 0, 38);
+                    restNat += RowKind(child, 0, 38);
             }
             SetRestSumValue(0, restSum);
             SetRestNatValue(0, restNat);
@@ -156,15 +156,15 @@ void TFactSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
         for (int t = FromIndex; t <= ToIndex; ++t) {
             Currency s, n, buySum, buyNat, saleSum, saleNat, restSum, restNat;
             for (TCustomMatExpensesItem *child : children) {
-                s += Kind(child, t, kKindS);
-                buySum += Kind(child, t, 4);
-                saleSum += Kind(child, t, 10);
-                restSum += Kind(child, t, 37);
+                s += RowKind(child, t, kKindS);
+                buySum += RowKind(child, t, 4);
+                saleSum += RowKind(child, t, 10);
+                restSum += RowKind(child, t, 37);
                 if (quantities) {
-                    n += Kind(child, t, kKindN);
-                    buyNat += Kind(child, t, 5);
-                    saleNat += Kind(child, t, 11);
-                    restNat += Kind(child, t, 38);
+                    n += RowKind(child, t, kKindN);
+                    buyNat += RowKind(child, t, 5);
+                    saleNat += RowKind(child, t, 11);
+                    restNat += RowKind(child, t, 38);
                 }
             }
             SetSValue(t, s);

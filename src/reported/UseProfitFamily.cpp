@@ -12,7 +12,7 @@ KVOR_DEFINE_OBJECT_CLASS(TUseProfitFamily, TTreeFamily)
 namespace {
 
 constexpr qint16 kUseProfitFamily = 11;
-constexpr quint16 kInfoHasUserRows = 663;
+constexpr quint16 kInfoUserRowsPresent = 663;
 constexpr qint32 kLastVersionWithUseOfProfit = 34;
 
 bool HasUserLeaf(TKvorItem *Row)
@@ -51,7 +51,7 @@ void TUseProfitFamily::LoadTailFromStream(TStream &Stream)
 
 quint16 TUseProfitFamily::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
 {
-    if (Code != kInfoHasUserRows)
+    if (Code != kInfoUserRowsPresent)
         return TTreeFamily::GetInfo(Dst, Code, I, J);
     TKvorItem *row = FindItemWord(qint16(I), qint16(J));
     if (!row)

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString &Override()
+QString &UserDataOverride()
 {
     static QString folder;
     return folder;
@@ -38,8 +38,8 @@ QString UserDataFolderFor(const QString &ProgramFolder, const QString &PerUserFo
 
 QString GetUserDataFolder()
 {
-    if (!Override().isEmpty())
-        return WithTrailingSlash(Override());
+    if (!UserDataOverride().isEmpty())
+        return WithTrailingSlash(UserDataOverride());
     const bool running = QCoreApplication::instance() != nullptr;
     const QString programFolder = running ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     // The per-user folder is the one of the settings once the program set it up.
@@ -52,7 +52,7 @@ QString GetUserDataFolder()
 
 void SetUserDataFolder(const QString &Folder)
 {
-    Override() = Folder;
+    UserDataOverride() = Folder;
 }
 
 bool GetVariantsFolder(QString &Path, bool Create)

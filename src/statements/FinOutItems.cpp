@@ -14,7 +14,7 @@ KVOR_DEFINE_OBJECT_CLASS(TFinPrognosItem, TFinLocalOutItem)
 namespace {
 
 // The start of a range that runs from the beginning of the data.
-constexpr int kFromBeginning = -1234;
+constexpr int kOutFromBeginning = -1234;
 
 bool IsJanuaryFirst(TDateTime Date)
 {
@@ -186,14 +186,14 @@ Currency TFinLocalOutItem::GetPeriodData(int, int S, int E, void *)
         E = range;
     if (E < 0 || S > range)
         return Currency();
-    if (S < -1 && S != kFromBeginning && !IntegralCalcInProgress)
+    if (S < -1 && S != kOutFromBeginning && !IntegralCalcInProgress)
         S = -1;
     const quint32 group = quint32(quint16(GetGroupNo()));
     const bool statement = IsFinBaseGroupNo(group);
     const bool cumulative = IsFinTotalGroupNo(group);
     try {
         if (S < 0) {
-            if (statement && S != kFromBeginning)
+            if (statement && S != kOutFromBeginning)
                 return cumulative && HasFlag(ffCalc) ? Calculate(S, E) : MatrixValue(E, 0);
             return Calculate(S, E);
         }
@@ -370,7 +370,7 @@ Currency TFinLocalOutItem::SuperCalculator(int aStart, int aEnd, const TArgDefLi
     int start = aStart;
     if (kind >= 1000) {
         kind -= 1000;
-        start = kFromBeginning;
+        start = kOutFromBeginning;
     }
     const bool cached = GetGroupNo() == 99 && GetLookUpStep() == aEnd - start;
     if (cached && XGetCalced(aEnd))

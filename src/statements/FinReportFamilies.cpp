@@ -26,7 +26,7 @@ bool IsOldestUserIdent(qint32 Ident)
     return Ident % 10 == 0 && ((Ident >= 110 && Ident <= 180) || (Ident >= 210 && Ident <= 280));
 }
 
-QString Quoted(TFinLocalInpItem *Line, int Period)
+QString QuotedLineName(TFinLocalInpItem *Line, int Period)
 {
     return u"\""_s + Line->XGet_Name(Period).trimmed() + u"\""_s;
 }
@@ -164,7 +164,7 @@ void TFinReportInputFamily::CheckTotalLine(TFinLocalInpItem *Line, int Period)
         break;
     default: return;
     }
-    const QString caption = Quoted(Line, r);
+    const QString caption = QuotedLineName(Line, r);
     const bool fact = GetIsFact();
     const QString dateText = KvorDateToStr(GetDate(r));
     for (const auto &[difference, word] : {std::pair{c0, u"отчетный"_s}, std::pair{c1, u"аналогичный"_s}}) {
@@ -218,7 +218,7 @@ void TFinReportInputFamily::CheckItem(TFinLocalInpItem *Line, int Period)
         const Currency tolerance = Currency::FromRaw(-10);
         for (int c = 0; c < 2; ++c)
             if (DisplayAmount(this, Line->GetFinData(r, c) - Line->GetFinData(r - 1, c)) < tolerance)
-                AddWarningDescription(c == 0 ? 12201 : 12211, r, group, ident, {Quoted(Line, r), dateText});
+                AddWarningDescription(c == 0 ? 12201 : 12211, r, group, ident, {QuotedLineName(Line, r), dateText});
     }
 }
 
