@@ -1,0 +1,44 @@
+#pragma once
+// Small rules shared by the material resource rows of MatResourceItems.cpp
+// and MatResourceSalesItems.cpp: the shortage threshold of a stock, the
+// rounding of unit changes and raw products, and the walk over a row's norms.
+
+#include "core/Currency.h"
+#include "economics/LinkedObjects.h"
+#include "economics/ProductSlaveItems.h"
+
+#include <cmath>
+
+namespace matres {
+
+// A stock is short below -0.009 units.
+inline const Currency kShortQuantity = Currency::FromRaw(-90);
+
+// Value x Rate rounded to the fixed-point grid (a unit change).
+inline Currency Scaled(Currency Value, long double Rate)
+{
+    const long double raw = static_cast<long double>(Value.Raw()) * Rate;
+    return std::isfinite(raw) && std::fabs(raw) < 9.2e18L ? Currency::FromRaw(std::llround(raw)) : Currency();
+}
+
+// A raw product rounded to the grid, halves to even; 0 when it is no storable number.
+inline Currency RawRounded(long double Raw)
+{
+    return std::isfinite(Raw) && std::fabs(Raw) < 9.2e18L ? Currency::FromRaw(RoundHalfEvenToInt64(Raw)) : Currency();
+}
+
+template <class F>
+void ForEachNorm(TMasterObject *List, F &&Visit)
+{
+    for (int i = 0; List && i < List->GetCount(); ++i)
+        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
+            Visit(link);
+}
+
+inline bool CalculatesWip(TDependentItem *Link)
+{
+    auto *slave = dynamic_cast<TProductSlaveItem *>(Link);
+    return slave && slave->GetNZPCalculation();
+}
+
+} // namespace matres
