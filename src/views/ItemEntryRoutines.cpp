@@ -11,7 +11,7 @@
 namespace {
 
 // Lets the windows under a closed dialog repaint before the caller goes on.
-void ProcessPendingMessages()
+void LetWindowsRepaint()
 {
     QCoreApplication::processEvents();
 }
@@ -44,7 +44,7 @@ bool RunParentedInsertDialog(TCustomChangedDialog &Dialog, TKvorCreateStruct *P,
     KVOR_ASSERT(P && Parent, "RunParentedInsertDialog");
     Dialog.SetProject(Parent->GetProject());
     const bool ok = Dialog.Execute(P, Parent);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     if (ok)
         Parent = Dialog.Master();
     return ok;
@@ -73,7 +73,7 @@ bool KvorInsertItem(TKvorItem *&AParent, QString &AName, TKvorItem *&AItem, TGet
         AItem = nullptr;
     }
     const bool ok = form.Execute(AParent, nullptr, AItem);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     if (ok) {
         AName = form.NewItemName();
         AItem = form.ItemHandle();
@@ -92,7 +92,7 @@ bool KvorInsertFactProduct(TKvorItem *&AParent, QString &AName, int &AUnitCode, 
     dialog->SetOnGetParent(std::move(AOnGetParent));
     TKvorItem *picked = nullptr;
     const bool ok = dialog->Execute(AParent, nullptr, picked);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     if (ok) {
         AName = dialog->NewItemName();
         AUnitCode = dialog->UnitCode();
@@ -108,7 +108,7 @@ bool KvorRenameFactProduct(TKvorItem *AItem)
     if (!dialog)
         return false;
     const bool ok = dialog->UpdateExecute(nullptr, AItem);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     return ok;
 }
 
@@ -119,7 +119,7 @@ bool KvorInsertTax(TStringList *AGroupList, TStringList *AItemList, TKvorObject 
     if (!dialog)
         return false;
     const bool ok = dialog->Execute(AParent, AGroupList, AItemList);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     if (ok) {
         AName = dialog->NewItemName();
         ABaseItemNo = dialog->BaseItemNumber();
@@ -133,7 +133,7 @@ bool KvorInsertFlowItem(TKvorItem *&AMaster, TKvorCreateStruct *P, TKvorItem *&A
     if (!dialog)
         return false;
     const bool ok = dialog->Execute(AMaster, P, AItem);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     return ok;
 }
 
@@ -143,7 +143,7 @@ bool KvorRenameFlowItem(TKvorItem *&AItem, TKvorCreateStruct *P, TKvorItem *APar
     if (!dialog)
         return false;
     const bool ok = dialog->RenameExecute(AItem, P, AParent);
-    ProcessPendingMessages();
+    LetWindowsRepaint();
     return ok;
 }
 
