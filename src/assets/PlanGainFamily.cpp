@@ -16,8 +16,6 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanGainFamily, TTreeFamily)
 
 namespace {
 
-constexpr qint16 kCustomerGroupBase = 12000;
-constexpr qint16 kOtherCustomersIdent = 11;
 constexpr int kKindRevenue = 40;
 constexpr int kKindVat = 9;
 

@@ -131,6 +131,10 @@ inline constexpr qint16 kDirectGroup = 2;
 inline constexpr qint16 kSalaryIdent = 7;          // (2, 7) direct salary
 inline constexpr qint16 kPayrollChargesIdent = 27; // (2, 27) its payroll charges
 inline constexpr qint16 kIndirectSharesGroup = 6;  // (6, 0) shares of products in indirect costs
+// A plan row's customers form group kCustomerGroupBase + the row's ident (or
+// that base itself); the default row among them is "other customers".
+inline constexpr qint16 kCustomerGroupBase = 12000;
+inline constexpr qint16 kOtherCustomersIdent = 11;
 
 // ---- problems in data (codes of their texts) ------------------------------------------------
 inline constexpr int kMsgRestOverSalePlan = 11071;

@@ -21,8 +21,6 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanMainServiceItem, TMainServiceItem)
 
 namespace {
 
-constexpr qint16 kCustomerGroupBase = 12000;
-constexpr qint16 kOtherCustomersIdent = 11;
 constexpr int kCostRowCount = 4;
 
 // A money value in plain units as fixed point; 0 when it is no number or too large.

@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint32 kItemTopOfGroup = 4;
-constexpr quint32 kItemMaterial = 4096;
 constexpr quint32 kItemPayroll = 8192;
 
 
@@ -31,11 +29,6 @@ struct TPeriod {
     int Number; // 1-based, the file's period block
     int D;      // the variant's date index of the period's end
 };
-
-TKvorItem *Item(TKvorObject *Object)
-{
-    return dynamic_cast<TKvorItem *>(Object);
-}
 
 // Runs Body over the records of a section of the period; a record with a
 // field count Fits refuses, or without a code, is a protocol line.
@@ -148,7 +141,7 @@ TDependentItem *NormLink(TFamily *Costs, TKvorItem *Row, TGainItem *Product, boo
     if (mode != meFORUNIT && mode != meFOREACH) {
         TKvorItem *current = Row;
         do {
-            TKvorItem *parent = Item(Costs->FindItemWord(2, current->GetParentIdentNo()));
+            TKvorItem *parent = ImportedRow(Costs->FindItemWord(2, current->GetParentIdentNo()));
             if (!parent)
                 return nullptr;
             current->SetParent(parent);

@@ -15,9 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint32 kItemTopOfGroup = 4;
 constexpr quint32 kItemHidden = 128;
-constexpr quint32 kItemMaterial = 4096;
 
 
 const TEcoFlags kPayrollRow{efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA};
@@ -47,18 +45,13 @@ bool HasRecords(TFEDFile &f, const QString &Name)
     return f.GetSection(Name, 1, false) && f.RecordsCount() > 0;
 }
 
-TKvorItem *Item(TKvorObject *Object)
-{
-    return dynamic_cast<TKvorItem *>(Object);
-}
-
 // A new row of the class, set up from Record; an EDataObjError names a
 // class this program does not know.
 template <class R>
 TKvorItem *CreateRow(TFamily *Family, const QString &ClassName, R &Record)
 {
     TKvorObject *made = Family->CreateNewKvorObject(ClassName);
-    TKvorItem *row = Item(made);
+    TKvorItem *row = ImportedRow(made);
     if (!row) {
         delete made;
         throw EDataObjError(u"Не зарегистрирован класс \"%1\""_s.arg(ClassName));
@@ -90,7 +83,7 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
     // The template's sample rows go; the new rows take their class.
     QString className;
     for (int i = Family->GetCount() - 1; i >= 0; --i) {
-        TKvorItem *row = Item(Family->GetItems(i));
+        TKvorItem *row = ImportedRow(Family->GetItems(i));
         if (row && row->GetGroupNo() == 1 && row->GetIdentNo() >= 256) {
             className = QString::fromLatin1(row->ClassName());
             delete row;
@@ -209,7 +202,7 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
         return 0;
     try {
         for (int i = Costs->GetCount() - 1; i >= 0; --i) {
-            TKvorItem *row = Item(Costs->GetItems(i));
+            TKvorItem *row = ImportedRow(Costs->GetItems(i));
             if (!row || row->GetGroupNo() != 2 || !row->FlagSet(kItemMaterial))
                 continue;
             if (row->GetIdentNo() >= 256)
@@ -284,7 +277,7 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
     try {
         QString class7, class33;
         for (int i = Costs->GetCount() - 1; i >= 0; --i) {
-            TKvorItem *row = Item(Costs->GetItems(i));
+            TKvorItem *row = ImportedRow(Costs->GetItems(i));
             if (!row)
                 continue;
             if (row->GetParentIdentNo() == 7 && row->GetIdentNo() > 255) {
@@ -344,7 +337,7 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 className = class33;
             }
             if (className.isEmpty()) {
-                TKvorItem *standard = Item(Costs->FindItemWord(4, qint16(category)));
+                TKvorItem *standard = ImportedRow(Costs->FindItemWord(4, qint16(category)));
                 if (!standard) {
                     f.AddError(kNotFound.arg(code.Own), line);
                     return;
@@ -394,13 +387,13 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
     const bool production = kind == etPRODUCTION || kind == etAGRO;
     const bool other = kind == etOTHER;
     for (int i = Costs->GetCount() - 1; i >= 0; --i) {
-        TKvorItem *row = Item(Costs->GetItems(i));
+        TKvorItem *row = ImportedRow(Costs->GetItems(i));
         if (row && row->GetGroupNo() == 2 && row->GetIdentNo() > 255 && row->GetCharCode().isEmpty())
             delete row;
     }
     if (production)
         for (int i = 0; i < Costs->GetCount(); ++i)
-            if (TKvorItem *row = Item(Costs->GetItems(i)); row && row->GetGroupNo() == 2 && row->FlagSet(kItemTopOfGroup))
+            if (TKvorItem *row = ImportedRow(Costs->GetItems(i)); row && row->GetGroupNo() == 2 && row->FlagSet(kItemTopOfGroup))
                 row->DoSetInTotal(meINTOTAL);
     qint16 counter = Costs->GetNextUserIdent(2);
     ForEachDescription(f, section, [&](int, int r) {

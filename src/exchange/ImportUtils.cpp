@@ -4,6 +4,7 @@
 #include "core/Cp866.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
+#include "core/KvorItems.h"
 #include "core/TextHelpers.h"
 
 #include <QFile>
@@ -16,6 +17,11 @@ namespace {
 const QString kPeriodHeader = QStringLiteral("[Период]");
 
 } // namespace
+
+TKvorItem *ImportedRow(TKvorObject *Object)
+{
+    return dynamic_cast<TKvorItem *>(Object);
+}
 
 QString ErrorText(const std::exception &E)
 {

@@ -85,6 +85,10 @@ private:
 // The error of a line whose code names no row (%1: the code).
 inline const QString kNotFound = QStringLiteral("Не найдена статья с кодом <%1>");
 
+// Flags of the rows the importers look for: the top row of a group, a material row.
+inline constexpr quint32 kItemTopOfGroup = 4;
+inline constexpr quint32 kItemMaterial = 4096;
+
 struct TFEDImportContext {
     TFEDFile &File;
     // The version of the file, from its "Версия" section.
@@ -92,6 +96,11 @@ struct TFEDImportContext {
     // Why an importer failed as a whole, for the message that closes the variant.
     QString FailReason;
 };
+
+class TKvorItem;
+class TKvorObject;
+// The object as a row of a family; null when it is none.
+TKvorItem *ImportedRow(TKvorObject *Object);
 
 // The text of an error for the user.
 QString ErrorText(const std::exception &E);
