@@ -7,6 +7,7 @@
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
+#include "statements/FinInputChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,16 +30,6 @@ const QString &OilPriceFactorName()
 {
     static const QString name = u"Коэффициент динамики мировых цен на нефть"_s;
     return name;
-}
-
-int PeriodsPerYear(TTimeType Type)
-{
-    switch (Type) {
-    case ttYEAR: return 1;
-    case ttQUARTER: return 4;
-    case ttMONTH: return 12;
-    default: return 0;
-    }
 }
 
 qint64 RoundRate(double Rate)
