@@ -50,6 +50,9 @@ Currency ForecastLine(TProject *V, qint16 Ident, int Period)
 class SectionsOfPlanTemplates : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 protected:
+    // Staff and the rates of the contributions typed into a new plan made
+    // by Record: the contributions are among its costs.
+    void ExpectContributionsAmongTheCosts(const TProjectCreateStruct &Record);
     static Currency S(TProject *V, qint16 Family, qint16 Group, qint16 Ident, int Period)
     {
         Currency value;
@@ -134,13 +137,14 @@ const std::vector<TemplateKind> &PlanTemplates()
     return plans;
 }
 
-// A new plan of the template's kind over the quarters of 2016 and 2017, when
-// each fund of the insurance contributions has a rate of its own.
-TProjectCreateStruct QuartersOf2016And2017(const TemplateKind &K)
+// A new plan of the template's kind over eight quarters from April of Year.
+// Up to 2015 the contributions are charged at one rate, the sum of the funds'
+// rates; from 2015 on each fund's rate is charged on a base of its own.
+TProjectCreateStruct EightQuartersFrom(const TemplateKind &K, int Year)
 {
     TProjectCreateStruct record =
-        MakeCreateRecord({.IsFact = false, .Kind = K.Kind, .TimeType = ttQUARTER, .From = EncodeDate(2016, 4, 1),
-                          .To = EncodeDate(2018, 1, 1), .VarNum = kProjectNone});
+        MakeCreateRecord({.IsFact = false, .Kind = K.Kind, .TimeType = ttQUARTER, .From = EncodeDate(Year, 4, 1),
+                          .To = EncodeDate(Year + 2, 1, 1), .VarNum = kProjectNone});
     record.PrjProjectType = K.Type;
     return record;
 }
@@ -189,7 +193,14 @@ TEST_P(SectionsOfPlanTemplates, LinkEvaluateAndReopenWithEverySection)
 
 TEST_P(SectionsOfPlanTemplates, TheContributionsOnEachStaffsPayAreCostsOfThePlan)
 {
-    TProject *v = CreateProjectFromTemplate(&Manager, QuartersOf2016And2017(GetParam()));
+    for (int year : {2012, 2016})
+        ExpectContributionsAmongTheCosts(EightQuartersFrom(GetParam(), year));
+}
+
+void SectionsOfPlanTemplates::ExpectContributionsAmongTheCosts(const TProjectCreateStruct &Record)
+{
+    SCOPED_TRACE("a plan from " + std::to_string(YearOfDate(Record.PrjFromTime)));
+    TProject *v = CreateProjectFromTemplate(&Manager, Record);
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
     const bool trade = v->GetEntType() == etTRADE;
     // Ten managers paid 3 000 a quarter each and four workers paid 2 500,
@@ -293,7 +304,7 @@ TEST_F(ShippedTemplates, ATradePlanSavedWithPlainStaffRowsOpensWithTheContributi
     // name that class. Such a plan: ten managers paid 3 000 a quarter, the
     // contributions at 22 %, 2.9 % and 5.1 %.
     TProject *v =
-        CreateProjectFromTemplate(&Manager, QuartersOf2016And2017({"PlanTradeInput.PLN", false, etTRADE, ptPlan}));
+        CreateProjectFromTemplate(&Manager, EightQuartersFrom({"PlanTradeInput.PLN", false, etTRADE, ptPlan}, 2016));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
     auto *family = dynamic_cast<TFamily *>(v->GetFamilies(36));
     ASSERT_NE(family, nullptr);
