@@ -457,6 +457,12 @@ void TTaxFamily::Evaluate(int FromIndex, int ToIndex)
     SetModified(false);
 }
 
+void TTaxFamily::EvaluateForEarlyReader(int FromIndex, int ToIndex)
+{
+    if (TKvorItem *total = TTreeFamily::FindItemWord(6, 9))
+        SalaryTaxRates(total, FromIndex, ToIndex);
+}
+
 void TTaxFamily::ChangedTimeRange(int)
 {
     InitSalaryTaxesRates(this, 1, GetRange());

@@ -65,6 +65,9 @@ public:
     // The costs read the taxes charged to them and the rates of the
     // insurance contributions: a change here is evaluated from the costs on.
     qint16 GetEarlyReaderFamilyNo() override { return qint16(GetExpensesFamilyNo(GetEntType())); }
+    // The rate of the contributions total that the payroll reads in the
+    // periods of 2010 to 2014, worked out from the funds' rates typed.
+    void EvaluateForEarlyReader(int FromIndex, int ToIndex) override;
     void ChangedTimeRange(int nMonths) override;
     bool NeedTimeRangeChanged() override { return true; }
     void CloneItems(TFamily *Dest) override;

@@ -93,6 +93,28 @@ bool FollowAmounts(TKvorItem *Item, bool AnyPositive, bool OnlyOnChange)
     return hide != deleted;
 }
 
+// The rate of a part of the insurance contributions after 2010 (the
+// pension fund's (6, 101)): that of its first sub-row, the fund's rate within
+// the limit.
+Currency SalaryTaxPartRate(TKvorItem *Item, int T)
+{
+    TKvorItem *first = Item->GetCount() > 0 ? ChildAt(Item, 0) : nullptr;
+    if (Item->GetDate(T) > Jan2012() && Item->GetCount() > 1 && !Live(first))
+        return Currency();
+    return KindOf(first, T, 2);
+}
+
+// The rate of the insurance contributions total (6, 9) after 2010: the sum
+// of the rates of its sub-rows in use.
+Currency SalaryTaxRate(TKvorItem *Item, int T)
+{
+    Currency c;
+    for (int k = 0; k < Item->GetCount(); ++k)
+        if (TKvorItem *child = ChildAt(Item, k); Live(child))
+            c += KindOf(child, T, kKindStoredRate);
+    return c;
+}
+
 } // namespace
 
 bool ClosesQuarter(TKvorObject *Item, int I)
@@ -157,14 +179,14 @@ void SalaryTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
                 Put(Item, t, 0, AdValorem(n, KindOf(Item, t, kKindStoredRate)));
                 continue;
             }
-            Currency s, c;
+            Currency s;
             TKvorItem *last = nullptr;
             for (int k = 0; k < Item->GetCount(); ++k)
                 if (TKvorItem *child = ChildAt(Item, k); Live(child)) {
                     s += KindOf(child, t, 0);
-                    c += KindOf(child, t, kKindStoredRate);
                     last = child;
                 }
+            const Currency c = SalaryTaxRate(Item, t);
             TKvorItem *first = Item->GetCount() > 0 ? ChildAt(Item, 0) : nullptr;
             Put(Item, t, 0, s);
             Put(Item, t, 1, Live(first) ? KindOf(first, t, 1) : Currency());
@@ -197,7 +219,7 @@ void SalaryTaxPartEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
                         s += KindOf(child, t, 0);
                 Put(Item, t, 0, s);
                 Put(Item, t, 1, Currency());
-                Put(Item, t, 2, Live(first) ? KindOf(first, t, 2) : Currency());
+                Put(Item, t, 2, SalaryTaxPartRate(Item, t));
             } else {
                 for (int j = 0; j < 3; ++j)
                     Put(Item, t, j, KindOf(first, t, j));
@@ -638,4 +660,18 @@ void InitSalaryTaxesRates(TKvorHostObject *Taxes, int FromIndex, int ToIndex)
         }
         total->SetData(sum, t, 2);
     }
+}
+
+void SalaryTaxRates(TKvorItem *Total, int FromIndex, int ToIndex)
+{
+    Total->RunInUpdate([&] {
+        for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
+            if (Total->GetDate(t) <= Jan2010())
+                continue;
+            for (int k = 0; k < Total->GetCount(); ++k)
+                if (TKvorItem *part = ChildAt(Total, k); part && part->GetGroupNo() == 6 && part->GetIdentNo() == 101)
+                    part->RunInUpdate([&] { Put(part, t, 2, SalaryTaxPartRate(part, t)); });
+            Put(Total, t, 2, SalaryTaxRate(Total, t));
+        }
+    });
 }

@@ -51,3 +51,8 @@ Currency GetSumPaidTax(TKvorObject *Item, int N);
 // The rate of the insurance contributions total (6, 9) as the sum of its
 // sub-rows' rates, for the periods FromIndex..ToIndex dated after 2010.
 void InitSalaryTaxesRates(TKvorHostObject *Taxes, int FromIndex, int ToIndex);
+// The rates of the insurance contributions total Total (6, 9) and of its
+// pension part (6, 101) in the periods FromIndex..ToIndex dated after 2010,
+// as their rules work them out from the rates typed below them. The payroll
+// reads the total's rate in those periods before the taxes are evaluated.
+void SalaryTaxRates(TKvorItem *Total, int FromIndex, int ToIndex);

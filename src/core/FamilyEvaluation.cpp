@@ -41,8 +41,18 @@ void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromInd
         for (; next < late.size() && late[next].first < Below; ++next)
             late[next].second->EvaluateAfterSources(FromIndex, ToIndex);
     };
+    // The families read by a family evaluated here before them.
+    std::vector<std::pair<qint16, TReadByEarlierFamily *>> early;
+    for (size_t i = first; i < families.size(); ++i)
+        if (auto *read = dynamic_cast<TReadByEarlierFamily *>(families[i]))
+            if (const qint16 reader = read->GetEarlyReaderFamilyNo(); reader >= 0)
+                if (const size_t at = indexOf(reader, families.size()); at >= first && at < i)
+                    early.emplace_back(reader, read);
     for (size_t i = first; i < families.size(); ++i) {
         runLate(families[i]->GetPriority());
+        for (const auto &[reader, read] : early)
+            if (reader == families[i]->GetIdentNo())
+                read->EvaluateForEarlyReader(FromIndex, ToIndex);
         families[i]->Evaluate(FromIndex, ToIndex);
     }
     runLate(std::numeric_limits<int>::max());

@@ -9,7 +9,9 @@
 //   (TEvaluatesAfterSources): they run as soon as the families they read
 //   are evaluated;
 // - a family whose figures a family evaluated before it reads names that
-//   reader (TReadByEarlierFamily): an evaluation from it starts there.
+//   reader (TReadByEarlierFamily): an evaluation from it starts there, and
+//   just before the reader runs it works out those of the figures it reads
+//   that need no family evaluated after the reader.
 
 #include <QtGlobal>
 
@@ -32,11 +34,15 @@ public:
     // The number of the family, evaluated before this one, that reads its
     // figures; -1 when none does.
     virtual qint16 GetEarlyReaderFamilyNo() = 0;
+    // Run just before the early reader is evaluated: the figures it reads
+    // that follow from what was typed alone, over FromIndex..ToIndex.
+    virtual void EvaluateForEarlyReader(int, int) {}
 };
 
 // Evaluates the families of Project in priority order from the family
 // numbered FamilyNo (from the first when Project has none of that number, or
 // from its early reader) over the periods FromIndex..ToIndex; the late steps
-// whose sources are evaluated here run once those are. The caller keeps the
+// whose sources are evaluated here run once those are, and the families read
+// by an earlier one prepare for it just before it. The caller keeps the
 // variant in use.
 void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromIndex, int ToIndex);

@@ -232,11 +232,14 @@ void TExpensesFamily::MakeSalaryRows()
                                                         {efSUBSUBTOTAL, efNODELETE, efSALARY, efNONDS, efNOSUM,
                                                          efHASNATDATA},
                                                         6, 0, 1));
-        CreateRow(u"TPlanEcoItem"_s, EcoRecord(2, 7, u"Основной персонал"_s,
-                                            {efSUBSUBTOTAL, efNOEDIT, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 6,
-                                            2, 1));
-        CreateRow(u"TPlanEcoItem"_s, EcoRecord(2, GetNextUserIdent(2), u"Сотрудники 1"_s,
-                                            {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 2, 7, 2));
+        // Staff rows are salary rows, which keep the contributions charged
+        // on their pay for the payroll total and the charges row (4, 9); a
+        // file reads them back as salary rows whatever class it names.
+        CreateRow(u"TCostItem"_s, EcoRecord(2, 7, u"Основной персонал"_s,
+                                         {efSUBSUBTOTAL, efNOEDIT, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 6, 2,
+                                         1));
+        CreateRow(u"TCostItem"_s, EcoRecord(2, GetNextUserIdent(2), u"Сотрудники 1"_s,
+                                         {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 2, 7, 2));
         RequireRow(4, 33)->SetParentGroupNo(6);
         RequireRow(4, 33)->SetParentIdentNo(2);
         TKvorItem *tax = RequireRow(4, 9);
@@ -252,11 +255,14 @@ void TExpensesFamily::SplitStaffRow()
     staff->SetName(u"Управленческий и вспомогательный персонал"_s);
     if (staff->GetCount() > 0)
         return;
-    TKvorItem *row = CreateRow(u"TPlanEcoItem"_s, EcoRecord(4, GetNextUserIdent(4), u"Персонал"_s,
-                                                         {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 4, 33,
-                                                         staff->GetOrder() + 1));
+    TKvorItem *row = CreateRow(u"TCostItem"_s, EcoRecord(4, GetNextUserIdent(4), u"Персонал"_s,
+                                                      {efSUB, efSALARY, efNONDS, efNOSUM, efHASNATDATA}, 4, 33,
+                                                      staff->GetOrder() + 1));
     staff->MoveData(row);
     row->SetParent(staff);
+    // Made after the family's rows were initialised: the new salary row
+    // keeps its payroll data from here on.
+    row->Init(nullptr);
     staff->Init(nullptr);
 }
 

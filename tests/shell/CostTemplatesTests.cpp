@@ -5,6 +5,9 @@
 // reopens with them.
 #include "ShippedTemplateFixtures.h"
 
+#include "common/VariantFingerprints.h"
+#include "core/RowValues.h"
+
 #include "assets/DepreciationItems.h"
 #include "assets/FundsFamily.h"
 #include "assets/InvestFamilies.h"
@@ -18,6 +21,7 @@
 #include "economics/ProductFamily.h"
 #include "loans/LeasingFamilies.h"
 #include "partners/GoodsFamilies.h"
+#include "statements/FinOutItems.h"
 
 #include <QTemporaryDir>
 
@@ -27,9 +31,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The first row without children at or below Row.
+TKvorItem *FirstLeaf(TKvorObject *Row)
+{
+    auto *row = dynamic_cast<TKvorItem *>(Row);
+    while (row && row->GetCount() > 0)
+        row = dynamic_cast<TKvorItem *>(row->GetItems(0));
+    return row;
+}
+
+// A line of the forecast balance at the end of a period.
+Currency ForecastLine(TProject *V, qint16 Ident, int Period)
+{
+    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
+    return line ? line->GetPeriodData(0, Period - 1, Period, nullptr) : Currency::FromRaw(-1);
+}
+
 class SectionsOfPlanTemplates : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 protected:
+    // Staff and the rates of the contributions typed into a new plan made
+    // by Record: the contributions are among its costs.
+    void ExpectContributionsAmongTheCosts(const TProjectCreateStruct &Record);
     static Currency S(TProject *V, qint16 Family, qint16 Group, qint16 Ident, int Period)
     {
         Currency value;
@@ -114,6 +137,18 @@ const std::vector<TemplateKind> &PlanTemplates()
     return plans;
 }
 
+// A new plan of the template's kind over eight quarters from April of Year.
+// Up to 2015 the contributions are charged at one rate, the sum of the funds'
+// rates; from 2015 on each fund's rate is charged on a base of its own.
+TProjectCreateStruct EightQuartersFrom(const TemplateKind &K, int Year)
+{
+    TProjectCreateStruct record =
+        MakeCreateRecord({.IsFact = false, .Kind = K.Kind, .TimeType = ttQUARTER, .From = EncodeDate(Year, 4, 1),
+                          .To = EncodeDate(Year + 2, 1, 1), .VarNum = kProjectNone});
+    record.PrjProjectType = K.Type;
+    return record;
+}
+
 } // namespace
 
 TEST_P(SectionsOfPlanTemplates, LinkEvaluateAndReopenWithEverySection)
@@ -158,20 +193,22 @@ TEST_P(SectionsOfPlanTemplates, LinkEvaluateAndReopenWithEverySection)
 
 TEST_P(SectionsOfPlanTemplates, TheContributionsOnEachStaffsPayAreCostsOfThePlan)
 {
-    // Quarters of 2016 and 2017, when each fund has a rate of its own.
-    TProjectCreateStruct record =
-        MakeCreateRecord({.IsFact = false, .Kind = GetParam().Kind, .TimeType = ttQUARTER,
-                          .From = EncodeDate(2016, 4, 1), .To = EncodeDate(2018, 1, 1), .VarNum = kProjectNone});
-    record.PrjProjectType = GetParam().Type;
-    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    for (int year : {2012, 2016})
+        ExpectContributionsAmongTheCosts(EightQuartersFrom(GetParam(), year));
+}
+
+void SectionsOfPlanTemplates::ExpectContributionsAmongTheCosts(const TProjectCreateStruct &Record)
+{
+    SCOPED_TRACE("a plan from " + std::to_string(YearOfDate(Record.PrjFromTime)));
+    TProject *v = CreateProjectFromTemplate(&Manager, Record);
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    if (v->GetEntType() == etTRADE)
-        GTEST_SKIP() << "a trade plan makes its payroll rows and their charges row when it links its expenses";
+    const bool trade = v->GetEntType() == etTRADE;
     // Ten managers paid 3 000 a quarter each and four workers paid 2 500,
-    // the contributions typed at 22 %, 2.9 % and 5.1 % in every quarter.
+    // the contributions typed at 22 %, 2.9 % and 5.1 % in every quarter. A
+    // trade plan keeps its staff in the rows under its two staff groups.
     const qint16 costs = qint16(GetExpensesFamilyNo(v->GetEntType()));
-    auto *managers = dynamic_cast<TKvorItem *>(v->SearchObject(costs, 4, 33));
-    auto *workers = dynamic_cast<TKvorItem *>(v->SearchObject(costs, 2, 7));
+    TKvorItem *managers = FirstLeaf(v->SearchObject(costs, 4, 33));
+    TKvorItem *workers = FirstLeaf(v->SearchObject(costs, 2, 7));
     ASSERT_TRUE(managers && workers);
     for (int t = 1; t <= v->GetRange(); ++t) {
         managers->SetData(Currency::FromInt(10), t, 1);
@@ -184,15 +221,40 @@ TEST_P(SectionsOfPlanTemplates, TheContributionsOnEachStaffsPayAreCostsOfThePlan
     v->SetInUse(true);
     EXPECT_NO_THROW(v->EvaluateAll());
     v->SetInUse(false);
-    // Each charges row takes the contributions on its staff's pay, and the
-    // costs of the plan hold both.
+    // Each charges row takes the contributions on its staff's pay (the one
+    // charges row of a trade plan those on the whole payroll), and the costs
+    // of the plan, its profit before tax and its cash hold them. Nothing is
+    // sold, and the plan starts from an empty balance.
     const double rate = (22 + 2.9 + 5.1) / 100, managersPay = 10 * 3000, workersPay = 4 * 2500;
+    const double pay = managersPay + workersPay;
+    double cash = 0;
     for (int t = 1; t <= v->GetRange(); ++t) {
-        EXPECT_DOUBLE_EQ(S(v, costs, 4, 9, t).ToDouble(), managersPay * rate) << "managers, period " << t;
-        EXPECT_DOUBLE_EQ(S(v, costs, 2, 27, t).ToDouble(), workersPay * rate) << "workers, period " << t;
-        EXPECT_DOUBLE_EQ(S(v, costs, 6, 0, t).ToDouble(), (managersPay + workersPay) * (1 + rate))
-            << "costs, period " << t;
+        SCOPED_TRACE("period " + std::to_string(t));
+        if (trade) {
+            EXPECT_DOUBLE_EQ(S(v, costs, 4, 9, t).ToDouble(), pay * rate) << "charges";
+            EXPECT_DOUBLE_EQ(S(v, costs, 6, 1, t).ToDouble(), pay * rate) << "distribution costs";
+        } else {
+            EXPECT_DOUBLE_EQ(S(v, costs, 4, 9, t).ToDouble(), managersPay * rate) << "managers";
+            EXPECT_DOUBLE_EQ(S(v, costs, 2, 27, t).ToDouble(), workersPay * rate) << "workers";
+        }
+        EXPECT_DOUBLE_EQ(S(v, costs, 6, 0, t).ToDouble(), pay * (1 + rate)) << "costs";
+        EXPECT_DOUBLE_EQ(S(v, 24, 128, 1, t).ToDouble(), -pay * (1 + rate)) << "profit before tax";
+        cash -= pay * (1 + rate);
+        EXPECT_DOUBLE_EQ(ForecastLine(v, 2600, t).ToDouble(), cash) << "cash";
     }
+
+    // A wage and a rate typed later reach the costs in the evaluation that
+    // follows each, which leaves the plan as a whole recalculation would.
+    managers->SetData(Currency::FromInt(4000), 3, 2);
+    v->RecalcProject(costs, 3, v->GetRange());
+    v->SearchObject(23, 6, 105)->SetData(Currency::FromInt(20000), 5, 2);
+    v->RecalcProject(23, 5, v->GetRange());
+    const double managersPay3 = 10 * 4000, rate5 = (20 + 2.9 + 5.1) / 100;
+    EXPECT_DOUBLE_EQ(S(v, costs, 6, 0, 3).ToDouble(), (managersPay3 + workersPay) * (1 + rate));
+    EXPECT_DOUBLE_EQ(S(v, 24, 128, 1, 5).ToDouble(), -pay * (1 + rate5));
+    const VariantFingerprint before = FingerprintOf(v);
+    v->RecalcProject(-1, 0, v->GetRange());
+    EXPECT_EQ(Differences(before, FingerprintOf(v)), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, SectionsOfPlanTemplates, ::testing::ValuesIn(PlanTemplates()),
@@ -233,4 +295,62 @@ TEST_F(ShippedTemplates, APlanSavedWithoutThePayrollChargesRowsOpensAndKeepsItsC
     Currency cost;
     family->FindItemWord(6, 0)->GetData(cost, 2, 0);
     EXPECT_EQ(cost, Currency::FromInt(30000));
+}
+
+TEST_F(ShippedTemplates, ATradePlanSavedWithPlainStaffRowsOpensWithTheContributionsInItsCosts)
+{
+    // Trade plans used to make the staff rows under their two staff groups
+    // of the plain row class, which keeps no payroll data, and their files
+    // name that class. Such a plan: ten managers paid 3 000 a quarter, the
+    // contributions at 22 %, 2.9 % and 5.1 %.
+    TProject *v =
+        CreateProjectFromTemplate(&Manager, EightQuartersFrom({"PlanTradeInput.PLN", false, etTRADE, ptPlan}, 2016));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *family = dynamic_cast<TFamily *>(v->GetFamilies(36));
+    ASSERT_NE(family, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    // Files name the class of each row in UTF-16.
+    const QString plainClass = u"TPlanEcoItem"_s;
+    const QByteArray plainName(reinterpret_cast<const char *>(plainClass.utf16()), plainClass.size() * 2);
+    const auto plainRowsInFile = [&] {
+        v->SaveToFile(path);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count(plainName) : qsizetype(-1);
+    };
+    const qsizetype plainRows = plainRowsInFile();
+    TKvorItem *staffGroup = family->FindItemWord(2, 7);
+    ASSERT_NE(staffGroup, nullptr);
+    for (TKvorItem *row : {FirstLeaf(staffGroup), staffGroup, FirstLeaf(family->FindItemWord(4, 33))}) {
+        ASSERT_TRUE(row && row->EcoFlagSet(efSALARY));
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        row->AskParam(&record);
+        auto *plain = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TPlanEcoItem"_s));
+        ASSERT_NE(plain, nullptr);
+        plain->CreateParam(&record);
+        ReplaceRowWith(family, row, plain);
+    }
+    TKvorItem *managers = FirstLeaf(family->FindItemWord(4, 33));
+    for (int t = 1; t <= v->GetRange(); ++t) {
+        managers->SetData(Currency::FromInt(10), t, 1);
+        managers->SetData(Currency::FromInt(3000), t, 2);
+        for (const auto &[ident, rate] : {std::pair<qint16, int>{105, 22000}, {102, 2900}, {103, 5100}})
+            v->SearchObject(23, 6, ident)->SetData(Currency::FromInt(rate), t, 2);
+    }
+    ASSERT_EQ(plainRowsInFile(), plainRows + 3);
+
+    // It opens with its staff rows as salary rows, its wages kept and the
+    // contributions on them among its costs.
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    const double pay = 10 * 3000, charges = pay * (22 + 2.9 + 5.1) / 100;
+    TKvorItem *staff = FirstLeaf(reopened->SearchObject(36, 4, 33));
+    ASSERT_NE(staff, nullptr);
+    EXPECT_STREQ(staff->ClassName(), "TCostItem");
+    EXPECT_STREQ(reopened->SearchObject(36, 2, 7)->ClassName(), "TCostItem");
+    for (int t = 1; t <= reopened->GetRange(); ++t) {
+        EXPECT_EQ(KindOf(staff, t, 0).ToDouble(), pay) << "period " << t;
+        EXPECT_DOUBLE_EQ(KindOf(reopened->SearchObject(36, 4, 9), t, 0).ToDouble(), charges) << "period " << t;
+        EXPECT_DOUBLE_EQ(KindOf(reopened->SearchObject(36, 6, 0), t, 0).ToDouble(), pay + charges) << "period " << t;
+    }
 }

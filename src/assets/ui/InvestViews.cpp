@@ -221,8 +221,10 @@ bool TOldInvestReflector::GetNoEdit()
 
 bool TOldInvestReflector::GetCanEdit(int I, int J)
 {
-    TCustomInvestItem *invest = InvestSt();
-    return !GetNoEdit() && invest && invest->GetCanEdit(I, ConvertIndex(J));
+    // The cost at the start is the asset's to allow (an acquisition's
+    // investment row takes only its purchases typed); it is written into the
+    // investment row, so a row without one takes nothing.
+    return InvestSt() && TReflector::GetCanEdit(I, J);
 }
 
 int TOldInvestReflector::GetLevel()

@@ -176,6 +176,9 @@ public:
     int AddItem(TKvorItem *AItem) override;
     void CreateRootReflector() override;
     void GetTestString(QString &S) override { S = QStringLiteral("  Первоначальная  "); }
+    // As in the acquisitions window: the cost typed in a fixed asset's row is
+    // that of its investment row, which the fixed assets read.
+    qint16 EditedFamilyNo(TReflector *) override { return FamilyNo(); }
     quint32 GetFundsKindFlag() override { return 0x40000; }
     void GetFundsClassName(QString &Name) override { Name = QStringLiteral("TNewFundsItem"); }
     QString XLCaption() override { return QStringLiteral("Незавершен_капвложения_начало"); }

@@ -10,6 +10,7 @@
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/WriteOffCostsViews.h"
 #include "common/RecordingSheets.h"
+#include "common/VariantFingerprints.h"
 #include "core/PeriodCaptions.h"
 #include "economics/ui/EcoWindowFixtures.h"
 #include "views/GraphicReflectors.h"
@@ -365,6 +366,31 @@ TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheCh
     for (int p : {2, 5, 12})
         EXPECT_EQ(KindOf(work, p, 1), Cur(1000)) << p;
     EXPECT_EQ(KindOf(work, 1, 1), Currency());
+}
+
+// The window of unfinished investments at the start takes the cost of an
+// asset typed in its row, and although its rows are fixed assets the cost
+// is that of the investment row: the investments total takes it at once, as
+// a whole recalculation would.
+TEST_F(AssetPlanWindows, ACostTypedAsUnfinishedAtTheStartReachesTheInvestmentsTotal)
+{
+    Make();
+    TNewFundsItem *work = v->Bought(501, {.Group = 0});
+    Show();
+    TInvestItem *total = v->Invest->Root();
+    ASSERT_NE(total, nullptr);
+    auto *form = OpenKind<TIOOldInvestForm>(VkOldInvest);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, work);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, form->grItems->FixedCols() + 1, row, u"1000"_s);
+    Flush();
+    EXPECT_EQ(KindOf(work->InvestSt(), 0, 12), Cur(1000));
+    EXPECT_EQ(KindOf(total, 0, 12), Cur(1000));
+    const VariantFingerprint typed = FingerprintOf(v->Project);
+    v->Evaluate();
+    const QStringList changed = Differences(typed, FingerprintOf(v->Project));
+    EXPECT_TRUE(changed.isEmpty()) << qPrintable(changed.join(u'\n'));
 }
 
 TEST_F(AssetPlanWindows, CustomsCellsNeedTheCustomsOptionAndTheVatRowIsNeverTyped)
