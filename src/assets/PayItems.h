@@ -117,7 +117,6 @@ public:
     TKvorItem *TaxSt() const { return FTaxSt; }
 
     QString GetName() override;
-    void GetData(Currency &AData, int I, int J) override;
     // With the family: binds the salary row and the salary tax row; with
     // nothing (a head was read, or a new row): binds the salary-like rule.
     void Init(void *P) override;
