@@ -19,6 +19,8 @@
 
 #include <QTemporaryDir>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -566,4 +568,46 @@ TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixed
         EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
     }
     ExpectIdentity(v, "investments on credit");
+}
+
+// Five workers paid 20 000 a quarter each in a production plan of 2016 and
+// 2017, with the income tax at 13 % and the contributions at 22 %, 2.9 % and
+// 5.1 % of the pay: the salary less the income tax is paid a quarter after it is earned,
+// as typed in "Условия оплаты"; the terms of the income tax and of the
+// contributions were never typed nor filled, so they stay owed.
+TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOwed)
+{
+    TProjectCreateStruct record = NewVariantRecord(kTemplateKinds[11]);
+    record.PrjFromTime = EncodeDate(2016, 1, 1);
+    record.PrjToTime = EncodeDate(2018, 1, 1);
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    TKvorItem *workers = Row(v, 21, 2, 7);
+    auto *salary = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, 0, 2));
+    ASSERT_TRUE(workers && salary);
+    const Currency full = Currency::FromRaw(1000000); // 100 %
+    for (int i = 1; i <= v->GetRange(); ++i) {
+        workers->SetData(Currency::FromInt(5), i, 1);
+        workers->SetData(Currency::FromInt(20000), i, 2);
+        for (const auto &[group, ident, rate] : {std::tuple<qint16, qint16, double>{0, 15, 13000}, {6, 105, 22000},
+                                                 {6, 102, 2900}, {6, 103, 5100}})
+            Row(v, 23, group, ident)->SetData(Currency::FromDouble(rate), i, 2);
+        salary->SetData(Currency(), i, 75);
+        salary->SetData(full, i, 77);
+        if (i >= 2)
+            salary->SetData(full, i, 79);
+    }
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    const double pay = 5 * 20000, incomeTax = pay * 0.13, contributions = pay * (22 + 2.9 + 5.1) / 100;
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        ASSERT_EQ(salary->GetSValue(i), Money(pay - incomeTax));
+        // Earned so far, less the pay of the quarters before the last one.
+        const double paid = (i - 1) * (pay - incomeTax), owed = i * (pay + contributions) - paid;
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
+    }
+    ExpectIdentity(v, "wages by their terms");
 }
