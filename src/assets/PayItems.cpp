@@ -189,6 +189,8 @@ void TPaymentItem::GetData(Currency &AData, int I, int J)
     case 76:
     case 77: AData = Currency::FromRaw(ShareRaw(GetShareValue(I, J - 74))); break;
     case 79: AData = Currency::FromRaw(ShareRaw(GetShareValue(I, fRepaymentPercent))); break;
+    // What is paid in the period, as the tax rows and the forecast balance read it.
+    case 61: AData = GetPaidValue(I); break;
     default: break;
     }
 }
@@ -583,15 +585,6 @@ void TPaymentItem::BindAutoRule(TAutoRule Rule)
 QString TSalaryPaymentItem::GetName()
 {
     return u"Оплата труда"_s;
-}
-
-void TSalaryPaymentItem::GetData(Currency &AData, int I, int J)
-{
-    if (J == 61) {
-        AData = I >= 0 && I <= GetRange() ? GetPaidValue(I) : Currency();
-        return;
-    }
-    TPaymentItem::GetData(AData, I, J);
 }
 
 void TSalaryPaymentItem::Init(void *P)

@@ -57,7 +57,7 @@ public:
     // A share field (1, 2, 3 or 7) of period I in percent; 0 outside 1..Range.
     double GetShareValue(int I, int Field);
     void SetShareValue(int I, int Field, double Value);
-    // The amount paid in period I: paid at once, advance and repayment.
+    // The amount paid in period I: paid at once, advance and repayment (data kind 61).
     Currency GetPaidValue(int I);
     // Fills the default terms, when a rule is bound.
     void AutoPrognosis();
@@ -117,7 +117,6 @@ public:
     TKvorItem *TaxSt() const { return FTaxSt; }
 
     QString GetName() override;
-    void GetData(Currency &AData, int I, int J) override;
     // With the family: binds the salary row and the salary tax row; with
     // nothing (a head was read, or a new row): binds the salary-like rule.
     void Init(void *P) override;

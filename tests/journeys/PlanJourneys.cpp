@@ -469,6 +469,19 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
                     {2960, fixedAssets + cash},  {4870, retained},      {4700, retained}, {4000, retained},
                     {6800, loan},                {6100, loan},          {7000, retained + loan}};
     }
+    // ---- the wages, the contributions and the profit tax by their payment
+    // terms: the plan came from its template and no term was typed or filled
+    // in "Условия оплаты", so none of them is paid yet. The plan owes them
+    // among the payables and keeps their cash. ----
+    {
+        double owed = 0;
+        for (int t = 1; t <= 3; ++t) {
+            owed += (t == 1 ? wages + contributions : 0) + taxDue[t];
+            for (int ident : {2800, 2600, 2960, 6800, 7000})
+                lines[t][ident] += owed;
+            lines[t][6200] = owed;
+        }
+    }
 
     // The profit rows, in roubles.
     auto *beforeTax = dynamic_cast<TKvorItem *>(again->SearchObject(24, 128, 1));

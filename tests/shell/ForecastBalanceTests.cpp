@@ -10,6 +10,7 @@
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
+#include "assets/PayItems.h"
 #include "loans/LoanItems.h"
 #include "partners/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
@@ -17,6 +18,8 @@
 #include "statements/FinOutItems.h"
 
 #include <QTemporaryDir>
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +117,8 @@ protected:
 // 2012, period 5 opens 2013) with other income and expenses, a profit tax of
 // 20 % and a use of profit: the cash, the reserve capital and the retained
 // earnings of each period follow by hand; the other lines keep their opening.
+// The plan's payment terms of the tax were never typed nor filled, so the
+// tax is not paid: the payables carry it and the cash keeps it.
 TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse)
 {
     TProject *v = PlanWithOpening();
@@ -142,9 +147,10 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
         const double net[] = {0, 1000 - 200, -200, -200, 1000 - 120, 400 - 80};
         const double use[] = {0, 0, 40, 0, 100, 10};
         const double paidOut[] = {0, 0, 40, 0, 0, 10}; // the reserve stays in the enterprise
-        double cash = 700, retained = 2000, reserveCapital = 0;
+        double cash = 700, retained = 2000, reserveCapital = 0, taxOwed = 0;
         for (int i = 1; i <= 5; ++i) {
-            cash += rentTyped[i] - bankTyped[i] - tax[i] - paidOut[i];
+            cash += rentTyped[i] - bankTyped[i] - paidOut[i];
+            taxOwed += tax[i];
             retained += net[i] - use[i];
             reserveCapital += i == 4 ? 100 : 0;
             SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
@@ -158,9 +164,9 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
             EXPECT_EQ(Forecast(V, 4100, i), Money(3000));
             EXPECT_EQ(Forecast(V, 5100, i), Money(1000));
             EXPECT_EQ(Forecast(V, 6100, i), Money(500));
-            EXPECT_EQ(Forecast(V, 6200, i), Money(1500));
+            EXPECT_EQ(Forecast(V, 6200, i), Money(1500 + taxOwed));
             EXPECT_EQ(Forecast(V, 2960, i), Money(5000 + 1500 + 800 + cash));
-            EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + reserveCapital + retained + 1000 + 500 + 1500));
+            EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + reserveCapital + retained + 1000 + 500 + 1500 + taxOwed));
         }
         // Period 0 shows the opening balance.
         EXPECT_EQ(Forecast(V, 2600, 0), Money(700)) << When;
@@ -180,9 +186,62 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
     // earnings of the periods after it, as a whole recalculation would.
     bank->SetSValue(1, Money(400));
     v->RecalcProject(22, 1, v->GetRange());
-    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 - 400 - 0.2 * 600));
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 - 400));
+    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 0.2 * 600));
     EXPECT_EQ(Forecast(v, 4700, 1), Money(2000 + 600 - 0.2 * 600));
     ExpectIdentity(v, "after an edit");
+}
+
+// The payment terms of the profit tax typed as a user types them in
+// "Условия оплаты": each quarter's tax left for later payment and repaid in
+// full the quarter after. The tax owed waits among the payables and leaves
+// the cash when it is paid; a repayment cut to half leaves the other half
+// owed a quarter longer.
+TEST_P(ForecastOfEveryPlan, TheProfitTaxIsPaidByItsPaymentTerms)
+{
+    TProject *v = PlanWithOpening();
+    if (!v)
+        return;
+    TKvorItem *rent = Row(v, 22, 16, 4), *tax = Row(v, 23, 64, 1);
+    auto *terms = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, 64, 1));
+    ASSERT_TRUE(rent && tax && terms);
+    const double rentTyped[] = {0, 1000, 0, 0, 600, 400};
+    const Currency full = Currency::FromRaw(1000000); // 100 %
+    for (int i = 1; i <= v->GetRange(); ++i) {
+        rent->SetSValue(i, Money(i <= 5 ? rentTyped[i] : 0));
+        tax->SetData(Currency::FromRaw(2000), i, 95); // 20 %
+        terms->SetData(Currency(), i, 75);
+        terms->SetData(full, i, 77);
+        if (i >= 2)
+            terms->SetData(full, i, 79);
+    }
+    Evaluate(v);
+
+    // The tax of 2012: 200 in the first quarter, 0.2 x 1600 - 200 = 120 in
+    // the fourth; of 2013: 80 in its first quarter.
+    const auto expect = [&](const double (&Paid)[6], const char *When) {
+        const double accrued[] = {0, 200, 0, 0, 120, 80};
+        double cash = 700, owed = 0;
+        for (int i = 1; i <= 5; ++i) {
+            SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
+            ASSERT_EQ(tax->GetSValue(i), Money(accrued[i]));
+            cash += rentTyped[i] - Paid[i];
+            owed += accrued[i] - Paid[i];
+            EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+        }
+        ExpectIdentity(v, When);
+    };
+    const double paidNextQuarter[] = {0, 0, 200, 0, 0, 120};
+    expect(paidNextQuarter, "paid a quarter later");
+
+    // Half of the first quarter's tax repaid in the second, the rest in the
+    // third; typed, the row follows it and the plan is recalculated.
+    terms->SetData(Currency::FromRaw(500000), 2, 79);
+    terms->Evaluate(2, v->GetRange());
+    v->RecalcProject(kPaymentFamilyNo, 2, v->GetRange());
+    const double paidInHalves[] = {0, 0, 100, 100, 0, 120};
+    expect(paidInHalves, "repaid in halves");
 }
 
 // A loan received and repaid in two parts with its interest, and an existing
@@ -509,4 +568,46 @@ TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixed
         EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
     }
     ExpectIdentity(v, "investments on credit");
+}
+
+// Five workers paid 20 000 a quarter each in a production plan of 2016 and
+// 2017, with the income tax at 13 % and the contributions at 22 %, 2.9 % and
+// 5.1 % of the pay: the salary less the income tax is paid a quarter after it is earned,
+// as typed in "Условия оплаты"; the terms of the income tax and of the
+// contributions were never typed nor filled, so they stay owed.
+TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOwed)
+{
+    TProjectCreateStruct record = NewVariantRecord(kTemplateKinds[11]);
+    record.PrjFromTime = EncodeDate(2016, 1, 1);
+    record.PrjToTime = EncodeDate(2018, 1, 1);
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TypeOpening(v);
+    TKvorItem *workers = Row(v, 21, 2, 7);
+    auto *salary = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, 0, 2));
+    ASSERT_TRUE(workers && salary);
+    const Currency full = Currency::FromRaw(1000000); // 100 %
+    for (int i = 1; i <= v->GetRange(); ++i) {
+        workers->SetData(Currency::FromInt(5), i, 1);
+        workers->SetData(Currency::FromInt(20000), i, 2);
+        for (const auto &[group, ident, rate] : {std::tuple<qint16, qint16, double>{0, 15, 13000}, {6, 105, 22000},
+                                                 {6, 102, 2900}, {6, 103, 5100}})
+            Row(v, 23, group, ident)->SetData(Currency::FromDouble(rate), i, 2);
+        salary->SetData(Currency(), i, 75);
+        salary->SetData(full, i, 77);
+        if (i >= 2)
+            salary->SetData(full, i, 79);
+    }
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    const double pay = 5 * 20000, incomeTax = pay * 0.13, contributions = pay * (22 + 2.9 + 5.1) / 100;
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        ASSERT_EQ(salary->GetSValue(i), Money(pay - incomeTax));
+        // Earned so far, less the pay of the quarters before the last one.
+        const double paid = (i - 1) * (pay - incomeTax), owed = i * (pay + contributions) - paid;
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
+    }
+    ExpectIdentity(v, "wages by their terms");
 }
