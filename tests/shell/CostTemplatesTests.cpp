@@ -223,11 +223,11 @@ void SectionsOfPlanTemplates::ExpectContributionsAmongTheCosts(const TProjectCre
     v->SetInUse(false);
     // Each charges row takes the contributions on its staff's pay (the one
     // charges row of a trade plan those on the whole payroll), and the costs
-    // of the plan, its profit before tax and its cash hold them. Nothing is
+    // of the plan, its profit before tax and its payables hold them. Nothing is
     // sold, and the plan starts from an empty balance.
     const double rate = (22 + 2.9 + 5.1) / 100, managersPay = 10 * 3000, workersPay = 4 * 2500;
     const double pay = managersPay + workersPay;
-    double cash = 0;
+    double owed = 0;
     for (int t = 1; t <= v->GetRange(); ++t) {
         SCOPED_TRACE("period " + std::to_string(t));
         if (trade) {
@@ -239,8 +239,11 @@ void SectionsOfPlanTemplates::ExpectContributionsAmongTheCosts(const TProjectCre
         }
         EXPECT_DOUBLE_EQ(S(v, costs, 6, 0, t).ToDouble(), pay * (1 + rate)) << "costs";
         EXPECT_DOUBLE_EQ(S(v, 24, 128, 1, t).ToDouble(), -pay * (1 + rate)) << "profit before tax";
-        cash -= pay * (1 + rate);
-        EXPECT_DOUBLE_EQ(ForecastLine(v, 2600, t).ToDouble(), cash) << "cash";
+        // No payment terms are typed, so the wages and contributions are
+        // owed, not paid: the cash keeps them and the payables carry them.
+        owed += pay * (1 + rate);
+        EXPECT_DOUBLE_EQ(ForecastLine(v, 2600, t).ToDouble(), 0) << "cash";
+        EXPECT_DOUBLE_EQ(ForecastLine(v, 6200, t).ToDouble(), owed) << "payables";
     }
 
     // A wage and a rate typed later reach the costs in the evaluation that
