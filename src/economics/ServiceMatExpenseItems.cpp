@@ -180,6 +180,9 @@ void TServiceMatExpenseItem::GetData(Currency &AData, int I, int J)
     case kKindBuy:
     case kKindBuyOwn: AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kBuyField) : Currency(); return;
     case kKindRest: AData = I >= 0 && I <= GetRange() ? MatrixValue(I, kRestField) : Currency(); return;
+    case kKindStockChange:
+        AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kRestField) - MatrixValue(0, kRestField) : Currency();
+        return;
     case kKindVATRate: AData = Currency::FromRaw(qint64(std::nearbyint(FNDSRate.Raw() / 100.0L))); return;
     default: TVarExpenseItem::GetData(AData, I, J); return;
     }
