@@ -12,6 +12,7 @@
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
+#include "economics/ProductItems.h"
 
 #include <algorithm>
 
@@ -100,7 +101,8 @@ void TProfitFamily::LinkProfitRows()
     const auto row = [this](TKvorObject *O) { return dynamic_cast<TKvorItem *>(O); };
     TKvorItem *revenue = row(DoGetGainItem());
     FCostOfSales = row(DoGetCostPriceItem());
-    FProducts = row(SearchObject(eco::kPlanProductFamily, 1, 0));
+    // A service plan's family of that number holds its services, which keep no stock.
+    FProducts = dynamic_cast<TCustomProductItem *>(SearchObject(eco::kPlanProductFamily, 1, 0));
     TKvorItem *other = row(SearchObject(kOperationsFamilyNo, 48, 0));
     FValProfit->RunInUpdate([&] {
         for (TKvorItem *child : {revenue, FCostOfSales, other})
