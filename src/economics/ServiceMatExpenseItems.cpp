@@ -180,9 +180,6 @@ void TServiceMatExpenseItem::GetData(Currency &AData, int I, int J)
     case kKindBuy:
     case kKindBuyOwn: AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kBuyField) : Currency(); return;
     case kKindRest: AData = I >= 0 && I <= GetRange() ? MatrixValue(I, kRestField) : Currency(); return;
-    case kKindStockChange:
-        AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kRestField) - MatrixValue(0, kRestField) : Currency();
-        return;
     case kKindVATRate: AData = Currency::FromRaw(qint64(std::nearbyint(FNDSRate.Raw() / 100.0L))); return;
     default: TVarExpenseItem::GetData(AData, I, J); return;
     }
@@ -449,6 +446,10 @@ void TSumServiceMatExpenseItem::GetData(Currency &AData, int I, int J)
     case kKindBuyOwn:
     case kKindSupplierBuy: AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kBuyField) : Currency(); return;
     case kKindRest: AData = I >= 0 && I <= GetRange() ? MatrixValue(I, kRestField) : Currency(); return;
+    // The rest of the group carries on from its figure of the start, whatever that holds.
+    case kKindStockChange:
+        AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kRestField) - MatrixValue(0, kRestField) : Currency();
+        return;
     case kKindVATRate:
         AData = FNDSItem && !GetDestroying() ? KindOf(FNDSItem, 1, kKindTaxRate) : Currency::FromRaw(1800);
         return;

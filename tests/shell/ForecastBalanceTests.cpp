@@ -13,6 +13,7 @@
 #include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/MatResourceItems.h"
+#include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
 #include "partners/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
@@ -664,5 +665,40 @@ TEST_F(ShippedTemplates, GoodsNotSoldAreInventoriesAtTheirPurchaseCost)
         retained += sold[i] * (2000 - 1500);
         expected[i] = {1500 + (left - 4) * 1500, cash, retained};
     }
+    ExpectStockFigures(v, expected, "evaluated");
+}
+
+// A service plan with materials for services worth 20 in stock buys 50 of
+// them in the first quarter and spends 30: the 40 left are inventories, the
+// cash paid for all 50, the profit charged the 30 spent.
+TEST_F(ShippedTemplates, MaterialsForServicesLeftAreInventories)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[13]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *materials = Row(v, 21, 2, 91);
+    ASSERT_NE(materials, nullptr);
+    auto *paint = new TServiceMatExpenseItem(v->GetFamilies(21));
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = 300;
+    record.ItemName = u"Краска"_s;
+    record.ItemFlags = TEcoFlags{efONLYCOST, efMATRES, efLOCALTUNING};
+    record.ItemInTotal = meINTOTAL;
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = 91;
+    paint->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    paint->SetParent(materials);
+    paint->Init(nullptr);
+    v->ParseFamilies();
+    TypeOpening(v);
+    NoProfitTax(v);
+    paint->SetData(Money(20), 0, 37);
+    paint->SetData(Money(50), 1, 44); // bought from its one supplier
+    paint->SetSValue(1, Money(30));
+    Evaluate(v);
+    StockFigures expected[4];
+    for (int i = 1; i <= 3; ++i)
+        expected[i] = {1500 + (20 + 50 - 30) - 20, 700 - 50, 2000 - 30};
     ExpectStockFigures(v, expected, "evaluated");
 }
