@@ -12,6 +12,7 @@
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
+#include "economics/ProductItems.h"
 
 #include <algorithm>
 
@@ -83,6 +84,15 @@ void TProfitFamily::ReleaseLinkedRows()
         while (row && row->GetCount() > 0)
             row->RemoveFromList(row->GetItems(row->GetCount() - 1));
     FCostOfSales = nullptr;
+    FProducts = nullptr;
+}
+
+Currency TProfitFamily::CostOfSales(int I)
+{
+    Currency cost = FCostOfSales->GetSValue(I);
+    if (FProducts)
+        cost -= KindOf(FProducts, I, eco::kKindStockChange) - KindOf(FProducts, I - 1, eco::kKindStockChange);
+    return cost;
 }
 
 void TProfitFamily::LinkProfitRows()
@@ -91,6 +101,8 @@ void TProfitFamily::LinkProfitRows()
     const auto row = [this](TKvorObject *O) { return dynamic_cast<TKvorItem *>(O); };
     TKvorItem *revenue = row(DoGetGainItem());
     FCostOfSales = row(DoGetCostPriceItem());
+    // A service plan's family of that number holds its services, which keep no stock.
+    FProducts = dynamic_cast<TCustomProductItem *>(SearchObject(eco::kPlanProductFamily, 1, 0));
     TKvorItem *other = row(SearchObject(kOperationsFamily, 48, 0));
     FValProfit->RunInUpdate([&] {
         for (TKvorItem *child : {revenue, FCostOfSales, other})
@@ -102,7 +114,7 @@ void TProfitFamily::LinkProfitRows()
             Currency sum;
             for (int k = 0; k < Item->GetCount(); ++k)
                 if (auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(k)))
-                    sum = child == FCostOfSales ? sum - child->GetSValue(t) : sum + child->GetSValue(t);
+                    sum = child == FCostOfSales ? sum - CostOfSales(t) : sum + child->GetSValue(t);
             Item->SetSValue(t, sum);
         }
     });

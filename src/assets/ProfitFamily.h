@@ -9,7 +9,10 @@
 // from the global list.
 //
 // The profit before tax is the revenue of the variant less its cost of sales
-// plus the result of the other income and expenses (22; 48, 0); the tax base
+// plus the result of the other income and expenses (22; 48, 0). The cost of
+// sales is the cost price of the period less what of it the products made
+// keep in their stocks and work in progress: the increase of those at cost
+// over the period (a decrease adds the cost of the stock sold); the tax base
 // is that profit; the net profit is the profit before tax less the taxes paid
 // from profit (23; 64, 0). The section evaluates after the sections those
 // rows come from, and runs `ProfitTaxEvaluate` for each period: it computes
@@ -83,6 +86,9 @@ private:
     // binds the tax rows of the taxes section.
     void LinkProfitRows();
     void ReleaseLinkedRows();
+    // The cost price of period I less the increase of the stocks of products
+    // and work in progress at cost.
+    Currency CostOfSales(int I);
     // What the year of period I has recorded as profit tax due before it.
     Currency TaxDueEarlierInYear(int I);
 
@@ -99,6 +105,9 @@ private:
     bool FAgroECXN = false;
     // The child of the profit before tax that is subtracted: the cost of sales.
     TKvorItem *FCostOfSales = nullptr;
+    // The product total of a plan that makes products, whose stocks and work
+    // in progress take their part of the cost price; null in other plans.
+    TKvorItem *FProducts = nullptr;
     // Files before version 11 kept a row (128, 4) of another class: its values are read here and dropped.
     std::unique_ptr<TOneDataEcoItem> FOldRow;
 };

@@ -56,6 +56,11 @@ inline constexpr int kKindIntegralN = 301;
 inline constexpr int kKindIntegralC = 302;
 inline constexpr int kKindPeriodS = 350;
 inline constexpr int kKindYearS = 400;
+// The change since the start of planning of the stocks a row holds at their
+// cost: the materials of the materials total, the finished products and work
+// in progress of the products, the goods of the goods. It is a balance, read
+// at the end of a range, never summed over it; the forecast balance reads it.
+inline constexpr int kKindStockChange = 62;
 
 // Product rows (the rest of their kinds are numbers of their cost table).
 inline constexpr int kKindQ = 7;                   // stock at the end of the period

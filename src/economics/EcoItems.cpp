@@ -591,6 +591,11 @@ bool TCustomEcoItem::GetCanEdit(int, int J)
 
 Currency TCustomEcoItem::GetPeriodData(int Idx, int S, int E, void *Sender)
 {
+    if (Idx == kKindStockChange) {
+        Currency value;
+        GetData(value, E, Idx);
+        return value;
+    }
     const TTypeEcoData type = GetDataType(Idx, E);
     switch (type) {
     case dtNone:

@@ -310,8 +310,23 @@ void TCustomProductItem::GetData(Currency &AData, int I, int J)
     case kKindUnitCost: AData = FiniteCurrency(GetRSValue(I)); return;
     case kKindStepPN: AData = GetStepPNValue(I); return;
     case kKindStepEndRest: AData = StepEndRest(I); return;
+    case kKindStockChange: AData = StockChange(I); return;
     default: TNewGainItem::GetData(AData, I, J); return;
     }
+}
+
+Currency TCustomProductItem::StockChange(int I)
+{
+    Currency change;
+    if (I < 1 || I > GetRange())
+        return change;
+    if (!IsLeaf()) {
+        ForEachProduct([&](TCustomProductItem *child) { change += KindOf(child, I, kKindStockChange); });
+        return change;
+    }
+    // A semi-finished product keeps the value of its opening stock apart.
+    const Currency opening = GetIsSemiFinishedProduct() ? KindOf(this, 0, 43) : GetQSValue(0);
+    return GetQSValue(I) + GetNZPValue(I) - opening - GetNZPValue(0);
 }
 
 void TCustomProductItem::SetData(Currency AData, int I, int J)

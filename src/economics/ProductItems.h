@@ -91,6 +91,9 @@ protected:
     TCustomProductItem(TKvorHostObject *AOwner, int AFieldsCount) : TNewGainItem(AOwner, AFieldsCount) {}
 
     bool IsLeaf() { return GetCount() == 0; }
+    // The stock and work in progress at cost of period I less those of the
+    // start of planning, of the products below a group.
+    Currency StockChange(int I);
     // The children that are product rows (others skipped).
     template <class F>
     void ForEachProduct(F &&Visit)

@@ -444,6 +444,10 @@ void TSumServiceMatExpenseItem::GetData(Currency &AData, int I, int J)
     case kKindBuyOwn:
     case kKindSupplierBuy: AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kBuyField) : Currency(); return;
     case kKindRest: AData = I >= 0 && I <= GetRange() ? MatrixValue(I, kRestField) : Currency(); return;
+    // The rest of the group carries on from its figure of the start, whatever that holds.
+    case kKindStockChange:
+        AData = I >= 1 && I <= GetRange() ? MatrixValue(I, kRestField) - MatrixValue(0, kRestField) : Currency();
+        return;
     case kKindVATRate:
         AData = FNDSItem && !GetDestroying() ? KindOf(FNDSItem, 1, kKindTaxRate) : Currency::FromRaw(1800);
         return;

@@ -17,6 +17,20 @@ bool AgroWithSingleTax(TKvorObject *Item)
     return Item->GetEntType() == etAGRO && Item->GetAgroWithECXN();
 }
 
+// The stock at cost of a material row at the start of planning, a group's
+// added up from its rows: an evaluation from the first plan period leaves
+// the group's own figure of the start as it was.
+Currency OpeningStockOf(TKvorObject *Row)
+{
+    auto *group = dynamic_cast<TSumMatExpensesItem *>(Row);
+    if (!group)
+        return ItemData(Row, 0, 37);
+    Currency sum;
+    for (int i = 0; i < group->GetCount(); ++i)
+        sum += OpeningStockOf(group->GetItems(i));
+    return sum;
+}
+
 } // namespace
 
 // ---- TCustomSumMatExpensesItem --------------------------------------------------------------------
@@ -229,6 +243,10 @@ void TSumMatExpensesItem::GetData(Currency &AData, int I, int J)
     case 27: AData = GetPurePriceValue(I); return;
     case 37: AData = GetRestSumValue(I); return;
     case 38: AData = GetRestNatValue(I); return;
+    case kKindStockChange:
+        if (I >= 1 && I <= GetRange())
+            AData = GetRestSumValue(I) - OpeningStockOf(this);
+        return;
     case 39: if (natData) AData = EcoDivide(GetRestSumValue(I), GetRestNatValue(I)); return;
     case 40:
         for (int i = 0; i < GetCount(); ++i)

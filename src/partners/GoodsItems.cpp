@@ -2,8 +2,10 @@
 
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
 #include "partners/CustomerItems.h"
 #include "statements/PeriodLists.h"
@@ -580,6 +582,18 @@ void TCustomPlanGoodsItem::GetData(Currency &AData, int I, int J)
     case 9: AData = GetNDSValue(I); return;
     case 13: AData = GetExpCPValue(I); return;
     case 17: AData = GetCostRestValue(I); return;
+    case eco::kKindStockChange:
+        AData = Currency();
+        if (!InRange(I))
+            return;
+        // A group adds up its rows: an evaluation from the first plan period
+        // leaves its own figure of the start as it was.
+        if (GetCount() == 0)
+            AData = GetCostRestValue(I) - GetCostRestValue(0);
+        for (int k = 0; k < GetCount(); ++k)
+            if (auto *row = dynamic_cast<TCustomPlanGoodsItem *>(GetItems(k)))
+                AData += KindOf(row, I, J);
+        return;
     case 18:
     case 20: AData = Currency(); return;
     case 21: AData = GetCPValue(I) + GetImpNDSValue(I) + GetImpExciseValue(I); return;

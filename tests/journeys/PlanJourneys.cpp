@@ -445,8 +445,16 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     const double revenue = 90 * 25, wages = 10 * 30, contributions = wages * (22 + 2.9 + 5.1) / 100, rent = 30,
                  pressCost = 80, depreciation = 80.0 / 8, leasingPaid = 1200 * 25 / 100.0, loan = 500,
                  interest = loan * 16 / 100 / 4;
-    const double profitBeforeTax[] = {0, revenue - wages - contributions - rent - depreciation - leasingPaid,
-                                      -depreciation - leasingPaid - interest, -depreciation - leasingPaid - interest};
+    double profitBeforeTax[] = {0, revenue - wages - contributions - rent - depreciation - leasingPaid,
+                                -depreciation - leasingPaid - interest, -depreciation - leasingPaid - interest};
+    // ---- the stock of tables: the fixed costs of the first quarter but the
+    // leasing payments (the wages, their contributions, the rent and the
+    // depreciation) are shared over the products made by their revenue; the
+    // chairs, sold at no price, take none, so each of the 100 tables made
+    // costs a hundredth of them. The 10 tables not sold keep their cost in
+    // the inventories, out of the profit, until they are sold. ----
+    const double tableCost = (wages + contributions + rent + depreciation) / 100, tablesLeft = (100 - 90) * tableCost;
+    profitBeforeTax[1] += tablesLeft;
     // The tax of a quarter is 20 % of the year's profit so far less what the
     // quarters before it were charged, never below nothing.
     double taxDue[4] = {}, netProfit[4] = {}, charged = 0, profitSoFar = 0;
@@ -468,6 +476,12 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
         lines[t] = {{1900, fixedAssets}, {1220, fixedAssets},   {2800, cash},     {2600, cash},
                     {2960, fixedAssets + cash},  {4870, retained},      {4700, retained}, {4000, retained},
                     {6800, loan},                {6100, loan},          {7000, retained + loan}};
+    }
+    // ---- the tables left are inventories, which the cash paid for: the
+    // current assets and the assets total hold them in its place ----
+    for (int t = 1; t <= 3; ++t) {
+        lines[t][2100] = tablesLeft;
+        lines[t][2600] -= tablesLeft;
     }
     // ---- the wages, the contributions and the profit tax by their payment
     // terms: the plan came from its template and no term was typed or filled

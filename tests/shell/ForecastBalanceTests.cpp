@@ -11,6 +11,10 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "assets/PayItems.h"
+#include "core/RowValues.h"
+#include "economics/EcoConsts.h"
+#include "economics/MatResourceItems.h"
+#include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
 #include "partners/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
@@ -610,4 +614,192 @@ TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOw
         EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
     }
     ExpectIdentity(v, "wages by their terms");
+}
+
+namespace {
+
+// A material of the raw materials of a production plan, its consumption
+// typed in total, as the materials window inserts it.
+TKvorItem *AddRawMaterial(TProject *V, const QString &Name)
+{
+    auto *family = dynamic_cast<TFamily *>(V->GetFamilies(21));
+    TKvorItem *raw = Row(V, 21, 2, 1);
+    if (!family || !raw)
+        return nullptr;
+    auto *row = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TMatResourcesItem"_s));
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemName = Name;
+    record.ItemFlags = TEcoFlags{efSUB, efMATRES, efHASNATDATA};
+    record.ItemInTotal = meINTOTAL;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetGroupNo(2);
+    row->SetParentGroupNo(2);
+    row->SetParentIdentNo(raw->GetIdentNo());
+    row->SetIdentNo(family->GetNextUserIdent(2));
+    row->SetParent(raw);
+    row->Init(nullptr);
+    V->ParseFamilies();
+    return row;
+}
+
+// The inventories, the cash and the totals of the forecast balance of
+// periods 1 to 3 worked out by hand.
+struct StockFigures {
+    double Inventories, Cash, Retained;
+};
+
+void ExpectStockFigures(TProject *V, const StockFigures (&Expected)[4], const char *When)
+{
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
+        const StockFigures &e = Expected[i];
+        EXPECT_EQ(Forecast(V, 2100, i), Money(e.Inventories));
+        EXPECT_EQ(Forecast(V, 2600, i), Money(e.Cash));
+        EXPECT_EQ(Forecast(V, 4700, i), Money(e.Retained));
+        EXPECT_EQ(Forecast(V, 2960, i), Money(5000 + e.Inventories + 800 + e.Cash));
+        EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + e.Retained + 1000 + 500 + 1500));
+    }
+    ExpectIdentity(V, When);
+}
+
+void NoProfitTax(TProject *V)
+{
+    for (int i = 1; i <= V->GetRange(); ++i)
+        Row(V, 23, 64, 1)->SetData(Currency(), i, 95);
+}
+
+} // namespace
+
+// A production plan buys 100 units of steel at 10 in the first quarter, on
+// top of 20 units in stock at the start, and uses 60 of them then and 30 in
+// the second quarter, all for its one product: 100 units made and 90 sold at
+// 25 in the first quarter, 50 made and 55 sold in the second. The staff of
+// 1 000 of the first quarter is a cost of that quarter. The steel left and
+// the products made and not sold, at their cost, are inventories: the cash
+// paid for what was bought and spent, the profit charged only the cost of
+// what was sold.
+TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCost)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
+    TKvorItem *product = Row(v, 20, 1, 256), *staff = Row(v, 21, 4, 33);
+    ASSERT_TRUE(steel && product && staff);
+    TypeOpening(v);
+    NoProfitTax(v);
+    steel->SetData(Money(20), 0, 38);
+    steel->SetData(Money(200), 0, 37);
+    steel->SetData(Money(100), 1, 45); // bought
+    steel->SetData(Money(10), 1, 46);  // at a price of
+    steel->SetData(Money(60), 1, 34);  // used
+    steel->SetData(Money(30), 2, 34);
+    const double made[] = {0, 100, 50, 0}, sold[] = {0, 90, 55, 0};
+    for (int i = 1; i <= 3; ++i) {
+        product->SetData(Money(made[i]), i, eco::kKindQuantity);
+        product->SetData(Money(sold[i]), i, 41);
+        product->SetData(Money(25), i, 42);
+    }
+    staff->SetSValue(1, Money(1000));
+    Evaluate(v);
+
+    // The steel costs 10 a unit throughout: 600 of it goes into the first
+    // quarter's 100 products (6 each), 300 into the second quarter's 50
+    // (6 each again), so every product sold costs 6.
+    const double steelLeft[] = {200, 200 + 1000 - 600, 600 - 300, 300};
+    const double productsLeft[] = {0, (100 - 90) * 6, (10 + 50 - 55) * 6, 5 * 6};
+    StockFigures expected[4];
+    double cash = 700, retained = 2000;
+    const double bought[] = {0, 1000, 0, 0}, staffPaid[] = {0, 1000, 0, 0};
+    for (int i = 1; i <= 3; ++i) {
+        const double revenue = sold[i] * 25, costOfSales = sold[i] * 6 + staffPaid[i];
+        cash += revenue - bought[i] - staffPaid[i];
+        retained += revenue - costOfSales;
+        expected[i] = {1500 + (steelLeft[i] - steelLeft[0]) + productsLeft[i], cash, retained};
+    }
+    ExpectStockFigures(v, expected, "evaluated");
+    EXPECT_EQ(KindOf(Row(v, 24, 128, 1), 1, 0), Money(90 * 25 - 90 * 6 - 1000)) << "profit before tax";
+
+    // Using 6 more units in the second quarter for the same 50 products
+    // makes them dearer: the pool of 60 products is worth 60 + 360, 7 each,
+    // and less steel is left; the cash is what it was.
+    steel->SetData(Money(36), 2, 34);
+    v->RecalcProject(21, 2, v->GetRange());
+    const double unit = (10 * 6 + 36 * 10) / 60.0;
+    for (int i = 2; i <= 3; ++i) {
+        expected[i].Inventories = 1500 + (600 - 360 - 200) + 5 * unit;
+        expected[i].Retained = expected[1].Retained + 55 * 25 - 55 * unit;
+    }
+    ExpectStockFigures(v, expected, "after an edit");
+}
+
+// A trade plan with 4 units of goods in stock at 1 500 buys 40 more at that
+// price in the first quarter and sells 30 of them at 2 000, then 5 in the
+// second: the goods left, at their purchase cost, are inventories; the cash
+// paid for all the goods bought.
+TEST_F(ShippedTemplates, GoodsNotSoldAreInventoriesAtTheirPurchaseCost)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *goods = Row(v, 35, 1, 0);
+    ASSERT_NE(goods, nullptr);
+    while (goods->GetCount() > 0)
+        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
+    TypeOpening(v);
+    NoProfitTax(v);
+    goods->SetData(Money(4), 0, 7);
+    goods->SetData(Money(4 * 1500), 0, 17);
+    goods->SetData(Money(40), 1, 45);
+    goods->SetData(Money(1500), 1, 46);
+    const double sold[] = {0, 30, 5, 0};
+    for (int i = 1; i <= 2; ++i) {
+        goods->SetData(Money(sold[i]), i, 41);
+        goods->SetData(Money(2000), i, 42);
+    }
+    Evaluate(v);
+    StockFigures expected[4];
+    double cash = 700, retained = 2000, left = 4;
+    for (int i = 1; i <= 3; ++i) {
+        const double bought = i == 1 ? 40 : 0;
+        left += bought - sold[i];
+        cash += sold[i] * 2000 - bought * 1500;
+        retained += sold[i] * (2000 - 1500);
+        expected[i] = {1500 + (left - 4) * 1500, cash, retained};
+    }
+    ExpectStockFigures(v, expected, "evaluated");
+}
+
+// A service plan with materials for services worth 20 in stock buys 50 of
+// them in the first quarter and spends 30: the 40 left are inventories, the
+// cash paid for all 50, the profit charged the 30 spent.
+TEST_F(ShippedTemplates, MaterialsForServicesLeftAreInventories)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[13]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *materials = Row(v, 21, 2, 91);
+    ASSERT_NE(materials, nullptr);
+    auto *paint = new TServiceMatExpenseItem(v->GetFamilies(21));
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = 300;
+    record.ItemName = u"Краска"_s;
+    record.ItemFlags = TEcoFlags{efONLYCOST, efMATRES, efLOCALTUNING};
+    record.ItemInTotal = meINTOTAL;
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = 91;
+    paint->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    paint->SetParent(materials);
+    paint->Init(nullptr);
+    v->ParseFamilies();
+    TypeOpening(v);
+    NoProfitTax(v);
+    paint->SetData(Money(20), 0, 37);
+    paint->SetData(Money(50), 1, 44); // bought from its one supplier
+    paint->SetSValue(1, Money(30));
+    Evaluate(v);
+    StockFigures expected[4];
+    for (int i = 1; i <= 3; ++i)
+        expected[i] = {1500 + (20 + 50 - 30) - 20, 700 - 50, 2000 - 30};
+    ExpectStockFigures(v, expected, "evaluated");
 }
