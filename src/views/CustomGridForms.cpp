@@ -156,6 +156,13 @@ void TCustomGridForm::RunCommand(const std::function<void()> &Command)
     }
 }
 
+void TCustomGridForm::RefreshCommandStates(const std::function<void()> &Prepare)
+{
+    if (!PopupMenu || !isVisible() || ViewState().Contains(vsCLOSING) || ViewState().Contains(vsDEADVIEW))
+        return;
+    RunCommand(Prepare);
+}
+
 QSize TCustomGridForm::MinTrackSize() const
 {
     return QSize(std::max(2 * FMinColWidth, 300), 200);

@@ -155,6 +155,11 @@ protected:
     void UpdateMinTrackSize();
     // Runs a command of the user: an error is shown, never passed to Qt.
     void RunCommand(const std::function<void()> &Command);
+    // Sets the states of the window's commands again by Prepare (the
+    // preparation of its menu) while the window is shown and alive: a
+    // shortcut then acts by the row under the cursor, never by the states
+    // left from the row the menu was last opened on.
+    void RefreshCommandStates(const std::function<void()> &Prepare);
     // Refreshes the enabled state of the editor commands.
     void UpdateEditorActions();
 

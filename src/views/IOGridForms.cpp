@@ -348,9 +348,7 @@ bool TIOGridForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TIOGridForm::RefreshCommandStates()
 {
-    if (!PopupMenu || !isVisible() || ViewState().Contains(vsCLOSING) || ViewState().Contains(vsDEADVIEW))
-        return;
-    RunCommand([this] { PopupMenuPopup(); });
+    TCustomGridForm::RefreshCommandStates([this] { PopupMenuPopup(); });
 }
 
 void TIOGridForm::FormKeyDown(QKeyEvent *Event)

@@ -113,6 +113,23 @@ void TIOMultiGridForm::BindInputGrid(TQivDrawGrid *AGrid)
     AGrid->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {
         EditFinished(S, C, R, V, Ok);
     };
+    connect(AGrid, &TQivCustomGrid::CurrentCellChanged, this, [this, AGrid] {
+        if (AGrid == GetActiveGrid())
+            RefreshCommandStates();
+    });
+    AGrid->installEventFilter(this);
+}
+
+bool TIOMultiGridForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::ShortcutOverride && Watched == GetActiveGrid())
+        RefreshCommandStates();
+    return TMultiGridForm::eventFilter(Watched, Event);
+}
+
+void TIOMultiGridForm::RefreshCommandStates()
+{
+    TCustomGridForm::RefreshCommandStates([this] { PopupMenuPopup(); });
 }
 
 // ---- the current factor, read-only state and periods ------------------------------------------
@@ -153,6 +170,7 @@ void TIOMultiGridForm::SetReadOnly(bool Value)
 void TIOMultiGridForm::PageControlChange()
 {
     TMultiGridForm::PageControlChange();
+    RefreshCommandStates();
     TQivDrawGrid *grid = GetActiveGrid();
     if (grid && grid->HeaderPeriod() > 1 && CanEditByPeriod(ActivePageNo())) {
         // Shown again on a page that allows it (a page change or the

@@ -81,12 +81,18 @@ public:
     // The first column right of ACol in the grid's current row that its
     // OnEditCell handler lets edit; ACol when there is none.
     int NextEditableCol(TQivDrawGrid *AGrid, int ACol);
-    // Gives a page grid the window's editor text and commit handlers.
+    // Gives a page grid the window's editor text and commit handlers; the
+    // window's commands follow the grid's current row.
     void BindInputGrid(TQivDrawGrid *AGrid);
 
 protected:
     // The multi-page creation, then the read-only state and the input mode.
     void FormCreate() override;
+    // A key pressed on a page grid or its editor refreshes the command
+    // states before the window's shortcuts are looked up.
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The menu commands follow the current row of the active page.
+    void RefreshCommandStates();
 
     TAfterEdit FAfterEdit = aeNone;
 

@@ -168,7 +168,8 @@ bool TReflector::GetCanEdit(int I, int J)
     if (GetNoEdit())
         return false;
     TKvorItem *item = GetItem();
-    return item && item->GetCanEdit(I, J);
+    // J is the window's sub-column; the row answers for the data kind it shows.
+    return item && item->GetCanEdit(I, ConvertIndex(J));
 }
 
 int TReflector::GetLevel()

@@ -91,6 +91,8 @@ public:
     virtual void DrawNameCell(QPainter *Canvas, const QString &Text, quint16 Format, const QRect &Rect);
     virtual int DrawCellText(QPainter *Canvas, const QString &Text, quint16 Format, const QRect &Rect);
     virtual bool GetNoEdit() { return true; }
+    // Whether cell (I, J) can be typed into: the item is asked for the data
+    // kind of sub-column J (`ConvertIndex`), never for the sub-column itself.
     virtual bool GetCanEdit(int I, int J);
     virtual bool GetEditOnlyCost() { return false; }
     virtual int GetLevel();

@@ -59,6 +59,8 @@ public:
     bool System = true;
     bool Deletable = true;
     bool OnlyCost = false;
+    // A data kind the row keeps closed to typing (-1: none).
+    int ClosedKind = -1;
     int Unit = -1;
     std::vector<std::pair<int, int>> Evaluations;
 
@@ -70,6 +72,7 @@ public:
     using TKvorItem::EcoFlagSet;
     bool EcoFlagSet(TEcoFlag Flag) override { return Flag == efONLYCOST ? OnlyCost : TKvorItem::EcoFlagSet(Flag); }
     bool GetCanBeDeleted() override { return Deletable; }
+    bool GetCanEdit(int I, int J) override { return J != ClosedKind && TypedTestItem::GetCanEdit(I, J); }
     bool GetNoEdit() override { return GetChildrenCount() > 0; }
     void SetDeleted(bool Value) override { SetFlags(0x80, Value); }
     void Evaluate(int FromIndex, int ToIndex) override { Evaluations.push_back({FromIndex, ToIndex}); }

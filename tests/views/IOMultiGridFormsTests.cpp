@@ -39,6 +39,13 @@ public:
         AddReflector(new OtherReflector(Items[4], this));
     }
     std::vector<std::pair<int, int>> Changes;
+    std::vector<TKvorItem *> Deleted;
+    void DeleteCurrentItem() override
+    {
+        TQivDrawGrid *grid = GetActiveGrid();
+        if (TReflector *r = InternalGetReflex(ActivePageNo(), grid->Row()))
+            Deleted.push_back(r->Item());
+    }
     intptr_t ItemChanged(TReflector *R, int AStart, int AStop) override
     {
         Changes.push_back({AStart, AStop});
@@ -207,6 +214,43 @@ TEST_F(IOMultiForm, RowAndPeriodCommandsActOnPlanRowsOnly)
     for (QAction *action : {form->miCopyStr, form->miDelStr, form->miCopyPeriod, form->miDelPeriod,
                             form->miRename, form->miInsert, form->miDelete})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+}
+
+// The commands follow the row under the cursor: moving onto a row that
+// cannot be deleted turns the command off and its key does nothing there,
+// whatever row the menu was last opened on.
+TEST_F(IOMultiForm, CommandsFollowTheCurrentRow)
+{
+    TestIOMultiForm *form = OpenMulti();
+    m_rows[1]->Deletable = false;
+    QApplication::setActiveWindow(m_main.get());
+    m_area->setActiveSubWindow(form);
+    TQivDrawGrid *grid = form->GetGrids(0);
+    grid->SetCol(grid->FixedCols());
+    grid->SetRow(1);
+    grid->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::Key Key, Qt::KeyboardModifiers Mods = {}) {
+        QTest::keyClick(FocusedIn(grid), Key, Mods);
+        Flush();
+    };
+    form->CheckMenus(grid->Col(), grid->Row());   // the menu as it was opened on the first row
+    ASSERT_TRUE(form->miDelete->isEnabled());
+
+    press(Qt::Key_Down);
+    ASSERT_EQ(grid->Row(), 2);
+    EXPECT_FALSE(form->miDelete->isEnabled());
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(form->Deleted.empty());
+
+    press(Qt::Key_Down);
+    EXPECT_TRUE(form->miDelete->isEnabled());
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(form->Deleted, (std::vector<TKvorItem *>{m_rows[2]}));
+
+    // A row made undeletable under a still cursor is read again when the key comes.
+    m_rows[2]->Deletable = false;
+    press(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(form->Deleted.size(), 1u);
 }
 
 } // namespace

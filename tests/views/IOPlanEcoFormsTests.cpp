@@ -424,6 +424,48 @@ TEST_F(PlanForm, ShortcutsFollowTheCurrentRow)
     EXPECT_TRUE(b->FlagSet(0x80));
 }
 
+// Sub-column 0 shows the price (kind 2), sub-column 2 the value (kind 0).
+class SwappedKindsReflector : public TestPlanEcoReflector
+{
+public:
+    using TestPlanEcoReflector::TestPlanEcoReflector;
+    int ConvertIndex(int J) override { return J == 0 ? 2 : (J == 2 ? 0 : J); }
+};
+
+class SwappedKindsForm : public TestPlanForm
+{
+public:
+    using TestPlanForm::TestPlanForm;
+    int AddItem(TKvorItem *AItem) override { return AddReflector(new SwappedKindsReflector(AItem, this)); }
+};
+
+// A cell takes typing by the data kind it shows, not by the number of its
+// sub-column: the row keeps its price closed, which sub-column 0 shows, and
+// takes its value, which sub-column 2 shows.
+TEST_F(PlanForm, ACellIsEditableByTheKindItShows)
+{
+    a->ClosedKind = 2;
+    auto *form = MakeView<SwappedKindsForm>(m_manager.get(), 600, root, 3);
+    form->show();
+    const int row = form->grItems->FixedRows() + 1;   // "Статья А"
+    const int period = form->grItems->FixedCols() + 2 * 3;   // the third period
+    const auto stored = [&](int Kind) {
+        Currency value;
+        a->GetData(value, 3, Kind);
+        return value.ToDouble();
+    };
+    const double price = stored(2);
+
+    EXPECT_FALSE(EditorOpensIn(form->grItems, period, row));
+    Type(form, 1, 2, 0, u"77"_s);
+    EXPECT_DOUBLE_EQ(stored(2), price);
+
+    EXPECT_TRUE(EditorOpensIn(form->grItems, period + 2, row));
+    Type(form, 1, 2, 2, u"55"_s);
+    EXPECT_DOUBLE_EQ(stored(0), 55.0);
+    EXPECT_DOUBLE_EQ(stored(2), price);
+}
+
 TEST_F(PlanForm, CaptionAndSheetNames)
 {
     TestPlanForm *form = OpenPlan();

@@ -36,12 +36,6 @@ int TSaleReflector::ConvertIndex(int J)
     }
 }
 
-bool TSaleReflector::GetCanEdit(int I, int J)
-{
-    TKvorItem *item = GetItem();
-    return J != 1 && !GetNoEdit() && item && item->GetCanEdit(I, ConvertIndex(J));
-}
-
 TIOSaleForm::TIOSaleForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOShowUnitForm(AViewLink, AViewType, QStringLiteral(" Планируемая выручка от реализации продукции"))
 {

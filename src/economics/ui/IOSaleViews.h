@@ -12,7 +12,6 @@ class QToolButton;
 inline constexpr quint16 kPlanSalesView = 22;
 
 // Value and price through the single customer; the quantity is not typed.
-// A cell takes typing when the row takes the kind behind it.
 class TSaleReflector : public TPlanEcoReflector
 {
 public:
@@ -20,7 +19,6 @@ public:
     const char *ClassName() const override { return "TSaleReflector"; }
     int ConvertIndex(int J) override;
     bool GetNoNatEdit() override { return true; }
-    bool GetCanEdit(int I, int J) override;
 };
 
 // The strategic plan's rows: value, quantity and price of the row itself.

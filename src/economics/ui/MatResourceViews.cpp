@@ -171,12 +171,6 @@ public:
         return dtNone;
     }
     int GetLevel() override { return TPlanEcoReflector::GetLevel() - 1; }
-    // The row answers for the data kind the sub-column shows.
-    bool GetCanEdit(int I, int J) override
-    {
-        TKvorItem *item = GetItem();
-        return item && !GetNoEdit() && item->GetCanEdit(I, ConvertIndex(J));
-    }
     bool CanBeExpanded() override { return false; }
     TColor GetColors(int, int) override { return 0; }
 

@@ -28,12 +28,6 @@ bool ServiceVariant(TKvorObject *Object)
 
 // ---- the service revenue window ----------------------------------------------------------------
 
-bool TServiceReflector::GetCanEdit(int I, int J)
-{
-    TKvorItem *item = GetItem();
-    return !GetNoEdit() && item && item->GetCanEdit(I, ConvertIndex(J));
-}
-
 TIOPlanServiceGainForm::TIOPlanServiceGainForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOShowUnitForm(AViewLink, AViewType, u"Планируемая выручка от реализации услуг"_s)
 {

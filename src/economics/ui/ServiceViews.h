@@ -22,7 +22,6 @@ public:
     using TPlanEcoReflector::TPlanEcoReflector;
     const char *ClassName() const override { return "TServiceReflector"; }
     int ConvertIndex(int J) override { return J >= 0 && J <= 2 ? 40 + J : 0; }
-    bool GetCanEdit(int I, int J) override;
 };
 
 class TIOPlanServiceGainForm : public TIOShowUnitForm

@@ -55,12 +55,6 @@ TKvorItem *GoodsRoot(TKvorHostObject *Project, const char *Place)
 
 // ---- reflectors ------------------------------------------------------------------------------
 
-bool TGoodsKindReflector::GetCanEdit(int I, int J)
-{
-    TKvorItem *item = GetItem();
-    return !GetNoEdit() && item && item->GetCanEdit(I, ConvertIndex(J));
-}
-
 int TGoodsReflector::ConvertIndex(int J)
 {
     TKvorItem *item = GetItem();

@@ -26,14 +26,12 @@ class QToolButton;
 
 // ---- reflectors ------------------------------------------------------------------------------
 
-// A row of a goods window: a cell takes typing when the goods row takes the
-// data kind behind it.
+// A row of a goods window.
 class TGoodsKindReflector : public TPlanEcoReflector
 {
 public:
     using TPlanEcoReflector::TPlanEcoReflector;
     const char *ClassName() const override { return "TGoodsKindReflector"; }
-    bool GetCanEdit(int I, int J) override;
 };
 
 // Sub-column 0 the purchased, 1 the sold quantity; 3 (the stock grid) the
