@@ -647,6 +647,7 @@ TKvorItem *AddRawMaterial(TProject *V, const QString &Name)
 // periods 1 to 3 worked out by hand.
 struct StockFigures {
     double Inventories, Cash, Retained;
+    double Owed = 0; // wages and taxes accrued and not paid, among the payables
 };
 
 void ExpectStockFigures(TProject *V, const StockFigures (&Expected)[4], const char *When)
@@ -658,7 +659,8 @@ void ExpectStockFigures(TProject *V, const StockFigures (&Expected)[4], const ch
         EXPECT_EQ(Forecast(V, 2600, i), Money(e.Cash));
         EXPECT_EQ(Forecast(V, 4700, i), Money(e.Retained));
         EXPECT_EQ(Forecast(V, 2960, i), Money(5000 + e.Inventories + 800 + e.Cash));
-        EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + e.Retained + 1000 + 500 + 1500));
+        EXPECT_EQ(Forecast(V, 6200, i), Money(1500 + e.Owed));
+        EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + e.Retained + 1000 + 500 + 1500 + e.Owed));
     }
     ExpectIdentity(V, When);
 }
@@ -675,10 +677,10 @@ void NoProfitTax(TProject *V)
 // top of 20 units in stock at the start, and uses 60 of them then and 30 in
 // the second quarter, all for its one product: 100 units made and 90 sold at
 // 25 in the first quarter, 50 made and 55 sold in the second. The staff of
-// 1 000 of the first quarter is a cost of that quarter. The steel left and
-// the products made and not sold, at their cost, are inventories: the cash
-// paid for what was bought and spent, the profit charged only the cost of
-// what was sold.
+// 1 000 of the first quarter is a cost of that quarter; no payment terms are
+// typed, so it stays owed. The steel left and the products made and not
+// sold, at their cost, are inventories: the cash paid for what was bought,
+// the profit charged only the cost of what was sold.
 TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCost)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
@@ -710,12 +712,14 @@ TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCos
     const double productsLeft[] = {0, (100 - 90) * 6, (10 + 50 - 55) * 6, 5 * 6};
     StockFigures expected[4];
     double cash = 700, retained = 2000;
-    const double bought[] = {0, 1000, 0, 0}, staffPaid[] = {0, 1000, 0, 0};
+    const double bought[] = {0, 1000, 0, 0}, staffCost[] = {0, 1000, 0, 0};
+    double owed = 0;
     for (int i = 1; i <= 3; ++i) {
-        const double revenue = sold[i] * 25, costOfSales = sold[i] * 6 + staffPaid[i];
-        cash += revenue - bought[i] - staffPaid[i];
+        const double revenue = sold[i] * 25, costOfSales = sold[i] * 6 + staffCost[i];
+        cash += revenue - bought[i];
         retained += revenue - costOfSales;
-        expected[i] = {1500 + (steelLeft[i] - steelLeft[0]) + productsLeft[i], cash, retained};
+        owed += staffCost[i];
+        expected[i] = {1500 + (steelLeft[i] - steelLeft[0]) + productsLeft[i], cash, retained, owed};
     }
     ExpectStockFigures(v, expected, "evaluated");
     EXPECT_EQ(KindOf(Row(v, 24, 128, 1), 1, 0), Money(90 * 25 - 90 * 6 - 1000)) << "profit before tax";
