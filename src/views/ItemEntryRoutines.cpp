@@ -4,17 +4,11 @@
 #include "core/KvorItems.h"
 #include "core/MessageService.h"
 #include "views/CustomChangedDlgs.h"
+#include "views/MessageDialogs.h"
 #include "views/RenameItemForms.h"
 
-#include <QCoreApplication>
 
 namespace {
-
-// Lets the windows under a closed dialog repaint before the caller goes on.
-void ProcessPendingMessages()
-{
-    QCoreApplication::processEvents();
-}
 
 // The dialog of a maker, or nullptr after telling the user it is missing.
 template <class Dialog>
