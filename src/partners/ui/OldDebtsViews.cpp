@@ -1,6 +1,6 @@
 #include "partners/ui/OldDebtsViews.h"
 
-#include "assets/ui/DebtsViews.h"
+#include "partners/ui/CustomDebtsViews.h"
 #include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "core/ExportInfos.h"
@@ -14,7 +14,7 @@
 #include "partners/PartnerLists.h"
 #include "partners/ui/CustomersViews.h"
 #include "partners/ui/MoveCustomerDlgs.h"
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"
 #include "views/ViewColors.h"
