@@ -6,11 +6,11 @@
 #include "core/FlagLetters.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
-#include "partners/CustomerItems.h"
 #include "partners/PartnerItems.h"
 #include "statements/PeriodLists.h"
 

@@ -9,10 +9,10 @@
 #include "core/StringResources.h"
 #include "core/ClassCasts.h"
 #include "economics/CostItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/NormLinkIndexes.h"
 #include "economics/ProductSlaveItems.h"
-#include "partners/CustomerItems.h"
 #include "statements/PeriodLists.h"
 
 #include <algorithm>

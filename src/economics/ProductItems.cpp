@@ -21,7 +21,7 @@ KVOR_DEFINE_OBJECT_CLASS(TProductItem, TCustomProductItem)
 
 namespace {
 
-Currency FromPlain(double Value)
+Currency FiniteCurrency(double Value)
 {
     return std::isfinite(Value) ? Currency::FromDouble(Value) : Currency();
 }
@@ -307,7 +307,7 @@ void TCustomProductItem::GetData(Currency &AData, int I, int J)
     case kKindQPThousands: AData = GetQPValue(I) / 1000.0; return;
     case kKindQP: AData = GetQPValue(I); return;
     case kKindPC: AData = GetPCValue(I); return;
-    case kKindUnitCost: AData = FromPlain(GetRSValue(I)); return;
+    case kKindUnitCost: AData = FiniteCurrency(GetRSValue(I)); return;
     case kKindStepPN: AData = GetStepPNValue(I); return;
     case kKindStepEndRest: AData = StepEndRest(I); return;
     default: TNewGainItem::GetData(AData, I, J); return;
@@ -773,7 +773,7 @@ void TProductItem::GetData(Currency &AData, int I, int J)
     const bool inRange = I >= 0 && I <= GetRange();
     switch (J) {
     case kKindCostOfSales:
-        AData = FromPlain(GetNValue(I).ToDouble() * GetRSValue(I));
+        AData = FiniteCurrency(GetNValue(I).ToDouble() * GetRSValue(I));
         return;
     case kKindCostOfSalesFull:
         // A table without the full unit cost has nothing to multiply.
@@ -846,7 +846,7 @@ void TProductItem::CalcDirectCostProduct(int I)
         const double x = row->GetValue(I, kKindSAlias14);
         if (!(x > 0))
             continue;
-        const Currency cost = FromPlain(x);
+        const Currency cost = FiniteCurrency(x);
         SetCostData(kCostDirect, I, GetCostData(kCostDirect, I) + cost);
         TKvorItem *owner = row->OwnerItem();
         if (owner && owner->EcoFlagSet(efMATRES))
@@ -942,13 +942,13 @@ Currency TProductItem::GetExpenseCost(TKvorItem *J, int I)
             for (int i = 0; i < FSlaveList->GetCount(); ++i)
                 if (auto *row = dynamic_cast<TDependentItem *>(FSlaveList->GetItems(i));
                     row && row->GetParentIdentNo() == J->GetIdentNo())
-                    sum += FromPlain(row->GetValue(I, kKindSAlias14));
+                    sum += FiniteCurrency(row->GetValue(I, kKindSAlias14));
         return sum;
     }
     if (J->GetCount() == 0) {
         TNormLinks links;
         NormLinksOfIdent(FSlaveList.get(), J->GetIdentNo(), links);
-        return links.isEmpty() ? sum : FromPlain(links.first()->GetValue(I, kKindSAlias14));
+        return links.isEmpty() ? sum : FiniteCurrency(links.first()->GetValue(I, kKindSAlias14));
     }
     for (int i = 0; i < J->GetCount(); ++i)
         if (auto *child = dynamic_cast<TKvorItem *>(J->GetItems(i)))

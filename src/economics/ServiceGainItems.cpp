@@ -5,8 +5,8 @@
 #include "core/KvorTypes.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
-#include "partners/CustomerItems.h"
 
 #include <cmath>
 #include <functional>
@@ -21,8 +21,8 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanMainServiceItem, TMainServiceItem)
 
 namespace {
 
-constexpr qint16 kCustomerGroupBase = 12000;
-constexpr qint16 kOtherCustomersIdent = 11;
+constexpr qint16 kServiceCustomerGroupBase = 12000;
+constexpr qint16 kOtherServiceCustomersIdent = 11;
 constexpr int kCostRowCount = 4;
 
 // A money value in plain units as fixed point; 0 when it is no number or too large.
@@ -660,8 +660,8 @@ void TPlanServiceItem::SetNewUnitValue(int ACode, int RecalcMode, double ARate)
 
 void TPlanServiceItem::MakeDefaultCustomer()
 {
-    TKvorItem *customer = NewDefaultPartnerRow(this, u"TServiceCustomerItem"_s, kCustomerGroupBase,
-                                               kOtherCustomersIdent, u"Прочие потребители"_s);
+    TKvorItem *customer = NewDefaultPartnerRow(this, u"TServiceCustomerItem"_s, kServiceCustomerGroupBase,
+                                               kOtherServiceCustomersIdent, u"Прочие потребители"_s);
     if (!customer)
         Fail("TPlanServiceItem.Init");
     customer->Init(nullptr);

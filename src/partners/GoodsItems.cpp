@@ -4,8 +4,8 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/CustomerItems.h"
 #include "economics/GainItems.h"
-#include "partners/CustomerItems.h"
 #include "statements/PeriodLists.h"
 
 #include <QLocale>

@@ -11,7 +11,7 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "loans/LoanItems.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"

@@ -9,7 +9,7 @@
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 #include "economics/ui/CustomProductViews.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnerLists.h"
 #include "partners/ui/CustomersViews.h"
