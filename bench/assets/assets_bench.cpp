@@ -16,7 +16,7 @@
 #include "core/DateSerials.h"
 #include "core/KvorTypes.h"
 #include "economics/EcoItems.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 

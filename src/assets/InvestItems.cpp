@@ -9,7 +9,7 @@
 #include "core/MessageService.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include <algorithm>
 

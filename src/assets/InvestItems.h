@@ -17,7 +17,7 @@
 
 #include "core/DescItems.h"
 #include "core/KvorTypes.h"
-#include "partners/PartnerParents.h"
+#include "economics/PartnerParents.h"
 
 #include <memory>
 

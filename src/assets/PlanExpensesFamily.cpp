@@ -4,10 +4,10 @@
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "economics/CostItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EconomicsClasses.h"
 #include "economics/GainItems.h"
-#include "partners/CustomerItems.h"
 #include "partners/PartnersClasses.h"
 
 using namespace eco;

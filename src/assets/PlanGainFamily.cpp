@@ -2,9 +2,9 @@
 
 #include "assets/DefaultPartners.h"
 #include "core/Exceptions.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EconomicsClasses.h"
-#include "partners/CustomerItems.h"
 #include "partners/PartnersClasses.h"
 #include "partners/PartnersFamilies.h"
 

@@ -92,6 +92,8 @@ public:
     // Builds what a file of an older form did not hold for the family, as a
     // load without a stream; nothing here.
     virtual void LoadFromNoStream() {}
+    // The standard rows of the family in a new variant; nothing here.
+    virtual void CreateItemsForNewProject() {}
 
     // ---- object-model operations answered here ----
     void SaveToStream(TStream &Stream) override;

@@ -6,12 +6,11 @@
 #include "core/FlagLetters.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceRowHelpers.h"
 #include "economics/VarExpenses.h"
-#include "partners/CustomerItems.h"
-#include "partners/PartnerItems.h"
 #include "statements/PeriodLists.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 // between consumption, sales and the closing stock.
 
 #include "economics/MaterialExpenseItems.h"
-#include "partners/PartnerParents.h"
+#include "economics/PartnerParents.h"
 
 #include <memory>
 

@@ -14,8 +14,7 @@
 #include "economics/LinkedObjects.h"
 #include "economics/MatResourceRowHelpers.h"
 #include "economics/VarExpenses.h"
-#include "partners/CustomerItems.h"
-#include "partners/PartnerItems.h"
+#include "economics/CustomerItems.h"
 #include "statements/PeriodLists.h"
 
 #include <algorithm>
@@ -361,8 +360,8 @@ Currency TMatResourcesItem::GetExciseDeductionValue(int I)
         return Currency();
     // The rate of kind K of partner M in period T: a percentage of the
     // excise, or the excise per unit of the base quantity.
-    const auto rate = [](TPartnerItem *M, int T, int K) -> long double {
-        if (M->IsCalcExciseByPrc())
+    const auto rate = [](TKvorItem *M, int T, int K) -> long double {
+        if (dynamic_cast<IPartnerRow *>(M)->IsCalcExciseByPrc())
             return ItemData(M, T, 32 + K).Raw() / 100.0L / 10000.0L;
         const Currency q = ItemData(M, T, 16);
         return q.IsZero() ? 0.0L : static_cast<long double>(ItemData(M, T, 16 + K).Raw()) / q.Raw();
@@ -372,8 +371,8 @@ Currency TMatResourcesItem::GetExciseDeductionValue(int I)
         auto *supplier = dynamic_cast<TCustomerItem *>(Supplier(i));
         if (!supplier || supplier->Options().Contains(pioCustoms))
             continue;
-        auto *master = dynamic_cast<TPartnerItem *>(supplier->Master());
-        if (!master)
+        TKvorItem *master = supplier->Master();
+        if (!dynamic_cast<IPartnerRow *>(master))
             continue;
         const Currency x = ItemData(supplier, I, 20);
         if (x > Currency())

@@ -6,7 +6,7 @@
 #include "economics/EcoConsts.h"
 #include "economics/PlanProductCommon.h"
 #include "economics/ProductSlaveItems.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include <algorithm>
 #include <functional>

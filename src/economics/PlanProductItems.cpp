@@ -5,10 +5,11 @@
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "economics/CostItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/PlanProductCommon.h"
 #include "economics/ProductSlaveItems.h"
-#include "partners/CustomerItems.h"
+#include "statements/PeriodLists.h"
 
 #include <algorithm>
 #include <functional>

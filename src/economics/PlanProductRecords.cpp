@@ -4,7 +4,7 @@
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include <cmath>
 

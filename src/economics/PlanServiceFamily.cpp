@@ -6,8 +6,6 @@
 #include "economics/OneDataItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ServiceGainItems.h"
-#include "partners/CustomerItems.h"
-#include "partners/PartnersFamilies.h"
 
 using namespace eco;
 using namespace Qt::StringLiterals;

@@ -6,11 +6,10 @@
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/OneDataItems.h"
 #include "economics/PlanProductItems.h"
-#include "partners/CustomerItems.h"
-#include "partners/PartnersFamilies.h"
 
 #include <QLocale>
 

@@ -2,6 +2,8 @@
 
 #include "core/Editions.h"
 #include "core/TextHelpers.h"
+#include "shell/ProjectCommands.h"
+#include "shell/Projects.h"
 
 #include <QFile>
 
@@ -92,4 +94,22 @@ int IndexOfSelectedPartner(const TSelectedPartnerList *List, qint32 PartnerId)
         if ((*List)[i] && (*List)[i]->PartnerId == PartnerId)
             return int(i);
     return -1;
+}
+
+void InstallCustomerDirectoryHooks()
+{
+    ProjectCommandHooks().ChooseCustomers = [](TProject *V) {
+        TSelectCustomers rec;
+        ClearSelectCustomers(rec);
+        const QString orgName = V ? V->GetEntName() : QString();
+        rec.OrgName = reinterpret_cast<const char16_t *>(orgName.utf16());
+        if (V) {
+            rec.OrgId = V->GetEntNum();
+            rec.PrjId = V->GetVarNum();
+            rec.CalcType = quint8(V->GetEntType());
+            V->GetInfo(&rec.PartnerList, 655, 0, 0);
+            rec.ReadOnly = V->GetROnly();
+        }
+        return CallChoiceCustomers(rec, rec.ReadOnly);
+    };
 }

@@ -27,6 +27,11 @@ bool CallSelectCustomersToItem(TSelectCustomers &Customers, TSelectedPartnerList
 // it: without one nothing is called and the answer is false.
 bool CallLinkPartnersToDB(TSelectCustomers &Customers);
 
+// Opens the directory for the shell's counterparty command
+// (ProjectCommandHooks().ChooseCustomers): the record of a variant, or of
+// none, and CallChoiceCustomers. The program calls it once at start-up.
+void InstallCustomerDirectoryHooks();
+
 // Frees every block of the list, from the last, and leaves the list empty; nothing for null.
 void FreeSelectedPartners(TSelectedPartnerList *List);
 // The index of the first block of that partner; -1 when none or for a null list.

@@ -4,7 +4,7 @@
 // its repayments. The row's master is the partner's row of the partners
 // family, its parent the debt row it splits.
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 class TPartnerDebtItem : public TCustomerItem
 {

@@ -5,9 +5,9 @@
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
-#include "partners/CustomerItems.h"
 #include "statements/PeriodLists.h"
 
 #include <QLocale>

@@ -9,7 +9,7 @@
 // Matrix: 0 S, 1 N, 2 C (S and C in the row's currency), 3 as the economic
 // row keeps it; product rows add 4 the export duty and 5 the excise.
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 class TMainCustomerItem : public TCustomerItem
 {

@@ -11,7 +11,7 @@
 // An edit of sum, quantity or price re-derives one companion value; the value
 // written that way does not cascade further (the setters run inside one update).
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 class TMatResSupplierItem : public TCustomerItem
 {

@@ -3,7 +3,7 @@
 // row's purchases bought from one supplier, one sum per period in the
 // supplier's currency. The VAT rate is the parent expense row's (kind 94).
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 class TExpenseSupplierItem : public TCustomerItem
 {

@@ -3,8 +3,8 @@
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
 #include "core/RowValues.h"
+#include "economics/PartnerParents.h"
 #include "partners/PartnerItems.h"
-#include "partners/PartnerParents.h"
 
 using PartnerUnits::RoundRaw;
 

@@ -8,7 +8,7 @@
 //
 // Matrix: 0 P, 1 E1 (row's currency), 2 customs tax, 3 customs duty, 4 unused.
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 class TOPFSupplierItem : public TCustomerItem
 {

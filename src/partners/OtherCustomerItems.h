@@ -4,7 +4,7 @@
 // revenue row makes them. The VAT rate is the tax section's (row (1, 1));
 // a variant without that row charges none.
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 class TOtherCustomerItem : public TCustomerItem
 {

@@ -1,7 +1,7 @@
 // What partner rows derive from their values: the cash flows the cash-flow
 // statement and the main partner rows read, the VAT of advances under the tax
 // rules in force from 2009, and the checks each evaluation runs.
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/PartnerItems.h"
 
 #include "core/StringResources.h"

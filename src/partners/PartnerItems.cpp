@@ -5,7 +5,7 @@
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include <bit>
 #include <cmath>

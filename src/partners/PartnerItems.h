@@ -23,9 +23,8 @@
 // BeginUpdate/EndUpdate.
 
 #include "core/DescItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/PartnerLists.h"
-
-class TCustomerItem;
 
 // Money, percentage and share conversions of the partner rows, in one place.
 namespace PartnerUnits {
@@ -43,7 +42,7 @@ Currency PartOf(Currency Value, Currency Share);
 double NDSRateToFraction(long double RawPercentTimes100);
 } // namespace PartnerUnits
 
-class TBasePartnerItem : public TDescItem
+class TBasePartnerItem : public TDescItem, public IPartnerRow
 {
     KVOR_OBJECT_CLASS(TBasePartnerItem)
 
@@ -66,13 +65,13 @@ public:
     virtual bool GetIsByPercentCalc();
     virtual void SetIsByPercentCalc(bool) {}
     virtual bool GetHasExcise();
-    virtual void SetHasExcise(bool) {}
+    void SetHasExcise(bool) override {}
     virtual Currency GetAdvanceNDSValue(int, int) { return Currency(); }
     virtual double GetNDSRate(int) { return 0.0; }
     virtual void SetNDSRate(int, double) {}
 
-    qint32 PartnerIdent() const { return FPartnerId; }
-    TPartnerStatus PartnerStatus() const { return FStatus; }
+    qint32 PartnerIdent() const override { return FPartnerId; }
+    TPartnerStatus PartnerStatus() const override { return FStatus; }
     // The variant's partner list, as the partners family answers it; null without one.
     TPartnersList *PartnerList();
     // The partner record of this row; a row whose record is missing cannot be
@@ -133,14 +132,14 @@ public:
     ~TPartnerItem() override;
 
     // ---- published properties ----
-    bool IsForExport() { return FOptions.Contains(pioExpCustoms); }
+    bool IsForExport() override { return FOptions.Contains(pioExpCustoms); }
     void SetIsForExport(bool Value) { SetTradeOption(pioExpCustoms, Value); }
-    bool IsForImport() { return FOptions.Contains(pioCustoms); }
-    void SetIsForImport(bool Value) { SetTradeOption(pioCustoms, Value); }
+    bool IsForImport() override { return FOptions.Contains(pioCustoms); }
+    void SetIsForImport(bool Value) override { SetTradeOption(pioCustoms, Value); }
     bool CanImport() const { return FCanImport; }
     void SetCanImport(bool Value) { FCanImport = Value; }
     bool CanAdjustNDS();
-    bool IsCalcExciseByPrc() { return GetHasExcise() && !FOptions.Contains(pioExciseNoPrc); }
+    bool IsCalcExciseByPrc() override { return GetHasExcise() && !FOptions.Contains(pioExciseNoPrc); }
     void SetIsCalcExciseByPrc(bool Value);
 
     // ---- operations of the base answered here ----

@@ -3,7 +3,7 @@
 #include "core/ChildClasses.h"
 #include "core/KvorHostObjects.h"
 #include "economics/EconomicsClasses.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/DebtItems.h"
 #include "partners/GoodsCustomerItems.h"
 #include "partners/GoodsFamilies.h"

@@ -5,8 +5,8 @@
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/CustomerItems.h"
 #include "economics/OneDataItems.h"
-#include "partners/CustomerItems.h"
 #include "partners/MainPartnerItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/SumPartnerItems.h"
@@ -160,13 +160,6 @@ TPartnerItem *TPartnersFamily::NewPartnerRow(qint16 Ident, qint32 PartnerIdent, 
     record.ItemStatus = Status;
     row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     return row;
-}
-
-void PreparePartnersForTemplateKind(TKvorObject *Member)
-{
-    if (auto *partners = dynamic_cast<TPartnersFamily *>(Member->SearchObject(kPartnersFamilyNo, 0, 0));
-        partners && partners->GetCount() == 0)
-        partners->CreateItemsForNewProject();
 }
 
 void TPartnersFamily::CreateItemsForNewProject()

@@ -64,7 +64,7 @@ public:
     TPartnerItem *CreateNewPartnerItem(qint32 APartnerIdent, TPartnerStatus AStatus);
     // A copy of the record joins the list with a main row of its own.
     TMainPartnerItem *AddToPartnersList(const TPartnerDef &Def);
-    void CreateItemsForNewProject();
+    void CreateItemsForNewProject() override;
     void AutoPrognosis(int GroupNo);
     // Plans the repayments of a group through percentages, or not.
     void SetPercentPlanning(int GroupNo, bool Value);
@@ -114,8 +114,3 @@ private:
 
 // The forecast tables by activity: customers (0), suppliers (1), investors (2).
 TPrognosTable PrognosTableOf(int Which, TCalcType Activity);
-
-// Before a template's first kind of product, service or goods is made: the
-// partners section's standard rows, which linking gives the kind as its
-// catch-all partners, since the section itself is linked after the kinds.
-void PreparePartnersForTemplateKind(TKvorObject *Member);

@@ -3,7 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/DebtItems.h"
 #include "partners/PartnersFamilies.h"
 

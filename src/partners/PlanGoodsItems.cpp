@@ -6,8 +6,8 @@
 #include "core/KvorTypes.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
-#include "partners/CustomerItems.h"
 
 #include <cmath>
 #include <vector>

@@ -6,7 +6,6 @@
 #include "core/MessageService.h"
 #include "core/ReadFileStreams.h"
 #include "core/StringLists.h"
-#include "partners/CustomerDirectoryBinders.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -622,18 +621,8 @@ bool ManageEnterprises(TProjectManager *Manager)
 
 void ManageCustomers(TProject *V)
 {
-    TSelectCustomers rec;
-    ClearSelectCustomers(rec);
-    const QString orgName = V ? V->GetEntName() : QString();
-    rec.OrgName = reinterpret_cast<const char16_t *>(orgName.utf16());
-    if (V) {
-        rec.OrgId = V->GetEntNum();
-        rec.PrjId = V->GetVarNum();
-        rec.CalcType = quint8(V->GetEntType());
-        V->GetInfo(&rec.PartnerList, 655, 0, 0);
-        rec.ReadOnly = V->GetROnly();
-    }
-    const bool changed = CallChoiceCustomers(rec, rec.ReadOnly);
+    const auto &choose = ProjectCommandHooks().ChooseCustomers;
+    const bool changed = choose && choose(V);
     ProcessMessages();
     if (!changed || !V || V->GetROnly())
         return;
@@ -741,6 +730,12 @@ void CreateOperationEcoItems(TFamily *Family, int Command)
         CreateEcoItemsFromTable(Family, className, kCommand11, int(std::size(kCommand11)) - 1);
     else if (Command == 14)
         CreateEcoItemsFromTable(Family, className, kCommand14, int(std::size(kCommand14)) - 1);
+}
+
+TProjectCommandHooks &ProjectCommandHooks()
+{
+    static TProjectCommandHooks hooks;
+    return hooks;
 }
 
 void InstallProjectCommandHooks()

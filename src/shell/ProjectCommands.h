@@ -4,8 +4,6 @@
 // families call: the global information file, the titles of the kinds of
 // activity and the refresh of an enterprise card.
 
-#include "partners/CustomerDirectoryRecords.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -96,8 +94,9 @@ void SaveAllProjects(TProjectManager *Manager);
 // enterprises there, their variant files go and their open variants close.
 bool ManageEnterprises(TProjectManager *Manager);
 
-// The counterparty directory of V's enterprise (of none without V); after a
-// change V's partners and windows refresh.
+// The counterparty directory of V's enterprise (of none without V), through
+// ProjectCommandHooks().ChooseCustomers; after a change V's partners and
+// windows refresh.
 void ManageCustomers(TProject *V);
 
 // Where a document carried by a variant file is to be written: the
@@ -120,3 +119,14 @@ void CreateOperationEcoItems(TFamily *Family, int Command);
 // Puts the save command behind the variant's own save question
 // (ProjectHooks().SaveProject); the program calls it once at start-up.
 void InstallProjectCommandHooks();
+
+// What the command procedures need of the subsystems above the shell; each
+// hook may be empty.
+struct TProjectCommandHooks {
+    // The counterparty directory over V's partner list (of no variant without
+    // V), read-only for a read-only V; true when the user closed it with OK.
+    // The partners subsystem installs it (InstallCustomerDirectoryHooks);
+    // without it the command opens nothing.
+    std::function<bool(TProject *V)> ChooseCustomers;
+};
+TProjectCommandHooks &ProjectCommandHooks();

@@ -4,17 +4,11 @@
 #include "core/KvorItems.h"
 #include "core/MessageService.h"
 #include "views/CustomChangedDlgs.h"
+#include "views/MessageDialogs.h"
 #include "views/RenameItemForms.h"
 
-#include <QCoreApplication>
 
 namespace {
-
-// Lets the windows under a closed dialog repaint before the caller goes on.
-void LetWindowsRepaint()
-{
-    QCoreApplication::processEvents();
-}
 
 // The dialog of a maker, or nullptr after telling the user it is missing.
 template <class Dialog>
@@ -44,7 +38,7 @@ bool RunParentedInsertDialog(TCustomChangedDialog &Dialog, TKvorCreateStruct *P,
     KVOR_ASSERT(P && Parent, "RunParentedInsertDialog");
     Dialog.SetProject(Parent->GetProject());
     const bool ok = Dialog.Execute(P, Parent);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     if (ok)
         Parent = Dialog.Master();
     return ok;
@@ -73,7 +67,7 @@ bool KvorInsertItem(TKvorItem *&AParent, QString &AName, TKvorItem *&AItem, TGet
         AItem = nullptr;
     }
     const bool ok = form.Execute(AParent, nullptr, AItem);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     if (ok) {
         AName = form.NewItemName();
         AItem = form.ItemHandle();
@@ -92,7 +86,7 @@ bool KvorInsertFactProduct(TKvorItem *&AParent, QString &AName, int &AUnitCode, 
     dialog->SetOnGetParent(std::move(AOnGetParent));
     TKvorItem *picked = nullptr;
     const bool ok = dialog->Execute(AParent, nullptr, picked);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     if (ok) {
         AName = dialog->NewItemName();
         AUnitCode = dialog->UnitCode();
@@ -108,7 +102,7 @@ bool KvorRenameFactProduct(TKvorItem *AItem)
     if (!dialog)
         return false;
     const bool ok = dialog->UpdateExecute(nullptr, AItem);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     return ok;
 }
 
@@ -119,7 +113,7 @@ bool KvorInsertTax(TStringList *AGroupList, TStringList *AItemList, TKvorObject 
     if (!dialog)
         return false;
     const bool ok = dialog->Execute(AParent, AGroupList, AItemList);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     if (ok) {
         AName = dialog->NewItemName();
         ABaseItemNo = dialog->BaseItemNumber();
@@ -133,7 +127,7 @@ bool KvorInsertFlowItem(TKvorItem *&AMaster, TKvorCreateStruct *P, TKvorItem *&A
     if (!dialog)
         return false;
     const bool ok = dialog->Execute(AMaster, P, AItem);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     return ok;
 }
 
@@ -143,7 +137,7 @@ bool KvorRenameFlowItem(TKvorItem *&AItem, TKvorCreateStruct *P, TKvorItem *APar
     if (!dialog)
         return false;
     const bool ok = dialog->RenameExecute(AItem, P, AParent);
-    LetWindowsRepaint();
+    ProcessPendingMessages();
     return ok;
 }
 

@@ -85,12 +85,12 @@ QRect ScreenRect()
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+} // namespace
+
 void ProcessPendingMessages()
 {
     QCoreApplication::processEvents();
 }
-
-} // namespace
 
 // ---- TMessageForm -----------------------------------------------------------------
 

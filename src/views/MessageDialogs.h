@@ -49,6 +49,8 @@ private:
     int m_helpContext = 0;
 };
 
+// Lets the windows under a closed dialog repaint before the caller goes on.
+void ProcessPendingMessages();
 // Builds the dialog without showing it; the caller owns it.
 TMessageForm *CreateMessageDialog(const QString &text, TMsgDlgKind kind, TMsgDlgButtons buttons);
 // Builds, shows modally and frees the dialog; an empty caption keeps the

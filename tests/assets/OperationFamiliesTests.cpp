@@ -11,7 +11,7 @@
 #include "core/DescItems.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/DebtItems.h"
 #include "shell/FamilySets.h"
 #include "partners/PayDebtsItems.h"

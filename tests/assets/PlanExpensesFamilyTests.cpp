@@ -11,9 +11,9 @@
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "economics/CustomerItems.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "economics/SumMatExpensesItems.h"
-#include "partners/CustomerItems.h"
 #include "shell/Projects.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "common/EcoFixtures.h"
 #include "common/ItemFixtures.h"
 #include "core/RowValues.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include <gtest/gtest.h>
 

@@ -15,13 +15,13 @@
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/CostItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoFamilies.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
-#include "partners/CustomerItems.h"
 #include "shell/ProjectOptions.h"
 
 #include <QFile>

@@ -11,12 +11,12 @@
 
 #include "common/EcoFixtures.h"
 #include "economics/CostItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/PlanServiceFamily.h"
 #include "economics/ServiceGainItems.h"
 #include "economics/ServiceMatExpenseItems.h"
-#include "partners/CustomerItems.h"
 
 #include <initializer_list>
 

@@ -2,7 +2,7 @@
 // change, evaluation, the revenue with VAT, and their save and reopen.
 #include "ServiceFixtures.h"
 
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/MainCustomerItems.h"
 
 #include <QTemporaryDir>

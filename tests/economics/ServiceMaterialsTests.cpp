@@ -6,7 +6,7 @@
 #include "assets/PlanExpensesFamily.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/MatSupplierItems.h"
 
 #include <gtest/gtest.h>

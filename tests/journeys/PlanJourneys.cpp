@@ -30,7 +30,7 @@
 #include "loans/ui/LeasingDlgs.h"
 #include "loans/ui/LeasingForms.h"
 #include "loans/ui/LoanDlgs.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/ui/CustomersViews.h"
 #include "statements/ui/FinPlanOutputForms.h"
 #include "views/RadioGroups.h"

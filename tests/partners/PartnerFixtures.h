@@ -17,9 +17,9 @@
 #include "common/EcoFixtures.h"
 #include "core/PrivateMessages.h"
 #include "core/RowValues.h"
+#include "economics/CustomerItems.h"
 #include "economics/GainItems.h"
-#include "partners/CustomerItems.h"
-#include "partners/PartnerParents.h"
+#include "economics/PartnerParents.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnersClasses.h"
 

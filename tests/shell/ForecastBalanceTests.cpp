@@ -16,7 +16,7 @@
 #include "economics/MatResourceItems.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"

@@ -4,9 +4,9 @@
 #include "ShippedTemplateFixtures.h"
 
 #include "core/StreamFormat.h"
+#include "economics/CustomerItems.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
-#include "partners/CustomerItems.h"
 
 #include <QTemporaryDir>
 

@@ -11,6 +11,7 @@
 #include "core/Cp1251.h"
 #include "core/IntegerLists.h"
 #include "core/StreamFormat.h"
+#include "partners/CustomerDirectoryBinders.h"
 #include "shell/AttachedDocuments.h"
 #include "shell/DataStores.h"
 #include "shell/ProjectCommands.h"
@@ -546,6 +547,7 @@ TEST_F(VariantCommandsTest, AnEnterpriseListThatFailsToReadPurgesNothing)
 
 TEST_F(VariantCommandsTest, TheCounterpartyDirectoryGetsTheVariantAndRefreshesItsWindows)
 {
+    InstallCustomerDirectoryHooks();
     {
         // Without the customers library beside the program the directory cannot open.
         QTemporaryDir noLibraries;
@@ -569,6 +571,13 @@ TEST_F(VariantCommandsTest, TheCounterpartyDirectoryGetsTheVariantAndRefreshesIt
     EXPECT_EQ(stub.Seen.OrgId, -1);
     EXPECT_EQ(stub.Seen.PrjId, -1);
     EXPECT_EQ(stub.Seen.PartnerList, nullptr);
+
+    // Without the partners' hook the command opens nothing and refreshes nothing.
+    ProjectCommandHooks().ChooseCustomers = nullptr;
+    stub.Seen.OrgId = 0;
+    ManageCustomers(p);
+    EXPECT_EQ(stub.Seen.OrgId, 0);
+    EXPECT_EQ(ViewManagerOf(Manager, p)->Of(VmUpdateOtherViews).size(), 1u);
 }
 
 // ---- documents and standard items ----------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include "core/ExportManagers.h"
 #include "core/ExportReflectors.h"
 #include "economics/ui/EcoReflectors.h"
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 #include "views/IOPlanEcoForms.h"
 
 class QAction;

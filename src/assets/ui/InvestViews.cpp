@@ -14,7 +14,7 @@
 #include "views/GraphicReflectors.h"
 #include "core/ViewKinds.h"
 #include "partners/OPFSupplierItems.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "views/GridClipboards.h"
 #include "views/QivDrawGrid.h"
 #include "views/TextMeasures.h"

@@ -14,7 +14,7 @@
 
 #include "assets/ui/FundsViews.h"
 #include "core/ExportManagers.h"
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 
 class QComboBox;
 class TCustomInvestItem;

@@ -27,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kPartnersFamilyNo = 80;
 constexpr qint16 kPaymentFamilyNo = 37;
 constexpr int kSalaryTag = 8192;
 constexpr int kTaxesTag = 0x10000;

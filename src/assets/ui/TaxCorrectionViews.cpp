@@ -22,7 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kPartnersFamilyNo = 80;
 constexpr qint16 kProfitFamilyNo = 24;
 constexpr TColor clRedText = 0x0000FF;
 constexpr TColor clNavyText = 0x800000;

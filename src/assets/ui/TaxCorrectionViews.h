@@ -8,7 +8,7 @@
 //   rows of the profit section that form the base of the unified
 //   agricultural tax, optionally as totals from the start of the year.
 
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 #include "views/IOPlanEcoForms.h"
 
 class QLabel;

@@ -45,6 +45,16 @@ QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Tex
     return button;
 }
 
+QString OpeningRestCaption()
+{
+    return QStringLiteral("Остаток на начало периода");
+}
+
+QString ClosingRestCaption()
+{
+    return QStringLiteral("Остаток на конец периода");
+}
+
 void SetPanelButtonAction(QToolButton *Button, QAction *Action)
 {
     // The button shows its own short caption; the command's name is its hint.
@@ -615,8 +625,7 @@ void TIOCustomProductForm::grBottomDrawCell(int ACol, int ARow, const QRect &ARe
     if (ACol == 0) {
         const int indent = kIndicatorWidth + GridMargins();
         canvas->drawText(ARect.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         ARow == 0 ? QStringLiteral("Остаток на начало периода")
-                                   : QStringLiteral("Остаток на конец периода"));
+                         ARow == 0 ? OpeningRestCaption() : ClosingRestCaption());
         return;
     }
     if (ACol < grBottom->FixedCols())

@@ -18,6 +18,10 @@ class QToolButton;
 class TQivDrawGrid;
 class TExportReflector;
 
+// Captions of the two rows under a quantity grid: the current row's rest at
+// the start and at the end of the period.
+QString OpeningRestCaption();
+QString ClosingRestCaption();
 // A tool button of a window's button panel, placed last on the panel.
 QToolButton *AddPanelButton(QWidget *Panel, const char *Name, const QString &Text, const QString &Hint);
 // Binds a panel button to its command: the button takes the action's text,

@@ -4,7 +4,6 @@
 #include "core/KvorObjects.h"
 #include "economics/CostItems.h"
 #include "economics/LinkedObjects.h"
-#include "shell/ui/AccountingDlgs.h"
 #include "views/IDComboBoxes.h"
 
 #include <QCheckBox>
@@ -17,9 +16,40 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <set>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::array<QString, 6> kIndirectCostsMethodTexts = {
+    u"пропорционально прямым материальным затратам"_s,
+    u"пропорционально прямым затратам на оплату труда"_s,
+    u"пропорционально всем прямым затратам"_s,
+    u"пропорционально выручке от реализации (стоимость)"_s,
+    u"пропорционально выручке от реализации (цена)"_s,
+    u"пропорционально объему произведенной продукции"_s,
+};
+
+} // namespace
+
+void FillIndirectCostsMethods(TIDComboBox *Box, TKvorObject *Project)
+{
+    KVOR_ASSERT(Box && Project, "FillIndirectCostsMethods");
+    Box->clear();
+    const bool isFact = Project->GetIsFact();
+    for (int method = icmMATRES; method <= icmCOUNT; ++method) {
+        if (!Project->CanCostSharing(TIndirectCostsMetod(method)))
+            continue;
+        QString text = kIndirectCostsMethodTexts[size_t(method - 1)];
+        // A fact variant knows no prices of its own: both revenue methods
+        // read alike.
+        if (const qsizetype bracket = text.indexOf(u'('); isFact && bracket >= 0)
+            text.remove(bracket, 11);
+        Box->AddItem(text, method);
+    }
+}
 
 // ---- TfmIndirectCostsTuning -----------------------------------------------------------------------
 

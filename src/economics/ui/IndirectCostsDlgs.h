@@ -13,6 +13,7 @@ class QLabel;
 class QRadioButton;
 class TCustomExpensesItem;
 class TIDComboBox;
+class TKvorObject;
 
 inline constexpr int kIndirectCostsTuningHelpContext = 39752;
 
@@ -65,3 +66,8 @@ bool ExecIndirectCostsTuning(TKvorItem *GainSt, TKvorItem *Item, TProductChoiceL
 
 // The same for the depreciation expense item of a fixed asset.
 bool KvorDepreciationShareTuning(TKvorItem *GainSt, TKvorItem *Item, TProductChoiceList *List);
+
+// Fills Box with the methods of sharing out indirect costs that Project
+// allows, each with its method as identifier (this window and the
+// accounting-policy dialog offer the same list).
+void FillIndirectCostsMethods(TIDComboBox *Box, TKvorObject *Project);

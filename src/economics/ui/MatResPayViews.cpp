@@ -5,9 +5,9 @@
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
+#include "economics/CustomerItems.h"
 #include "economics/MatResourceItems.h"
 #include "economics/ui/CustomProductViews.h"
-#include "partners/CustomerItems.h"
 #include "views/CustomGridForms.h"
 #include "views/QivDrawGrid.h"
 

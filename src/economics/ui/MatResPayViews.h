@@ -6,7 +6,7 @@
 // Both show data of the material and supplier rows and compute nothing.
 
 #include "core/ViewKinds.h"
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 
 class QToolButton;
 

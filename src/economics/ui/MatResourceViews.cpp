@@ -212,9 +212,6 @@ public:
     const char *ClassName() const override { return "TSaleResourseReflector"; }
 };
 
-const QString kOpening = QStringLiteral("Остаток на начало периода");
-const QString kClosing = QStringLiteral("Остаток на конец периода");
-
 } // namespace
 
 // ---- creation --------------------------------------------------------------------------------
@@ -703,8 +700,9 @@ int TIOMatResourcesForm::CalcFirstColWidth()
     // The footer names its two rows in the name column, right of the place
     // of the indicator.
     const QFontMetrics metrics(FooterGrid(0) ? FooterGrid(0)->font() : Grid1->font());
-    const int footer = std::max(metrics.horizontalAdvance(kOpening), metrics.horizontalAdvance(kClosing)) + 2 +
-                       2 * Grid1->Margins();
+    const int footer =
+        std::max(metrics.horizontalAdvance(OpeningRestCaption()), metrics.horizontalAdvance(ClosingRestCaption())) +
+        2 + 2 * Grid1->Margins();
     return std::max(TIOMultiGridForm::CalcFirstColWidth(), footer);
 }
 
@@ -729,7 +727,7 @@ void TIOMatResourcesForm::grBottomDrawCell(int APage, int ACol, int ARow, const 
     const QPalette &palette = footer->palette();
     if (ACol == 0) {
         canvas->drawText(ARect.adjusted(kIndicatorWidth + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         ARow == 0 ? kOpening : kClosing);
+                         ARow == 0 ? OpeningRestCaption() : ClosingRestCaption());
         return;
     }
     if (ACol < footer->FixedCols())
@@ -1324,9 +1322,9 @@ void TIOMatResourcesForm::FillExportParams(TExportInfoStruct &Info)
     Info.EIColCount = Info.EIFixedCols + Info.EIStdCols;
     Info.EIFlags |= 4;
     Info.EIOnGetSubNames = [](TExportMaster *) {
-        return QStringList{kOpening, QStringLiteral("Израсходовано на производство"),
+        return QStringList{OpeningRestCaption(), QStringLiteral("Израсходовано на производство"),
                            QStringLiteral("Реализовано на сторону"), QStringLiteral("Приобретено на производ. нужды"),
-                           kClosing};
+                           ClosingRestCaption()};
     };
     const TProjectType type = Project()->GetProjectType();
     Info.EIColsToRows = type == ptFact || type == ptEfficient || type == ptFactMP ? 4 : 5;
@@ -1374,7 +1372,7 @@ void TIOMatResourcesForm::ExportQuantityRow(TExportMaster *AMaster, TReflector *
         item->GetInfo(TInfoDst(&caption), 190, ViewType(), Kind);
         return caption;
     };
-    subRow(kOpening, 38, -1, true);
+    subRow(OpeningRestCaption(), 38, -1, true);
     if (!(hidden & 1u))
         subRow(kindName(R->ConvertIndex(0)), R->ConvertIndex(0), 0, false);
     if (!(hidden & 2u))
@@ -1382,7 +1380,7 @@ void TIOMatResourcesForm::ExportQuantityRow(TExportMaster *AMaster, TReflector *
     if (!(hidden & 4u))
         subRow(kindName(R->ConvertIndex(2)), R->ConvertIndex(2), 0, false);
     if (!IsFactVariant())
-        subRow(kClosing, 38, 0, true);
+        subRow(ClosingRestCaption(), 38, 0, true);
 }
 
 void TIOMatResourcesForm::ExportValueRow(TExportMaster *AMaster, TReflector *R)
@@ -1401,9 +1399,9 @@ void TIOMatResourcesForm::ExportValueRow(TExportMaster *AMaster, TReflector *R)
     row->SetLevel(level + 1);
     const int shift = nameRow ? -1 : 0;
     if (nameRow)
-        row->SetNames(0, QString(2 * (std::max(0, level) + 1), u' ') + kOpening);
+        row->SetNames(0, QString(2 * (std::max(0, level) + 1), u' ') + OpeningRestCaption());
     else
-        row->SetNames(0, QString(2 * std::max(0, level), u' ') + kClosing);
+        row->SetNames(0, QString(2 * std::max(0, level), u' ') + ClosingRestCaption());
     const double scale = Project()->DoGetScaleValue();
     for (int m = 1; m <= range; ++m)
         for (int j = 0; j < 3; ++j) {

@@ -5,7 +5,7 @@
 // dialogs of indirect costs and norms derive from it. The aggregation dialog
 // asks for the name of a new summary row and the rows that go under it.
 
-#include "shell/ui/CustomDlgs.h"
+#include "views/CustomDlgs.h"
 
 #include <QString>
 

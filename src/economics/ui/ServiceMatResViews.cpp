@@ -30,8 +30,6 @@ constexpr qint16 kMaterialsIdent = 91;
 
 const QString kSpent = u"Израсходовано на работы/услуги"_s;
 const QString kBought = u"Приобретено"_s;
-const QString kOpening = u"Остаток на начало периода"_s;
-const QString kClosing = u"Остаток на конец периода"_s;
 
 // Sub-columns of the reflector: 0 spending, 1 purchases, 2 and 3 the rest
 // (the rest columns are the footer's).
@@ -198,7 +196,7 @@ int TfmMatResForService::CalcFirstColWidth()
 {
     int w = TIOCanInsertForm::CalcFirstColWidth();
     TMeasureCanvas measure(grItems->font());
-    return std::max(w, measure.Canvas()->fontMetrics().horizontalAdvance(kOpening + u"  "_s) +
+    return std::max(w, measure.Canvas()->fontMetrics().horizontalAdvance(OpeningRestCaption() + u"  "_s) +
                            2 * grItems->Margins());
 }
 
@@ -220,7 +218,8 @@ void TfmMatResForService::DrawFooterCell(int ACol, int ARow, const QRect &ARect)
     // Footer rows are counted from the footer's own top.
     const bool opening = ARow <= 0;
     if (ACol < grItems->FixedCols()) {
-        canvas->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, opening ? kOpening : kClosing);
+        canvas->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         opening ? OpeningRestCaption() : ClosingRestCaption());
         return;
     }
     TReflector *r = RowReflector(grItems->Row());
@@ -379,12 +378,12 @@ void TfmMatResForService::FillExportParams(TExportInfoStruct &Info)
 {
     TIOCanInsertForm::FillExportParams(Info);
     const quint32 hidden = SubColsVisability();
-    QStringList names{kOpening};
+    QStringList names{OpeningRestCaption()};
     if (!(hidden & 1u))
         names << kSpent;
     if (!(hidden & 2u))
         names << kBought;
-    names << kClosing;
+    names << ClosingRestCaption();
     Info.EIPeriod = 1;
     Info.EIFixedRows = 1;
     Info.EIBodyDelta1 = Info.EIBodyDelta2 = 0;
@@ -435,12 +434,12 @@ void TfmMatResForService::ExportReflector(TExportMaster *AMaster, TReflector *AO
             row->SetDataTextColors(m, 0, Rest && v.Raw() < 0 ? clRed : colour);
         }
     };
-    subRow(kOpening, kRestColumn, -1, true);
+    subRow(OpeningRestCaption(), kRestColumn, -1, true);
     if (!(hidden & 1u))
         subRow(kSpent, kSpentColumn, 0, false);
     if (!(hidden & 2u))
         subRow(kBought, kBoughtColumn, 0, false);
-    subRow(kClosing, kRestColumn + 1, 0, true);
+    subRow(ClosingRestCaption(), kRestColumn + 1, 0, true);
 }
 
 void RegisterServiceMatResView()

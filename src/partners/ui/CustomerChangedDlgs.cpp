@@ -7,7 +7,7 @@
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/StringLists.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "views/IDComboBoxes.h"
 #include "views/PanelStyles.h"
 

@@ -20,7 +20,7 @@
 
 #include "core/KvorTypes.h"
 #include "economics/ui/EcoReflectors.h"
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 #include "views/IOThreeForms.h"
 #include "views/PrimaryGridForms.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/KvorHostObjects.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/ui/EcoReflectors.h"
 #include "views/QivDrawGrid.h"
 

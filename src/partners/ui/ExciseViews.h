@@ -4,7 +4,7 @@
 // supplier of a resource, or at customs for an import (view kind 76). One
 // row per partner row of the root; the header shows the root.
 
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 
 // A supplier's excise: " (т)" after the name of an import, paid at customs
 // (kind 25); five blanks and the excise paid to the supplier (kind 20) otherwise.

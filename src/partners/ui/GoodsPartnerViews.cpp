@@ -3,8 +3,8 @@
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "economics/CustomerItems.h"
 #include "economics/ui/CustomProductViews.h"
-#include "partners/CustomerItems.h"
 #include "partners/ui/SuppliersViews.h"
 
 #include <QAction>

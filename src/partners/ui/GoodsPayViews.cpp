@@ -1,7 +1,7 @@
 #include "partners/ui/GoodsPayViews.h"
 
+#include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
-#include "partners/CustomerItems.h"
 #include "views/QivDrawGrid.h"
 
 namespace {

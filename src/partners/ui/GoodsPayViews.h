@@ -4,7 +4,7 @@
 // and the import customs payments of a goods supplier (view kind 66). Their
 // lines follow the partner's customs and excise options at every update.
 
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 
 class TfmSalePayForm : public TfmPayForm
 {

@@ -3,7 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include <QApplication>
 #include <QCheckBox>

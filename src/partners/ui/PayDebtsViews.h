@@ -5,7 +5,7 @@
 // the VAT on purchased values - over the debt repayment family (32). The
 // debtors button opens the debtors window (58) of a row split by partner.
 
-#include "assets/ui/DebtsViews.h"
+#include "partners/ui/CustomDebtsViews.h"
 
 class TPayDebtsForm : public TCustomDebtsForm
 {

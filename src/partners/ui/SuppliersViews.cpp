@@ -8,7 +8,7 @@
 #include "core/ViewKinds.h"
 #include "economics/MatResourceItems.h"
 #include "economics/ui/CustomProductViews.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "partners/PartnerLists.h"
 #include "partners/ui/MoveCustomerDlgs.h"

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/KvorObjects.h"
 #include "core/PrivateMessages.h"
+#include "economics/ui/IndirectCostsDlgs.h"
 #include "views/IDComboBoxes.h"
 #include "views/PrimaryForms.h"
 
@@ -12,20 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <array>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const std::array<QString, 6> kMethodTexts = {
-    u"пропорционально прямым материальным затратам"_s,
-    u"пропорционально прямым затратам на оплату труда"_s,
-    u"пропорционально всем прямым затратам"_s,
-    u"пропорционально выручке от реализации (стоимость)"_s,
-    u"пропорционально выручке от реализации (цена)"_s,
-    u"пропорционально объему произведенной продукции"_s,
-};
 
 // A framed choice between two answers.
 QGroupBox *TwoChoices(const QString &Caption, const QString &First, const QString &Second, QRadioButton *&A,
@@ -41,23 +31,6 @@ QGroupBox *TwoChoices(const QString &Caption, const QString &First, const QStrin
 }
 
 } // namespace
-
-void FillIndirectCostsMethods(TIDComboBox *Box, TKvorObject *Project)
-{
-    KVOR_ASSERT(Box && Project, "FillIndirectCostsMethods");
-    Box->clear();
-    const bool isFact = Project->GetIsFact();
-    for (int method = icmMATRES; method <= icmCOUNT; ++method) {
-        if (!Project->CanCostSharing(TIndirectCostsMetod(method)))
-            continue;
-        QString text = kMethodTexts[size_t(method - 1)];
-        // A fact variant knows no prices of its own: both revenue methods
-        // read alike.
-        if (const qsizetype bracket = text.indexOf(u'('); isFact && bracket >= 0)
-            text.remove(bracket, 11);
-        Box->AddItem(text, method);
-    }
-}
 
 TfmAccountingDlg::TfmAccountingDlg(QWidget *parent) : TfmCustomDlg(parent)
 {

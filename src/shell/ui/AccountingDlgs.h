@@ -4,7 +4,7 @@
 // count as ordinary or other expenses. A confirmed change recalculates the
 // variant once and updates its windows.
 
-#include "shell/ui/CustomDlgs.h"
+#include "views/CustomDlgs.h"
 
 class QGroupBox;
 class QLabel;
@@ -49,10 +49,6 @@ private:
     // CostSharingChanged tells that the new method recalculated the variant.
     bool TakeSettings(TKvorObject *Project, bool &CostSharingChanged);
 };
-
-// Fills Box with the methods of sharing out indirect costs that Project
-// allows, each with its method as identifier.
-void FillIndirectCostsMethods(TIDComboBox *Box, TKvorObject *Project);
 
 // Runs the dialog for the variant of a view manager, which must be given.
 void ShowAccountingDlg(TCmdTarget *ViewManager);

@@ -8,7 +8,7 @@
 // live in the program's export settings and number settings; the document
 // and spreadsheet keys are written to Settings.ini on OK.
 
-#include "shell/ui/CustomDlgs.h"
+#include "views/CustomDlgs.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -5,7 +5,7 @@
 // (ProblemsHiddenFamilies, ProblemsHiddenPeriodChecks), which the project
 // manager keeps in Settings.ini.
 
-#include "shell/ui/CustomDlgs.h"
+#include "views/CustomDlgs.h"
 
 class QToolButton;
 class QTreeWidget;

@@ -4,6 +4,7 @@
 #include "core/LibraryLoaders.h"
 #include "core/PrivateMessages.h"
 #include "exchange/ui/TuneWordExportDlgs.h"
+#include "partners/CustomerDirectoryBinders.h"
 #include "shell/CommentServers.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProjectCommands.h"
@@ -128,6 +129,7 @@ void InstallProjectWindowServices()
     SetProjectManagerServices(&WindowServices());
     ProjectHooks().WaitCursor = &SetNestedWaitCursor;
     InstallProjectCommandHooks();
+    InstallCustomerDirectoryHooks();
     ProjectHooks().Recalculated = [](TProject *AProject) {
         if (TViewManager *viewManager = ViewManagerOfProject(AProject))
             viewManager->ProjectRecalculated();
@@ -159,6 +161,7 @@ void UninstallProjectWindowServices()
     FreeTuneWordExportDialog();
     ProjectHooks().WaitCursor = nullptr;
     ProjectHooks().SaveProject = nullptr;
+    ProjectCommandHooks().ChooseCustomers = nullptr;
     ProjectHooks().Recalculated = nullptr;
     ProjectFileHooks().RefreshEnterpriseCard = nullptr;
     SetLibraryParentWindowSource(nullptr);

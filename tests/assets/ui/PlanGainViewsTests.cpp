@@ -7,7 +7,7 @@
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/RatesViews.h"
 #include "common/EcoFixtures.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 

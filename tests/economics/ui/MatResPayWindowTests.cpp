@@ -7,11 +7,11 @@
 
 #include "common/EcoFixtures.h"
 #include "core/RowValues.h"
+#include "economics/CustomerItems.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResPayViews.h"
-#include "partners/CustomerItems.h"
 #include "partners/PartnersClasses.h"
 #include "shell/ProjectManagers.h"
 #include "views/GridFormTestSupport.h"

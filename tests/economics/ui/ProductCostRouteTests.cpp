@@ -15,7 +15,7 @@
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/MainCustomerItems.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/PlanProductViews.h"

@@ -8,9 +8,9 @@
 //   auto *b = p.Product(302, u"Стул"_s, a);   // under a
 
 #include "common/EcoFixtures.h"
+#include "economics/CustomerItems.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
-#include "partners/CustomerItems.h"
 #include "partners/PartnersClasses.h"
 
 #include <QString>

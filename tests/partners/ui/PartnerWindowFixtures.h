@@ -21,7 +21,7 @@
 #include "economics/SumMatExpensesItems.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "exchange/ExcelExporterFactory.h"
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 #include "partners/PartnerItems.h"
 #include "partners/PartnersClasses.h"
 #include "partners/PartnersFamilies.h"

@@ -5,7 +5,7 @@
 
 #include "views/IOFormTestSupport.h"
 
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 
 #include <gtest/gtest.h>
 

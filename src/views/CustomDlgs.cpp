@@ -1,4 +1,4 @@
-#include "shell/ui/CustomDlgs.h"
+#include "views/CustomDlgs.h"
 
 #include "core/HelpContexts.h"
 #include "views/PanelStyles.h"

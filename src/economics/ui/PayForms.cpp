@@ -1,4 +1,4 @@
-#include "partners/ui/PayForms.h"
+#include "economics/ui/PayForms.h"
 
 #include "core/Exceptions.h"
 #include "core/ExportReflectors.h"

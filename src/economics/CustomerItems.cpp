@@ -1,8 +1,8 @@
-#include "partners/CustomerItems.h"
+#include "economics/CustomerItems.h"
 
 #include "core/CurrencyGuides.h"
+#include "core/Families.h"
 #include "core/StreamFormat.h"
-#include "partners/PartnerItems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +174,7 @@ void TCustomerItem::DoSetOptions(const TItemOptions &Value)
 void TCustomerItem::SetImportOptions(const TItemOptions &Value, bool WasImport, void (*ClearCustoms)(TCustomerItem &Row, int I))
 {
     const bool import = Value.Contains(pioCustoms);
-    auto *master = dynamic_cast<TPartnerItem *>(FMaster);
+    auto *master = dynamic_cast<IPartnerRow *>(FMaster);
     if (WasImport && !import) {
         for (int i = 1; i <= GetRange(); ++i)
             ClearCustoms(*this, i);
@@ -221,7 +221,7 @@ void TCustomerItem::ConvertRows(int FromID, int ToID, int RowA, int RowB, const 
 
 void TCustomerItem::SetHasExcise(bool Value)
 {
-    if (auto *master = dynamic_cast<TBasePartnerItem *>(FMaster))
+    if (auto *master = dynamic_cast<IPartnerRow *>(FMaster))
         master->SetHasExcise(Value);
 }
 
@@ -251,7 +251,7 @@ void TCustomerItem::AttachToMaster()
 
 TPartnerStatus TCustomerItem::PartnerStatus()
 {
-    auto *master = dynamic_cast<TBasePartnerItem *>(FMaster);
+    auto *master = dynamic_cast<IPartnerRow *>(FMaster);
     return master ? master->PartnerStatus() : psCustomer;
 }
 
@@ -319,7 +319,7 @@ void TCustomerItem::Init(void *)
 {
     AttachToMaster();
     if (!GetInUse()) {
-        if (auto *master = dynamic_cast<TPartnerItem *>(FMaster)) {
+        if (auto *master = dynamic_cast<IPartnerRow *>(FMaster)) {
             const qint16 group = GetPartnerGroupNo();
             if (group == 12000 && master->IsForExport())
                 FOptions = TItemOptions{pioExpCustoms};
@@ -335,7 +335,7 @@ void TCustomerItem::Init(void *)
 
 bool TCustomerItem::IsSystemItem()
 {
-    auto *master = dynamic_cast<TBasePartnerItem *>(FMaster);
+    auto *master = dynamic_cast<IPartnerRow *>(FMaster);
     return master && master->PartnerIdent() < 1;
 }
 
@@ -444,7 +444,7 @@ quint16 TCustomerItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)
             GetHasExcise() && !FOptions.Contains(pioCustoms) && !FOptions.Contains(pioExpCustoms);
         return Code;
     case 195: {
-        auto *master = dynamic_cast<TBasePartnerItem *>(FMaster);
+        auto *master = dynamic_cast<IPartnerRow *>(FMaster);
         Dst.StoreInteger(master ? master->PartnerIdent() : kUnsetRecordValue, "TCustomerItem.GetInfo(195)");
         return Code;
     }
@@ -560,6 +560,13 @@ TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int Gr
     partner->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     partner->SetParent(Row);
     return partner;
+}
+
+void PreparePartnersForTemplateKind(TKvorObject *Member)
+{
+    if (auto *partners = dynamic_cast<TFamily *>(Member->SearchObject(kPartnersFamilyNo, 0, 0));
+        partners && partners->GetCount() == 0)
+        partners->CreateItemsForNewProject();
 }
 
 std::vector<TKvorItem *> PartnerRows(TPartnerLinksObject *List)

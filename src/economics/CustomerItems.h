@@ -8,6 +8,11 @@
 //
 // Neither the partner-link list nor the master owns the row: it leaves both
 // when it is destroyed or moved.
+//
+// The plan rows of every section hold their partner-link lists, so these
+// classes stand with the economic rows; the partners subsystem derives its
+// customer, supplier and debt rows from TCustomerItem, and its partner rows
+// answer a customer row through IPartnerRow.
 
 #include "core/KvorHostObjects.h"
 #include "core/KvorTypes.h"
@@ -21,6 +26,24 @@ class TCustomerItem;
 
 // The partners family.
 inline constexpr qint16 kPartnersFamilyNo = 80;
+
+// What a partner row of the partners family, the master of customer rows,
+// answers the customer rows it totals. The partner rows derive from it.
+class IPartnerRow
+{
+public:
+    virtual ~IPartnerRow() = default;
+    virtual qint32 PartnerIdent() const = 0;
+    virtual TPartnerStatus PartnerStatus() const = 0;
+    virtual void SetHasExcise(bool Value) = 0;
+    // Trade across the border; a row that keeps no such options answers no
+    // and ignores the setting.
+    virtual bool IsForExport() { return false; }
+    virtual bool IsForImport() { return false; }
+    virtual void SetIsForImport(bool) {}
+    // Excise worked out by percentages of the amounts rather than per unit.
+    virtual bool IsCalcExciseByPrc() { return false; }
+};
 
 // The customer rows of one partner group of one plan row (the owner).
 class TPartnerLinksObject : public TKvorHostObject
@@ -168,5 +191,10 @@ double RoundedScaleRate(qint32 GuideId, qint32 FromId, qint32 ToId, TDateTime Da
 // order. Not initialised; null when the class cannot be made.
 TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int GroupBase, qint16 Ident,
                                 const QString &Name);
+
+// Before a template's first kind of product, service or goods is made: the
+// partners section's standard rows, which linking gives the kind as its
+// catch-all partners, since the section itself is linked after the kinds.
+void PreparePartnersForTemplateKind(TKvorObject *Member);
 
 void RegisterCustomerItemClasses();

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Checks that the includes of src/ and libs/ obey the stack of folders
+written in scripts/include-order.txt: a file includes only files of its own
+floor and of the floors below it, and model code never includes a window.
+
+Prints one line per include that breaks the stack (the file, its line, the
+include and the two floors) and exits with 1 when there is any; exits with 2
+when a source folder stands on no floor or the order file is malformed. An
+include listed as pending in the order file waits for the change its line
+names; a pending line whose include no longer breaks the stack is a fault.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+ORDER_FILE = os.path.join(ROOT, 'scripts', 'include-order.txt')
+TOPS = ('src', 'libs')
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc')
+
+
+def read_order():
+    floors = {}   # folder -> (index, floor name)
+    pending = {}  # (file, include as written) -> line of the order file
+    with open(ORDER_FILE, encoding='utf-8') as f:
+        for number, line in enumerate(f, 1):
+            words = line.split('#', 1)[0].split()
+            if not words:
+                continue
+            if len(words) < 2:
+                sys.exit(f'{ORDER_FILE}:{number}: a floor needs a name and at least one folder')
+            if words[0] == 'pending':
+                if len(words) != 3:
+                    sys.exit(f'{ORDER_FILE}:{number}: "pending" takes a file and an include')
+                pending[(words[1], words[2])] = number
+                continue
+            name, folders = words[0], words[1:]
+            index = len({i for i, _ in floors.values()})
+            for folder in folders:
+                if folder in floors:
+                    sys.exit(f'{ORDER_FILE}:{number}: {folder} stands on two floors')
+                floors[folder] = (index, name)
+    return floors, pending
+
+
+def is_window_folder(folder):
+    return folder in ('src/views', 'src/app') or 'ui' in folder.split('/')
+
+
+def is_model_folder(folder):
+    return folder.startswith('src/') and not is_window_folder(folder)
+
+
+def source_files():
+    for top in TOPS:
+        for directory, dirs, files in os.walk(os.path.join(ROOT, top)):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(directory, name), ROOT).replace(os.sep, '/')
+
+
+def resolve(source, included, known):
+    """The file an include names: beside the including file or in one of the
+    folders above it (the libraries add their own folders to the path), else
+    under src/ or libs/. None for a header of another package."""
+    directory = os.path.dirname(source)
+    while directory:
+        candidate = os.path.normpath(os.path.join(directory, included)).replace(os.sep, '/')
+        if candidate in known:
+            return candidate
+        directory = os.path.dirname(directory)
+    for top in TOPS:
+        candidate = f'{top}/{included}'
+        if candidate in known:
+            return candidate
+    return None
+
+
+def main():
+    floors, pending = read_order()
+    waiting = set()
+    files = list(source_files())
+    known = set(files)
+    faults = []
+    unplaced = sorted({os.path.dirname(f) for f in files} - floors.keys())
+    for folder in unplaced:
+        faults.append(f'{folder}/: folder on no floor of scripts/include-order.txt')
+    if unplaced:
+        print('\n'.join(faults))
+        return 2
+    for source in files:
+        folder = os.path.dirname(source)
+        level, name = floors[folder]
+        with open(os.path.join(ROOT, source), encoding='utf-8', errors='replace') as f:
+            for number, line in enumerate(f, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                target = resolve(source, match.group(1), known)
+                if target is None:
+                    continue
+                target_folder = os.path.dirname(target)
+                target_level, target_name = floors[target_folder]
+                breaks = target_level > level or (is_model_folder(folder) and is_window_folder(target_folder))
+                if breaks and (source, match.group(1)) in pending:
+                    waiting.add((source, match.group(1)))
+                    continue
+                if target_level > level:
+                    faults.append(f'{source}:{number}: includes "{match.group(1)}" of floor {target_name}, '
+                                  f'above its own floor {name}')
+                elif is_model_folder(folder) and is_window_folder(target_folder):
+                    faults.append(f'{source}:{number}: model code includes the window header "{match.group(1)}"')
+    for (source, included), number in sorted(pending.items(), key=lambda p: p[1]):
+        if (source, included) not in waiting:
+            faults.append(f'{ORDER_FILE}:{number}: {source} no longer breaks the stack with "{included}": '
+                          f'remove the line')
+    if faults:
+        print('\n'.join(faults))
+        print(f'{len(faults)} fault(s) against the stack of scripts/include-order.txt (README, Layout)')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
