@@ -8,6 +8,7 @@
 #include "economics/ProductSlaveItems.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "economics/MatResourceRowHelpers.h"
 #include "economics/VarExpenses.h"
 
 #include <QLocale>
@@ -20,7 +21,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFactMaterialExpensesItem, TCustomMatResItem)
 
 namespace {
 
-// A programming error naming the place where it was found.
 // An opening stock below -0.001 is already short: the next period reports nothing new.
 const Currency kShortOpening = Currency::FromRaw(-10);
 
@@ -40,13 +40,6 @@ const bool kFactMaterialItemsTexts = RegisterStringResources({
     {14113, u" (см. \"Материальные ресурсы\")."_s},
 });
 
-// Value x Rate rounded to the fixed-point grid.
-Currency Scaled(Currency Value, long double Rate)
-{
-    const long double raw = static_cast<long double>(Value.Raw()) * Rate;
-    return std::isfinite(raw) && std::fabs(raw) < 9.2e18L ? Currency::FromRaw(std::llround(raw)) : Currency();
-}
-
 // A money value as the variant shows it: in its display scale, to the
 // thousandth of the scaled unit.
 long double Displayed(Currency Value, double Scale)
@@ -63,16 +56,16 @@ void ConvertMaterialRecord(TMatResourceDataStruct &R, double Factor)
         return;
     const auto convert = [Factor](Currency &Nat, Currency &Price, Currency Sum) {
         if (!Nat.IsZero()) {
-            Nat = Scaled(Nat, Factor);
+            Nat = matres::Scaled(Nat, Factor);
             Price = EcoDivide(Sum, Nat);
         } else if (!Price.IsZero()) {
-            Price = Scaled(Price, 1.0L / Factor);
+            Price = matres::Scaled(Price, 1.0L / Factor);
         }
     };
     convert(R.N, R.C, R.S);
     convert(R.BuyNat, R.BuyPrice, R.BuySum);
-    R.SaleNat = Scaled(R.SaleNat, Factor);
-    R.RestNat = Scaled(R.RestNat, Factor);
+    R.SaleNat = matres::Scaled(R.SaleNat, Factor);
+    R.RestNat = matres::Scaled(R.RestNat, Factor);
 }
 
 } // namespace
@@ -488,7 +481,7 @@ void TFactMaterialExpensesItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
             std::llround(GetCurrencyScaleRate(GetGuideID(), GetScaleID(), Dest->GetScaleID(), ADate) * 10000.0) /
             10000.0L;
         for (Currency *v : {&record.S, &record.C, &record.BuySum, &record.BuyPrice, &record.SaleCost, &record.RestSum})
-            *v = Scaled(*v, rate);
+            *v = matres::Scaled(*v, rate);
     }
     Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
 }
@@ -541,7 +534,7 @@ void TFactMaterialExpensesItem::JoinTo(TJoinStruct *P)
             const int e = IndexOfDate(target->GetDate(m - 1));
             if (e >= 0 && e <= GetRange()) {
                 const Currency nat = GetRestNatValue(e);
-                target->StoreValue(mfRestNat, m - 1, factor != 0.0 ? Scaled(nat, factor) : nat, true);
+                target->StoreValue(mfRestNat, m - 1, factor != 0.0 ? matres::Scaled(nat, factor) : nat, true);
                 target->StoreValue(mfRestSum, m - 1, GetRestSumValue(e), true);
             }
         }

@@ -1,7 +1,8 @@
 #pragma once
-// Small rules shared by the material resource rows of MatResourceItems.cpp
-// and MatResourceSalesItems.cpp: the shortage threshold of a stock, the
-// rounding of unit changes and raw products, and the walk over a row's norms.
+// Small rules shared by the material resource rows (MatResourceItems.cpp,
+// MatResourceSalesItems.cpp and FactMaterialItems.cpp): the shortage
+// threshold of a stock, the rounding of unit changes and raw products, and
+// the walk over a row's norms.
 
 #include "core/Currency.h"
 #include "economics/LinkedObjects.h"
