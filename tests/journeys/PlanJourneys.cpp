@@ -329,14 +329,22 @@ void PlanJourney::FillProductionPlan(TProject *&p)
     ASSERT_NE(loans->GetCurrentLoan(), nullptr);
     {
         Type(loans, loans->Reflectors(0)->Item(), 1, 0, u"500"_s);
-        // The schedule: interest accrues and the debt is repaid by the end.
-        double repaid = 0, interest = 0;
+        // The schedule as the window shows it, row by row (every row reads the
+        // one agreement): 500 received in the first quarter, nothing repaid
+        // within the year, so 500 owed at each quarter's end, and interest at
+        // the dialog's 16 % a year, a quarter of it each quarter.
+        const auto shown = [&](int Row, int T) {
+            Currency value;
+            loans->Reflectors(Row)->GetData(value, T, 0);
+            return value.ToDouble();
+        };
         for (int t = 1; t <= p->GetRange(); ++t) {
-            repaid += Value(loans->Reflectors(1)->Item(), t, 0);
-            interest += Value(loans->Reflectors(4)->Item(), t, 0);
+            SCOPED_TRACE("quarter " + std::to_string(t));
+            EXPECT_DOUBLE_EQ(shown(0, t), t == 1 ? 500 : 0) << "received";
+            EXPECT_DOUBLE_EQ(shown(1, t), 0) << "repaid";
+            EXPECT_DOUBLE_EQ(shown(2, t), 500) << "owed";
+            EXPECT_DOUBLE_EQ(shown(4, t), 500 * 16 / 100.0 / 4) << "interest";
         }
-        EXPECT_GT(interest, 0.0);
-        EXPECT_GT(repaid, 0.0);
     }
     ExpectWholeRecalcAgrees(p, "a loan typed");
 
