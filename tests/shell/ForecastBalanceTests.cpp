@@ -14,6 +14,7 @@
 #include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/MatResourceItems.h"
+#include "economics/GainItems.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
 #include "economics/CustomerItems.h"
@@ -806,4 +807,58 @@ TEST_F(ShippedTemplates, MaterialsForServicesLeftAreInventories)
     for (int i = 1; i <= 3; ++i)
         expected[i] = {1500 + (20 + 50 - 30) - 20, 700 - 50, 2000 - 30};
     ExpectStockFigures(v, expected, "evaluated");
+}
+
+// A production plan with a VAT of 20 % on its product and of 10 % on its
+// steel buys 100 units of steel at 10 in the first quarter and sells
+// nothing, then sells 90 products at 25 in the second. Sales and purchases
+// are paid in their period: the cash pays the VAT of the steel and receives
+// the VAT of the products. The VAT paid for the steel waits on the VAT line
+// until there is VAT charged to deduct it from; what the sales charge beyond
+// it is owed to the budget among the payables.
+TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayables)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
+    auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+    ASSERT_TRUE(steel && product);
+    product->SetNDSRate(Money(20));
+    dynamic_cast<TPlanMatResItem *>(steel)->SetNDSRate(Money(10));
+    TypeOpening(v);
+    // VAT of 30 paid before the plan and not yet deducted, against more capital.
+    for (const Opening &o : {Opening{2200, 30}, Opening{4100, 3030}}) {
+        TFinLocalInpItem *line = InputLine(v, 104, 0, o.Ident);
+        ASSERT_NE(line, nullptr) << o.Ident;
+        line->SetFinData(0, 0, Money(o.Value));
+        line->SetModify();
+    }
+    NoProfitTax(v);
+    steel->SetData(Money(100), 1, 45);
+    steel->SetData(Money(10), 1, 46);
+    steel->SetData(Money(60), 1, 34);
+    product->SetData(Money(100), 1, eco::kKindQuantity);
+    product->SetData(Money(90), 2, 41);
+    product->SetData(Money(25), 2, 42);
+    Evaluate(v);
+
+    // The profit and the stocks move the cash as without VAT: the steel is
+    // paid in the first quarter, the products are sold in the second.
+    const double vatPaid = 100 * 10 * 0.10, vatCharged = 90 * 25 * 0.20;
+    struct Expected {
+        double Cash, VatLine, Payables;
+    };
+    const Expected expected[] = {
+        {},
+        {700 - 1000 - vatPaid, 30 + vatPaid, 1500},
+        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
+        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(expected[i].VatLine));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+    }
+    ExpectIdentity(v, "VAT of sales and purchases");
 }
