@@ -18,12 +18,14 @@
 #include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
 #include "economics/CustomerItems.h"
+#include "partners/GoodsItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -861,4 +863,45 @@ TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayab
         EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
     }
     ExpectIdentity(v, "VAT of sales and purchases");
+}
+
+// A trade plan with a VAT of 20 % on its goods buys 40 units at 1 500 in the
+// first quarter and sells 25 of them at 2 000, then 10 in the second: the
+// VAT paid for the goods is deducted from the VAT charged on their sales as
+// those come, and what the sales charge beyond it is owed to the budget.
+TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *goods = Row(v, 35, 1, 0);
+    ASSERT_NE(goods, nullptr);
+    while (goods->GetCount() > 0)
+        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
+    for (TKvorItem *row = goods; row; row = row->GetParent())
+        if (auto *item = dynamic_cast<TCustomGoodsItem *>(row))
+            item->SetNDSRate(Money(20));
+    TypeOpening(v);
+    NoProfitTax(v);
+    goods->SetData(Money(4), 0, 7);
+    goods->SetData(Money(4 * 1500), 0, 17);
+    goods->SetData(Money(40), 1, 45);
+    goods->SetData(Money(1500), 1, 46);
+    const double sold[] = {0, 25, 10};
+    for (int i = 1; i <= 2; ++i) {
+        goods->SetData(Money(sold[i]), i, 41);
+        goods->SetData(Money(2000), i, 42);
+    }
+    Evaluate(v);
+
+    const double vatPaid = 40 * 1500 * 0.20;
+    double cash = 700, vatCharged = 0;
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        vatCharged += sold[i] * 2000 * 0.20;
+        cash += sold[i] * 2000 * 1.20 - (i == 1 ? 40 * 1500 + vatPaid : 0);
+        EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(std::max(vatPaid - vatCharged, 0.0)));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(vatCharged - vatPaid, 0.0)));
+    }
+    ExpectIdentity(v, "VAT of goods");
 }
