@@ -740,6 +740,34 @@ TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCos
     ExpectStockFigures(v, expected, "after an edit");
 }
 
+namespace {
+
+// The goods of a trade plan with the opening balance and no profit tax:
+// 4 units in stock at 1 500, 40 bought at that price in the first quarter,
+// Sold[i] sold at 2 000 in the quarters 1 and 2. The goods row, or null when
+// the plan has none.
+TKvorItem *TradeGoodsSold(TProject *V, const double (&Sold)[4])
+{
+    TKvorItem *goods = Row(V, 35, 1, 0);
+    if (!goods)
+        return nullptr;
+    while (goods->GetCount() > 0)
+        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
+    TypeOpening(V);
+    NoProfitTax(V);
+    goods->SetData(Money(4), 0, 7);
+    goods->SetData(Money(4 * 1500), 0, 17);
+    goods->SetData(Money(40), 1, 45);
+    goods->SetData(Money(1500), 1, 46);
+    for (int i = 1; i <= 2; ++i) {
+        goods->SetData(Money(Sold[i]), i, 41);
+        goods->SetData(Money(2000), i, 42);
+    }
+    return goods;
+}
+
+} // namespace
+
 // A trade plan with 4 units of goods in stock at 1 500 buys 40 more at that
 // price in the first quarter and sells 30 of them at 2 000, then 5 in the
 // second: the goods left, at their purchase cost, are inventories; the cash
@@ -748,21 +776,8 @@ TEST_F(ShippedTemplates, GoodsNotSoldAreInventoriesAtTheirPurchaseCost)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TKvorItem *goods = Row(v, 35, 1, 0);
-    ASSERT_NE(goods, nullptr);
-    while (goods->GetCount() > 0)
-        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
-    TypeOpening(v);
-    NoProfitTax(v);
-    goods->SetData(Money(4), 0, 7);
-    goods->SetData(Money(4 * 1500), 0, 17);
-    goods->SetData(Money(40), 1, 45);
-    goods->SetData(Money(1500), 1, 46);
     const double sold[] = {0, 30, 5, 0};
-    for (int i = 1; i <= 2; ++i) {
-        goods->SetData(Money(sold[i]), i, 41);
-        goods->SetData(Money(2000), i, 42);
-    }
+    ASSERT_NE(TradeGoodsSold(v, sold), nullptr);
     Evaluate(v);
     StockFigures expected[4];
     double cash = 700, retained = 2000, left = 4;
@@ -873,24 +888,12 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TKvorItem *goods = Row(v, 35, 1, 0);
+    const double sold[] = {0, 25, 10, 0};
+    TKvorItem *goods = TradeGoodsSold(v, sold);
     ASSERT_NE(goods, nullptr);
-    while (goods->GetCount() > 0)
-        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
     for (TKvorItem *row = goods; row; row = row->GetParent())
         if (auto *item = dynamic_cast<TCustomGoodsItem *>(row))
             item->SetNDSRate(Money(20));
-    TypeOpening(v);
-    NoProfitTax(v);
-    goods->SetData(Money(4), 0, 7);
-    goods->SetData(Money(4 * 1500), 0, 17);
-    goods->SetData(Money(40), 1, 45);
-    goods->SetData(Money(1500), 1, 46);
-    const double sold[] = {0, 25, 10};
-    for (int i = 1; i <= 2; ++i) {
-        goods->SetData(Money(sold[i]), i, 41);
-        goods->SetData(Money(2000), i, 42);
-    }
     Evaluate(v);
 
     const double vatPaid = 40 * 1500 * 0.20;
