@@ -14,15 +14,18 @@
 #include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/MatResourceItems.h"
+#include "economics/GainItems.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
 #include "economics/CustomerItems.h"
+#include "partners/GoodsItems.h"
 #include "partners/OPFSupplierItems.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -737,6 +740,34 @@ TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCos
     ExpectStockFigures(v, expected, "after an edit");
 }
 
+namespace {
+
+// The goods of a trade plan with the opening balance and no profit tax:
+// 4 units in stock at 1 500, 40 bought at that price in the first quarter,
+// Sold[i] sold at 2 000 in the quarters 1 and 2. The goods row, or null when
+// the plan has none.
+TKvorItem *TradeGoodsSold(TProject *V, const double (&Sold)[4])
+{
+    TKvorItem *goods = Row(V, 35, 1, 0);
+    if (!goods)
+        return nullptr;
+    while (goods->GetCount() > 0)
+        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
+    TypeOpening(V);
+    NoProfitTax(V);
+    goods->SetData(Money(4), 0, 7);
+    goods->SetData(Money(4 * 1500), 0, 17);
+    goods->SetData(Money(40), 1, 45);
+    goods->SetData(Money(1500), 1, 46);
+    for (int i = 1; i <= 2; ++i) {
+        goods->SetData(Money(Sold[i]), i, 41);
+        goods->SetData(Money(2000), i, 42);
+    }
+    return goods;
+}
+
+} // namespace
+
 // A trade plan with 4 units of goods in stock at 1 500 buys 40 more at that
 // price in the first quarter and sells 30 of them at 2 000, then 5 in the
 // second: the goods left, at their purchase cost, are inventories; the cash
@@ -745,21 +776,8 @@ TEST_F(ShippedTemplates, GoodsNotSoldAreInventoriesAtTheirPurchaseCost)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TKvorItem *goods = Row(v, 35, 1, 0);
-    ASSERT_NE(goods, nullptr);
-    while (goods->GetCount() > 0)
-        goods = dynamic_cast<TKvorItem *>(goods->GetItems(0));
-    TypeOpening(v);
-    NoProfitTax(v);
-    goods->SetData(Money(4), 0, 7);
-    goods->SetData(Money(4 * 1500), 0, 17);
-    goods->SetData(Money(40), 1, 45);
-    goods->SetData(Money(1500), 1, 46);
     const double sold[] = {0, 30, 5, 0};
-    for (int i = 1; i <= 2; ++i) {
-        goods->SetData(Money(sold[i]), i, 41);
-        goods->SetData(Money(2000), i, 42);
-    }
+    ASSERT_NE(TradeGoodsSold(v, sold), nullptr);
     Evaluate(v);
     StockFigures expected[4];
     double cash = 700, retained = 2000, left = 4;
@@ -806,4 +824,87 @@ TEST_F(ShippedTemplates, MaterialsForServicesLeftAreInventories)
     for (int i = 1; i <= 3; ++i)
         expected[i] = {1500 + (20 + 50 - 30) - 20, 700 - 50, 2000 - 30};
     ExpectStockFigures(v, expected, "evaluated");
+}
+
+// A production plan with a VAT of 20 % on its product and of 10 % on its
+// steel buys 100 units of steel at 10 in the first quarter and sells
+// nothing, then sells 90 products at 25 in the second. Sales and purchases
+// are paid in their period: the cash pays the VAT of the steel and receives
+// the VAT of the products. The VAT paid for the steel waits on the VAT line
+// until there is VAT charged to deduct it from; what the sales charge beyond
+// it is owed to the budget among the payables.
+TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayables)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
+    auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+    ASSERT_TRUE(steel && product);
+    product->SetNDSRate(Money(20));
+    dynamic_cast<TPlanMatResItem *>(steel)->SetNDSRate(Money(10));
+    TypeOpening(v);
+    // VAT of 30 paid before the plan and not yet deducted, against more capital.
+    for (const Opening &o : {Opening{2200, 30}, Opening{4100, 3030}}) {
+        TFinLocalInpItem *line = InputLine(v, 104, 0, o.Ident);
+        ASSERT_NE(line, nullptr) << o.Ident;
+        line->SetFinData(0, 0, Money(o.Value));
+        line->SetModify();
+    }
+    NoProfitTax(v);
+    steel->SetData(Money(100), 1, 45);
+    steel->SetData(Money(10), 1, 46);
+    steel->SetData(Money(60), 1, 34);
+    product->SetData(Money(100), 1, eco::kKindQuantity);
+    product->SetData(Money(90), 2, 41);
+    product->SetData(Money(25), 2, 42);
+    Evaluate(v);
+
+    // The profit and the stocks move the cash as without VAT: the steel is
+    // paid in the first quarter, the products are sold in the second.
+    const double vatPaid = 100 * 10 * 0.10, vatCharged = 90 * 25 * 0.20;
+    struct Expected {
+        double Cash, VatLine, Payables;
+    };
+    const Expected expected[] = {
+        {},
+        {700 - 1000 - vatPaid, 30 + vatPaid, 1500},
+        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
+        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(expected[i].VatLine));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+    }
+    ExpectIdentity(v, "VAT of sales and purchases");
+}
+
+// A trade plan with a VAT of 20 % on its goods buys 40 units at 1 500 in the
+// first quarter and sells 25 of them at 2 000, then 10 in the second: the
+// VAT paid for the goods is deducted from the VAT charged on their sales as
+// those come, and what the sales charge beyond it is owed to the budget.
+TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    const double sold[] = {0, 25, 10, 0};
+    TKvorItem *goods = TradeGoodsSold(v, sold);
+    ASSERT_NE(goods, nullptr);
+    for (TKvorItem *row = goods; row; row = row->GetParent())
+        if (auto *item = dynamic_cast<TCustomGoodsItem *>(row))
+            item->SetNDSRate(Money(20));
+    Evaluate(v);
+
+    const double vatPaid = 40 * 1500 * 0.20;
+    double cash = 700, vatCharged = 0;
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        vatCharged += sold[i] * 2000 * 0.20;
+        cash += sold[i] * 2000 * 1.20 - (i == 1 ? 40 * 1500 + vatPaid : 0);
+        EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(std::max(vatPaid - vatCharged, 0.0)));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(vatCharged - vatPaid, 0.0)));
+    }
+    ExpectIdentity(v, "VAT of goods");
 }
