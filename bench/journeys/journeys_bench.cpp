@@ -214,7 +214,10 @@ struct Fixture {
         if (book.SheetCount() == 0)
             return;
         const TZxWorksheet &sheet = book.Sheet(book.SheetCount() - 1);
+        // Taken anew each time the benchmark runs, not added to the last take.
         styles.clear();
+        rawCells.clear();
+        widths.clear();
         for (int s = 0; s < book.StyleCount(); ++s)
             styles.push_back(book.Style(s));
         sheet.ForEachCell([&](int Col, int Row, const TZxCellData &Cell) {
@@ -425,6 +428,12 @@ void BM_ExportLargestWindow(benchmark::State &state)
             state.SkipWithError("export failed");
     }
     state.counters["rows"] = f->largestRows;
+    // A copy of the workbook, to compare the parts that one build and another write.
+    const QString keep = qEnvironmentVariable("JOURNEYS_KEEP_XLSX");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(file, keep);
+    }
 }
 BENCHMARK(BM_ExportLargestWindow)->Unit(benchmark::kMillisecond);
 
