@@ -422,6 +422,12 @@ void BM_ExportLargestWindow(benchmark::State &state)
     if (!f)
         return;
     const QString file = f->dir.path() + QStringLiteral("/window.xlsx");
+    // One export before the timing, as the writer alone has had one: the
+    // first grows the heap, which later ones reuse.
+    {
+        TZxExcelExporter warm;
+        f->ExportLargest(warm, file);
+    }
     for (auto _ : state) {
         TZxExcelExporter exporter;
         if (!f->ExportLargest(exporter, file))
@@ -444,6 +450,7 @@ void BM_WriterLibraryAlone(benchmark::State &state)
         return;
     f->TakeRawCells();
     const QByteArray file = (f->dir.path() + QStringLiteral("/raw.xlsx")).toUtf8();
+    f->WriteRaw(file);
     for (auto _ : state)
         if (!f->WriteRaw(file))
             state.SkipWithError("write failed");
