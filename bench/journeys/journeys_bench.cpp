@@ -11,17 +11,18 @@
 // - a full evaluation of the variant, per norm of a product and period
 //   (goal: at most 0.3 µs);
 // - the plan's file loaded with a warm heap, beside a plain read of its
-//   bytes (goal: within 3x);
+//   bytes into one reused buffer from the page cache (goal: within 3x);
 // - the largest open window exported to .xlsx, beside the writer library
 //   writing the same cells with the same formats alone (goal: within 1.5x);
-// - the program started to its idle main window, beside a bare main window
-//   with a multi-document area (goal: within 2x).
+// - the program started as a process to its idle main window, beside a bare
+//   Qt Widgets process showing a main window with a multi-document area,
+//   both offscreen in a home folder of their own (goal: within 1.5x).
 // The closing table gives each pair, its ratio and its goal.
 
 #include "common/BenchMain.h"
 #include "common/BenchSupport.h"
 #include "common/PlanTyping.h"
-#include "common/StartUpBench.h"
+#include "common/ProcessStartUpBench.h"
 
 #include "core/AppConfig.h"
 #include "core/PrivateMessages.h"
@@ -32,6 +33,7 @@
 #include "exchange/ZxExcelExporters.h"
 #include "exchange/ZxWorkbooks.h"
 #include "shell/FamilySets.h"
+#include "shell/ui/ProgramStartUps.h"
 #include "views/PrimaryForms.h"
 #include "views/ViewMgrs.h"
 
@@ -212,7 +214,10 @@ struct Fixture {
         if (book.SheetCount() == 0)
             return;
         const TZxWorksheet &sheet = book.Sheet(book.SheetCount() - 1);
+        // Taken anew each time the benchmark runs, not added to the last take.
         styles.clear();
+        rawCells.clear();
+        widths.clear();
         for (int s = 0; s < book.StyleCount(); ++s)
             styles.push_back(book.Style(s));
         sheet.ForEachCell([&](int Col, int Row, const TZxCellData &Cell) {
@@ -339,10 +344,20 @@ void BM_RawRead(benchmark::State &state)
     Fixture *f = Data(state);
     if (!f)
         return;
-    for (auto _ : state) {
+    // One buffer for every round, its pages made before the timing, and the
+    // file in the page cache after a first read: the bytes' cost alone.
+    std::vector<char> buffer(size_t(f->fileSize) + 1, '\0');
+    const auto readAll = [&] {
         QFile file(f->fileName);
-        file.open(QIODevice::ReadOnly);
-        benchmark::DoNotOptimize(file.readAll());
+        return file.open(QIODevice::ReadOnly) && file.read(buffer.data(), qint64(buffer.size())) == f->fileSize;
+    };
+    if (!readAll()) {
+        state.SkipWithError("the plan's file could not be read");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readAll());
+        benchmark::ClobberMemory();
     }
     state.counters["file_MB"] = double(f->fileSize) / 1e6;
 }
@@ -407,12 +422,24 @@ void BM_ExportLargestWindow(benchmark::State &state)
     if (!f)
         return;
     const QString file = f->dir.path() + QStringLiteral("/window.xlsx");
+    // One export before the timing, as the writer alone has had one: the
+    // first grows the heap, which later ones reuse.
+    {
+        TZxExcelExporter warm;
+        f->ExportLargest(warm, file);
+    }
     for (auto _ : state) {
         TZxExcelExporter exporter;
         if (!f->ExportLargest(exporter, file))
             state.SkipWithError("export failed");
     }
     state.counters["rows"] = f->largestRows;
+    // A copy of the workbook, to compare the parts that one build and another write.
+    const QString keep = qEnvironmentVariable("JOURNEYS_KEEP_XLSX");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(file, keep);
+    }
 }
 BENCHMARK(BM_ExportLargestWindow)->Unit(benchmark::kMillisecond);
 
@@ -423,6 +450,7 @@ void BM_WriterLibraryAlone(benchmark::State &state)
         return;
     f->TakeRawCells();
     const QByteArray file = (f->dir.path() + QStringLiteral("/raw.xlsx")).toUtf8();
+    f->WriteRaw(file);
     for (auto _ : state)
         if (!f->WriteRaw(file))
             state.SkipWithError("write failed");
@@ -430,11 +458,15 @@ void BM_WriterLibraryAlone(benchmark::State &state)
 }
 BENCHMARK(BM_WriterLibraryAlone)->Unit(benchmark::kMillisecond);
 
-void BM_BareMainWindow(benchmark::State &state) { StartUpBench::BareMainWindow(state); }
-BENCHMARK(BM_BareMainWindow)->Unit(benchmark::kMillisecond);
+// Both start-ups as whole processes, from the launch to the idle window.
+void BM_BareMainWindowProcess(benchmark::State &state)
+{
+    ProcessStartUpBench::TimeStartUp(state, BENCH_BARE_MAIN_WINDOW);
+}
+BENCHMARK(BM_BareMainWindowProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_ProgramMainWindow(benchmark::State &state) { StartUpBench::ProgramMainWindow(state); }
-BENCHMARK(BM_ProgramMainWindow)->Unit(benchmark::kMillisecond);
+void BM_ProgramProcess(benchmark::State &state) { ProcessStartUpBench::TimeStartUp(state, BENCH_PROGRAM); }
+BENCHMARK(BM_ProgramProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -456,7 +488,8 @@ int main(int argc, char **argv)
         pair("load (warm) / plain read", "BM_LoadOnly", "BM_RawRead", "at most 3");
         pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "(the two above together)");
         pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
-        pair("start-up / bare main window", "BM_ProgramMainWindow", "BM_BareMainWindow", "at most 2");
+        pair("start-up / bare main window", "BM_ProgramProcess/iterations:10/manual_time",
+             "BM_BareMainWindowProcess/iterations:10/manual_time", "at most 1.5 (whole processes)");
         Holder().reset();
     });
 }

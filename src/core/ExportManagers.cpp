@@ -1029,7 +1029,15 @@ int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellR
 {
     if (!Sheet)
         return CellRect.Top;
+    // A row's cells ask its item for their kinds: it is found once a row,
+    // since filling the sheet changes no row of the variant.
+    const TExportReflector *itemOf = nullptr;
+    TKvorObject *item = nullptr;
     const int rows = XLFillStdBlock(Sheet, CellRect, [&](TExportReflector *er, int Row, int g, int s, int Col) {
+        if (er != itemOf) {
+            itemOf = er;
+            item = er->DataItem();
+        }
         Currency value;
         QString text;
         er->GetStdColData(g, s, value);
@@ -1038,7 +1046,7 @@ int TSheetExportManager::XLFillStdColumns(TCustomSheet *Sheet, TxlCellRect CellR
         // number as text as well would double the cost of a cell.
         if (WritesText(type))
             er->GetStdColStringData(g, s, text);
-        WriteValueCell(Sheet, Row, Col, type, er->GetStdColDataKind(GetStdGroupIndex(g), s), value, text, true);
+        WriteValueCell(Sheet, Row, Col, type, er->GetStdColDataKind(GetStdGroupIndex(g), s, item), value, text, true);
     });
     return CellRect.Top + rows;
 }

@@ -268,15 +268,22 @@ void TExportReflector::SetDataTextStyles(int I, int J, TFontStyles Styles)
 
 TItemKind TExportReflector::GetDataKind(int I, int J) const
 {
+    return DataKindOf(DataItem(), I, J);
+}
+
+TKvorObject *TExportReflector::DataItem() const
+{
     const TExportRowsOwner *m = Manager();
     TKvorObject *project = m ? m->GetProject() : nullptr;
-    if (!project)
-        return ikNONE;
-    TKvorObject *item = project->SearchObject(FFamilyNo, FGroupNo, FIdentNo);
-    if (!item)
+    return project ? project->SearchObject(FFamilyNo, FGroupNo, FIdentNo) : nullptr;
+}
+
+TItemKind TExportReflector::DataKindOf(TKvorObject *Item, int I, int J)
+{
+    if (!Item)
         return ikNONE;
     qint32 kind = ikNONE;
-    if (item->GetInfo(&kind, 191, J, I) != 191 || kind < ikNONE || kind > ikCOSTS)
+    if (Item->GetInfo(&kind, 191, J, I) != 191 || kind < ikNONE || kind > ikCOSTS)
         return ikNONE;
     return TItemKind(kind);
 }
@@ -396,6 +403,12 @@ TItemKind TExportReflector::GetStdColDataKind(int Group, int Sub) const
 {
     const int col = StdValueCol(Group, Sub);
     return col >= 0 ? GetDataKind(col - 1, Sub) : ikNONE;
+}
+
+TItemKind TExportReflector::GetStdColDataKind(int Group, int Sub, TKvorObject *Item) const
+{
+    const int col = StdValueCol(Group, Sub);
+    return col >= 0 ? DataKindOf(Item, col - 1, Sub) : ikNONE;
 }
 
 TItemKind TExportReflector::GetPostColDataKind(int Idx) const

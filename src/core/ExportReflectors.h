@@ -163,6 +163,11 @@ public:
     // The kind of the values of cell (I, J) as the row's item in the
     // manager's variant tells it; ikNONE without variant or item.
     TItemKind GetDataKind(int I, int J) const;
+    // The row's item in the manager's variant, null without variant or item.
+    TKvorObject *DataItem() const;
+    // GetDataKind for many cells of a row, its item (DataItem) found once:
+    // valid while the variant keeps its rows.
+    static TItemKind DataKindOf(TKvorObject *Item, int I, int J);
     // The data type of pre-column Idx and standard cell (Group, Sub); dtCost
     // outside the group.
     TTypeEcoData GetPreColDataType(int Idx) const;
@@ -171,6 +176,7 @@ public:
     // The kinds of the same cells; ikNONE outside the group.
     TItemKind GetPreColDataKind(int Idx) const;
     TItemKind GetStdColDataKind(int Group, int Sub) const;
+    TItemKind GetStdColDataKind(int Group, int Sub, TKvorObject *Item) const;
     TItemKind GetPostColDataKind(int Idx) const;
 
 private:

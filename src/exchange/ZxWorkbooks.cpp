@@ -22,7 +22,7 @@ size_t qHash(const TZxStyle &S, size_t Seed)
 
 // ---- worksheet ------------------------------------------------------------------
 
-TZxCellData &TZxWorksheet::Cell(int Col, int Row)
+TZxCellData &TZxWorksheet::GrowTo(int Col, int Row)
 {
     if (size_t(Row) >= m_rows.size())
         m_rows.resize(size_t(Row) + 1);
@@ -124,6 +124,22 @@ int TZxWorkbook::AddStyle(const TZxStyle &Style)
     m_styles.push_back(Style);
     m_styleIndex.insert(Style, index);
     return index;
+}
+
+std::vector<int> &TZxWorkbook::ChangesOf(int Kind, qint64 Argument)
+{
+    if (size_t(Kind) >= m_changes.size())
+        m_changes.resize(size_t(Kind) + 1);
+    TZxChangeKind &kind = m_changes[size_t(Kind)];
+    if (kind.Last < kind.Arguments.size() && kind.Arguments[kind.Last].first == Argument)
+        return kind.Arguments[kind.Last].second;
+    for (size_t i = 0; i < kind.Arguments.size(); ++i)
+        if (kind.Arguments[i].first == Argument) {
+            kind.Last = i;
+            return kind.Arguments[i].second;
+        }
+    kind.Last = kind.Arguments.size();
+    return kind.Arguments.emplace_back(Argument, std::vector<int>()).second;
 }
 
 int TZxWorkbook::FormatNumber(const QString &Format)

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class EZxExcelExport : public Exception
@@ -84,7 +83,17 @@ public:
 
     // The cell at (Col, Row), made on first use. The reference lasts until
     // the next cell is made.
-    TZxCellData &Cell(int Col, int Row);
+    TZxCellData &Cell(int Col, int Row)
+    {
+        // Every property a cell is given asks for it again: a made row is
+        // looked into at once.
+        if (size_t(Row) < m_rows.size() && size_t(Col) < m_rows[size_t(Row)].size()) {
+            Slot &slot = m_rows[size_t(Row)][size_t(Col)];
+            slot.Made = true;
+            return slot.Data;
+        }
+        return GrowTo(Col, Row);
+    }
     // The cell at (Col, Row), null when it was never made.
     const TZxCellData *FindCell(int Col, int Row) const;
     // The data text of a cell: the text of a non-number, null for a number
@@ -128,6 +137,9 @@ private:
         TZxCellData Data;
         bool Made = false;
     };
+    // Cell for a cell outside the rows or columns made so far.
+    TZxCellData &GrowTo(int Col, int Row);
+
     std::vector<std::vector<Slot>> m_rows;
     std::vector<QString> m_texts;
     QHash<int, int> m_colWidths;
@@ -154,27 +166,20 @@ public:
     // The index of the style that Change makes of style From. What a change
     // gives is remembered by (From, Kind, Argument), so a change repeated on
     // equal styles neither copies nor compares a style again; Kind and
-    // Argument must name the change fully.
+    // Argument must name the change fully (Kind a small number from 0).
     template <typename Change>
     int ChangeStyle(int From, int Kind, qint64 Argument, Change Apply)
     {
-        const TZxStyleChange key{From, Kind, Argument};
-        // Neighbouring cells mostly get the same change of the same style.
-        if (m_lastChangeTo >= 0 && key == m_lastChange)
-            return m_lastChangeTo;
-        const auto known = m_changes.find(key);
-        int to;
-        if (known != m_changes.end()) {
-            to = known->second;
-        } else {
-            TZxStyle style = m_styles[size_t(From)];
-            Apply(style);
-            to = AddStyle(style);
-            m_changes.emplace(key, to);
-        }
-        m_lastChange = key;
-        m_lastChangeTo = to;
-        return to;
+        std::vector<int> &to = ChangesOf(Kind, Argument);
+        if (size_t(From) < to.size() && to[size_t(From)] >= 0)
+            return to[size_t(From)];
+        TZxStyle style = m_styles[size_t(From)];
+        Apply(style);
+        const int made = AddStyle(style);
+        if (size_t(From) >= to.size())
+            to.resize(size_t(From) + 1, -1);
+        to[size_t(From)] = made;
+        return made;
     }
     // A number of its own for every distinct number format, to name a change
     // of format by.
@@ -191,21 +196,19 @@ private:
     QString SaveXlsx(const QString &FileName) const;
     QString SaveXml2003(const QString &FileName) const;
 
-    struct TZxStyleChange {
-        int From, Kind;
-        qint64 Argument;
-        bool operator==(const TZxStyleChange &) const = default;
+    // What the changes of one kind give: for each argument, the style made
+    // of each style (by index; -1 not yet known). A kind has few arguments,
+    // and the one used last is tried first.
+    struct TZxChangeKind {
+        std::vector<std::pair<qint64, std::vector<int>>> Arguments;
+        size_t Last = 0;
     };
-    struct TZxStyleChangeHash {
-        size_t operator()(const TZxStyleChange &C) const { return qHashMulti(0, C.From, C.Kind, C.Argument); }
-    };
+    std::vector<int> &ChangesOf(int Kind, qint64 Argument);
 
     std::vector<std::unique_ptr<TZxWorksheet>> m_sheets;
     std::vector<TZxStyle> m_styles;
     QHash<TZxStyle, int> m_styleIndex;
-    std::unordered_map<TZxStyleChange, int, TZxStyleChangeHash> m_changes;
-    TZxStyleChange m_lastChange{};
-    int m_lastChangeTo = -1;
+    std::vector<TZxChangeKind> m_changes;   // by kind
     QHash<QString, int> m_formatNumbers;
 };
 

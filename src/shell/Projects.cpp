@@ -228,9 +228,17 @@ TFamily *TProject::GetFamilies(qint16 FamilyNo)
 {
     // Asked for every row looked up by its key: the cast is kept per class.
     thread_local TClassCast<TFamily> asFamily;
+    // A family found before, while it still stands where it was found: one
+    // cast instead of one per family in front of it.
+    TFoundFamily &found = FFoundFamilies[size_t(quint16(FamilyNo)) % FFoundFamilies.size()];
+    if (found.Family && found.Index < GetCount() && asFamily(GetItems(found.Index)) == found.Family &&
+        found.Family->GetIdentNo() == FamilyNo)
+        return found.Family;
     for (int i = 0; i < GetCount(); ++i)
-        if (auto *family = asFamily(GetItems(i)); family && family->GetIdentNo() == FamilyNo)
+        if (auto *family = asFamily(GetItems(i)); family && family->GetIdentNo() == FamilyNo) {
+            found = {family, i};
             return family;
+        }
     return nullptr;
 }
 

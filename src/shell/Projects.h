@@ -28,6 +28,7 @@
 #include <QString>
 
 #include <functional>
+#include <array>
 #include <memory>
 
 class TFamily;
@@ -307,6 +308,14 @@ private:
     void WriteAttachedDocument(TStream &Stream);
     bool ChangeOption(quint8 Element, bool Value);
 
+    // Families GetFamilies found and where they stood then, by their number
+    // modulo the size; a few families are asked for again and again, in turns
+    // (a row's look-ups, an export's cells).
+    struct TFoundFamily {
+        TFamily *Family = nullptr;
+        int Index = -1;
+    };
+    std::array<TFoundFamily, 8> FFoundFamilies{};
     TProjectStates FStates;
     bool FDirty = false;
     std::unique_ptr<TDateManager> FDateManager;
