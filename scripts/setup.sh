@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
   fonts-dejavu-core
-  python3-docx python3-openpyxl
+  python3 python3-docx python3-openpyxl
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils unzip
   libxml2-utils
 )
