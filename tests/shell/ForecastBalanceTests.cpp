@@ -307,10 +307,12 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
 
 // An investment loan pays its interest while a machine is being bought
 // (periods 1 to 3, put into service in the third): that interest is no other
-// expense, so the cash pays it apart and the fixed assets carry it; once the
-// machine works, the interest is an other expense. The machine itself is paid
-// as it is bought.
-TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
+// expense, so the cash pays it apart; it is part of what the machine costs,
+// waits with it among the investments in progress and enters the fixed
+// assets with it, to be depreciated at the machine's rate. Once the machine
+// works, the interest is an other expense. The machine itself is paid as it
+// is bought.
+TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingIsPartOfTheMachineAndIsDepreciatedWithIt)
 {
     TProject *v = PlanWithOpening();
     if (!v)
@@ -339,6 +341,8 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
     auto *invest = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
     ASSERT_NE(invest, nullptr);
     invest->SetIDate(3);
+    for (int i = 3; i <= v->GetRange(); ++i)
+        machine->SetData(Money(10), i, 2); // 10 % of its cost a quarter
     ASSERT_GT(invest->Suppliers()->GetCount(), 0);
     auto *supplier = dynamic_cast<TKvorItem *>(invest->Suppliers()->GetItems(0));
     supplier->SetData(Money(600), 1, 10);
@@ -349,29 +353,35 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
     ASSERT_NE(servicing, nullptr);
     TKvorItem *interestExpense = Row(v, 22, 32, 20);
     ASSERT_NE(interestExpense, nullptr);
-    // The loan pays 40 a quarter (16 % a year of 1 000) with its last repayment.
-    Currency capitalised;
+    // The loan pays 40 a quarter (16 % a year of 1 000) with its last
+    // repayment; the machine costs 600 + 300 and the 3 x 40 of interest paid
+    // while it was being bought, and loses a tenth of that a quarter.
+    const double cost = 600 + 300 + 3 * 40, depreciation = cost / 10;
     for (int i = 1; i <= 4; ++i) {
-        const Currency interest = servicing->Value(16, i);
-        EXPECT_EQ(interest, Money(40)) << i;
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(servicing->Value(16, i), Money(40));
         const bool building = i <= 3;
-        EXPECT_EQ(interestExpense->GetSValue(i), building ? Currency() : interest) << i;
-        if (building)
-            capitalised += interest;
+        EXPECT_EQ(interestExpense->GetSValue(i), building ? Currency() : Money(40));
+        EXPECT_EQ(machine->GetDepreciationValue(i), Money(i >= 3 ? depreciation : 0));
         // Cash: the opening 700, the loan received in the first quarter and
         // repaid in the fourth, the machine paid as it is bought (600, then
-        // 300), and the interest, as an expense or apart. The machine waits
-        // among the investments in progress until it is put into service.
-        const double machinePaid = i >= 2 ? 600 + 300 : 600, inService = i >= 3 ? 900 : 0;
-        const double loanHeld = i < 4 ? 1000 : 0;
-        const Currency interestSoFar = Money(40) * double(i);
-        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid) - interestSoFar) << i;
-        EXPECT_EQ(Forecast(v, 1500, i), Money(machinePaid - inService)) << i;
-        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(inService) - DepreciatedSoFar(machine, i) + capitalised)
-            << i;
+        // 300), and the interest, as an expense or apart.
+        const double machinePaid = i >= 2 ? 600 + 300 : 600, loanHeld = i < 4 ? 1000 : 0;
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid - 40 * i));
+        EXPECT_EQ(Forecast(v, 1500, i), Money(i < 3 ? machinePaid + 40 * i : 0));
+        EXPECT_EQ(Forecast(v, 1220, i), Money(5000 + (i < 3 ? 0 : cost - depreciation * (i - 2))));
     }
-    EXPECT_EQ(capitalised, Money(120));
     ExpectIdentity(v, "interest paid while investing");
+
+    // A loan taken a quarter later capitalises a quarter of interest less.
+    loan->SetCreditObtain(1, Currency());
+    loan->SetCreditObtain(2, Money(1000));
+    v->RecalcProject(kLoansFamilyNo, 1, v->GetRange());
+    EXPECT_EQ(servicing->Value(16, 1), Currency());
+    EXPECT_EQ(Forecast(v, 1500, 2), Money(900 + 40));
+    EXPECT_EQ(machine->GetDepreciationValue(3), Money((900 + 2 * 40) / 10.0));
+    EXPECT_EQ(Forecast(v, 1220, 3), Money(5000 + (900 + 2 * 40) * 0.9));
+    ExpectIdentity(v, "after an edit of the loan");
 }
 
 // The opening debts repaid: what buyers pay of their debts comes into the
