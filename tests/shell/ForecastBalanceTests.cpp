@@ -20,6 +20,9 @@
 #include "economics/CustomerItems.h"
 #include "partners/GoodsItems.h"
 #include "partners/OPFSupplierItems.h"
+#include "partners/PartnerItems.h"
+#include "partners/PartnerLists.h"
+#include "partners/PartnersFamilies.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
 
@@ -415,66 +418,43 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
     ExpectIdentity(v, "opening debts repaid");
 }
 
-// The settlements with partners by their payment terms, as the partners
-// section writes them into the forecast lines of the plan's balance data:
-// sales on credit wait in the receivables until the customer pays, an
-// advance received is owed until the goods are shipped, a purchase on
-// credit is owed to the supplier until it is paid (beyond a year among the
-// other long-term liabilities), and an advance paid is a receivable until
-// the supply comes; the suppliers of fixed assets settle by the same terms.
-TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
+// The advances and repayments of partners by their payment terms, typed in
+// the catch-all customer, supplier and supplier of fixed assets of every kind
+// of plan (nothing bought or sold): an advance received is owed to the
+// customer, an advance paid is owed by the supplier, and a supplier paid
+// beyond any debt owes it back too, among the receivables, never a payable
+// below nothing.
+TEST_P(ForecastOfEveryPlan, AdvancesAndRepaymentsOfPartnersStandOnTheirSide)
 {
     TProject *v = PlanWithOpening();
     if (!v)
         return;
+    TKvorItem *customer = Row(v, 80, 12000, 11), *supplier = Row(v, 80, 18000, 12), *investor = Row(v, 80, 24000, 13);
+    ASSERT_TRUE(customer && supplier && investor);
+    customer->SetData(Money(80), 1, 5); // an advance received
+    supplier->SetData(Money(60), 1, 5); // an advance paid
+    supplier->SetData(Money(30), 2, 6); // a repayment with no debt to repay
+    investor->SetData(Money(70), 1, 5); // an advance paid for a fixed asset
+    investor->SetData(Money(20), 3, 6); // a repayment with no debt
     Evaluate(v);
-    struct Settlement {
-        qint16 Line;
-        int Period;
-        double Value;
-    };
-    const Settlement settlements[] = {
-        {1310, 1, 300}, {1320, 1, 100}, {3100, 2, 200}, {3200, 3, 50},  // sold on credit, repaid
-        {2000, 2, 80},  {1200, 3, 80},                                  // an advance received, shipped
-        {4220, 1, 150}, {5200, 3, 150},                                 // bought on credit, paid
-        {5100, 1, 60},  {4210, 2, 60},                                  // an advance paid, supplied
-        {4300, 1, 500}, {6000, 4, 100},                                 // bought on long credit
-        {7220, 1, 200}, {8200, 3, 200},                                 // a fixed asset bought on credit, paid
-        {8100, 1, 70},  {7210, 2, 70},                                  // an advance paid for it, supplied
-        {7300, 1, 300}, {9000, 4, 50},                                  // bought on long credit
-    };
-    for (const Settlement &s : settlements) {
-        TKvorItem *line = Row(v, 110, 6, s.Line);
-        ASSERT_NE(line, nullptr) << s.Line;
-        line->SetData(Money(s.Value), s.Period, 0);
-    }
-    v->SetInUse(true);
-    v->GetFamilies(108)->Evaluate(0, v->GetRange());
-    v->SetInUse(false);
-    // Receivables from the opening 800, payables from the opening 1 500, the
-    // long-term other liabilities from nothing, cash from the opening 700:
-    // the sales and purchases count as paid in their period until the terms
-    // say otherwise.
     struct Expected {
-        double Receivables, Payables, LongTerm, Cash;
+        double Receivables, Payables, Cash;
     };
-    // The fixed asset moves them apart: its credit and advances by the same
-    // terms, against the cash that paid for it when it was bought.
     const Expected expected[] = {
         {},
-        {800 + 300 + 100 + 60 + 70, 1500 + 150 + 200, 500 + 300, 700 - 300 - 100 + 150 - 60 + 500 + 200 - 70 + 300},
-        {1330 - 200 - 60 - 70, 1850 + 80, 800, 1320 + 200 + 80 + 60 + 70},
-        {1000 - 50, 1930 - 150 - 80 - 200, 800, 1730 + 50 - 80 - 150 - 200},
-        {950, 1500, 800 - 100 - 50, 1350 - 100 - 50},
+        {800 + 60 + 70, 1500 + 80, 700 + 80 - 60 - 70},
+        {930 + 30, 1580, 650 - 30},
+        {960 + 20, 1580, 620 - 20},
+        {980, 1580, 600},
     };
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
         EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
         EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
-        EXPECT_EQ(Forecast(v, 5200, i), Money(expected[i].LongTerm));
+        EXPECT_EQ(Forecast(v, 5200, i), Currency());
         EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
     }
-    ExpectIdentity(v, "partners' payment terms");
+    ExpectIdentity(v, "advances and repayments of partners");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
@@ -917,4 +897,107 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
         EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(vatCharged - vatPaid, 0.0)));
     }
     ExpectIdentity(v, "VAT of goods");
+}
+
+namespace {
+
+// A second supplier of a material: a new partner Id of the plan's list.
+TKvorItem *AddMaterialSupplier(TProject *V, TPlanMatResItem *Material, qint32 Id)
+{
+    auto *partners = dynamic_cast<TPartnersFamily *>(V->GetFamilies(kPartnersFamilyNo));
+    if (!partners)
+        return nullptr;
+    TPartnerDef def;
+    InitPartnerDef(def);
+    def.PartnerId = Id;
+    def.Name = u"Поставщик"_s;
+    def.Flags.Include(psSupplier);
+    partners->AddToPartnersList(def);
+    TPartnerItem *partner = partners->CreateNewPartnerItem(Id, psSupplier);
+    auto *supplier = dynamic_cast<TKvorItem *>(V->GetFamilies(21)->CreateNewKvorObject(u"TMatResSupplierItem"_s));
+    TCustomerCreateStruct record;
+    KvorInitCustomerCreateStruct(&record);
+    record.ItemGroupNo = qint16(18000 + Material->GetIdentNo());
+    record.ItemIdentNo = partner->GetIdentNo();
+    record.ItemFlags = TEcoFlags{efHASNATDATA};
+    record.ItemCScaleId = Material->GetCurrencyCode();
+    record.ItemCScaleValue = Material->GetScaleValue();
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = Material->GetIdentNo();
+    record.ItemOrder = 2;
+    supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    supplier->SetParent(Material);
+    supplier->Init(nullptr);
+    V->ParseFamilies();
+    return partner;
+}
+
+} // namespace
+
+// Each partner's settlements stand on their own side: a production plan buys
+// steel for 1 000 on credit from one supplier, who is paid 1 400 in the
+// second quarter, and for 500 from another, paid in the third; it sells 90
+// products at 25 on credit to its customer, who pays 2 500 in the second
+// quarter. What the first supplier was paid beyond its debt is an advance
+// among the receivables, not a payable below nothing set off against the
+// other supplier's debt; what the customer paid beyond its debt is owed to
+// it among the payables.
+TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
+    TKvorItem *product = Row(v, 20, 1, 256);
+    ASSERT_TRUE(steel && product);
+    TKvorItem *second = AddMaterialSupplier(v, steel, 21);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(steel->SupplierCount(), 2);
+    TypeOpening(v);
+    NoProfitTax(v);
+    steel->Supplier(0)->SetData(Money(100), 1, 5);
+    steel->Supplier(0)->SetData(Money(1000), 1, 4);
+    steel->Supplier(1)->SetData(Money(50), 1, 5);
+    steel->Supplier(1)->SetData(Money(500), 1, 4);
+    product->SetData(Money(100), 1, eco::kKindQuantity);
+    product->SetData(Money(90), 1, 41);
+    product->SetData(Money(25), 1, 42);
+    Evaluate(v);
+    TKvorItem *first = Row(v, 80, 18000, 12), *customer = Row(v, 80, 12000, 11);
+    ASSERT_TRUE(first && customer);
+    ASSERT_EQ(first->GetSValue(1), Money(1000));
+    ASSERT_EQ(second->GetSValue(1), Money(500));
+    ASSERT_EQ(customer->GetSValue(1), Money(90 * 25));
+    // All on credit; the repayments typed once the debts are there.
+    first->SetData(Money(1000), 1, 3);
+    second->SetData(Money(500), 1, 3);
+    customer->SetData(Money(2250), 1, 3);
+    Evaluate(v);
+    first->SetData(Money(1400), 2, 6);
+    second->SetData(Money(500), 3, 6);
+    customer->SetData(Money(2500), 2, 6);
+    Evaluate(v);
+
+    struct Expected {
+        double Receivables, Payables, Cash;
+    };
+    const Expected expected[] = {
+        {},
+        {800 + 2250, 1500 + 1000 + 500, 700 + 2250 - 1500 - 2250 + 1000 + 500},
+        {800 + 1400 - 1000, 1500 + 2500 - 2250 + 500, 700 + 2500 - 1400},
+        {1200, 1500 + 250, 1800 - 500},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+    }
+    ExpectIdentity(v, "each partner on its own side");
+
+    // Paid only what it was owed, the first supplier leaves both sides.
+    first->SetData(Money(1000), 2, 6);
+    v->RecalcProject(kPartnersFamilyNo, 2, v->GetRange());
+    EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
+    EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 + 500));
+    ExpectIdentity(v, "after an edit of a repayment");
 }
