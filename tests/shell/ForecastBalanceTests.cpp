@@ -5,6 +5,7 @@
 // to the cent in every plan period of every kind of plan, and a plan without
 // an opening balance shows its forecast from zero.
 #include "ShippedTemplateFixtures.h"
+#include "common/MaterialSuppliers.h"
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
@@ -20,9 +21,6 @@
 #include "economics/CustomerItems.h"
 #include "partners/GoodsItems.h"
 #include "partners/OPFSupplierItems.h"
-#include "partners/PartnerItems.h"
-#include "partners/PartnerLists.h"
-#include "partners/PartnersFamilies.h"
 #include "loans/LoansFamily.h"
 #include "statements/FinOutItems.h"
 
@@ -899,41 +897,6 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
     ExpectIdentity(v, "VAT of goods");
 }
 
-namespace {
-
-// A second supplier of a material: a new partner Id of the plan's list.
-TKvorItem *AddMaterialSupplier(TProject *V, TPlanMatResItem *Material, qint32 Id)
-{
-    auto *partners = dynamic_cast<TPartnersFamily *>(V->GetFamilies(kPartnersFamilyNo));
-    if (!partners)
-        return nullptr;
-    TPartnerDef def;
-    InitPartnerDef(def);
-    def.PartnerId = Id;
-    def.Name = u"Поставщик"_s;
-    def.Flags.Include(psSupplier);
-    partners->AddToPartnersList(def);
-    TPartnerItem *partner = partners->CreateNewPartnerItem(Id, psSupplier);
-    auto *supplier = dynamic_cast<TKvorItem *>(V->GetFamilies(21)->CreateNewKvorObject(u"TMatResSupplierItem"_s));
-    TCustomerCreateStruct record;
-    KvorInitCustomerCreateStruct(&record);
-    record.ItemGroupNo = qint16(18000 + Material->GetIdentNo());
-    record.ItemIdentNo = partner->GetIdentNo();
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemCScaleId = Material->GetCurrencyCode();
-    record.ItemCScaleValue = Material->GetScaleValue();
-    record.ItemParentGroupNo = 2;
-    record.ItemParentIdentNo = Material->GetIdentNo();
-    record.ItemOrder = 2;
-    supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    supplier->SetParent(Material);
-    supplier->Init(nullptr);
-    V->ParseFamilies();
-    return partner;
-}
-
-} // namespace
-
 // Each partner's settlements stand on their own side: a production plan buys
 // steel for 1 000 on credit from one supplier, who is paid 1 400 in the
 // second quarter, and for 500 from another, paid in the third; it sells 90
@@ -949,8 +912,9 @@ TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
     auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
     TKvorItem *product = Row(v, 20, 1, 256);
     ASSERT_TRUE(steel && product);
-    TKvorItem *second = AddMaterialSupplier(v, steel, 21);
+    TKvorItem *second = AddMaterialSupplier(v->GetFamilies(kPartnersFamilyNo), v->GetFamilies(21), steel, 21).first;
     ASSERT_NE(second, nullptr);
+    v->ParseFamilies();
     ASSERT_EQ(steel->SupplierCount(), 2);
     TypeOpening(v);
     NoProfitTax(v);
