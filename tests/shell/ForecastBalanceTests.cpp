@@ -605,6 +605,23 @@ TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOw
         EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
     }
     ExpectIdentity(v, "wages by their terms");
+
+    // An advance of 20 000 on the income tax paid in the first quarter: what
+    // it pays beyond the tax accrued so far stands among the receivables, and
+    // the salary and contributions owed stay owed in full.
+    auto *incomeTaxTerms = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, 0, 15));
+    ASSERT_NE(incomeTaxTerms, nullptr);
+    incomeTaxTerms->SetData(Money(20000), 1, 68);
+    v->RecalcProject(kPaymentFamilyNo, 1, v->GetRange());
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("an advance on the income tax, period " + std::to_string(i));
+        const double paid = (i - 1) * (pay - incomeTax), taxOwed = i * incomeTax - 20000;
+        const double othersOwed = i * (pay - incomeTax + contributions) - paid;
+        EXPECT_EQ(Forecast(v, 2390, i), Money(800 + std::max(-taxOwed, 0.0)));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + othersOwed + std::max(taxOwed, 0.0)));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid - 20000));
+    }
+    ExpectIdentity(v, "an advance on the income tax");
 }
 
 namespace {
