@@ -494,20 +494,21 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
         // holds fewer bytes is damaged, and nothing is read past its end.
         if (values * 8 > Stream.Remaining())
             TStream::RaiseReadError();
-        std::vector<double> block(size_t(values), 0.0);
-        for (double &v : block) {
-            unsigned char b[8];
-            Stream.ReadBuffer(b, 8);
-            const quint64 bits = qFromLittleEndian<quint64>(b);
-            if (version < 22) {
-                v = double(qint64(bits)) / 10000.0;
-            } else {
-                std::memcpy(&v, &bits, 8);
+        // The values that fit the row go straight into it, those past it are
+        // passed over.
+        const qint64 kept = std::min(values, qint64(FData.size()));
+        double *data = FData.data();
+        Stream.ReadBuffer(data, kept * 8);
+        if (values > kept)
+            Stream.Skip((values - kept) * 8);
+        if (version < 22 || Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+            for (qint64 k = 0; k < kept; ++k) {
+                const quint64 bits = qFromLittleEndian<quint64>(data + k);
+                if (version < 22)
+                    data[k] = double(qint64(bits)) / 10000.0;
+                else
+                    std::memcpy(data + k, &bits, 8);
             }
-        }
-        if (block.size() > FData.size())
-            block.resize(FData.size());
-        std::copy(block.begin(), block.end(), FData.begin());
     }
     if (GetIsFact())
         FMasterFamily = kFactGainFamily;
