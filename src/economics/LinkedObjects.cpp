@@ -345,7 +345,8 @@ void TDependentItem::SetMaster(TKvorHostObject *Value)
 void TDependentItem::Init(void *P)
 {
     if (!P && FMasterFamily != 0 && FMasterGroup != 0 && FMasterIdent != 0) {
-        auto *product = dynamic_cast<TGainItem *>(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
+        thread_local TClassCast<TGainItem> asProduct;
+        TGainItem *product = asProduct(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
         if (!product)
             Fail("TDependentItem.Init");
         product->AddSlaveObject(this);
