@@ -109,9 +109,18 @@ void TSlaveObject::GetData(Currency &AData, int I, int J)
 
 void TMasterObject::Init(void *P)
 {
-    for (int i = 0; i < GetCount(); ++i)
+    // The links lie apart in memory, each with its block of values, and are
+    // met here for the first time since they were read: those a few places
+    // ahead are fetched while one is linked.
+    constexpr int kAhead = 4;
+    constexpr int kLines = 4;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (const TKvorObject *ahead = GetItems(i + kAhead))
+            for (int line = 0; line < kLines; ++line)
+                __builtin_prefetch(reinterpret_cast<const char *>(ahead) + line * 64);
         if (TKvorObject *child = GetItems(i))
             child->Init(P);
+    }
 }
 
 void TMasterObject::DoSetModified(bool Value)
