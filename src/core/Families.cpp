@@ -1,6 +1,7 @@
 #include "core/Families.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassCasts.h"
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
 #include "core/PrivateMessages.h"
@@ -135,6 +136,14 @@ quint32 ItemKey(qint16 AGroupNo, qint16 AIdentNo)
 {
     return quint32(quint16(AGroupNo)) << 16 | quint16(AIdentNo);
 }
+
+// The rows of a family as what the key look-ups read of them: every link of
+// a variant is found through these when it is opened.
+TItemStub *AsKeyedRow(TKvorObject *Item)
+{
+    thread_local TClassCast<TItemStub> asStub;
+    return asStub(Item);
+}
 } // namespace
 
 void TFamily::RebuildKeyIndex()
@@ -143,7 +152,7 @@ void TFamily::RebuildKeyIndex()
     FKeyIndex.reserve(GetCount());
     // From the last to the first, so that of equal keys the first one stays.
     for (int i = GetCount() - 1; i >= 0; --i)
-        if (auto *item = dynamic_cast<TItemStub *>(GetItems(i)))
+        if (TItemStub *item = AsKeyedRow(GetItems(i)))
             FKeyIndex.insert(ItemKey(item->GetGroupNo(), item->GetIdentNo()), i);
     FKeyIndexGeneration = ListGeneration();
 }
@@ -156,7 +165,7 @@ int TFamily::FindItemIndex(qint16 AGroupNo, qint16 AIdentNo)
     if (it == FKeyIndex.constEnd())
         return -1;
     // The index names a position; the item there must still have the key.
-    auto *item = dynamic_cast<TItemStub *>(GetItems(*it));
+    TItemStub *item = AsKeyedRow(GetItems(*it));
     if (item && item->GetGroupNo() == AGroupNo && item->GetIdentNo() == AIdentNo)
         return *it;
     // A key was written without telling the family: look again afresh.
@@ -167,7 +176,8 @@ int TFamily::FindItemIndex(qint16 AGroupNo, qint16 AIdentNo)
 
 TKvorItem *TFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 {
-    return dynamic_cast<TKvorItem *>(GetItems(FindItemIndex(AGroupNo, AIdentNo)));
+    thread_local TClassCast<TKvorItem> asRow;
+    return asRow(GetItems(FindItemIndex(AGroupNo, AIdentNo)));
 }
 
 TKvorItem *TFamily::FindItemByCode(qint16 AGroupNo, const QString &ACode)

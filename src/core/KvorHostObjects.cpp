@@ -574,14 +574,24 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
             return;
         ReadListBegin(Stream);
         Clear();
+        // The children of a list are mostly of one class: a name read again
+        // is not looked up again.
+        QString known;
+        TKvorFactory factory = nullptr;
         while (!EndOfList(Stream)) {
             const QString name = TranslateClassName(ReadString(Stream));
-            // A class this host does not take would be used as what it is not.
-            if (const TKvorObjectClass cls = FindKvorClassType(name);
-                cls && !HostTakesChildClass(KvorClassType(), cls))
-                throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
-                                                     QString::fromLatin1(ClassName())));
-            TKvorObject *child = CreateNewKvorObject(name);
+            if (!factory || name != known) {
+                factory = nullptr;
+                // A class this host does not take would be used as what it is not.
+                if (const TKvorObjectClass cls = FindKvorClassType(name);
+                    cls && !HostTakesChildClass(KvorClassType(), cls))
+                    throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
+                                                         QString::fromLatin1(ClassName())));
+                if (!name.trimmed().isEmpty())
+                    factory = FindKvorClass(name);
+                known = name;
+            }
+            TKvorObject *child = factory ? factory(this) : nullptr;
             if (!child)
                 throw EDataObjError(QStringLiteral("Не зарегистрирован класс \"%1\"").arg(name));
             Adopt(child);

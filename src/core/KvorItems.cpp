@@ -1,5 +1,6 @@
 #include "core/KvorItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
@@ -300,8 +301,10 @@ void TItemStub::Clear()
 
 int CompareItemOrders(TKvorObject *A, TKvorObject *B)
 {
-    auto *a = dynamic_cast<TItemStub *>(A);
-    auto *b = dynamic_cast<TItemStub *>(B);
+    // Called for every comparison when a section sorts its rows.
+    thread_local TClassCast<TItemStub> asStub;
+    TItemStub *a = asStub(A);
+    TItemStub *b = asStub(B);
     KVOR_ASSERT(a != nullptr && b != nullptr, "CompareItemOrders");
     const auto sign = [](qint64 d) { return d < 0 ? -1 : d > 0 ? 1 : 0; };
     if (a->GetOrder() != b->GetOrder())

@@ -109,9 +109,18 @@ void TSlaveObject::GetData(Currency &AData, int I, int J)
 
 void TMasterObject::Init(void *P)
 {
-    for (int i = 0; i < GetCount(); ++i)
+    // The links lie apart in memory, each with its block of values, and are
+    // met here for the first time since they were read: those a few places
+    // ahead are fetched while one is linked.
+    constexpr int kAhead = 4;
+    constexpr int kLines = 4;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (const TKvorObject *ahead = GetItems(i + kAhead))
+            for (int line = 0; line < kLines; ++line)
+                __builtin_prefetch(reinterpret_cast<const char *>(ahead) + line * 64);
         if (TKvorObject *child = GetItems(i))
             child->Init(P);
+    }
 }
 
 void TMasterObject::DoSetModified(bool Value)
@@ -345,7 +354,8 @@ void TDependentItem::SetMaster(TKvorHostObject *Value)
 void TDependentItem::Init(void *P)
 {
     if (!P && FMasterFamily != 0 && FMasterGroup != 0 && FMasterIdent != 0) {
-        auto *product = dynamic_cast<TGainItem *>(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
+        thread_local TClassCast<TGainItem> asProduct;
+        TGainItem *product = asProduct(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
         if (!product)
             Fail("TDependentItem.Init");
         product->AddSlaveObject(this);
@@ -494,20 +504,21 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
         // holds fewer bytes is damaged, and nothing is read past its end.
         if (values * 8 > Stream.Remaining())
             TStream::RaiseReadError();
-        std::vector<double> block(size_t(values), 0.0);
-        for (double &v : block) {
-            unsigned char b[8];
-            Stream.ReadBuffer(b, 8);
-            const quint64 bits = qFromLittleEndian<quint64>(b);
-            if (version < 22) {
-                v = double(qint64(bits)) / 10000.0;
-            } else {
-                std::memcpy(&v, &bits, 8);
+        // The values that fit the row go straight into it, those past it are
+        // passed over.
+        const qint64 kept = std::min(values, qint64(FData.size()));
+        double *data = FData.data();
+        Stream.ReadBuffer(data, kept * 8);
+        if (values > kept)
+            Stream.Skip((values - kept) * 8);
+        if (version < 22 || Q_BYTE_ORDER != Q_LITTLE_ENDIAN)
+            for (qint64 k = 0; k < kept; ++k) {
+                const quint64 bits = qFromLittleEndian<quint64>(data + k);
+                if (version < 22)
+                    data[k] = double(qint64(bits)) / 10000.0;
+                else
+                    std::memcpy(data + k, &bits, 8);
             }
-        }
-        if (block.size() > FData.size())
-            block.resize(FData.size());
-        std::copy(block.begin(), block.end(), FData.begin());
     }
     if (GetIsFact())
         FMasterFamily = kFactGainFamily;

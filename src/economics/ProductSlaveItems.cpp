@@ -79,16 +79,28 @@ std::vector<double> &TProductSlaveItem::AddData()
         const int columns = std::max(0, GetRange()) + 1;
         FAddColumns = columns;
         FAddData.assign(size_t(GetAddDataCount()) * size_t(columns), 0.0);
-        // Opening work in progress not entered yet.
-        FAddData[size_t(kKindNZPNat - kFirstAddKind) * size_t(columns)] = -1.0;
-        FAddData[size_t(kKindNZPMoney - kFirstAddKind) * size_t(columns)] = -1.0;
+        FAddData[size_t(kKindNZPNat - kFirstAddKind) * size_t(columns)] = FOpening[0];
+        FAddData[size_t(kKindNZPMoney - kFirstAddKind) * size_t(columns)] = FOpening[1];
     }
     return FAddData;
+}
+
+double *TProductSlaveItem::OpeningBeforeTable(int Row, int P)
+{
+    if (P != 0 || !FAddData.empty())
+        return nullptr;
+    if (Row == kKindNZPNat - kFirstAddKind)
+        return &FOpening[0];
+    if (Row == kKindNZPMoney - kFirstAddKind)
+        return &FOpening[1];
+    return nullptr;
 }
 
 double TProductSlaveItem::GetAddData(int Kind, int P)
 {
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
+    if (const double *opening = OpeningBeforeTable(row, P))
+        return *opening;
     std::vector<double> &data = AddData();
     const int columns = FAddColumns;
     KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.GetAddData");
@@ -98,6 +110,10 @@ double TProductSlaveItem::GetAddData(int Kind, int P)
 void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
 {
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
+    if (double *opening = OpeningBeforeTable(row, P)) {
+        *opening = Value;
+        return;
+    }
     std::vector<double> &data = AddData();
     const int columns = FAddColumns;
     KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.SetAddData");
@@ -142,6 +158,7 @@ void TProductSlaveItem::ClearFields()
 {
     TDependentItem::ClearFields();
     FAddData.clear();
+    FOpening[0] = FOpening[1] = -1.0;
     AddData();
 }
 

@@ -94,12 +94,17 @@ private:
     void CalcMoneyRow(int P, double Opening);
     void CalcQuantityRow(int P, double Opening);
     std::vector<double> &AddData();
+    // The opening work in progress of row Row (quantity or money) while the
+    // table is not made: a variant read holds its two figures, the table
+    // is made when something else of it is asked. Null for any other cell.
+    double *OpeningBeforeTable(int Row, int P);
     // The master row as a product, found once per master (costing asks per
     // period and norm).
     TCustomProductItem *MasterProduct();
 
     std::vector<double> FAddData;   // GetAddDataCount rows of periods 0..Range
     int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
+    double FOpening[2] = {-1.0, -1.0}; // quantity, money; -1 while not entered
     TKvorItem *FProductKey = nullptr;
     TCustomProductItem *FMasterProduct = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "statements/FinLocalItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
 #include "core/DateSerials.h"
@@ -109,7 +110,9 @@ TFinLocalBaseItem::~TFinLocalBaseItem()
 
 TFinGlobalBaseItem *TFinLocalBaseItem::Master() const
 {
-    return dynamic_cast<TFinGlobalBaseItem *>(FMaster);
+    // Asked per period and argument when the lines are linked and evaluated.
+    thread_local TClassCast<TFinGlobalBaseItem> asGlobal;
+    return asGlobal(FMaster);
 }
 
 void TFinLocalBaseItem::SetMaster(TKvorItem *Value)
@@ -374,7 +377,8 @@ TArgDefListPtr TFinLocalBaseItem::ResolveCheckArguments(const TItemIdentsList *M
 
 void TFinLocalBaseItem::MakeImportList()
 {
-    KVOR_ASSERT(Master() != nullptr, "TFinLocalBaseItem.MakeImportList");
+    TFinGlobalBaseItem *master = Master();
+    KVOR_ASSERT(master != nullptr, "TFinLocalBaseItem.MakeImportList");
     ClearArguments();
     const int range = std::max(0, GetRange());
     // Consecutive periods of one edition name the same catalogue list and
@@ -384,13 +388,16 @@ void TFinLocalBaseItem::MakeImportList()
     TArgDefListPtr calc, check;
     for (int p = std::max(0, GetMinDateIndex()); p <= range; ++p) {
         try {
-            const TItemIdentsList *calcList = GetMasterCalcItems(p);
+            // The edition of the period names both of its lists.
+            const int edition = master->EditionOf(GetDate(p));
+            KVOR_ASSERT(edition != -1, "TFinLocalBaseItem.IndexToDate");
+            const TItemIdentsList *calcList = master->XGetImportList(edition);
             if (!calc || calcList != calcSource) {
                 calc = ResolveCalcArguments(calcList);
                 calcSource = calcList;
             }
             FImports[size_t(p)] = calc;
-            const TItemIdentsList *checkList = GetMasterCheckItems(p);
+            const TItemIdentsList *checkList = master->XGetCheckList(edition);
             if (!check || checkList != checkSource) {
                 check = ResolveCheckArguments(checkList);
                 checkSource = checkList;

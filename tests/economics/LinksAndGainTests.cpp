@@ -174,6 +174,37 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, DependentBlocks,
                                            BlockCase{25, 1, false}),
                          [](const auto &info) { return "v" + std::to_string(info.param.Version); });
 
+// A row whose stored block names more values per period than it was made to hold.
+class WideStoredRow : public TDependentItem
+{
+public:
+    using TDependentItem::TDependentItem;
+    int GetDataCount() override { return 2; }
+};
+
+TEST(DependentRows, ValuesPastWhatTheRowHoldsArePassedOver)
+{
+    LinkedPlan p;
+    const int range = p.v.Project->GetRange();
+    TBytes b;
+    b.Int(20).Int(1).Int(5);
+    for (int k = 0; k < range * 2; ++k) {
+        double d = 1.5 * (k + 1);
+        qint64 bits;
+        std::memcpy(&bits, &d, 8);
+        b.Raw64(bits);
+    }
+    b.Int(77);
+    auto *row = new WideStoredRow(p.cost->Links.get());
+    TMemoryStream stream(b.Bytes());
+    TStreamFormatVersionGuard guard(25);
+    row->LoadHeadFromStream(stream);
+    EXPECT_DOUBLE_EQ(row->GetValue(1, 0), 1.5);
+    EXPECT_DOUBLE_EQ(row->GetValue(range, 0), 1.5 * range);
+    // The stream stands after the whole block.
+    EXPECT_EQ(TStreamable::ReadInteger(stream), 77);
+}
+
 TEST(DependentRows, SavedRowReadsBackWithItsValues)
 {
     LinkedPlan p;

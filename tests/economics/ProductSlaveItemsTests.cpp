@@ -207,6 +207,11 @@ TEST(ProductWip, AnOpeningNeverEnteredComesFromTheFirstInputAndIsStoredFromVersi
         stream.SetPosition(0);
         copy->LoadHeadFromStream(stream);
         EXPECT_EQ(copy->GetAddData(133, 0), version == 33 ? 25.0 : -1.0) << version;
+        // A figure of a period asked for afterwards keeps the openings read.
+        copy->SetAddData(130, 1, 5.0);
+        EXPECT_EQ(copy->GetAddData(133, 0), version == 33 ? 25.0 : -1.0) << version;
+        EXPECT_EQ(copy->GetAddData(132, 0), version == 33 ? w.row->GetAddData(132, 0) : -1.0) << version;
+        EXPECT_EQ(copy->GetAddData(130, 1), 5.0) << version;
         delete copy;
     }
 }
