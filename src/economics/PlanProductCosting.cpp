@@ -365,14 +365,17 @@ void TPlanProductItem::CalcCostProduct(int I)
         } else {
             const double v = GetRateData(152, I);
             TKvorItem *direct = RequireExpenseRow(kDirectGroup, 0, kPlace);
+            // Asked for every product and period: the casts are kept per class.
+            thread_local TClassCast<TKvorItem> asRow;
+            thread_local TClassCast<TCustomExpensesItem> asExpense;
             for (int i = 0; i < direct->GetCount(); ++i) {
-                auto *row = dynamic_cast<TKvorItem *>(direct->GetItems(i));
+                TKvorItem *row = asRow(direct->GetItems(i));
                 if (!row)
                     continue;
                 Currency s;
                 if (row->FlagSet(planproducts::kMaterialRowFlag))
                     s = KindOf(row, I, 157);
-                else if (auto *expense = dynamic_cast<TCustomExpensesItem *>(row); expense && expense->GetIsIndirectCost())
+                else if (auto *expense = asExpense(row); expense && expense->GetIsIndirectCost())
                     s = row->GetSValue(I);
                 if (s > Currency())
                     L += s * v;

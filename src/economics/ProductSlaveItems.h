@@ -75,14 +75,18 @@ protected:
 
 private:
     // What GetValue of a period 1..Range reads of the rows about it, looked
-    // up once when several kinds of one period are asked.
+    // up once when several kinds of one period are asked, and once for a
+    // costing pass but for the price.
     struct TPeriodSwitches {
         TKvorItem *Master = nullptr;
         bool ByCost = true;
         bool Wip = false;
-        double Price = 0;
+        // The owner's price of the period, asked when a value first needs it.
+        mutable bool PriceKnown = false;
+        mutable double Price = 0;
     };
-    TPeriodSwitches Switches(int P);
+    TPeriodSwitches Switches();
+    double PriceOf(const TPeriodSwitches &Switches, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
     // quantity of period P is asked from it unless MasterQuantity gives it.
     double PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity);
@@ -102,6 +106,9 @@ private:
     int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
     TKvorItem *FProductKey = nullptr;
     TCustomProductItem *FMasterProduct = nullptr;
+    // The switches as the costing pass numbered FSwitchesPass found them.
+    quint64 FSwitchesPass = 0;
+    TPeriodSwitches FPassSwitches;
 };
 
 // The link through which a product (the master) consumes a semi-finished
