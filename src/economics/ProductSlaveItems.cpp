@@ -676,9 +676,27 @@ double TProductSlaveItem::CalcRealizeData(int P)
 {
     const TPeriodSwitches switches = Switches();
     TKvorItem *master = switches.Master;
+    return RealizeData(switches, P, KindValue(master, P - 1, kKindQ), KindValue(master, P, kKindQuantity));
+}
+
+double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held,
+                                                double Produced)
+{
+    if (typeid(*Link) != typeid(TProductSlaveItem))
+        return Link->CalcRealizeData(P);
+    auto *row = static_cast<TProductSlaveItem *>(Link);
+    const TPeriodSwitches switches = row->Switches();
+    if (switches.Master != Master)
+        return row->CalcRealizeData(P);
+    return row->RealizeData(switches, P, Held, Produced);
+}
+
+double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced)
+{
+    const TPeriodSwitches &switches = Found;
     TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
     const bool byCost = switches.ByCost;
-    double q = std::max(KindValue(master, P - 1, kKindQ), 0.0);
+    double q = std::max(Held, 0.0);
     double n = 0, m = 0;
     if (q > 0) {
         double unitNat = 0, unitCost = 0;
@@ -695,7 +713,7 @@ double TProductSlaveItem::CalcRealizeData(int P)
         m = unitCost * q;
         n = unitNat * q;
     }
-    const double pn = KindValue(master, P, kKindQuantity);
+    const double pn = Produced;
     if (pn > 0) {
         q += pn;
         if (typeid(*this) == typeid(TProductSlaveItem) && P >= 1 && P <= GetRange()) {

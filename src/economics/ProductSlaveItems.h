@@ -42,6 +42,10 @@ public:
     // (kind 3) of period P of Master: a plain row of that master then asks
     // it for nothing more.
     static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J, double MasterQuantity);
+    // Link's CalcRealizeData(P) where the caller knows, of Master, the stock
+    // held at the end of period P - 1 (kind 5) and the quantity produced in
+    // period P (kind 3): a link of that master asks it for neither.
+    static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced);
 
     // ---- inherited operations answered here ----
     int GetDataCount() override { return 4; }
@@ -96,6 +100,7 @@ private:
     // money row is dropped.
     bool SplitByPercent(int P, bool FirstOpening, double Earlier, double &G, double &R, bool MoneyRow);
     void CalcMoneyRow(int P, double Opening);
+    double RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced);
     void CalcQuantityRow(int P, double Opening);
     std::vector<double> &AddData();
     // The master row as a product, found once per master (costing asks per
