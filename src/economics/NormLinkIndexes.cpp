@@ -5,6 +5,7 @@
 #include "economics/LinkedObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ struct TListIndex {
 
 struct TIndexState {
     int Depth = 0;
+    quint64 Pass = 0;
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
 };
 
@@ -84,14 +86,25 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
     return &index.All;
 }
 
+quint64 CostingPass()
+{
+    return State().Pass;
+}
+
 TNormLinkIndexScope::TNormLinkIndexScope()
 {
-    ++State().Depth;
+    TIndexState &state = State();
+    // Numbered across threads, so that no two passes share a number.
+    static std::atomic<quint64> passes{0};
+    if (state.Depth++ == 0)
+        state.Pass = ++passes;
 }
 
 TNormLinkIndexScope::~TNormLinkIndexScope()
 {
     TIndexState &state = State();
-    if (--state.Depth == 0)
+    if (--state.Depth == 0) {
         state.Lists.clear();
+        state.Pass = 0;
+    }
 }

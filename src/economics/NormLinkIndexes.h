@@ -25,6 +25,12 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
 // list, when the caller walks the list itself.
 const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 
+// A number of the costing pass that runs (the outermost scope), other than
+// that of any earlier pass; 0 outside a pass. What a link works out once from
+// the settings of its rows may be kept for the pass under it: no setting of a
+// row changes while a pass runs.
+quint64 CostingPass();
+
 // Keeps the indexes of the lists asked while it lives (scopes may nest; the
 // outermost one frees them).
 class TNormLinkIndexScope

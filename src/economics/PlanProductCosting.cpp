@@ -239,27 +239,33 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     if (!FSlaveList)
         Fail(kPlace);
     Currency insurance;
-    // Every plain norm link asks this product for its quantity: asked once here.
+    // Every plain norm link asks this product for its quantity: asked once
+    // here. The three sums start from 0 above and nothing in the walk reads
+    // them: they are added up here and stored once.
     const double produced = KindOf(this, I, kKindQuantity).ToDouble();
+    Currency direct, material, wage;
     planproducts::ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
         const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, produced);
         if (!(v > 0))
             return;
         const Currency cost = planproducts::FromPlain(v);
-        AddToCost(156, I, cost);
+        direct += cost;
         TKvorItem *row = link->OwnerItem();
         if (!row)
             return;
         if (row->FlagSet(planproducts::kMaterialRowFlag)) {
-            AddToCost(167, I, cost);
+            material += cost;
         } else if (row->FlagSet(planproducts::kWageRowFlag) && row->GetGroupNo() == kDirectGroup) {
-            AddToCost(169, I, cost);
+            wage += cost;
             // The insurance share of this wage; a wage row without a base charges none.
             const double base = KindOf(row, I, kKindSAlias33).ToDouble();
             if (base != 0)
                 insurance += planproducts::FromPlain(v / base * KindOf(row, I, 56).ToDouble());
         }
     });
+    SetCostData(156, I, direct);
+    SetCostData(167, I, material);
+    SetCostData(169, I, wage);
     SetCostData(163, I, GetCostData(156, I));
     SetCostData(161, I, GetCostData(167, I));
     SetCostData(162, I, GetCostData(169, I));
@@ -365,14 +371,17 @@ void TPlanProductItem::CalcCostProduct(int I)
         } else {
             const double v = GetRateData(152, I);
             TKvorItem *direct = RequireExpenseRow(kDirectGroup, 0, kPlace);
+            // Asked for every product and period: the casts are kept per class.
+            thread_local TClassCast<TKvorItem> asRow;
+            thread_local TClassCast<TCustomExpensesItem> asExpense;
             for (int i = 0; i < direct->GetCount(); ++i) {
-                auto *row = dynamic_cast<TKvorItem *>(direct->GetItems(i));
+                TKvorItem *row = asRow(direct->GetItems(i));
                 if (!row)
                     continue;
                 Currency s;
                 if (row->FlagSet(planproducts::kMaterialRowFlag))
                     s = KindOf(row, I, 157);
-                else if (auto *expense = dynamic_cast<TCustomExpensesItem *>(row); expense && expense->GetIsIndirectCost())
+                else if (auto *expense = asExpense(row); expense && expense->GetIsIndirectCost())
                     s = row->GetSValue(I);
                 if (s > Currency())
                     L += s * v;
@@ -860,7 +869,12 @@ Currency TPlanProductItem::CalcSumCostRealize(int T)
         }
         TProductItem::SetQSValue(T, planproducts::FromPlain(pool) - cost);
         SetRSValue(T, u);
-        planproducts::ForEachLink(FSlaveList.get(), [&](TDependentItem *link) { link->CalcRealizeData(T); });
+        // Every link asks this product for the same two quantities: asked once here.
+        const double held = KindOf(this, T - 1, kKindQ).ToDouble();
+        const double produced = KindOf(this, T, kKindQuantity).ToDouble();
+        planproducts::ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
+            TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced);
+        });
     });
     return cost;
 }

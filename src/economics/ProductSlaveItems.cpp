@@ -9,6 +9,7 @@
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
+#include "economics/NormLinkIndexes.h"
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
 
@@ -125,6 +126,7 @@ void TProductSlaveItem::MasterChanged()
     TDependentItem::MasterChanged();
     FProductKey = nullptr;
     FMasterProduct = nullptr;
+    FSwitchesPass = 0;
 }
 
 TCustomProductItem *TProductSlaveItem::MasterProduct()
@@ -314,17 +316,32 @@ double TProductSlaveItem::GetValue(int P, int J)
     }
     if (P < 1 || P > GetRange())
         return 0.0;
-    return PlainValue(Switches(P), P, J, nullptr);
+    return PlainValue(Switches(), P, J, nullptr);
 }
 
-TProductSlaveItem::TPeriodSwitches TProductSlaveItem::Switches(int P)
+TProductSlaveItem::TPeriodSwitches TProductSlaveItem::Switches()
 {
+    const quint64 pass = CostingPass();
+    if (pass != 0 && pass == FSwitchesPass)
+        return FPassSwitches;
     TPeriodSwitches switches;
     switches.Master = RequireMasterRow("TProductSlaveItem.GetValue");
     switches.ByCost = GetIsNormByCost();
     switches.Wip = GetNZPCalculation();
-    switches.Price = GetOwnerPrice(P).ToDouble();
+    if (pass != 0) {
+        FSwitchesPass = pass;
+        FPassSwitches = switches;
+    }
     return switches;
+}
+
+double TProductSlaveItem::PriceOf(const TPeriodSwitches &Switches, int P)
+{
+    if (!Switches.PriceKnown) {
+        Switches.Price = GetOwnerPrice(P).ToDouble();
+        Switches.PriceKnown = true;
+    }
+    return Switches.Price;
 }
 
 double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity)
@@ -332,14 +349,14 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int
     TKvorItem *master = Switches.Master;
     const bool byCost = Switches.ByCost;
     const bool wip = Switches.Wip;
-    const double price = Switches.Price;
+    const auto price = [&] { return PriceOf(Switches, P); };
     const auto quantity = [&] { return MasterQuantity ? *MasterQuantity : KindValue(master, P, kKindQuantity); };
     if (wip && (J == kKindSAlias33 || J == kKindNAlias34)) {
         const double input = RowValue(drInput, P);
         if (J == kKindSAlias33 && !byCost)
-            return input * price;
+            return input * price();
         if (J == kKindNAlias34 && byCost)
-            return price == 0 ? 0.0 : input / price;
+            return price() == 0 ? 0.0 : input / price();
         return input;
     }
     if (wip && !byCost && (J == kKindSAlias14 || J == kKindNormPerUnit)) {
@@ -367,11 +384,11 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int
                          (byCost && (J == kKindQuantity || J == kKindNormByNat));
     if (!convert)
         return value;
-    if (price == 0)
+    if (price() == 0)
         return 0.0;
     if (byCost)
-        return value / price;
-    return J == kKindSAlias14 ? RoundTo4(value) * price : value * price;
+        return value / price();
+    return J == kKindSAlias14 ? RoundTo4(value) * price() : value * price();
 }
 
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
@@ -384,7 +401,7 @@ double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Mas
         J == kKindOpeningNZPMoney || J == kKindNZPNat || J == kKindNZPMoney)
         return Link->GetValue(P, J);
     auto *row = static_cast<TProductSlaveItem *>(Link);
-    const TPeriodSwitches switches = row->Switches(P);
+    const TPeriodSwitches switches = row->Switches();
     return row->PlainValue(switches, P, J, switches.Master == Master ? &MasterQuantity : nullptr);
 }
 
@@ -674,10 +691,29 @@ void TProductSlaveItem::CalcQuantityRow(int P, double Opening)
 
 double TProductSlaveItem::CalcRealizeData(int P)
 {
-    TKvorItem *master = RequireMasterRow("TProductSlaveItem.CalcRealizeData");
+    const TPeriodSwitches switches = Switches();
+    TKvorItem *master = switches.Master;
+    return RealizeData(switches, P, KindValue(master, P - 1, kKindQ), KindValue(master, P, kKindQuantity));
+}
+
+double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held,
+                                                double Produced)
+{
+    if (typeid(*Link) != typeid(TProductSlaveItem))
+        return Link->CalcRealizeData(P);
+    auto *row = static_cast<TProductSlaveItem *>(Link);
+    const TPeriodSwitches switches = row->Switches();
+    if (switches.Master != Master)
+        return row->CalcRealizeData(P);
+    return row->RealizeData(switches, P, Held, Produced);
+}
+
+double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced)
+{
+    const TPeriodSwitches &switches = Found;
     TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
-    const bool byCost = GetIsNormByCost();
-    double q = std::max(KindValue(master, P - 1, kKindQ), 0.0);
+    const bool byCost = switches.ByCost;
+    double q = std::max(Held, 0.0);
     double n = 0, m = 0;
     if (q > 0) {
         double unitNat = 0, unitCost = 0;
@@ -694,13 +730,14 @@ double TProductSlaveItem::CalcRealizeData(int P)
         m = unitCost * q;
         n = unitNat * q;
     }
-    const double pn = KindValue(master, P, kKindQuantity);
+    const double pn = Produced;
     if (pn > 0) {
         q += pn;
         if (typeid(*this) == typeid(TProductSlaveItem) && P >= 1 && P <= GetRange()) {
-            // Both values from one look-up of the row's switches and price.
-            const TPeriodSwitches switches = Switches(P);
-            n += PlainValue(switches, P, kKindQuantity, &pn);
+            // Both values from one look-up of the row's price; a row held in
+            // money keeps no quantity.
+            if (!byCost)
+                n += PlainValue(switches, P, kKindQuantity, &pn);
             m += PlainValue(switches, P, kKindSAlias14, &pn);
         } else {
             n += GetValue(P, kKindQuantity);

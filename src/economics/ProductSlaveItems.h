@@ -42,6 +42,10 @@ public:
     // (kind 3) of period P of Master: a plain row of that master then asks
     // it for nothing more.
     static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J, double MasterQuantity);
+    // Link's CalcRealizeData(P) where the caller knows, of Master, the stock
+    // held at the end of period P - 1 (kind 5) and the quantity produced in
+    // period P (kind 3): a link of that master asks it for neither.
+    static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced);
 
     // ---- inherited operations answered here ----
     int GetDataCount() override { return 4; }
@@ -75,14 +79,18 @@ protected:
 
 private:
     // What GetValue of a period 1..Range reads of the rows about it, looked
-    // up once when several kinds of one period are asked.
+    // up once when several kinds of one period are asked, and once for a
+    // costing pass but for the price.
     struct TPeriodSwitches {
         TKvorItem *Master = nullptr;
         bool ByCost = true;
         bool Wip = false;
-        double Price = 0;
+        // The owner's price of the period, asked when a value first needs it.
+        mutable bool PriceKnown = false;
+        mutable double Price = 0;
     };
-    TPeriodSwitches Switches(int P);
+    TPeriodSwitches Switches();
+    double PriceOf(const TPeriodSwitches &Switches, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
     // quantity of period P is asked from it unless MasterQuantity gives it.
     double PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity);
@@ -92,6 +100,7 @@ private:
     // money row is dropped.
     bool SplitByPercent(int P, bool FirstOpening, double Earlier, double &G, double &R, bool MoneyRow);
     void CalcMoneyRow(int P, double Opening);
+    double RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced);
     void CalcQuantityRow(int P, double Opening);
     std::vector<double> &AddData();
     // The opening work in progress of row Row (quantity or money) while the
@@ -107,6 +116,9 @@ private:
     double FOpening[2] = {-1.0, -1.0}; // quantity, money; -1 while not entered
     TKvorItem *FProductKey = nullptr;
     TCustomProductItem *FMasterProduct = nullptr;
+    // The switches as the costing pass numbered FSwitchesPass found them.
+    quint64 FSwitchesPass = 0;
+    TPeriodSwitches FPassSwitches;
 };
 
 // The link through which a product (the master) consumes a semi-finished

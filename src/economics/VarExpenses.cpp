@@ -4,6 +4,7 @@
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
+#include "economics/PlanProductCommon.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 
@@ -17,12 +18,11 @@ KVOR_DEFINE_OBJECT_CLASS(TSumVarExpenseItem, TExpensesItem)
 
 namespace {
 
+// The row's norm links in list order (known already while costing runs).
 template <class F>
 void ForEachExpenseLink(TMasterObject *List, F &&Visit)
 {
-    for (int i = 0; List && i < List->GetCount(); ++i)
-        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
-            Visit(link);
+    planproducts::ForEachLink(List, Visit);
 }
 
 } // namespace

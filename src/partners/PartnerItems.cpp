@@ -7,6 +7,8 @@
 #include "core/StreamFormat.h"
 #include "economics/CustomerItems.h"
 
+#include <QScopeGuard>
+
 #include <bit>
 #include <cmath>
 
@@ -442,6 +444,8 @@ void TPartnerItem::SetIsCalcExciseByPrc(bool Value)
 
 bool TPartnerItem::CanAdjustNDS()
 {
+    if (FCanAdjustKnown)
+        return FCanAdjust;
     if (FGroupNo == 24000 || IsForImport() || IsForExport())
         return false;
     const auto rows = CountedRows();
@@ -960,6 +964,9 @@ void TPartnerItem::SetNDSRate(int I, double Rate)
 void TPartnerItem::Evaluate(int FromIndex, int ToIndex)
 {
     const bool canAdjust = CanAdjustNDS();
+    FCanAdjust = canAdjust;
+    FCanAdjustKnown = true;
+    const auto forget = qScopeGuard([this] { FCanAdjustKnown = false; });
     const auto rows = CountedRows();
     const bool traded = IsForImport() || IsForExport();
     const int from = qMax(FromIndex, 0);

@@ -212,6 +212,10 @@ private:
     TItemOptions FOptions;
     bool FCanImport = false;
     bool FIsByPercentCalc = true;
+    // CanAdjustNDS as the partner's evaluation found it: its payments ask it
+    // for every period, and no row's rate changes while it runs.
+    bool FCanAdjustKnown = false;
+    bool FCanAdjust = false;
     // The earliest period whose successors wait to be brought into line when
     // the outermost update ends (0: none).
     int FPendingFrom = 0;
