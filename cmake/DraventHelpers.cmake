@@ -100,6 +100,17 @@ function(add_dravent_library name)
   endif()
   add_library(${name} SHARED ${_src})
   dravent_autogen_follows_sources(${name})
+  dravent_shared_link_options(${name})
+endfunction()
+
+# How the shared libraries are linked. Their classes stay exported, so the
+# dynamic loader resolves the libraries' many vtable slots when the program
+# starts: a call or address of a function the library defines itself binds
+# to that definition at link time (as Qt's own libraries do), and so costs
+# the loader no symbol look-up. Data is left to the loader, so that the
+# program and the libraries share one copy of every static object.
+function(dravent_shared_link_options target)
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
 endfunction()
 
 # The moc step runs again when a re-configure changes a target's file list

@@ -578,16 +578,7 @@ void TxlSimpleCellsRange::SetBorders(TxlBorders Borders, bool SetStyle, bool Set
     Borders.Exclude(xlbInsideHorz);
     Borders.Exclude(xlbInsideVert);
     const auto applyTo = [&](const TxlCellRect &rect, TxlBorders side) {
-        const std::unique_ptr<IxlCellsRange> range = Owner->GetRangeObject(rect);
-        if (!range)
-            return;
-        const std::unique_ptr<TxlCellsRangeEnumCells> cells = range->Cells();
-        while (cells->MoveNext()) {
-            if (SetStyle)
-                cells->Current()->SetBorderStyle(side, Style);
-            if (SetWidth)
-                cells->Current()->SetBorderWidths(side, Width);
-        }
+        Owner->SetCellBorders(rect, side, SetStyle, SetWidth, Style, Width);
     };
     TxlBorders diagonals;
     for (const TxlBorder d : {xlbDiagDn, xlbDiagUp})
@@ -812,6 +803,21 @@ void TCustomSheet::MakeBorders(const TxlCellRect &SelRect, TxlBorders Borders, T
     if (SelRect.Left >= SelRect.Right)
         Borders.Exclude(xlbInsideVert);
     range->SetBordersAtOnce(Borders, Style, Width);
+}
+
+void TCustomSheet::SetCellBorders(const TxlCellRect &Rect, TxlBorders Sides, bool SetStyle, bool SetWidth,
+                                  TxlLineStyle Style, TxlBorderWidth Width)
+{
+    const std::unique_ptr<IxlCellsRange> range = GetRangeObject(Rect);
+    if (!range)
+        return;
+    const std::unique_ptr<TxlCellsRangeEnumCells> cells = range->Cells();
+    while (cells->MoveNext()) {
+        if (SetStyle)
+            cells->Current()->SetBorderStyle(Sides, Style);
+        if (SetWidth)
+            cells->Current()->SetBorderWidths(Sides, Width);
+    }
 }
 
 int TCustomSheet::GetImprovedColWidth(int ColIndex) const

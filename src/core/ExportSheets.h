@@ -451,6 +451,12 @@ public:
     // row or column are dropped.
     virtual void MakeBorders(const TxlCellRect &SelRect, TxlBorders Borders, TxlLineStyle Style,
                              TxlBorderWidth Width);
+    // Gives each cell of Rect, row by row from the top and left to right, the
+    // line style (when SetStyle) and then the width (when SetWidth) of its
+    // sides Sides. The base goes through a range of the sheet and its cells;
+    // a back end that reaches its cells more directly does the same without.
+    virtual void SetCellBorders(const TxlCellRect &Rect, TxlBorders Sides, bool SetStyle, bool SetWidth,
+                                TxlLineStyle Style, TxlBorderWidth Width);
     // Fit the widths of the rectangle's columns, or the heights of its rows,
     // to their contents.
     virtual void AutoFitCol(const TxlCellRect &) {}

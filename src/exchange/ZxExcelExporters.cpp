@@ -107,6 +107,34 @@ static qint64 BorderChange(TxlBorders Borders, int Value)
     return (qint64(Value) << 8) | Borders.Bytes()[0];
 }
 
+// The line style Value on the sides Borders of a style.
+static auto BorderStyleChange(TxlBorders Borders, TxlLineStyle Value)
+{
+    return [=](TZxStyle &s) {
+        for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
+            const int side = BorderSide(TxlBorder(b));
+            if (side >= 0 && Borders.Contains(TxlBorder(b)))
+                s.Borders[size_t(side)].LineStyle = Value;
+        }
+    };
+}
+
+// The line width Value on the sides Borders of a style; no width removes the line.
+static auto BorderWidthChange(TxlBorders Borders, TxlBorderWidth Value)
+{
+    return [=](TZxStyle &s) {
+        for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
+            const int side = BorderSide(TxlBorder(b));
+            if (side < 0 || !Borders.Contains(TxlBorder(b)))
+                continue;
+            if (Value == xlbwNone)
+                s.Borders[size_t(side)].LineStyle = xllsNone;
+            else
+                s.Borders[size_t(side)].Weight = int(Value) - 1;
+        }
+    };
+}
+
 void TZxCell::Bind(TZxSheet *Sheet, int Row, int Col)
 {
     m_sheet = Sheet;
@@ -280,17 +308,7 @@ TxlBorderWidth TZxCell::GetBorderWidths(TxlBorder Border)
 
 void TZxCell::SetBorderWidths(TxlBorders Borders, TxlBorderWidth Value)
 {
-    EditStyle(zscBorderWidths, BorderChange(Borders, Value), [&](TZxStyle &s) {
-        for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
-            const int side = BorderSide(TxlBorder(b));
-            if (side < 0 || !Borders.Contains(TxlBorder(b)))
-                continue;
-            if (Value == xlbwNone)
-                s.Borders[size_t(side)].LineStyle = xllsNone;
-            else
-                s.Borders[size_t(side)].Weight = int(Value) - 1;
-        }
-    });
+    EditStyle(zscBorderWidths, BorderChange(Borders, Value), BorderWidthChange(Borders, Value));
 }
 
 TxlLineStyle TZxCell::GetBorderStyle(TxlBorder Border)
@@ -301,13 +319,7 @@ TxlLineStyle TZxCell::GetBorderStyle(TxlBorder Border)
 
 void TZxCell::SetBorderStyle(TxlBorders Borders, TxlLineStyle Value)
 {
-    EditStyle(zscBorderStyle, BorderChange(Borders, Value), [&](TZxStyle &s) {
-        for (int b = xlbLeft; b <= xlbDiagUp; ++b) {
-            const int side = BorderSide(TxlBorder(b));
-            if (side >= 0 && Borders.Contains(TxlBorder(b)))
-                s.Borders[size_t(side)].LineStyle = Value;
-        }
-    });
+    EditStyle(zscBorderStyle, BorderChange(Borders, Value), BorderStyleChange(Borders, Value));
 }
 
 bool TZxCell::GetWordWrap()
@@ -432,6 +444,32 @@ IxlCellObject *TZxSheet::GetCellObject(int iRow, int iCol)
         cell.Bind(this, iRow, iCol);
     }
     return &cell;
+}
+
+void TZxSheet::SetCellBorders(const TxlCellRect &Rect, TxlBorders Sides, bool SetStyle, bool SetWidth,
+                              TxlLineStyle Style, TxlBorderWidth Width)
+{
+    // The cells of a table's frame are changed a line at a time: each is
+    // changed in its place in the worksheet, in the order the cell objects
+    // would be, so the workbook's styles are made in the same order too. A
+    // cell object is bound when it is first asked for; the client area grows
+    // here as handing out the cells would grow it.
+    const int top = std::max(Rect.Top, 1), left = std::max(Rect.Left, 1);
+    const int bottom = std::min(Rect.Bottom, kMaxSheetRow), right = std::min(Rect.Right, kMaxSheetCol);
+    if (top > bottom || left > right)
+        return;
+    UpdateClientSize(bottom, right);
+    const qint64 styleChange = BorderChange(Sides, Style), widthChange = BorderChange(Sides, Width);
+    const auto applyStyle = BorderStyleChange(Sides, Style);
+    const auto applyWidth = BorderWidthChange(Sides, Width);
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            TZxCellData &cell = m_ws->Cell(col - 1, row - 1);
+            if (SetStyle)
+                cell.Style = m_book->ChangeStyle(cell.Style, zscBorderStyle, styleChange, applyStyle);
+            if (SetWidth)
+                cell.Style = m_book->ChangeStyle(cell.Style, zscBorderWidths, widthChange, applyWidth);
+        }
 }
 
 TZxSheet::TLocalFormat TZxSheet::LocalFormat(const QString &Format)

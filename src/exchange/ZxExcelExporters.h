@@ -131,6 +131,8 @@ public:
     QString GetGeneralFormat() const override { return QString(); }
     IxlCellObject *GetCellObject(int iRow, int iCol) override;
     void MergeCells(const TxlCellRect &SelRect, bool Merge) override;
+    void SetCellBorders(const TxlCellRect &Rect, TxlBorders Sides, bool SetStyle, bool SetWidth, TxlLineStyle Style,
+                        TxlBorderWidth Width) override;
     void AutoFitCol(const TxlCellRect &SelRect) override;
     void AutoFitRow(const TxlCellRect &SelRect) override;
     int DefaultRowHeight() const override { return kZxDefaultRowHeight; }

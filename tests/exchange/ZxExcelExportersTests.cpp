@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <iterator>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,52 @@ TEST(ZxCells, EveryOrderOfStyleChangesGivesTheStyleTheChangesMake)
         }
         ASSERT_TRUE(f.Cell(1 + cell, 1)->Style() == expected) << "cell " << cell;
     }
+}
+
+// The sheet draws a frame's lines on its worksheet's cells directly; the
+// cells, the client area and the workbook's table of styles (its order too,
+// which the XML 2003 writer numbers its styles by) come out as the same lines
+// drawn through the cell objects one by one.
+TEST(ZxSheets, BordersDrawnOnTheWorksheetEqualBordersDrawnThroughTheCells)
+{
+    const struct {
+        TxlCellRect rect;
+        TxlBorders sides;
+        bool style, width;
+        TxlLineStyle line;
+        TxlBorderWidth weight;
+    } calls[] = {
+        {{1, 2, 5, 2}, {xlbTop}, true, false, xllsContinuous, xlbwNone},
+        {{1, 2, 5, 2}, {xlbTop}, false, true, xllsNone, xlbwThin},
+        {{3, 1, 3, 6}, {xlbLeft}, true, true, xllsDash, xlbwMedium},
+        {{2, 3, 4, 4}, {xlbDiagDn, xlbDiagUp}, true, true, xllsDouble, xlbwThick},
+        {{0, 5, 7, 7}, {xlbBottom, xlbRight}, true, true, xllsContinuous, xlbwThin},   // column 0 is no cell
+        {{1, 2, 5, 2}, {xlbTop}, false, true, xllsNone, xlbwNone},                    // removes the line
+        {{4, 4, 2, 2}, {xlbTop}, true, true, xllsContinuous, xlbwThin},               // inverted: nothing
+    };
+    Fixture direct, throughCells;
+    for (Fixture *f : {&direct, &throughCells}) {
+        // Cells of their own styles, and some never made, under the lines.
+        f->Cell(2, 2)->SetFontBold(true);
+        f->Cell(3, 3)->SetAsFloat(1.5);
+        f->Cell(3, 3)->SetFormatString(u"0.00"_s);
+        f->Cell(4, 1)->SetWordWrap(true);
+    }
+    for (const auto &c : calls) {
+        direct.sheet->SetCellBorders(c.rect, c.sides, c.style, c.width, c.line, c.weight);
+        throughCells.sheet->TCustomSheet::SetCellBorders(c.rect, c.sides, c.style, c.width, c.line, c.weight);
+    }
+    const TZxWorkbook &a = direct.exporter.Workbook(), &b = throughCells.exporter.Workbook();
+    ASSERT_EQ(a.StyleCount(), b.StyleCount());
+    for (int s = 0; s < a.StyleCount(); ++s)
+        EXPECT_TRUE(a.Style(s) == b.Style(s)) << "style " << s;
+    std::vector<std::tuple<int, int, int>> cellsA, cellsB;
+    a.Sheet(0).ForEachCell([&](int Col, int Row, const TZxCellData &Cell) { cellsA.emplace_back(Row, Col, Cell.Style); });
+    b.Sheet(0).ForEachCell([&](int Col, int Row, const TZxCellData &Cell) { cellsB.emplace_back(Row, Col, Cell.Style); });
+    EXPECT_EQ(cellsA, cellsB);
+    EXPECT_EQ(direct.sheet->ClientWidth(), throughCells.sheet->ClientWidth());
+    EXPECT_EQ(direct.sheet->ClientHeight(), throughCells.sheet->ClientHeight());
+    EXPECT_EQ(direct.sheet->ClientHeight(), 7);
 }
 
 TEST(ZxSheets, MergesAnswerTheWorkbookModelsRefusalsWithZeroBasedCoordinates)
