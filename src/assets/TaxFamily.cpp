@@ -52,6 +52,36 @@ void AddMember(TKvorItem *Total, TKvorItem *Row)
         Total->Add(Row);
 }
 
+// A total of the section's taxes (in the costs, in the other expenses, paid
+// from profit) that also answers what its taxes paid in a period (kind 61):
+// each tax pays by its payment terms, or at once when it has none. Over a
+// range of periods it counts the plan periods only, as the payment terms do.
+template <class Total>
+class TTaxTotal final : public Total
+{
+public:
+    using Total::Total;
+
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (J != kKindPaid) {
+            Total::GetData(AData, I, J);
+            return;
+        }
+        AData = Currency();
+        if (I < 1 || I > this->GetRange())
+            return;
+        for (int k = 0; k < this->GetCount(); ++k)
+            if (auto *row = dynamic_cast<TKvorItem *>(this->GetItems(k)))
+                AData += KindOf(row, I, kKindPaid);
+    }
+    TTypeEcoData GetDataType(int J, int I) override { return J == kKindPaid ? dtCost : Total::GetDataType(J, I); }
+    Currency GetPeriodData(int Idx, int S, int E, void *Sender) override
+    {
+        return Total::GetPeriodData(Idx, std::max(S, 0), E, Sender);
+    }
+};
+
 } // namespace
 
 TGlbTaxesFamily::TGlbTaxesFamily(TKvorHostObject *AOwner) : TFamily(AOwner)
@@ -206,19 +236,19 @@ void TTaxFamily::MakeInternalRows()
     }
     if (FCostTax)
         return;
-    FCostTax = std::make_unique<TOneDataItem>(this);
+    FCostTax = std::make_unique<TTaxTotal<TOneDataItem>>(this);
     RemoveItemFromList(FCostTax.get());
     TEcoItemCreateStruct cost = AssetValues::OwnRowRecord(
         6, 35, u"Налоги и начисления в составе расходов по обычным видам деятельности"_s, TEcoFlags{efSUBTOTAL, efNOEDIT}, 6200);
     FCostTax->CreateParam(static_cast<TKvorCreateStruct *>(&cost));
 
-    FFinTax = std::make_unique<TOneDataEcoItem>(this);
+    FFinTax = std::make_unique<TTaxTotal<TOneDataEcoItem>>(this);
     RemoveItemFromList(FFinTax.get());
     TEcoItemCreateStruct fin = AssetValues::OwnRowRecord(48, 35, u"Налоги в составе прочих расходов"_s,
                                               TEcoFlags{efSUBTOTAL, efNEGATIVE, efNOEDIT}, 6300);
     FFinTax->CreateParam(static_cast<TKvorCreateStruct *>(&fin));
 
-    FCTotal = std::make_unique<TOneDataEcoItem>(this);
+    FCTotal = std::make_unique<TTaxTotal<TOneDataEcoItem>>(this);
     RemoveItemFromList(FCTotal.get());
     TEcoItemCreateStruct profit = AssetValues::OwnRowRecord(64, 0, u"Налоги, выплачиваемые из прибыли"_s,
                                                  TEcoFlags{efSUBTOTAL, efNEGATIVE, efNOEDIT}, 6400);

@@ -11,6 +11,7 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "assets/PayItems.h"
+#include "assets/TaxFamily.h"
 #include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/MatResourceItems.h"
@@ -831,8 +832,10 @@ TEST_F(ShippedTemplates, MaterialsForServicesLeftAreInventories)
 // nothing, then sells 90 products at 25 in the second. Sales and purchases
 // are paid in their period: the cash pays the VAT of the steel and receives
 // the VAT of the products. The VAT paid for the steel waits on the VAT line
-// until there is VAT charged to deduct it from; what the sales charge beyond
-// it is owed to the budget among the payables.
+// until it is deducted; what the sales charge beyond it is owed to the
+// budget among the payables. The VAT of a quarter, charged less deducted,
+// is paid to the budget in the next one: the VAT of the steel comes back in
+// the second quarter, the VAT of the products is paid in the third.
 TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayables)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
@@ -868,8 +871,8 @@ TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayab
     const Expected expected[] = {
         {},
         {700 - 1000 - vatPaid, 30 + vatPaid, 1500},
-        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
-        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
+        {700 - 1000 - vatPaid + 2250 + vatCharged + vatPaid, 30, 1500 + vatCharged},
+        {700 - 1000 + 2250 + vatCharged - vatCharged, 30, 1500},
     };
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
@@ -882,8 +885,9 @@ TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayab
 
 // A trade plan with a VAT of 20 % on its goods buys 40 units at 1 500 in the
 // first quarter and sells 25 of them at 2 000, then 10 in the second: the
-// VAT paid for the goods is deducted from the VAT charged on their sales as
-// those come, and what the sales charge beyond it is owed to the budget.
+// VAT paid for the goods is deducted from the VAT charged on their sales,
+// and the VAT of each quarter, charged less deducted, is paid to the budget
+// in the next one (what the goods' VAT exceeds comes back from it).
 TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
@@ -896,15 +900,158 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
             item->SetNDSRate(Money(20));
     Evaluate(v);
 
-    const double vatPaid = 40 * 1500 * 0.20;
-    double cash = 700, vatCharged = 0;
-    for (int i = 1; i <= 2; ++i) {
+    const double bought[] = {0, 40 * 1500, 0, 0};
+    // Owed: the VAT charged less the VAT of the goods and less what the
+    // budget was paid; Total: the VAT of the quarter before.
+    double cash = 700, owed = 0, total = 0;
+    for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
-        vatCharged += sold[i] * 2000 * 0.20;
-        cash += sold[i] * 2000 * 1.20 - (i == 1 ? 40 * 1500 + vatPaid : 0);
+        const double charged = sold[i] * 2000 * 0.20, deducted = bought[i] * 0.20;
+        cash += sold[i] * 2000 + charged - bought[i] - deducted - total;
+        owed += charged - deducted - total;
+        total = charged - deducted;
         EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
-        EXPECT_EQ(Forecast(v, 2200, i), Money(std::max(vatPaid - vatCharged, 0.0)));
-        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(vatCharged - vatPaid, 0.0)));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(std::max(-owed, 0.0)));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(owed, 0.0)));
     }
     ExpectIdentity(v, "VAT of goods");
+}
+
+// A production plan with a VAT of 20 % on its product sells 90 products at
+// 25 in the first quarter to a customer who pays a quarter later: the
+// customer owes the price with its VAT among the receivables until it pays.
+// The VAT charged is owed to the budget from the sale and paid in the
+// second quarter, with the customer's money.
+TEST_F(ShippedTemplates, AVatSalePaidAQuarterLateWaitsWithItsVatAmongTheReceivables)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+    TKvorItem *customer = Row(v, 80, 12000, 11);
+    ASSERT_TRUE(product && customer);
+    TypeOpening(v);
+    NoProfitTax(v);
+    product->SetNDSRate(Money(20));
+    product->SetData(Money(90), 1, eco::kKindQuantity);
+    product->SetData(Money(90), 1, 41);
+    product->SetData(Money(25), 1, 42);
+    Evaluate(v);
+    ASSERT_EQ(KindOf(customer, 1, 0), Money(2250));
+    // As typed in "Условия оплаты": all on short credit, repaid in full in
+    // the second quarter.
+    customer->SetData(Currency(), 1, 33);
+    customer->SetData(Currency::FromRaw(1000000), 1, 35);
+    Evaluate(v);
+    customer->SetData(Money(2250), 2, 6);
+    Evaluate(v);
+
+    const double price = 90 * 25, vat = price * 0.20;
+    struct Expected {
+        double Cash, Receivables, Payables;
+    };
+    const Expected expected[] = {
+        {},
+        {700, 800 + price + vat, 1500 + vat},
+        {700 + price + vat - vat, 800, 1500},
+        {700 + price, 800, 1500},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 4700, i), Money(2000 + price));
+    }
+    ExpectIdentity(v, "a sale paid a quarter late");
+}
+
+namespace {
+
+// A tax the user adds in the taxes window to one of its groups (in the
+// costs of a trade plan, in the other expenses, paid from
+// profit), as the window builds it: a row of the group's total that the
+// costs, the other expenses or the profit also count (Counted, which holds
+// it until the test lets it go; the other expenses take the taxes of their
+// total themselves when the variant is linked).
+TKvorItem *AddUserTax(TProject *V, qint16 Group, TKvorItem *&Counted)
+{
+    auto *taxes = dynamic_cast<TTaxFamily *>(V->GetFamilies(23));
+    if (!taxes)
+        return nullptr;
+    TKvorItem *total = Group == 6 ? static_cast<TKvorItem *>(taxes->CostTax())
+                                  : Group == 48 ? static_cast<TKvorItem *>(taxes->FinTax()) : taxes->CTotal();
+    Counted = Group == 6 ? Row(V, V->GetCostPriceFamilyNo(), 4, 35) : Group == 64 ? Row(V, 24, 128, 20) : nullptr;
+    if (!total || (Group != 48 && !Counted))
+        return nullptr;
+    auto *row = dynamic_cast<TKvorItem *>(taxes->CreateNewKvorObject(u"TTaxesItem"_s));
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = Group;
+    record.ItemIdentNo = taxes->GetNextUserIdent(Group);
+    record.ItemName = u"Налог новый"_s;
+    record.ItemEcoFlags = TEcoFlags{efSUB, efTAX};
+    record.ItemParentGroupNo = total->GetGroupNo();
+    record.ItemParentIdentNo = total->GetIdentNo();
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetParent(total);
+    if (total->GetDeleted())
+        total->SetDeleted(false);
+    row->Init(nullptr);
+    if (Counted && Counted->IndexOf(row) < 0)
+        Counted->Add(row);
+    V->ParseFamilies();
+    return row;
+}
+
+} // namespace
+
+// A tax the user adds to each group of the taxes window, 20 % of a base of
+// 1 500 in the first quarter, left for later payment by its terms: it stays
+// owed among the payables and keeps the cash; repaid in the second quarter,
+// it leaves the cash then. A tax in the costs is added to a trade plan,
+// whose costs keep it as a tax row.
+TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
+{
+    for (const auto &[plan, group] : {std::pair<int, qint16>{12, 6}, {11, 48}, {11, 64}}) {
+        SCOPED_TRACE("group " + std::to_string(group));
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[plan]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        TypeOpening(v);
+        NoProfitTax(v);
+        TKvorItem *counted = nullptr;
+        TKvorItem *tax = AddUserTax(v, group, counted);
+        ASSERT_NE(tax, nullptr);
+        auto *terms = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, group, tax->GetIdentNo()));
+        ASSERT_NE(terms, nullptr);
+        tax->SetData(Money(20000), 1, 2); // 20 %
+        tax->SetData(Money(1500), 1, 1);
+        const Currency full = Currency::FromRaw(1000000); // 100 %
+        for (int i = 1; i <= v->GetRange(); ++i) {
+            terms->SetData(Currency(), i, 75);
+            terms->SetData(full, i, 77);
+            terms->SetData(Currency(), i, 79);
+        }
+        Evaluate(v);
+        ASSERT_EQ(tax->GetSValue(1), Money(1500 * 0.20));
+
+        const auto expect = [&](const double (&Paid)[4], const char *When) {
+            double owed = 0, cash = 700;
+            for (int i = 1; i <= 3; ++i) {
+                SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
+                owed += (i == 1 ? 300 : 0) - Paid[i];
+                cash -= Paid[i];
+                EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
+                EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+            }
+            ExpectIdentity(v, When);
+        };
+        const double never[] = {0, 0, 0, 0};
+        expect(never, "never repaid");
+        terms->SetData(full, 2, 79);
+        Evaluate(v);
+        const double nextQuarter[] = {0, 0, 300, 0};
+        expect(nextQuarter, "repaid in the second quarter");
+        if (counted)
+            counted->Remove(tax);
+    }
 }
