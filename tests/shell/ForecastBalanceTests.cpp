@@ -15,6 +15,7 @@
 #include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/MatResourceItems.h"
+#include "economics/OneDataItems.h"
 #include "economics/GainItems.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
