@@ -966,6 +966,52 @@ TEST_F(ShippedTemplates, AVatSalePaidAQuarterLateWaitsWithItsVatAmongTheReceivab
     ExpectIdentity(v, "a sale paid a quarter late");
 }
 
+// A production plan with a VAT of 10 % on its steel buys 100 units at 10 in
+// the first quarter on credit and pays the supplier a quarter later: the
+// price with its VAT is owed among the payables until then, while the steel
+// waits among the inventories. The VAT of the steel, deducted in the first
+// quarter with nothing charged, comes back from the budget in the second.
+TEST_F(ShippedTemplates, AVatPurchasePaidAQuarterLateIsOwedWithItsVat)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
+    TKvorItem *supplier = Row(v, 80, 18000, 12);
+    ASSERT_TRUE(steel && supplier);
+    TypeOpening(v);
+    NoProfitTax(v);
+    dynamic_cast<TPlanMatResItem *>(steel)->SetNDSRate(Money(10));
+    steel->SetData(Money(100), 1, 45);
+    steel->SetData(Money(10), 1, 46);
+    Evaluate(v);
+    ASSERT_EQ(KindOf(supplier, 1, 0), Money(1000));
+    // As typed in "Условия оплаты": all on credit, paid in the second quarter.
+    supplier->SetData(Currency(), 1, 33);
+    supplier->SetData(Currency::FromRaw(1000000), 1, 35);
+    Evaluate(v);
+    supplier->SetData(Money(1000), 2, 6);
+    Evaluate(v);
+
+    const double price = 100 * 10, vat = price * 0.10;
+    struct Expected {
+        double Cash, VatLine, Payables;
+    };
+    const Expected expected[] = {
+        {},
+        {700, vat, 1500 + price + vat},
+        {700 - price - vat + vat, 0, 1500},
+        {700 - price, 0, 1500},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(expected[i].VatLine));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 2100, i), Money(1500 + price));
+    }
+    ExpectIdentity(v, "a purchase paid a quarter late");
+}
+
 namespace {
 
 // A tax the user adds in the taxes window to one of its groups (in the
