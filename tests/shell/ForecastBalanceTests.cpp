@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -918,6 +919,32 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
     ExpectIdentity(v, "VAT of goods");
 }
 
+namespace {
+
+// The payment terms of a partner row as typed in "Условия оплаты": the
+// turnover of the first quarter all on credit, Amount of it repaid in the
+// second. The repayment is typed once the credit is there to repay.
+void OnCreditRepaidInTheSecondQuarter(TProject *V, TKvorItem *Partner, Currency Amount)
+{
+    Partner->SetData(Currency(), 1, 33);
+    Partner->SetData(Currency::FromRaw(1000000), 1, 35); // 100 %
+    Evaluate(V);
+    Partner->SetData(Amount, 2, 6);
+    Evaluate(V);
+}
+
+// Four lines of the forecast in periods 1 to 3 against figures worked out
+// by hand (row 0 unused), and the identity in every period.
+void ExpectLines(TProject *V, const std::array<qint16, 4> &Lines, const double (&Expected)[4][4], const char *When)
+{
+    for (int i = 1; i <= 3; ++i)
+        for (std::size_t k = 0; k < Lines.size(); ++k)
+            EXPECT_EQ(Forecast(V, Lines[k], i), Money(Expected[i][k])) << When << ", line " << Lines[k] << ", period " << i;
+    ExpectIdentity(V, When);
+}
+
+} // namespace
+
 // A production plan with a VAT of 20 % on its product sells 90 products at
 // 25 in the first quarter to a customer who pays a quarter later: the
 // customer owes the price with its VAT among the receivables until it pays.
@@ -938,32 +965,17 @@ TEST_F(ShippedTemplates, AVatSalePaidAQuarterLateWaitsWithItsVatAmongTheReceivab
     product->SetData(Money(25), 1, 42);
     Evaluate(v);
     ASSERT_EQ(KindOf(customer, 1, 0), Money(2250));
-    // As typed in "Условия оплаты": all on short credit, repaid in full in
-    // the second quarter.
-    customer->SetData(Currency(), 1, 33);
-    customer->SetData(Currency::FromRaw(1000000), 1, 35);
-    Evaluate(v);
-    customer->SetData(Money(2250), 2, 6);
-    Evaluate(v);
+    OnCreditRepaidInTheSecondQuarter(v, customer, Money(2250));
 
+    // Cash, receivables, payables, retained earnings.
     const double price = 90 * 25, vat = price * 0.20;
-    struct Expected {
-        double Cash, Receivables, Payables;
-    };
-    const Expected expected[] = {
+    const double expected[4][4] = {
         {},
-        {700, 800 + price + vat, 1500 + vat},
-        {700 + price + vat - vat, 800, 1500},
-        {700 + price, 800, 1500},
+        {700, 800 + price + vat, 1500 + vat, 2000 + price},
+        {700 + price + vat - vat, 800, 1500, 2000 + price},
+        {700 + price, 800, 1500, 2000 + price},
     };
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE("period " + std::to_string(i));
-        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
-        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
-        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
-        EXPECT_EQ(Forecast(v, 4700, i), Money(2000 + price));
-    }
-    ExpectIdentity(v, "a sale paid a quarter late");
+    ExpectLines(v, {2600, 2390, 6200, 4700}, expected, "a sale paid a quarter late");
 }
 
 // A production plan with a VAT of 10 % on its steel buys 100 units at 10 in
@@ -985,31 +997,17 @@ TEST_F(ShippedTemplates, AVatPurchasePaidAQuarterLateIsOwedWithItsVat)
     steel->SetData(Money(10), 1, 46);
     Evaluate(v);
     ASSERT_EQ(KindOf(supplier, 1, 0), Money(1000));
-    // As typed in "Условия оплаты": all on credit, paid in the second quarter.
-    supplier->SetData(Currency(), 1, 33);
-    supplier->SetData(Currency::FromRaw(1000000), 1, 35);
-    Evaluate(v);
-    supplier->SetData(Money(1000), 2, 6);
-    Evaluate(v);
+    OnCreditRepaidInTheSecondQuarter(v, supplier, Money(1000));
 
+    // Cash, the VAT line, payables, inventories.
     const double price = 100 * 10, vat = price * 0.10;
-    struct Expected {
-        double Cash, VatLine, Payables;
-    };
-    const Expected expected[] = {
+    const double expected[4][4] = {
         {},
-        {700, vat, 1500 + price + vat},
-        {700 - price - vat + vat, 0, 1500},
-        {700 - price, 0, 1500},
+        {700, vat, 1500 + price + vat, 1500 + price},
+        {700 - price - vat + vat, 0, 1500, 1500 + price},
+        {700 - price, 0, 1500, 1500 + price},
     };
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE("period " + std::to_string(i));
-        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
-        EXPECT_EQ(Forecast(v, 2200, i), Money(expected[i].VatLine));
-        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
-        EXPECT_EQ(Forecast(v, 2100, i), Money(1500 + price));
-    }
-    ExpectIdentity(v, "a purchase paid a quarter late");
+    ExpectLines(v, {2600, 2200, 6200, 2100}, expected, "a purchase paid a quarter late");
 }
 
 namespace {
