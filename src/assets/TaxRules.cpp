@@ -171,8 +171,8 @@ void NDSTotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     if (Item->FlagSet(kFlagDeleted))
         return;
     // The partners' totals of customers, of suppliers of resources and of
-    // suppliers of fixed assets; the VAT of each part of their turnover is
-    // what the partners' terms settle, so the VAT owed is what they settle.
+    // suppliers of fixed assets. The VAT of the four parts of a total's
+    // turnover, which its terms settle, makes the VAT charged or deducted.
     const auto partners = [&](qint16 Group, qint16 Ident) {
         return dynamic_cast<TKvorItem *>(Item->SearchObject(kPartnersFamilyNo, Group, Ident));
     };
