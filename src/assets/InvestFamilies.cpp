@@ -4,6 +4,7 @@
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
+#include "assets/LoanServFamily.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
@@ -132,8 +133,8 @@ TSubInvestFamily::TSubInvestFamily(TKvorHostObject *AOwner) : TFamily(AOwner)
     };
     FSumCost = row(1);
     FCostNA = row(2);
-    FPartInvest = row(3);
     FSumOPF = row(4);
+    FInterest = row(5);
 }
 
 TSubInvestFamily::~TSubInvestFamily() = default;
@@ -143,8 +144,8 @@ TKvorItem *TSubInvestFamily::Row(int Ident) const
     switch (Ident) {
     case 1: return FSumCost.get();
     case 2: return FCostNA.get();
-    case 3: return FPartInvest.get();
     case 4: return FSumOPF.get();
+    case 5: return FInterest.get();
     default: return nullptr;
     }
 }
@@ -162,6 +163,21 @@ void TSubInvestFamily::Parse()
     FInvest = nullptr;
     if (auto *family = dynamic_cast<TInvestFamily *>(SearchObject(kInvestFamilyNo, 0, 0)))
         FInvest = family->Root();
+    FInvestPercents = SearchObject(kLoanServicingFamilyNo, 0, 0) ? FInterest.get() : nullptr;
+}
+
+// The interest of new investment loans paid in each period from FromIndex on
+// while something is being built: what the other expenses leave out.
+void TSubInvestFamily::EvaluateInterest(int FromIndex)
+{
+    TKvorItem *rouble = dynamic_cast<TKvorItem *>(SearchObject(kLoanServicingFamilyNo, 0, 19));
+    TKvorItem *currency = dynamic_cast<TKvorItem *>(SearchObject(kLoanServicingFamilyNo, 0, 20));
+    for (int i = FromIndex; i <= GetRange(); ++i) {
+        Currency interest;
+        if (rouble && currency && !KindOf(FInvest, i, 12).IsZero())
+            interest = rouble->GetSValue(i) + currency->GetSValue(i);
+        FInterest->SetSValue(i, interest);
+    }
 }
 
 void TSubInvestFamily::Evaluate(int FromIndex, int ToIndex)
@@ -177,9 +193,14 @@ void TSubInvestFamily::Evaluate(int FromIndex, int ToIndex)
             FInvest->CalcInvest(nullptr);
             return;
         }
-        for (int i = FromIndex; i <= range; ++i)
-            for (TKvorItem *row : {FCostNA.get(), FPartInvest.get(), FSumCost.get(), FSumOPF.get()})
+        if (FInvestPercents == FInterest.get())
+            EvaluateInterest(FromIndex);
+        FPartInvest.resize(size_t(range) + 1, 0.0);
+        for (int i = FromIndex; i <= range; ++i) {
+            for (TKvorItem *row : {FCostNA.get(), FSumCost.get(), FSumOPF.get()})
                 row->SetSValue(i, Currency());
+            FPartInvest[size_t(i)] = 0.0;
+        }
         for (int k = 0; k < FInvest->GetCount(); ++k) {
             auto *row = dynamic_cast<TCustomInvestItem *>(FInvest->GetItems(k));
             KVOR_ASSERT(row != nullptr, "TSubInvestFamily.Evaluate");
@@ -194,10 +215,9 @@ void TSubInvestFamily::Evaluate(int FromIndex, int ToIndex)
         for (int i = FromIndex; i <= range; ++i) {
             FSumCost->SetSValue(i, KindOf(FInvest, i, 72));
             if (const Currency na = FCostNA->GetSValue(i); !na.IsZero())
-                FPartInvest->SetSValue(
-                    i, Currency::FromLongDouble(FInvestPercents->GetSValue(i).ToLongDouble() / na.ToLongDouble()));
+                FPartInvest[size_t(i)] = double(FInvestPercents->GetSValue(i).ToLongDouble() / na.ToLongDouble());
         }
-        FInvest->CalcInvest(FPartInvest.get());
+        FInvest->CalcInvest(&FPartInvest);
     });
     SetModified(false);
 }

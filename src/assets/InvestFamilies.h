@@ -6,17 +6,19 @@
 //                       checks the unfinished investments of the start against
 //                       the opening balance;
 //   `TSubInvestFamily`  family 27, priority 21: the financing costs capitalised
-//                       into the objects under construction. Nothing in a
-//                       variant gives it the interest to capitalise, so while
-//                       that input is missing the objects are put into
-//                       service at their own costs alone.
+//                       into the objects under construction: the interest
+//                       paid on new investment loans in a period while
+//                       something is being built (the other expenses leave
+//                       it out then) is shared among the objects by their
+//                       costs so far, and each object is put into service
+//                       with its share.
 //
 // `ConvertOldInvestments` turns the investment and fixed-asset rows of files
 // of format 13 and older into the present pair of families.
 
+#include "assets/InvestItems.h"
 #include "core/Families.h"
 
-class TInvestItem;
 class TFundsFamily;
 
 class TInvestFamily : public TTreeFamily
@@ -51,8 +53,13 @@ public:
     explicit TSubInvestFamily(TKvorHostObject *AOwner);
     ~TSubInvestFamily() override;
 
+    // The storage rows 1, 2 and 4, and 5 the interest to capitalise.
     TKvorItem *Row(int Ident) const;
-    // The interest to capitalise, per period; none is bound in a variant yet.
+    // The share of the interest each unit of costs under construction
+    // carries, by period.
+    const TInvestShares &Shares() const { return FPartInvest; }
+    // The interest to capitalise, per period; Parse binds the family's own
+    // row 5, which it fills from the loan servicing section.
     void SetInvestPercents(TKvorItem *Value) { FInvestPercents = Value; }
 
     void Parse() override;
@@ -69,7 +76,10 @@ private:
     std::unique_ptr<TKvorItem> FSumCost;
     std::unique_ptr<TKvorItem> FSumOPF;
     std::unique_ptr<TKvorItem> FCostNA;
-    std::unique_ptr<TKvorItem> FPartInvest;
+    std::unique_ptr<TKvorItem> FInterest;
+    TInvestShares FPartInvest;
+
+    void EvaluateInterest(int FromIndex);
 };
 
 // Runs once, by whichever of the two families of an old file is read second.

@@ -575,6 +575,7 @@ void TNewInvestItem::GetData(Currency &AData, int I, int J)
     case 18: AData = Row(I, 3); return;
     case 71: AData = InPeriods(I) ? GetSupplyVatValue(I) : Currency(); return;
     case kInProgressChangeKind: AData = InPeriods(I) ? PaidInProgress(I) : Currency(); return;
+    case kCapitalisedInServiceKind: AData = I >= 1 && I == GetIDate() ? FCapitalised : Currency(); return;
     default: TInvestItem::GetData(AData, I, J);
     }
 }
@@ -646,11 +647,12 @@ void TNewInvestItem::Evaluate(int FromIndex, int)
     });
 }
 
-void TNewInvestItem::CalcInvest(TKvorItem *Shares)
+void TNewInvestItem::CalcInvest(const TInvestShares *Shares)
 {
     const int range = GetRange();
     const bool ecxn = GetAgroWithECXN();
     const Currency rate = ecxn ? NDSRate() : Currency();
+    FCapitalised = Currency();
     RunInUpdate([&] {
         if (!FlagSet(kFundsFixedAsset)) {
             const bool land = FlagSet(kFundsLand);
@@ -672,10 +674,10 @@ void TNewInvestItem::CalcInvest(TKvorItem *Shares)
             costs += GetCostValue(j);
             fees += GetCustomsTaxValue(j);
             duty += GetCustomsDutyValue(j);
-            if (costs > Currency() && Shares)
-                duty += Currency::FromLongDouble(Shares->GetSValue(j).ToLongDouble() * costs.ToLongDouble());
+            if (costs > Currency() && Shares && size_t(j) < Shares->size())
+                FCapitalised += Currency::FromLongDouble((*Shares)[size_t(j)] * costs.ToLongDouble());
         }
-        Currency value = costs + duty + fees;
+        Currency value = costs + duty + FCapitalised + fees;
         if (ecxn)
             value += VatOf(costs + fees, rate);
         SetSValue(s, value);
@@ -840,7 +842,7 @@ void TSumInvestItem::Evaluate(int FromIndex, int ToIndex)
     SetModified(false);
 }
 
-void TSumInvestItem::CalcInvest(TKvorItem *Shares)
+void TSumInvestItem::CalcInvest(const TInvestShares *Shares)
 {
     RunInUpdate([&] {
         for (int k = 0; k < GetCount(); ++k)
@@ -882,12 +884,15 @@ Currency TSumInvestItem::GetSupplyValue(int I)
 
 void TSumInvestItem::GetData(Currency &AData, int I, int J)
 {
-    if (J == kInProgressChangeKind && !FlagSet(kFlagDeleted)) {
+    if ((J == kInProgressChangeKind || J == kCapitalisedInServiceKind) && !FlagSet(kFlagDeleted)) {
         AData = Currency();
         if (I < 1 || I > GetRange())
             return;
+        // Financing is capitalised only into the objects whose value put
+        // into service the row totals.
         for (int k = 0; k < GetCount(); ++k)
-            AData += KindOf(Child(k), I, J);
+            if (J == kInProgressChangeKind || Child(k)->FlagSet(kFundsDepreciable))
+                AData += KindOf(Child(k), I, J);
         return;
     }
     if ((J == 28 || J == 71) && !FlagSet(kFlagDeleted)) {

@@ -20,6 +20,7 @@
 #include "economics/PartnerParents.h"
 
 #include <memory>
+#include <vector>
 
 inline constexpr qint16 kInvestFamilyNo = 26;
 inline constexpr qint16 kInvestGroup = 4096;
@@ -28,6 +29,14 @@ inline constexpr qint16 kInvestGroup = 4096;
 // forecast balance reads. An object put into service leaves them in its
 // in-service period, as the fixed-asset row takes it.
 inline constexpr int kInProgressChangeKind = 45;
+// Data kind: the financing costs capitalised into the objects put into
+// service in the period (part of the value they are put into service at),
+// which leave the investments in progress with them.
+inline constexpr int kCapitalisedInServiceKind = 46;
+
+// The share of the financing costs of a period that each unit of the costs
+// of an object under construction carries, by period index.
+using TInvestShares = std::vector<double>;
 
 class TNewFundsItem;
 class TPartnerLinksObject;
@@ -48,8 +57,8 @@ public:
     virtual void SetIDate(int) {}
     virtual TNewFundsItem *GetMaster() { return FMaster; }
     // Row 0 of every period; Shares, when given, adds capitalised financing
-    // costs (a per-period fraction in its S value).
-    virtual void CalcInvest(TKvorItem *) {}
+    // costs (a fraction per period).
+    virtual void CalcInvest(const TInvestShares *) {}
 
     void SetMaster(TNewFundsItem *Value) { FMaster = Value; }
 
@@ -188,10 +197,12 @@ public:
 
     int GetIDate() override { return FlagSet(0x40000) ? FIDate : 0; }
     void SetIDate(int Value) override;
-    void CalcInvest(TKvorItem *Shares) override;
+    void CalcInvest(const TInvestShares *Shares) override;
     Currency GetInServiceValue(int I) override;
     Currency GetSupplyValue(int I) override;
     Currency GetInServiceVatValue(int I) override;
+    // The financing costs the last CalcInvest capitalised into the object.
+    Currency CapitalisedFinancing() const { return FCapitalised; }
 
     void GetData(Currency &AData, int I, int J) override;
     void SetData(Currency AData, int I, int J) override;
@@ -219,6 +230,7 @@ private:
     std::unique_ptr<TOldSupplier> FOldSupplier;
     bool FNeedsSupplier = false;
     TKvorItem *FTaxItem = nullptr;
+    Currency FCapitalised;
 };
 
 class TSumInvestItem : public TInvestItem
@@ -228,7 +240,7 @@ class TSumInvestItem : public TInvestItem
 public:
     explicit TSumInvestItem(TKvorHostObject *AOwner) : TInvestItem(AOwner) {}
 
-    void CalcInvest(TKvorItem *Shares) override;
+    void CalcInvest(const TInvestShares *Shares) override;
     Currency GetInServiceValue(int I) override;
     Currency GetSupplyValue(int I) override;
 

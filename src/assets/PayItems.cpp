@@ -191,6 +191,13 @@ void TPaymentItem::GetData(Currency &AData, int I, int J)
     case 79: AData = Currency::FromRaw(ShareRaw(GetShareValue(I, fRepaymentPercent))); break;
     // What is paid in the period, as the tax rows and the forecast balance read it.
     case 61: AData = GetPaidValue(I); break;
+    case kPaidBeyondAccruedKind: {
+        Currency beyond;
+        for (int i = 1; i <= I; ++i)
+            beyond += GetPaidValue(i) - MatrixValue(i, fAccrual);
+        AData = std::max(beyond, Currency());
+        break;
+    }
     default: break;
     }
 }

@@ -25,6 +25,10 @@ inline constexpr quint8 kTaxesInAmountsOption = 'T';
 // The information code through which a row asks its family for the
 // repayment mode of its kind (I = the row's flags; answer true for percent).
 inline constexpr quint16 kInfoPaymentByPercent = 192;
+// Data kind: what the row paid since the start of planning beyond what it
+// accrued, an advance that the forecast balance counts among the receivables
+// (0 while the accruals are not all paid).
+inline constexpr int kPaidBeyondAccruedKind = 62;
 
 class TPaymentItem : public TKvorItem
 {

@@ -2,6 +2,8 @@
 
 #include "core/Families.h"
 
+#include <algorithm>
+
 using namespace PartnerUnits;
 
 namespace {
@@ -94,6 +96,12 @@ void TSumPartnerItem::GetData(Currency &AData, int I, int J)
     default:
         break;
     }
+    if (J >= kPartnersDebitChangeKind && J <= kPartnersLongCreditChangeKind) {
+        const std::vector<Currency> &changes = FBalanceChanges[J - kPartnersDebitChangeKind];
+        if (size_t(I) < changes.size())
+            AData = changes[size_t(I)];
+        return;
+    }
     if (J >= 150 && J <= 182) {
         const int kind = J == 161 ? 150 : J;
         const bool customers = FGroupNo == 12000;
@@ -133,8 +141,54 @@ void TSumPartnerItem::Evaluate(int FromIndex, int ToIndex)
             if (FGroupNo == 12000)
                 PutRow(p, kSumShortBalanceRow, SumOfPartners(p, 78));
         }
+        EvaluateBalances();
     });
     SetModified(false);
+}
+
+// A partner's balances since the start of planning run over every period,
+// each amount with its VAT, as the partner pays it or is paid: a customer
+// owes what was shipped on credit less what it repaid and less its advances
+// not yet shipped against; a supplier owes back the advances paid it and not
+// yet supplied against, less what it supplied on credit and was not paid
+// yet. The credit of more than a year is kept apart: a customer's long-term
+// debt and a supplier's long-term credit each stand on their own, and only a
+// repayment beyond them turns to the other side.
+void TSumPartnerItem::EvaluateBalances()
+{
+    const int range = GetRange();
+    for (std::vector<Currency> &changes : FBalanceChanges)
+        changes.assign(size_t(std::max(range, 0)) + 1, Currency());
+    const bool customers = FGroupNo == 12000;
+    if (!customers && FGroupNo != 18000 && FGroupNo != 24000)
+        return;
+    for (TPartnerItem *row : PartnerRows()) {
+        const auto kind = [row](int I, int J) {
+            Currency v;
+            row->GetData(v, I, J);
+            return v;
+        };
+        // Debit positive: the short-term position and the long-term one.
+        Currency shortTerm, longTerm, before[3];
+        for (int p = 1; p <= range; ++p) {
+            // Each amount with its VAT: that of an advance (13) and of the part
+            // shipped against advances (10), of the credit (11, 12) and of its
+            // repayments (14, 15).
+            const Currency advances = kind(p, 5) + kind(p, 13) - kind(p, 2) - kind(p, 10);
+            const Currency credit = kind(p, 3) + kind(p, 11) - kind(p, 6) - kind(p, 14);
+            const Currency longCredit = kind(p, 4) + kind(p, 12) - kind(p, 7) - kind(p, 15);
+            shortTerm += customers ? credit - advances : advances - credit;
+            longTerm += customers ? longCredit : -longCredit;
+            const Currency zero, longOwed = std::max(-longTerm, zero);
+            const Currency now[3] = {std::max(shortTerm, zero) + std::max(longTerm, zero),
+                                     std::max(-shortTerm, zero) + (customers ? longOwed : zero),
+                                     customers ? zero : longOwed};
+            for (int k = 0; k < 3; ++k) {
+                FBalanceChanges[k][size_t(p)] += now[k] - before[k];
+                before[k] = now[k];
+            }
+        }
+    }
 }
 
 quint16 TSumPartnerItem::GetInfo(TInfoDst Dst, quint16 Code, int I, int J)

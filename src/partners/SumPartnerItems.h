@@ -5,8 +5,18 @@
 // (not their shares) in rows 1..4 and the partners' computed VAT in row 8,
 // row 24 the long-term and row 25 the short-term balance (customers only).
 // Shares and percentages are derived from the stored amounts.
+//
+// Settled partner by partner, the balances of the summary's partners, VAT
+// included: each partner's debit (a customer's debt, an advance paid to a
+// supplier) and credit (an advance received from a customer, a debt to a
+// supplier), so that one partner's advance or VAT is not set off against another's debt. Data
+// kinds 196, 197 and 198 answer how much the debit balances, the credit
+// balances of up to a year and the long-term credit balances (suppliers'
+// credit of more than a year) of all its partners changed in a period.
 
 #include "partners/PartnerItems.h"
+
+#include <vector>
 
 class TSumPartnerItem : public TBasePartnerItem
 {
@@ -32,6 +42,14 @@ public:
 
 private:
     Currency SumOfPartners(int I, int J);
+    // The three changes of balances by period, from the partner rows.
+    void EvaluateBalances();
+
+    std::vector<Currency> FBalanceChanges[3];
 };
+
+inline constexpr int kPartnersDebitChangeKind = 196;
+inline constexpr int kPartnersCreditChangeKind = 197;
+inline constexpr int kPartnersLongCreditChangeKind = 198;
 
 void RegisterSumPartnerItemClasses();

@@ -42,6 +42,43 @@ TEST(InvestItems, PurchasesBecomeTheInitialCostWhenPutIntoService)
     EXPECT_EQ(KindOf(v.Invest->Root(), 4, 13), Cur(160));
 }
 
+// The interest to capitalise is shared among the objects under
+// construction by their costs so far: 90 in the second period between a
+// press that has cost 900 and a shed that has cost 300, 40 in the third
+// likewise, 20 in the fourth to the shed alone, the press being in service
+// from the third. Each enters service at its costs and its shares, which
+// the root answers in the period it happens; a land plot takes none.
+TEST(InvestItems, CapitalisedInterestIsSharedByTheCostsSoFar)
+{
+    AssetVariant v;
+    TNewFundsItem *press = v.Bought(201), *shed = v.Bought(202);
+    v.Buy(press, 1, 600);
+    v.Buy(press, 2, 300);
+    v.Buy(shed, 2, 300);
+    v.InvestOf(press)->SetIDate(3);
+    v.InvestOf(shed)->SetIDate(4);
+    auto *interest = new TestMatrixItem(v.SubInvest, 0, 99);
+    const double paid[] = {0, 0, 90, 40, 20, 0};
+    for (int i = 1; i <= 5; ++i)
+        interest->SetData(Cur(paid[i]), i, 0);
+    v.SubInvest->SetInvestPercents(interest);
+    v.Evaluate();
+
+    const double pressShare = 90 * 900 / 1200.0 + 40 * 900 / 1200.0, shedShare = 90 * 300 / 1200.0 + 40 * 300 / 1200.0 + 20;
+    EXPECT_EQ(KindOf(v.InvestOf(press), 3, 13), Cur(900 + pressShare));
+    EXPECT_EQ(KindOf(v.InvestOf(shed), 4, 13), Cur(300 + shedShare));
+    EXPECT_EQ(KindOf(v.Invest->Root(), 3, kCapitalisedInServiceKind), Cur(pressShare));
+    EXPECT_EQ(KindOf(v.Invest->Root(), 4, kCapitalisedInServiceKind), Cur(shedShare));
+    EXPECT_EQ(KindOf(v.Invest->Root(), 2, kCapitalisedInServiceKind), Currency());
+    EXPECT_EQ(KindOf(press, 3, 1), Cur(900 + pressShare));
+    // Without interest the objects enter service at their costs alone.
+    for (int i = 1; i <= 5; ++i)
+        interest->SetData(Currency(), i, 0);
+    v.Evaluate();
+    EXPECT_EQ(KindOf(v.InvestOf(press), 3, 13), Cur(900));
+    EXPECT_EQ(KindOf(v.Invest->Root(), 3, kCapitalisedInServiceKind), Currency());
+}
+
 TEST(InvestItems, CostsAfterPuttingIntoServiceAreRefused)
 {
     ScriptedMessageService messages;

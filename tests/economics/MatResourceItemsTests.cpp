@@ -6,6 +6,7 @@
 
 #include "CostPriceFixtures.h"
 #include "common/HandMadeItems.h"
+#include "common/MaterialSuppliers.h"
 #include "core/FlagLetters.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
@@ -63,29 +64,7 @@ struct MatPlan {
     // A further supplier row of Row for a new partner Id of the variant's list.
     TKvorItem *AddSupplier(TPlanMatResItem *Row, qint32 Id)
     {
-        auto *partners = dynamic_cast<TPartnersFamily *>(p.v.Family(kPartnersFamilyNo));
-        TPartnerDef def;
-        InitPartnerDef(def);
-        def.PartnerId = Id;
-        def.Name = QStringLiteral("Поставщик %1").arg(Id);
-        def.Flags.Include(psSupplier);
-        partners->AddToPartnersList(def);
-        TPartnerItem *partner = partners->CreateNewPartnerItem(Id, psSupplier);
-        auto *supplier = dynamic_cast<TKvorItem *>(p.v.Family(21)->CreateNewKvorObject(u"TMatResSupplierItem"_s));
-        TCustomerCreateStruct record;
-        KvorInitCustomerCreateStruct(&record);
-        record.ItemGroupNo = qint16(18000 + Row->GetIdentNo());
-        record.ItemIdentNo = partner->GetIdentNo();
-        record.ItemFlags = TEcoFlags{efHASNATDATA};
-        record.ItemCScaleId = Row->GetCurrencyCode();
-        record.ItemCScaleValue = Row->GetScaleValue();
-        record.ItemParentGroupNo = 2;
-        record.ItemParentIdentNo = Row->GetIdentNo();
-        record.ItemOrder = 2;
-        supplier->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        supplier->SetParent(Row);
-        supplier->Init(nullptr);
-        return supplier;
+        return AddMaterialSupplier(p.v.Family(kPartnersFamilyNo), p.v.Family(21), Row, Id).second;
     }
     std::vector<EcoProblem> Errors(int Code) { return EcoProblems(p.v.Family(21)->ErrorList(), Code); }
 

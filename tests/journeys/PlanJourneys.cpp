@@ -446,13 +446,14 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
     // leasing of the 1 200 machine at 25 % a quarter; the loan of 500 at the
     // agreement dialog's 16 % a year, received in the first quarter and not
     // repaid in the year. The interest of the first quarter, while the press
-    // is being bought, goes into its cost; later it is an other expense. The
+    // is being bought, goes into its cost and is written off with it over
+    // the two years; later it is an other expense. The
     // wages bear the insurance contributions at the rates typed: 22 % to the
     // pension fund, 2,9 % to the social and 5,1 % to the medical fund. The
     // plan has no opening balance. ----
     const double revenue = 90 * 25, wages = 10 * 30, contributions = wages * (22 + 2.9 + 5.1) / 100, rent = 30,
-                 pressCost = 80, depreciation = 80.0 / 8, leasingPaid = 1200 * 25 / 100.0, loan = 500,
-                 interest = loan * 16 / 100 / 4;
+                 pressCost = 80, leasingPaid = 1200 * 25 / 100.0, loan = 500, interest = loan * 16 / 100 / 4,
+                 depreciation = (pressCost + interest) / 8;
     double profitBeforeTax[] = {0, revenue - wages - contributions - rent - depreciation - leasingPaid,
                                 -depreciation - leasingPaid - interest, -depreciation - leasingPaid - interest};
     // ---- the stock of tables: the fixed costs of the first quarter but the

@@ -5,6 +5,7 @@
 // to the cent in every plan period of every kind of plan, and a plan without
 // an opening balance shows its forecast from zero.
 #include "ShippedTemplateFixtures.h"
+#include "common/MaterialSuppliers.h"
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
@@ -310,10 +311,12 @@ TEST_P(ForecastOfEveryPlan, BalancesWithALoanAndADepreciatedFixedAsset)
 
 // An investment loan pays its interest while a machine is being bought
 // (periods 1 to 3, put into service in the third): that interest is no other
-// expense, so the cash pays it apart and the fixed assets carry it; once the
-// machine works, the interest is an other expense. The machine itself is paid
-// as it is bought.
-TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInTheFixedAssets)
+// expense, so the cash pays it apart; it is part of what the machine costs,
+// waits with it among the investments in progress and enters the fixed
+// assets with it, to be depreciated at the machine's rate. Once the machine
+// works, the interest is an other expense. The machine itself is paid as it
+// is bought.
+TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingIsPartOfTheMachineAndIsDepreciatedWithIt)
 {
     TProject *v = PlanWithOpening();
     if (!v)
@@ -342,6 +345,8 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
     auto *invest = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
     ASSERT_NE(invest, nullptr);
     invest->SetIDate(3);
+    for (int i = 3; i <= v->GetRange(); ++i)
+        machine->SetData(Money(10), i, 2); // 10 % of its cost a quarter
     ASSERT_GT(invest->Suppliers()->GetCount(), 0);
     auto *supplier = dynamic_cast<TKvorItem *>(invest->Suppliers()->GetItems(0));
     supplier->SetData(Money(600), 1, 10);
@@ -352,29 +357,35 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingLeavesTheCashAndStaysInThe
     ASSERT_NE(servicing, nullptr);
     TKvorItem *interestExpense = Row(v, 22, 32, 20);
     ASSERT_NE(interestExpense, nullptr);
-    // The loan pays 40 a quarter (16 % a year of 1 000) with its last repayment.
-    Currency capitalised;
+    // The loan pays 40 a quarter (16 % a year of 1 000) with its last
+    // repayment; the machine costs 600 + 300 and the 3 x 40 of interest paid
+    // while it was being bought, and loses a tenth of that a quarter.
+    const double cost = 600 + 300 + 3 * 40, depreciation = cost / 10;
     for (int i = 1; i <= 4; ++i) {
-        const Currency interest = servicing->Value(16, i);
-        EXPECT_EQ(interest, Money(40)) << i;
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(servicing->Value(16, i), Money(40));
         const bool building = i <= 3;
-        EXPECT_EQ(interestExpense->GetSValue(i), building ? Currency() : interest) << i;
-        if (building)
-            capitalised += interest;
+        EXPECT_EQ(interestExpense->GetSValue(i), building ? Currency() : Money(40));
+        EXPECT_EQ(machine->GetDepreciationValue(i), Money(i >= 3 ? depreciation : 0));
         // Cash: the opening 700, the loan received in the first quarter and
         // repaid in the fourth, the machine paid as it is bought (600, then
-        // 300), and the interest, as an expense or apart. The machine waits
-        // among the investments in progress until it is put into service.
-        const double machinePaid = i >= 2 ? 600 + 300 : 600, inService = i >= 3 ? 900 : 0;
-        const double loanHeld = i < 4 ? 1000 : 0;
-        const Currency interestSoFar = Money(40) * double(i);
-        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid) - interestSoFar) << i;
-        EXPECT_EQ(Forecast(v, 1500, i), Money(machinePaid - inService)) << i;
-        EXPECT_EQ(Forecast(v, 1220, i) - Money(5000), Money(inService) - DepreciatedSoFar(machine, i) + capitalised)
-            << i;
+        // 300), and the interest, as an expense or apart.
+        const double machinePaid = i >= 2 ? 600 + 300 : 600, loanHeld = i < 4 ? 1000 : 0;
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 + loanHeld - machinePaid - 40 * i));
+        EXPECT_EQ(Forecast(v, 1500, i), Money(i < 3 ? machinePaid + 40 * i : 0));
+        EXPECT_EQ(Forecast(v, 1220, i), Money(5000 + (i < 3 ? 0 : cost - depreciation * (i - 2))));
     }
-    EXPECT_EQ(capitalised, Money(120));
     ExpectIdentity(v, "interest paid while investing");
+
+    // A loan taken a quarter later capitalises a quarter of interest less.
+    loan->SetCreditObtain(1, Currency());
+    loan->SetCreditObtain(2, Money(1000));
+    v->RecalcProject(kLoansFamilyNo, 1, v->GetRange());
+    EXPECT_EQ(servicing->Value(16, 1), Currency());
+    EXPECT_EQ(Forecast(v, 1500, 2), Money(900 + 40));
+    EXPECT_EQ(machine->GetDepreciationValue(3), Money((900 + 2 * 40) / 10.0));
+    EXPECT_EQ(Forecast(v, 1220, 3), Money(5000 + (900 + 2 * 40) * 0.9));
+    ExpectIdentity(v, "after an edit of the loan");
 }
 
 // The opening debts repaid: what buyers pay of their debts comes into the
@@ -408,66 +419,43 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
     ExpectIdentity(v, "opening debts repaid");
 }
 
-// The settlements with partners by their payment terms, as the partners
-// section writes them into the forecast lines of the plan's balance data:
-// sales on credit wait in the receivables until the customer pays, an
-// advance received is owed until the goods are shipped, a purchase on
-// credit is owed to the supplier until it is paid (beyond a year among the
-// other long-term liabilities), and an advance paid is a receivable until
-// the supply comes; the suppliers of fixed assets settle by the same terms.
-TEST_P(ForecastOfEveryPlan, PartnersSettleByTheirPaymentTerms)
+// The advances and repayments of partners by their payment terms, typed in
+// the catch-all customer, supplier and supplier of fixed assets of every kind
+// of plan (nothing bought or sold): an advance received is owed to the
+// customer, an advance paid is owed by the supplier, and a supplier paid
+// beyond any debt owes it back too, among the receivables, never a payable
+// below nothing.
+TEST_P(ForecastOfEveryPlan, AdvancesAndRepaymentsOfPartnersStandOnTheirSide)
 {
     TProject *v = PlanWithOpening();
     if (!v)
         return;
+    TKvorItem *customer = Row(v, 80, 12000, 11), *supplier = Row(v, 80, 18000, 12), *investor = Row(v, 80, 24000, 13);
+    ASSERT_TRUE(customer && supplier && investor);
+    customer->SetData(Money(80), 1, 5); // an advance received
+    supplier->SetData(Money(60), 1, 5); // an advance paid
+    supplier->SetData(Money(30), 2, 6); // a repayment with no debt to repay
+    investor->SetData(Money(70), 1, 5); // an advance paid for a fixed asset
+    investor->SetData(Money(20), 3, 6); // a repayment with no debt
     Evaluate(v);
-    struct Settlement {
-        qint16 Line;
-        int Period;
-        double Value;
-    };
-    const Settlement settlements[] = {
-        {1310, 1, 300}, {1320, 1, 100}, {3100, 2, 200}, {3200, 3, 50},  // sold on credit, repaid
-        {2000, 2, 80},  {1200, 3, 80},                                  // an advance received, shipped
-        {4220, 1, 150}, {5200, 3, 150},                                 // bought on credit, paid
-        {5100, 1, 60},  {4210, 2, 60},                                  // an advance paid, supplied
-        {4300, 1, 500}, {6000, 4, 100},                                 // bought on long credit
-        {7220, 1, 200}, {8200, 3, 200},                                 // a fixed asset bought on credit, paid
-        {8100, 1, 70},  {7210, 2, 70},                                  // an advance paid for it, supplied
-        {7300, 1, 300}, {9000, 4, 50},                                  // bought on long credit
-    };
-    for (const Settlement &s : settlements) {
-        TKvorItem *line = Row(v, 110, 6, s.Line);
-        ASSERT_NE(line, nullptr) << s.Line;
-        line->SetData(Money(s.Value), s.Period, 0);
-    }
-    v->SetInUse(true);
-    v->GetFamilies(108)->Evaluate(0, v->GetRange());
-    v->SetInUse(false);
-    // Receivables from the opening 800, payables from the opening 1 500, the
-    // long-term other liabilities from nothing, cash from the opening 700:
-    // the sales and purchases count as paid in their period until the terms
-    // say otherwise.
     struct Expected {
-        double Receivables, Payables, LongTerm, Cash;
+        double Receivables, Payables, Cash;
     };
-    // The fixed asset moves them apart: its credit and advances by the same
-    // terms, against the cash that paid for it when it was bought.
     const Expected expected[] = {
         {},
-        {800 + 300 + 100 + 60 + 70, 1500 + 150 + 200, 500 + 300, 700 - 300 - 100 + 150 - 60 + 500 + 200 - 70 + 300},
-        {1330 - 200 - 60 - 70, 1850 + 80, 800, 1320 + 200 + 80 + 60 + 70},
-        {1000 - 50, 1930 - 150 - 80 - 200, 800, 1730 + 50 - 80 - 150 - 200},
-        {950, 1500, 800 - 100 - 50, 1350 - 100 - 50},
+        {800 + 60 + 70, 1500 + 80, 700 + 80 - 60 - 70},
+        {930 + 30, 1580, 650 - 30},
+        {960 + 20, 1580, 620 - 20},
+        {980, 1580, 600},
     };
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
         EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
         EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
-        EXPECT_EQ(Forecast(v, 5200, i), Money(expected[i].LongTerm));
+        EXPECT_EQ(Forecast(v, 5200, i), Currency());
         EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
     }
-    ExpectIdentity(v, "partners' payment terms");
+    ExpectIdentity(v, "advances and repayments of partners");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
@@ -620,6 +608,23 @@ TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOw
         EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
     }
     ExpectIdentity(v, "wages by their terms");
+
+    // An advance of 20 000 on the income tax paid in the first quarter: what
+    // it pays beyond the tax accrued so far stands among the receivables, and
+    // the salary and contributions owed stay owed in full.
+    auto *incomeTaxTerms = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, 0, 15));
+    ASSERT_NE(incomeTaxTerms, nullptr);
+    incomeTaxTerms->SetData(Money(20000), 1, 68);
+    v->RecalcProject(kPaymentFamilyNo, 1, v->GetRange());
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("an advance on the income tax, period " + std::to_string(i));
+        const double paid = (i - 1) * (pay - incomeTax), taxOwed = i * incomeTax - 20000;
+        const double othersOwed = i * (pay - incomeTax + contributions) - paid;
+        EXPECT_EQ(Forecast(v, 2390, i), Money(800 + std::max(-taxOwed, 0.0)));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + othersOwed + std::max(taxOwed, 0.0)));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid - 20000));
+    }
+    ExpectIdentity(v, "an advance on the income tax");
 }
 
 namespace {
@@ -1099,4 +1104,73 @@ TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
         if (counted)
             counted->Remove(tax);
     }
+}
+
+// Each partner's settlements stand on their own side: a production plan buys
+// steel for 1 000 on credit from one supplier, who is paid 1 400 in the
+// second quarter, and for 500 from another, paid in the third; it sells 90
+// products at 25 on credit to its customer, who pays 2 500 in the second
+// quarter. What the first supplier was paid beyond its debt is an advance
+// among the receivables, not a payable below nothing set off against the
+// other supplier's debt; what the customer paid beyond its debt is owed to
+// it among the payables.
+TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
+    TKvorItem *product = Row(v, 20, 1, 256);
+    ASSERT_TRUE(steel && product);
+    TKvorItem *second = AddMaterialSupplier(v->GetFamilies(kPartnersFamilyNo), v->GetFamilies(21), steel, 21).first;
+    ASSERT_NE(second, nullptr);
+    v->ParseFamilies();
+    ASSERT_EQ(steel->SupplierCount(), 2);
+    TypeOpening(v);
+    NoProfitTax(v);
+    steel->Supplier(0)->SetData(Money(100), 1, 5);
+    steel->Supplier(0)->SetData(Money(1000), 1, 4);
+    steel->Supplier(1)->SetData(Money(50), 1, 5);
+    steel->Supplier(1)->SetData(Money(500), 1, 4);
+    product->SetData(Money(100), 1, eco::kKindQuantity);
+    product->SetData(Money(90), 1, 41);
+    product->SetData(Money(25), 1, 42);
+    Evaluate(v);
+    TKvorItem *first = Row(v, 80, 18000, 12), *customer = Row(v, 80, 12000, 11);
+    ASSERT_TRUE(first && customer);
+    ASSERT_EQ(first->GetSValue(1), Money(1000));
+    ASSERT_EQ(second->GetSValue(1), Money(500));
+    ASSERT_EQ(customer->GetSValue(1), Money(90 * 25));
+    // All on credit; the repayments typed once the debts are there.
+    first->SetData(Money(1000), 1, 3);
+    second->SetData(Money(500), 1, 3);
+    customer->SetData(Money(2250), 1, 3);
+    Evaluate(v);
+    first->SetData(Money(1400), 2, 6);
+    second->SetData(Money(500), 3, 6);
+    customer->SetData(Money(2500), 2, 6);
+    Evaluate(v);
+
+    struct Expected {
+        double Receivables, Payables, Cash;
+    };
+    const Expected expected[] = {
+        {},
+        {800 + 2250, 1500 + 1000 + 500, 700 + 2250 - 1500 - 2250 + 1000 + 500},
+        {800 + 1400 - 1000, 1500 + 2500 - 2250 + 500, 700 + 2500 - 1400},
+        {1200, 1500 + 250, 1800 - 500},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+    }
+    ExpectIdentity(v, "each partner on its own side");
+
+    // Paid only what it was owed, the first supplier leaves both sides.
+    first->SetData(Money(1000), 2, 6);
+    v->RecalcProject(kPartnersFamilyNo, 2, v->GetRange());
+    EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
+    EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 + 500));
+    ExpectIdentity(v, "after an edit of a repayment");
 }
