@@ -1113,64 +1113,79 @@ TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
 // quarter. What the first supplier was paid beyond its debt is an advance
 // among the receivables, not a payable below nothing set off against the
 // other supplier's debt; what the customer paid beyond its debt is owed to
-// it among the payables.
+// it among the payables. With a VAT on the steel and on the product, each
+// partner's balance carries its own VAT, paid and repaid with it, and the
+// VAT of the first quarter, charged less deducted, is owed to the budget
+// until it is paid in the second.
 TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
 {
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
-    TKvorItem *product = Row(v, 20, 1, 256);
-    ASSERT_TRUE(steel && product);
-    TKvorItem *second = AddMaterialSupplier(v->GetFamilies(kPartnersFamilyNo), v->GetFamilies(21), steel, 21).first;
-    ASSERT_NE(second, nullptr);
-    v->ParseFamilies();
-    ASSERT_EQ(steel->SupplierCount(), 2);
-    TypeOpening(v);
-    NoProfitTax(v);
-    steel->Supplier(0)->SetData(Money(100), 1, 5);
-    steel->Supplier(0)->SetData(Money(1000), 1, 4);
-    steel->Supplier(1)->SetData(Money(50), 1, 5);
-    steel->Supplier(1)->SetData(Money(500), 1, 4);
-    product->SetData(Money(100), 1, eco::kKindQuantity);
-    product->SetData(Money(90), 1, 41);
-    product->SetData(Money(25), 1, 42);
-    Evaluate(v);
-    TKvorItem *first = Row(v, 80, 18000, 12), *customer = Row(v, 80, 12000, 11);
-    ASSERT_TRUE(first && customer);
-    ASSERT_EQ(first->GetSValue(1), Money(1000));
-    ASSERT_EQ(second->GetSValue(1), Money(500));
-    ASSERT_EQ(customer->GetSValue(1), Money(90 * 25));
-    // All on credit; the repayments typed once the debts are there.
-    first->SetData(Money(1000), 1, 3);
-    second->SetData(Money(500), 1, 3);
-    customer->SetData(Money(2250), 1, 3);
-    Evaluate(v);
-    first->SetData(Money(1400), 2, 6);
-    second->SetData(Money(500), 3, 6);
-    customer->SetData(Money(2500), 2, 6);
-    Evaluate(v);
+    for (const auto &[steelRate, productRate] : {std::pair<double, double>{0, 0}, {10, 20}}) {
+        SCOPED_TRACE("VAT of the steel " + std::to_string(steelRate) + " %, of the product " +
+                     std::to_string(productRate) + " %");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
+        auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+        ASSERT_TRUE(steel && product);
+        TKvorItem *second = AddMaterialSupplier(v->GetFamilies(kPartnersFamilyNo), v->GetFamilies(21), steel, 21).first;
+        ASSERT_NE(second, nullptr);
+        v->ParseFamilies();
+        ASSERT_EQ(steel->SupplierCount(), 2);
+        TypeOpening(v);
+        NoProfitTax(v);
+        steel->SetNDSRate(Money(steelRate));
+        product->SetNDSRate(Money(productRate));
+        steel->Supplier(0)->SetData(Money(100), 1, 5);
+        steel->Supplier(0)->SetData(Money(1000), 1, 4);
+        steel->Supplier(1)->SetData(Money(50), 1, 5);
+        steel->Supplier(1)->SetData(Money(500), 1, 4);
+        product->SetData(Money(100), 1, eco::kKindQuantity);
+        product->SetData(Money(90), 1, 41);
+        product->SetData(Money(25), 1, 42);
+        Evaluate(v);
+        TKvorItem *first = Row(v, 80, 18000, 12), *customer = Row(v, 80, 12000, 11);
+        ASSERT_TRUE(first && customer);
+        ASSERT_EQ(first->GetSValue(1), Money(1000));
+        ASSERT_EQ(second->GetSValue(1), Money(500));
+        ASSERT_EQ(customer->GetSValue(1), Money(90 * 25));
+        // All on credit, none paid at once; the repayments typed once the
+        // debts are there.
+        for (TKvorItem *partner : {first, second, customer}) {
+            partner->SetData(Currency(), 1, 1);
+            partner->SetData(partner->GetSValue(1), 1, 3);
+        }
+        Evaluate(v);
+        first->SetData(Money(1400), 2, 6);
+        second->SetData(Money(500), 3, 6);
+        customer->SetData(Money(2500), 2, 6);
+        Evaluate(v);
 
-    struct Expected {
-        double Receivables, Payables, Cash;
-    };
-    const Expected expected[] = {
-        {},
-        {800 + 2250, 1500 + 1000 + 500, 700 + 2250 - 1500 - 2250 + 1000 + 500},
-        {800 + 1400 - 1000, 1500 + 2500 - 2250 + 500, 700 + 2500 - 1400},
-        {1200, 1500 + 250, 1800 - 500},
-    };
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE("period " + std::to_string(i));
-        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
-        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
-        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        // With its VAT: an amount of the steel's suppliers, of the customer.
+        const double r = 1 + steelRate / 100, q = 1 + productRate / 100;
+        // The VAT of the first quarter, paid to the budget in the second.
+        const double vatOwed = 2250 * (q - 1) - 1500 * (r - 1);
+        struct Expected {
+            double Receivables, Payables, Cash;
+        };
+        const Expected expected[] = {
+            {},
+            {800 + 2250 * q, 1500 + 1000 * r + 500 * r + vatOwed, 700 + 2250 - 1500 - 2250 + 1000 + 500},
+            {800 + (1400 - 1000) * r, 1500 + (2500 - 2250) * q + 500 * r, 700 + 2500 * q - 1400 * r - vatOwed},
+            {800 + 400 * r, 1500 + 250 * q, 700 + 2500 * q - 1400 * r - vatOwed - 500 * r},
+        };
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE("period " + std::to_string(i));
+            EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+            EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        }
+        ExpectIdentity(v, "each partner on its own side");
+
+        // Paid only what it was owed, the first supplier leaves both sides.
+        first->SetData(Money(1000), 2, 6);
+        v->RecalcProject(kPartnersFamilyNo, 2, v->GetRange());
+        EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
+        EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 * q + 500 * r));
+        ExpectIdentity(v, "after an edit of a repayment");
     }
-    ExpectIdentity(v, "each partner on its own side");
-
-    // Paid only what it was owed, the first supplier leaves both sides.
-    first->SetData(Money(1000), 2, 6);
-    v->RecalcProject(kPartnersFamilyNo, 2, v->GetRange());
-    EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
-    EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 + 500));
-    ExpectIdentity(v, "after an edit of a repayment");
 }
