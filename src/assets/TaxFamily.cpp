@@ -2,6 +2,7 @@
 
 #include "assets/AssetValues.h"
 #include "assets/OilTaxItems.h"
+#include "assets/PayItems.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
 #include "core/ChildClasses.h"
@@ -56,6 +57,11 @@ void AddMember(TKvorItem *Total, TKvorItem *Row)
 // from profit) that also answers what its taxes paid in a period (kind 61):
 // each tax pays by its payment terms, or at once when it has none. Over a
 // range of periods it counts the plan periods only, as the payment terms do.
+// It answers as well, at the end of a period, what its taxes paid since the
+// start of planning beyond what they accrued (the kind of the payment rows,
+// which the tax rows use for their federal share): each tax by its own
+// payment row, so that one tax's advance is not set off against another's
+// debt.
 template <class Total>
 class TTaxTotal final : public Total
 {
@@ -64,20 +70,32 @@ public:
 
     void GetData(Currency &AData, int I, int J) override
     {
-        if (J != kKindPaid) {
+        if (J != kKindPaid && J != kPaidBeyondAccruedKind) {
             Total::GetData(AData, I, J);
             return;
         }
         AData = Currency();
         if (I < 1 || I > this->GetRange())
             return;
-        for (int k = 0; k < this->GetCount(); ++k)
-            if (auto *row = dynamic_cast<TKvorItem *>(this->GetItems(k)))
+        for (int k = 0; k < this->GetCount(); ++k) {
+            auto *row = dynamic_cast<TKvorItem *>(this->GetItems(k));
+            if (J == kKindPaid)
                 AData += KindOf(row, I, kKindPaid);
+            else if (TPaymentItem *payment = PaymentRowOf(row))
+                AData += KindOf(payment, I, kPaidBeyondAccruedKind);
+        }
     }
-    TTypeEcoData GetDataType(int J, int I) override { return J == kKindPaid ? dtCost : Total::GetDataType(J, I); }
+    TTypeEcoData GetDataType(int J, int I) override
+    {
+        return J == kKindPaid || J == kPaidBeyondAccruedKind ? dtCost : Total::GetDataType(J, I);
+    }
     Currency GetPeriodData(int Idx, int S, int E, void *Sender) override
     {
+        if (Idx == kPaidBeyondAccruedKind) {
+            Currency atEnd;
+            GetData(atEnd, std::min(E, this->GetRange()), Idx);
+            return atEnd;
+        }
         return Total::GetPeriodData(Idx, std::max(S, 0), E, Sender);
     }
 };

@@ -1058,7 +1058,8 @@ TKvorItem *AddUserTax(TProject *V, qint16 Group, TKvorItem *&Counted)
 // A tax the user adds to each group of the taxes window, 20 % of a base of
 // 1 500 in the first quarter, left for later payment by its terms: it stays
 // owed among the payables and keeps the cash; repaid in the second quarter,
-// it leaves the cash then. A tax in the costs is added to a trade plan,
+// it leaves the cash then; paid in advance beyond itself, the rest stands
+// among the receivables. A tax in the costs is added to a trade plan,
 // whose costs keep it as a tax row.
 TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
 {
@@ -1091,7 +1092,8 @@ TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
                 owed += (i == 1 ? 300 : 0) - Paid[i];
                 cash -= Paid[i];
                 EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
-                EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+                EXPECT_EQ(Forecast(v, 2390, i), Money(800 + std::max(-owed, 0.0)));
+                EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(owed, 0.0)));
             }
             ExpectIdentity(v, When);
         };
@@ -1101,6 +1103,13 @@ TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
         Evaluate(v);
         const double nextQuarter[] = {0, 0, 300, 0};
         expect(nextQuarter, "repaid in the second quarter");
+        // An advance of 500 in the first quarter and no repayment: what it
+        // pays beyond the tax stands among the receivables.
+        terms->SetData(Currency(), 2, 79);
+        terms->SetData(Money(500), 1, 68);
+        Evaluate(v);
+        const double advance[] = {0, 500, 0, 0};
+        expect(advance, "an advance beyond the tax");
         if (counted)
             counted->Remove(tax);
     }
