@@ -927,14 +927,15 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
 namespace {
 
 // The payment terms of a partner row as typed in "Условия оплаты": the
-// turnover of the first quarter all on credit, Amount of it repaid in the
-// second. The repayment is typed once the credit is there to repay.
-void OnCreditRepaidInTheSecondQuarter(TProject *V, TKvorItem *Partner, Currency Amount)
+// turnover of the first quarter all on credit (of up to a year, or of more
+// when Long holds), Amount of it repaid in the second. The repayment is
+// typed once the credit is there to repay.
+void OnCreditRepaidInTheSecondQuarter(TProject *V, TKvorItem *Partner, Currency Amount, bool Long = false)
 {
     Partner->SetData(Currency(), 1, 33);
-    Partner->SetData(Currency::FromRaw(1000000), 1, 35); // 100 %
+    Partner->SetData(Currency::FromRaw(1000000), 1, Long ? 36 : 35); // 100 %
     Evaluate(V);
-    Partner->SetData(Amount, 2, 6);
+    Partner->SetData(Amount, 2, Long ? 7 : 6);
     Evaluate(V);
 }
 
@@ -952,67 +953,77 @@ void ExpectLines(TProject *V, const std::array<qint16, 4> &Lines, const double (
 
 // A production plan with a VAT of 20 % on its product sells 90 products at
 // 25 in the first quarter to a customer who pays a quarter later: the
-// customer owes the price with its VAT among the receivables until it pays.
-// The VAT charged is owed to the budget from the sale and paid in the
-// second quarter, with the customer's money.
+// customer owes the price with its VAT among the receivables until it pays,
+// on a credit of up to a year or of more. The VAT charged is owed to the
+// budget from the sale and paid in the second quarter, with the customer's
+// money.
 TEST_F(ShippedTemplates, AVatSalePaidAQuarterLateWaitsWithItsVatAmongTheReceivables)
 {
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
-    TKvorItem *customer = Row(v, 80, 12000, 11);
-    ASSERT_TRUE(product && customer);
-    TypeOpening(v);
-    NoProfitTax(v);
-    product->SetNDSRate(Money(20));
-    product->SetData(Money(90), 1, eco::kKindQuantity);
-    product->SetData(Money(90), 1, 41);
-    product->SetData(Money(25), 1, 42);
-    Evaluate(v);
-    ASSERT_EQ(KindOf(customer, 1, 0), Money(2250));
-    OnCreditRepaidInTheSecondQuarter(v, customer, Money(2250));
+    for (const bool longTerm : {false, true}) {
+        SCOPED_TRACE(longTerm ? "credit of more than a year" : "credit of up to a year");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+        TKvorItem *customer = Row(v, 80, 12000, 11);
+        ASSERT_TRUE(product && customer);
+        TypeOpening(v);
+        NoProfitTax(v);
+        product->SetNDSRate(Money(20));
+        product->SetData(Money(90), 1, eco::kKindQuantity);
+        product->SetData(Money(90), 1, 41);
+        product->SetData(Money(25), 1, 42);
+        Evaluate(v);
+        ASSERT_EQ(KindOf(customer, 1, 0), Money(2250));
+        OnCreditRepaidInTheSecondQuarter(v, customer, Money(2250), longTerm);
 
-    // Cash, receivables, payables, retained earnings.
-    const double price = 90 * 25, vat = price * 0.20;
-    const double expected[4][4] = {
-        {},
-        {700, 800 + price + vat, 1500 + vat, 2000 + price},
-        {700 + price + vat - vat, 800, 1500, 2000 + price},
-        {700 + price, 800, 1500, 2000 + price},
-    };
-    ExpectLines(v, {2600, 2390, 6200, 4700}, expected, "a sale paid a quarter late");
+        // Cash, receivables, payables, retained earnings.
+        const double price = 90 * 25, vat = price * 0.20;
+        const double expected[4][4] = {
+            {},
+            {700, 800 + price + vat, 1500 + vat, 2000 + price},
+            {700 + price + vat - vat, 800, 1500, 2000 + price},
+            {700 + price, 800, 1500, 2000 + price},
+        };
+        ExpectLines(v, {2600, 2390, 6200, 4700}, expected, "a sale paid a quarter late");
+    }
 }
 
 // A production plan with a VAT of 10 % on its steel buys 100 units at 10 in
 // the first quarter on credit and pays the supplier a quarter later: the
-// price with its VAT is owed among the payables until then, while the steel
-// waits among the inventories. The VAT of the steel, deducted in the first
-// quarter with nothing charged, comes back from the budget in the second.
+// price with its VAT is owed among the payables until then (among the other
+// long-term liabilities when the credit is of more than a year), while the
+// steel waits among the inventories. The VAT of the steel, deducted in the
+// first quarter with nothing charged, comes back from the budget in the
+// second.
 TEST_F(ShippedTemplates, AVatPurchasePaidAQuarterLateIsOwedWithItsVat)
 {
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
-    TKvorItem *supplier = Row(v, 80, 18000, 12);
-    ASSERT_TRUE(steel && supplier);
-    TypeOpening(v);
-    NoProfitTax(v);
-    dynamic_cast<TPlanMatResItem *>(steel)->SetNDSRate(Money(10));
-    steel->SetData(Money(100), 1, 45);
-    steel->SetData(Money(10), 1, 46);
-    Evaluate(v);
-    ASSERT_EQ(KindOf(supplier, 1, 0), Money(1000));
-    OnCreditRepaidInTheSecondQuarter(v, supplier, Money(1000));
+    for (const bool longTerm : {false, true}) {
+        SCOPED_TRACE(longTerm ? "credit of more than a year" : "credit of up to a year");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
+        TKvorItem *supplier = Row(v, 80, 18000, 12);
+        ASSERT_TRUE(steel && supplier);
+        TypeOpening(v);
+        NoProfitTax(v);
+        dynamic_cast<TPlanMatResItem *>(steel)->SetNDSRate(Money(10));
+        steel->SetData(Money(100), 1, 45);
+        steel->SetData(Money(10), 1, 46);
+        Evaluate(v);
+        ASSERT_EQ(KindOf(supplier, 1, 0), Money(1000));
+        OnCreditRepaidInTheSecondQuarter(v, supplier, Money(1000), longTerm);
 
-    // Cash, the VAT line, payables, inventories.
-    const double price = 100 * 10, vat = price * 0.10;
-    const double expected[4][4] = {
-        {},
-        {700, vat, 1500 + price + vat, 1500 + price},
-        {700 - price - vat + vat, 0, 1500, 1500 + price},
-        {700 - price, 0, 1500, 1500 + price},
-    };
-    ExpectLines(v, {2600, 2200, 6200, 2100}, expected, "a purchase paid a quarter late");
+        // Cash, the VAT line, what is owed the supplier, inventories.
+        const double price = 100 * 10, vat = price * 0.10;
+        const double owedLines = longTerm ? 0 : 1500;
+        const double expected[4][4] = {
+            {},
+            {700, vat, owedLines + price + vat, 1500 + price},
+            {700 - price - vat + vat, 0, owedLines, 1500 + price},
+            {700 - price, 0, owedLines, 1500 + price},
+        };
+        ExpectLines(v, {2600, 2200, qint16(longTerm ? 5200 : 6200), 2100}, expected, "a purchase paid a quarter late");
+    }
 }
 
 namespace {
