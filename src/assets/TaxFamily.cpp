@@ -58,10 +58,10 @@ void AddMember(TKvorItem *Total, TKvorItem *Row)
 // each tax pays by its payment terms, or at once when it has none. Over a
 // range of periods it counts the plan periods only, as the payment terms do.
 // It answers as well, at the end of a period, what its taxes paid since the
-// start of planning beyond what they accrued (the kind of the payment rows,
-// which the tax rows use for their federal share): each tax by its own
-// payment row, so that one tax's advance is not set off against another's
-// debt.
+// start of planning beyond what they accrued (kind 62 of their payment rows;
+// on a tax row that kind is its federal share, so the total asks the payment
+// rows), each tax's advance on its own, so that one tax's advance is not set
+// off against another's debt.
 template <class Total>
 class TTaxTotal final : public Total
 {
