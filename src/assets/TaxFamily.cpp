@@ -2,6 +2,7 @@
 
 #include "assets/AssetValues.h"
 #include "assets/OilTaxItems.h"
+#include "assets/PayItems.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
 #include "core/ChildClasses.h"
@@ -51,6 +52,53 @@ void AddMember(TKvorItem *Total, TKvorItem *Row)
     if (Row && Total->IndexOf(Row) < 0)
         Total->Add(Row);
 }
+
+// A total of the section's taxes (in the costs, in the other expenses, paid
+// from profit) that also answers what its taxes paid in a period (kind 61):
+// each tax pays by its payment terms, or at once when it has none. Over a
+// range of periods it counts the plan periods only, as the payment terms do.
+// It answers as well, at the end of a period, what its taxes paid since the
+// start of planning beyond what they accrued (kind 62 of their payment rows;
+// on a tax row that kind is its federal share, so the total asks the payment
+// rows), each tax's advance on its own, so that one tax's advance is not set
+// off against another's debt.
+template <class Total>
+class TTaxTotal final : public Total
+{
+public:
+    using Total::Total;
+
+    void GetData(Currency &AData, int I, int J) override
+    {
+        if (J != kKindPaid && J != kPaidBeyondAccruedKind) {
+            Total::GetData(AData, I, J);
+            return;
+        }
+        AData = Currency();
+        if (I < 1 || I > this->GetRange())
+            return;
+        for (int k = 0; k < this->GetCount(); ++k) {
+            auto *row = dynamic_cast<TKvorItem *>(this->GetItems(k));
+            if (J == kKindPaid)
+                AData += KindOf(row, I, kKindPaid);
+            else if (TPaymentItem *payment = PaymentRowOf(row))
+                AData += KindOf(payment, I, kPaidBeyondAccruedKind);
+        }
+    }
+    TTypeEcoData GetDataType(int J, int I) override
+    {
+        return J == kKindPaid || J == kPaidBeyondAccruedKind ? dtCost : Total::GetDataType(J, I);
+    }
+    Currency GetPeriodData(int Idx, int S, int E, void *Sender) override
+    {
+        if (Idx == kPaidBeyondAccruedKind) {
+            Currency atEnd;
+            GetData(atEnd, std::min(E, this->GetRange()), Idx);
+            return atEnd;
+        }
+        return Total::GetPeriodData(Idx, std::max(S, 0), E, Sender);
+    }
+};
 
 } // namespace
 
@@ -206,19 +254,19 @@ void TTaxFamily::MakeInternalRows()
     }
     if (FCostTax)
         return;
-    FCostTax = std::make_unique<TOneDataItem>(this);
+    FCostTax = std::make_unique<TTaxTotal<TOneDataItem>>(this);
     RemoveItemFromList(FCostTax.get());
     TEcoItemCreateStruct cost = AssetValues::OwnRowRecord(
         6, 35, u"Налоги и начисления в составе расходов по обычным видам деятельности"_s, TEcoFlags{efSUBTOTAL, efNOEDIT}, 6200);
     FCostTax->CreateParam(static_cast<TKvorCreateStruct *>(&cost));
 
-    FFinTax = std::make_unique<TOneDataEcoItem>(this);
+    FFinTax = std::make_unique<TTaxTotal<TOneDataEcoItem>>(this);
     RemoveItemFromList(FFinTax.get());
     TEcoItemCreateStruct fin = AssetValues::OwnRowRecord(48, 35, u"Налоги в составе прочих расходов"_s,
                                               TEcoFlags{efSUBTOTAL, efNEGATIVE, efNOEDIT}, 6300);
     FFinTax->CreateParam(static_cast<TKvorCreateStruct *>(&fin));
 
-    FCTotal = std::make_unique<TOneDataEcoItem>(this);
+    FCTotal = std::make_unique<TTaxTotal<TOneDataEcoItem>>(this);
     RemoveItemFromList(FCTotal.get());
     TEcoItemCreateStruct profit = AssetValues::OwnRowRecord(64, 0, u"Налоги, выплачиваемые из прибыли"_s,
                                                  TEcoFlags{efSUBTOTAL, efNEGATIVE, efNOEDIT}, 6400);

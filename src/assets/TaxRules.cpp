@@ -6,6 +6,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
+#include "economics/CustomerItems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,10 @@ bool PeriodTableOf(TKvorObject *Item, TPeriodTable &Table)
     default: return false;
     }
 }
+
+// The VAT of the first of the four parts of a partner row's turnover (settled
+// at once, against advances, on short and on long credit); the other three follow.
+constexpr int kKindVATOfFirstPart = 9;
 
 TDateTime Jan2010() { return EncodeDate(2010, 1, 1); }
 TDateTime Jan2012() { return EncodeDate(2012, 1, 1); }
@@ -127,6 +132,8 @@ TEvaluateProc TaxRuleForKey(qint16 Group, qint16 Ident)
 {
     if ((Group == 1 || Group == 2048) && Ident == 1)
         return ImportNDSEvaluate;
+    if (Group == 0 && Ident == 1)
+        return NDSTotalEvaluate;
     if (Group == 6) {
         switch (Ident) {
         case 9: return SalaryTaxEvaluate;
@@ -155,6 +162,35 @@ void ImportNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
             Put(Item, t, 1, KindOf(source, t, 0));
             Put(Item, t, 0, KindOf(source, t, 8));
+        }
+    });
+}
+
+void NDSTotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
+{
+    if (Item->FlagSet(kFlagDeleted))
+        return;
+    // The partners' totals of customers, of suppliers of resources and of
+    // suppliers of fixed assets. The VAT of the four parts of a total's
+    // turnover, which its terms settle, makes the VAT charged or deducted.
+    const auto partners = [&](qint16 Group, qint16 Ident) {
+        return dynamic_cast<TKvorItem *>(Item->SearchObject(kPartnersFamilyNo, Group, Ident));
+    };
+    TKvorItem *sales = partners(12000, 1);
+    TKvorItem *purchases[] = {partners(18000, 2), partners(24000, 3)};
+    const auto vatOf = [](TKvorItem *Total, int T) {
+        Currency v;
+        if (Total)
+            for (int kind = kKindVATOfFirstPart; kind < kKindVATOfFirstPart + 4; ++kind)
+                v += KindOf(Total, T, kind);
+        return v;
+    };
+    Item->RunInUpdate([&] {
+        for (int t = std::max(FromIndex, 1); t <= std::min(ToIndex, Item->GetRange()); ++t) {
+            Currency owed = vatOf(sales, t);
+            for (TKvorItem *total : purchases)
+                owed -= vatOf(total, t);
+            Put(Item, t, 0, owed);
         }
     });
 }

@@ -22,6 +22,11 @@ TEvaluateProc TaxRuleForKey(qint16 Group, qint16 Ident);
 
 // Rules bound by key.
 void ImportNDSEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+// The VAT total (0, 1): in each period the VAT charged on sales less the VAT
+// of the resources and fixed assets bought (negative when that is greater),
+// as the partners' totals split it over their parts; its paid-value rule
+// pays it to the budget.
+void NDSTotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void SalaryTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void SalaryTaxPartEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void SalaryBaseTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);

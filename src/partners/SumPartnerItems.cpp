@@ -146,13 +146,14 @@ void TSumPartnerItem::Evaluate(int FromIndex, int ToIndex)
     SetModified(false);
 }
 
-// A partner's balances since the start of planning run over every period: a
-// customer owes what was shipped on credit less what it repaid and less its
-// advances not yet shipped against; a supplier owes back the advances paid
-// it and not yet supplied against, less what it supplied on credit and was
-// not paid yet. The credit of more than a year is kept apart: a customer's
-// long-term debt and a supplier's long-term credit each stand on their own,
-// and only a repayment beyond them turns to the other side.
+// A partner's balances since the start of planning run over every period,
+// each amount with its VAT, as the partner pays it or is paid: a customer
+// owes what was shipped on credit less what it repaid and less its advances
+// not yet shipped against; a supplier owes back the advances paid it and not
+// yet supplied against, less what it supplied on credit and was not paid
+// yet. The credit of more than a year is kept apart: a customer's long-term
+// debt and a supplier's long-term credit each stand on their own, and only a
+// repayment beyond them turns to the other side.
 void TSumPartnerItem::EvaluateBalances()
 {
     const int range = GetRange();
@@ -170,8 +171,12 @@ void TSumPartnerItem::EvaluateBalances()
         // Debit positive: the short-term position and the long-term one.
         Currency shortTerm, longTerm, before[3];
         for (int p = 1; p <= range; ++p) {
-            const Currency advances = kind(p, 5) - kind(p, 2), credit = kind(p, 3) - kind(p, 6);
-            const Currency longCredit = kind(p, 4) - kind(p, 7);
+            // Each amount with its VAT: that of an advance (13) and of the part
+            // shipped against advances (10), of the credit (11, 12) and of its
+            // repayments (14, 15).
+            const Currency advances = kind(p, 5) + kind(p, 13) - kind(p, 2) - kind(p, 10);
+            const Currency credit = kind(p, 3) + kind(p, 11) - kind(p, 6) - kind(p, 14);
+            const Currency longCredit = kind(p, 4) + kind(p, 12) - kind(p, 7) - kind(p, 15);
             shortTerm += customers ? credit - advances : advances - credit;
             longTerm += customers ? longCredit : -longCredit;
             const Currency zero, longOwed = std::max(-longTerm, zero);

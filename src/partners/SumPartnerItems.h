@@ -6,13 +6,14 @@
 // row 24 the long-term and row 25 the short-term balance (customers only).
 // Shares and percentages are derived from the stored amounts.
 //
-// Settled partner by partner, the balances of the summary's partners: each
-// partner's debit (a customer's debt, an advance paid to a supplier) and
-// credit (an advance received from a customer, a debt to a supplier), so
-// that one partner's advance is not set off against another's debt. Data
-// kinds 196, 197 and 198 answer how much the debit balances, the credit
-// balances of up to a year and the long-term credit balances (suppliers'
-// credit of more than a year) of all its partners changed in a period.
+// Settled partner by partner, the balances of the summary's partners, VAT
+// included: each partner's debit (a customer's debt, an advance paid to a
+// supplier) and credit (an advance received from a customer, a debt to a
+// supplier), so that one partner's advance or VAT is not set off against
+// another's debt. Data kinds 196, 197 and 198 answer how much the debit
+// balances, the credit balances of up to a year and the long-term credit
+// balances (suppliers' credit of more than a year) of all its partners
+// changed in a period.
 
 #include "partners/PartnerItems.h"
 

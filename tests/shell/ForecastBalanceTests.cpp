@@ -12,9 +12,11 @@
 #include "assets/InvestItems.h"
 #include "assets/LoanServFamily.h"
 #include "assets/PayItems.h"
+#include "assets/TaxFamily.h"
 #include "core/RowValues.h"
 #include "economics/EcoConsts.h"
 #include "economics/MatResourceItems.h"
+#include "economics/OneDataItems.h"
 #include "economics/GainItems.h"
 #include "economics/ServiceMatExpenseItems.h"
 #include "loans/LoanItems.h"
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -836,8 +839,10 @@ TEST_F(ShippedTemplates, MaterialsForServicesLeftAreInventories)
 // nothing, then sells 90 products at 25 in the second. Sales and purchases
 // are paid in their period: the cash pays the VAT of the steel and receives
 // the VAT of the products. The VAT paid for the steel waits on the VAT line
-// until there is VAT charged to deduct it from; what the sales charge beyond
-// it is owed to the budget among the payables.
+// until it is deducted; what the sales charge beyond it is owed to the
+// budget among the payables. The VAT of a quarter, charged less deducted,
+// is paid to the budget in the next one: the VAT of the steel comes back in
+// the second quarter, the VAT of the products is paid in the third.
 TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayables)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
@@ -873,8 +878,8 @@ TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayab
     const Expected expected[] = {
         {},
         {700 - 1000 - vatPaid, 30 + vatPaid, 1500},
-        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
-        {700 - 1000 + 2250 - vatPaid + vatCharged, 30, 1500 + vatCharged - vatPaid},
+        {700 - 1000 - vatPaid + 2250 + vatCharged + vatPaid, 30, 1500 + vatCharged},
+        {700 - 1000 + 2250 + vatCharged - vatCharged, 30, 1500},
     };
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
@@ -887,8 +892,9 @@ TEST_F(ShippedTemplates, VatOfSalesAndPurchasesMovesTheCashTheVatLineAndThePayab
 
 // A trade plan with a VAT of 20 % on its goods buys 40 units at 1 500 in the
 // first quarter and sells 25 of them at 2 000, then 10 in the second: the
-// VAT paid for the goods is deducted from the VAT charged on their sales as
-// those come, and what the sales charge beyond it is owed to the budget.
+// VAT paid for the goods is deducted from the VAT charged on their sales,
+// and the VAT of each quarter, charged less deducted, is paid to the budget
+// in the next one (what the goods' VAT exceeds comes back from it).
 TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
@@ -901,17 +907,223 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
             item->SetNDSRate(Money(20));
     Evaluate(v);
 
-    const double vatPaid = 40 * 1500 * 0.20;
-    double cash = 700, vatCharged = 0;
-    for (int i = 1; i <= 2; ++i) {
+    const double bought[] = {0, 40 * 1500, 0, 0};
+    // Owed: the VAT charged less the VAT of the goods and less what the
+    // budget was paid; Total: the VAT of the quarter before.
+    double cash = 700, owed = 0, total = 0;
+    for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
-        vatCharged += sold[i] * 2000 * 0.20;
-        cash += sold[i] * 2000 * 1.20 - (i == 1 ? 40 * 1500 + vatPaid : 0);
+        const double charged = sold[i] * 2000 * 0.20, deducted = bought[i] * 0.20;
+        cash += sold[i] * 2000 + charged - bought[i] - deducted - total;
+        owed += charged - deducted - total;
+        total = charged - deducted;
         EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
-        EXPECT_EQ(Forecast(v, 2200, i), Money(std::max(vatPaid - vatCharged, 0.0)));
-        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(vatCharged - vatPaid, 0.0)));
+        EXPECT_EQ(Forecast(v, 2200, i), Money(std::max(-owed, 0.0)));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(owed, 0.0)));
     }
     ExpectIdentity(v, "VAT of goods");
+}
+
+namespace {
+
+// The payment terms of a partner row as typed in "Условия оплаты": the
+// turnover of the first quarter all on credit (of up to a year, or of more
+// when Long holds), Amount of it repaid in the second. The repayment is
+// typed once the credit is there to repay.
+void OnCreditRepaidInTheSecondQuarter(TProject *V, TKvorItem *Partner, Currency Amount, bool Long = false)
+{
+    Partner->SetData(Currency(), 1, 33);
+    Partner->SetData(Currency::FromRaw(1000000), 1, Long ? 36 : 35); // 100 %
+    Evaluate(V);
+    Partner->SetData(Amount, 2, Long ? 7 : 6);
+    Evaluate(V);
+}
+
+// Four lines of the forecast in periods 1 to 3 against figures worked out
+// by hand (row 0 unused), and the identity in every period.
+void ExpectLines(TProject *V, const std::array<qint16, 4> &Lines, const double (&Expected)[4][4], const char *When)
+{
+    for (int i = 1; i <= 3; ++i)
+        for (std::size_t k = 0; k < Lines.size(); ++k)
+            EXPECT_EQ(Forecast(V, Lines[k], i), Money(Expected[i][k])) << When << ", line " << Lines[k] << ", period " << i;
+    ExpectIdentity(V, When);
+}
+
+} // namespace
+
+// A production plan with a VAT of 20 % on its product sells 90 products at
+// 25 in the first quarter to a customer who pays a quarter later: the
+// customer owes the price with its VAT among the receivables until it pays,
+// on a credit of up to a year or of more. The VAT charged is owed to the
+// budget from the sale and paid in the second quarter, with the customer's
+// money.
+TEST_F(ShippedTemplates, AVatSalePaidAQuarterLateWaitsWithItsVatAmongTheReceivables)
+{
+    for (const bool longTerm : {false, true}) {
+        SCOPED_TRACE(longTerm ? "credit of more than a year" : "credit of up to a year");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+        TKvorItem *customer = Row(v, 80, 12000, 11);
+        ASSERT_TRUE(product && customer);
+        TypeOpening(v);
+        NoProfitTax(v);
+        product->SetNDSRate(Money(20));
+        product->SetData(Money(90), 1, eco::kKindQuantity);
+        product->SetData(Money(90), 1, 41);
+        product->SetData(Money(25), 1, 42);
+        Evaluate(v);
+        ASSERT_EQ(KindOf(customer, 1, 0), Money(2250));
+        OnCreditRepaidInTheSecondQuarter(v, customer, Money(2250), longTerm);
+
+        // Cash, receivables, payables, retained earnings.
+        const double price = 90 * 25, vat = price * 0.20;
+        const double expected[4][4] = {
+            {},
+            {700, 800 + price + vat, 1500 + vat, 2000 + price},
+            {700 + price + vat - vat, 800, 1500, 2000 + price},
+            {700 + price, 800, 1500, 2000 + price},
+        };
+        ExpectLines(v, {2600, 2390, 6200, 4700}, expected, "a sale paid a quarter late");
+    }
+}
+
+// A production plan with a VAT of 10 % on its steel buys 100 units at 10 in
+// the first quarter on credit and pays the supplier a quarter later: the
+// price with its VAT is owed among the payables until then (among the other
+// long-term liabilities when the credit is of more than a year), while the
+// steel waits among the inventories. The VAT of the steel, deducted in the
+// first quarter with nothing charged, comes back from the budget in the
+// second.
+TEST_F(ShippedTemplates, AVatPurchasePaidAQuarterLateIsOwedWithItsVat)
+{
+    for (const bool longTerm : {false, true}) {
+        SCOPED_TRACE(longTerm ? "credit of more than a year" : "credit of up to a year");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        TKvorItem *steel = AddRawMaterial(v, u"Сталь"_s);
+        TKvorItem *supplier = Row(v, 80, 18000, 12);
+        ASSERT_TRUE(steel && supplier);
+        TypeOpening(v);
+        NoProfitTax(v);
+        dynamic_cast<TPlanMatResItem *>(steel)->SetNDSRate(Money(10));
+        steel->SetData(Money(100), 1, 45);
+        steel->SetData(Money(10), 1, 46);
+        Evaluate(v);
+        ASSERT_EQ(KindOf(supplier, 1, 0), Money(1000));
+        OnCreditRepaidInTheSecondQuarter(v, supplier, Money(1000), longTerm);
+
+        // Cash, the VAT line, what is owed the supplier, inventories.
+        const double price = 100 * 10, vat = price * 0.10;
+        const double owedLines = longTerm ? 0 : 1500;
+        const double expected[4][4] = {
+            {},
+            {700, vat, owedLines + price + vat, 1500 + price},
+            {700 - price - vat + vat, 0, owedLines, 1500 + price},
+            {700 - price, 0, owedLines, 1500 + price},
+        };
+        ExpectLines(v, {2600, 2200, qint16(longTerm ? 5200 : 6200), 2100}, expected, "a purchase paid a quarter late");
+    }
+}
+
+namespace {
+
+// A tax the user adds in the taxes window to one of its groups (in the
+// costs of a trade plan, in the other expenses, paid from
+// profit), as the window builds it: a row of the group's total that the
+// costs, the other expenses or the profit also count (Counted, which holds
+// it until the test lets it go; the other expenses take the taxes of their
+// total themselves when the variant is linked).
+TKvorItem *AddUserTax(TProject *V, qint16 Group, TKvorItem *&Counted)
+{
+    auto *taxes = dynamic_cast<TTaxFamily *>(V->GetFamilies(23));
+    if (!taxes)
+        return nullptr;
+    TKvorItem *total = Group == 6 ? static_cast<TKvorItem *>(taxes->CostTax())
+                                  : Group == 48 ? static_cast<TKvorItem *>(taxes->FinTax()) : taxes->CTotal();
+    Counted = Group == 6 ? Row(V, V->GetCostPriceFamilyNo(), 4, 35) : Group == 64 ? Row(V, 24, 128, 20) : nullptr;
+    if (!total || (Group != 48 && !Counted))
+        return nullptr;
+    auto *row = dynamic_cast<TKvorItem *>(taxes->CreateNewKvorObject(u"TTaxesItem"_s));
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = Group;
+    record.ItemIdentNo = taxes->GetNextUserIdent(Group);
+    record.ItemName = u"Налог новый"_s;
+    record.ItemEcoFlags = TEcoFlags{efSUB, efTAX};
+    record.ItemParentGroupNo = total->GetGroupNo();
+    record.ItemParentIdentNo = total->GetIdentNo();
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetParent(total);
+    if (total->GetDeleted())
+        total->SetDeleted(false);
+    row->Init(nullptr);
+    if (Counted && Counted->IndexOf(row) < 0)
+        Counted->Add(row);
+    V->ParseFamilies();
+    return row;
+}
+
+} // namespace
+
+// A tax the user adds to each group of the taxes window, 20 % of a base of
+// 1 500 in the first quarter, left for later payment by its terms: it stays
+// owed among the payables and keeps the cash; repaid in the second quarter,
+// it leaves the cash then; paid in advance beyond itself, the rest stands
+// among the receivables. A tax in the costs is added to a trade plan,
+// whose costs keep it as a tax row.
+TEST_F(ShippedTemplates, AnAddedTaxIsPaidByItsPaymentTerms)
+{
+    for (const auto &[plan, group] : {std::pair<int, qint16>{12, 6}, {11, 48}, {11, 64}}) {
+        SCOPED_TRACE("group " + std::to_string(group));
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[plan]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        TypeOpening(v);
+        NoProfitTax(v);
+        TKvorItem *counted = nullptr;
+        TKvorItem *tax = AddUserTax(v, group, counted);
+        ASSERT_NE(tax, nullptr);
+        auto *terms = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, group, tax->GetIdentNo()));
+        ASSERT_NE(terms, nullptr);
+        tax->SetData(Money(20000), 1, 2); // 20 %
+        tax->SetData(Money(1500), 1, 1);
+        const Currency full = Currency::FromRaw(1000000); // 100 %
+        for (int i = 1; i <= v->GetRange(); ++i) {
+            terms->SetData(Currency(), i, 75);
+            terms->SetData(full, i, 77);
+            terms->SetData(Currency(), i, 79);
+        }
+        Evaluate(v);
+        ASSERT_EQ(tax->GetSValue(1), Money(1500 * 0.20));
+
+        const auto expect = [&](const double (&Paid)[4], const char *When) {
+            double owed = 0, cash = 700;
+            for (int i = 1; i <= 3; ++i) {
+                SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
+                owed += (i == 1 ? 300 : 0) - Paid[i];
+                cash -= Paid[i];
+                EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
+                EXPECT_EQ(Forecast(v, 2390, i), Money(800 + std::max(-owed, 0.0)));
+                EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(owed, 0.0)));
+            }
+            ExpectIdentity(v, When);
+        };
+        const double never[] = {0, 0, 0, 0};
+        expect(never, "never repaid");
+        terms->SetData(full, 2, 79);
+        Evaluate(v);
+        const double nextQuarter[] = {0, 0, 300, 0};
+        expect(nextQuarter, "repaid in the second quarter");
+        // An advance of 500 in the first quarter and no repayment: what it
+        // pays beyond the tax stands among the receivables.
+        terms->SetData(Currency(), 2, 79);
+        terms->SetData(Money(500), 1, 68);
+        Evaluate(v);
+        const double advance[] = {0, 500, 0, 0};
+        expect(advance, "an advance beyond the tax");
+        if (counted)
+            counted->Remove(tax);
+    }
 }
 
 // Each partner's settlements stand on their own side: a production plan buys
@@ -921,64 +1133,79 @@ TEST_F(ShippedTemplates, VatOfGoodsIsDeductedFromTheVatOfTheirSales)
 // quarter. What the first supplier was paid beyond its debt is an advance
 // among the receivables, not a payable below nothing set off against the
 // other supplier's debt; what the customer paid beyond its debt is owed to
-// it among the payables.
+// it among the payables. With a VAT on the steel and on the product, each
+// partner's balance carries its own VAT, paid and repaid with it, and the
+// VAT of the first quarter, charged less deducted, is owed to the budget
+// until it is paid in the second.
 TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
 {
-    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
-    TKvorItem *product = Row(v, 20, 1, 256);
-    ASSERT_TRUE(steel && product);
-    TKvorItem *second = AddMaterialSupplier(v->GetFamilies(kPartnersFamilyNo), v->GetFamilies(21), steel, 21).first;
-    ASSERT_NE(second, nullptr);
-    v->ParseFamilies();
-    ASSERT_EQ(steel->SupplierCount(), 2);
-    TypeOpening(v);
-    NoProfitTax(v);
-    steel->Supplier(0)->SetData(Money(100), 1, 5);
-    steel->Supplier(0)->SetData(Money(1000), 1, 4);
-    steel->Supplier(1)->SetData(Money(50), 1, 5);
-    steel->Supplier(1)->SetData(Money(500), 1, 4);
-    product->SetData(Money(100), 1, eco::kKindQuantity);
-    product->SetData(Money(90), 1, 41);
-    product->SetData(Money(25), 1, 42);
-    Evaluate(v);
-    TKvorItem *first = Row(v, 80, 18000, 12), *customer = Row(v, 80, 12000, 11);
-    ASSERT_TRUE(first && customer);
-    ASSERT_EQ(first->GetSValue(1), Money(1000));
-    ASSERT_EQ(second->GetSValue(1), Money(500));
-    ASSERT_EQ(customer->GetSValue(1), Money(90 * 25));
-    // All on credit; the repayments typed once the debts are there.
-    first->SetData(Money(1000), 1, 3);
-    second->SetData(Money(500), 1, 3);
-    customer->SetData(Money(2250), 1, 3);
-    Evaluate(v);
-    first->SetData(Money(1400), 2, 6);
-    second->SetData(Money(500), 3, 6);
-    customer->SetData(Money(2500), 2, 6);
-    Evaluate(v);
+    for (const auto &[steelRate, productRate] : {std::pair<double, double>{0, 0}, {10, 20}}) {
+        SCOPED_TRACE("VAT of the steel " + std::to_string(steelRate) + " %, of the product " +
+                     std::to_string(productRate) + " %");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
+        auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+        ASSERT_TRUE(steel && product);
+        TKvorItem *second = AddMaterialSupplier(v->GetFamilies(kPartnersFamilyNo), v->GetFamilies(21), steel, 21).first;
+        ASSERT_NE(second, nullptr);
+        v->ParseFamilies();
+        ASSERT_EQ(steel->SupplierCount(), 2);
+        TypeOpening(v);
+        NoProfitTax(v);
+        steel->SetNDSRate(Money(steelRate));
+        product->SetNDSRate(Money(productRate));
+        steel->Supplier(0)->SetData(Money(100), 1, 5);
+        steel->Supplier(0)->SetData(Money(1000), 1, 4);
+        steel->Supplier(1)->SetData(Money(50), 1, 5);
+        steel->Supplier(1)->SetData(Money(500), 1, 4);
+        product->SetData(Money(100), 1, eco::kKindQuantity);
+        product->SetData(Money(90), 1, 41);
+        product->SetData(Money(25), 1, 42);
+        Evaluate(v);
+        TKvorItem *first = Row(v, 80, 18000, 12), *customer = Row(v, 80, 12000, 11);
+        ASSERT_TRUE(first && customer);
+        ASSERT_EQ(first->GetSValue(1), Money(1000));
+        ASSERT_EQ(second->GetSValue(1), Money(500));
+        ASSERT_EQ(customer->GetSValue(1), Money(90 * 25));
+        // All on credit, none paid at once; the repayments typed once the
+        // debts are there.
+        for (TKvorItem *partner : {first, second, customer}) {
+            partner->SetData(Currency(), 1, 1);
+            partner->SetData(partner->GetSValue(1), 1, 3);
+        }
+        Evaluate(v);
+        first->SetData(Money(1400), 2, 6);
+        second->SetData(Money(500), 3, 6);
+        customer->SetData(Money(2500), 2, 6);
+        Evaluate(v);
 
-    struct Expected {
-        double Receivables, Payables, Cash;
-    };
-    const Expected expected[] = {
-        {},
-        {800 + 2250, 1500 + 1000 + 500, 700 + 2250 - 1500 - 2250 + 1000 + 500},
-        {800 + 1400 - 1000, 1500 + 2500 - 2250 + 500, 700 + 2500 - 1400},
-        {1200, 1500 + 250, 1800 - 500},
-    };
-    for (int i = 1; i <= 3; ++i) {
-        SCOPED_TRACE("period " + std::to_string(i));
-        EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
-        EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
-        EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        // With its VAT: an amount of the steel's suppliers, of the customer.
+        const double r = 1 + steelRate / 100, q = 1 + productRate / 100;
+        // The VAT of the first quarter, paid to the budget in the second.
+        const double vatOwed = 2250 * (q - 1) - 1500 * (r - 1);
+        struct Expected {
+            double Receivables, Payables, Cash;
+        };
+        const Expected expected[] = {
+            {},
+            {800 + 2250 * q, 1500 + 1000 * r + 500 * r + vatOwed, 700 + 2250 - 1500 - 2250 + 1000 + 500},
+            {800 + (1400 - 1000) * r, 1500 + (2500 - 2250) * q + 500 * r, 700 + 2500 * q - 1400 * r - vatOwed},
+            {800 + 400 * r, 1500 + 250 * q, 700 + 2500 * q - 1400 * r - vatOwed - 500 * r},
+        };
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE("period " + std::to_string(i));
+            EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+            EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
+        }
+        ExpectIdentity(v, "each partner on its own side");
+
+        // Paid only what it was owed, the first supplier leaves both sides.
+        first->SetData(Money(1000), 2, 6);
+        v->RecalcProject(kPartnersFamilyNo, 2, v->GetRange());
+        EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
+        EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 * q + 500 * r));
+        ExpectIdentity(v, "after an edit of a repayment");
     }
-    ExpectIdentity(v, "each partner on its own side");
-
-    // Paid only what it was owed, the first supplier leaves both sides.
-    first->SetData(Money(1000), 2, 6);
-    v->RecalcProject(kPartnersFamilyNo, 2, v->GetRange());
-    EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
-    EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 + 500));
-    ExpectIdentity(v, "after an edit of a repayment");
 }

@@ -8,6 +8,8 @@
 #include "assets/TaxFamily.h"
 #include "assets/TaxItems.h"
 #include "common/VariantFingerprints.h"
+#include "economics/EcoConsts.h"
+#include "economics/GainItems.h"
 
 #include <QTemporaryDir>
 
@@ -214,21 +216,26 @@ TEST_F(TaxesOfAProductionPlan, TheLandTaxThePropertyTaxAndTheContributionRatesFo
 
 TEST_F(TaxesOfAProductionPlan, TheVATAndTheVATPaidLaterArePaidByTheirRulesInTheWholeEvaluation)
 {
-    // A quarterly plan pays the VAT of a quarter in the next one; the VAT
-    // paid later is paid a month and a half after it accrues: half of a
-    // quarter's in that quarter, half in the next.
+    // A quarterly plan pays the VAT of a quarter in the next one: the VAT
+    // total of the third quarter is the VAT charged on the products sold in
+    // it, 90 at 50 with a VAT of 20 %. The VAT paid later is paid a month
+    // and a half after it accrues: half of a quarter's in that quarter, half
+    // in the next.
     TKvorItem *vat = Row(23, 0, 1);
     TKvorItem *delayed = Row(23, 0, 22);
-    ASSERT_NE(vat, nullptr);
-    ASSERT_NE(delayed, nullptr);
+    auto *product = dynamic_cast<TGainItem *>(Row(20, 1, 256));
+    ASSERT_TRUE(vat && delayed && product);
     ASSERT_EQ(dynamic_cast<TTaxesItem *>(vat)->PaymentItem(), nullptr);
     ASSERT_EQ(dynamic_cast<TTaxesItem *>(delayed)->PaymentItem(), nullptr);
-    vat->SetData(Currency::FromInt(900), 3, 0);
+    product->SetNDSRate(Currency::FromInt(20));
+    product->SetData(Currency::FromInt(90), 3, eco::kKindQuantity);
+    product->SetData(Currency::FromInt(90), 3, 41);
+    product->SetData(Currency::FromInt(50), 3, 42);
     delayed->SetData(Currency::FromInt(900), 1, 0);
     delayed->SetData(Currency::FromInt(300), 2, 0);
     Recalc();
 
-    ASSERT_EQ(Kind(vat, 3, 0), 900);
+    ASSERT_EQ(Kind(vat, 3, 0), 90 * 50 * 0.2);
     for (int t = 1; t <= V->GetRange(); ++t)
         EXPECT_EQ(Kind(vat, t, 61), t == 4 ? 900 : 0) << "VAT paid, period " << t;
     const double paid[] = {0, 900 / 3 * 1.5, 300 / 3 * 1.5 + 900 / 3 * 1.5, 300 / 3 * 1.5};
