@@ -81,6 +81,8 @@ void TKvorHostObject::InsertCell(int Idx, TCell Cell)
             }
         }
     }
+    if (Cell.Item)
+        ChildEntered(Cell.Item);
 }
 
 TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
@@ -99,6 +101,8 @@ TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
                 --w->End;
         }
     }
+    if (cell.Item)
+        ChildLeft(cell.Item);
     return cell;
 }
 
@@ -112,8 +116,13 @@ void TKvorHostObject::SetItems(int Idx, TKvorObject *AObject)
     if (Idx < 0 || Idx >= GetCount() || FObjects[size_t(Idx)].Item == AObject)
         return;
     RunInUpdate([&] {
+        TKvorObject *old = FObjects[size_t(Idx)].Item;
         FObjects[size_t(Idx)].Item = AObject;
         ++FListGeneration;
+        if (old)
+            ChildLeft(old);
+        if (AObject)
+            ChildEntered(AObject);
     });
 }
 

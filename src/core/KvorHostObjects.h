@@ -99,6 +99,13 @@ public:
     // The same, for an object of this host's class or a descendant.
     bool Equals(const TKvorObject *Obj) const;
 
+protected:
+    // Told each time a child enters or leaves the list (insertion, removal,
+    // replacement; a move tells both); a reordering tells nothing. The host's
+    // own destructor no longer reaches a derived class's answer.
+    virtual void ChildEntered(TKvorObject *) {}
+    virtual void ChildLeft(TKvorObject *) {}
+
 private:
     struct TCell {
         TKvorObject *Item;

@@ -150,12 +150,42 @@ TItemStub::TItemStub(TKvorHostObject *AOwner) : TLinkedHostObject(AOwner)
 
 TItemStub::~TItemStub()
 {
-    // A parent that goes first must leave no sub-item pointing at it.
+    // A parent that goes first must leave no sub-item pointing at it, and no
+    // list may keep naming an item that is gone.
     try {
         SetParent(nullptr);
         ReleaseChildren();
     } catch (...) {
     }
+    // The list goes as the host's destructor would let it go (a list that
+    // owns its entries frees them), but while this item still hears of it.
+    try {
+        TKvorHostObject::Clear();
+    } catch (...) {
+    }
+    while (!FHolders.empty()) {
+        TItemStub *holder = FHolders.back();
+        const size_t before = FHolders.size();
+        holder->RemoveFromList(this);
+        if (FHolders.size() == before)
+            FHolders.pop_back();
+    }
+}
+
+void TItemStub::ChildEntered(TKvorObject *Child)
+{
+    if (auto *stub = dynamic_cast<TItemStub *>(Child))
+        stub->FHolders.push_back(this);
+}
+
+void TItemStub::ChildLeft(TKvorObject *Child)
+{
+    auto *stub = dynamic_cast<TItemStub *>(Child);
+    if (!stub)
+        return;
+    const auto it = std::find(stub->FHolders.rbegin(), stub->FHolders.rend(), this);
+    if (it != stub->FHolders.rend())
+        stub->FHolders.erase(std::next(it).base());
 }
 
 void TItemStub::SetParentGroupNo(qint16 Value)

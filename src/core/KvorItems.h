@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TKvorItem;
 class TFamily;
@@ -138,6 +139,12 @@ public:
     void Clear() override;
 
 protected:
+    // The child list names sub-items and members of other items' totals
+    // without owning them: each item knows the lists that name it, and
+    // leaves them all when it is destroyed, whichever family frees it first.
+    void ChildEntered(TKvorObject *Child) override;
+    void ChildLeft(TKvorObject *Child) override;
+
     // Tells the owner that the item's key changed, so that the family's index
     // of keys follows. The setters and the head reader call it; a class that
     // writes FGroupNo or FIdentNo itself after the item joined its family
@@ -150,6 +157,10 @@ protected:
     qint16 FParentIdentNo = 0;
     qint32 FOrder = 0;
     TKvorItem *FParent = nullptr;
+
+private:
+    // The items whose child list names this one (once per entry).
+    std::vector<TItemStub *> FHolders;
 };
 
 // The comparison that sorts items and child lists: Order, then group, then ident.

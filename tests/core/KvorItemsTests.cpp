@@ -171,6 +171,36 @@ TEST_F(ItemTree, FreeingAParentFirstLeavesNoSubItemPointingAtIt)
     EXPECT_EQ(family->GetCount(), 2);
 }
 
+// A total of another family names rows it does not own: whichever family
+// goes first, no list is left naming a freed row and no row a freed total.
+TEST_F(ItemTree, FamiliesFreedInEitherOrderLeaveNoMemberListNamingAFreedRow)
+{
+    for (const bool rowsFirst : {true, false}) {
+        SCOPED_TRACE(rowsFirst);
+        FakeProject variant;
+        auto *rows = new TestTreeFamily(&variant, 21);
+        auto *totals = new TestTreeFamily(&variant, 23);
+        auto *group = new TestMatrixItem(rows, 4, 35);
+        auto *tax = new TestMatrixItem(rows, 4, 300);
+        auto *total = new TestMatrixItem(totals, 6, 35);
+        tax->SetParent(group);
+        total->Add(group);
+        total->Add(tax);
+        total->Move(1, 0);
+        total->Add(tax);   // a list may name a row twice
+        if (rowsFirst) {
+            delete rows;
+            EXPECT_EQ(total->GetCount(), 0);
+        } else {
+            delete totals;
+            EXPECT_EQ(tax->GetParent(), group);
+            EXPECT_EQ(group->IndexOf(tax), 0);
+            delete tax;
+            EXPECT_EQ(group->GetCount(), 0);
+        }
+    }
+}
+
 TEST(ItemOrder, CompareItemOrdersByOrderThenGroupThenIdent)
 {
     RegisterItemFixtureClasses();

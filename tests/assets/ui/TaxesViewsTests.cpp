@@ -208,6 +208,47 @@ TEST_F(TaxesWindow, DeletingTheOnlyTaxInOtherExpensesHidesThatGroup)
     EXPECT_EQ(CellOf(form, fin, 1, 0).y(), -1);
 }
 
+TEST_F(TaxesWindow, TaxesAddedToEachGroupStandAfterTheCurrentRowAndLetTheVariantCloseInAnySectionOrder)
+{
+    for (TCalcType kind : {etPRODUCTION, etTRADE}) {
+        SCOPED_TRACE(int(kind));
+        ASSERT_NE(MakePlan({.Kind = kind}), nullptr);
+        TTaxesForm *form = OpenTaxes();
+        ASSERT_NE(form, nullptr);
+        TKvorItem *main = form->MainTax();
+        TKvorItem *cost = form->CostTax();
+        ClickExpandButton(form, CellOf(form, main, 1, 0).y());
+        ASSERT_GE(main->GetCount(), 1);
+        auto *beside = dynamic_cast<TKvorItem *>(main->GetItems(0));
+        ASSERT_NE(beside, nullptr);
+        // Each group of the dialog, with "( Другая, стоимость )" as the base.
+        AddTax(form, beside, u"Сбор за загрязнение"_s, 1, 0);
+        TKvorItem *inCost = NamedRow(cost, u"Сбор за загрязнение"_s);
+        ASSERT_NE(inCost, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+        EXPECT_EQ(inCost->GetParent(), cost);
+        EXPECT_EQ(main->IndexOf(inCost), main->IndexOf(beside) + 1);
+        AddTax(form, main, u"Разовый сбор"_s, 1, 1);
+        TKvorItem *inOther = NamedRow(form->FinTax(), u"Разовый сбор"_s);
+        ASSERT_NE(inOther, nullptr);
+        EXPECT_GE(Row(22, 32, 0)->IndexOf(inOther), 0);
+        AddTax(form, main, u"Сбор с прибыли"_s, 1, 2);
+        TKvorItem *fromProfit = NamedRow(form->CTotal(), u"Сбор с прибыли"_s);
+        ASSERT_NE(fromProfit, nullptr);
+        EXPECT_GE(Row(24, 128, 20)->IndexOf(fromProfit), 0);
+
+        // A file may hold the sections in any order, and the variant frees
+        // them from the last: here the taxes go after the expenses and before
+        // the operations and the profit.
+        for (qint16 number : {23, 22, 24})
+            v->Move(v->IndexOf(v->GetFamilies(number)), 0);
+        Manager.SetViewManagers(Manager.IndexOfProject(v), nullptr);
+        m_manager.reset();
+        Flush();
+        Manager.CloseAllProjects(true);
+        v = nullptr;
+    }
+}
+
 TEST_F(TaxesWindow, ATaxDraggedOntoAnotherInTheCostPriceTakesItsPlaceAmongTheTaxesInCost)
 {
     ASSERT_NE(MakePlan(), nullptr);
