@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ private:
     TMessageService *m_previous;
 };
 
-// Keeps, by benchmark name, the real time of one iteration in milliseconds and
-// the value of every counter.
+// Keeps, by benchmark name, the real time of one iteration in milliseconds
+// (the least over the repetitions: a run with a cold heap or a busy machine
+// does not stand for the code) and the value of every counter.
 class FigureReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -64,8 +66,12 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate)
+                continue;
             const std::string name = run.benchmark_name();
-            Milliseconds[name] = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto known = Milliseconds.find(name);
+            Milliseconds[name] = known == Milliseconds.end() ? ms : std::min(known->second, ms);
             for (const auto &[counter, value] : run.counters)
                 Counters[name][counter] = value.value;
         }

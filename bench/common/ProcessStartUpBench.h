@@ -62,7 +62,7 @@ inline bool ReadSmallFile(const char *Path, char *Buffer, size_t Size)
 inline TActivity ActivityOf(pid_t Pid)
 {
     TActivity activity;
-    char path[96];
+    char path[320]; // room for any thread folder name
     std::snprintf(path, sizeof path, "/proc/%d/task", int(Pid));
     DIR *tasks = ::opendir(path);
     if (!tasks)

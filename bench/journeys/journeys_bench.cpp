@@ -478,7 +478,8 @@ int main(int argc, char **argv)
             const double m = ms(Measured), b = ms(Baseline);
             std::printf("%-34s %10.2f ms  %10.2f ms  %8.3f  %s\n", What, m, b, b > 0 ? m / b : 0.0, Goal);
         };
-        std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
+        std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair (least of the repetitions)", "measured", "baseline", "ratio",
+                    "goal");
         pair("typed cell, period 60 / changed", "BM_TypedCell/60", "BM_ChangedRowsOnly/60", "at most 2; under 50 ms decides");
         pair("typed cell, period 1 / changed", "BM_TypedCell/1", "BM_ChangedRowsOnly/1", "at most 2; under 50 ms decides");
         const double normPeriods = reporter.Counter("BM_FullEvaluation", "norm_periods");
