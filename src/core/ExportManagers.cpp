@@ -1158,6 +1158,15 @@ void TSheetExportManager::XLStdColsPlugIn_1(TSheetExportManager *, TCustomSheet 
     XLEqualizeStdColWidths(Sheet, first);
 }
 
+void TuneStdColumnsToWidest(TExportManager *Manager)
+{
+    if (auto *sheets = dynamic_cast<TSheetExportManager *>(Manager))
+        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
+                                                TxlCellRect *CellRect) {
+            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
+        };
+}
+
 void TSheetExportManager::XLCenterFixedPlugIn_1(TSheetExportManager *, TCustomSheet *Sheet, TxlCellRect *CellRect)
 {
     if (!Sheet || !CellRect || RectColCount(*CellRect) <= 1)

@@ -451,3 +451,7 @@ private:
     TCustomSheet *m_cellFormatSheet = nullptr;
     std::unordered_map<int, QString> m_cellFormats;
 };
+
+// Gives the standard columns of a sheet their widest width once it is
+// filled (XLStdColsPlugIn_1), when Manager writes sheets; nothing otherwise.
+void TuneStdColumnsToWidest(TExportManager *Manager);

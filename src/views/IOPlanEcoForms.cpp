@@ -514,11 +514,7 @@ void TIoOneColForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEd
 std::unique_ptr<TExportManager> TIoOneColForm::CreateExportManager(TKvorObject *AOwner)
 {
     std::unique_ptr<TExportManager> manager = TIOCanInsertForm::CreateExportManager(AOwner);
-    if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
-        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
-                                                TxlCellRect *CellRect) {
-            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
-        };
+    TuneStdColumnsToWidest(manager.get());
     return manager;
 }
 

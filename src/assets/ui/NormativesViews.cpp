@@ -626,11 +626,7 @@ void TExpensesNormativesForm::FillExportParams(TExportInfoStruct &Info)
 std::unique_ptr<TExportManager> TExpensesNormativesForm::CreateExportManager(TKvorObject *AOwner)
 {
     std::unique_ptr<TExportManager> manager = TIOPlanEcoForm::CreateExportManager(AOwner);
-    if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
-        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
-                                                TxlCellRect *CellRect) {
-            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
-        };
+    TuneStdColumnsToWidest(manager.get());
     return manager;
 }
 

@@ -309,11 +309,7 @@ void TIONonRealForm::FillExportParams(TExportInfoStruct &Info)
 std::unique_ptr<TExportManager> TOtherOperForm::CreateExportManager(TKvorObject *AOwner)
 {
     std::unique_ptr<TExportManager> manager = TIOEcoForm::CreateExportManager(AOwner);
-    if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
-        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
-                                                TxlCellRect *CellRect) {
-            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
-        };
+    TuneStdColumnsToWidest(manager.get());
     return manager;
 }
 

@@ -293,11 +293,7 @@ void TCustomDebtsForm::DrawFixedCol(int ACol, int ARow, const QRect &ARect)
 std::unique_ptr<TExportManager> TCustomDebtsForm::CreateExportManager(TKvorObject *AOwner)
 {
     std::unique_ptr<TExportManager> manager = TIOEcoForm::CreateExportManager(AOwner);
-    if (auto *sheets = dynamic_cast<TSheetExportManager *>(manager.get()))
-        sheets->OnXLFinalTuneColumns = [sheets](TSheetExportManager *Sender, TCustomSheet *Sheet,
-                                                TxlCellRect *CellRect) {
-            sheets->XLStdColsPlugIn_1(Sender, Sheet, CellRect);
-        };
+    TuneStdColumnsToWidest(manager.get());
     return manager;
 }
 
