@@ -468,6 +468,14 @@ BENCHMARK(BM_BareMainWindowProcess)->UseManualTime()->Iterations(10)->Unit(bench
 void BM_ProgramProcess(benchmark::State &state) { ProcessStartUpBench::TimeStartUp(state, BENCH_PROGRAM); }
 BENCHMARK(BM_ProgramProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The bare window with the program's libraries loaded: the part of the
+// program's start-up that loading the libraries takes.
+void BM_LibrariesMainWindowProcess(benchmark::State &state)
+{
+    ProcessStartUpBench::TimeStartUp(state, BENCH_LIBRARIES_MAIN_WINDOW);
+}
+BENCHMARK(BM_LibrariesMainWindowProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -491,6 +499,10 @@ int main(int argc, char **argv)
         pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
         pair("start-up / bare main window", "BM_ProgramProcess/iterations:10/manual_time",
              "BM_BareMainWindowProcess/iterations:10/manual_time", "at most 1.5 (whole processes)");
+        pair("  libraries loaded / bare window", "BM_LibrariesMainWindowProcess/iterations:10/manual_time",
+             "BM_BareMainWindowProcess/iterations:10/manual_time", "(the share of loading the libraries)");
+        pair("  start-up / libraries loaded", "BM_ProgramProcess/iterations:10/manual_time",
+             "BM_LibrariesMainWindowProcess/iterations:10/manual_time", "(the program's own start-up)");
         Holder().reset();
     });
 }
