@@ -4,11 +4,8 @@
 // the program does. Between the bare window and this one lies what loading
 // and relocating the libraries costs; between this one and the program lies
 // the program's own start-up (splash, main window, global information).
+#include "BareMainWindows.h"
 #include "shell/ui/ProgramStartUps.h"
-
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 
 int main(int argc, char **argv)
 {
@@ -16,10 +13,5 @@ int main(int argc, char **argv)
     // library of this process; nothing of it runs.
     auto *volatile keep = &ProgramProductTitle;
     (void)keep;
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setCentralWidget(new QMdiArea(&window));
-    window.resize(1024, 720);
-    window.show();
-    return QApplication::exec();
+    return RunBareMainWindow(argc, argv);
 }
