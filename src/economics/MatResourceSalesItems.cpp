@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 using namespace eco;
@@ -77,8 +78,24 @@ Currency TMatResourcesItem::GetSValue(int I)
 
 Currency TMatResourcesItem::GetCValue(int I)
 {
+    // The row's own price reads nothing but the row's matrix: it is kept
+    // while the matrix stays as it was. A derived class may read more.
+    const bool kept = typeid(*this) == typeid(TMatResourcesItem) && I >= 0 && I < MatrixColumns();
+    const quint64 version = MatrixVersion() + 1;
+    if (kept && size_t(I) < FPriceVersions.size() && FPriceVersions[size_t(I)] == version)
+        return FPrices[size_t(I)];
     const Currency n = GetNValue(I);
-    return n.IsZero() ? (I >= 0 && I <= GetRange() ? MatrixValue(I, mfC) : Currency()) : EcoDivide(GetSValue(I), n);
+    const Currency price =
+        n.IsZero() ? (I >= 0 && I <= GetRange() ? MatrixValue(I, mfC) : Currency()) : EcoDivide(GetSValue(I), n);
+    if (kept) {
+        if (FPriceVersions.size() != size_t(MatrixColumns())) {
+            FPriceVersions.assign(size_t(MatrixColumns()), 0);
+            FPrices.assign(size_t(MatrixColumns()), Currency());
+        }
+        FPrices[size_t(I)] = price;
+        FPriceVersions[size_t(I)] = version;
+    }
+    return price;
 }
 
 Currency TMatResourcesItem::GetCustomsPayValue(int I)
