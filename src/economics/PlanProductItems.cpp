@@ -737,6 +737,14 @@ void TPlanProductItem::RecalcProductRest(int FromIndex, int ToIndex)
 
 void TPlanProductItem::GetData(Currency &AData, int I, int J)
 {
+    // The sales, their quantity and the output, which every class below
+    // answers by these getters alone: costing asks for them per norm.
+    switch (J) {
+    case kKindS: AData = GetSValue(I); return;
+    case kKindN: AData = GetNValue(I); return;
+    case kKindQuantity: AData = GetPNValue(I); return;
+    default: break;
+    }
     AData = Currency();
     if (J >= 40 && J <= 42)
         J -= 40;

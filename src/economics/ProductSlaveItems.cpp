@@ -334,6 +334,7 @@ const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::Switches()
         return FPassSwitches;
     TPeriodSwitches switches;
     switches.Master = GetMasterItem();
+    switches.Owner = FOwner ? OwnerItem() : nullptr;
     switches.ByCost = GetIsNormByCost();
     switches.Wip = GetNZPCalculation();
     switches.InTotal = GetInTotal();
@@ -351,10 +352,16 @@ void TProductSlaveItem::RequireMaster(const TPeriodSwitches &Switches)
         RequireMasterRow("TProductSlaveItem.GetValue");
 }
 
-double TProductSlaveItem::PriceOf(TPeriodPrice &Price, int P)
+double TProductSlaveItem::PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P)
 {
     if (!Price.Known) {
-        Price.Value = GetOwnerPrice(P).ToDouble();
+        // The plain row's price is its owner's, the owner known already.
+        Currency price;
+        if (Switches.Owner && typeid(*this) == typeid(TProductSlaveItem))
+            Switches.Owner->GetData(price, P, kKindC);
+        else
+            price = GetOwnerPrice(P);
+        Price.Value = price.ToDouble();
         Price.Known = true;
     }
     return Price.Value;
@@ -366,7 +373,7 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPri
     TKvorItem *master = Switches.Master;
     const bool byCost = Switches.ByCost;
     const bool wip = Switches.Wip;
-    const auto price = [&] { return PriceOf(Price, P); };
+    const auto price = [&] { return PriceOf(Switches, Price, P); };
     const auto quantity = [&] { return MasterQuantity ? *MasterQuantity : KindValue(master, P, kKindQuantity); };
     if (wip && (J == kKindSAlias33 || J == kKindNAlias34)) {
         const double input = RowValue(drInput, P);
@@ -734,7 +741,7 @@ double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem 
 double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced)
 {
     const TPeriodSwitches &switches = Found;
-    TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
+    TKvorItem *owner = switches.Owner ? switches.Owner : RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
     const bool byCost = switches.ByCost;
     double q = std::max(Held, 0.0);
     double n = 0, m = 0;

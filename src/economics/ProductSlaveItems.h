@@ -83,6 +83,7 @@ private:
     // period are asked, and once for a costing pass.
     struct TPeriodSwitches {
         TKvorItem *Master = nullptr;
+        TKvorItem *Owner = nullptr;
         bool ByCost = true;
         bool Wip = false;
         TVarExpenses InTotal = meINTOTAL;
@@ -98,7 +99,7 @@ private:
     // is null when the link has none; RequireMaster raises the error then.
     const TPeriodSwitches &Switches();
     void RequireMaster(const TPeriodSwitches &Switches);
-    double PriceOf(TPeriodPrice &Price, int P);
+    double PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
     // quantity of period P is asked from it unless MasterQuantity gives it.
     double PlainValue(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P, int J,
