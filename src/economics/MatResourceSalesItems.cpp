@@ -428,6 +428,12 @@ void TMatResourcesItem::GetData(Currency &AData, int I, int J)
     if (J >= 44 && J <= 46)
         J -= 40;
     switch (J) {
+    case kKindC:
+        // The price, which the classes below answer by GetCValue alone:
+        // costing asks for it per product and norm.
+        if (!EcoFlagSet(efDELETED))
+            AData = GetCValue(I);
+        return;
     case 4: case 7: AData = GetBuySumValue(I); return;
     case 5: AData = GetBuyNatValue(I); return;
     case 6: case 8: AData = GetBuyPriceValue(I); return;
