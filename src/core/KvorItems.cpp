@@ -368,11 +368,13 @@ void TKvorItem::ResizeMatrix(int AFieldsCount)
     if (AFieldsCount == FMatrixFields)
         return;
     if (AFieldsCount == 0) {
+        ++FMatrixVersion;
         FData.reset();
         FMatrixFields = 0;
         FMatrixColumns = 0;
         return;
     }
+    ++FMatrixVersion;
     const int columns = FData ? FMatrixColumns : std::max(0, GetRange()) + 1;
     auto data = std::make_unique<Currency[]>(size_t(AFieldsCount) * size_t(columns));
     if (FData)
@@ -387,6 +389,7 @@ void TKvorItem::ResizeMatrixColumns(int AColumns)
     KVOR_ASSERT(AColumns > 0, "TKvorItem.ResizeMatrixColumns: no period");
     if (!FData || AColumns == FMatrixColumns)
         return;
+    ++FMatrixVersion;
     auto data = std::make_unique<Currency[]>(size_t(FMatrixFields) * size_t(AColumns));
     const int kept = std::min(FMatrixColumns, AColumns);
     for (int f = 0; f < FMatrixFields; ++f)
@@ -618,6 +621,7 @@ TKvorItem *TKvorItem::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
 
 void TKvorItem::ClearFields()
 {
+    ++FMatrixVersion;
     if (FData)
         std::fill_n(FData.get(), size_t(FMatrixFields) * size_t(FMatrixColumns), Currency());
 }
@@ -915,6 +919,7 @@ void TKvorItem::MoveData(TKvorItem *Dest)
         return;
     if (Dest->KvorClassType() != KvorClassType() && Dest->GetFieldsCount() != GetFieldsCount())
         return;
+    ++Dest->FMatrixVersion;
     CopyMatrix(FData.get(), FMatrixFields, FMatrixColumns, Dest->FData.get(), Dest->FMatrixFields,
                Dest->FMatrixColumns);
 }
@@ -1008,10 +1013,12 @@ void TKvorItem::FillData(void *SrcData, qint64 DataSize, bool ToItem)
     const qint64 bytes = qint64(FMatrixFields) * FMatrixColumns * qint64(sizeof(Currency));
     if (DataSize != qint64(GetFieldsCount()) * (GetRange() + 1) * qint64(sizeof(Currency)) || DataSize != bytes)
         return;
-    if (ToItem)
+    if (ToItem) {
+        ++FMatrixVersion;
         std::memcpy(static_cast<void *>(FData.get()), SrcData, size_t(bytes));
-    else
+    } else {
         std::memcpy(SrcData, FData.get(), size_t(bytes));
+    }
 }
 
 // ---- modification, evaluation, errors ------------------------------------------------------
@@ -1314,9 +1321,11 @@ void TKvorItem::AssignHead(TKvorObject *Source)
         FFlags = src->FFlags;
         if (src->GetDefaultFieldsCount() != 0 && FData && src->FData && GetFieldsCount() == src->GetFieldsCount() &&
             GetTimeType() == src->GetTimeType() && GetFromTime() == src->GetFromTime() &&
-            GetToTime() == src->GetToTime())
+            GetToTime() == src->GetToTime()) {
+            ++FMatrixVersion;
             CopyMatrix(src->FData.get(), src->FMatrixFields, src->FMatrixColumns, FData.get(), FMatrixFields,
                        FMatrixColumns);
+        }
     });
 }
 
@@ -1383,6 +1392,7 @@ void TKvorItem::LoadHeadFromStream(TStream &Stream)
         // class did not take is a damaged stream.
         if (fields < 0 || fields > FMatrixFields || columns > FMatrixColumns)
             RaiseBadMatrix(fields, columns, FMatrixFields, FMatrixColumns);
+        ++FMatrixVersion;
         for (int f = 0; f < fields; ++f) {
             Currency *row = FData.get() + size_t(f) * size_t(FMatrixColumns);
             Stream.ReadBuffer(row, qint64(columns) * 8);

@@ -352,6 +352,9 @@ public:
     int MatrixColumns() const { return FMatrixColumns; }
     // The block itself (MatrixFields * MatrixColumns values), null without one.
     const Currency *MatrixData() const { return FData.get(); }
+    // Grows with every write into the matrix: what is worked out from the
+    // matrix alone may be kept while it stays the same.
+    quint64 MatrixVersion() const { return FMatrixVersion; }
 
 protected:
     // AFieldsCount rows of Range + 1 zero values, Range asked through the owner.
@@ -369,6 +372,7 @@ protected:
     {
         if (unsigned(J) < unsigned(FMatrixFields) && unsigned(I) < unsigned(FMatrixColumns)) [[likely]] {
             FData[size_t(J) * size_t(FMatrixColumns) + size_t(I)] = Value;
+            ++FMatrixVersion;
             return true;
         }
         return false;
@@ -395,6 +399,7 @@ private:
     std::unique_ptr<Currency[]> FData;
     int FMatrixFields = 0;
     int FMatrixColumns = 0;
+    quint64 FMatrixVersion = 0;
     TReflectorLink *FReflectors = nullptr;
     std::unique_ptr<TIntegerList> FExpandList;
     TEvaluateProc FOnEvaluate;

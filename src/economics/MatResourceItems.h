@@ -18,6 +18,7 @@
 #include "economics/PartnerParents.h"
 
 #include <memory>
+#include <vector>
 
 class TPartnerLinksObject;
 struct TMatResourceDataStruct;
@@ -237,6 +238,12 @@ private:
     void TellParent();
     // CalcPeriodRest over I..Range and the parent told, unless in use.
     void RecalcRestFrom(int I);
+
+    // The price of each period as it was worked out from the matrix, with
+    // the matrix version it was worked out at (0: not yet). Costing asks for
+    // it per product and norm.
+    std::vector<Currency> FPrices;
+    std::vector<quint64> FPriceVersions;
 };
 
 void RegisterMatResourceClasses();

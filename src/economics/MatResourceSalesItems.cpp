@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 using namespace eco;
@@ -77,8 +78,24 @@ Currency TMatResourcesItem::GetSValue(int I)
 
 Currency TMatResourcesItem::GetCValue(int I)
 {
+    // The row's own price reads nothing but the row's matrix: it is kept
+    // while the matrix stays as it was. A derived class may read more.
+    const bool kept = typeid(*this) == typeid(TMatResourcesItem) && I >= 0 && I < MatrixColumns();
+    const quint64 version = MatrixVersion() + 1;
+    if (kept && size_t(I) < FPriceVersions.size() && FPriceVersions[size_t(I)] == version)
+        return FPrices[size_t(I)];
     const Currency n = GetNValue(I);
-    return n.IsZero() ? (I >= 0 && I <= GetRange() ? MatrixValue(I, mfC) : Currency()) : EcoDivide(GetSValue(I), n);
+    const Currency price =
+        n.IsZero() ? (I >= 0 && I <= GetRange() ? MatrixValue(I, mfC) : Currency()) : EcoDivide(GetSValue(I), n);
+    if (kept) {
+        if (FPriceVersions.size() != size_t(MatrixColumns())) {
+            FPriceVersions.assign(size_t(MatrixColumns()), 0);
+            FPrices.assign(size_t(MatrixColumns()), Currency());
+        }
+        FPrices[size_t(I)] = price;
+        FPriceVersions[size_t(I)] = version;
+    }
+    return price;
 }
 
 Currency TMatResourcesItem::GetCustomsPayValue(int I)
@@ -411,6 +428,12 @@ void TMatResourcesItem::GetData(Currency &AData, int I, int J)
     if (J >= 44 && J <= 46)
         J -= 40;
     switch (J) {
+    case kKindC:
+        // The price, which the classes below answer by GetCValue alone:
+        // costing asks for it per product and norm.
+        if (!EcoFlagSet(efDELETED))
+            AData = GetCValue(I);
+        return;
     case 4: case 7: AData = GetBuySumValue(I); return;
     case 5: AData = GetBuyNatValue(I); return;
     case 6: case 8: AData = GetBuyPriceValue(I); return;

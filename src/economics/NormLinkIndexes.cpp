@@ -23,9 +23,12 @@ struct TListIndex {
 
 struct TIndexState {
     int Depth = 0;
-    quint64 Pass = 0;
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
 };
+
+// The number of the pass that runs on this thread (0 outside a pass). Asked
+// per norm link and period: kept where the thread reaches it directly.
+thread_local quint64 tPass __attribute__((tls_model("initial-exec"))) = 0;
 
 TIndexState &State()
 {
@@ -88,7 +91,7 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
 
 quint64 CostingPass()
 {
-    return State().Pass;
+    return tPass;
 }
 
 TNormLinkIndexScope::TNormLinkIndexScope()
@@ -97,7 +100,7 @@ TNormLinkIndexScope::TNormLinkIndexScope()
     // Numbered across threads, so that no two passes share a number.
     static std::atomic<quint64> passes{0};
     if (state.Depth++ == 0)
-        state.Pass = ++passes;
+        tPass = ++passes;
 }
 
 TNormLinkIndexScope::~TNormLinkIndexScope()
@@ -105,6 +108,6 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
     TIndexState &state = State();
     if (--state.Depth == 0) {
         state.Lists.clear();
-        state.Pass = 0;
+        tPass = 0;
     }
 }

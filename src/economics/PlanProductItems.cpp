@@ -737,10 +737,19 @@ void TPlanProductItem::RecalcProductRest(int FromIndex, int ToIndex)
 
 void TPlanProductItem::GetData(Currency &AData, int I, int J)
 {
+    // The sales, their quantity and the output, which every class below
+    // answers by these getters alone: costing asks for them per norm.
+    switch (J) {
+    case kKindS: AData = GetSValue(I); return;
+    case kKindN: AData = GetNValue(I); return;
+    case kKindQuantity: AData = GetPNValue(I); return;
+    default: break;
+    }
     AData = Currency();
     if (J >= 40 && J <= 42)
         J -= 40;
-    const bool inRange = I >= 0 && I <= GetRange();
+    // Asked only by the kinds that need it.
+    const auto inRange = [&] { return I >= 0 && I <= GetRange(); };
     switch (J) {
     case 4: AData = Field(fOwnUse, I); return;
     case 5: AData = Field(fSemiUsed, I); return;
@@ -757,7 +766,7 @@ void TPlanProductItem::GetData(Currency &AData, int I, int J)
     case 24: AData = Field(fSemiUsed, I) + Field(fOwnUse, I); return;
     case 25: AData = Field(fConsumersQty, I); return;
     case 26: AData = Field(fConsumersNZP, I); return;
-    case 33: AData = inRange ? GetCostData(156, I) + GetCostData(157, I) : Currency(); return;
+    case 33: AData = inRange() ? GetCostData(156, I) + GetCostData(157, I) : Currency(); return;
     case 36: {
         const Currency unit = std::max(Field(fSemiUnitCost, I), Currency());
         AData = unit.IsZero() ? unit : unit * Field(fSemiUsed, I);
@@ -767,7 +776,7 @@ void TPlanProductItem::GetData(Currency &AData, int I, int J)
         if (!IsLeaf())
             AData = GetSemiProductData(I, 43);
         else if (GetIsSemiFinishedProduct())
-            AData = I == 0 ? Field(fSemiUnitCost, 0) : (inRange ? GetQSValue(I) : Currency());
+            AData = I == 0 ? Field(fSemiUnitCost, 0) : (inRange() ? GetQSValue(I) : Currency());
         return;
     case 44:
         if (!IsLeaf())
@@ -778,22 +787,22 @@ void TPlanProductItem::GetData(Currency &AData, int I, int J)
     case 161: case 162: case 163:
         if (!IsLeaf()) {
             ForEachProduct([&](TCustomProductItem *child) { AData += KindOf(child, I, J); });
-        } else if (inRange && !SemiValuedDirect()) {
+        } else if (inRange() && !SemiValuedDirect()) {
             AData = GetCostData(J, I);
         }
         return;
-    case 164: AData = inRange ? planproducts::FromPlain(GetRateData(164, I)) : Currency(); return;
+    case 164: AData = inRange() ? planproducts::FromPlain(GetRateData(164, I)) : Currency(); return;
     case 165:
         if (I == 0) {
             const Currency q = GetQValue(0);
             const Currency v = GetIsSemiFinishedProduct() ? Field(fSemiUnitCost, 0) : GetQSValue(0);
             AData = q.IsZero() ? Currency() : v / q;
-        } else if (inRange) {
+        } else if (inRange()) {
             AData = GetCostData(165, I);
         }
         return;
     case 173: case 174: case 175: case 176:
-        if (inRange && GetIsSemiFinishedProduct())
+        if (inRange() && GetIsSemiFinishedProduct())
             AData = GetCostData(J, I);
         return;
     case 224:

@@ -785,21 +785,22 @@ void TProductItem::SetNewUnitValue(int ACode, int RecalcMode, double ARate)
 
 void TProductItem::GetData(Currency &AData, int I, int J)
 {
-    const bool inRange = I >= 0 && I <= GetRange();
+    // Asked only by the kinds that need it.
+    const auto inRange = [&] { return I >= 0 && I <= GetRange(); };
     switch (J) {
     case kKindCostOfSales:
         AData = FiniteCurrency(GetNValue(I).ToDouble() * GetRSValue(I));
         return;
     case kKindCostOfSalesFull:
         // A table without the full unit cost has nothing to multiply.
-        AData = inRange && Costs().Has(kCostFullOne) ? GetNValue(I) * GetCostData(kCostFullOne, I) : Currency();
+        AData = inRange() && Costs().Has(kCostFullOne) ? GetNValue(I) * GetCostData(kCostFullOne, I) : Currency();
         return;
     case kCostOne: case kCostDirect: case kCostIndirect: case 158: case 159: case kCostGroupSum:
     case kCostMatres: case kCostSalary: case kCostAllDirect:
-        AData = inRange ? GetCostData(J, I) : Currency();
+        AData = inRange() ? GetCostData(J, I) : Currency();
         return;
     case kKindShareTotal:
-        AData = inRange ? GetNValue(I) * GetCostData(kCostOne, I) : Currency();
+        AData = inRange() ? GetNValue(I) * GetCostData(kCostOne, I) : Currency();
         return;
     default:
         TCustomProductItem::GetData(AData, I, J);

@@ -79,7 +79,8 @@ std::vector<double> &TProductSlaveItem::AddData()
     if (FAddData.empty()) {
         const int columns = std::max(0, GetRange()) + 1;
         FAddColumns = columns;
-        FAddData.assign(size_t(GetAddDataCount()) * size_t(columns), 0.0);
+        FAddRows = GetAddDataCount();
+        FAddData.assign(size_t(FAddRows) * size_t(columns), 0.0);
         FAddData[size_t(kKindNZPNat - kFirstAddKind) * size_t(columns)] = FOpening[0];
         FAddData[size_t(kKindNZPMoney - kFirstAddKind) * size_t(columns)] = FOpening[1];
     }
@@ -100,25 +101,27 @@ double *TProductSlaveItem::OpeningBeforeTable(int Row, int P)
 double TProductSlaveItem::GetAddData(int Kind, int P)
 {
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
-    if (const double *opening = OpeningBeforeTable(row, P))
-        return *opening;
-    std::vector<double> &data = AddData();
-    const int columns = FAddColumns;
-    KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.GetAddData");
-    return data[size_t(row) * size_t(columns) + size_t(P)];
+    if (FAddData.empty()) {
+        if (const double *opening = OpeningBeforeTable(row, P))
+            return *opening;
+        AddData();
+    }
+    KVOR_ASSERT(row >= 0 && row < FAddRows && P >= 0 && P < FAddColumns, "TProductSlaveItem.GetAddData");
+    return FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)];
 }
 
 void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
 {
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
-    if (double *opening = OpeningBeforeTable(row, P)) {
-        *opening = Value;
-        return;
+    if (FAddData.empty()) {
+        if (double *opening = OpeningBeforeTable(row, P)) {
+            *opening = Value;
+            return;
+        }
+        AddData();
     }
-    std::vector<double> &data = AddData();
-    const int columns = FAddColumns;
-    KVOR_ASSERT(row >= 0 && row < GetAddDataCount() && P >= 0 && P < columns, "TProductSlaveItem.SetAddData");
-    data[size_t(row) * size_t(columns) + size_t(P)] = Value;
+    KVOR_ASSERT(row >= 0 && row < FAddRows && P >= 0 && P < FAddColumns, "TProductSlaveItem.SetAddData");
+    FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)] = Value;
 }
 
 void TProductSlaveItem::MasterChanged()
@@ -314,42 +317,63 @@ double TProductSlaveItem::GetValue(int P, int J)
         }
         return v;
     }
-    if (P < 1 || P > GetRange())
+    if (P < 1)
         return 0.0;
-    return PlainValue(Switches(), P, J, nullptr);
+    const TPeriodSwitches &switches = Switches();
+    if (P > switches.Range)
+        return 0.0;
+    RequireMaster(switches);
+    TPeriodPrice price;
+    return PlainValue(switches, price, P, J, nullptr);
 }
 
-TProductSlaveItem::TPeriodSwitches TProductSlaveItem::Switches()
+const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::Switches()
 {
     const quint64 pass = CostingPass();
     if (pass != 0 && pass == FSwitchesPass)
         return FPassSwitches;
     TPeriodSwitches switches;
-    switches.Master = RequireMasterRow("TProductSlaveItem.GetValue");
+    switches.Master = GetMasterItem();
+    switches.Owner = FOwner ? OwnerItem() : nullptr;
     switches.ByCost = GetIsNormByCost();
     switches.Wip = GetNZPCalculation();
-    if (pass != 0) {
-        FSwitchesPass = pass;
-        FPassSwitches = switches;
-    }
-    return switches;
+    switches.InTotal = GetInTotal();
+    switches.Range = GetRange();
+    switches.Plan = GetIsPlan();
+    // Outside a pass they are looked up again at the next call.
+    FSwitchesPass = pass;
+    FPassSwitches = switches;
+    return FPassSwitches;
 }
 
-double TProductSlaveItem::PriceOf(const TPeriodSwitches &Switches, int P)
+void TProductSlaveItem::RequireMaster(const TPeriodSwitches &Switches)
 {
-    if (!Switches.PriceKnown) {
-        Switches.Price = GetOwnerPrice(P).ToDouble();
-        Switches.PriceKnown = true;
-    }
-    return Switches.Price;
+    if (!Switches.Master)
+        RequireMasterRow("TProductSlaveItem.GetValue");
 }
 
-double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity)
+double TProductSlaveItem::PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P)
+{
+    if (!Price.Known) {
+        // The plain row's price is its owner's, the owner known already.
+        Currency price;
+        if (Switches.Owner && typeid(*this) == typeid(TProductSlaveItem))
+            Switches.Owner->GetData(price, P, kKindC);
+        else
+            price = GetOwnerPrice(P);
+        Price.Value = price.ToDouble();
+        Price.Known = true;
+    }
+    return Price.Value;
+}
+
+double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P, int J,
+                                     const double *MasterQuantity)
 {
     TKvorItem *master = Switches.Master;
     const bool byCost = Switches.ByCost;
     const bool wip = Switches.Wip;
-    const auto price = [&] { return PriceOf(Switches, P); };
+    const auto price = [&] { return PriceOf(Switches, Price, P); };
     const auto quantity = [&] { return MasterQuantity ? *MasterQuantity : KindValue(master, P, kKindQuantity); };
     if (wip && (J == kKindSAlias33 || J == kKindNAlias34)) {
         const double input = RowValue(drInput, P);
@@ -375,9 +399,9 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, int P, int
         return value;
     const double pn = quantity();
     if (J != kKindNormPerUnit && J != kKindNormByNat) {
-        if (GetInTotal() == meFORUNIT)
+        if (Switches.InTotal == meFORUNIT)
             value *= pn;
-    } else if (GetInTotal() == meFOREACH) {
+    } else if (Switches.InTotal == meFOREACH) {
         value = pn == 0 ? 0.0 : value / pn;
     }
     const bool convert = (!byCost && (J == kKindSAlias14 || J == kKindNormPerUnit)) ||
@@ -396,13 +420,17 @@ double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Mas
 {
     // Only the plain row answers GetValue by PlainValue; a semi-finished
     // product's link answers its own way.
-    if (typeid(*Link) != typeid(TProductSlaveItem) || P < 1 || P > Link->GetRange() ||
-        J == kKindAverageCost || J == kKindAverageNat || J == 100 || J == 300 || J == 301 || J == kKindOpeningNZP ||
-        J == kKindOpeningNZPMoney || J == kKindNZPNat || J == kKindNZPMoney)
+    if (typeid(*Link) != typeid(TProductSlaveItem) || P < 1 || J == kKindAverageCost || J == kKindAverageNat ||
+        J == 100 || J == 300 || J == 301 || J == kKindOpeningNZP || J == kKindOpeningNZPMoney || J == kKindNZPNat ||
+        J == kKindNZPMoney)
         return Link->GetValue(P, J);
     auto *row = static_cast<TProductSlaveItem *>(Link);
-    const TPeriodSwitches switches = row->Switches();
-    return row->PlainValue(switches, P, J, switches.Master == Master ? &MasterQuantity : nullptr);
+    const TPeriodSwitches &switches = row->Switches();
+    if (P > switches.Range)
+        return 0.0;
+    row->RequireMaster(switches);
+    TPeriodPrice price;
+    return row->PlainValue(switches, price, P, J, switches.Master == Master ? &MasterQuantity : nullptr);
 }
 
 void TProductSlaveItem::SetValue(double Value, int P, int J)
@@ -691,7 +719,8 @@ void TProductSlaveItem::CalcQuantityRow(int P, double Opening)
 
 double TProductSlaveItem::CalcRealizeData(int P)
 {
-    const TPeriodSwitches switches = Switches();
+    const TPeriodSwitches &switches = Switches();
+    RequireMaster(switches);
     TKvorItem *master = switches.Master;
     return RealizeData(switches, P, KindValue(master, P - 1, kKindQ), KindValue(master, P, kKindQuantity));
 }
@@ -702,7 +731,8 @@ double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem 
     if (typeid(*Link) != typeid(TProductSlaveItem))
         return Link->CalcRealizeData(P);
     auto *row = static_cast<TProductSlaveItem *>(Link);
-    const TPeriodSwitches switches = row->Switches();
+    const TPeriodSwitches &switches = row->Switches();
+    row->RequireMaster(switches);
     if (switches.Master != Master)
         return row->CalcRealizeData(P);
     return row->RealizeData(switches, P, Held, Produced);
@@ -711,13 +741,13 @@ double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem 
 double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced)
 {
     const TPeriodSwitches &switches = Found;
-    TKvorItem *owner = RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
+    TKvorItem *owner = switches.Owner ? switches.Owner : RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
     const bool byCost = switches.ByCost;
     double q = std::max(Held, 0.0);
     double n = 0, m = 0;
     if (q > 0) {
         double unitNat = 0, unitCost = 0;
-        if (GetIsPlan() || P > 1) {
+        if (switches.Plan || P > 1) {
             unitNat = byCost ? 0.0 : GetAddData(kKindAverageNat, P - 1);
             unitCost = GetAddData(kKindAverageCost, P - 1);
         } else {
@@ -733,12 +763,13 @@ double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, doubl
     const double pn = Produced;
     if (pn > 0) {
         q += pn;
-        if (typeid(*this) == typeid(TProductSlaveItem) && P >= 1 && P <= GetRange()) {
+        if (typeid(*this) == typeid(TProductSlaveItem) && P >= 1 && P <= switches.Range) {
             // Both values from one look-up of the row's price; a row held in
             // money keeps no quantity.
+            TPeriodPrice price;
             if (!byCost)
-                n += PlainValue(switches, P, kKindQuantity, &pn);
-            m += PlainValue(switches, P, kKindSAlias14, &pn);
+                n += PlainValue(switches, price, P, kKindQuantity, &pn);
+            m += PlainValue(switches, price, P, kKindSAlias14, &pn);
         } else {
             n += GetValue(P, kKindQuantity);
             m += GetValue(P, kKindSAlias14);

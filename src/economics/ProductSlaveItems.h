@@ -78,22 +78,32 @@ protected:
     QString PeriodTitle(int P);
 
 private:
-    // What GetValue of a period 1..Range reads of the rows about it, looked
-    // up once when several kinds of one period are asked, and once for a
-    // costing pass but for the price.
+    // What GetValue of a period 1..Range reads of the settings of the rows
+    // about it (and the range), looked up once when several kinds of one
+    // period are asked, and once for a costing pass.
     struct TPeriodSwitches {
         TKvorItem *Master = nullptr;
+        TKvorItem *Owner = nullptr;
         bool ByCost = true;
         bool Wip = false;
-        // The owner's price of the period, asked when a value first needs it.
-        mutable bool PriceKnown = false;
-        mutable double Price = 0;
+        TVarExpenses InTotal = meINTOTAL;
+        int Range = 0;
+        bool Plan = true;
     };
-    TPeriodSwitches Switches();
-    double PriceOf(const TPeriodSwitches &Switches, int P);
+    // The owner's price of one period, asked when a value first needs it.
+    struct TPeriodPrice {
+        bool Known = false;
+        double Value = 0;
+    };
+    // Kept in the link: the reference holds until the next call. The master
+    // is null when the link has none; RequireMaster raises the error then.
+    const TPeriodSwitches &Switches();
+    void RequireMaster(const TPeriodSwitches &Switches);
+    double PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
     // quantity of period P is asked from it unless MasterQuantity gives it.
-    double PlainValue(const TPeriodSwitches &Switches, int P, int J, const double *MasterQuantity);
+    double PlainValue(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P, int J,
+                      const double *MasterQuantity);
     // The split of period P by the product's percent of work in progress:
     // output G and input R in the row's own measure, Earlier the work in
     // progress before them. Answers whether the earlier work in progress of a
@@ -113,6 +123,7 @@ private:
 
     std::vector<double> FAddData;   // GetAddDataCount rows of periods 0..Range
     int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
+    int FAddRows = 0;               // GetAddDataCount when it was made
     double FOpening[2] = {-1.0, -1.0}; // quantity, money; -1 while not entered
     TKvorItem *FProductKey = nullptr;
     TCustomProductItem *FMasterProduct = nullptr;
