@@ -8,6 +8,7 @@
 #include "economics/EcoConsts.h"
 #include "economics/NormLinkIndexes.h"
 #include "economics/OneDataItems.h"
+#include "economics/PlanProductItems.h"
 #include "economics/ProductItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/VarExpenses.h"
@@ -546,6 +547,19 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
         const TNormLinkIndexScope links;
         if (changed)
             CalcNDSExps(start, range);
+        // After a typed figure the products whose costing reads nothing that
+        // changed keep their figures.
+        auto *total = dynamic_cast<TTotalGainItem *>(FGain);
+        struct TFromEdit {
+            TTotalGainItem *Total;
+            ~TFromEdit()
+            {
+                if (Total)
+                    Total->SetCostingFromEdit(false);
+            }
+        } fromEdit{FromIndex >= 1 ? total : nullptr};
+        if (fromEdit.Total)
+            fromEdit.Total->SetCostingFromEdit(true);
         // Costing runs period by period to the end of the range: stocks and
         // work in progress carry forward.
         for (int t = FromIndex; t <= range; ++t) {
