@@ -549,7 +549,6 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
             CalcNDSExps(start, range);
         // After a typed figure the products whose costing reads nothing that
         // changed keep their figures.
-        auto *total = dynamic_cast<TTotalGainItem *>(FGain);
         struct TFromEdit {
             TTotalGainItem *Total;
             ~TFromEdit()
@@ -557,9 +556,9 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
                 if (Total)
                     Total->SetCostingFromEdit(false);
             }
-        } fromEdit{FromIndex >= 1 ? total : nullptr};
+        } fromEdit{dynamic_cast<TTotalGainItem *>(FGain)};
         if (fromEdit.Total)
-            fromEdit.Total->SetCostingFromEdit(true);
+            fromEdit.Total->SetCostingFromEdit(FromIndex >= 1);
         // Costing runs period by period to the end of the range: stocks and
         // work in progress carry forward.
         for (int t = FromIndex; t <= range; ++t) {
@@ -572,6 +571,8 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
             if (FMatResource && FMatResource->GetCount() > 5)
                 FMatResource->Evaluate(t, t);
         }
+        if (fromEdit.Total)
+            fromEdit.Total->RecordCostedInputs();
         if (changed) {
             if (auto *salary = dynamic_cast<TExpensesItem *>(FSalaryTotal))
                 salary->CalcCostPrice(start, range);

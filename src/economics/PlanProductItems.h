@@ -197,10 +197,14 @@ public:
     // The products in the order they are costed: each semi-finished product
     // after every semi-finished product it consumes, then the others.
     std::vector<TPlanProductItem *> CostingOrder();
-    // While set (an evaluation after a typed figure), costing a period keeps
-    // the figures of every product whose inputs are as they were when it was
-    // last costed; otherwise every product is costed anew.
+    // Set at the start and cleared at the end of an evaluation of the
+    // costs: while set (an evaluation after a typed figure), costing a
+    // period keeps the figures of every product whose inputs are as they
+    // were when it was last costed; otherwise every product is costed anew.
     void SetCostingFromEdit(bool Value);
+    // Notes, for each product costed since the last call, what its own
+    // figures were after its costing: read once the periods are costed.
+    void RecordCostedInputs();
 
     // ---- inherited operations answered here ----
     int GetDefaultFieldsCount() override;
@@ -243,7 +247,7 @@ private:
 
     // What one product's costing of one period read and left.
     struct TCostedPeriod {
-        quint64 Inputs = 0;              // its own figures just after it was costed
+        quint64 Inputs = 0;              // its own figures after the periods were costed; 0 unknown
         double Share = -1.0;             // its share in the indirect costs (152)
         std::vector<qint64> Direct, Done; // its figures after the direct costs, and at the end
     };
@@ -255,7 +259,7 @@ private:
     static quint64 ProductCostingInputs(TPlanProductItem *Product, int I, const quint64 *Links = nullptr);
     // The hashes of Product's two link lists for periods From..From + Count - 1.
     static std::vector<quint64> LinkHashes(TPlanProductItem *Product, int From, int Count);
-    static std::vector<qint64> CostingFigures(TPlanProductItem *Product, int I);
+    static void CostingFigures(TPlanProductItem *Product, int I, std::vector<qint64> &Figures);
     static void RestoreCostingFigures(TPlanProductItem *Product, int I, const std::vector<qint64> &Figures);
 
     TKvorObject *FNDSItem = nullptr;
@@ -268,6 +272,9 @@ private:
     std::unordered_map<const TPlanProductItem *, std::vector<quint64>> FLinkHashes;
     int FLinkHashesFrom = -1;
     std::vector<TPlanProductItem *> FRealizedBefore;
+    // The products costed since RecordCostedInputs, with their first and last period.
+    std::unordered_map<TPlanProductItem *, std::pair<int, int>> FToRecord;
+    std::vector<qint64> FFigures;
 };
 
 // Evaluation of a product leaf from its customers.

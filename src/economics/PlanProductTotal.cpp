@@ -112,6 +112,7 @@ void TTotalGainItem::SetCostingFromEdit(bool Value)
     FLinkHashes.clear();
     FLinkHashesFrom = -1;
     FRealizedBefore.clear();
+    FToRecord.clear();
 }
 
 TTotalGainItem::TCostedPeriod &TTotalGainItem::CostedPeriod(TPlanProductItem *Product, int I)
@@ -274,9 +275,10 @@ quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I, c
 
 // What costing period I leaves in the product: its figures of the period,
 // and for the first period those of the opening too.
-std::vector<qint64> TTotalGainItem::CostingFigures(TPlanProductItem *Product, int I)
+void TTotalGainItem::CostingFigures(TPlanProductItem *Product, int I, std::vector<qint64> &Figures)
 {
-    std::vector<qint64> figures;
+    std::vector<qint64> &figures = Figures;
+    figures.clear();
     const int fields = Product->MatrixFields();
     TProductCostTable &costs = Product->Costs();
     const auto take = [&](int T) {
@@ -290,7 +292,18 @@ std::vector<qint64> TTotalGainItem::CostingFigures(TPlanProductItem *Product, in
         take(0);
         figures.push_back(Product->FNoDistrNZP.Raw());
     }
-    return figures;
+}
+
+void TTotalGainItem::RecordCostedInputs()
+{
+    for (const auto &[product, periods] : FToRecord) {
+        const auto [first, last] = periods;
+        const std::vector<quint64> links = LinkHashes(product, first - 1, last - first + 2);
+        for (int t = first; t <= last; ++t)
+            if (TCostedPeriod &costed = CostedPeriod(product, t); !costed.Done.empty())
+                costed.Inputs = ProductCostingInputs(product, t, links.data() + size_t(t - first) * 2);
+    }
+    FToRecord.clear();
 }
 
 void TTotalGainItem::RestoreCostingFigures(TPlanProductItem *Product, int I, const std::vector<qint64> &Figures)
@@ -386,7 +399,7 @@ void TTotalGainItem::CalcCostProduct(int I)
     const auto direct = [&](TPlanProductItem *Product) {
         TCostedPeriod &last = CostedPeriod(Product, I);
         bool anew = !keep || alwaysCosted(Product) || last.Done.empty() || consumes(Product, directChanged);
-        if (!anew && inputs(Product) != last.Inputs)
+        if (!anew && (last.Inputs == 0 || inputs(Product) != last.Inputs))
             anew = true;
         if (!anew) {
             // Its unit costs by row are kept too: they follow from the same
@@ -396,10 +409,10 @@ void TTotalGainItem::CalcCostProduct(int I)
         }
         costed.insert(Product);
         Product->CalcDirectCostProduct(I);
-        std::vector<qint64> figures = CostingFigures(Product, I);
-        if (figures != last.Direct)
+        CostingFigures(Product, I, FFigures);
+        if (FFigures != last.Direct)
             directChanged.insert(Product);
-        last.Direct = std::move(figures);
+        last.Direct.swap(FFigures);
     };
     for (TPlanProductItem *semi : semis)
         direct(semi);
@@ -425,12 +438,18 @@ void TTotalGainItem::CalcCostProduct(int I)
         Product->CalcCostProduct(I);
         Product->CalcSumCostRealize(I);
         realized.push_back(Product);
-        std::vector<qint64> figures = CostingFigures(Product, I);
-        if (figures != last.Done)
+        CostingFigures(Product, I, FFigures);
+        if (FFigures != last.Done)
             doneChanged.insert(Product);
-        last.Done = std::move(figures);
+        last.Done.swap(FFigures);
         last.Share = share;
-        last.Inputs = Product->IsLeaf() ? ProductCostingInputs(Product, I) : 0;
+        // Known once the periods are costed (RecordCostedInputs).
+        last.Inputs = 0;
+        if (Product->IsLeaf()) {
+            auto [at, made] = FToRecord.try_emplace(Product, I, I);
+            at->second.first = std::min(at->second.first, I);
+            at->second.second = std::max(at->second.second, I);
+        }
     };
     for (TPlanProductItem *semi : semis)
         done(semi);
