@@ -10,6 +10,7 @@
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
 
+#include <bit>
 #include <functional>
 #include <vector>
 
@@ -163,6 +164,13 @@ private:
     std::vector<double> FData; // per period 0..Range: kind 152, kind 185
 };
 
+// Adds V to the running hash H of the figures a costing reads.
+inline void MixCostingHash(quint64 &H, quint64 V)
+{
+    H = (H ^ V) * 0x9E3779B97F4A7C15ull;
+    H ^= H >> 31;
+}
+
 // A row of values per period that depend on one product: a total for the
 // product or a norm per unit of it, kept as doubles in money units.
 class TDependentItem : public TSlaveLinkedObject
@@ -187,6 +195,24 @@ public:
     Currency GetIntegralValue(int Idx, int T1, int T2);
     Currency GetSumValue(int Idx, int T1, int T2);
     Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);
+    // Adds every figure this link holds for period P to H.
+    virtual void HashPeriod(int P, quint64 &H) const
+    {
+        if (P < 1 || P > FColumns)
+            return;
+        for (size_t i = size_t(P - 1); i < FData.size(); i += size_t(FColumns))
+            MixCostingHash(H, std::bit_cast<quint64>(FData[i]));
+    }
+    // The same for the periods From..From + Count - 1 at once, into H[0..Count).
+    virtual void HashPeriods(int From, int Count, quint64 *H) const
+    {
+        if (FColumns <= 0)
+            return;
+        for (size_t row = 0; row < FData.size() / size_t(FColumns); ++row)
+            for (int k = 0; k < Count; ++k)
+                if (const int p = From + k; p >= 1 && p <= FColumns)
+                    MixCostingHash(H[k], std::bit_cast<quint64>(FData[row * size_t(FColumns) + size_t(p - 1)]));
+    }
 
     // ---- inherited operations answered here ----
     void ClearMasterRef() override;

@@ -8,6 +8,7 @@
 #include "economics/EcoConsts.h"
 #include "economics/NormLinkIndexes.h"
 #include "economics/OneDataItems.h"
+#include "economics/PlanProductItems.h"
 #include "economics/ProductItems.h"
 #include "economics/SumMatExpensesItems.h"
 #include "economics/VarExpenses.h"
@@ -546,6 +547,18 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
         const TNormLinkIndexScope links;
         if (changed)
             CalcNDSExps(start, range);
+        // After a typed figure the products whose costing reads nothing that
+        // changed keep their figures.
+        struct TFromEdit {
+            TTotalGainItem *Total;
+            ~TFromEdit()
+            {
+                if (Total)
+                    Total->SetCostingFromEdit(false);
+            }
+        } fromEdit{dynamic_cast<TTotalGainItem *>(FGain)};
+        if (fromEdit.Total)
+            fromEdit.Total->SetCostingFromEdit(FromIndex >= 1);
         // Costing runs period by period to the end of the range: stocks and
         // work in progress carry forward.
         for (int t = FromIndex; t <= range; ++t) {
@@ -558,6 +571,8 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
             if (FMatResource && FMatResource->GetCount() > 5)
                 FMatResource->Evaluate(t, t);
         }
+        if (fromEdit.Total)
+            fromEdit.Total->RecordCostedInputs();
         if (changed) {
             if (auto *salary = dynamic_cast<TExpensesItem *>(FSalaryTotal))
                 salary->CalcCostPrice(start, range);

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -196,6 +197,14 @@ public:
     // The products in the order they are costed: each semi-finished product
     // after every semi-finished product it consumes, then the others.
     std::vector<TPlanProductItem *> CostingOrder();
+    // Set at the start and cleared at the end of an evaluation of the
+    // costs: while set (an evaluation after a typed figure), costing a
+    // period keeps the figures of every product whose inputs are as they
+    // were when it was last costed; otherwise every product is costed anew.
+    void SetCostingFromEdit(bool Value);
+    // Notes, for each product costed since the last call, what its own
+    // figures were after its costing: read once the periods are costed.
+    void RecordCostedInputs();
 
     // ---- inherited operations answered here ----
     int GetDefaultFieldsCount() override;
@@ -235,7 +244,37 @@ private:
     enum TField { fOwnUse = 7, fNDS = 8, fExcise = 9, fQP = 10, fKind13 = 11, fPC = 12, fSemiUsed = 13, fNZP = 14,
                   fKind20 = 15, fSemiUnitCost = 16 };
     bool StoreField(int F, int I, Currency Value, int From = 1);
+
+    // What one product's costing of one period read and left.
+    struct TCostedPeriod {
+        quint64 Inputs = 0;              // its own figures after the periods were costed; 0 unknown
+        double Share = -1.0;             // its share in the indirect costs (152)
+        std::vector<qint64> Direct, Done; // its figures after the direct costs, and at the end
+    };
+    using TCostedPeriods = std::vector<TCostedPeriod>;
+    TCostedPeriod &CostedPeriod(TPlanProductItem *Product, int I);
+    quint64 SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units);
+    // Links: the product's norm links and semi-finished inputs of periods
+    // I - 1 and I, each list's hash by period (null: read them now).
+    static quint64 ProductCostingInputs(TPlanProductItem *Product, int I, const quint64 *Links = nullptr);
+    // The hashes of Product's two link lists for periods From..From + Count - 1.
+    static std::vector<quint64> LinkHashes(TPlanProductItem *Product, int From, int Count);
+    static void CostingFigures(TPlanProductItem *Product, int I, std::vector<qint64> &Figures);
+    static void RestoreCostingFigures(TPlanProductItem *Product, int I, const std::vector<qint64> &Figures);
+
     TKvorObject *FNDSItem = nullptr;
+    bool FCostingFromEdit = false;
+    std::unordered_map<const TPlanProductItem *, TCostedPeriods> FCosted;
+    std::vector<quint64> FCostedShared; // by period; 0 = not costed yet
+    // For an evaluation after a typed figure: the link hashes of every
+    // product taken once from period FLinkHashesFrom on (2 per period), and
+    // the products whose costing of the period before wrote their links.
+    std::unordered_map<const TPlanProductItem *, std::vector<quint64>> FLinkHashes;
+    int FLinkHashesFrom = -1;
+    std::vector<TPlanProductItem *> FRealizedBefore;
+    // The products costed since RecordCostedInputs, with their first and last period.
+    std::unordered_map<TPlanProductItem *, std::pair<int, int>> FToRecord;
+    std::vector<qint64> FFigures;
 };
 
 // Evaluation of a product leaf from its customers.

@@ -8,6 +8,8 @@
 #include "economics/PlanProductCommon.h"
 
 #include <algorithm>
+#include <bit>
+#include <unordered_set>
 
 using namespace eco;
 using namespace Qt::StringLiterals;
@@ -93,35 +95,367 @@ std::vector<TPlanProductItem *> TTotalGainItem::CostingOrder()
     return order;
 }
 
+namespace {
+
+// The matrix fields a costing writes: the cost of production, the stock's
+// value and the unit cost of a semi-finished product.
+bool IsCostingOutput(int F)
+{
+    return F == 5 || F == TCustomProductItem::kQSField || F == TPlanProductItem::fSemiUnitCost;
+}
+
+} // namespace
+
+void TTotalGainItem::SetCostingFromEdit(bool Value)
+{
+    FCostingFromEdit = Value;
+    FLinkHashes.clear();
+    FLinkHashesFrom = -1;
+    FRealizedBefore.clear();
+    FToRecord.clear();
+}
+
+TTotalGainItem::TCostedPeriod &TTotalGainItem::CostedPeriod(TPlanProductItem *Product, int I)
+{
+    TCostedPeriods &periods = FCosted[Product];
+    if (periods.size() <= size_t(I))
+        periods.resize(size_t(GetRange()) + 1);
+    return periods[size_t(I)];
+}
+
+// Every figure outside the products that costing a product in period I
+// reads: the rows' prices, wages and their contributions, the indirect
+// costs and, for the first period, the opening figures of the rows.
+quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units)
+{
+    quint64 h = 0x243F6A8885A308D3ull;
+    TFamily *family = OwnerFamily();
+    MixCostingHash(h, quint64(family ? family->GetCostSharing() : icmNONE));
+    MixCostingHash(h, quint64(GetIndirectCostByProduct()));
+    MixCostingHash(h, quint64(GetProject() && GetProject()->GetNZPCalculation()));
+    for (TPlanProductItem *unit : Units)
+        MixCostingHash(h, quint64(quintptr(unit)));
+    TFamily *costs = nullptr;
+    if (auto *project = dynamic_cast<TKvorHostObject *>(GetProject()))
+        for (int f = 0; f < project->GetCount() && !costs; ++f)
+            if (auto *family = dynamic_cast<TFamily *>(project->GetItems(f));
+                family && family->GetIdentNo() == kPlanExpensesFamily)
+                costs = family;
+    if (!costs)
+        return 0;
+    const auto mix = [&](TKvorItem *Row, int T, int J) { MixCostingHash(h, quint64(KindOf(Row, T, J).Raw())); };
+    for (int k = 0; k < costs->GetCount(); ++k) {
+        auto *row = dynamic_cast<TKvorItem *>(costs->GetItems(k));
+        if (!row)
+            continue;
+        MixCostingHash(h, quint64(quintptr(row)));
+        MixCostingHash(h, quint64(row->FlagSet(planproducts::kDeletedRowFlag)) |
+                              quint64(row->FlagSet(planproducts::kMaterialRowFlag)) << 1 |
+                              quint64(row->FlagSet(planproducts::kWageRowFlag)) << 2 |
+                              quint64(row->EcoFlagSet(efONREALISATION)) << 3 | quint64(row->EcoFlagSet(efMATRES)) << 4 |
+                              quint64(row->EcoFlagSet(efSALARY)) << 5 | quint64(row->EcoFlagSet(efDELETED)) << 6 |
+                              quint64(row->EcoFlagSet(efSUBTOTAL)) << 7 | quint64(row->EcoFlagSet(efSUBSUBTOTAL)) << 8);
+        MixCostingHash(h, quint64(row->GetInTotal()));
+        MixCostingHash(h, quint64(row->GetCount()));
+        MixCostingHash(h, quint64(quint16(row->GetGroupNo())) << 16 | quint16(row->GetIdentNo()));
+        for (int kind : {kKindC, kKindCRounded, 55, 56})
+            mix(row, I, kind);
+        if (row->FlagSet(planproducts::kMaterialRowFlag))
+            mix(row, I, 157);
+        // The indirect costs and the rows without norms count whole; the
+        // totals of rows with norms change with every product, and what a
+        // product reads of them is its share in the indirect costs
+        // (compared after the rates).
+        if (row->GetGroupNo() == kIndirectGroup ||
+            (row->GetCount() == 0 && (row->GetInTotal() == meINTOTAL || row->FlagSet(planproducts::kWageRowFlag))))
+            for (int kind : {kKindS, kKindSAlias33, 47})
+                mix(row, I, kind);
+        if (I == 1) {
+            for (int kind : {kKindCRounded, 39})
+                mix(row, 0, kind);
+            for (int kind : {27, 55})
+                mix(row, 1, kind);
+            if (row->GetInTotal() == meINTOTAL)
+                mix(row, 1, kKindSAlias33);
+        }
+    }
+    // The fixed costs of the first period value the opening stock of a
+    // product that makes nothing in it.
+    bool openingByNorms = false;
+    for (TPlanProductItem *unit : Units)
+        openingByNorms = openingByNorms ||
+                         (unit->IsLeaf() && unit->GetQValue(0) > Currency() && unit->GetPNValue(1) <= Currency() &&
+                          (unit->GetIsSemiFinishedProduct() ? unit->Field(TPlanProductItem::fSemiUnitCost, 0)
+                                                            : unit->GetQSValue(0)) > Currency());
+    if (I == 1 && openingByNorms)
+        if (TKvorObject *expenses = SearchObject(kPlanExpensesFamily, 0, 0)) {
+            qint64 base = 0;
+            expenses->GetInfo(&base, 253, 1, 33);
+            MixCostingHash(h, quint64(base));
+        }
+    return h == 0 ? 1 : h;
+}
+
+namespace {
+
+constexpr quint64 kLinkSeed = 0x452821E638D01377ull;
+
+// The links of List in period P, in list order.
+quint64 LinksHash(TKvorHostObject *List, int P)
+{
+    quint64 h = kLinkSeed;
+    MixCostingHash(h, quint64(List ? List->GetCount() : -1));
+    planproducts::ForEachLink(List, [&](TDependentItem *link) {
+        quint64 l = kLinkSeed;
+        link->HashPeriod(P, l);
+        MixCostingHash(h, quint64(quintptr(link)));
+        MixCostingHash(h, l);
+    });
+    return h;
+}
+
+// The same for the periods From..From + Count - 1, each link read row by row.
+void LinksHashes(TKvorHostObject *List, int From, int Count, quint64 *Out, size_t Stride)
+{
+    for (int k = 0; k < Count; ++k) {
+        Out[size_t(k) * Stride] = kLinkSeed;
+        MixCostingHash(Out[size_t(k) * Stride], quint64(List ? List->GetCount() : -1));
+    }
+    std::vector<quint64> l(static_cast<size_t>(Count));
+    planproducts::ForEachLink(List, [&](TDependentItem *link) {
+        std::fill(l.begin(), l.end(), kLinkSeed);
+        link->HashPeriods(From, Count, l.data());
+        for (int k = 0; k < Count; ++k) {
+            MixCostingHash(Out[size_t(k) * Stride], quint64(quintptr(link)));
+            MixCostingHash(Out[size_t(k) * Stride], l[size_t(k)]);
+        }
+    });
+}
+
+} // namespace
+
+std::vector<quint64> TTotalGainItem::LinkHashes(TPlanProductItem *Product, int From, int Count)
+{
+    std::vector<quint64> hashes(size_t(Count) * 2);
+    LinksHashes(Product->FSlaveList.get(), From, Count, hashes.data(), 2);
+    LinksHashes(Product->FHalfStuffList.get(), From, Count, hashes.data() + 1, 2);
+    return hashes;
+}
+
+// The product's own figures its costing of period I reads: the period
+// before it, this period's figures but those the costing writes, and its
+// norms and semi-finished inputs of both periods.
+quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I, const quint64 *Links)
+{
+    quint64 h = 0x13198A2E03707344ull;
+    const int fields = Product->MatrixFields(), columns = Product->MatrixColumns();
+    if (const Currency *m = Product->MatrixData())
+        for (int f = 0; f < fields; ++f) {
+            if (I - 1 < columns)
+                MixCostingHash(h, quint64(m[size_t(f) * size_t(columns) + size_t(I - 1)].Raw()));
+            if (I < columns && !IsCostingOutput(f))
+                MixCostingHash(h, quint64(m[size_t(f) * size_t(columns) + size_t(I)].Raw()));
+        }
+    TProductCostTable &costs = Product->Costs();
+    for (int kind = TProductCostTable::kFirstKind; costs.Has(kind); ++kind)
+        MixCostingHash(h, quint64(costs.Cost(kind, I - 1, "TTotalGainItem.ProductCostingInputs").Raw()));
+    MixCostingHash(h, quint64(Product->FNoDistrNZP.Raw()));
+    MixCostingHash(h, quint64(Product->FNZPMethod));
+    MixCostingHash(h, quint64(Product->FNormMethod));
+    MixCostingHash(h, ItemOptionsToUInt32(Product->FOptions));
+    MixCostingHash(h, quint64(Product->EcoFlagSet(efNZP)) | quint64(Product->EcoFlagSet(efNZPBYPERCENT)) << 1 |
+                          quint64(Product->GetIsSemiFinishedProduct()) << 2 |
+                          quint64(Product->GetNZPCalculation()) << 3);
+    for (int p : {I - 1, I}) {
+        MixCostingHash(h, Links ? Links[size_t(p - I + 1) * 2] : LinksHash(Product->FSlaveList.get(), p));
+        MixCostingHash(h, Links ? Links[size_t(p - I + 1) * 2 + 1] : LinksHash(Product->FHalfStuffList.get(), p));
+    }
+    return h;
+}
+
+// What costing period I leaves in the product: its figures of the period,
+// and for the first period those of the opening too.
+void TTotalGainItem::CostingFigures(TPlanProductItem *Product, int I, std::vector<qint64> &Figures)
+{
+    std::vector<qint64> &figures = Figures;
+    figures.clear();
+    const int fields = Product->MatrixFields();
+    TProductCostTable &costs = Product->Costs();
+    const auto take = [&](int T) {
+        for (int f = 0; f < fields; ++f)
+            figures.push_back(Product->MatrixValue(T, f).Raw());
+        for (int kind = TProductCostTable::kFirstKind; costs.Has(kind); ++kind)
+            figures.push_back(costs.Cost(kind, T, "TTotalGainItem.CostingFigures").Raw());
+    };
+    take(I);
+    if (I == 1) {
+        take(0);
+        figures.push_back(Product->FNoDistrNZP.Raw());
+    }
+}
+
+void TTotalGainItem::RecordCostedInputs()
+{
+    for (const auto &[product, periods] : FToRecord) {
+        const auto [first, last] = periods;
+        const std::vector<quint64> links = LinkHashes(product, first - 1, last - first + 2);
+        for (int t = first; t <= last; ++t)
+            if (TCostedPeriod &costed = CostedPeriod(product, t); !costed.Done.empty())
+                costed.Inputs = ProductCostingInputs(product, t, links.data() + size_t(t - first) * 2);
+    }
+    FToRecord.clear();
+}
+
+void TTotalGainItem::RestoreCostingFigures(TPlanProductItem *Product, int I, const std::vector<qint64> &Figures)
+{
+    const int fields = Product->MatrixFields();
+    TProductCostTable &costs = Product->Costs();
+    size_t at = 0;
+    const auto put = [&](int T) {
+        for (int f = 0; f < fields; ++f)
+            Product->StoreMatrixValue(T, f, Currency::FromRaw(Figures[at++]));
+        for (int kind = TProductCostTable::kFirstKind; costs.Has(kind); ++kind)
+            costs.SetCost(kind, T, Currency::FromRaw(Figures[at++]), "TTotalGainItem.RestoreCostingFigures");
+    };
+    put(I);
+    if (I == 1) {
+        put(0);
+        Product->FNoDistrNZP = Currency::FromRaw(Figures[at++]);
+    }
+}
+
+// Costs the products in period I: direct costs (semi-finished products in
+// supplier order first), the indirect rates, then full cost and cost of
+// sales in the same order.
+//
+// After a typed figure a product's costing is kept when it would give what
+// it gave last time: its own figures (ProductCostingInputs) and every
+// figure it reads outside itself (SharedCostingInputs) are as they were,
+// the semi-finished products it consumes kept theirs, and its share in the
+// indirect costs (which follows from every product's direct costs) did not
+// change. Its figures of the period are then put back as that costing left
+// them; otherwise it is costed anew.
 void TTotalGainItem::CalcCostProduct(int I)
 {
     if (I <= 0 || I > GetRange())
         return;
-    if (TFamily *family = OwnerFamily(); family && family->GetCostSharing() == icmPRICE)
+    TFamily *family = OwnerFamily();
+    if (family && family->GetCostSharing() == icmPRICE)
         SetPCValue(I, TCustomProductItem::GetPCValue(I));
     const std::vector<TPlanProductItem *> semis = GetHasSemiFinishedProduct() ? CostingOrder()
                                                                               : std::vector<TPlanProductItem *>();
-    for (TPlanProductItem *semi : semis)
-        semi->CalcDirectCostProduct(I);
-    const auto others = [&](auto &&Visit) {
-        for (int i = 0; i < GetCount(); ++i)
-            if (auto *child = dynamic_cast<TPlanProductItem *>(GetItems(i)); child && !child->GetIsSemiFinishedProduct())
-                Visit(child);
+    std::vector<TPlanProductItem *> others, units = semis;
+    for (int i = 0; i < GetCount(); ++i)
+        if (auto *child = dynamic_cast<TPlanProductItem *>(GetItems(i)); child && !child->GetIsSemiFinishedProduct()) {
+            others.push_back(child);
+            units.push_back(child);
+        }
+    const quint64 shared = SharedCostingInputs(I, units);
+    if (FCostedShared.size() <= size_t(I))
+        FCostedShared.resize(size_t(GetRange()) + 1);
+    const bool keep = FCostingFromEdit && shared != 0 && FCostedShared[size_t(I)] == shared &&
+                      GetIndirectCostByProduct() != icpSomeProducts;
+    FCostedShared[size_t(I)] = shared;
+
+    std::unordered_set<TPlanProductItem *> costed, directChanged, doneChanged;
+    const auto consumes = [](TPlanProductItem *Product, const std::unordered_set<TPlanProductItem *> &Suppliers) {
+        bool found = false;
+        if (!Suppliers.empty())
+            planproducts::ForEachLink(Product->FHalfStuffList.get(), [&](TDependentItem *link) {
+                found = found || Suppliers.count(dynamic_cast<TPlanProductItem *>(link->OwnerItem())) > 0;
+            });
+        return found;
     };
-    others([&](TPlanProductItem *child) { child->CalcDirectCostProduct(I); });
+    // Groups, products that write rows (taxes, own-use material) and
+    // products not costed yet are always costed.
+    const auto alwaysCosted = [](TPlanProductItem *Product) {
+        return !Product->IsLeaf() || Product->FOptions.Contains(pioMineral) || Product->FOptions.Contains(pioOil) ||
+               Product->FOwnMaterialItem || Product->GetOwnProductMode() == opmASMATERIAL;
+    };
+    // Without work in progress and groups, nothing but a product's own
+    // costing writes its links while the periods are costed: they are read
+    // once for all the periods, and again for the period before only where
+    // that period's costing wrote them.
+    const bool linksRead = keep && !(GetProject() && GetProject()->GetNZPCalculation()) &&
+                           std::all_of(units.begin(), units.end(), [](TPlanProductItem *Unit) { return Unit->IsLeaf(); });
+    if (linksRead && FLinkHashesFrom < 0) {
+        FLinkHashesFrom = I - 1;
+        for (TPlanProductItem *unit : units)
+            FLinkHashes[unit] = LinkHashes(unit, I - 1, GetRange() - I + 2);
+    }
+    const auto inputs = [&](TPlanProductItem *Product) {
+        auto found = linksRead && I - 1 >= FLinkHashesFrom ? FLinkHashes.find(Product) : FLinkHashes.end();
+        if (found == FLinkHashes.end())
+            return ProductCostingInputs(Product, I);
+        quint64 links[4];
+        const quint64 *taken = found->second.data() + size_t(I - 1 - FLinkHashesFrom) * 2;
+        std::copy(taken, taken + 4, links);
+        if (std::find(FRealizedBefore.begin(), FRealizedBefore.end(), Product) != FRealizedBefore.end()) {
+            links[0] = LinksHash(Product->FSlaveList.get(), I - 1);
+            links[1] = LinksHash(Product->FHalfStuffList.get(), I - 1);
+        }
+        return ProductCostingInputs(Product, I, links);
+    };
+    const auto direct = [&](TPlanProductItem *Product) {
+        TCostedPeriod &last = CostedPeriod(Product, I);
+        bool anew = !keep || alwaysCosted(Product) || last.Done.empty() || consumes(Product, directChanged);
+        if (!anew && (last.Inputs == 0 || inputs(Product) != last.Inputs))
+            anew = true;
+        if (!anew) {
+            // Its unit costs by row are kept too: they follow from the same
+            // figures of this period and the earlier ones.
+            RestoreCostingFigures(Product, I, last.Direct);
+            return;
+        }
+        costed.insert(Product);
+        Product->CalcDirectCostProduct(I);
+        CostingFigures(Product, I, FFigures);
+        if (FFigures != last.Direct)
+            directChanged.insert(Product);
+        last.Direct.swap(FFigures);
+    };
+    for (TPlanProductItem *semi : semis)
+        direct(semi);
+    for (TPlanProductItem *child : others)
+        direct(child);
+
     SetIndirectCostsData(icmNONE, I, -1.0, Currency());
     CalcIndirectRate(icmNONE, I);
     if (GetIndirectCostByProduct() == icpSomeProducts)
         if (auto *costPrice = dynamic_cast<TCustomExpensesItem *>(SearchObject(kPlanExpensesFamily, 6, 0)))
             costPrice->CalcIndirectRate(I, I);
-    for (TPlanProductItem *semi : semis) {
-        semi->CalcCostProduct(I);
-        semi->CalcSumCostRealize(I);
-    }
-    others([&](TPlanProductItem *child) {
-        child->CalcCostProduct(I);
-        child->CalcSumCostRealize(I);
-    });
+
+    std::vector<TPlanProductItem *> realized;
+    const auto done = [&](TPlanProductItem *Product) {
+        TCostedPeriod &last = CostedPeriod(Product, I);
+        const double share = Product->IsLeaf() ? Product->GetRateData(152, I) : 0.0;
+        const bool anew = costed.count(Product) > 0 || consumes(Product, doneChanged) ||
+                          std::bit_cast<quint64>(share) != std::bit_cast<quint64>(last.Share);
+        if (!anew) {
+            RestoreCostingFigures(Product, I, last.Done);
+            return;
+        }
+        Product->CalcCostProduct(I);
+        Product->CalcSumCostRealize(I);
+        realized.push_back(Product);
+        CostingFigures(Product, I, FFigures);
+        if (FFigures != last.Done)
+            doneChanged.insert(Product);
+        last.Done.swap(FFigures);
+        last.Share = share;
+        // Known once the periods are costed (RecordCostedInputs).
+        last.Inputs = 0;
+        if (Product->IsLeaf()) {
+            auto [at, made] = FToRecord.try_emplace(Product, I, I);
+            at->second.first = std::min(at->second.first, I);
+            at->second.second = std::max(at->second.second, I);
+        }
+    };
+    for (TPlanProductItem *semi : semis)
+        done(semi);
+    for (TPlanProductItem *child : others)
+        done(child);
+    FRealizedBefore = std::move(realized);
     Currency nzp;
     ForEachProduct([&](TCustomProductItem *child) { nzp += KindOf(child, I, 6); });
     SetNZPValue(I, nzp);

@@ -67,6 +67,30 @@ public:
     int AddWarning(int FormatId, int Period, TFormatArgs Args) override;
     void LoadHeadFromStream(TStream &Stream) override;
     void SaveHeadToStream(TStream &Stream) override;
+    void HashPeriod(int P, quint64 &H) const override
+    {
+        TDependentItem::HashPeriod(P, H);
+        MixCostingHash(H, std::bit_cast<quint64>(FOpening[0]));
+        MixCostingHash(H, std::bit_cast<quint64>(FOpening[1]));
+        if (P < 0 || P >= FAddColumns)
+            return;
+        for (size_t i = size_t(P); i < FAddData.size(); i += size_t(FAddColumns))
+            MixCostingHash(H, std::bit_cast<quint64>(FAddData[i]));
+    }
+    void HashPeriods(int From, int Count, quint64 *H) const override
+    {
+        TDependentItem::HashPeriods(From, Count, H);
+        for (int k = 0; k < Count; ++k) {
+            MixCostingHash(H[k], std::bit_cast<quint64>(FOpening[0]));
+            MixCostingHash(H[k], std::bit_cast<quint64>(FOpening[1]));
+        }
+        if (FAddColumns <= 0)
+            return;
+        for (size_t row = 0; row < FAddData.size() / size_t(FAddColumns); ++row)
+            for (int k = 0; k < Count; ++k)
+                if (const int p = From + k; p >= 0 && p < FAddColumns)
+                    MixCostingHash(H[k], std::bit_cast<quint64>(FAddData[row * size_t(FAddColumns) + size_t(p)]));
+    }
 
 protected:
     TProductSlaveItem(TKvorHostObject *AOwner, int ADataCount);
@@ -163,6 +187,19 @@ public:
     using TProductSlaveItem::GetValue;
     using TProductSlaveItem::SetValue;
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
+    void HashPeriod(int P, quint64 &H) const override
+    {
+        TProductSlaveItem::HashPeriod(P, H);
+        for (double v : FCostData)
+            MixCostingHash(H, std::bit_cast<quint64>(v));
+    }
+    void HashPeriods(int From, int Count, quint64 *H) const override
+    {
+        TProductSlaveItem::HashPeriods(From, Count, H);
+        for (int k = 0; k < Count; ++k)
+            for (double v : FCostData)
+                MixCostingHash(H[k], std::bit_cast<quint64>(v));
+    }
 
 private:
     double OpeningSemiNZP(int Kind);

@@ -13,6 +13,7 @@
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
+#include "economics/PlanProductCommon.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
 #include "economics/CustomerItems.h"
@@ -20,9 +21,12 @@
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductViews.h"
+#include "common/VariantFingerprints.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 
+#include <functional>
+#include <ostream>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -57,24 +61,67 @@ struct TablePlan {
     TCostPriceFamily *costs = nullptr;
 };
 
-void MakeTablePlan(TProjectManager *Manager, ScriptedMessageService &Messages, TablePlan &Plan)
+// A product of the plan under the revenue total, as the product list makes it.
+TPlanProductItem *NewPlanProduct(TProject *V, qint16 Ident, const QString &Name)
 {
-    TProject *v = CreateProjectFromTemplate(Manager, NewVariantRecord({"PlanInput.PLN", false, etPRODUCTION, ptPlan}));
-    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    auto *products = dynamic_cast<TProductFamily *>(v->GetFamilies(20));
-    ASSERT_NE(products, nullptr);
-    auto *product = new TPlanProductItem(products);
+    auto *family = dynamic_cast<TProductFamily *>(V->GetFamilies(20));
+    if (!family)
+        return nullptr;
+    auto *product = new TPlanProductItem(family);
     TProductItemCreateStruct record;
     KvorInitProductItemCreateStruct(&record);
     record.ItemGroupNo = 1;
-    record.ItemIdentNo = 301;
-    record.ItemName = u"Стол"_s;
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
     record.ItemFlags = TEcoFlags{efHASNATDATA};
     record.ItemNDSRate = Currency::FromRaw(180000);
     record.ItemParentGroupNo = 1;
     product->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    product->SetParent(products->Root());
+    product->SetParent(family->Root());
     product->Init(nullptr);
+    return product;
+}
+
+// A variable cost row with a norm per unit of every product, Norm(product,
+// period); a wage row goes under the workers' pay, which the payroll
+// charges.
+TVarExpenseItem *AddNormRow(TProject *V, qint16 Ident, const QString &Name, bool Wage,
+                            const std::function<double(qint16 Product, int T)> &Norm)
+{
+    auto *costs = dynamic_cast<TCostPriceFamily *>(V->GetFamilies(21));
+    auto *parent = dynamic_cast<TKvorItem *>(V->SearchObject(21, 2, Wage ? 7 : 0));
+    if (!costs || !parent)
+        return nullptr;
+    auto *row = new TVarExpenseItem(costs);
+    TEcoItemCreateStruct expense;
+    KvorInitEcoItemCreateStruct(&expense);
+    expense.ItemGroupNo = 2;
+    expense.ItemIdentNo = Ident;
+    expense.ItemName = Name;
+    expense.ItemEcoFlags = Wage ? TEcoFlags{efLOCALTUNING, efSALARY} : TEcoFlags{efLOCALTUNING};
+    expense.ItemParentGroupNo = 2;
+    expense.ItemParentIdentNo = Wage ? 7 : 0;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&expense));
+    row->SetParent(parent);
+    if (Wage)
+        row->SetFlags(planproducts::kWageRowFlag, true);
+    row->SetInTotal(meINTOTAL);
+    row->Init(nullptr);
+    row->SetInTotal(meFORUNIT);
+    if (TMasterObject *links = row->GetMasterList())
+        for (int i = 0; i < links->GetCount(); ++i)
+            if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)))
+                for (int t = 1; t <= V->GetRange(); ++t)
+                    norm->SetValue(Norm(norm->GetMasterIdent(), t), t, 0);
+    return row;
+}
+
+void MakeTablePlan(TProjectManager *Manager, ScriptedMessageService &Messages, TablePlan &Plan)
+{
+    TProject *v = CreateProjectFromTemplate(Manager, NewVariantRecord({"PlanInput.PLN", false, etPRODUCTION, ptPlan}));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TPlanProductItem *product = NewPlanProduct(v, 301, u"Стол"_s);
+    ASSERT_NE(product, nullptr);
     // A plan product sells what its customers buy: the sales go on its main customer.
     auto *customer = dynamic_cast<TMainCustomerItem *>(product->Customers()->GetItems(0));
     ASSERT_NE(customer, nullptr);
@@ -86,27 +133,8 @@ void MakeTablePlan(TProjectManager *Manager, ScriptedMessageService &Messages, T
     product->SetQValue(0, Currency::FromInt(100));
     auto *costs = dynamic_cast<TCostPriceFamily *>(v->GetFamilies(21));
     ASSERT_NE(costs, nullptr);
-    auto *direct = dynamic_cast<TKvorItem *>(v->SearchObject(21, 2, 0));
-    ASSERT_NE(direct, nullptr);
-    auto *norms = new TVarExpenseItem(costs);
-    TEcoItemCreateStruct expense;
-    KvorInitEcoItemCreateStruct(&expense);
-    expense.ItemGroupNo = 2;
-    expense.ItemIdentNo = 300;
-    expense.ItemName = u"Комплектующие"_s;
-    expense.ItemEcoFlags = TEcoFlags{efLOCALTUNING};
-    expense.ItemParentGroupNo = 2;
-    norms->CreateParam(static_cast<TKvorCreateStruct *>(&expense));
-    norms->SetParent(direct);
-    norms->SetInTotal(meINTOTAL);
-    norms->Init(nullptr);
-    norms->SetInTotal(meFORUNIT);
-    TMasterObject *links = norms->GetMasterList();
-    ASSERT_NE(links, nullptr);
-    for (int i = 0; i < links->GetCount(); ++i)
-        if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)); norm && norm->GetMasterIdent() == 301)
-            for (int t = 1; t <= v->GetRange(); ++t)
-                norm->SetValue(2.5, t, 0);
+    ASSERT_NE(AddNormRow(v, 300, u"Комплектующие"_s, false, [](qint16 Product, int) { return Product == 301 ? 2.5 : 0.0; }),
+              nullptr);
     v->ParseFamilies();
     EvaluateAll(v);
     Plan = {v, product, costs};
@@ -151,9 +179,14 @@ namespace {
 
 // The same plan in the program's windows: the variant under a view manager
 // in its entry of the project manager, which frees it with the windows.
-class ProductEditRoute : public EcoWindowFixture
+// A plan made from its template, in the program's windows: the variant
+// under a view manager in its entry of the project manager, which frees it
+// with the windows.
+class PlanWindows : public EcoWindowFixture
 {
 protected:
+    // Makes the plan linked and evaluated; null on failure.
+    virtual TProject *MakePlan() = 0;
     void SetUp() override
     {
         EcoWindowFixture::SetUp();
@@ -164,18 +197,18 @@ protected:
         InitFamilySets();
         SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
         LoadPrjManagerInfo(&Manager);
-        MakeTablePlan(&Manager, m_messages, plan);
-        if (HasFailure())
+        m_plan = MakePlan();
+        if (HasFailure() || !m_plan)
             return;
-        m_manager.reset(CreateViewManager(plan.v));
-        Manager.SetViewManagers(Manager.IndexOfProject(plan.v), m_manager.get());
-        plan.v->SetDirty(false);
+        m_manager.reset(CreateViewManager(m_plan));
+        Manager.SetViewManagers(Manager.IndexOfProject(m_plan), m_manager.get());
+        m_plan->SetDirty(false);
     }
     void TearDown() override
     {
         Flush();
         if (m_manager) {
-            Manager.SetViewManagers(Manager.IndexOfProject(plan.v), nullptr);
+            Manager.SetViewManagers(Manager.IndexOfProject(m_plan), nullptr);
             m_manager.reset();
         }
         Manager.CloseAllProjects(true);
@@ -186,10 +219,22 @@ protected:
     }
 
     TProjectManager Manager;
-    TablePlan plan;
 
 private:
+    TProject *m_plan = nullptr;
     QStringList m_saved[kFamilySetCount];
+};
+
+class ProductEditRoute : public PlanWindows
+{
+protected:
+    TProject *MakePlan() override
+    {
+        MakeTablePlan(&Manager, m_messages, plan);
+        return plan.v;
+    }
+
+    TablePlan plan;
 };
 
 } // namespace
@@ -267,3 +312,163 @@ TEST_F(ProductCostRoute, FixedCostsSharedByRevenueGoIntoTheFullCostOfEveryPeriod
     for (int t = 1; t <= v->GetRange(); ++t)
         EXPECT_EQ(after[t].ToDouble(), (fullCost[t] + Currency::FromInt(1000)).ToDouble()) << t;
 }
+
+// ---- an edit evaluates what its products' costs read ---------------------------------------------
+
+namespace {
+
+// What the plan holds besides its products, their norms and stocks.
+enum TCoupling : unsigned {
+    cpNone = 0,
+    cpDirectBase = 1,   // fixed costs shared by the products' direct costs
+    cpWageNorms = 2,    // a wage row with norms on two products, charged with contributions
+    cpSemiProduct = 4,  // a semi-finished product consumed by the first product
+};
+
+struct CoupledEditCase {
+    const char *Name;
+    unsigned Couplings;
+    int Period;          // where the quantity is typed
+    int Edited;          // which product: 0 the first, 3 the semi-finished one
+};
+
+void PrintTo(const CoupledEditCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+// Every stored figure plus the products' cost tables, which are not stored
+// but which the cost of sales and the stocks are made of.
+VariantFingerprint CostedFingerprintOf(TProject *V)
+{
+    VariantFingerprint rows = FingerprintOf(V);
+    TKvorHostObject *products = V->GetFamilies(20);
+    for (int k = 0; products && k < products->GetCount(); ++k)
+        if (auto *product = dynamic_cast<TPlanProductItem *>(products->GetItems(k)); product && product->GetCount() == 0) {
+            std::vector<qint64> &values = rows[u"costs "_s + product->GetName()];
+            for (int kind = 151; kind <= 185; ++kind)
+                for (int t = 0; t <= V->GetRange(); ++t)
+                    values.push_back(product->GetCostData(kind, t).Raw());
+        }
+    return rows;
+}
+
+TPlanProductItem *AddPlanProduct(TProject *V, qint16 Ident, const QString &Name, int Made, int Sold)
+{
+    TPlanProductItem *product = NewPlanProduct(V, Ident, Name);
+    if (!product)
+        return nullptr;
+    auto *customer = dynamic_cast<TMainCustomerItem *>(product->Customers()->GetItems(0));
+    for (int t = 1; t <= V->GetRange(); ++t) {
+        product->RunInUpdate([&] { product->SetPNValue(t, Currency::FromInt(Made)); });
+        if (customer && Sold > 0)
+            customer->RunInUpdate([&] {
+                customer->SetData(Currency::FromInt(Sold * (200 + Ident)), t, 10);
+                customer->SetData(Currency::FromInt(Sold), t, 1);
+            });
+    }
+    product->SetQValue(0, Currency::FromInt(30));
+    product->SetQSValue(0, Currency::FromInt(30 * (50 + Ident % 7)));
+    return product;
+}
+
+class CoupledPlanEdit : public PlanWindows, public ::testing::WithParamInterface<CoupledEditCase>
+{
+protected:
+    TProject *MakePlan() override
+    {
+        Make(GetParam().Couplings);
+        return v;
+    }
+    // Three products made and sold from their stocks, a fourth that is
+    // semi-finished when asked; each has norms in a row of parts.
+    void Make(unsigned Couplings)
+    {
+        v = CreateProjectFromTemplate(&Manager, NewVariantRecord({"PlanInput.PLN", false, etPRODUCTION, ptPlan}));
+        ASSERT_NE(v, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+        products.push_back(AddPlanProduct(v, 301, u"Стол"_s, 20, 15));
+        products.push_back(AddPlanProduct(v, 302, u"Стул"_s, 40, 30));
+        products.push_back(AddPlanProduct(v, 303, u"Шкаф"_s, 5, 6));
+        products.push_back(AddPlanProduct(v, 304, u"Щит"_s, 50, (Couplings & cpSemiProduct) ? 0 : 20));
+        for (TPlanProductItem *product : products)
+            ASSERT_NE(product, nullptr);
+        ASSERT_NE(AddNormRow(v, 300, u"Комплектующие"_s, false,
+                             [](qint16 Product, int T) { return 2.5 + (Product - 300) + T % 3; }),
+                  nullptr);
+        if (Couplings & cpWageNorms) {
+            ASSERT_NE(AddNormRow(v, 310, u"Сдельная оплата"_s, true,
+                                 [](qint16 Product, int) { return Product <= 302 ? 10.0007 + 0.0013 * (Product - 301) : 0.0; }),
+                      nullptr);
+            // Contributions of 22 %, 2.9 % and 5.1 % of the pay.
+            for (const auto &[ident, rate] : {std::pair{105, 22000}, std::pair{102, 2900}, std::pair{103, 5100}})
+                if (auto *row = dynamic_cast<TKvorItem *>(v->SearchObject(23, 6, qint16(ident))))
+                    for (int t = 1; t <= v->GetRange(); ++t)
+                        row->SetData(Currency::FromDouble(rate), t, 2);
+        }
+        if (Couplings & cpSemiProduct) {
+            TPlanProductItem *semi = products[3];
+            semi->SetOwnProductMode(opmSEMIPRODUCT);
+            semi->UpdateMasterProductList(new std::vector<TItemsListEntry>{{products[0], true}});
+            auto *link = dynamic_cast<TSemiProductLinkItem *>(semi->GetMasterItems(products[0]->GetIdentNo()));
+            ASSERT_NE(link, nullptr);
+            for (int t = 1; t <= v->GetRange(); ++t)
+                link->SetValue(2.0, t, 0);
+        }
+        if (Couplings & cpDirectBase) {
+            v->SetCostSharing(icmALLDIRECT);
+            TKvorItem *managers = dynamic_cast<TKvorItem *>(v->SearchObject(21, 4, 33));
+            ASSERT_NE(managers, nullptr);
+            for (int t = 1; t <= v->GetRange(); ++t) {
+                managers->SetData(Currency::FromInt(2), t, 1);
+                managers->SetData(Currency::FromInt(3000), t, 2);
+            }
+        }
+        v->ParseFamilies();
+        v->RecalcProject(0, 0, v->GetRange());
+    }
+
+    TProject *v = nullptr;
+    std::vector<TPlanProductItem *> products;
+};
+
+} // namespace
+
+// A quantity typed into the production window leaves every figure of the
+// variant, and every product's costs, as a whole recalculation makes them.
+TEST_P(CoupledPlanEdit, ATypedQuantityLeavesThePlanAsAWholeRecalculation)
+{
+    ASSERT_FALSE(HasFailure());
+    const CoupledEditCase &c = GetParam();
+    auto *form = dynamic_cast<TPlanProductForm *>(FormFromParam(m_manager->Perform(VmOpenView, kPlanProductView, 0)));
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+    form->resize(1200, 500);
+    Flush();
+    TPlanProductItem *edited = products[size_t(c.Edited)];
+    const Currency before = KindOf(edited, c.Period, kKindProduced);
+    for (const char *typed : {"37", "41"}) {
+        const QPoint cell = CellOf(form, edited, c.Period, 0);
+        ASSERT_GE(cell.x(), 0);
+        ASSERT_GE(cell.y(), 0);
+        TypeInCell(form->grItems, cell.x(), cell.y(), QString::fromLatin1(typed));
+        Flush();
+        ASSERT_EQ(KindOf(edited, c.Period, kKindProduced), Currency::FromInt(QByteArray(typed).toInt()));
+        ASSERT_NE(KindOf(edited, c.Period, kKindProduced), before);
+        const VariantFingerprint typedIn = CostedFingerprintOf(v);
+        v->RecalcProject(-1, 0, v->GetRange());
+        EXPECT_EQ(Differences(typedIn, CostedFingerprintOf(v)), QStringList()) << "after " << typed;
+    }
+    EXPECT_EQ(m_messages.Count(), 0) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Couplings, CoupledPlanEdit,
+    ::testing::Values(CoupledEditCase{"PlainProductsMiddlePeriod", cpNone, 3, 0},
+                      CoupledEditCase{"PlainProductsFirstPeriod", cpNone, 1, 1},
+                      CoupledEditCase{"SharedByDirectCosts", cpDirectBase | cpSemiProduct, 3, 1},
+                      CoupledEditCase{"WageNormsOnTwoProducts", cpWageNorms, 3, 1},
+                      CoupledEditCase{"WageNormsFirstPeriod", cpWageNorms, 1, 0},
+                      CoupledEditCase{"SemiProductSupplier", cpSemiProduct, 3, 3},
+                      CoupledEditCase{"SemiProductConsumer", cpSemiProduct, 2, 0},
+                      CoupledEditCase{"EverythingFirstPeriod", cpDirectBase | cpWageNorms | cpSemiProduct, 1, 3},
+                      CoupledEditCase{"EverythingMiddlePeriod", cpDirectBase | cpWageNorms | cpSemiProduct, 3, 0}),
+    [](const ::testing::TestParamInfo<CoupledEditCase> &Info) { return std::string(Info.param.Name); });
