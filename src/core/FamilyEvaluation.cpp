@@ -7,6 +7,25 @@
 #include <utility>
 #include <vector>
 
+namespace {
+thread_local bool typedFigureEvaluation = false;
+} // namespace
+
+TTypedFigureEvaluation::TTypedFigureEvaluation() : FWas(typedFigureEvaluation)
+{
+    typedFigureEvaluation = true;
+}
+
+TTypedFigureEvaluation::~TTypedFigureEvaluation()
+{
+    typedFigureEvaluation = FWas;
+}
+
+bool TTypedFigureEvaluation::Running()
+{
+    return typedFigureEvaluation;
+}
+
 void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromIndex, int ToIndex)
 {
     if (!Project)

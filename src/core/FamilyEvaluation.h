@@ -46,3 +46,21 @@ public:
 // by an earlier one prepare for it just before it. The caller keeps the
 // variant in use.
 void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromIndex, int ToIndex);
+
+// Marks, for its lifetime, the evaluation that follows a figure typed into a
+// window's cell: only the figure changed since the last evaluation, so a
+// family may keep what that figure cannot have changed. Evaluations after
+// other changes (settings, dialogs, imports, a recalculation) run whole.
+class TTypedFigureEvaluation
+{
+public:
+    TTypedFigureEvaluation();
+    ~TTypedFigureEvaluation();
+    TTypedFigureEvaluation(const TTypedFigureEvaluation &) = delete;
+    TTypedFigureEvaluation &operator=(const TTypedFigureEvaluation &) = delete;
+    // True while such an evaluation runs on this thread.
+    static bool Running();
+
+private:
+    bool FWas;
+};

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLists.h"
 #include "core/Exceptions.h"
+#include "core/FamilyEvaluation.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "economics/CostPriceItems.h"
@@ -558,7 +559,7 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
             }
         } fromEdit{dynamic_cast<TTotalGainItem *>(FGain)};
         if (fromEdit.Total)
-            fromEdit.Total->SetCostingFromEdit(FromIndex >= 1);
+            fromEdit.Total->SetCostingFromEdit(FromIndex >= 1 && TTypedFigureEvaluation::Running());
         // Costing runs period by period to the end of the range: stocks and
         // work in progress carry forward.
         for (int t = FromIndex; t <= range; ++t) {

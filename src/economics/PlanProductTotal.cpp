@@ -155,6 +155,19 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
                               quint64(row->EcoFlagSet(efONREALISATION)) << 3 | quint64(row->EcoFlagSet(efMATRES)) << 4 |
                               quint64(row->EcoFlagSet(efSALARY)) << 5 | quint64(row->EcoFlagSet(efDELETED)) << 6 |
                               quint64(row->EcoFlagSet(efSUBTOTAL)) << 7 | quint64(row->EcoFlagSet(efSUBSUBTOTAL)) << 8);
+        // Every setting of the row besides, in case a link or a share reads
+        // one more of them.
+        const TEcoFlags flags = row->GetEcoFlags();
+        static_assert(kEcoFlagCount <= 128);
+        quint64 bits[2] = {0, 0};
+        for (int e = 0; e < kEcoFlagCount; ++e)
+            if (flags.Contains(TEcoFlag(e)))
+                bits[e / 64] |= quint64(1) << (e % 64);
+        MixCostingHash(h, bits[0]);
+        MixCostingHash(h, bits[1]);
+        MixCostingHash(h, quint64(row->GetFlags()));
+        if (auto *expense = dynamic_cast<TExpensesItem *>(row))
+            MixCostingHash(h, quint64(expense->GetIsNormByCost()));
         MixCostingHash(h, quint64(row->GetInTotal()));
         MixCostingHash(h, quint64(row->GetCount()));
         MixCostingHash(h, quint64(quint16(row->GetGroupNo())) << 16 | quint16(row->GetIdentNo()));

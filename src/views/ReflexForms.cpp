@@ -93,6 +93,7 @@ void EvaluateAfterEdit(TKvorHostObject *Project, qint16 FamilyNo, int From)
     if (!wasInUse)
         Project->SetInUse(true);
     try {
+        const TTypedFigureEvaluation typed;
         EvaluateFamiliesFrom(Project, FamilyNo, From, range);
     } catch (...) {
         if (!wasInUse)
