@@ -407,8 +407,8 @@ TEST_F(ProductWindowTest, TheLinkButtonsOpenTheWindowOfTheCurrentProduct)
         Flush();
 
         TestViewForm *linked = nullptr;
-        for (TestViewForm *view : m_main->findChildren<TestViewForm *>())
-            if (view->ViewType() == c.linked)
+        for (QWidget *window : m_main->findChildren<QWidget *>())
+            if (auto *view = dynamic_cast<TestViewForm *>(window); view && view->ViewType() == c.linked)
                 linked = view;
         ASSERT_NE(linked, nullptr);
         // The window was given the product as its root.
@@ -423,8 +423,10 @@ TEST_F(ProductWindowTest, TheLinkButtonsOpenTheWindowOfTheCurrentProduct)
 // The test window of a kind open in the main window; null when none is.
 TestViewForm *OpenStandIn(QWidget *Main, quint16 Kind)
 {
-    for (TestViewForm *view : Main->findChildren<TestViewForm *>())
-        if (view->ViewType() == Kind)
+    // The test window declares no meta-object of its own: findChildren would
+    // also return the program's windows of the same base class.
+    for (QWidget *window : Main->findChildren<QWidget *>())
+        if (auto *view = dynamic_cast<TestViewForm *>(window); view && view->ViewType() == Kind)
             return view;
     return nullptr;
 }
