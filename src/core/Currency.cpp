@@ -18,6 +18,22 @@ namespace {
     throw EZeroDivide(QStringLiteral("Floating point division by zero"));
 }
 
+// R, a whole number within the range of qint64, as that integer. The cast
+// converts by truncation, for which the x87 unit has its control word
+// switched and switched back around the store, and that switch cost more than
+// the rest of the rounding; a whole number stores the same in the current
+// mode.
+qint64 WholeToInt64(long double R)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    qint64 result;
+    asm("fistpll %0" : "=m"(result) : "t"(R) : "st");
+    return result;
+#else
+    return static_cast<qint64>(R);
+#endif
+}
+
 } // namespace
 
 qint64 RoundHalfEvenToInt64(long double value)
@@ -33,7 +49,7 @@ qint64 RoundHalfEvenToInt64(long double value)
     constexpr long double limit = 9223372036854775808.0L;
     if (r >= limit || r < -limit)
         RaiseOverflow();
-    return static_cast<qint64>(r);
+    return WholeToInt64(r);
 }
 
 Currency Currency::FromInt(qint64 whole)
