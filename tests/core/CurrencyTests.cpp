@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -104,6 +105,13 @@ TEST(Currency, RoundHalfEvenToInt64KeepsTiesAndTheWholeRange)
     };
     for (const auto &c : cases)
         EXPECT_EQ(RoundHalfEvenToInt64(c.value), c.expected) << double(c.value);
+    // Quarters about zero and about large whole numbers, against the rounding
+    // of the C library.
+    for (const long double base : {0.0L, 1e6L, -1e6L, 4503599627370496.0L, -4611686018427387904.0L})
+        for (int quarter = -40; quarter <= 40; ++quarter) {
+            const long double value = base + quarter / 4.0L;
+            EXPECT_EQ(RoundHalfEvenToInt64(value), qint64(std::nearbyint(value))) << double(value);
+        }
 
     EXPECT_THROW(RoundHalfEvenToInt64(9223372036854775807.5L), EOverflow);   // rounds to 2^63
     EXPECT_THROW(RoundHalfEvenToInt64(9223372036854775808.0L), EOverflow);
