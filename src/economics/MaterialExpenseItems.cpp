@@ -274,7 +274,7 @@ Currency TMaterialExpensesItem::GetNRValue(int I)
         return sum;
     }
     long double sum = 0;
-    planproducts::ForEachLinkOfPeriod(FMasterList.get(), I, [&](TDependentItem *link) {
+    planproducts::ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "TMaterialExpensesItem.GetNRValue");
         const Currency q = ItemData(product, I, kKindN);

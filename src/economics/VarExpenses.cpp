@@ -54,7 +54,7 @@ bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQ
 {
     long double sum = 0;
     bool failed = false;
-    planproducts::ForEachLinkOfPeriod(List, T, [&](TDependentItem *link) {
+    ForEachExpenseLink(List, [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
         const Currency q = ItemData(product, T, kKindN);
