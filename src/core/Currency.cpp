@@ -55,7 +55,8 @@ Currency Currency::FromInt(qint64 whole)
 
 Currency Currency::FromDouble(double value)
 {
-    return FromLongDouble(static_cast<long double>(value));
+    // As FromLongDouble, without the call: costing converts every figure.
+    return Currency(RoundHalfEvenToInt64(static_cast<long double>(value) * kScale));
 }
 
 Currency Currency::FromLongDouble(long double value)
