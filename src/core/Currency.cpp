@@ -24,16 +24,25 @@ qint64 RoundHalfEvenToInt64(long double value)
 {
     if (!std::isfinite(value))
         RaiseOverflow();
-    // rint rounds in the current mode, which the program never changes from
-    // round-to-nearest-even. It gives what nearbyint gives (only the inexact
-    // flag differs, which nothing reads) without saving and restoring the
-    // floating-point environment, which made every scaled value cost ~90 ns.
-    const long double r = std::rint(value);
-    // 2^63 is exactly representable; everything below it fits.
-    constexpr long double limit = 9223372036854775808.0L;
-    if (r >= limit || r < -limit)
+    // Rounded, ties to even, a value reaches 2^63 from 2^63 - 1/2 up (that
+    // tie goes to the even 2^63) and passes -2^63 only from -2^63 - 1 down
+    // (the long doubles there are whole). Both bounds are exact long doubles.
+    constexpr long double upper = 9223372036854775807.5L;
+    constexpr long double lower = -9223372036854775808.0L;
+    if (value >= upper || value < lower)
         RaiseOverflow();
-    return static_cast<qint64>(r);
+    // The x87 store rounds the value as it stores it, in the current mode,
+    // which the program never changes from round-to-nearest-even. It gives
+    // what nearbyint and a cast give without saving and restoring the
+    // floating-point environment (~90 ns a value), and without the switch of
+    // the unit's control word to truncation and back that the cast makes.
+#if defined(__x86_64__) || defined(__i386__)
+    qint64 result;
+    asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+    return result;
+#else
+    return static_cast<qint64>(std::rint(value));
+#endif
 }
 
 Currency Currency::FromInt(qint64 whole)
@@ -46,7 +55,8 @@ Currency Currency::FromInt(qint64 whole)
 
 Currency Currency::FromDouble(double value)
 {
-    return FromLongDouble(static_cast<long double>(value));
+    // As FromLongDouble, without the call: costing converts every figure.
+    return Currency(RoundHalfEvenToInt64(static_cast<long double>(value) * kScale));
 }
 
 Currency Currency::FromLongDouble(long double value)

@@ -214,6 +214,26 @@ public:
                     MixCostingHash(H[k], std::bit_cast<quint64>(FData[row * size_t(FColumns) + size_t(p - 1)]));
     }
 
+    // Asks the memory for the figures of period P that costing reads of the
+    // link, ahead of the walk that reads them: a costing pass visits every
+    // link of every product in each period, more than the caches hold.
+    virtual void PrefetchPeriod(int P) const
+    {
+        if (P < 1 || P > FColumns)
+            return;
+        for (size_t i = size_t(P - 1); i < FData.size(); i += size_t(FColumns))
+            __builtin_prefetch(&FData[i]);
+    }
+    // The same for the link itself, before anything of it is read.
+    static void PrefetchLink(const TDependentItem *Link)
+    {
+        constexpr size_t kLine = 64;
+        constexpr size_t kBytes = 448; // the largest link class, rounded up to whole lines
+        const char *at = reinterpret_cast<const char *>(Link);
+        for (size_t offset = 0; offset < kBytes; offset += kLine)
+            __builtin_prefetch(at + offset);
+    }
+
     // ---- inherited operations answered here ----
     void ClearMasterRef() override;
     TKvorItem *GetMasterItem() override;
@@ -245,6 +265,11 @@ protected:
         return I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size()
                    ? FData[size_t(R) * size_t(FColumns) + size_t(I - 1)]
                    : 0.0;
+    }
+    void PrefetchRowValue(int R, int I) const
+    {
+        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size())
+            __builtin_prefetch(&FData[size_t(R) * size_t(FColumns) + size_t(I - 1)]);
     }
     void StoreRowValue(int R, int I, double Value)
     {

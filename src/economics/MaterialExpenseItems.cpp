@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
+#include "economics/PlanProductCommon.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
@@ -273,16 +274,13 @@ Currency TMaterialExpensesItem::GetNRValue(int I)
         return sum;
     }
     long double sum = 0;
-    for (int i = 0; i < FMasterList->GetCount(); ++i) {
-        auto *link = dynamic_cast<TDependentItem *>(FMasterList->GetItems(i));
-        if (!link)
-            continue;
+    planproducts::ForEachLink(FMasterList.get(), [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "TMaterialExpensesItem.GetNRValue");
         const Currency q = ItemData(product, I, kKindN);
         if (!q.IsZero())
             sum += (long double)link->GetValue(I, 131) * q.ToDouble();
-    }
+    });
     const long double raw = sum * 10000.0L;
     return std::isfinite(raw) && std::fabs(raw) < 9.2e18L ? Currency::FromRaw(RoundHalfEvenToInt64(raw)) : Currency();
 }

@@ -7,6 +7,7 @@
 #include "economics/LinkedObjects.h"
 #include "economics/NormLinkIndexes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace planproducts {
@@ -35,6 +36,33 @@ void ForEachLink(TKvorHostObject *List, F &&Visit)
     for (int i = 0; i < List->GetCount(); ++i)
         if (auto *link = asLink(List->GetItems(i)))
             Visit(link);
+}
+
+// ForEachLink for a walk that reads period P of each link: the links a few
+// steps on are asked for from memory while the current one is visited.
+template <class F>
+void ForEachLinkOfPeriod(TKvorHostObject *List, int P, F &&Visit)
+{
+    const std::vector<TDependentItem *> *links = List ? DependentLinksOf(List) : nullptr;
+    if (!links) {
+        ForEachLink(List, Visit);
+        return;
+    }
+    // The link itself kAhead steps before its figures, the figures (read
+    // through the link) kAhead steps before the visit.
+    constexpr size_t kAhead = 4;
+    const size_t count = links->size();
+    for (size_t i = 0; i < std::min(count, 2 * kAhead); ++i)
+        TDependentItem::PrefetchLink((*links)[i]);
+    for (size_t i = 0; i < std::min(count, kAhead); ++i)
+        (*links)[i]->PrefetchPeriod(P);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 * kAhead < count)
+            TDependentItem::PrefetchLink((*links)[i + 2 * kAhead]);
+        if (i + kAhead < count)
+            (*links)[i + kAhead]->PrefetchPeriod(P);
+        Visit((*links)[i]);
+    }
 }
 
 } // namespace planproducts

@@ -244,7 +244,7 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     // them: they are added up here and stored once.
     const double produced = KindOf(this, I, kKindQuantity).ToDouble();
     Currency direct, material, wage;
-    planproducts::ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
+    planproducts::ForEachLinkOfPeriod(FSlaveList.get(), I, [&](TDependentItem *link) {
         const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, produced);
         if (!(v > 0))
             return;
@@ -872,7 +872,7 @@ Currency TPlanProductItem::CalcSumCostRealize(int T)
         // Every link asks this product for the same two quantities: asked once here.
         const double held = KindOf(this, T - 1, kKindQ).ToDouble();
         const double produced = KindOf(this, T, kKindQuantity).ToDouble();
-        planproducts::ForEachLink(FSlaveList.get(), [&](TDependentItem *link) {
+        planproducts::ForEachLinkOfPeriod(FSlaveList.get(), T, [&](TDependentItem *link) {
             TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced);
         });
     });

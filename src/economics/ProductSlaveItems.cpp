@@ -124,6 +124,25 @@ void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
     FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)] = Value;
 }
 
+void TProductSlaveItem::PrefetchPeriod(int P) const
+{
+    // The norm, and the money and input rows only where work in progress
+    // is calculated (as far as this pass found).
+    PrefetchRowValue(drNorm, P);
+    if (FSwitchesPass != CostingPass() || FPassSwitches.Wip) {
+        PrefetchRowValue(drMoney, P);
+        PrefetchRowValue(drInput, P);
+    }
+    // The average costs of the period before and of the period itself.
+    if (P < 1 || P >= FAddColumns || FAddData.empty())
+        return;
+    for (int row : {kKindAverageCost - kFirstAddKind, kKindAverageNat - kFirstAddKind}) {
+        const size_t at = size_t(row) * size_t(FAddColumns) + size_t(P);
+        __builtin_prefetch(&FAddData[at - 1]);
+        __builtin_prefetch(&FAddData[at]);
+    }
+}
+
 void TProductSlaveItem::MasterChanged()
 {
     TDependentItem::MasterChanged();

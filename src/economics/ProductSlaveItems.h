@@ -48,6 +48,7 @@ public:
     static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced);
 
     // ---- inherited operations answered here ----
+    void PrefetchPeriod(int P) const override;
     int GetDataCount() override { return 4; }
     bool GetOwnerIsMatRes() override;
     bool GetIsNormByCost() override;

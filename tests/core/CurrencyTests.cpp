@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -84,6 +85,39 @@ TEST(Currency, FromDoubleRoundsInExtendedPrecisionTiesToEven)
     };
     for (const auto &c : cases)
         EXPECT_EQ(Currency::FromDouble(c.value).Raw(), c.expected) << c.value;
+}
+
+TEST(Currency, RoundHalfEvenToInt64KeepsTiesAndTheWholeRange)
+{
+    const long double denormal = std::numeric_limits<long double>::denorm_min();
+    struct Case {
+        long double value;
+        qint64 expected;
+    } const cases[] = {
+        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2},
+        {0.4999999999999999999L, 0}, {-0.5000000000000000001L, -1},
+        {denormal, 0}, {-denormal, 0}, {-0.0L, 0},
+        {4503599627370497.5L, 4503599627370498},    // a tie past the whole doubles
+        {9223372036854775806.5L, 9223372036854775806},
+        {9223372036854775807.0L, kMaxRaw},
+        {-9223372036854775807.5L, kMinRaw},        // the tie goes to the even end, still in range
+        {-9223372036854775808.0L, kMinRaw},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundHalfEvenToInt64(c.value), c.expected) << double(c.value);
+    // Quarters about zero and about large whole numbers, against the rounding
+    // of the C library.
+    for (const long double base : {0.0L, 1e6L, -1e6L, 4503599627370496.0L, -4611686018427387904.0L})
+        for (int quarter = -40; quarter <= 40; ++quarter) {
+            const long double value = base + quarter / 4.0L;
+            EXPECT_EQ(RoundHalfEvenToInt64(value), qint64(std::nearbyint(value))) << double(value);
+        }
+
+    EXPECT_THROW(RoundHalfEvenToInt64(9223372036854775807.5L), EOverflow);   // rounds to 2^63
+    EXPECT_THROW(RoundHalfEvenToInt64(9223372036854775808.0L), EOverflow);
+    EXPECT_THROW(RoundHalfEvenToInt64(-9223372036854775809.0L), EOverflow);
+    EXPECT_THROW(RoundHalfEvenToInt64(std::numeric_limits<long double>::quiet_NaN()), EOverflow);
+    EXPECT_THROW(RoundHalfEvenToInt64(std::numeric_limits<long double>::infinity()), EOverflow);
 }
 
 TEST(Currency, OverflowRaisesEOverflow)
