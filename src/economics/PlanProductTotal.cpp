@@ -599,6 +599,11 @@ void TTotalGainItem::SetSumEvaluator(bool Enable)
     SetOnEvaluate(Enable ? PlanProductEvaluate : TotalProductEvaluate);
 }
 
+bool TTotalGainItem::AddRowsEvaluatedWith(std::vector<TKvorItem *> &)
+{
+    return EvaluatesAsProduct(this);
+}
+
 Currency TTotalGainItem::GetNDSRate()
 {
     if (FNDSItem && !FNDSItem->GetDestroying())
