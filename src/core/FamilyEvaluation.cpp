@@ -3,6 +3,7 @@
 #include "core/Families.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -26,26 +27,58 @@ bool TTypedFigureEvaluation::Running()
     return typedFigureEvaluation;
 }
 
+namespace {
+
+// The families of Project in their order and where an evaluation from the
+// family numbered FamilyNo starts among them.
+struct TFamilyOrder {
+    std::vector<TFamily *> Families;
+    size_t First = 0;
+
+    size_t IndexOf(qint16 Number, size_t Otherwise) const
+    {
+        for (size_t i = 0; i < Families.size(); ++i)
+            if (Families[i]->GetIdentNo() == Number)
+                return i;
+        return Otherwise;
+    }
+};
+
+TFamilyOrder OrderFrom(TKvorHostObject *Project, qint16 FamilyNo)
+{
+    TFamilyOrder order;
+    for (int i = 0; i < Project->GetCount(); ++i)
+        if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(i)))
+            order.Families.push_back(family);
+    if (order.Families.empty())
+        return order;
+    order.First = order.IndexOf(FamilyNo, 0);
+    if (auto *read = dynamic_cast<TReadByEarlierFamily *>(order.Families[order.First]))
+        if (const qint16 reader = read->GetEarlyReaderFamilyNo(); reader >= 0)
+            order.First = std::min(order.First, order.IndexOf(reader, order.First));
+    return order;
+}
+
+} // namespace
+
+std::vector<TFamily *> FamiliesEvaluatedFrom(TKvorHostObject *Project, qint16 FamilyNo)
+{
+    if (!Project)
+        return {};
+    const TFamilyOrder order = OrderFrom(Project, FamilyNo);
+    return {order.Families.begin() + std::ptrdiff_t(order.First), order.Families.end()};
+}
+
 void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromIndex, int ToIndex)
 {
     if (!Project)
         return;
-    std::vector<TFamily *> families;
-    for (int i = 0; i < Project->GetCount(); ++i)
-        if (auto *family = dynamic_cast<TFamily *>(Project->GetItems(i)))
-            families.push_back(family);
+    const TFamilyOrder order = OrderFrom(Project, FamilyNo);
+    const std::vector<TFamily *> &families = order.Families;
     if (families.empty())
         return;
-    const auto indexOf = [&](qint16 Number, size_t Otherwise) {
-        for (size_t i = 0; i < families.size(); ++i)
-            if (families[i]->GetIdentNo() == Number)
-                return i;
-        return Otherwise;
-    };
-    size_t first = indexOf(FamilyNo, 0);
-    if (auto *read = dynamic_cast<TReadByEarlierFamily *>(families[first]))
-        if (const qint16 reader = read->GetEarlyReaderFamilyNo(); reader >= 0)
-            first = std::min(first, indexOf(reader, first));
+    const auto indexOf = [&](qint16 Number, size_t Otherwise) { return order.IndexOf(Number, Otherwise); };
+    const size_t first = order.First;
     // The late steps whose sources are evaluated here, by the priority after
     // which they run.
     const int start = families[first]->GetPriority();

@@ -15,6 +15,9 @@
 
 #include <QtGlobal>
 
+#include <vector>
+
+class TFamily;
 class TKvorHostObject;
 
 class TEvaluatesAfterSources
@@ -46,6 +49,10 @@ public:
 // by an earlier one prepare for it just before it. The caller keeps the
 // variant in use.
 void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromIndex, int ToIndex);
+
+// The families an evaluation from the family numbered FamilyNo evaluates,
+// in their order (see EvaluateFamiliesFrom); none when Project has none.
+std::vector<TFamily *> FamiliesEvaluatedFrom(TKvorHostObject *Project, qint16 FamilyNo);
 
 // Marks, for its lifetime, the evaluation that follows a figure typed into a
 // window's cell: only the figure changed since the last evaluation, so a

@@ -266,6 +266,10 @@ public:
     virtual bool EcoFlagsSet(const TEcoFlags &Value);
     virtual TEcoFlags FlagToEco(quint32 Flag) { return ::FlagToEco(Flag); }
     virtual TItemOptions GetItemOptions() { return TItemOptions(); }
+    // Adds to Rows the rows beyond this one and its children that Evaluate
+    // evaluates along with it as the variant stands; false when Evaluate may
+    // change more than those (the default: the row does not tell).
+    virtual bool AddRowsEvaluatedWith(std::vector<TKvorItem *> &) { return false; }
     // Dynamic operations.
     virtual void CopyColToCol(int, int, int, int) {}
     virtual void CopyAnyColToAnyCol(int JFrom, int JTo, int FromIndex, int ToIndex);

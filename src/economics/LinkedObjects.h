@@ -10,6 +10,7 @@
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <vector>
@@ -206,12 +207,24 @@ public:
     // The same for the periods From..From + Count - 1 at once, into H[0..Count).
     virtual void HashPeriods(int From, int Count, quint64 *H) const
     {
-        if (FColumns <= 0)
+        HashRowsPeriods(FData, FColumns, 1, From, Count, H);
+    }
+    // Values holds whole rows of Columns periods from period Base on: each
+    // row's figures of the periods From..From + Count - 1 it has are added,
+    // row by row, to H[period - From].
+    static void HashRowsPeriods(const std::vector<double> &Values, int Columns, int Base, int From, int Count,
+                                quint64 *H)
+    {
+        const int first = std::max(From, Base), last = std::min(From + Count - 1, Base + Columns - 1);
+        if (Columns <= 0 || first > last)
             return;
-        for (size_t row = 0; row < FData.size() / size_t(FColumns); ++row)
-            for (int k = 0; k < Count; ++k)
-                if (const int p = From + k; p >= 1 && p <= FColumns)
-                    MixCostingHash(H[k], std::bit_cast<quint64>(FData[row * size_t(FColumns) + size_t(p - 1)]));
+        const size_t columns = size_t(Columns), n = size_t(last - first + 1), rows = Values.size() / columns;
+        quint64 *h = H + (first - From);
+        for (size_t row = 0; row < rows; ++row) {
+            const double *v = Values.data() + row * columns + size_t(first - Base);
+            for (size_t k = 0; k < n; ++k)
+                MixCostingHash(h[k], std::bit_cast<quint64>(v[k]));
+        }
     }
 
     // Asks the memory for the figures of period P that costing reads of the

@@ -1201,6 +1201,32 @@ void TPlanProductItem::SetSumEvaluator(bool Enable)
     SetOnEvaluate(Enable ? PlanProductEvaluate : TotalProductEvaluate);
 }
 
+bool EvaluatesAsProduct(const TKvorItem *Item)
+{
+    const TEvaluateProc &handler = Item->OnEvaluate();
+    if (!handler)
+        return true;
+    using TProc = void (*)(TKvorItem *, int, int);
+    const TProc *proc = handler.target<TProc>();
+    return proc && (*proc == ProdCustomersEvaluate || *proc == PlanProductEvaluate || *proc == TotalProductEvaluate ||
+                    *proc == ProductEvaluate);
+}
+
+bool TPlanProductItem::AddRowsEvaluatedWith(std::vector<TKvorItem *> &Rows)
+{
+    if (!EvaluatesAsProduct(this))
+        return false;
+    // Outside an evaluation of the variant the product evaluates the rows
+    // that hold its norms (see TProductItem::Evaluate).
+    if (GetInUse() || !FSlaveList)
+        return true;
+    for (int i = 0; i < FSlaveList->GetCount(); ++i)
+        if (auto *link = dynamic_cast<TSlaveLinkedObject *>(FSlaveList->GetItems(i)))
+            if (TKvorItem *owner = link->OwnerItem())
+                Rows.push_back(owner);
+    return true;
+}
+
 void TPlanProductItem::EnsureCustomer()
 {
     if (FCustomers->GetCount() > 0)

@@ -107,6 +107,7 @@ public:
     void RecalcByNValue(int I, Currency N) override;
     void RecalcByCValue(int, Currency) override {}
     void SetSumEvaluator(bool Enable) override;
+    bool AddRowsEvaluatedWith(std::vector<TKvorItem *> &Rows) override;
     TItemOptions GetOptions() override { return FOptions; }
     void SetOptions(const TItemOptions &Value) override;
     Currency GetNDSRate() override { return FNDSRate; }
@@ -219,6 +220,7 @@ public:
     using TCustomProductItem::SetFlags;
     void ChildrenModified(bool Value) override;
     void SetSumEvaluator(bool Enable) override;
+    bool AddRowsEvaluatedWith(std::vector<TKvorItem *> &Rows) override;
     Currency GetNDSRate() override;
     Currency GetNDSValue(int I) override;
     void SetNDSValue(int I, Currency Value) override;
@@ -279,6 +281,9 @@ private:
 
 // Evaluation of a product leaf from its customers.
 void ProdCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
+// Whether Item is evaluated by one of the products' own handlers (or none),
+// which write the product and its children alone.
+bool EvaluatesAsProduct(const TKvorItem *Item);
 // Groups with quantities: sums of their products and the stock.
 void PlanProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 // The total row: sums of money only.

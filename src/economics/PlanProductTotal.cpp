@@ -157,12 +157,14 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
                               quint64(row->EcoFlagSet(efSUBTOTAL)) << 7 | quint64(row->EcoFlagSet(efSUBSUBTOTAL)) << 8);
         // Every setting of the row besides, in case a link or a share reads
         // one more of them.
+        // Bit e of the set is bit e % 8 of its byte e / 8: the bytes read as
+        // two little-endian words give flag e as bit e.
         const TEcoFlags flags = row->GetEcoFlags();
-        static_assert(kEcoFlagCount <= 128);
+        const auto &bytes = flags.Bytes();
+        static_assert(kEcoFlagCount <= 128 && sizeof(bytes) <= 16);
         quint64 bits[2] = {0, 0};
-        for (int e = 0; e < kEcoFlagCount; ++e)
-            if (flags.Contains(TEcoFlag(e)))
-                bits[e / 64] |= quint64(1) << (e % 64);
+        for (size_t b = 0; b < sizeof(bytes); ++b)
+            bits[b / 8] |= quint64(bytes[b]) << (8 * (b % 8));
         MixCostingHash(h, bits[0]);
         MixCostingHash(h, bits[1]);
         MixCostingHash(h, quint64(row->GetFlags()));
@@ -597,6 +599,11 @@ void TTotalGainItem::ChildrenModified(bool Value)
 void TTotalGainItem::SetSumEvaluator(bool Enable)
 {
     SetOnEvaluate(Enable ? PlanProductEvaluate : TotalProductEvaluate);
+}
+
+bool TTotalGainItem::AddRowsEvaluatedWith(std::vector<TKvorItem *> &)
+{
+    return EvaluatesAsProduct(this);
 }
 
 Currency TTotalGainItem::GetNDSRate()

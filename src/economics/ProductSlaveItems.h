@@ -85,12 +85,7 @@ public:
             MixCostingHash(H[k], std::bit_cast<quint64>(FOpening[0]));
             MixCostingHash(H[k], std::bit_cast<quint64>(FOpening[1]));
         }
-        if (FAddColumns <= 0)
-            return;
-        for (size_t row = 0; row < FAddData.size() / size_t(FAddColumns); ++row)
-            for (int k = 0; k < Count; ++k)
-                if (const int p = From + k; p >= 0 && p < FAddColumns)
-                    MixCostingHash(H[k], std::bit_cast<quint64>(FAddData[row * size_t(FAddColumns) + size_t(p)]));
+        HashRowsPeriods(FAddData, FAddColumns, 0, From, Count, H);
     }
 
 protected:

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -220,6 +221,25 @@ void TIOEcoForm::GoToEditCell(int ACol, int ARow)
     }
 }
 
+namespace {
+
+// Item, its children and the rows their evaluation evaluates with them;
+// false when the evaluation of one of them may write more.
+bool RowsEvaluatedWith(TKvorItem *Item, std::vector<TKvorItem *> &Rows)
+{
+    Rows.push_back(Item);
+    if (!Item->AddRowsEvaluatedWith(Rows))
+        return false;
+    for (int i = 0; i < Item->GetCount(); ++i) {
+        auto *child = dynamic_cast<TKvorItem *>(Item->GetItems(i));
+        if (!child || !RowsEvaluatedWith(child, Rows))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 intptr_t TIOEcoForm::ItemChanged(TReflector *R, int AFrom, int ATo)
 {
     TKvorItem *item = R ? R->Item() : nullptr;
@@ -228,7 +248,10 @@ intptr_t TIOEcoForm::ItemChanged(TReflector *R, int AFrom, int ATo)
     TKvorItem *top = item;
     while (top->GetParent() && !top->GetParent()->FlagSet(kStdFlag1))
         top = top->GetParent();
-    if (!top->FlagSet(kStdDeleted))
+    // The evaluation after the edit evaluates the rows again when it reaches
+    // every row the top item's evaluation writes: then that is left to it.
+    std::vector<TKvorItem *> rows;
+    if (!top->FlagSet(kStdDeleted) && !(RowsEvaluatedWith(top, rows) && EvaluatedAfterEdit(R, rows, AFrom, ATo)))
         top->Evaluate(AFrom, ATo);
     return TIOGridForm::ItemChanged(R, AFrom, ATo);
 }

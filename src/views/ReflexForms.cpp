@@ -112,6 +112,22 @@ qint16 TReflexForm::EditedFamilyNo(TReflector *R)
     return item ? item->GetFamilyNo() : AskFamilyNo(R);
 }
 
+bool TReflexForm::EvaluatedAfterEdit(TReflector *R, const std::vector<TKvorItem *> &Rows, int From, int To)
+{
+    // As EvaluateAfterEdit decides: nothing is evaluated while the variant
+    // is read or freed, and the evaluation runs from From to the end.
+    TKvorHostObject *project = Project();
+    if (!project || project->GetDestroying() || project->GetLoading())
+        return false;
+    if (From < 0 || To > project->GetRange())
+        return false;
+    const std::vector<TFamily *> families = FamiliesEvaluatedFrom(project, EditedFamilyNo(R));
+    return std::all_of(Rows.begin(), Rows.end(), [&](TKvorItem *Row) {
+        auto *family = dynamic_cast<TFamily *>(Row->Owner());
+        return family && std::find(families.begin(), families.end(), family) != families.end();
+    });
+}
+
 intptr_t TReflexForm::ItemChanged(TReflector *R, int AStart, int)
 {
     EvaluateAfterEdit(Project(), EditedFamilyNo(R), AStart);

@@ -62,6 +62,10 @@ public:
     // The family the evaluation after an edit of row R starts from: the
     // family of R's item, or the window's answer for a row without one.
     virtual qint16 EditedFamilyNo(TReflector *R);
+    // Whether the evaluation ItemChanged runs after an edit of row R from
+    // period From evaluates every one of Rows again over From..To: their
+    // families are among those it evaluates, over From to the end.
+    bool EvaluatedAfterEdit(TReflector *R, const std::vector<TKvorItem *> &Rows, int From, int To);
     // Export into a document or a workbook; false when no manager could be had.
     virtual bool ExportToWord(IRTFExport *Document);
     virtual bool ExportToExcel(TCustomExcelExporter *Exporter);

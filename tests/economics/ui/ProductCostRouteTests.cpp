@@ -10,6 +10,7 @@
 #include "core/RowValues.h"
 #include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
+#include "economics/MatResourceItems.h"
 #include "economics/PlanExpensesFamilies.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
@@ -323,6 +324,7 @@ enum TCoupling : unsigned {
     cpDirectBase = 1,   // fixed costs shared by the products' direct costs
     cpWageNorms = 2,    // a wage row with norms on two products, charged with contributions
     cpSemiProduct = 4,  // a semi-finished product consumed by the first product
+    cpMaterials = 8,    // two materials bought and used by norms per unit of the products
 };
 
 struct CoupledEditCase {
@@ -372,6 +374,43 @@ TPlanProductItem *AddPlanProduct(TProject *V, qint16 Ident, const QString &Name,
     return product;
 }
 
+// A material under the raw materials, bought from its supplier in every
+// period at Price a unit, with a norm per unit of every product.
+TMatResourcesItem *AddMaterialRow(TProject *V, qint16 Ident, const QString &Name, int Price,
+                                  const std::function<double(qint16 Product, int T)> &Norm)
+{
+    TKvorHostObject *costs = V->GetFamilies(21);
+    auto *raw = dynamic_cast<TKvorItem *>(V->SearchObject(21, 2, 1));
+    if (!costs || !raw)
+        return nullptr;
+    auto *row = new TMatResourcesItem(costs);
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
+    record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
+    record.ItemInTotal = meFORUNIT;
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = raw->GetIdentNo();
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetParent(raw);
+    row->Init(nullptr);
+    if (TMasterObject *links = row->GetMasterList())
+        for (int i = 0; i < links->GetCount(); ++i)
+            if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)))
+                for (int t = 1; t <= V->GetRange(); ++t)
+                    norm->SetValue(Norm(norm->GetMasterIdent(), t), t, 0);
+    TKvorItem *supplier = row->SupplierCount() > 0 ? row->Supplier(0) : nullptr;
+    if (!supplier)
+        return nullptr;
+    for (int t = 1; t <= V->GetRange(); ++t) {
+        supplier->SetData(Currency::FromInt(400), t, 5);
+        supplier->SetData(Currency::FromInt(Price + t % 4), t, 8);
+    }
+    return row;
+}
+
 class CoupledPlanEdit : public PlanWindows, public ::testing::WithParamInterface<CoupledEditCase>
 {
 protected:
@@ -413,6 +452,12 @@ protected:
             ASSERT_NE(link, nullptr);
             for (int t = 1; t <= v->GetRange(); ++t)
                 link->SetValue(2.0, t, 0);
+        }
+        if (Couplings & cpMaterials) {
+            ASSERT_NE(AddMaterialRow(v, 2000, u"Сталь"_s, 30, [](qint16 Product, int T) { return 1.5 + (Product - 301) * 0.25 + T % 2; }),
+                      nullptr);
+            ASSERT_NE(AddMaterialRow(v, 2001, u"Краска"_s, 12, [](qint16 Product, int) { return Product == 302 ? 0.0 : 0.75; }),
+                      nullptr);
         }
         if (Couplings & cpDirectBase) {
             v->SetCostSharing(icmALLDIRECT);
@@ -469,6 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CoupledEditCase{"WageNormsFirstPeriod", cpWageNorms, 1, 0},
                       CoupledEditCase{"SemiProductSupplier", cpSemiProduct, 3, 3},
                       CoupledEditCase{"SemiProductConsumer", cpSemiProduct, 2, 0},
+                      CoupledEditCase{"MaterialsBoughtAndUsed", cpMaterials, 3, 1},
+                      CoupledEditCase{"MaterialsFirstPeriod", cpMaterials | cpSemiProduct, 1, 0},
                       CoupledEditCase{"EverythingFirstPeriod", cpDirectBase | cpWageNorms | cpSemiProduct, 1, 3},
                       CoupledEditCase{"EverythingMiddlePeriod", cpDirectBase | cpWageNorms | cpSemiProduct, 3, 0}),
     [](const ::testing::TestParamInfo<CoupledEditCase> &Info) { return std::string(Info.param.Name); });
