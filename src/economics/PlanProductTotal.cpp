@@ -173,7 +173,10 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
         MixCostingHash(h, quint64(row->GetInTotal()));
         MixCostingHash(h, quint64(row->GetCount()));
         MixCostingHash(h, quint64(quint16(row->GetGroupNo())) << 16 | quint16(row->GetIdentNo()));
-        for (int kind : {kKindC, kKindCRounded, 55, 56})
+        // The rounded price (102) is read by costing only at period 0, in
+        // the first period (below); working it out costs a walk over every
+        // norm of a material row.
+        for (int kind : {kKindC, 55, 56})
             mix(row, I, kind);
         if (row->FlagSet(planproducts::kMaterialRowFlag))
             mix(row, I, 157);
