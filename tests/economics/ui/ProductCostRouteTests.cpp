@@ -83,6 +83,16 @@ TPlanProductItem *NewPlanProduct(TProject *V, qint16 Ident, const QString &Name)
     return product;
 }
 
+// Every norm of Row: Norm(product, period) per unit of each product.
+void SetNorms(TProject *V, TExpensesItem *Row, const std::function<double(qint16 Product, int T)> &Norm)
+{
+    if (TMasterObject *links = Row->GetMasterList())
+        for (int i = 0; i < links->GetCount(); ++i)
+            if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)))
+                for (int t = 1; t <= V->GetRange(); ++t)
+                    norm->SetValue(Norm(norm->GetMasterIdent(), t), t, 0);
+}
+
 // A variable cost row with a norm per unit of every product, Norm(product,
 // period); a wage row goes under the workers' pay, which the payroll
 // charges.
@@ -109,11 +119,7 @@ TVarExpenseItem *AddNormRow(TProject *V, qint16 Ident, const QString &Name, bool
     row->SetInTotal(meINTOTAL);
     row->Init(nullptr);
     row->SetInTotal(meFORUNIT);
-    if (TMasterObject *links = row->GetMasterList())
-        for (int i = 0; i < links->GetCount(); ++i)
-            if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)))
-                for (int t = 1; t <= V->GetRange(); ++t)
-                    norm->SetValue(Norm(norm->GetMasterIdent(), t), t, 0);
+    SetNorms(V, row, Norm);
     return row;
 }
 
@@ -396,11 +402,7 @@ TMatResourcesItem *AddMaterialRow(TProject *V, qint16 Ident, const QString &Name
     row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     row->SetParent(raw);
     row->Init(nullptr);
-    if (TMasterObject *links = row->GetMasterList())
-        for (int i = 0; i < links->GetCount(); ++i)
-            if (auto *norm = dynamic_cast<TProductSlaveItem *>(links->GetItems(i)))
-                for (int t = 1; t <= V->GetRange(); ++t)
-                    norm->SetValue(Norm(norm->GetMasterIdent(), t), t, 0);
+    SetNorms(V, row, Norm);
     TKvorItem *supplier = row->SupplierCount() > 0 ? row->Supplier(0) : nullptr;
     if (!supplier)
         return nullptr;
