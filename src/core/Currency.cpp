@@ -22,14 +22,14 @@ namespace {
 
 qint64 RoundHalfEvenToInt64(long double value)
 {
-    if (!std::isfinite(value))
-        RaiseOverflow();
     // Rounded, ties to even, a value reaches 2^63 from 2^63 - 1/2 up (that
     // tie goes to the even 2^63) and passes -2^63 only from -2^63 - 1 down
     // (the long doubles there are whole). Both bounds are exact long doubles.
+    // Written as one test that holds inside the bounds, it also fails for a
+    // NaN (every comparison with it is false) and for the infinities.
     constexpr long double upper = 9223372036854775807.5L;
     constexpr long double lower = -9223372036854775808.0L;
-    if (value >= upper || value < lower)
+    if (!(value < upper && value >= lower)) [[unlikely]]
         RaiseOverflow();
     // The x87 store rounds the value as it stores it, in the current mode,
     // which the program never changes from round-to-nearest-even. It gives
