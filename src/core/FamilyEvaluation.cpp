@@ -77,7 +77,6 @@ void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromInd
     const std::vector<TFamily *> &families = order.Families;
     if (families.empty())
         return;
-    const auto indexOf = [&](qint16 Number, size_t Otherwise) { return order.IndexOf(Number, Otherwise); };
     const size_t first = order.First;
     // The late steps whose sources are evaluated here, by the priority after
     // which they run.
@@ -98,7 +97,7 @@ void EvaluateFamiliesFrom(TKvorHostObject *Project, qint16 FamilyNo, int FromInd
     for (size_t i = first; i < families.size(); ++i)
         if (auto *read = dynamic_cast<TReadByEarlierFamily *>(families[i]))
             if (const qint16 reader = read->GetEarlyReaderFamilyNo(); reader >= 0)
-                if (const size_t at = indexOf(reader, families.size()); at >= first && at < i)
+                if (const size_t at = order.IndexOf(reader, families.size()); at >= first && at < i)
                     early.emplace_back(reader, read);
     for (size_t i = first; i < families.size(); ++i) {
         runLate(families[i]->GetPriority());
