@@ -154,6 +154,29 @@ void TMasterObject::GetData(Currency &AData, int I, int J)
     }
 }
 
+std::vector<Currency> TMasterObject::GetPeriodsData(int From, int To, int J)
+{
+    std::vector<Currency> sums(size_t(std::max(To - From + 1, 0)));
+    const int first = std::max(From, 1);
+    const int last = std::min(To, GetRange());
+    if (first > last)
+        return sums;
+    thread_local TClassCast<TDependentItem> asLink;
+    Currency *at = sums.data() + (first - From);
+    for (int i = 0; i < GetCount(); ++i) {
+        TKvorObject *child = GetItems(i);
+        if (TDependentItem *link = asLink(child))
+            link->AddPeriodsData(at, first, last, J);
+        else if (child)
+            for (int t = first; t <= last; ++t) {
+                Currency v;
+                child->GetData(v, t, J);
+                at[t - first] += v;
+            }
+    }
+    return sums;
+}
+
 void TMasterObject::Evaluate(int FromIndex, int ToIndex)
 {
     if (GetIsFact() || !GetNZPCalculation())
@@ -424,6 +447,15 @@ void TDependentItem::GetData(Currency &AData, int I, int J)
 {
     const double v = GetValue(I, J);
     AData = std::isfinite(v) ? Currency::FromDouble(v) : Currency();
+}
+
+void TDependentItem::AddPeriodsData(Currency *Sums, int From, int To, int J)
+{
+    for (int t = From; t <= To; ++t) {
+        Currency v;
+        GetData(v, t, J);
+        Sums[t - From] += v;
+    }
 }
 
 void TDependentItem::SetData(Currency, int, int)

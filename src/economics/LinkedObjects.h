@@ -62,6 +62,12 @@ public:
     void DoSetModified(bool Value) override;
     void Delete(int Idx) override;
     void GetData(Currency &AData, int I, int J) override;
+    // What GetData gives for kind J in each period From..To, at [t - From].
+    // The sums are made link by link: a link's figures lie side by side, so
+    // it is read through in order once, where asking period by period meets
+    // every link again in each period. Each period still adds its links in
+    // the list's order.
+    std::vector<Currency> GetPeriodsData(int From, int To, int J);
     void Evaluate(int FromIndex, int ToIndex) override;
 };
 
@@ -193,6 +199,8 @@ public:
     qint16 GetParentIdentNo() const { return FParentIdentNo; }
     virtual double GetValue(int I, int J);
     virtual void SetValue(double AValue, int I, int J);
+    // Adds GetData of kind J of each period From..To to Sums[t - From].
+    virtual void AddPeriodsData(Currency *Sums, int From, int To, int J);
     Currency GetIntegralValue(int Idx, int T1, int T2);
     Currency GetSumValue(int Idx, int T1, int T2);
     Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);

@@ -239,12 +239,20 @@ void TMatResourcesItem::CalcByNorms(int FromIndex, int ToIndex)
     FromIndex = std::max(FromIndex, 1);
     list->Evaluate(FromIndex, ToIndex);
     const bool wip = GetNZPCalculation();
+    const bool byCost = GetIsNormByCost();
+    // The norms' figures read nothing this row stores below: they are
+    // summed before it stores any.
+    const auto sums = [&](int J) { return list->GetPeriodsData(FromIndex, ToIndex, J); };
+    const std::vector<Currency> main = sums(byCost ? kKindSAlias33 : kKindNAlias34);
+    const std::vector<Currency> quantities = wip && !byCost ? sums(kKindQuantity) : std::vector<Currency>();
+    const std::vector<Currency> money = wip ? sums(kKindSAlias14) : std::vector<Currency>();
     RunInUpdate([&] {
         for (int t = FromIndex; t <= ToIndex; ++t) {
-            if (GetIsNormByCost()) {
-                SetSValue(t, ItemData(list, t, kKindSAlias33));
+            const size_t at = size_t(t - FromIndex);
+            if (byCost) {
+                SetSValue(t, main[at]);
             } else {
-                const Currency q = ItemData(list, t, kKindNAlias34);
+                const Currency q = main[at];
                 SetNValue(t, q);
                 const int factor = GetCurrentFactor();
                 if (factor != 0 || GetPurePriceValue(t).IsZero()) {
@@ -254,10 +262,10 @@ void TMatResourcesItem::CalcByNorms(int FromIndex, int ToIndex)
                     StoreMatrixValue(t, mfS, EcoMultiply(GetPurePriceValue(t), q));
                 }
                 if (wip)
-                    SetData(ItemData(list, t, kKindQuantity), t, kKindN);
+                    SetData(quantities[at], t, kKindN);
             }
             if (wip)
-                SetData(ItemData(list, t, kKindSAlias14), t, kKindSAlias14);
+                SetData(money[at], t, kKindSAlias14);
         }
     });
     if (ToIndex == GetRange())
@@ -290,8 +298,9 @@ void TMatResourcesItem::CalcCostProduct(int FromIndex, int ToIndex)
             SetCostData(crSemiProduct, t, ItemData(list, t, kKindSAlias14));
         }
     } else if (GetNZPCalculation()) {
+        const std::vector<Currency> money = list->GetPeriodsData(FromIndex, ToIndex, kKindSAlias14);
         for (int t = FromIndex; t <= ToIndex; ++t)
-            SetData(ItemData(list, t, kKindSAlias14), t, kKindSAlias14);
+            SetData(money[size_t(t - FromIndex)], t, kKindSAlias14);
     }
 }
 

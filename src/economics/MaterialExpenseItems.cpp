@@ -291,12 +291,11 @@ void TMaterialExpensesItem::CalcCostPrice(int FromIndex, int ToIndex)
         TExpensesItem::CalcCostPrice(FromIndex, ToIndex);
         return;
     }
-    for (int t = FromIndex; t <= ToIndex; ++t) {
-        // A sum that is no storable number leaves this period as it was.
-        Currency part;
-        if (NormsCostPart(FMasterList.get(), t, kKindSRounded, false, part))
-            SetCostData(crCostPrice, t, part);
-    }
+    // A sum that is no storable number leaves its period as it was.
+    const auto parts = NormsCostParts(FMasterList.get(), FromIndex, ToIndex, kKindSRounded, false);
+    for (int t = FromIndex; t <= ToIndex; ++t)
+        if (const auto &part = parts[size_t(t - FromIndex)])
+            SetCostData(crCostPrice, t, *part);
 }
 
 void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
@@ -307,17 +306,24 @@ void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
     FMasterList->Evaluate(FromIndex, ToIndex);
     const bool byCost = GetIsNormByCost();
     const bool wip = GetIsPlan() && GetNZPCalculation();
+    // The norms' figures read nothing this row stores below: they are
+    // summed before it stores any.
+    const auto sums = [&](int J) { return FMasterList->GetPeriodsData(FromIndex, ToIndex, J); };
+    const std::vector<Currency> main = sums(byCost ? kKindSAlias33 : kKindNAlias34);
+    const std::vector<Currency> quantities = wip && !byCost ? sums(kKindQuantity) : std::vector<Currency>();
+    const std::vector<Currency> money = wip ? sums(kKindSAlias14) : std::vector<Currency>();
     RunInUpdate([&] {
         for (int t = FromIndex; t <= ToIndex; ++t) {
+            const size_t at = size_t(t - FromIndex);
             if (byCost) {
-                const Currency s = ItemData(FMasterList.get(), t, kKindSAlias33);
+                const Currency s = main[at];
                 SetSValue(t, s);
                 if (GetIsFact())
                     SetCValue(t, EcoDivide(s, GetNValue(t)));
                 else
                     SetNValue(t, EcoDivide(s, GetPurePriceValue(t)));
             } else {
-                const Currency q = ItemData(FMasterList.get(), t, kKindNAlias34);
+                const Currency q = main[at];
                 SetNValue(t, q);
                 const int factor = GetCurrentFactor();
                 if (factor != 0 || GetCValue(t).IsZero()) {
@@ -329,10 +335,10 @@ void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
                     SetSValue(t, EcoMultiply(GetPurePriceValue(t), q));
                 }
                 if (wip)
-                    SetData(ItemData(FMasterList.get(), t, kKindQuantity), t, kKindN);
+                    SetData(quantities[at], t, kKindN);
             }
             if (wip)
-                SetData(ItemData(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
+                SetData(money[at], t, kKindSAlias14);
         }
     });
     if (GetIsFact() || ToIndex == GetRange())

@@ -514,6 +514,28 @@ void TProductSlaveItem::GetData(Currency &AData, int I, int J)
     AData = std::isfinite(v) ? Currency::FromDouble(v) : Currency();
 }
 
+void TProductSlaveItem::AddPeriodsData(Currency *Sums, int From, int To, int J)
+{
+    // These kinds are answered by PlainValue in every period from 1 on, by
+    // the semi-finished product's link too; the settings it reads are
+    // looked up once for all the periods.
+    const bool plain = J == kKindQuantity || J == kKindSAlias14 || J == kKindSAlias33 || J == kKindNAlias34;
+    if (!plain || From < 1) {
+        TDependentItem::AddPeriodsData(Sums, From, To, J);
+        return;
+    }
+    const TPeriodSwitches switches = Switches();
+    const int last = std::min(To, switches.Range);
+    if (last < From)
+        return;
+    RequireMaster(switches);
+    for (int t = From; t <= last; ++t) {
+        TPeriodPrice price;
+        const double v = PlainValue(switches, price, t, J, nullptr);
+        Sums[t - From] += std::isfinite(v) ? Currency::FromDouble(v) : Currency();
+    }
+}
+
 void TProductSlaveItem::AssignData(void *P)
 {
     auto *r = P ? CreateStructAs<TNormDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;

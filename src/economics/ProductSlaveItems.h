@@ -59,6 +59,7 @@ public:
     void GetValue(void *AValue, int I, int J) override;
     void SetValue(const void *AValue, int I, int J) override;
     void GetData(Currency &AData, int I, int J) override;
+    void AddPeriodsData(Currency *Sums, int From, int To, int J) override;
     double GetValueAsDouble(int I, int J) override { return GetValue(I, J); }
     void SetValueAsDouble(int I, int J, double NewValue) override { SetValue(NewValue, I, J); }
     void AssignData(void *P) override;

@@ -50,29 +50,37 @@ void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves)
     }
 }
 
-bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQuantity, Currency &Result)
+std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int From, int To, int ValueKind,
+                                                    bool PerUnitTimesQuantity)
 {
-    long double sum = 0;
-    bool failed = false;
+    const size_t count = size_t(std::max(To - From + 1, 0));
+    if (count == 0)
+        return {};
+    std::vector<long double> sums(count, 0);
+    std::vector<char> failed(count, 0);
     ForEachExpenseLink(List, [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
-        const Currency q = ItemData(product, T, kKindN);
-        double v = 0;
-        if (!q.IsZero())
-            v = PerUnitTimesQuantity ? link->GetValue(T, ValueKind) * q.ToDouble() : link->GetValue(T, ValueKind);
-        else if (!ItemData(product, T, kKindS).IsZero())
-            v = link->GetValue(T, kKindSAlias14);
-        sum += v;
-        failed = failed || !std::isfinite(v);
+        for (int t = From; t <= To; ++t) {
+            const Currency q = ItemData(product, t, kKindN);
+            double v = 0;
+            if (!q.IsZero())
+                v = PerUnitTimesQuantity ? link->GetValue(t, ValueKind) * q.ToDouble() : link->GetValue(t, ValueKind);
+            else if (!ItemData(product, t, kKindS).IsZero())
+                v = link->GetValue(t, kKindSAlias14);
+            sums[size_t(t - From)] += v;
+            failed[size_t(t - From)] |= !std::isfinite(v);
+        }
     });
-    // The sum goes into a fixed-point cell: a value that is no number or
+    // Each sum goes into a fixed-point cell: a value that is no number or
     // does not fit leaves the period as it was.
-    const long double raw = sum * 10000.0L;
-    if (failed || !std::isfinite(raw) || std::fabs(raw) >= (long double)std::numeric_limits<qint64>::max())
-        return false;
-    Result = Currency::FromRaw(RoundHalfEvenToInt64(raw));
-    return true;
+    std::vector<std::optional<Currency>> parts(count);
+    for (size_t k = 0; k < count; ++k) {
+        const long double raw = sums[k] * 10000.0L;
+        if (!failed[k] && std::isfinite(raw) && std::fabs(raw) < (long double)std::numeric_limits<qint64>::max())
+            parts[k] = Currency::FromRaw(RoundHalfEvenToInt64(raw));
+    }
+    return parts;
 }
 
 TEcoItemCreateStruct EcoRecordOf(const TMatResourceItemCreateStruct &R)
@@ -375,8 +383,13 @@ void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     list->Evaluate(FromIndex, ToIndex);
     const int factor = row->GetCurrentFactor();
     const bool wip = row->GetIsPlan() && row->GetNZPCalculation();
+    // The norms' figures of a period read the row's price of that period
+    // alone, which the loop below stores only after reading it.
+    const std::vector<Currency> sums = list->GetPeriodsData(FromIndex, ToIndex, kKindSAlias33);
+    const std::vector<Currency> money =
+        wip ? list->GetPeriodsData(FromIndex, ToIndex, kKindSAlias14) : std::vector<Currency>();
     for (int t = FromIndex; t <= ToIndex; ++t) {
-        const Currency s = ItemData(list, t, kKindSAlias33);
+        const Currency s = sums[size_t(t - FromIndex)];
         row->SetSValue(t, s);
         if (!row->FlagSet(0x200)) {
             const Currency c = row->GetCValue(t);
@@ -390,7 +403,7 @@ void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
             }
         }
         if (wip)
-            row->SetData(ItemData(list, t, kKindSAlias14), t, kKindSAlias14);
+            row->SetData(money[size_t(t - FromIndex)], t, kKindSAlias14);
     }
 }
 
@@ -428,8 +441,9 @@ void TVarExpenseItem::CalcCostProduct(int FromIndex, int ToIndex)
             SetCostData(crSemiProduct, t, ItemData(FMasterList.get(), t, kKindSAlias14));
         }
     } else if (WithNZP()) {
+        const std::vector<Currency> money = FMasterList->GetPeriodsData(FromIndex, ToIndex, kKindSAlias14);
         for (int t = FromIndex; t <= ToIndex; ++t)
-            SetData(ItemData(FMasterList.get(), t, kKindSAlias14), t, kKindSAlias14);
+            SetData(money[size_t(t - FromIndex)], t, kKindSAlias14);
     }
 }
 
@@ -439,15 +453,15 @@ void TVarExpenseItem::CalcCostPrice(int FromIndex, int ToIndex)
         TExpensesItem::CalcCostPrice(FromIndex, ToIndex);
         return;
     }
-    for (int t = FromIndex; t <= ToIndex; ++t) {
-        if (WithSemiProducts()) {
+    if (WithSemiProducts()) {
+        for (int t = FromIndex; t <= ToIndex; ++t)
             SetCostData(crCostPrice, t, FamilyPart(254, t));
-            continue;
-        }
-        Currency part;
-        if (NormsCostPart(FMasterList.get(), t, kKindNormPerUnit2, true, part))
-            SetCostData(crCostPrice, t, part);
+        return;
     }
+    const auto parts = NormsCostParts(FMasterList.get(), FromIndex, ToIndex, kKindNormPerUnit2, true);
+    for (int t = FromIndex; t <= ToIndex; ++t)
+        if (const auto &part = parts[size_t(t - FromIndex)])
+            SetCostData(crCostPrice, t, *part);
 }
 
 void TVarExpenseItem::MoveMasterObjects(TVarExpenseItem *Dest)

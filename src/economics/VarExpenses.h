@@ -11,6 +11,8 @@
 #include "economics/CostItems.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 // Whether the norms of a mode are given product by product.
 inline bool PerProduct(TVarExpenses Mode)
@@ -116,11 +118,13 @@ void VarSumEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves);
 
 // Sum over the norm rows of a leaf of the cost the products' output carries
-// in period T: the norm's value ValueKind per unit times the quantity sold
-// when there is one, else the norm's cost of the period (kind 14) when the
-// product has revenue. Raw fixed point, or nothing when the sum is no number
-// or too large to store (the caller then leaves the period as it is).
-bool NormsCostPart(TMasterObject *List, int T, int ValueKind, bool PerUnitTimesQuantity, Currency &Result);
+// in each period From..To, at [t - From]: the norm's value ValueKind per unit
+// times the quantity sold when there is one, else the norm's cost of the
+// period (kind 14) when the product has revenue. Raw fixed point, or nothing
+// when the sum is no number or too large to store (the caller then leaves
+// the period as it is). Each period adds its norms in the list's order.
+std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int From, int To, int ValueKind,
+                                                    bool PerUnitTimesQuantity);
 
 // Production and agricultural variants: those that cost their products.
 bool ProductionKind(TKvorObject *Object);
