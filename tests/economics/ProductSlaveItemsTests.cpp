@@ -149,6 +149,46 @@ TEST(ProductWip, ALinkAnswersAlikeWithItsProductsQuantityHandedToIt)
                 }
 }
 
+// An expense row sums its norms over several periods at once, link by link:
+// each period's sum is what asking the list period by period gives, for
+// rows in quantity and in money, with and without work in progress, and
+// beyond the variant's last period.
+TEST(ProductWip, ARowsNormsSummedOverPeriodsAnswerAsPeriodByPeriod)
+{
+    for (const qint16 group : {qint16(1), qint16(2)})
+        for (const bool wip : {true, false})
+            for (const TVarExpenses mode : {meFORUNIT, meFOREACH}) {
+                WipVariant w(group);
+                w.product->Wip = wip;
+                w.owner->InTotal = mode;
+                auto *second = new TProductSlaveItem(w.owner->Links.get());
+                second->SetMasterIdent(301);
+                w.v.Link();
+                const int range = w.v.Project->GetRange();
+                for (int t = 1; t <= range; ++t) {
+                    w.product->Kinds[{t, eco::kKindQuantity}] = t % 3 == 0 ? 0.0 : 4.0 + t;
+                    for (TProductSlaveItem *link : {w.row, second}) {
+                        const double k = link == w.row ? 1.0 : 0.37;
+                        link->SetDataValue(TProductSlaveItem::drNorm, t, k * (2.5 + t % 4));
+                        link->SetDataValue(TProductSlaveItem::drMoney, t, k * (45 + t));
+                        link->SetDataValue(TProductSlaveItem::drInput, t, k * (30 - t % 5));
+                    }
+                }
+                for (const int kind : {0, eco::kKindQuantity, eco::kKindSAlias14, eco::kKindSAlias33, eco::kKindNAlias34, 130})
+                    for (const auto &[from, to] : {std::pair{1, range}, std::pair{2, range + 2}, std::pair{0, 1}}) {
+                        const std::vector<Currency> sums = w.owner->Links->GetPeriodsData(from, to, kind);
+                        ASSERT_EQ(sums.size(), size_t(to - from + 1));
+                        for (int t = from; t <= to; ++t) {
+                            Currency alone;
+                            w.owner->Links->GetData(alone, t, kind);
+                            EXPECT_EQ(sums[size_t(t - from)], alone)
+                                << "group " << group << " wip " << wip << " mode " << int(mode) << " kind " << kind
+                                << " period " << t;
+                        }
+                    }
+            }
+}
+
 TEST(ProductWip, AShortfallCountsOnlyBeyondATenThousandthOfAUnit)
 {
     WipVariant w(1);
