@@ -161,8 +161,13 @@ std::vector<Currency> TMasterObject::GetPeriodsData(int From, int To, int J)
     const int last = std::min(To, GetRange());
     if (first > last)
         return sums;
-    thread_local TClassCast<TDependentItem> asLink;
     Currency *at = sums.data() + (first - From);
+    // One period is asked of each link as GetData would.
+    if (first == last) {
+        GetData(*at, first, J);
+        return sums;
+    }
+    thread_local TClassCast<TDependentItem> asLink;
     for (int i = 0; i < GetCount(); ++i) {
         TKvorObject *child = GetItems(i);
         if (TDependentItem *link = asLink(child))
