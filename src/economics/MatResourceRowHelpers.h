@@ -5,10 +5,12 @@
 // the walk over a row's norms.
 
 #include "core/Currency.h"
+#include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
 #include "economics/ProductSlaveItems.h"
 
 #include <cmath>
+#include <vector>
 
 namespace matres {
 
@@ -40,6 +42,27 @@ inline bool CalculatesWip(TDependentItem *Link)
 {
     auto *slave = dynamic_cast<TProductSlaveItem *>(Link);
     return slave && slave->GetNZPCalculation();
+}
+
+// What a material row stores of its norms in the periods From..To, at
+// [t - From]: the money (norms by cost, kind 33) or the quantity (kind 34),
+// and where work in progress is calculated the quantity produced (kind 3,
+// norms in quantity only) and the money of the output (kind 14). The norms'
+// figures read nothing the row stores, so they are summed before it stores
+// any.
+struct TNormSums {
+    std::vector<Currency> Main, Quantities, Money;
+};
+
+inline TNormSums NormSums(TMasterObject *List, int From, int To, bool ByCost, bool Wip)
+{
+    TNormSums sums;
+    sums.Main = List->GetPeriodsData(From, To, ByCost ? eco::kKindSAlias33 : eco::kKindNAlias34);
+    if (Wip && !ByCost)
+        sums.Quantities = List->GetPeriodsData(From, To, eco::kKindQuantity);
+    if (Wip)
+        sums.Money = List->GetPeriodsData(From, To, eco::kKindSAlias14);
+    return sums;
 }
 
 } // namespace matres

@@ -240,19 +240,14 @@ void TMatResourcesItem::CalcByNorms(int FromIndex, int ToIndex)
     list->Evaluate(FromIndex, ToIndex);
     const bool wip = GetNZPCalculation();
     const bool byCost = GetIsNormByCost();
-    // The norms' figures read nothing this row stores below: they are
-    // summed before it stores any.
-    const auto sums = [&](int J) { return list->GetPeriodsData(FromIndex, ToIndex, J); };
-    const std::vector<Currency> main = sums(byCost ? kKindSAlias33 : kKindNAlias34);
-    const std::vector<Currency> quantities = wip && !byCost ? sums(kKindQuantity) : std::vector<Currency>();
-    const std::vector<Currency> money = wip ? sums(kKindSAlias14) : std::vector<Currency>();
+    const matres::TNormSums sums = matres::NormSums(list, FromIndex, ToIndex, byCost, wip);
     RunInUpdate([&] {
         for (int t = FromIndex; t <= ToIndex; ++t) {
             const size_t at = size_t(t - FromIndex);
             if (byCost) {
-                SetSValue(t, main[at]);
+                SetSValue(t, sums.Main[at]);
             } else {
-                const Currency q = main[at];
+                const Currency q = sums.Main[at];
                 SetNValue(t, q);
                 const int factor = GetCurrentFactor();
                 if (factor != 0 || GetPurePriceValue(t).IsZero()) {
@@ -262,10 +257,10 @@ void TMatResourcesItem::CalcByNorms(int FromIndex, int ToIndex)
                     StoreMatrixValue(t, mfS, EcoMultiply(GetPurePriceValue(t), q));
                 }
                 if (wip)
-                    SetData(quantities[at], t, kKindN);
+                    SetData(sums.Quantities[at], t, kKindN);
             }
             if (wip)
-                SetData(money[at], t, kKindSAlias14);
+                SetData(sums.Money[at], t, kKindSAlias14);
         }
     });
     if (ToIndex == GetRange())

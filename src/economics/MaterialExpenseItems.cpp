@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
+#include "economics/MatResourceRowHelpers.h"
 #include "economics/PlanProductCommon.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
@@ -306,24 +307,19 @@ void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
     FMasterList->Evaluate(FromIndex, ToIndex);
     const bool byCost = GetIsNormByCost();
     const bool wip = GetIsPlan() && GetNZPCalculation();
-    // The norms' figures read nothing this row stores below: they are
-    // summed before it stores any.
-    const auto sums = [&](int J) { return FMasterList->GetPeriodsData(FromIndex, ToIndex, J); };
-    const std::vector<Currency> main = sums(byCost ? kKindSAlias33 : kKindNAlias34);
-    const std::vector<Currency> quantities = wip && !byCost ? sums(kKindQuantity) : std::vector<Currency>();
-    const std::vector<Currency> money = wip ? sums(kKindSAlias14) : std::vector<Currency>();
+    const matres::TNormSums sums = matres::NormSums(FMasterList.get(), FromIndex, ToIndex, byCost, wip);
     RunInUpdate([&] {
         for (int t = FromIndex; t <= ToIndex; ++t) {
             const size_t at = size_t(t - FromIndex);
             if (byCost) {
-                const Currency s = main[at];
+                const Currency s = sums.Main[at];
                 SetSValue(t, s);
                 if (GetIsFact())
                     SetCValue(t, EcoDivide(s, GetNValue(t)));
                 else
                     SetNValue(t, EcoDivide(s, GetPurePriceValue(t)));
             } else {
-                const Currency q = main[at];
+                const Currency q = sums.Main[at];
                 SetNValue(t, q);
                 const int factor = GetCurrentFactor();
                 if (factor != 0 || GetCValue(t).IsZero()) {
@@ -335,10 +331,10 @@ void TMaterialExpensesItem::CalcByNorms(int FromIndex, int ToIndex)
                     SetSValue(t, EcoMultiply(GetPurePriceValue(t), q));
                 }
                 if (wip)
-                    SetData(quantities[at], t, kKindN);
+                    SetData(sums.Quantities[at], t, kKindN);
             }
             if (wip)
-                SetData(money[at], t, kKindSAlias14);
+                SetData(sums.Money[at], t, kKindSAlias14);
         }
     });
     if (GetIsFact() || ToIndex == GetRange())
