@@ -108,9 +108,17 @@ endfunction()
 # starts: a call or address of a function the library defines itself binds
 # to that definition at link time (as Qt's own libraries do), and so costs
 # the loader no symbol look-up. Data is left to the loader, so that the
-# program and the libraries share one copy of every static object.
+# program and the libraries share one copy of every static object. Where the
+# linker can, the tens of thousands of relative relocations of the vtables
+# are stored packed (a few kilobytes instead of megabytes for the loader to
+# read at start-up).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs,--fatal-warnings" DRAVENT_LINKER_PACKS_RELATIVE_RELOCS)
 function(dravent_shared_link_options target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  if(DRAVENT_LINKER_PACKS_RELATIVE_RELOCS)
+    target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+  endif()
 endfunction()
 
 # The moc step runs again when a re-configure changes a target's file list

@@ -39,10 +39,10 @@ TTypeEcoData DataTypeOfFlags(const TFinFlags &Flags, bool MoneyByDefault)
 
 namespace {
 
-const TArgDefListPtr &EmptyArguments()
+const TArgDefList *EmptyArguments()
 {
-    static const TArgDefListPtr empty = std::make_shared<const TArgDefList>();
-    return empty;
+    static const TArgDefList empty;
+    return &empty;
 }
 
 // The lines being marked right now; a line met again is part of a cycle.
@@ -91,13 +91,42 @@ Currency Ratio(Currency Numerator, Currency Denominator, long double Factor)
 
 } // namespace
 
+// ---- TPeriodArgLists ----------------------------------------------------------------------
+
+void TPeriodArgLists::Reset(size_t Periods)
+{
+    FKept.clear();
+    FByPeriod.assign(Periods, EmptyArguments());
+}
+
+void TPeriodArgLists::Set(size_t P, const TArgDefListPtr &List)
+{
+    if (FKept.empty() || FKept.back() != List)
+        FKept.push_back(List);
+    FByPeriod[P] = List.get();
+}
+
+void TPeriodArgLists::Forget(const TKvorObject *Line)
+{
+    for (TArgDefListPtr &kept : FKept) {
+        if (!kept || std::none_of(kept->begin(), kept->end(), [Line](const TArgDef &a) { return a.Item == Line; }))
+            continue;
+        auto copy = std::make_shared<TArgDefList>();
+        for (const TArgDef &a : *kept)
+            if (a.Item != Line)
+                copy->push_back(a);
+        std::replace(FByPeriod.begin(), FByPeriod.end(), kept.get(), static_cast<const TArgDefList *>(copy.get()));
+        kept = std::move(copy);
+    }
+}
+
 // ---- TFinLocalBaseItem --------------------------------------------------------------------
 
 TFinLocalBaseItem::TFinLocalBaseItem(TKvorHostObject *AOwner, int AFieldsCount) : TDataItem(AOwner, AFieldsCount)
 {
     const size_t periods = size_t(std::max(0, GetRange()) + 1);
-    FImports.assign(periods, EmptyArguments());
-    FChecks.assign(periods, EmptyArguments());
+    FImports.Reset(periods);
+    FChecks.Reset(periods);
 }
 
 TFinLocalBaseItem::~TFinLocalBaseItem()
@@ -192,12 +221,12 @@ qint16 TFinLocalBaseItem::XGetCheckFormula(int I)
 
 const TArgDefList *TFinLocalBaseItem::XGetImportList(int I) const
 {
-    return I >= 0 && size_t(I) < FImports.size() ? FImports[size_t(I)].get() : nullptr;
+    return FImports.At(I);
 }
 
 const TArgDefList *TFinLocalBaseItem::XGetCheckList(int I)
 {
-    return I >= 0 && size_t(I) < FChecks.size() ? FChecks[size_t(I)].get() : nullptr;
+    return FChecks.At(I);
 }
 
 Currency TFinLocalBaseItem::GetFinData(int I, int J)
@@ -261,26 +290,8 @@ void TFinLocalBaseItem::ForgetLine(TFinLocalBaseItem *Line)
 {
     std::erase(FGlobalExport, Line);
     std::erase(FOwnArguments, Line);
-    auto purge = [Line](std::vector<TArgDefListPtr> &Lists) {
-        TArgDefListPtr old, fresh;
-        for (TArgDefListPtr &list : Lists) {
-            if (list != old) {
-                old = list;
-                fresh.reset();
-                if (list && std::any_of(list->begin(), list->end(), [Line](const TArgDef &a) { return a.Item == Line; })) {
-                    auto copy = std::make_shared<TArgDefList>();
-                    for (const TArgDef &a : *list)
-                        if (a.Item != Line)
-                            copy->push_back(a);
-                    fresh = std::move(copy);
-                }
-            }
-            if (fresh)
-                list = fresh;
-        }
-    };
-    purge(FImports);
-    purge(FChecks);
+    FImports.Forget(Line);
+    FChecks.Forget(Line);
 }
 
 void TFinLocalBaseItem::ClearArguments()
@@ -289,8 +300,8 @@ void TFinLocalBaseItem::ClearArguments()
         std::erase(line->FGlobalExport, this);
     FOwnArguments.clear();
     const size_t periods = size_t(std::max(0, GetRange()) + 1);
-    FImports.assign(periods, EmptyArguments());
-    FChecks.assign(periods, EmptyArguments());
+    FImports.Reset(periods);
+    FChecks.Reset(periods);
 }
 
 TArgDefListPtr TFinLocalBaseItem::ResolveCalcArguments(const TItemIdentsList *MasterList)
@@ -396,13 +407,13 @@ void TFinLocalBaseItem::MakeImportList()
                 calc = ResolveCalcArguments(calcList);
                 calcSource = calcList;
             }
-            FImports[size_t(p)] = calc;
+            FImports.Set(size_t(p), calc);
             const TItemIdentsList *checkList = master->XGetCheckList(edition);
             if (!check || checkList != checkSource) {
                 check = ResolveCheckArguments(checkList);
                 checkSource = checkList;
             }
-            FChecks[size_t(p)] = check;
+            FChecks.Set(size_t(p), check);
         } catch (const Exception &) {
             // The period keeps no arguments; the next one is resolved afresh.
             calc.reset();
@@ -462,9 +473,9 @@ void TFinLocalBaseItem::Evaluate(int FromIndex, int ToIndex)
     const qint16 group = GetGroupNo();
     const qint16 ident = GetIdentNo();
     const TArgDefList *handled = nullptr;
-    const int last = std::min(ToIndex, int(FImports.size()) - 1);
+    const int last = std::min(ToIndex, int(FImports.Size()) - 1);
     for (int p = std::max(0, FromIndex); p <= last; ++p) {
-        const TArgDefList *list = FImports[size_t(p)].get();
+        const TArgDefList *list = FImports.At(p);
         if (!list || list->empty())
             continue;
         if (list != handled) {

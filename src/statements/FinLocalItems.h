@@ -31,6 +31,31 @@ class TFinLocalBaseItem;
 using TArgDefList = std::vector<TArgDef>;
 using TArgDefListPtr = std::shared_ptr<const TArgDefList>;
 
+// The argument lists of a line by period 0..range. The consecutive periods of
+// one edition share one list: a period holds a plain pointer to it, and the
+// lists themselves are kept once each, so that setting up a line copies no
+// shared pointer per period.
+class TPeriodArgLists
+{
+public:
+    // Periods 0..Periods-1, each with the empty list.
+    void Reset(size_t Periods);
+    // List for period P; the list last set is kept only once.
+    void Set(size_t P, const TArgDefListPtr &List);
+    // The list of period I, nullptr outside 0..range.
+    const TArgDefList *At(int I) const
+    {
+        return I >= 0 && size_t(I) < FByPeriod.size() ? FByPeriod[size_t(I)] : nullptr;
+    }
+    size_t Size() const { return FByPeriod.size(); }
+    // Every list naming Line is replaced, in every period, by a copy without it.
+    void Forget(const TKvorObject *Line);
+
+private:
+    std::vector<const TArgDefList *> FByPeriod;
+    std::vector<TArgDefListPtr> FKept;
+};
+
 // The kind of value a line's flags make of it (indexes, natural units,
 // percentages, days, whole numbers); money when it is calculated, entered or
 // MoneyByDefault, else none.
@@ -125,8 +150,8 @@ private:
     void ClearArguments();
 
     // One list per period 0..range, periods of one edition sharing theirs.
-    std::vector<TArgDefListPtr> FImports;
-    std::vector<TArgDefListPtr> FChecks;
+    TPeriodArgLists FImports;
+    TPeriodArgLists FChecks;
     std::vector<TFinLocalBaseItem *> FGlobalExport;
     // The lines of this family that this line's arguments name, so that either
     // side going away leaves the other without a dangling reference.

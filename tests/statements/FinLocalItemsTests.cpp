@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 TFinFlags Flags(std::initializer_list<TFinFlagsSet> Members)
@@ -187,6 +190,44 @@ TEST(FinLocalBaseItem, ArgumentsOfOtherFamiliesAndChecksResolveByTheirOwnRules)
     const TArgDefList *check = line->XGetCheckList(1);
     ASSERT_EQ(check->size(), 1u);
     EXPECT_EQ((*check)[0].Item, v.Line(105, 1, 2120));
+}
+
+// Periods of one edition share one argument list; a line that goes away
+// leaves no list naming it, in any period, and the periods still share.
+TEST(FinLocalBaseItem, ALineThatGoesAwayIsNamedByNoArgumentListOfAnyPeriod)
+{
+    StatementWorld world;
+    StatementVariant v(world);
+    TFinLocalInpItem *total = v.Line(104, 0, 1100);
+    TFinLocalInpItem *gone = v.Line(104, 0, 1150);
+    const int range = v.Project->GetRange();
+    const auto names = [&](int P, const TKvorObject *Line) {
+        const TArgDefList *list = total->XGetImportList(P);
+        return list && std::any_of(list->begin(), list->end(), [Line](const TArgDef &a) { return a.Item == Line; });
+    };
+    std::vector<size_t> sizes;
+    for (int p = 0; p <= range; ++p)
+        sizes.push_back(total->XGetImportList(p)->size());
+    ASSERT_TRUE(names(1, gone));
+    ASSERT_EQ(total->XGetImportList(2), total->XGetImportList(3)) << "periods 2 and 3 are of the 2013 edition";
+    std::vector<bool> named;
+    for (int p = 0; p <= range; ++p)
+        named.push_back(names(p, gone));
+
+    delete gone;
+    for (int p = 0; p <= range; ++p) {
+        EXPECT_FALSE(names(p, gone)) << p;
+        EXPECT_EQ(total->XGetImportList(p)->size(), sizes[size_t(p)] - (named[size_t(p)] ? 1 : 0)) << p;
+    }
+    EXPECT_EQ(total->XGetImportList(2), total->XGetImportList(3));
+    EXPECT_EQ(total->XGetImportList(range + 1), nullptr);
+
+    v.Line(104, 0, 1110)->SetFinData(1, 0, Money(40));
+    v.Line(104, 0, 1110)->SetFinData(3, 0, Money(7));
+    v.Line(104, 0, 1110)->SetModify();
+    v.Balance()->Evaluate(1, range);
+    EXPECT_EQ(total->GetFinData(1, 0), Money(40));
+    EXPECT_EQ(total->GetFinData(3, 0), Money(7));
 }
 
 TEST(FinLocalInpItem, CodeTexts)
