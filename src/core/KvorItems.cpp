@@ -304,9 +304,15 @@ void TItemStub::LoadHeadFromStream(TStream &Stream)
                 RaiseInvalidValue();
             SetShouldDelete(false);
         }
-        FGroupNo = qint16(ReadInteger(Stream));
-        FIdentNo = qint16(ReadInteger(Stream));
-        KeyChanged();
+        const qint16 group = qint16(ReadInteger(Stream));
+        const qint16 ident = qint16(ReadInteger(Stream));
+        // A line read over itself keeps its key: the family's index of keys
+        // stays good, and is not built again for every line of a long list.
+        const bool keyChanged = group != FGroupNo || ident != FIdentNo;
+        FGroupNo = group;
+        FIdentNo = ident;
+        if (keyChanged)
+            KeyChanged();
         FParentGroupNo = qint16(ReadInteger(Stream));
         FParentIdentNo = qint16(ReadInteger(Stream));
         FOrder = ReadInteger(Stream);

@@ -245,6 +245,18 @@ TEST_F(Families, FindingByKeyLooksOnceAndFollowsTheList)
     }
     EXPECT_EQ(family->FindItemWord(9, 999), nullptr);
     EXPECT_EQ(family->FindItemWord(7, 777), items[43]);
+    // Every item of a family's tail is read over itself, its key unchanged:
+    // a search after each such read looks the key up, without a new index.
+    TMemoryStream same;
+    items[60]->SaveHeadToStream(same);
+    CountingItem::Reads() = 0;
+    for (int k = 0; k < 10; ++k) {
+        same.SetPosition(0);
+        TStreamFormatVersionGuard version(36);
+        items[60]->LoadHeadFromStream(same);
+        ASSERT_EQ(family->FindItemWord(1, 60), items[60]);
+    }
+    EXPECT_EQ(CountingItem::Reads(), 10); // an index built again reads all 1000 keys
     // A whole family read from a stream finds every item, and so does its Parse.
     TMemoryStream stream;
     family->SaveToStream(stream);
