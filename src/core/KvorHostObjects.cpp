@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -584,11 +585,18 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
         ReadListBegin(Stream);
         Clear();
         // The children of a list are mostly of one class: a name read again
-        // is not looked up again.
+        // is neither decoded nor looked up again.
         QString known;
         TKvorFactory factory = nullptr;
+        std::string stored, lastStored;
+        QString stated;
         while (!EndOfList(Stream)) {
-            const QString name = TranslateClassName(ReadString(Stream));
+            ReadStoredString(Stream, stored);
+            if (stored != lastStored) {
+                stated = StoredString(stored);
+                lastStored = stored;
+            }
+            const QString name = TranslateClassName(stated);
             if (!factory || name != known) {
                 factory = nullptr;
                 // A class this host does not take would be used as what it is not.

@@ -252,6 +252,42 @@ QString TStreamable::ReadString(TStream &Stream)
     }
 }
 
+void TStreamable::ReadStoredString(TStream &Stream, std::string &Stored)
+{
+    const quint8 tag = Stream.ReadByte();
+    qint32 length = 0;
+    Stored.clear();
+    Stored.push_back(char(tag));
+    switch (tag) {
+    case vaString: {
+        const quint8 b = Stream.ReadByte();
+        Stored.push_back(char(b));
+        length = b;
+        break;
+    }
+    case vaWString:
+    case vaLString:
+    case vaUTF8String: {
+        length = ReadLength(Stream);
+        unsigned char b[4];
+        qToLittleEndian(length, b);
+        Stored.append(reinterpret_cast<const char *>(b), 4);
+        break;
+    }
+    default:
+        RaiseInvalidValue();
+    }
+    const size_t head = Stored.size();
+    Stored.resize(head + size_t(length));
+    Stream.ReadBuffer(Stored.data() + head, length);
+}
+
+QString TStreamable::StoredString(const std::string &Stored)
+{
+    TMemoryStream stream(QByteArrayView(Stored.data(), qsizetype(Stored.size())));
+    return ReadString(stream);
+}
+
 void TStreamable::SkipValue(TStream &Stream)
 {
     SkipValueFromTag(Stream, Stream.ReadByte());

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class TStringList;
@@ -129,6 +130,14 @@ public:
     // Accepts an extended float or any integer form.
     static double ReadFloat(TStream &Stream);
     static QString ReadString(TStream &Stream);
+    // The string value ReadString reads, in the form stored (its tag, length
+    // and bytes), into Stored; nothing is decoded. A reader that meets one
+    // string many times in a row tells a repeat by these bytes, and decodes
+    // only a new one with StoredString. Raises what ReadString raises for a
+    // damaged or foreign value.
+    static void ReadStoredString(TStream &Stream, std::string &Stored);
+    // The text of a string value read by ReadStoredString.
+    static QString StoredString(const std::string &Stored);
     // Expect tag 1 / tag 0. On a mismatch the value found there is skipped and
     // EReadError "Invalid property value" raised.
     static void ReadListBegin(TStream &Stream) { ExpectTag(Stream, vaList); }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 #include <variant>
 
 namespace {
@@ -197,6 +198,11 @@ TEST(TaggedStream, DamagedLengthsAndTruncatedValuesEndInTheReadError)
         } catch (const EReadError &e) {
             EXPECT_EQ(e.Message(), "Stream read error");
         }
+        if (!c.skip) {
+            TMemoryStream again(Hex(c.bytes));
+            std::string stored;
+            EXPECT_THROW(TStreamable::ReadStoredString(again, stored), EReadError);
+        }
         TProbeStream probe(Hex(c.bytes));
         EXPECT_THROW(c.skip ? TStreamable::SkipValue(probe) : (void)TStreamable::ReadString(probe), EReadError);
         EXPECT_LE(probe.largestRead, 256); // fixed-size reads only, never a length from the stream
@@ -205,6 +211,40 @@ TEST(TaggedStream, DamagedLengthsAndTruncatedValuesEndInTheReadError)
     EXPECT_THROW(TStreamable::ReadInteger(s), EReadError);
     TMemoryStream f(Hex("05 00 00 00"));
     EXPECT_THROW(TStreamable::ReadFloat(f), EReadError);
+}
+
+// A string kept in its stored form reads as far as ReadString reads and
+// decodes to the same text; a value of another kind is refused alike.
+TEST(TaggedStream, AStringKeptAsStoredReadsAndDecodesAsReadString)
+{
+    const char *values[] = {
+        "06 00",                         // empty short ANSI
+        "06 03 c0 e1 e2",                // short ANSI, code page 1251
+        "0c 02 00 00 00 41 42",          // long ANSI
+        "12 04 00 00 00 1f 04 40 04",    // UTF-16 (the count is of bytes)
+        "12 03 00 00 00 41 00 42",       // UTF-16 with half a code unit
+        "14 04 00 00 00 d0 9f 41 42",    // UTF-8
+        "12 00 00 00 00",                // empty UTF-16
+    };
+    for (const char *bytes : values) {
+        SCOPED_TRACE(bytes);
+        const QByteArray data = Hex(bytes) + Hex("04 07 00 00 00");
+        TMemoryStream plain(data), kept(data);
+        const QString text = TStreamable::ReadString(plain);
+        std::string stored;
+        TStreamable::ReadStoredString(kept, stored);
+        EXPECT_EQ(kept.Position(), plain.Position());
+        EXPECT_EQ(TStreamable::StoredString(stored), text);
+        EXPECT_EQ(TStreamable::ReadInteger(kept), 7) << "the next value follows";
+    }
+    TMemoryStream foreign(Hex("04 07 00 00 00"));
+    std::string stored;
+    try {
+        TStreamable::ReadStoredString(foreign, stored);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.Message(), "Invalid property value");
+    }
 }
 
 TEST(TaggedStream, SkipMovesOverExactlyOneValue)
