@@ -252,6 +252,15 @@ void TItemStub::KeyChanged()
         FOwner->ChildKeysChanged();
 }
 
+void TItemStub::AssignKey(qint16 Group, qint16 Ident)
+{
+    const bool changed = Group != FGroupNo || Ident != FIdentNo;
+    FGroupNo = Group;
+    FIdentNo = Ident;
+    if (changed)
+        KeyChanged();
+}
+
 void TItemStub::SetGroupNo(qint16 Value)
 {
     if (Value == FGroupNo)
@@ -286,11 +295,9 @@ void TItemStub::AssignHead(TKvorObject *Source)
         // The child list of an item never owns its sub-items.
         if (ShouldDelete() && GetCount() == 0)
             SetShouldDelete(false);
-        FGroupNo = src->FGroupNo;
-        FIdentNo = src->FIdentNo;
+        AssignKey(src->FGroupNo, src->FIdentNo);
         FParentGroupNo = src->FParentGroupNo;
         FParentIdentNo = src->FParentIdentNo;
-        KeyChanged();
     });
 }
 
@@ -304,15 +311,10 @@ void TItemStub::LoadHeadFromStream(TStream &Stream)
                 RaiseInvalidValue();
             SetShouldDelete(false);
         }
+        // A family's tail reads each of its lines over itself: with its key
+        // unchanged, the family's index is not built again for every line.
         const qint16 group = qint16(ReadInteger(Stream));
-        const qint16 ident = qint16(ReadInteger(Stream));
-        // A line read over itself keeps its key: the family's index of keys
-        // stays good, and is not built again for every line of a long list.
-        const bool keyChanged = group != FGroupNo || ident != FIdentNo;
-        FGroupNo = group;
-        FIdentNo = ident;
-        if (keyChanged)
-            KeyChanged();
+        AssignKey(group, qint16(ReadInteger(Stream)));
         FParentGroupNo = qint16(ReadInteger(Stream));
         FParentIdentNo = qint16(ReadInteger(Stream));
         FOrder = ReadInteger(Stream);

@@ -150,6 +150,10 @@ protected:
     // writes FGroupNo or FIdentNo itself after the item joined its family
     // calls it too.
     void KeyChanged();
+    // Gives the item the key (Group, Ident) and tells the owner only when it
+    // differs from the key the item had: an item read or copied over with its
+    // own key leaves the family's index of keys good.
+    void AssignKey(qint16 Group, qint16 Ident);
 
     qint16 FGroupNo = 0;
     qint16 FIdentNo = 0;
