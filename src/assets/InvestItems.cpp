@@ -2,6 +2,7 @@
 
 #include "assets/AssetValues.h"
 #include "assets/FundsItems.h"
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -792,7 +793,8 @@ void TNewInvestItem::SaveHeadToStream(TStream &Stream)
 
 TCustomInvestItem *TSumInvestItem::Child(int K)
 {
-    auto *child = dynamic_cast<TCustomInvestItem *>(GetItems(K));
+    thread_local TClassCast<TCustomInvestItem> asInvest;
+    auto *child = asInvest(GetItems(K));
     KVOR_ASSERT(child != nullptr, "TSumInvestItem.Evaluate");
     return child;
 }

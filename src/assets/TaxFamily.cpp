@@ -6,6 +6,7 @@
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
 #include "core/ChildClasses.h"
+#include "core/ClassCasts.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
@@ -77,8 +78,9 @@ public:
         AData = Currency();
         if (I < 1 || I > this->GetRange())
             return;
+        thread_local TClassCast<TKvorItem> asRow;
         for (int k = 0; k < this->GetCount(); ++k) {
-            auto *row = dynamic_cast<TKvorItem *>(this->GetItems(k));
+            auto *row = asRow(this->GetItems(k));
             if (J == kKindPaid)
                 AData += KindOf(row, I, kKindPaid);
             else if (TPaymentItem *payment = PaymentRowOf(row))

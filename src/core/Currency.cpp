@@ -6,11 +6,16 @@
 #include <cmath>
 #include <limits>
 
+void RaiseCurrencyOverflow()
+{
+    throw EOverflow(QStringLiteral("Floating point overflow"));
+}
+
 namespace {
 
 [[noreturn]] void RaiseOverflow()
 {
-    throw EOverflow(QStringLiteral("Floating point overflow"));
+    RaiseCurrencyOverflow();
 }
 
 [[noreturn]] void RaiseZeroDivide()
@@ -20,31 +25,6 @@ namespace {
 
 } // namespace
 
-qint64 RoundHalfEvenToInt64(long double value)
-{
-    // Rounded, ties to even, a value reaches 2^63 from 2^63 - 1/2 up (that
-    // tie goes to the even 2^63) and passes -2^63 only from -2^63 - 1 down
-    // (the long doubles there are whole). Both bounds are exact long doubles.
-    // Written as one test that holds inside the bounds, it also fails for a
-    // NaN (every comparison with it is false) and for the infinities.
-    constexpr long double upper = 9223372036854775807.5L;
-    constexpr long double lower = -9223372036854775808.0L;
-    if (!(value < upper && value >= lower)) [[unlikely]]
-        RaiseOverflow();
-    // The x87 store rounds the value as it stores it, in the current mode,
-    // which the program never changes from round-to-nearest-even. It gives
-    // what nearbyint and a cast give without saving and restoring the
-    // floating-point environment (~90 ns a value), and without the switch of
-    // the unit's control word to truncation and back that the cast makes.
-#if defined(__x86_64__) || defined(__i386__)
-    qint64 result;
-    asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
-    return result;
-#else
-    return static_cast<qint64>(std::rint(value));
-#endif
-}
-
 Currency Currency::FromInt(qint64 whole)
 {
     qint64 raw = 0;
@@ -53,31 +33,9 @@ Currency Currency::FromInt(qint64 whole)
     return Currency(raw);
 }
 
-Currency Currency::FromDouble(double value)
-{
-    // As FromLongDouble, without the call: costing converts every figure.
-    return Currency(RoundHalfEvenToInt64(static_cast<long double>(value) * kScale));
-}
-
 Currency Currency::FromLongDouble(long double value)
 {
     return Currency(RoundHalfEvenToInt64(value * kScale));
-}
-
-Currency Currency::operator+(Currency other) const
-{
-    qint64 raw = 0;
-    if (__builtin_add_overflow(m_raw, other.m_raw, &raw))
-        RaiseOverflow();
-    return Currency(raw);
-}
-
-Currency Currency::operator-(Currency other) const
-{
-    qint64 raw = 0;
-    if (__builtin_sub_overflow(m_raw, other.m_raw, &raw))
-        RaiseOverflow();
-    return Currency(raw);
 }
 
 Currency Currency::operator-() const

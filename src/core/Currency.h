@@ -9,6 +9,36 @@
 #include <QtGlobal>
 #include <compare>
 
+// Raises EOverflow: what an out-of-range money result does.
+[[noreturn]] void RaiseCurrencyOverflow();
+
+// Rounds a floating value half to even to a whole number; raises EOverflow
+// when it does not fit 64 bits. Inline: costing converts every figure.
+inline qint64 RoundHalfEvenToInt64(long double value)
+{
+    // Rounded, ties to even, a value reaches 2^63 from 2^63 - 1/2 up (that
+    // tie goes to the even 2^63) and passes -2^63 only from -2^63 - 1 down
+    // (the long doubles there are whole). Both bounds are exact long doubles.
+    // Written as one test that holds inside the bounds, it also fails for a
+    // NaN (every comparison with it is false) and for the infinities.
+    constexpr long double upper = 9223372036854775807.5L;
+    constexpr long double lower = -9223372036854775808.0L;
+    if (!(value < upper && value >= lower)) [[unlikely]]
+        RaiseCurrencyOverflow();
+    // The x87 store rounds the value as it stores it, in the current mode,
+    // which the program never changes from round-to-nearest-even. It gives
+    // what nearbyint and a cast give without saving and restoring the
+    // floating-point environment (~90 ns a value), and without the switch of
+    // the unit's control word to truncation and back that the cast makes.
+#if defined(__x86_64__) || defined(__i386__)
+    qint64 result;
+    asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+    return result;
+#else
+    return static_cast<qint64>(__builtin_rintl(value));
+#endif
+}
+
 class Currency
 {
 public:
@@ -19,7 +49,10 @@ public:
     static Currency FromInt(qint64 whole);
     // Rounds to four decimals, ties to even; NaN, infinity or a value beyond the
     // range raises EOverflow.
-    static Currency FromDouble(double value);
+    static Currency FromDouble(double value)
+    {
+        return Currency(RoundHalfEvenToInt64(static_cast<long double>(value) * kScale));
+    }
     static Currency FromLongDouble(long double value);
 
     constexpr qint64 Raw() const noexcept { return m_raw; }
@@ -27,8 +60,20 @@ public:
     long double ToLongDouble() const noexcept { return static_cast<long double>(m_raw) / kScale; }
     constexpr bool IsZero() const noexcept { return m_raw == 0; }
 
-    Currency operator+(Currency other) const;
-    Currency operator-(Currency other) const;
+    Currency operator+(Currency other) const
+    {
+        qint64 raw = 0;
+        if (__builtin_add_overflow(m_raw, other.m_raw, &raw)) [[unlikely]]
+            RaiseCurrencyOverflow();
+        return Currency(raw);
+    }
+    Currency operator-(Currency other) const
+    {
+        qint64 raw = 0;
+        if (__builtin_sub_overflow(m_raw, other.m_raw, &raw)) [[unlikely]]
+            RaiseCurrencyOverflow();
+        return Currency(raw);
+    }
     Currency operator-() const;
     Currency &operator+=(Currency other) { return *this = *this + other; }
     Currency &operator-=(Currency other) { return *this = *this - other; }
@@ -53,6 +98,3 @@ private:
     qint64 m_raw = 0;
 };
 
-// Rounds a floating value half to even to a whole number; raises EOverflow
-// when it does not fit 64 bits.
-qint64 RoundHalfEvenToInt64(long double value);

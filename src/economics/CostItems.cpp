@@ -1,5 +1,6 @@
 #include "economics/CostItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
@@ -968,14 +969,15 @@ double TExpensesItem::FactConversion(int I)
 void TExpensesItem::CalcCostPrice(int FromIndex, int ToIndex)
 {
     if (GetCount() > 0 && GetIdentNo() != 12) {
+        thread_local TClassCast<TExpensesItem> asExpense;
         for (int i = 0; i < GetCount(); ++i)
-            if (auto *child = dynamic_cast<TExpensesItem *>(GetItems(i)); child && child->GetParent() == this)
+            if (auto *child = asExpense(GetItems(i)); child && child->GetParent() == this)
                 child->CalcCostPrice(FromIndex, ToIndex);
         if (GetIsPlan() && (GetIsDirectCost() || EcoFlagSet(efMATRES)))
             for (int t = FromIndex; t <= ToIndex; ++t) {
                 Currency sum;
                 for (int i = 0; i < GetCount(); ++i)
-                    if (auto *child = dynamic_cast<TExpensesItem *>(GetItems(i)))
+                    if (auto *child = asExpense(GetItems(i)))
                         sum += child->GetSRValue(t);
                 SetCostData(crCostPrice, t, sum);
             }

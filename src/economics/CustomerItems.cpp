@@ -1,5 +1,6 @@
 #include "economics/CustomerItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/Families.h"
 #include "core/StreamFormat.h"
@@ -88,7 +89,8 @@ void TPartnerLinksObject::GetData(Currency &AData, int I, int J)
     const int n = GetCount();
     if (n == 0)
         return;
-    auto *first = dynamic_cast<TKvorItem *>(GetItems(0));
+    thread_local TClassCast<TKvorItem> asRow;
+    auto *first = asRow(GetItems(0));
     if (!first)
         return;
     if (n == 1) {
@@ -100,7 +102,7 @@ void TPartnerLinksObject::GetData(Currency &AData, int I, int J)
     if (type != dtCost && type != dtNat)
         return;
     for (int i = 0; i < n; ++i)
-        if (auto *row = dynamic_cast<TKvorItem *>(GetItems(i))) {
+        if (auto *row = asRow(GetItems(i))) {
             Currency v;
             row->GetData(v, I, J);
             AData += v;
@@ -572,8 +574,9 @@ void PreparePartnersForTemplateKind(TKvorObject *Member)
 std::vector<TKvorItem *> PartnerRows(TPartnerLinksObject *List)
 {
     std::vector<TKvorItem *> rows;
+    thread_local TClassCast<TKvorItem> asRow;
     for (int i = 0; List && i < List->GetCount(); ++i)
-        if (auto *row = dynamic_cast<TKvorItem *>(List->GetItems(i)))
+        if (auto *row = asRow(List->GetItems(i)))
             rows.push_back(row);
     return rows;
 }

@@ -1,5 +1,6 @@
 #include "economics/EcoItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
@@ -901,15 +902,16 @@ void TotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     TCustomEcoItem *item = AsEco(Item, "TotalEvaluate");
     FromIndex = std::max(FromIndex, 1);
     const bool total = item->EcoFlagSet(efTOTAL);
+    thread_local TClassCast<TKvorItem> asRow;
     for (int i = 0; i < item->GetCount(); ++i)
-        if (auto *child = dynamic_cast<TKvorItem *>(item->GetItems(i)))
+        if (auto *child = asRow(item->GetItems(i)))
             if (total || (!child->GetDeleted() && child->GetParent() == item))
                 child->Evaluate(FromIndex, ToIndex);
     const bool onlySum = item->EcoFlagSet(efONLYSUM);
     for (int t = FromIndex; t <= ToIndex; ++t) {
         Currency sum;
         for (int i = 0; i < item->GetCount(); ++i) {
-            auto *child = dynamic_cast<TKvorItem *>(item->GetItems(i));
+            auto *child = asRow(item->GetItems(i));
             if (!child || child->GetDeleted())
                 continue;
             if (child->EcoFlagSet(efNEGATIVE) && !onlySum)

@@ -4,6 +4,7 @@
 // threshold of a stock, the rounding of unit changes and raw products, and
 // the walk over a row's norms.
 
+#include "core/ClassCasts.h"
 #include "core/Currency.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
@@ -33,14 +34,16 @@ inline Currency RawRounded(long double Raw)
 template <class F>
 void ForEachNorm(TMasterObject *List, F &&Visit)
 {
+    thread_local TClassCast<TDependentItem> asLink;
     for (int i = 0; List && i < List->GetCount(); ++i)
-        if (auto *link = dynamic_cast<TDependentItem *>(List->GetItems(i)))
+        if (auto *link = asLink(List->GetItems(i)))
             Visit(link);
 }
 
 inline bool CalculatesWip(TDependentItem *Link)
 {
-    auto *slave = dynamic_cast<TProductSlaveItem *>(Link);
+    thread_local TClassCast<TProductSlaveItem> asSlave;
+    auto *slave = asSlave(Link);
     return slave && slave->GetNZPCalculation();
 }
 

@@ -1,5 +1,6 @@
 #include "economics/PlanProductItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Families.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
@@ -136,16 +137,19 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
     for (TPlanProductItem *unit : Units)
         MixCostingHash(h, quint64(quintptr(unit)));
     TFamily *costs = nullptr;
+    thread_local TClassCast<TFamily> asFamily;
     if (auto *project = dynamic_cast<TKvorHostObject *>(GetProject()))
         for (int f = 0; f < project->GetCount() && !costs; ++f)
-            if (auto *family = dynamic_cast<TFamily *>(project->GetItems(f));
+            if (auto *family = asFamily(project->GetItems(f));
                 family && family->GetIdentNo() == kPlanExpensesFamily)
                 costs = family;
     if (!costs)
         return 0;
     const auto mix = [&](TKvorItem *Row, int T, int J) { MixCostingHash(h, quint64(KindOf(Row, T, J).Raw())); };
+    thread_local TClassCast<TKvorItem> asRow;
+    thread_local TClassCast<TExpensesItem> asExpense;
     for (int k = 0; k < costs->GetCount(); ++k) {
-        auto *row = dynamic_cast<TKvorItem *>(costs->GetItems(k));
+        auto *row = asRow(costs->GetItems(k));
         if (!row)
             continue;
         MixCostingHash(h, quint64(quintptr(row)));
@@ -168,7 +172,7 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
         MixCostingHash(h, bits[0]);
         MixCostingHash(h, bits[1]);
         MixCostingHash(h, quint64(row->GetFlags()));
-        if (auto *expense = dynamic_cast<TExpensesItem *>(row))
+        if (auto *expense = asExpense(row))
             MixCostingHash(h, quint64(expense->GetIsNormByCost()));
         MixCostingHash(h, quint64(row->GetInTotal()));
         MixCostingHash(h, quint64(row->GetCount()));
@@ -565,11 +569,13 @@ bool TTotalGainItem::GetProductForOwnUse()
 
 bool TTotalGainItem::GetHasSemiFinishedProduct()
 {
+    thread_local TClassCast<TKvorItem> asRow;
+    thread_local TClassCast<TPlanProductItem> asProduct;
     for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TKvorItem *>(GetItems(i));
+        auto *child = asRow(GetItems(i));
         if (!child)
             continue;
-        if (auto *product = dynamic_cast<TPlanProductItem *>(child); product && product->GetIsSemiFinishedProduct())
+        if (auto *product = asProduct(child); product && product->GetIsSemiFinishedProduct())
             return true;
         if (child->GetHasSemiFinishedProduct())
             return true;

@@ -7,6 +7,7 @@
 // `TProductItem` adds the cost table and the costing of reported products
 // from the dependent rows that expense rows keep for it.
 
+#include "core/ClassCasts.h"
 #include "core/KvorTypes.h"
 #include "economics/GainItems.h"
 
@@ -98,8 +99,9 @@ protected:
     template <class F>
     void ForEachProduct(F &&Visit)
     {
+        thread_local TClassCast<TCustomProductItem> asProduct;
         for (int i = 0; i < GetCount(); ++i)
-            if (auto *child = dynamic_cast<TCustomProductItem *>(GetItems(i)))
+            if (auto *child = asProduct(GetItems(i)))
                 Visit(child);
     }
     // The stock of period P stored as it is (no setter, no notice).

@@ -1,5 +1,6 @@
 #include "economics/SumMatExpensesItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
@@ -22,7 +23,8 @@ bool AgroWithSingleTax(TKvorObject *Item)
 // the group's own figure of the start as it was.
 Currency OpeningStockOf(TKvorObject *Row)
 {
-    auto *group = dynamic_cast<TSumMatExpensesItem *>(Row);
+    thread_local TClassCast<TSumMatExpensesItem> asGroup;
+    auto *group = asGroup(Row);
     if (!group)
         return ItemData(Row, 0, 37);
     Currency sum;
