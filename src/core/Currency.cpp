@@ -13,11 +13,6 @@ void RaiseCurrencyOverflow()
 
 namespace {
 
-[[noreturn]] void RaiseOverflow()
-{
-    RaiseCurrencyOverflow();
-}
-
 [[noreturn]] void RaiseZeroDivide()
 {
     throw EZeroDivide(QStringLiteral("Floating point division by zero"));
@@ -29,7 +24,7 @@ Currency Currency::FromInt(qint64 whole)
 {
     qint64 raw = 0;
     if (__builtin_mul_overflow(whole, kScale, &raw))
-        RaiseOverflow();
+        RaiseCurrencyOverflow();
     return Currency(raw);
 }
 
@@ -41,7 +36,7 @@ Currency Currency::FromLongDouble(long double value)
 Currency Currency::operator-() const
 {
     if (m_raw == std::numeric_limits<qint64>::min())
-        RaiseOverflow();
+        RaiseCurrencyOverflow();
     return Currency(-m_raw);
 }
 
