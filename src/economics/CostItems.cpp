@@ -1011,8 +1011,9 @@ Currency TExpensesItem::GetSRValue(int I)
     if (!FlagSet(2) && (GetIsPlan() || GetCount() == 0))
         return I >= 0 && I <= GetRange() ? GetCostData(crCostPrice, I) : Currency();
     Currency sum;
+    thread_local TClassCast<TCustomEcoItem> asEco;
     for (int i = 0; i < GetCount(); ++i)
-        if (auto *child = dynamic_cast<TCustomEcoItem *>(GetItems(i)))
+        if (auto *child = asEco(GetItems(i)))
             sum += child->GetSRValue(I);
     return sum;
 }

@@ -1,5 +1,6 @@
 #include "economics/GainItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/RowValues.h"
@@ -43,6 +44,13 @@ void GiveProductRecord(TCustomEcoItem *Row, TProductItemCreateStruct &R)
     R.ItemParentIdentNo = Row->GetParentIdentNo();
     R.ItemOrder = Row->GetOrder();
     R.ItemProductCode = Row->GetCharCode();
+}
+
+// A child of a product group, as the indirect costs walk them in every period.
+TNewGainItem *GainChildAt(TKvorHostObject *Group, int I)
+{
+    thread_local TClassCast<TNewGainItem> asGain;
+    return asGain(Group->GetItems(I));
 }
 
 } // namespace
@@ -315,7 +323,7 @@ void TNewGainItem::SetIndirectCostsData(TIndirectCostsMetod AMetod, int I, doubl
     }
     FCalcData.Reset(I);
     for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
+        auto *child = GainChildAt(this, i);
         if (!child)
             Fail("TNewGainItem.SetIndirectCostsData");
         child->SetIndirectCostsData(icmNONE, I, Rate, Base);
@@ -331,7 +339,7 @@ void TNewGainItem::SetIndirectExtraBase(TIndirectCostsMetod AMetod, int I, Curre
 void TNewGainItem::CalcIndirectRate(int FromIndex, int ToIndex)
 {
     for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
+        auto *child = GainChildAt(this, i);
         if (!child)
             Fail("TNewGainItem.CalcIndirectRate");
         child->CalcIndirectRate(FromIndex, ToIndex);
@@ -343,7 +351,7 @@ void TNewGainItem::CalcIndirectRate(TIndirectCostsMetod AMetod, int I)
     if (GetCount() == 0)
         return;
     for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TNewGainItem *>(GetItems(i));
+        auto *child = GainChildAt(this, i);
         if (!child)
             Fail("TNewGainItem.CalcIndirectRate");
         child->CalcIndirectRate(AMetod, I);

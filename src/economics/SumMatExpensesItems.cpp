@@ -405,8 +405,9 @@ void TSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
     const bool noNat = !GetHasNatData();
     const bool wip = GetNZPCalculation();
     std::vector<TCustomMatExpensesItem *> children;
+    thread_local TClassCast<TCustomMatExpensesItem> asMaterial;
     for (int i = 0; i < GetCount(); ++i) {
-        auto *child = dynamic_cast<TCustomMatExpensesItem *>(GetItems(i));
+        auto *child = asMaterial(GetItems(i));
         KVOR_ASSERT(child != nullptr, "TSumMatExpensesItem.Evaluate");
         children.push_back(child);
     }

@@ -1,5 +1,6 @@
 #include "partners/SumPartnerItems.h"
 
+#include "core/ClassCasts.h"
 #include "core/Families.h"
 
 #include <algorithm>
@@ -24,8 +25,9 @@ std::vector<TPartnerItem *> TSumPartnerItem::PartnerRows()
     TKvorHostObject *family = GetFamily();
     if (!family)
         return rows;
+    thread_local TClassCast<TPartnerItem> asPartner;
     for (int i = 0; i < family->GetCount(); ++i)
-        if (auto *row = dynamic_cast<TPartnerItem *>(family->GetItems(i)); row && row->GetGroupNo() == FGroupNo)
+        if (auto *row = asPartner(family->GetItems(i)); row && row->GetGroupNo() == FGroupNo)
             rows.push_back(row);
     return rows;
 }
