@@ -907,7 +907,10 @@ void TPartnerItem::Changed(bool Enter)
 Currency TPartnerItem::OwedAfter(int I, int DeferredRow, int RepaidRow)
 {
     Currency sum;
-    for (int p = 1; p <= I && p <= GetRange(); ++p) {
+    // Asked for every later period whenever a period changes: the range is
+    // looked up once, not per period summed.
+    const int last = qMin(I, GetRange());
+    for (int p = 1; p <= last; ++p) {
         sum += Row(p, DeferredRow);
         // Nothing is owed before the first period, so nothing is repaid in it.
         if (p >= 2)
