@@ -2,8 +2,6 @@
 
 #include "core/Exceptions.h"
 
-#include <cfenv>
-#include <cmath>
 #include <limits>
 
 void RaiseCurrencyOverflow()
