@@ -88,7 +88,17 @@ void TCustomEcoItem::StoreAndRederive(int I, int F, Currency Value, bool Rederiv
 
 Currency TCustomEcoItem::GetSValue(int I)
 {
-    return I >= 0 && I <= GetRange() ? MatrixValue(I, 0) : Currency();
+    return SalesAt(I, GetRange());
+}
+
+void TCustomEcoItem::OwnSNValues(int From, int To, Currency *S, Currency *N)
+{
+    KVOR_ASSERT(HasMatrix(), "TCustomEcoItem.GetNValue");
+    const int range = GetRange();
+    for (int t = From; t <= To; ++t) {
+        S[t - From] = SalesAt(t, range);
+        N[t - From] = QuantityAt(t, range);
+    }
 }
 
 void TCustomEcoItem::SetSValue(int I, Currency Value)
@@ -104,7 +114,7 @@ void TCustomEcoItem::SetSValue(int I, Currency Value)
 Currency TCustomEcoItem::GetNValue(int I)
 {
     KVOR_ASSERT(HasMatrix(), "TCustomEcoItem.GetNValue");
-    return I >= 1 && I <= GetRange() ? MatrixValue(I, 1) : Currency();
+    return QuantityAt(I, GetRange());
 }
 
 void TCustomEcoItem::SetNValue(int I, Currency Value)

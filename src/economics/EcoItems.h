@@ -50,6 +50,9 @@ public:
     virtual Currency GetIntegralNValue(int T1, int T2);
 
     bool BelongsTo(quint16 Mask);
+    // What this class's GetSValue and GetNValue answer for the periods
+    // From..To, into S[t - From] and N[t - From]: the range is looked up once.
+    void OwnSNValues(int From, int To, Currency *S, Currency *N);
     Currency GetIntegralCValue(int T1, int T2);
     Currency GetSumUnitSValue(int T1, int T2);
     Currency GetSumUnitNValue(int T1, int T2);
@@ -127,6 +130,11 @@ protected:
     void ForEachEcoChild(F &&Visit);
 
     QString FItemCode;
+
+private:
+    // The sales and their quantity of period I, the row's range known.
+    Currency SalesAt(int I, int Range) const { return I >= 0 && I <= Range ? MatrixValue(I, 0) : Currency(); }
+    Currency QuantityAt(int I, int Range) const { return I >= 1 && I <= Range ? MatrixValue(I, 1) : Currency(); }
 };
 
 template <class F>

@@ -5,6 +5,7 @@
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
 #include "economics/PlanProductCommon.h"
+#include "economics/PlanProductItems.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 
@@ -58,18 +59,25 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
         return {};
     std::vector<long double> sums(count, 0);
     std::vector<char> failed(count, 0);
+    std::vector<Currency> sales(count), quantities(count);
     ForEachExpenseLink(List, [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
+        // A plan product answers kinds 0 and 1 by its own sales and their
+        // quantity: asked once for all the periods.
+        const bool plan = typeid(*product) == typeid(TPlanProductItem);
+        if (plan)
+            static_cast<TPlanProductItem *>(product)->OwnSNValues(From, To, sales.data(), quantities.data());
         for (int t = From; t <= To; ++t) {
-            const Currency q = ItemData(product, t, kKindN);
+            const size_t k = size_t(t - From);
+            const Currency q = plan ? quantities[k] : ItemData(product, t, kKindN);
             double v = 0;
             if (!q.IsZero())
                 v = PerUnitTimesQuantity ? link->GetValue(t, ValueKind) * q.ToDouble() : link->GetValue(t, ValueKind);
-            else if (!ItemData(product, t, kKindS).IsZero())
+            else if (!(plan ? sales[k] : ItemData(product, t, kKindS)).IsZero())
                 v = link->GetValue(t, kKindSAlias14);
-            sums[size_t(t - From)] += v;
-            failed[size_t(t - From)] |= !std::isfinite(v);
+            sums[k] += v;
+            failed[k] |= !std::isfinite(v);
         }
     });
     // Each sum goes into a fixed-point cell: a value that is no number or
