@@ -26,10 +26,6 @@ struct TIndexState {
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
 };
 
-// The number of the pass that runs on this thread (0 outside a pass). Asked
-// per norm link and period: kept where the thread reaches it directly.
-thread_local quint64 tPass __attribute__((tls_model("initial-exec"))) = 0;
-
 TIndexState &State()
 {
     thread_local TIndexState state;
@@ -46,6 +42,8 @@ void ForEachDependent(TKvorHostObject *List, F &&Visit)
 }
 
 } // namespace
+
+thread_local constinit quint64 tCostingPass = 0;
 
 void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links)
 {
@@ -89,18 +87,13 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
     return &index.All;
 }
 
-quint64 CostingPass()
-{
-    return tPass;
-}
-
 TNormLinkIndexScope::TNormLinkIndexScope()
 {
     TIndexState &state = State();
     // Numbered across threads, so that no two passes share a number.
     static std::atomic<quint64> passes{0};
     if (state.Depth++ == 0)
-        tPass = ++passes;
+        tCostingPass = ++passes;
 }
 
 TNormLinkIndexScope::~TNormLinkIndexScope()
@@ -108,6 +101,6 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
     TIndexState &state = State();
     if (--state.Depth == 0) {
         state.Lists.clear();
-        tPass = 0;
+        tCostingPass = 0;
     }
 }

@@ -28,8 +28,13 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 // A number of the costing pass that runs (the outermost scope), other than
 // that of any earlier pass; 0 outside a pass. What a link works out once from
 // the settings of its rows may be kept for the pass under it: no setting of a
-// row changes while a pass runs.
-quint64 CostingPass();
+// row changes while a pass runs. Asked per norm link and period, so the
+// thread reads it directly.
+extern thread_local constinit quint64 tCostingPass __attribute__((tls_model("initial-exec")));
+inline quint64 CostingPass()
+{
+    return tCostingPass;
+}
 
 // Keeps the indexes of the lists asked while it lives (scopes may nest; the
 // outermost one frees them).

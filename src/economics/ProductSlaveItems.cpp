@@ -10,6 +10,7 @@
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
 #include "economics/NormLinkIndexes.h"
+#include "economics/PlanProductItems.h"
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
 
@@ -53,6 +54,15 @@ double KindValue(TKvorItem *Item, int I, int J)
     if (Item)
         Item->GetData(value, I, J);
     return value.ToDouble();
+}
+
+// The output of period P of a link's master (kind 3). A plan product answers
+// it by its output alone: asked directly, as costing asks it per norm.
+double OutputOf(TKvorItem *Master, int P)
+{
+    if (Master && typeid(*Master) == typeid(TPlanProductItem))
+        return static_cast<TPlanProductItem *>(Master)->GetPNValue(P).ToDouble();
+    return KindValue(Master, P, kKindQuantity);
 }
 
 const bool kProductSlaveItemsTexts = RegisterStringResources({
@@ -346,11 +356,8 @@ double TProductSlaveItem::GetValue(int P, int J)
     return PlainValue(switches, price, P, J, nullptr);
 }
 
-const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::Switches()
+const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::LookUpSwitches(quint64 Pass)
 {
-    const quint64 pass = CostingPass();
-    if (pass != 0 && pass == FSwitchesPass)
-        return FPassSwitches;
     TPeriodSwitches switches;
     switches.Master = GetMasterItem();
     switches.Owner = FOwner ? OwnerItem() : nullptr;
@@ -360,7 +367,7 @@ const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::Switches()
     switches.Range = GetRange();
     switches.Plan = GetIsPlan();
     // Outside a pass they are looked up again at the next call.
-    FSwitchesPass = pass;
+    FSwitchesPass = Pass;
     FPassSwitches = switches;
     return FPassSwitches;
 }
@@ -393,7 +400,7 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPri
     const bool byCost = Switches.ByCost;
     const bool wip = Switches.Wip;
     const auto price = [&] { return PriceOf(Switches, Price, P); };
-    const auto quantity = [&] { return MasterQuantity ? *MasterQuantity : KindValue(master, P, kKindQuantity); };
+    const auto quantity = [&] { return MasterQuantity ? *MasterQuantity : OutputOf(master, P); };
     if (wip && (J == kKindSAlias33 || J == kKindNAlias34)) {
         const double input = RowValue(drInput, P);
         if (J == kKindSAlias33 && !byCost)

@@ -6,6 +6,7 @@
 // product's stock that comes from this expense.
 
 #include "economics/LinkedObjects.h"
+#include "economics/NormLinkIndexes.h"
 
 #include <array>
 
@@ -118,7 +119,14 @@ private:
     };
     // Kept in the link: the reference holds until the next call. The master
     // is null when the link has none; RequireMaster raises the error then.
-    const TPeriodSwitches &Switches();
+    const TPeriodSwitches &Switches()
+    {
+        const quint64 pass = CostingPass();
+        if (pass != 0 && pass == FSwitchesPass) [[likely]]
+            return FPassSwitches;
+        return LookUpSwitches(pass);
+    }
+    const TPeriodSwitches &LookUpSwitches(quint64 Pass);
     void RequireMaster(const TPeriodSwitches &Switches);
     double PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
