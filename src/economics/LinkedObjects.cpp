@@ -9,6 +9,7 @@
 #include "core/ClassCasts.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
+#include "economics/NormLinkIndexes.h"
 
 #include <QtEndian>
 
@@ -145,6 +146,14 @@ void TMasterObject::GetData(Currency &AData, int I, int J)
     AData = Currency();
     if (I < 1 || I > GetRange())
         return;
+    // While costing runs the links are known; when the list holds nothing
+    // else, each adds its figure of the period as its GetData gives it.
+    if (const std::vector<TDependentItem *> *links = DependentLinksOf(this);
+        links && links->size() == size_t(GetCount())) {
+        for (TDependentItem *link : *links)
+            link->AddPeriodsData(&AData, I, I, J);
+        return;
+    }
     for (int i = 0; i < GetCount(); ++i) {
         Currency v;
         if (TKvorObject *child = GetItems(i)) {
