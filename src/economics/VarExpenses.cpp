@@ -9,6 +9,8 @@
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <limits>
 
@@ -57,9 +59,11 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
     const size_t count = size_t(std::max(To - From + 1, 0));
     if (count == 0)
         return {};
-    std::vector<long double> sums(count, 0);
-    std::vector<char> failed(count, 0);
-    std::vector<Currency> sales(count), quantities(count);
+    // Costing asks for one period at a time: kept on the stack then.
+    QVarLengthArray<long double, 4> sums(qsizetype(count), 0);
+    QVarLengthArray<char, 4> failed(qsizetype(count), 0);
+    auto sales = QVarLengthArray<Currency, 4>(qsizetype(count));
+    auto quantities = QVarLengthArray<Currency, 4>(qsizetype(count));
     ForEachExpenseLink(List, [&](TDependentItem *link) {
         TKvorItem *product = link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
