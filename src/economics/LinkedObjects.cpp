@@ -33,19 +33,23 @@ qint16 MasterFamilyOf(TKvorObject *Link)
     return Link->GetIsFact() ? kFactGainFamily : kPlanProductFamily;
 }
 
+// Owner as a row, kept with Owner as its key: the first question for an owner.
+[[gnu::noinline]] TKvorItem *RememberRow(TKvorHostObject *Owner, const TKvorHostObject *&Key, TKvorItem *&Row)
+{
+    thread_local TClassCast<TKvorItem> asRow;
+    Row = asRow(Owner);
+    Key = Owner;
+    return Row;
+}
+
 // Owner as a row (null when it is none), remembered with Owner as its key:
 // costing asks for it per period and norm, and an object's class does not
 // change while it lives.
-TKvorItem *RememberedRow(TKvorHostObject *Owner, const TKvorHostObject *&Key, TKvorItem *&Row)
+inline TKvorItem *RememberedRow(TKvorHostObject *Owner, const TKvorHostObject *&Key, TKvorItem *&Row)
 {
     if (!Owner)
         return nullptr;
-    if (Owner != Key) {
-        thread_local TClassCast<TKvorItem> asRow;
-        Row = asRow(Owner);
-        Key = Owner;
-    }
-    return Row;
+    return Owner == Key ? Row : RememberRow(Owner, Key, Row);
 }
 
 } // namespace
