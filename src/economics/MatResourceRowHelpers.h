@@ -8,6 +8,7 @@
 #include "core/Currency.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
+#include "economics/PlanProductCommon.h"
 #include "economics/ProductSlaveItems.h"
 
 #include <cmath>
@@ -34,10 +35,7 @@ inline Currency RawRounded(long double Raw)
 template <class F>
 void ForEachNorm(TMasterObject *List, F &&Visit)
 {
-    thread_local TClassCast<TDependentItem> asLink;
-    for (int i = 0; List && i < List->GetCount(); ++i)
-        if (auto *link = asLink(List->GetItems(i)))
-            Visit(link);
+    planproducts::ForEachLink(List, Visit);
 }
 
 inline bool CalculatesWip(TDependentItem *Link)
