@@ -227,9 +227,7 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     }
     // Unit costs of this period and later are recomputed by this pass; the
     // opening stock's unit cost is valued from the first period's costs.
-    const int stale = I == 1 ? 0 : I;
-    for (size_t t = size_t(stale); t < FCostOneMemo.size(); ++t)
-        FCostOneMemo[t].clear();
+    ForgetUnitCostsFrom(I);
     SetPSValue(I, Currency());
     SetRSValue(I, 0.0);
     SetRateData(152, I, 0.0);

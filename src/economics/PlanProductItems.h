@@ -64,8 +64,13 @@ public:
     bool CheckSemiFinishedProduct(TKvorItem *Item);
     // No semi-finished product below is its own supplier, however far round.
     bool CanCalcTotalCost(std::vector<TKvorItem *> *List = nullptr);
-    // The memo of unit costs by expense row is for one costing pass.
-    void ResetCostMemo() { FCostOneMemo.clear(); }
+    // The unit costs by expense row of period I and later (from the first
+    // period on, the opening's too) are worked out anew when next asked.
+    void ForgetUnitCostsFrom(int I)
+    {
+        for (size_t t = size_t(I <= 1 ? 0 : I); t < FCostOneMemo.size(); ++t)
+            FCostOneMemo[t].clear();
+    }
 
     // ---- inherited operations answered here ----
     int GetCostDataCount() override { return 35; }

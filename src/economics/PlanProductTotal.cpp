@@ -424,8 +424,8 @@ void TTotalGainItem::CalcCostProduct(int I)
         if (!anew && (last.Inputs == 0 || inputs(Product) != last.Inputs))
             anew = true;
         if (!anew) {
-            // Its unit costs by row are kept too: they follow from the same
-            // figures of this period and the earlier ones.
+            // Its unit costs by row are kept too, unless its full cost is
+            // made anew below.
             RestoreCostingFigures(Product, I, last.Direct);
             return;
         }
@@ -457,6 +457,9 @@ void TTotalGainItem::CalcCostProduct(int I)
             RestoreCostingFigures(Product, I, last.Done);
             return;
         }
+        // Its unit costs by row follow from its share in the indirect costs
+        // too, and later periods' from this one's.
+        Product->ForgetUnitCostsFrom(I);
         Product->CalcCostProduct(I);
         Product->CalcSumCostRealize(I);
         realized.push_back(Product);

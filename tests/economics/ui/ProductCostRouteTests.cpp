@@ -19,6 +19,8 @@
 #include "economics/VarExpenses.h"
 #include "economics/CustomerItems.h"
 #include "partners/MainCustomerItems.h"
+#include "assets/ui/NormativesViews.h"
+#include "assets/ui/RatesViews.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductViews.h"
@@ -503,6 +505,44 @@ TEST_P(CoupledPlanEdit, ATypedQuantityLeavesThePlanAsAWholeRecalculation)
         const VariantFingerprint typedIn = CostedFingerprintOf(v);
         v->RecalcProject(-1, 0, v->GetRange());
         EXPECT_EQ(Differences(typedIn, CostedFingerprintOf(v)), QStringList()) << "after " << typed;
+    }
+    EXPECT_EQ(m_messages.Count(), 0) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+}
+
+// A norm typed into the window of the parts' norms by product leaves the
+// plan as a whole recalculation makes it: the product whose norm changed is
+// costed anew from the period on, the others may keep their costing.
+TEST_P(CoupledPlanEdit, ATypedNormLeavesThePlanAsAWholeRecalculation)
+{
+    ASSERT_FALSE(HasFailure());
+    const CoupledEditCase &c = GetParam();
+    RegisterAssetsViews();
+    auto *parts = dynamic_cast<TVarExpenseItem *>(v->SearchObject(21, 2, 300));
+    ASSERT_NE(parts, nullptr);
+    auto *form = dynamic_cast<TVarExpensesNormativesForm *>(FormFromParam(
+        m_manager->Perform(VmOpenZoomView, VkVarExpensesNormatives, intptr_t(static_cast<TKvorObject *>(parts)))));
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+    form->grItems->resize(1200, 500);
+    Flush();
+    TPlanProductItem *edited = products[size_t(c.Edited)];
+    auto *link = dynamic_cast<TDependentItem *>(FindSlaveLinkedObject(edited, parts->GetMasterList()));
+    ASSERT_NE(link, nullptr);
+    TQivDrawGrid *grid = form->grItems;
+    int row = -1;
+    for (int k = 0; k < form->ReflexCount(); ++k)
+        if (form->Reflectors(k)->Item() == edited)
+            row = grid->FixedRows() + k;
+    ASSERT_GE(row, 0);
+    const int col = grid->FixedCols() + (c.Period - 1) * grid->HeaderPeriod();
+    for (double typed : {4.0, 6.0}) {
+        TypeInCell(grid, col, row, QString::number(typed));
+        Flush();
+        // The template's money is shown in thousands.
+        ASSERT_EQ(link->GetValue(c.Period, 0), typed * 1000);
+        const VariantFingerprint typedIn = CostedFingerprintOf(v);
+        v->RecalcProject(-1, 0, v->GetRange());
+        const QStringList changed = Differences(typedIn, CostedFingerprintOf(v));
+        EXPECT_TRUE(changed.isEmpty()) << "after " << typed << ":\n" << changed.join(u'\n').toStdString();
     }
     EXPECT_EQ(m_messages.Count(), 0) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
 }
