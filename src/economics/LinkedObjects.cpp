@@ -112,6 +112,24 @@ void TSlaveObject::GetData(Currency &AData, int I, int J)
         FOwner->GetData(AData, I, J);
 }
 
+bool TSlaveObject::LinksChangedIn(int From, int To) const
+{
+    if (FAllLinksChanged)
+        return true;
+    for (int p = std::max(From, 0); p <= To && size_t(p) / 64 < FLinkChanges.size(); ++p)
+        if (FLinkChanges[size_t(p) / 64] >> (size_t(p) % 64) & 1)
+            return true;
+    return false;
+}
+
+TSlaveObject::TLinkChanges TSlaveObject::TakeLinkChanges()
+{
+    TLinkChanges changes{FAllLinksChanged, std::move(FLinkChanges)};
+    FAllLinksChanged = false;
+    FLinkChanges.clear();
+    return changes;
+}
+
 void TMasterObject::Init(void *P)
 {
     // The links lie apart in memory, each with its block of values, and are
@@ -365,6 +383,11 @@ TDependentItem::TDependentItem(TKvorHostObject *AOwner, int ADataCount) : TSlave
     FData.assign(size_t(FColumns) * size_t(std::max(1, ADataCount)), 0.0);
 }
 
+TDependentItem::~TDependentItem()
+{
+    MarkChanged(-1);
+}
+
 void TDependentItem::ClearMasterRef()
 {
     FMasterFamily = MasterFamilyOf(this);
@@ -376,6 +399,10 @@ void TDependentItem::MasterChanged()
 {
     FMasterKey = nullptr;
     FMasterRow = nullptr;
+    // The list it leaves and the one it joins both change.
+    MarkChanged(-1);
+    FChangeList = dynamic_cast<TSlaveObject *>(FMaster);
+    MarkChanged(-1);
 }
 
 TKvorItem *TDependentItem::GetMasterItem()
@@ -447,6 +474,7 @@ void TDependentItem::SetValue(double AValue, int I, int J)
     if (J != 0 || I < 1 || I > FColumns || FData.empty() || FData[size_t(I - 1)] == AValue)
         return;
     FData[size_t(I - 1)] = AValue;
+    MarkChanged(I);
     if (!GetInUse())
         SetModified(true);
 }
@@ -484,6 +512,7 @@ void TDependentItem::SetData(Currency, int, int)
 void TDependentItem::ClearFields()
 {
     std::fill(FData.begin(), FData.end(), 0.0);
+    MarkChanged(-1);
 }
 
 void TDependentItem::AssignData(void *P)
@@ -570,6 +599,7 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
                     std::memcpy(data + k, &bits, 8);
             }
     }
+    MarkChanged(-1);
     if (GetIsFact())
         FMasterFamily = kFactGainFamily;
 }

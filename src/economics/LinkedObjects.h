@@ -48,6 +48,38 @@ public:
     void AssignTail(TKvorObject *) override {}
     void LoadTailFromStream(TStream &) override {}
     void SaveTailToStream(TStream &) override {}
+
+    // The periods in which a figure of one of the links changed since the
+    // product last took its links as read (TakeLinkChanges): after a typed
+    // figure a product's costing of a period is kept only where none of
+    // them changed. A link that comes or goes, or a figure that counts in
+    // every period, marks them all.
+    void MarkLinkChanged(int P)
+    {
+        if (FAllLinksChanged)
+            return;
+        if (P < 0) {
+            FAllLinksChanged = true;
+            return;
+        }
+        const size_t word = size_t(P) / 64;
+        if (word >= FLinkChanges.size())
+            FLinkChanges.resize(word + 1, 0);
+        FLinkChanges[word] |= quint64(1) << (size_t(P) % 64);
+    }
+    // Whether a period From..To is marked.
+    bool LinksChangedIn(int From, int To) const;
+    // What is marked (All: every period; else Periods, bit P % 64 of word
+    // P / 64), unmarked at once.
+    struct TLinkChanges {
+        bool All = false;
+        std::vector<quint64> Periods;
+    };
+    TLinkChanges TakeLinkChanges();
+
+private:
+    bool FAllLinksChanged = true;
+    std::vector<quint64> FLinkChanges;
 };
 
 // The owner row's list of its links: owned and stored.
@@ -186,6 +218,7 @@ class TDependentItem : public TSlaveLinkedObject
 
 public:
     explicit TDependentItem(TKvorHostObject *AOwner) : TDependentItem(AOwner, 1) {}
+    ~TDependentItem() override;
 
     // ---- operations introduced, in the class's own order ----
     virtual bool GetOwnerIsMatRes() { return false; }
@@ -204,37 +237,6 @@ public:
     Currency GetIntegralValue(int Idx, int T1, int T2);
     Currency GetSumValue(int Idx, int T1, int T2);
     Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);
-    // Adds every figure this link holds for period P to H.
-    virtual void HashPeriod(int P, quint64 &H) const
-    {
-        if (P < 1 || P > FColumns)
-            return;
-        for (size_t i = size_t(P - 1); i < FData.size(); i += size_t(FColumns))
-            MixCostingHash(H, std::bit_cast<quint64>(FData[i]));
-    }
-    // The same for the periods From..From + Count - 1 at once, into H[0..Count).
-    virtual void HashPeriods(int From, int Count, quint64 *H) const
-    {
-        HashRowsPeriods(FData, FColumns, 1, From, Count, H);
-    }
-    // Values holds whole rows of Columns periods from period Base on: each
-    // row's figures of the periods From..From + Count - 1 it has are added,
-    // row by row, to H[period - From].
-    static void HashRowsPeriods(const std::vector<double> &Values, int Columns, int Base, int From, int Count,
-                                quint64 *H)
-    {
-        const int first = std::max(From, Base), last = std::min(From + Count - 1, Base + Columns - 1);
-        if (Columns <= 0 || first > last)
-            return;
-        const size_t columns = size_t(Columns), n = size_t(last - first + 1), rows = Values.size() / columns;
-        quint64 *h = H + (first - From);
-        for (size_t row = 0; row < rows; ++row) {
-            const double *v = Values.data() + row * columns + size_t(first - Base);
-            for (size_t k = 0; k < n; ++k)
-                MixCostingHash(h[k], std::bit_cast<quint64>(v[k]));
-        }
-    }
-
     // Asks the memory for the figures of period P that costing reads of the
     // link, ahead of the walk that reads them: a costing pass visits every
     // link of every product in each period, more than the caches hold.
@@ -294,8 +296,20 @@ protected:
     }
     void StoreRowValue(int R, int I, double Value)
     {
-        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size())
-            FData[size_t(R) * size_t(FColumns) + size_t(I - 1)] = Value;
+        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size()) {
+            double &at = FData[size_t(R) * size_t(FColumns) + size_t(I - 1)];
+            if (std::bit_cast<quint64>(at) == std::bit_cast<quint64>(Value))
+                return;
+            at = Value;
+            MarkChanged(I);
+        }
+    }
+    // A figure of period P (0..Range) changed; P < 0: one that counts in
+    // every period.
+    void MarkChanged(int P)
+    {
+        if (FChangeList)
+            FChangeList->MarkLinkChanged(P);
     }
 
 private:
@@ -305,6 +319,8 @@ private:
     qint16 FParentIdentNo = -1;
     int FColumns = 0;            // periods held per value: the Range at construction
     std::vector<double> FData;   // FColumns x GetDataCount(); period I at I - 1
+    // The master list when it is a product's list: told what changes.
+    TSlaveObject *FChangeList = nullptr;
 };
 
 // ---- item lists of the selection dialogs --------------------------------------------

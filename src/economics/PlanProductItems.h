@@ -261,11 +261,7 @@ private:
     using TCostedPeriods = std::vector<TCostedPeriod>;
     TCostedPeriod &CostedPeriod(TPlanProductItem *Product, int I);
     quint64 SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units);
-    // Links: the product's norm links and semi-finished inputs of periods
-    // I - 1 and I, each list's hash by period (null: read them now).
-    static quint64 ProductCostingInputs(TPlanProductItem *Product, int I, const quint64 *Links = nullptr);
-    // The hashes of Product's two link lists for periods From..From + Count - 1.
-    static std::vector<quint64> LinkHashes(TPlanProductItem *Product, int From, int Count);
+    static quint64 ProductCostingInputs(TPlanProductItem *Product, int I);
     static void CostingFigures(TPlanProductItem *Product, int I, std::vector<qint64> &Figures);
     static void RestoreCostingFigures(TPlanProductItem *Product, int I, const std::vector<qint64> &Figures);
 
@@ -273,12 +269,6 @@ private:
     bool FCostingFromEdit = false;
     std::unordered_map<const TPlanProductItem *, TCostedPeriods> FCosted;
     std::vector<quint64> FCostedShared; // by period; 0 = not costed yet
-    // For an evaluation after a typed figure: the link hashes of every
-    // product taken once from period FLinkHashesFrom on (2 per period), and
-    // the products whose costing of the period before wrote their links.
-    std::unordered_map<const TPlanProductItem *, std::vector<quint64>> FLinkHashes;
-    int FLinkHashesFrom = -1;
-    std::vector<TPlanProductItem *> FRealizedBefore;
     // The products costed since RecordCostedInputs, with their first and last period.
     std::unordered_map<TPlanProductItem *, std::pair<int, int>> FToRecord;
     std::vector<qint64> FFigures;

@@ -110,9 +110,6 @@ bool IsCostingOutput(int F)
 void TTotalGainItem::SetCostingFromEdit(bool Value)
 {
     FCostingFromEdit = Value;
-    FLinkHashes.clear();
-    FLinkHashesFrom = -1;
-    FRealizedBefore.clear();
     FToRecord.clear();
 }
 
@@ -220,54 +217,32 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
 
 namespace {
 
-constexpr quint64 kLinkSeed = 0x452821E638D01377ull;
-
-// The links of List in period P, in list order.
-quint64 LinksHash(TKvorHostObject *List, int P)
+// Which links List holds, in list order: the list's generation goes up with
+// every change of it.
+void MixLinks(quint64 &H, const TKvorHostObject *List)
 {
-    quint64 h = kLinkSeed;
-    MixCostingHash(h, quint64(List ? List->GetCount() : -1));
-    planproducts::ForEachLink(List, [&](TDependentItem *link) {
-        quint64 l = kLinkSeed;
-        link->HashPeriod(P, l);
-        MixCostingHash(h, quint64(quintptr(link)));
-        MixCostingHash(h, l);
-    });
-    return h;
+    MixCostingHash(H, quint64(quintptr(List)));
+    MixCostingHash(H, quint64(List ? List->GetCount() : -1));
+    MixCostingHash(H, List ? List->ListGeneration() : 0);
 }
 
-// The same for the periods From..From + Count - 1, each link read row by row.
-void LinksHashes(TKvorHostObject *List, int From, int Count, quint64 *Out, size_t Stride)
+// Whether a figure of Product's links of period I - 1 or I changed since
+// its costing was last recorded.
+bool LinksChanged(const TPlanProductItem *Product, int I)
 {
-    for (int k = 0; k < Count; ++k) {
-        Out[size_t(k) * Stride] = kLinkSeed;
-        MixCostingHash(Out[size_t(k) * Stride], quint64(List ? List->GetCount() : -1));
-    }
-    std::vector<quint64> l(static_cast<size_t>(Count));
-    planproducts::ForEachLink(List, [&](TDependentItem *link) {
-        std::fill(l.begin(), l.end(), kLinkSeed);
-        link->HashPeriods(From, Count, l.data());
-        for (int k = 0; k < Count; ++k) {
-            MixCostingHash(Out[size_t(k) * Stride], quint64(quintptr(link)));
-            MixCostingHash(Out[size_t(k) * Stride], l[size_t(k)]);
-        }
-    });
+    for (const TSlaveObject *list : {Product->SlaveList(), Product->HalfStuffList()})
+        if (list && list->LinksChangedIn(I - 1, I))
+            return true;
+    return false;
 }
 
 } // namespace
 
-std::vector<quint64> TTotalGainItem::LinkHashes(TPlanProductItem *Product, int From, int Count)
-{
-    std::vector<quint64> hashes(size_t(Count) * 2);
-    LinksHashes(Product->FSlaveList.get(), From, Count, hashes.data(), 2);
-    LinksHashes(Product->FHalfStuffList.get(), From, Count, hashes.data() + 1, 2);
-    return hashes;
-}
-
 // The product's own figures its costing of period I reads: the period
-// before it, this period's figures but those the costing writes, and its
-// norms and semi-finished inputs of both periods.
-quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I, const quint64 *Links)
+// before it, this period's figures but those the costing writes, and which
+// norms and semi-finished inputs it has (their figures are watched by its
+// lists: LinksChanged).
+quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I)
 {
     quint64 h = 0x13198A2E03707344ull;
     const int fields = Product->MatrixFields(), columns = Product->MatrixColumns();
@@ -288,10 +263,8 @@ quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I, c
     MixCostingHash(h, quint64(Product->EcoFlagSet(efNZP)) | quint64(Product->EcoFlagSet(efNZPBYPERCENT)) << 1 |
                           quint64(Product->GetIsSemiFinishedProduct()) << 2 |
                           quint64(Product->GetNZPCalculation()) << 3);
-    for (int p : {I - 1, I}) {
-        MixCostingHash(h, Links ? Links[size_t(p - I + 1) * 2] : LinksHash(Product->FSlaveList.get(), p));
-        MixCostingHash(h, Links ? Links[size_t(p - I + 1) * 2 + 1] : LinksHash(Product->FHalfStuffList.get(), p));
-    }
+    MixLinks(h, Product->FSlaveList.get());
+    MixLinks(h, Product->FHalfStuffList.get());
     return h;
 }
 
@@ -319,11 +292,30 @@ void TTotalGainItem::CostingFigures(TPlanProductItem *Product, int I, std::vecto
 void TTotalGainItem::RecordCostedInputs()
 {
     for (const auto &[product, periods] : FToRecord) {
-        const auto [first, last] = periods;
-        const std::vector<quint64> links = LinkHashes(product, first - 1, last - first + 2);
+        const int first = periods.first, last = periods.second;
+        // The product's links are taken as read now. A period outside the
+        // costed ones whose costing read a link figure that changed since
+        // is costed anew next time.
+        TCostedPeriods &costed = FCosted[product];
+        const auto forget = [&](int T) {
+            if ((T < first || T > last) && T >= 0 && size_t(T) < costed.size())
+                costed[size_t(T)].Inputs = 0;
+        };
+        for (TSlaveObject *list : {product->FSlaveList.get(), product->FHalfStuffList.get()}) {
+            if (!list)
+                continue;
+            const TSlaveObject::TLinkChanges changes = list->TakeLinkChanges();
+            for (size_t t = 0; t < costed.size(); ++t)
+                if (changes.All ||
+                    (t / 64 < changes.Periods.size() && (changes.Periods[t / 64] >> (t % 64) & 1))) {
+                    // Costing period t reads the link figures of t - 1 and t.
+                    forget(int(t));
+                    forget(int(t) + 1);
+                }
+        }
         for (int t = first; t <= last; ++t)
-            if (TCostedPeriod &costed = CostedPeriod(product, t); !costed.Done.empty())
-                costed.Inputs = ProductCostingInputs(product, t, links.data() + size_t(t - first) * 2);
+            if (TCostedPeriod &period = CostedPeriod(product, t); !period.Done.empty())
+                period.Inputs = ProductCostingInputs(product, t);
     }
     FToRecord.clear();
 }
@@ -394,34 +386,10 @@ void TTotalGainItem::CalcCostProduct(int I)
         return !Product->IsLeaf() || Product->FOptions.Contains(pioMineral) || Product->FOptions.Contains(pioOil) ||
                Product->FOwnMaterialItem || Product->GetOwnProductMode() == opmASMATERIAL;
     };
-    // Without work in progress and groups, nothing but a product's own
-    // costing writes its links while the periods are costed: they are read
-    // once for all the periods, and again for the period before only where
-    // that period's costing wrote them.
-    const bool linksRead = keep && !(GetProject() && GetProject()->GetNZPCalculation()) &&
-                           std::all_of(units.begin(), units.end(), [](TPlanProductItem *Unit) { return Unit->IsLeaf(); });
-    if (linksRead && FLinkHashesFrom < 0) {
-        FLinkHashesFrom = I - 1;
-        for (TPlanProductItem *unit : units)
-            FLinkHashes[unit] = LinkHashes(unit, I - 1, GetRange() - I + 2);
-    }
-    const auto inputs = [&](TPlanProductItem *Product) {
-        auto found = linksRead && I - 1 >= FLinkHashesFrom ? FLinkHashes.find(Product) : FLinkHashes.end();
-        if (found == FLinkHashes.end())
-            return ProductCostingInputs(Product, I);
-        quint64 links[4];
-        const quint64 *taken = found->second.data() + size_t(I - 1 - FLinkHashesFrom) * 2;
-        std::copy(taken, taken + 4, links);
-        if (std::find(FRealizedBefore.begin(), FRealizedBefore.end(), Product) != FRealizedBefore.end()) {
-            links[0] = LinksHash(Product->FSlaveList.get(), I - 1);
-            links[1] = LinksHash(Product->FHalfStuffList.get(), I - 1);
-        }
-        return ProductCostingInputs(Product, I, links);
-    };
     const auto direct = [&](TPlanProductItem *Product) {
         TCostedPeriod &last = CostedPeriod(Product, I);
         bool anew = !keep || alwaysCosted(Product) || last.Done.empty() || consumes(Product, directChanged);
-        if (!anew && (last.Inputs == 0 || inputs(Product) != last.Inputs))
+        if (!anew && (last.Inputs == 0 || LinksChanged(Product, I) || ProductCostingInputs(Product, I) != last.Inputs))
             anew = true;
         if (!anew) {
             // Its unit costs by row are kept too, unless its full cost is
@@ -447,7 +415,6 @@ void TTotalGainItem::CalcCostProduct(int I)
         if (auto *costPrice = dynamic_cast<TCustomExpensesItem *>(SearchObject(kPlanExpensesFamily, 6, 0)))
             costPrice->CalcIndirectRate(I, I);
 
-    std::vector<TPlanProductItem *> realized;
     const auto done = [&](TPlanProductItem *Product) {
         TCostedPeriod &last = CostedPeriod(Product, I);
         const double share = Product->IsLeaf() ? Product->GetRateData(152, I) : 0.0;
@@ -462,7 +429,6 @@ void TTotalGainItem::CalcCostProduct(int I)
         Product->ForgetUnitCostsFrom(I);
         Product->CalcCostProduct(I);
         Product->CalcSumCostRealize(I);
-        realized.push_back(Product);
         CostingFigures(Product, I, FFigures);
         if (FFigures != last.Done)
             doneChanged.insert(Product);
@@ -480,7 +446,6 @@ void TTotalGainItem::CalcCostProduct(int I)
         done(semi);
     for (TPlanProductItem *child : others)
         done(child);
-    FRealizedBefore = std::move(realized);
     Currency nzp;
     ForEachProduct([&](TCustomProductItem *child) { nzp += KindOf(child, I, 6); });
     SetNZPValue(I, nzp);

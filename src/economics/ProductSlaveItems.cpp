@@ -14,6 +14,7 @@
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
 
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 
@@ -125,13 +126,20 @@ void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
     if (FAddData.empty()) {
         if (double *opening = OpeningBeforeTable(row, P)) {
-            *opening = Value;
+            if (std::bit_cast<quint64>(*opening) != std::bit_cast<quint64>(Value)) {
+                *opening = Value;
+                MarkChanged(-1);
+            }
             return;
         }
         AddData();
     }
     KVOR_ASSERT(row >= 0 && row < FAddRows && P >= 0 && P < FAddColumns, "TProductSlaveItem.SetAddData");
-    FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)] = Value;
+    double &at = FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)];
+    if (std::bit_cast<quint64>(at) == std::bit_cast<quint64>(Value))
+        return;
+    at = Value;
+    MarkChanged(P);
 }
 
 void TProductSlaveItem::PrefetchPeriod(int P) const
@@ -981,8 +989,10 @@ void TSemiProductLinkItem::SetValue(double Value, int P, int J)
             SetAddData(ComponentRow(J), P, Value);
         return;
     case 173: case 174: case 175: case 176:
-        if (P == 0)
+        if (P == 0 && std::bit_cast<quint64>(FCostData[size_t(J - 173)]) != std::bit_cast<quint64>(Value)) {
             FCostData[size_t(J - 173)] = Value;
+            MarkChanged(-1);
+        }
         return;
     default: TProductSlaveItem::SetValue(Value, P, J); return;
     }

@@ -70,25 +70,6 @@ public:
     int AddWarning(int FormatId, int Period, TFormatArgs Args) override;
     void LoadHeadFromStream(TStream &Stream) override;
     void SaveHeadToStream(TStream &Stream) override;
-    void HashPeriod(int P, quint64 &H) const override
-    {
-        TDependentItem::HashPeriod(P, H);
-        MixCostingHash(H, std::bit_cast<quint64>(FOpening[0]));
-        MixCostingHash(H, std::bit_cast<quint64>(FOpening[1]));
-        if (P < 0 || P >= FAddColumns)
-            return;
-        for (size_t i = size_t(P); i < FAddData.size(); i += size_t(FAddColumns))
-            MixCostingHash(H, std::bit_cast<quint64>(FAddData[i]));
-    }
-    void HashPeriods(int From, int Count, quint64 *H) const override
-    {
-        TDependentItem::HashPeriods(From, Count, H);
-        for (int k = 0; k < Count; ++k) {
-            MixCostingHash(H[k], std::bit_cast<quint64>(FOpening[0]));
-            MixCostingHash(H[k], std::bit_cast<quint64>(FOpening[1]));
-        }
-        HashRowsPeriods(FAddData, FAddColumns, 0, From, Count, H);
-    }
 
 protected:
     TProductSlaveItem(TKvorHostObject *AOwner, int ADataCount);
@@ -192,19 +173,6 @@ public:
     using TProductSlaveItem::GetValue;
     using TProductSlaveItem::SetValue;
     quint16 GetInfo(TInfoDst Dst, quint16 Code, int I, int J) override;
-    void HashPeriod(int P, quint64 &H) const override
-    {
-        TProductSlaveItem::HashPeriod(P, H);
-        for (double v : FCostData)
-            MixCostingHash(H, std::bit_cast<quint64>(v));
-    }
-    void HashPeriods(int From, int Count, quint64 *H) const override
-    {
-        TProductSlaveItem::HashPeriods(From, Count, H);
-        for (int k = 0; k < Count; ++k)
-            for (double v : FCostData)
-                MixCostingHash(H[k], std::bit_cast<quint64>(v));
-    }
 
 private:
     double OpeningSemiNZP(int Kind);
