@@ -107,11 +107,6 @@ TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
     return cell;
 }
 
-TKvorObject *TKvorHostObject::GetItems(int Idx) const
-{
-    return Idx >= 0 && Idx < GetCount() ? FObjects[size_t(Idx)].Item : nullptr;
-}
-
 void TKvorHostObject::SetItems(int Idx, TKvorObject *AObject)
 {
     if (Idx < 0 || Idx >= GetCount() || FObjects[size_t(Idx)].Item == AObject)

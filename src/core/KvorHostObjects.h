@@ -141,6 +141,12 @@ private:
     quint64 FListGeneration = 0;
 };
 
+// Asked in every walk over a list, in every period of an evaluation.
+inline TKvorObject *TKvorHostObject::GetItems(int Idx) const
+{
+    return Idx >= 0 && Idx < GetCount() ? FObjects[size_t(Idx)].Item : nullptr;
+}
+
 // A data-model object that belongs to its owner's list for its whole life.
 class TLinkedKvorObject : public TKvorObject
 {
