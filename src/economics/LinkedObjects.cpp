@@ -405,9 +405,9 @@ void TDependentItem::MasterChanged()
     MarkChanged(-1);
 }
 
-TKvorItem *TDependentItem::GetMasterItem()
+TKvorItem *TDependentItem::LookUpMasterItem(TKvorHostObject *Owner)
 {
-    return RememberedRow(FMaster ? FMaster->Owner() : nullptr, FMasterKey, FMasterRow);
+    return RememberedRow(Owner, FMasterKey, FMasterRow);
 }
 
 void TDependentItem::SetMaster(TKvorHostObject *Value)

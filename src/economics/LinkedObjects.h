@@ -259,7 +259,15 @@ public:
 
     // ---- inherited operations answered here ----
     void ClearMasterRef() override;
-    TKvorItem *GetMasterItem() override;
+    // The row that owns the master list, remembered for the owner last
+    // asked: costing asks for it per norm and period.
+    TKvorItem *GetMasterItem() final
+    {
+        TKvorHostObject *owner = FMaster ? FMaster->Owner() : nullptr;
+        if (owner && owner == FMasterKey) [[likely]]
+            return FMasterRow;
+        return LookUpMasterItem(owner);
+    }
     void SetMaster(TKvorHostObject *Value) override;
     int GetDataCount() override { return 1; }
     void Init(void *P) override;
@@ -313,6 +321,8 @@ protected:
     }
 
 private:
+    TKvorItem *LookUpMasterItem(TKvorHostObject *Owner);
+
     // The master row found for the master list's owner last asked (see OwnerItem).
     const TKvorHostObject *FMasterKey = nullptr;
     TKvorItem *FMasterRow = nullptr;
