@@ -720,7 +720,9 @@ void TPartnerItem::Consequences(int I, int R, bool Follow)
         } else {
             SetData(VatOf(I, KindValue(I, e) + Row(I, R)), I, R + 8);
         }
-        if (R == 20 || (R == 19 && IsCustomer() && IsCalcExciseByPrc()))
+        // Each later period's repaid excise follows, when the excise goes by
+        // percentages (asked once here: it walks the partner's rows).
+        if ((R == 20 || (R == 19 && IsCustomer())) && IsCalcExciseByPrc())
             for (int p = I + 1; p <= range; ++p)
                 RecalcRepaymentExcise(p, R == 20 ? 7 : 6, -1);
         return;
