@@ -93,7 +93,7 @@ Currency TCustomEcoItem::GetSValue(int I)
 
 void TCustomEcoItem::OwnSNValues(int From, int To, Currency *S, Currency *N)
 {
-    KVOR_ASSERT(HasMatrix(), "TCustomEcoItem.GetNValue");
+    KVOR_ASSERT(HasMatrix(), "TCustomEcoItem.OwnSNValues");
     const int range = GetRange();
     for (int t = From; t <= To; ++t) {
         S[t - From] = SalesAt(t, range);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace eco;
 
@@ -114,20 +115,17 @@ void TSlaveObject::GetData(Currency &AData, int I, int J)
 
 bool TSlaveObject::LinksChangedIn(int From, int To) const
 {
-    if (FAllLinksChanged)
-        return true;
-    for (int p = std::max(From, 0); p <= To && size_t(p) / 64 < FLinkChanges.size(); ++p)
-        if (FLinkChanges[size_t(p) / 64] >> (size_t(p) % 64) & 1)
+    for (int p = From; p <= To; ++p)
+        if (FLinkChanges.Marked(p))
             return true;
     return false;
 }
 
 TSlaveObject::TLinkChanges TSlaveObject::TakeLinkChanges()
 {
-    TLinkChanges changes{FAllLinksChanged, std::move(FLinkChanges)};
-    FAllLinksChanged = false;
-    FLinkChanges.clear();
-    return changes;
+    TLinkChanges none;
+    none.FAll = false;
+    return std::exchange(FLinkChanges, std::move(none));
 }
 
 void TMasterObject::Init(void *P)

@@ -49,37 +49,49 @@ public:
     void LoadTailFromStream(TStream &) override {}
     void SaveTailToStream(TStream &) override {}
 
+    // A set of periods: all of them, or those marked one by one.
+    class TLinkChanges
+    {
+    public:
+        // P < 0 marks every period.
+        void Mark(int P)
+        {
+            if (FAll)
+                return;
+            if (P < 0) {
+                FAll = true;
+                return;
+            }
+            const size_t word = size_t(P) / 64;
+            if (word >= FPeriods.size())
+                FPeriods.resize(word + 1, 0);
+            FPeriods[word] |= quint64(1) << (size_t(P) % 64);
+        }
+        bool Marked(int P) const
+        {
+            return FAll || (P >= 0 && size_t(P) / 64 < FPeriods.size() && (FPeriods[size_t(P) / 64] >> (size_t(P) % 64) & 1));
+        }
+
+    private:
+        bool FAll = true;   // a new list: nothing is known of its links
+        std::vector<quint64> FPeriods;
+
+        friend class TSlaveObject;
+    };
+
     // The periods in which a figure of one of the links changed since the
     // product last took its links as read (TakeLinkChanges): after a typed
     // figure a product's costing of a period is kept only where none of
     // them changed. A link that comes or goes, or a figure that counts in
     // every period, marks them all.
-    void MarkLinkChanged(int P)
-    {
-        if (FAllLinksChanged)
-            return;
-        if (P < 0) {
-            FAllLinksChanged = true;
-            return;
-        }
-        const size_t word = size_t(P) / 64;
-        if (word >= FLinkChanges.size())
-            FLinkChanges.resize(word + 1, 0);
-        FLinkChanges[word] |= quint64(1) << (size_t(P) % 64);
-    }
+    void MarkLinkChanged(int P) { FLinkChanges.Mark(P); }
     // Whether a period From..To is marked.
     bool LinksChangedIn(int From, int To) const;
-    // What is marked (All: every period; else Periods, bit P % 64 of word
-    // P / 64), unmarked at once.
-    struct TLinkChanges {
-        bool All = false;
-        std::vector<quint64> Periods;
-    };
+    // What is marked, unmarked at once.
     TLinkChanges TakeLinkChanges();
 
 private:
-    bool FAllLinksChanged = true;
-    std::vector<quint64> FLinkChanges;
+    TLinkChanges FLinkChanges;
 };
 
 // The owner row's list of its links: owned and stored.
@@ -304,13 +316,8 @@ protected:
     }
     void StoreRowValue(int R, int I, double Value)
     {
-        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size()) {
-            double &at = FData[size_t(R) * size_t(FColumns) + size_t(I - 1)];
-            if (std::bit_cast<quint64>(at) == std::bit_cast<quint64>(Value))
-                return;
-            at = Value;
-            MarkChanged(I);
-        }
+        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size())
+            StoreFigure(FData[size_t(R) * size_t(FColumns) + size_t(I - 1)], Value, I);
     }
     // A figure of period P (0..Range) changed; P < 0: one that counts in
     // every period.
@@ -318,6 +325,15 @@ protected:
     {
         if (FChangeList)
             FChangeList->MarkLinkChanged(P);
+    }
+    // Stores Value in the figure At of period P (as MarkChanged) and marks
+    // the period, unless At holds the same bits already.
+    void StoreFigure(double &At, double Value, int P)
+    {
+        if (std::bit_cast<quint64>(At) == std::bit_cast<quint64>(Value))
+            return;
+        At = Value;
+        MarkChanged(P);
     }
 
 private:

@@ -305,12 +305,11 @@ void TTotalGainItem::RecordCostedInputs()
             if (!list)
                 continue;
             const TSlaveObject::TLinkChanges changes = list->TakeLinkChanges();
-            for (size_t t = 0; t < costed.size(); ++t)
-                if (changes.All ||
-                    (t / 64 < changes.Periods.size() && (changes.Periods[t / 64] >> (t % 64) & 1))) {
+            for (int t = 0; size_t(t) < costed.size(); ++t)
+                if (changes.Marked(t)) {
                     // Costing period t reads the link figures of t - 1 and t.
-                    forget(int(t));
-                    forget(int(t) + 1);
+                    forget(t);
+                    forget(t + 1);
                 }
         }
         for (int t = first; t <= last; ++t)

@@ -14,7 +14,6 @@
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
 
-#include <bit>
 #include <cmath>
 #include <typeinfo>
 
@@ -126,20 +125,13 @@ void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
     const int row = Kind >= kFirstAddKind ? Kind - kFirstAddKind : Kind;
     if (FAddData.empty()) {
         if (double *opening = OpeningBeforeTable(row, P)) {
-            if (std::bit_cast<quint64>(*opening) != std::bit_cast<quint64>(Value)) {
-                *opening = Value;
-                MarkChanged(-1);
-            }
+            StoreFigure(*opening, Value, -1);
             return;
         }
         AddData();
     }
     KVOR_ASSERT(row >= 0 && row < FAddRows && P >= 0 && P < FAddColumns, "TProductSlaveItem.SetAddData");
-    double &at = FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)];
-    if (std::bit_cast<quint64>(at) == std::bit_cast<quint64>(Value))
-        return;
-    at = Value;
-    MarkChanged(P);
+    StoreFigure(FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)], Value, P);
 }
 
 void TProductSlaveItem::PrefetchPeriod(int P) const
@@ -989,10 +981,8 @@ void TSemiProductLinkItem::SetValue(double Value, int P, int J)
             SetAddData(ComponentRow(J), P, Value);
         return;
     case 173: case 174: case 175: case 176:
-        if (P == 0 && std::bit_cast<quint64>(FCostData[size_t(J - 173)]) != std::bit_cast<quint64>(Value)) {
-            FCostData[size_t(J - 173)] = Value;
-            MarkChanged(-1);
-        }
+        if (P == 0)
+            StoreFigure(FCostData[size_t(J - 173)], Value, -1);
         return;
     default: TProductSlaveItem::SetValue(Value, P, J); return;
     }
