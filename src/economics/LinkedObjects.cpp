@@ -378,7 +378,7 @@ TDependentItem::TDependentItem(TKvorHostObject *AOwner, int ADataCount) : TSlave
 {
     TDependentItem::ClearMasterRef();
     FColumns = std::max(0, GetRange());
-    FData.assign(size_t(FColumns) * size_t(std::max(1, ADataCount)), 0.0);
+    FRows = quint16(std::clamp(ADataCount, 1, 0xFFFF));
 }
 
 TDependentItem::~TDependentItem()
@@ -442,9 +442,9 @@ void TDependentItem::Evaluate(int FromIndex, int ToIndex)
 
 double TDependentItem::GetValue(int I, int J)
 {
-    if (FData.empty() || I < 1 || I > FColumns)
+    if (I < 1 || I > FColumns)
         return 0.0;
-    const double v = FData[size_t(I - 1)];
+    const double v = FData ? FData[size_t(I - 1)] : 0.0;
     const auto masterNat = [&] {
         TKvorItem *master = GetMasterItem();
         if (!master)
@@ -469,8 +469,10 @@ double TDependentItem::GetValue(int I, int J)
 
 void TDependentItem::SetValue(double AValue, int I, int J)
 {
-    if (J != 0 || I < 1 || I > FColumns || FData.empty() || FData[size_t(I - 1)] == AValue)
+    if (J != 0 || I < 1 || I > FColumns || (FData ? FData[size_t(I - 1)] : 0.0) == AValue)
         return;
+    if (!FData)
+        HoldFigures();
     FData[size_t(I - 1)] = AValue;
     MarkChanged(I);
     if (!GetInUse())
@@ -509,7 +511,8 @@ void TDependentItem::SetData(Currency, int, int)
 
 void TDependentItem::ClearFields()
 {
-    std::fill(FData.begin(), FData.end(), 0.0);
+    if (FData)
+        std::fill_n(FData.get(), FigureCount(), 0.0);
     MarkChanged(-1);
 }
 
@@ -583,8 +586,15 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
             TStream::RaiseReadError();
         // The values that fit the row go straight into it, those past it are
         // passed over.
-        const qint64 kept = std::min(values, qint64(FData.size()));
-        double *data = FData.data();
+        const qint64 held = qint64(FigureCount());
+        const qint64 kept = std::min(values, held);
+        if (!FData && held > 0) {
+            // Made for the figures read: only those the file does not hold
+            // are set to 0.
+            FData.reset(new double[size_t(held)]);
+            std::fill_n(FData.get() + kept, held - kept, 0.0);
+        }
+        double *data = FData.get();
         Stream.ReadBuffer(data, kept * 8);
         if (values > kept)
             Stream.Skip((values - kept) * 8);
@@ -605,11 +615,12 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
 void TDependentItem::SaveHeadToStream(TStream &Stream)
 {
     TSlaveLinkedObject::SaveHeadToStream(Stream);
-    if (GetIsCreateNewProject() || FData.empty())
+    if (GetIsCreateNewProject() || FigureCount() == 0)
         return;
     const size_t values = size_t(std::max(0, GetRange())) * size_t(GetDataCount());
+    const size_t held = FiguresHeld();
     for (size_t k = 0; k < values; ++k) {
-        const double v = k < FData.size() ? FData[k] : 0.0;
+        const double v = k < held ? FData[k] : 0.0;
         quint64 bits = 0;
         std::memcpy(&bits, &v, 8);
         unsigned char b[8];

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TMasterLinksObject : public TKvorHostObject
@@ -256,7 +257,7 @@ public:
     {
         if (P < 1 || P > FColumns)
             return;
-        for (size_t i = size_t(P - 1); i < FData.size(); i += size_t(FColumns))
+        for (size_t i = size_t(P - 1); i < FiguresHeld(); i += size_t(FColumns))
             __builtin_prefetch(&FData[i]);
     }
     // The same for the link itself, before anything of it is read.
@@ -305,19 +306,27 @@ protected:
     // Row R of period I (1..Range); 0 and no store outside.
     double RowValue(int R, int I) const
     {
-        return I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size()
+        return I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FiguresHeld()
                    ? FData[size_t(R) * size_t(FColumns) + size_t(I - 1)]
                    : 0.0;
     }
     void PrefetchRowValue(int R, int I) const
     {
-        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size())
+        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FiguresHeld())
             __builtin_prefetch(&FData[size_t(R) * size_t(FColumns) + size_t(I - 1)]);
     }
     void StoreRowValue(int R, int I, double Value)
     {
-        if (I >= 1 && I <= FColumns && size_t(R) * size_t(FColumns) + size_t(I - 1) < FData.size())
-            StoreFigure(FData[size_t(R) * size_t(FColumns) + size_t(I - 1)], Value, I);
+        const size_t k = size_t(R) * size_t(FColumns) + size_t(I - 1);
+        if (I < 1 || I > FColumns || k >= FigureCount())
+            return;
+        if (!FData) {
+            // Every figure is 0 until one is stored.
+            if (std::bit_cast<quint64>(Value) == 0)
+                return;
+            HoldFigures();
+        }
+        StoreFigure(FData[k], Value, I);
     }
     // A figure of period P (0..Range) changed; P < 0: one that counts in
     // every period.
@@ -343,8 +352,15 @@ private:
     const TKvorHostObject *FMasterKey = nullptr;
     TKvorItem *FMasterRow = nullptr;
     qint16 FParentIdentNo = -1;
+    quint16 FRows = 1;           // values per period
     int FColumns = 0;            // periods held per value: the Range at construction
-    std::vector<double> FData;   // FColumns x GetDataCount(); period I at I - 1
+    // FRows x FColumns figures, row by row; period I at I - 1. Made when the
+    // first figure is stored or read from a file: until then every figure is
+    // 0, and a row read whole from a file is not filled with zeros first.
+    std::unique_ptr<double[]> FData;
+    size_t FigureCount() const { return size_t(FRows) * size_t(FColumns); }
+    size_t FiguresHeld() const { return FData ? FigureCount() : 0; }
+    void HoldFigures() { FData = std::make_unique<double[]>(FigureCount()); }
     // The master list when it is a product's list: told what changes.
     TSlaveObject *FChangeList = nullptr;
 };

@@ -344,3 +344,50 @@ TEST(GainRows, ResetAllocationDataIsComputedAgainOnFirstUse)
 }
 
 } // namespace
+
+// A row made to hold two values per period.
+class TwoValueRow : public TDependentItem
+{
+public:
+    explicit TwoValueRow(TKvorHostObject *Owner) : TDependentItem(Owner, 2) {}
+    int GetDataCount() override { return 2; }
+    using TDependentItem::RowValue;
+};
+
+TEST(DependentRows, ARowReadFromAFileHoldsZerosWhereTheFileHasNoValues)
+{
+    LinkedPlan p;
+    const int range = p.v.Project->GetRange();
+    // Up to version 24 a block holds one value per period, from 25 on the row's count.
+    for (const int version : {24, 25}) {
+        const int stored = version < 25 ? 1 : 2;
+        TBytes b;
+        b.Int(20).Int(1).Int(5);
+        for (int k = 0; k < range * stored; ++k) {
+            double d = 0.5 * (k + 1);
+            qint64 bits;
+            std::memcpy(&bits, &d, 8);
+            b.Raw64(bits);
+        }
+        auto *row = new TwoValueRow(p.cost->Links.get());
+        TMemoryStream stream(b.Bytes());
+        TStreamFormatVersionGuard guard(version);
+        row->LoadHeadFromStream(stream);
+        for (int t = 1; t <= range; ++t) {
+            EXPECT_DOUBLE_EQ(row->RowValue(0, t), 0.5 * t) << version << " period " << t;
+            EXPECT_DOUBLE_EQ(row->RowValue(1, t), stored == 2 ? 0.5 * (range + t) : 0.0) << version << " period " << t;
+        }
+    }
+    // A row never given a figure is saved with every value 0 and reads back so.
+    auto *empty = new TwoValueRow(p.cost->Links.get());
+    TMemoryStream stream;
+    empty->SaveHeadToStream(stream);
+    auto *copy = new TwoValueRow(p.cost->Links.get());
+    copy->SetValue(3.0, 1, 0);
+    stream.SetPosition(0);
+    copy->LoadHeadFromStream(stream);
+    EXPECT_EQ(stream.Remaining(), 0);
+    for (int t = 1; t <= range; ++t)
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(copy->RowValue(r, t), 0.0) << r << " period " << t;
+}
