@@ -591,7 +591,7 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
         if (!FData && held > 0) {
             // Made for the figures read: only those the file does not hold
             // are set to 0.
-            FData.reset(new double[size_t(held)]);
+            HoldFigures(false);
             std::fill_n(FData.get() + kept, held - kept, 0.0);
         }
         double *data = FData.get();

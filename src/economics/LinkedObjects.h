@@ -358,9 +358,15 @@ private:
     // first figure is stored or read from a file: until then every figure is
     // 0, and a row read whole from a file is not filled with zeros first.
     std::unique_ptr<double[]> FData;
+    size_t FHeld = 0;            // the figures FData holds: FigureCount() once made
     size_t FigureCount() const { return size_t(FRows) * size_t(FColumns); }
-    size_t FiguresHeld() const { return FData ? FigureCount() : 0; }
-    void HoldFigures() { FData = std::make_unique<double[]>(FigureCount()); }
+    size_t FiguresHeld() const { return FHeld; }
+    // Makes the figures, each 0 unless they are to be read at once.
+    void HoldFigures(bool Zeroed = true)
+    {
+        FHeld = FigureCount();
+        FData.reset(Zeroed ? new double[FHeld]() : new double[FHeld]);
+    }
     // The master list when it is a product's list: told what changes.
     TSlaveObject *FChangeList = nullptr;
 };
