@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <bit>
 #include <vector>
 
 // An item of three fields whose data kinds are its fields; kind 100 reads field 0.
@@ -112,6 +113,7 @@ public:
         return *this;
     }
     TBytes &Raw64(qint64 v) { return Le(v); }
+    TBytes &Double(double v) { return Raw64(std::bit_cast<qint64>(v)); }
     TBytes &Byte(quint8 v)
     {
         m_bytes.append(char(v));

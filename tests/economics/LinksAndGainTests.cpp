@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -121,6 +120,16 @@ TEST(DependentRows, AnEditFollowedByAReadIsStillEvaluated)
     EXPECT_FALSE(p.norm->GetModified());
 }
 
+// The head of a dependent row of master 5, then Count doubles Step, 2 Step, ...
+TBytes DependentBlock(int Count, double Step)
+{
+    TBytes b;
+    b.Int(20).Int(1).Int(5);
+    for (int k = 0; k < Count; ++k)
+        b.Double(Step * (k + 1));
+    return b;
+}
+
 // The raw block of a dependent row as a file of the version holds it.
 struct BlockCase {
     qint32 Version;
@@ -137,18 +146,9 @@ TEST_P(DependentBlocks, BlockIsReadByVersionAndAShortOneIsTheReadError)
     const BlockCase &c = GetParam();
     LinkedPlan p;
     const int range = p.v.Project->GetRange();
-    TBytes b;
-    b.Int(20).Int(1).Int(5);
-    for (int k = 0; k < range * c.ValuesPerPeriod; ++k) {
-        if (c.FixedPoint) {
-            b.Raw64(25000 * (k + 1));
-        } else {
-            double d = 2.5 * (k + 1);
-            qint64 bits;
-            std::memcpy(&bits, &d, 8);
-            b.Raw64(bits);
-        }
-    }
+    TBytes b = DependentBlock(c.FixedPoint ? 0 : range * c.ValuesPerPeriod, 2.5);
+    for (int k = 0; c.FixedPoint && k < range * c.ValuesPerPeriod; ++k)
+        b.Raw64(25000 * (k + 1));
     {
         auto *row = new TDependentItem(p.cost->Links.get());
         TMemoryStream stream(b.Bytes());
@@ -186,14 +186,7 @@ TEST(DependentRows, ValuesPastWhatTheRowHoldsArePassedOver)
 {
     LinkedPlan p;
     const int range = p.v.Project->GetRange();
-    TBytes b;
-    b.Int(20).Int(1).Int(5);
-    for (int k = 0; k < range * 2; ++k) {
-        double d = 1.5 * (k + 1);
-        qint64 bits;
-        std::memcpy(&bits, &d, 8);
-        b.Raw64(bits);
-    }
+    TBytes b = DependentBlock(range * 2, 1.5);
     b.Int(77);
     auto *row = new WideStoredRow(p.cost->Links.get());
     TMemoryStream stream(b.Bytes());
@@ -361,14 +354,7 @@ TEST(DependentRows, ARowReadFromAFileHoldsZerosWhereTheFileHasNoValues)
     // Up to version 24 a block holds one value per period, from 25 on the row's count.
     for (const int version : {24, 25}) {
         const int stored = version < 25 ? 1 : 2;
-        TBytes b;
-        b.Int(20).Int(1).Int(5);
-        for (int k = 0; k < range * stored; ++k) {
-            double d = 0.5 * (k + 1);
-            qint64 bits;
-            std::memcpy(&bits, &d, 8);
-            b.Raw64(bits);
-        }
+        const TBytes b = DependentBlock(range * stored, 0.5);
         auto *row = new TwoValueRow(p.cost->Links.get());
         TMemoryStream stream(b.Bytes());
         TStreamFormatVersionGuard guard(version);
