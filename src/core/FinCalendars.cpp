@@ -2,6 +2,8 @@
 
 #include "core/Exceptions.h"
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TIntegerList> NewIdList()
@@ -51,12 +53,11 @@ int TFinCalendar::AddDate(TDateTime ADate, qint32 AID)
 
 int TFinCalendar::IndexOfDate(TDateTime ADate) const
 {
+    // The dates ascend (every way in keeps them so), so the first date after
+    // ADate is found by halving.
     const qint32 d = TruncDays(ADate);
     const std::vector<qint32> &dates = FDateList->Values();
-    for (size_t i = 0; i < dates.size(); ++i)
-        if (dates[i] > d)
-            return int(i) - 1;
-    return int(dates.size()) - 1;
+    return int(std::upper_bound(dates.begin(), dates.end(), d) - dates.begin()) - 1;
 }
 
 TDateTime TFinCalendar::BeginDate(TDateTime ADate) const
