@@ -88,13 +88,23 @@ void TCustomEcoItem::StoreAndRederive(int I, int F, Currency Value, bool Rederiv
 
 Currency TCustomEcoItem::GetSValue(int I)
 {
-    return SalesAt(I, GetRange());
+    return SalesAt(I, PassRange());
+}
+
+int TCustomEcoItem::LookUpPassRange(quint64 Pass)
+{
+    const int range = GetRange();
+    if (Pass != 0) {
+        FRangePass = Pass;
+        FPassRange = range;
+    }
+    return range;
 }
 
 void TCustomEcoItem::OwnSNValues(int From, int To, Currency *S, Currency *N)
 {
     KVOR_ASSERT(HasMatrix(), "TCustomEcoItem.OwnSNValues");
-    const int range = GetRange();
+    const int range = PassRange();
     for (int t = From; t <= To; ++t) {
         S[t - From] = SalesAt(t, range);
         N[t - From] = QuantityAt(t, range);
@@ -114,7 +124,7 @@ void TCustomEcoItem::SetSValue(int I, Currency Value)
 Currency TCustomEcoItem::GetNValue(int I)
 {
     KVOR_ASSERT(HasMatrix(), "TCustomEcoItem.GetNValue");
-    return QuantityAt(I, GetRange());
+    return QuantityAt(I, PassRange());
 }
 
 void TCustomEcoItem::SetNValue(int I, Currency Value)

@@ -11,6 +11,7 @@
 // only stores. The rule lives in one place, StoreAndRederive.
 
 #include "core/DescItems.h"
+#include "economics/NormLinkIndexes.h"
 
 class TCustomEcoItem : public THeaderItem
 {
@@ -129,9 +130,24 @@ protected:
     template <class F>
     void ForEachEcoChild(F &&Visit);
 
+    // The range, looked up once for a costing pass (no range changes while
+    // one runs) and each time outside one: costing reads the row's figures
+    // per link and period, and each look-up travels up the row's owners.
+    int PassRange()
+    {
+        const quint64 pass = CostingPass();
+        if (pass != 0 && pass == FRangePass) [[likely]]
+            return FPassRange;
+        return LookUpPassRange(pass);
+    }
+
     QString FItemCode;
 
 private:
+    int LookUpPassRange(quint64 Pass);
+
+    quint64 FRangePass = 0;
+    int FPassRange = 0;
     // The sales and their quantity of period I, the row's range known.
     Currency SalesAt(int I, int Range) const { return I >= 0 && I <= Range ? MatrixValue(I, 0) : Currency(); }
     Currency QuantityAt(int I, int Range) const { return I >= 1 && I <= Range ? MatrixValue(I, 1) : Currency(); }

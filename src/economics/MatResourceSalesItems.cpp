@@ -427,7 +427,7 @@ void TMatResourcesItem::GetData(Currency &AData, int I, int J)
         J -= 10000;
         --I;
     }
-    if (GetDeleted() || I < 0 || I > GetRange())
+    if (GetDeleted() || I < 0 || I > PassRange())
         return;
     if (J >= 44 && J <= 46)
         J -= 40;

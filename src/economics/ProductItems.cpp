@@ -106,12 +106,12 @@ const bool kProductItemsTexts = RegisterStringResources({
 
 Currency TCustomProductItem::GetPNValue(int P)
 {
-    return P >= 1 && P <= GetRange() ? MatrixValue(P, GetPNDataIndex()) : Currency();
+    return P >= 1 && P <= PassRange() ? MatrixValue(P, GetPNDataIndex()) : Currency();
 }
 
 Currency TCustomProductItem::GetPSValue(int P)
 {
-    return P >= 1 && P <= GetRange() ? MatrixValue(P, GetPSDataIndex()) : Currency();
+    return P >= 1 && P <= PassRange() ? MatrixValue(P, GetPSDataIndex()) : Currency();
 }
 
 void TCustomProductItem::SetPSValue(int P, Currency Value)
