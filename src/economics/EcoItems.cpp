@@ -91,14 +91,9 @@ Currency TCustomEcoItem::GetSValue(int I)
     return SalesAt(I, PassRange());
 }
 
-int TCustomEcoItem::LookUpPassRange(quint64 Pass)
+int TCustomEcoItem::LookUpPassRange()
 {
-    const int range = GetRange();
-    if (Pass != 0) {
-        FRangePass = Pass;
-        FPassRange = range;
-    }
-    return range;
+    return FPassRange.Keep(GetRange());
 }
 
 void TCustomEcoItem::OwnSNValues(int From, int To, Currency *S, Currency *N)

@@ -135,19 +135,17 @@ protected:
     // per link and period, and each look-up travels up the row's owners.
     int PassRange()
     {
-        const quint64 pass = CostingPass();
-        if (pass != 0 && pass == FRangePass) [[likely]]
-            return FPassRange;
-        return LookUpPassRange(pass);
+        if (const int *kept = FPassRange.Kept()) [[likely]]
+            return *kept;
+        return LookUpPassRange();
     }
 
     QString FItemCode;
 
 private:
-    int LookUpPassRange(quint64 Pass);
+    int LookUpPassRange();
 
-    quint64 FRangePass = 0;
-    int FPassRange = 0;
+    TPassKept<int> FPassRange;
     // The sales and their quantity of period I, the row's range known.
     Currency SalesAt(int I, int Range) const { return I >= 0 && I <= Range ? MatrixValue(I, 0) : Currency(); }
     Currency QuantityAt(int I, int Range) const { return I >= 1 && I <= Range ? MatrixValue(I, 1) : Currency(); }

@@ -36,6 +36,34 @@ inline quint64 CostingPass()
     return tCostingPass;
 }
 
+// A value worked out once for the costing pass that runs and kept for it
+// until the pass ends; outside a pass it is worked out at each question.
+template <class T>
+class TPassKept
+{
+public:
+    // The value kept for the pass that runs; null outside a pass and before
+    // this pass kept one.
+    const T *Kept() const
+    {
+        const quint64 pass = CostingPass();
+        return pass != 0 && pass == FPass ? &FValue : nullptr;
+    }
+    // Keeps Value for the pass that runs and answers it.
+    const T &Keep(const T &Value)
+    {
+        FPass = CostingPass();
+        FValue = Value;
+        return FValue;
+    }
+    // What was kept is worked out again at the next question.
+    void Forget() { FPass = 0; }
+
+private:
+    quint64 FPass = 0;
+    T FValue{};
+};
+
 // Keeps the indexes of the lists asked while it lives (scopes may nest; the
 // outermost one frees them).
 class TNormLinkIndexScope

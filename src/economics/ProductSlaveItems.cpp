@@ -139,7 +139,7 @@ void TProductSlaveItem::PrefetchPeriod(int P) const
     // The norm, and the money and input rows only where work in progress
     // is calculated (as far as this pass found).
     PrefetchRowValue(drNorm, P);
-    if (FSwitchesPass != CostingPass() || FPassSwitches.Wip) {
+    if (const TPeriodSwitches *kept = FSwitches.Kept(); !kept || kept->Wip) {
         PrefetchRowValue(drMoney, P);
         PrefetchRowValue(drInput, P);
     }
@@ -158,7 +158,7 @@ void TProductSlaveItem::MasterChanged()
     TDependentItem::MasterChanged();
     FProductKey = nullptr;
     FMasterProduct = nullptr;
-    FSwitchesPass = 0;
+    FSwitches.Forget();
 }
 
 TCustomProductItem *TProductSlaveItem::MasterProduct()
@@ -356,7 +356,7 @@ double TProductSlaveItem::GetValue(int P, int J)
     return PlainValue(switches, price, P, J, nullptr);
 }
 
-const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::LookUpSwitches(quint64 Pass)
+const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::LookUpSwitches()
 {
     TPeriodSwitches switches;
     switches.Master = GetMasterItem();
@@ -367,9 +367,7 @@ const TProductSlaveItem::TPeriodSwitches &TProductSlaveItem::LookUpSwitches(quin
     switches.Range = GetRange();
     switches.Plan = GetIsPlan();
     // Outside a pass they are looked up again at the next call.
-    FSwitchesPass = Pass;
-    FPassSwitches = switches;
-    return FPassSwitches;
+    return FSwitches.Keep(switches);
 }
 
 void TProductSlaveItem::RequireMaster(const TPeriodSwitches &Switches)

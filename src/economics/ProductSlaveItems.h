@@ -102,12 +102,11 @@ private:
     // is null when the link has none; RequireMaster raises the error then.
     const TPeriodSwitches &Switches()
     {
-        const quint64 pass = CostingPass();
-        if (pass != 0 && pass == FSwitchesPass) [[likely]]
-            return FPassSwitches;
-        return LookUpSwitches(pass);
+        if (const TPeriodSwitches *kept = FSwitches.Kept()) [[likely]]
+            return *kept;
+        return LookUpSwitches();
     }
-    const TPeriodSwitches &LookUpSwitches(quint64 Pass);
+    const TPeriodSwitches &LookUpSwitches();
     void RequireMaster(const TPeriodSwitches &Switches);
     double PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
@@ -137,9 +136,8 @@ private:
     double FOpening[2] = {-1.0, -1.0}; // quantity, money; -1 while not entered
     TKvorItem *FProductKey = nullptr;
     TCustomProductItem *FMasterProduct = nullptr;
-    // The switches as the costing pass numbered FSwitchesPass found them.
-    quint64 FSwitchesPass = 0;
-    TPeriodSwitches FPassSwitches;
+    // The switches as the costing pass that runs found them.
+    TPassKept<TPeriodSwitches> FSwitches;
 };
 
 // The link through which a product (the master) consumes a semi-finished
