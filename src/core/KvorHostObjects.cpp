@@ -52,8 +52,8 @@ TKvorHostObject::TKvorHostObject(TCreateEmpty) : TKvorObject(CreateEmpty) {}
 TKvorHostObject::~TKvorHostObject()
 {
     // No change event fires while the object is being destroyed.
-    FOnChange = nullptr;
-    FOnChanging = nullptr;
+    SetOnChange(nullptr);
+    SetOnChanging(nullptr);
     TKvorHostObject::Clear();
 }
 

@@ -207,14 +207,12 @@ QString TKvorObject::TranslateClassName(const QString &AClassName)
 
 void TKvorObject::DoLoad(void *Arg)
 {
-    if (FOnLoad)
-        FOnLoad(this, Arg);
+    FHandlers.Fire(&THandlers::OnLoad, this, Arg);
 }
 
 void TKvorObject::DoStore(void *Arg)
 {
-    if (FOnStore)
-        FOnStore(this, Arg);
+    FHandlers.Fire(&THandlers::OnStore, this, Arg);
 }
 
 void TKvorObject::GetDataEx(Currency &AData, int I, int Idx, void *, TPaintMode)
@@ -234,8 +232,8 @@ void TKvorObject::Store(void *Arg)
 
 void TKvorObject::MessageEvent(const QString &S, TMsgDlgType MsgType)
 {
-    if (FOnMessageEvent)
-        FOnMessageEvent(this, S, MsgType);
+    if (const TMessageEvent &handler = OnMessageEvent())
+        handler(this, S, MsgType);
     else if (FOwner)
         OwnerObject()->MessageEvent(S, MsgType);
 }

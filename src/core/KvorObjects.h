@@ -21,6 +21,7 @@
 #include "core/FormatStrings.h"
 #include "core/FlagSets.h"
 #include "core/MessageService.h"
+#include "core/SeldomHandlers.h"
 
 #include <QString>
 #include <QVariant>
@@ -542,14 +543,14 @@ public:
     // EInvalidCast "Невозможно привести класс %s к классу %s" ("nil" for a missing object).
     [[noreturn]] static void InvalidCastError(const TStreamable *A, const TStreamable *B);
 
-    const TActionProcEx &OnLoadNew() const { return FOnLoadNew; }
-    void SetOnLoadNew(TActionProcEx Value) { FOnLoadNew = std::move(Value); }
-    const TActionProcEx &OnLoad() const { return FOnLoad; }
-    void SetOnLoad(TActionProcEx Value) { FOnLoad = std::move(Value); }
-    const TActionProcEx &OnStore() const { return FOnStore; }
-    void SetOnStore(TActionProcEx Value) { FOnStore = std::move(Value); }
-    const TMessageEvent &OnMessageEvent() const { return FOnMessageEvent; }
-    void SetOnMessageEvent(TMessageEvent Value) { FOnMessageEvent = std::move(Value); }
+    const TActionProcEx &OnLoadNew() const { return FHandlers.Get(&THandlers::OnLoadNew); }
+    void SetOnLoadNew(TActionProcEx Value) { FHandlers.Set(&THandlers::OnLoadNew, std::move(Value)); }
+    const TActionProcEx &OnLoad() const { return FHandlers.Get(&THandlers::OnLoad); }
+    void SetOnLoad(TActionProcEx Value) { FHandlers.Set(&THandlers::OnLoad, std::move(Value)); }
+    const TActionProcEx &OnStore() const { return FHandlers.Get(&THandlers::OnStore); }
+    void SetOnStore(TActionProcEx Value) { FHandlers.Set(&THandlers::OnStore, std::move(Value)); }
+    const TMessageEvent &OnMessageEvent() const { return FHandlers.Get(&THandlers::OnMessageEvent); }
+    void SetOnMessageEvent(TMessageEvent Value) { FHandlers.Set(&THandlers::OnMessageEvent, std::move(Value)); }
 
 protected:
     // The owner as a data-model object; the no-owner error when there is none.
@@ -559,9 +560,14 @@ protected:
     [[noreturn]] void NoOwnerError() const;
 
     TKvorHostObject *FOwner = nullptr;
-    TActionProcEx FOnLoadNew;
-    TActionProcEx FOnLoad;
-    TActionProcEx FOnStore;
-    TMessageEvent FOnMessageEvent;
+
+private:
+    struct THandlers {
+        TActionProcEx OnLoadNew;
+        TActionProcEx OnLoad;
+        TActionProcEx OnStore;
+        TMessageEvent OnMessageEvent;
+    };
+    TSeldomHandlers<THandlers> FHandlers;
 };
 

@@ -14,8 +14,7 @@
 TStreamable::~TStreamable()
 {
     // Nothing fires while the object is being destroyed.
-    FOnChange = nullptr;
-    FOnChanging = nullptr;
+    FChangeHandlers.Clear();
 }
 
 void TStreamable::NotImplemented(const char *Method) const
@@ -54,14 +53,14 @@ void TStreamable::Changed(bool Enter)
 
 void TStreamable::DoChange()
 {
-    if (FUpdateCount == 0 && FOnChange)
-        FOnChange(this);
+    if (FUpdateCount == 0)
+        FChangeHandlers.Fire(&TChangeHandlers::OnChange, this);
 }
 
 void TStreamable::DoChanging()
 {
-    if (FUpdateCount == 0 && FOnChanging)
-        FOnChanging(this);
+    if (FUpdateCount == 0)
+        FChangeHandlers.Fire(&TChangeHandlers::OnChanging, this);
 }
 
 void TStreamable::BeginUpdate()

@@ -14,6 +14,7 @@
 // forms too. Every length read from a stream is checked against the bytes that
 // remain, so a damaged file ends in the read error, never in a huge allocation.
 
+#include "core/SeldomHandlers.h"
 #include "core/Streams.h"
 
 #include <QString>
@@ -94,10 +95,10 @@ public:
 
     qint32 Tag() const { return FTag; }
     void SetTag(qint32 Value) { FTag = Value; }
-    const TNotifyEvent &OnChange() const { return FOnChange; }
-    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
-    const TNotifyEvent &OnChanging() const { return FOnChanging; }
-    void SetOnChanging(TNotifyEvent Value) { FOnChanging = std::move(Value); }
+    const TNotifyEvent &OnChange() const { return FChangeHandlers.Get(&TChangeHandlers::OnChange); }
+    void SetOnChange(TNotifyEvent Value) { FChangeHandlers.Set(&TChangeHandlers::OnChange, std::move(Value)); }
+    const TNotifyEvent &OnChanging() const { return FChangeHandlers.Get(&TChangeHandlers::OnChanging); }
+    void SetOnChanging(TNotifyEvent Value) { FChangeHandlers.Set(&TChangeHandlers::OnChanging, std::move(Value)); }
 
     // ---- tagged values ------------------------------------------------------
     static void WriteValue(TStream &Stream, quint8 Value) { Stream.WriteByte(Value); }
@@ -157,10 +158,14 @@ protected:
 
     qint32 FTag = 0;
     qint32 FUpdateCount = 0;
-    TNotifyEvent FOnChange;
-    TNotifyEvent FOnChanging;
 
 private:
+    struct TChangeHandlers {
+        TNotifyEvent OnChange;
+        TNotifyEvent OnChanging;
+    };
+    TSeldomHandlers<TChangeHandlers> FChangeHandlers;
+
     static qint32 ReadIntegerPayload(TStream &Stream, quint8 tag);
     static void SkipValueFromTag(TStream &Stream, quint8 tag);
     static void ExpectTag(TStream &Stream, quint8 expected)

@@ -264,11 +264,13 @@ public:
     static void PrefetchLink(const TDependentItem *Link)
     {
         constexpr size_t kLine = 64;
-        constexpr size_t kBytes = 448; // the largest link class, rounded up to whole lines
         const char *at = reinterpret_cast<const char *>(Link);
-        for (size_t offset = 0; offset < kBytes; offset += kLine)
+        for (size_t offset = 0; offset < kPrefetchedLinkBytes; offset += kLine)
             __builtin_prefetch(at + offset);
     }
+    // The largest link class, rounded up to whole lines (the link classes
+    // check that they fit).
+    static constexpr size_t kPrefetchedLinkBytes = 320;
 
     // ---- inherited operations answered here ----
     void ClearMasterRef() override;

@@ -180,3 +180,6 @@ private:
 
     std::array<double, 4> FCostData{};   // opening components 173..176 in the consumer's work in progress
 };
+static_assert(sizeof(TProductSlaveItem) <= TDependentItem::kPrefetchedLinkBytes &&
+                  sizeof(TSemiProductLinkItem) <= TDependentItem::kPrefetchedLinkBytes,
+              "a costing walk prefetches whole links");

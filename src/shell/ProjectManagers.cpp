@@ -138,9 +138,9 @@ TProjectManager::TProjectManager(TKvorHostObject *AOwner)
 TProjectManager::~TProjectManager()
 {
     FDestroying = true;
-    FOnChange = nullptr;
+    SetOnChange(nullptr);
     FOnProjectChanged = nullptr;
-    FOnMessageEvent = nullptr;
+    SetOnMessageEvent(nullptr);
     // What is still open goes first, while everything it may ask of the
     // manager is there. A variant's view manager frees the variant, which
     // leaves the list.
