@@ -352,6 +352,19 @@ TEST(KvorObject, MessageReachesTheFirstHandlerOnTheChainOnce)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], QStringLiteral("проверка"));
     EXPECT_EQ(sender, &tree.project);
+
+    // A handler of the object itself comes first; once cleared, the message
+    // travels up again.
+    int own = 0;
+    tree.object->SetOnMessageEvent([&](TKvorObject *, const QString &, TMsgDlgType) { ++own; });
+    tree.object->MessageEvent(QStringLiteral("своё"), mtWarning);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(seen.size(), 1u);
+    tree.object->SetOnMessageEvent(nullptr);
+    tree.object->MessageEvent(QStringLiteral("снова"), mtWarning);
+    EXPECT_EQ(own, 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], QStringLiteral("снова"));
 }
 
 TEST(KvorObject, RoubleDenominationAppliesToFactVariantsUpToItsDate)

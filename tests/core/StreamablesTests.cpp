@@ -343,6 +343,31 @@ TEST(Streamable, NestedBatchesFireOnceAtTheOutermostEnds)
     EXPECT_EQ(updatingSeen, (std::vector<bool>{false, false})); // fired while the counter is 0
 }
 
+TEST(Streamable, AHandlerSetAndClearedFiresOnlyWhileSet)
+{
+    TStreamable o;
+    Events ev;
+    // No handler: nothing fires, and each reads as empty.
+    o.DoChange();
+    o.DoChanging();
+    EXPECT_FALSE(o.OnChange());
+    EXPECT_FALSE(o.OnChanging());
+    o.SetOnChange(nullptr); // clearing what was never set is allowed
+    ev.Watch(o);
+    o.DoChange();
+    o.DoChanging();
+    EXPECT_EQ(ev.change, 1);
+    EXPECT_EQ(ev.changing, 1);
+    // Clearing one leaves the other.
+    o.SetOnChange(nullptr);
+    EXPECT_FALSE(o.OnChange());
+    EXPECT_TRUE(o.OnChanging());
+    o.DoChange();
+    o.DoChanging();
+    EXPECT_EQ(ev.change, 1);
+    EXPECT_EQ(ev.changing, 2);
+}
+
 TEST(Streamable, AFailureInsideABatchStillClosesItOnce)
 {
     TStreamable o;
