@@ -91,8 +91,8 @@ std::vector<double> &TProductSlaveItem::AddData()
         FAddColumns = columns;
         FAddRows = GetAddDataCount();
         FAddData.assign(size_t(FAddRows) * size_t(columns), 0.0);
-        FAddData[size_t(kKindNZPNat - kFirstAddKind) * size_t(columns)] = FOpening[0];
-        FAddData[size_t(kKindNZPMoney - kFirstAddKind) * size_t(columns)] = FOpening[1];
+        FAddData[AddAt(kKindNZPNat - kFirstAddKind, 0)] = FOpening[0];
+        FAddData[AddAt(kKindNZPMoney - kFirstAddKind, 0)] = FOpening[1];
     }
     return FAddData;
 }
@@ -117,7 +117,7 @@ double TProductSlaveItem::GetAddData(int Kind, int P)
         AddData();
     }
     KVOR_ASSERT(row >= 0 && row < FAddRows && P >= 0 && P < FAddColumns, "TProductSlaveItem.GetAddData");
-    return FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)];
+    return FAddData[AddAt(row, P)];
 }
 
 void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
@@ -131,7 +131,7 @@ void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
         AddData();
     }
     KVOR_ASSERT(row >= 0 && row < FAddRows && P >= 0 && P < FAddColumns, "TProductSlaveItem.SetAddData");
-    StoreFigure(FAddData[size_t(row) * size_t(FAddColumns) + size_t(P)], Value, P);
+    StoreFigure(FAddData[AddAt(row, P)], Value, P);
 }
 
 void TProductSlaveItem::PrefetchPeriod(int P) const
@@ -146,11 +146,9 @@ void TProductSlaveItem::PrefetchPeriod(int P) const
     // The average costs of the period before and of the period itself.
     if (P < 1 || P >= FAddColumns || FAddData.empty())
         return;
-    for (int row : {kKindAverageCost - kFirstAddKind, kKindAverageNat - kFirstAddKind}) {
-        const size_t at = size_t(row) * size_t(FAddColumns) + size_t(P);
-        __builtin_prefetch(&FAddData[at - 1]);
-        __builtin_prefetch(&FAddData[at]);
-    }
+    static_assert(kKindAverageNat == kKindAverageCost + 1, "the two average costs lie side by side");
+    __builtin_prefetch(&FAddData[AddAt(kKindAverageCost - kFirstAddKind, P - 1)]);
+    __builtin_prefetch(&FAddData[AddAt(kKindAverageCost - kFirstAddKind, P)]);
 }
 
 void TProductSlaveItem::MasterChanged()

@@ -130,7 +130,11 @@ private:
     // period and norm).
     TCustomProductItem *MasterProduct();
 
-    std::vector<double> FAddData;   // GetAddDataCount rows of periods 0..Range
+    // The GetAddDataCount values of each period 0..Range, period by period:
+    // costing reads a link's average costs of a period and of the one before
+    // together, and a period's values share a cache line.
+    std::vector<double> FAddData;
+    size_t AddAt(int Row, int P) const { return size_t(P) * size_t(FAddRows) + size_t(Row); }
     int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
     int FAddRows = 0;               // GetAddDataCount when it was made
     double FOpening[2] = {-1.0, -1.0}; // quantity, money; -1 while not entered
