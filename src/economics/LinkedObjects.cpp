@@ -384,6 +384,7 @@ TDependentItem::TDependentItem(TKvorHostObject *AOwner, int ADataCount) : TSlave
 TDependentItem::~TDependentItem()
 {
     MarkChanged(-1);
+    ReleaseFigures();
 }
 
 void TDependentItem::ClearMasterRef()
@@ -512,7 +513,7 @@ void TDependentItem::SetData(Currency, int, int)
 void TDependentItem::ClearFields()
 {
     if (FData)
-        std::fill_n(FData.get(), FigureCount(), 0.0);
+        std::fill_n(FData, FigureCount(), 0.0);
     MarkChanged(-1);
 }
 
@@ -592,9 +593,9 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
             // Made for the figures read: only those the file does not hold
             // are set to 0.
             HoldFigures(false);
-            std::fill_n(FData.get() + kept, held - kept, 0.0);
+            std::fill_n(FData + kept, held - kept, 0.0);
         }
-        double *data = FData.get();
+        double *data = FData;
         Stream.ReadBuffer(data, kept * 8);
         if (values > kept)
             Stream.Skip((values - kept) * 8);

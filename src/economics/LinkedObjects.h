@@ -9,6 +9,7 @@
 
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
+#include "core/PooledMemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -232,6 +233,12 @@ class TDependentItem : public TSlaveLinkedObject
 public:
     explicit TDependentItem(TKvorHostObject *AOwner) : TDependentItem(AOwner, 1) {}
     ~TDependentItem() override;
+    TDependentItem(const TDependentItem &) = delete;
+    TDependentItem &operator=(const TDependentItem &) = delete;
+    // Links and their figures share the pooled memory: a costing walk meets
+    // every link of every product in each period.
+    static void *operator new(std::size_t Bytes) { return pooledmemory::Allocate(Bytes); }
+    static void operator delete(void *Block, std::size_t Bytes) noexcept { pooledmemory::Free(Block, Bytes); }
 
     // ---- operations introduced, in the class's own order ----
     virtual bool GetOwnerIsMatRes() { return false; }
@@ -359,15 +366,25 @@ private:
     // FRows x FColumns figures, row by row; period I at I - 1. Made when the
     // first figure is stored or read from a file: until then every figure is
     // 0, and a row read whole from a file is not filled with zeros first.
-    std::unique_ptr<double[]> FData;
+    double *FData = nullptr;     // from the pooled memory, as the link itself
     size_t FHeld = 0;            // the figures FData holds: FigureCount() once made
     size_t FigureCount() const { return size_t(FRows) * size_t(FColumns); }
     size_t FiguresHeld() const { return FHeld; }
     // Makes the figures, each 0 unless they are to be read at once.
     void HoldFigures(bool Zeroed = true)
     {
-        FHeld = FigureCount();
-        FData.reset(Zeroed ? new double[FHeld]() : new double[FHeld]);
+        ReleaseFigures();
+        const size_t count = FigureCount();
+        FData = static_cast<double *>(pooledmemory::Allocate(count * sizeof(double)));
+        FHeld = count;
+        if (Zeroed)
+            std::fill_n(FData, count, 0.0);
+    }
+    void ReleaseFigures() noexcept
+    {
+        pooledmemory::Free(FData, FHeld * sizeof(double));
+        FData = nullptr;
+        FHeld = 0;
     }
     // The master list when it is a product's list: told what changes.
     TSlaveObject *FChangeList = nullptr;

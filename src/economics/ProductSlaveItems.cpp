@@ -84,7 +84,7 @@ TProductSlaveItem::TProductSlaveItem(TKvorHostObject *AOwner, int ADataCount) : 
 {
 }
 
-std::vector<double> &TProductSlaveItem::AddData()
+TProductSlaveItem::TAddTable &TProductSlaveItem::AddData()
 {
     if (FAddData.empty()) {
         const int columns = std::max(0, GetRange()) + 1;

@@ -121,7 +121,8 @@ private:
     void CalcMoneyRow(int P, double Opening);
     double RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced);
     void CalcQuantityRow(int P, double Opening);
-    std::vector<double> &AddData();
+    using TAddTable = std::vector<double, TPooledAllocator<double>>;
+    TAddTable &AddData();
     // The opening work in progress of row Row (quantity or money) while the
     // table is not made: a variant read holds its two figures, the table
     // is made when something else of it is asked. Null for any other cell.
@@ -133,7 +134,7 @@ private:
     // The GetAddDataCount values of each period 0..Range, period by period:
     // costing reads a link's average costs of a period and of the one before
     // together, and a period's values share a cache line.
-    std::vector<double> FAddData;
+    TAddTable FAddData;
     size_t AddAt(int Row, int P) const { return size_t(P) * size_t(FAddRows) + size_t(Row); }
     int FAddColumns = 0;            // the periods 0..Range of FAddData when it was made
     int FAddRows = 0;               // GetAddDataCount when it was made
