@@ -88,12 +88,17 @@ void TPooledMemory::Free(void *Block, std::size_t Bytes) noexcept
 namespace pooledmemory {
 
 namespace {
+// The thread's pool, made at its first block and never destroyed: blocks may
+// be freed by objects that outlive the thread's own destructors. Read
+// directly (the library is loaded with the program), as every link and
+// figure a variant holds passes here.
+thread_local constinit TPooledMemory *tPool __attribute__((tls_model("initial-exec"))) = nullptr;
+
 TPooledMemory &Pool()
 {
-    // Never destroyed: blocks may be freed by objects that outlive the
-    // thread's own destructors.
-    thread_local TPooledMemory *pool = new TPooledMemory;
-    return *pool;
+    if (!tPool) [[unlikely]]
+        tPool = new TPooledMemory;
+    return *tPool;
 }
 } // namespace
 
