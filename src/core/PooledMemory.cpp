@@ -9,8 +9,12 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
+// The size a block is filed under; a size beyond the pooled ones stays as it
+// is (rounding it could wrap around).
 std::size_t Rounded(std::size_t Bytes)
 {
+    if (Bytes > TPooledMemory::kLargest)
+        return Bytes;
     const std::size_t bytes = Bytes == 0 ? 1 : Bytes;
     return (bytes + TPooledMemory::kAlignment - 1) & ~(TPooledMemory::kAlignment - 1);
 }
@@ -109,6 +113,8 @@ void *Allocate(std::size_t Bytes)
 {
     if constexpr (kOrdinaryHeap) {
         const std::size_t size = Rounded(Bytes);
+        if (size > SIZE_MAX - TPooledMemory::kAlignment)
+            throw std::bad_alloc();
         auto *block = static_cast<char *>(::operator new(size + TPooledMemory::kAlignment));
         *reinterpret_cast<std::size_t *>(block) = size;
         return block + TPooledMemory::kAlignment;
