@@ -40,14 +40,8 @@ char *NewRegion()
     return reinterpret_cast<char *>(aligned);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef DRAVENT_SANITIZE
 constexpr bool kOrdinaryHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kOrdinaryHeap = true;
-#else
-constexpr bool kOrdinaryHeap = false;
-#endif
 #else
 constexpr bool kOrdinaryHeap = false;
 #endif
