@@ -383,6 +383,7 @@ TDependentItem::TDependentItem(TKvorHostObject *AOwner, int ADataCount) : TSlave
 
 TDependentItem::~TDependentItem()
 {
+    NormsWritten();
     MarkChanged(-1);
     ReleaseFigures();
 }
@@ -399,6 +400,7 @@ void TDependentItem::MasterChanged()
     FMasterKey = nullptr;
     FMasterRow = nullptr;
     // The list it leaves and the one it joins both change.
+    NormsWritten();
     MarkChanged(-1);
     FChangeList = dynamic_cast<TSlaveObject *>(FMaster);
     MarkChanged(-1);
@@ -475,6 +477,7 @@ void TDependentItem::SetValue(double AValue, int I, int J)
     if (!FData)
         HoldFigures();
     FData[size_t(I - 1)] = AValue;
+    NormsWritten();
     MarkChanged(I);
     if (!GetInUse())
         SetModified(true);
@@ -514,6 +517,7 @@ void TDependentItem::ClearFields()
 {
     if (FData)
         std::fill_n(FData, FigureCount(), 0.0);
+    NormsWritten();
     MarkChanged(-1);
 }
 
@@ -608,6 +612,7 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
                     std::memcpy(data + k, &bits, 8);
             }
     }
+    NormsWritten();
     MarkChanged(-1);
     if (GetIsFact())
         FMasterFamily = kFactGainFamily;

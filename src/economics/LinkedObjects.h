@@ -10,6 +10,7 @@
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
 #include "core/PooledMemory.h"
+#include "economics/NormLinkIndexes.h"
 
 #include <algorithm>
 #include <bit>
@@ -259,13 +260,23 @@ public:
     Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);
     // Asks the memory for the figures of period P that costing reads of the
     // link, ahead of the walk that reads them: a costing pass visits every
-    // link of every product in each period, more than the caches hold.
-    virtual void PrefetchPeriod(int P) const
+    // link of every product in each period, more than the caches hold. The
+    // norm (the first row) is left out where the walk reads a copy of it.
+    virtual void PrefetchPeriod(int P, bool WithNorm) const
     {
         if (P < 1 || P > FColumns)
             return;
-        for (size_t i = size_t(P - 1); i < FiguresHeld(); i += size_t(FColumns))
+        for (size_t i = size_t(P - 1) + (WithNorm ? 0 : size_t(FColumns)); i < FiguresHeld(); i += size_t(FColumns))
             __builtin_prefetch(&FData[i]);
+    }
+    // The periods each row of figures holds.
+    int FigureColumns() const { return FColumns; }
+    // The first row (the norm) of periods 1..FigureColumns() into To[0],
+    // To[Stride], To[2 * Stride], ...
+    void CopyNorms(double *To, size_t Stride) const
+    {
+        for (int i = 1; i <= FColumns; ++i)
+            To[size_t(i - 1) * Stride] = RowValue(0, i);
     }
     // The same for the link itself, before anything of it is read.
     static void PrefetchLink(const TDependentItem *Link)
@@ -335,7 +346,16 @@ protected:
                 return;
             HoldFigures();
         }
+        if (R == 0 && std::bit_cast<quint64>(FData[k]) != std::bit_cast<quint64>(Value))
+            NormsWritten();
         StoreFigure(FData[k], Value, I);
+    }
+    // The norms changed (or the link joined or left a list): a costing pass
+    // that runs copies them again.
+    static void NormsWritten()
+    {
+        if (CostingPass() != 0)
+            ForgetCopiedNorms();
     }
     // A figure of period P (0..Range) changed; P < 0: one that counts in
     // every period.

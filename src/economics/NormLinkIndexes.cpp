@@ -19,6 +19,10 @@ struct TListIndex {
     // Every dependent link in list order, kept apart from the ident index.
     int AllCount = -1;
     std::vector<TDependentItem *> All;
+    // Norms[(P - 1) * All.size() + i]: link i's norm of period P, for the
+    // periods 1..NormColumns; made at the first question for a period.
+    int NormColumns = -1;
+    std::vector<double> Norms;
 };
 
 struct TIndexState {
@@ -39,6 +43,20 @@ void ForEachDependent(TKvorHostObject *List, F &&Visit)
     for (int i = 0; i < List->GetCount(); ++i)
         if (TDependentItem *link = asLink(List->GetItems(i)))
             Visit(link);
+}
+
+// The dependent links of List in list order, found again when the list's
+// size changed (the norms copied of them too).
+const std::vector<TDependentItem *> &AllLinks(TListIndex &Index, TKvorHostObject *List)
+{
+    if (Index.AllCount != List->GetCount()) {
+        Index.AllCount = List->GetCount();
+        Index.All.clear();
+        ForEachDependent(List, [&](TDependentItem *Link) { Index.All.push_back(Link); });
+        Index.NormColumns = -1;
+        Index.Norms = {};
+    }
+    return Index.All;
 }
 
 } // namespace
@@ -78,13 +96,36 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
     TIndexState &state = State();
     if (!List || state.Depth == 0)
         return nullptr;
+    return &AllLinks(state.Lists[List], List);
+}
+
+const double *NormsOfPeriod(TKvorHostObject *List, int P)
+{
+    TIndexState &state = State();
+    if (!List || state.Depth == 0 || P < 1)
+        return nullptr;
     TListIndex &index = state.Lists[List];
-    if (index.AllCount != List->GetCount()) {
-        index.AllCount = List->GetCount();
-        index.All.clear();
-        ForEachDependent(List, [&](TDependentItem *Link) { index.All.push_back(Link); });
+    const std::vector<TDependentItem *> &links = AllLinks(index, List);
+    if (index.NormColumns < 0) {
+        int columns = 0;
+        for (const TDependentItem *link : links)
+            columns = std::max(columns, link->FigureColumns());
+        index.Norms.assign(size_t(columns) * links.size(), 0.0);
+        for (size_t i = 0; i < links.size(); ++i)
+            links[i]->CopyNorms(index.Norms.data() + i, links.size());
+        index.NormColumns = columns;
     }
-    return &index.All;
+    if (P > index.NormColumns || links.empty())
+        return nullptr;
+    return index.Norms.data() + size_t(P - 1) * links.size();
+}
+
+void ForgetCopiedNorms()
+{
+    for (auto &[list, index] : State().Lists) {
+        index.NormColumns = -1;
+        index.Norms = {};
+    }
 }
 
 TNormLinkIndexScope::TNormLinkIndexScope()

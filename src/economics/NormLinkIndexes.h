@@ -25,6 +25,18 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
 // list, when the caller walks the list itself.
 const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 
+// The first figure row (the norm) of List's dependent links in period P,
+// copied period by period for the scope that lives: element i belongs to
+// link i of DependentLinksOf(List). A costing walk reads one period of every
+// link of a product; held link by link, each of those figures lies in a
+// cache line of its own. Null outside a scope, for a null list and for a
+// period outside 1 .. the links' periods.
+const double *NormsOfPeriod(TKvorHostObject *List, int P);
+
+// A norm of a link was written, or a link was made, freed or moved, while a
+// scope lives: the norms copied are copied again at the next question.
+void ForgetCopiedNorms();
+
 // A number of the costing pass that runs (the outermost scope), other than
 // that of any earlier pass; 0 outside a pass. What a link works out once from
 // the settings of its rows may be kept for the pass under it: no setting of a

@@ -38,16 +38,19 @@ void ForEachLink(TKvorHostObject *List, F &&Visit)
             Visit(link);
 }
 
-// ForEachLink for a walk that reads period P of each link: the links a few
-// steps on are asked for from memory while the current one is visited.
+// ForEachLink for a walk that reads period P of each link: Visit(Link, Norm)
+// gets the link's norm of period P as copied for the pass (null outside a
+// pass), and the links a few steps on are asked for from memory while the
+// current one is visited.
 template <class F>
 void ForEachLinkOfPeriod(TKvorHostObject *List, int P, F &&Visit)
 {
     const std::vector<TDependentItem *> *links = List ? DependentLinksOf(List) : nullptr;
     if (!links) {
-        ForEachLink(List, Visit);
+        ForEachLink(List, [&](TDependentItem *Link) { Visit(Link, nullptr); });
         return;
     }
+    const double *norms = NormsOfPeriod(List, P);
     // The link itself kAhead steps before its figures, the figures (read
     // through the link) kAhead steps before the visit.
     constexpr size_t kAhead = 4;
@@ -55,13 +58,13 @@ void ForEachLinkOfPeriod(TKvorHostObject *List, int P, F &&Visit)
     for (size_t i = 0; i < std::min(count, 2 * kAhead); ++i)
         TDependentItem::PrefetchLink((*links)[i]);
     for (size_t i = 0; i < std::min(count, kAhead); ++i)
-        (*links)[i]->PrefetchPeriod(P);
+        (*links)[i]->PrefetchPeriod(P, !norms);
     for (size_t i = 0; i < count; ++i) {
         if (i + 2 * kAhead < count)
             TDependentItem::PrefetchLink((*links)[i + 2 * kAhead]);
         if (i + kAhead < count)
-            (*links)[i + kAhead]->PrefetchPeriod(P);
-        Visit((*links)[i]);
+            (*links)[i + kAhead]->PrefetchPeriod(P, !norms);
+        Visit((*links)[i], norms ? norms + i : nullptr);
     }
 }
 

@@ -242,8 +242,8 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     // them: they are added up here and stored once.
     const double produced = KindOf(this, I, kKindQuantity).ToDouble();
     Currency direct, material, wage;
-    planproducts::ForEachLinkOfPeriod(FSlaveList.get(), I, [&](TDependentItem *link) {
-        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, produced);
+    planproducts::ForEachLinkOfPeriod(FSlaveList.get(), I, [&](TDependentItem *link, const double *norm) {
+        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, produced, norm);
         if (!(v > 0))
             return;
         const Currency cost = planproducts::FromPlain(v);
@@ -870,8 +870,8 @@ Currency TPlanProductItem::CalcSumCostRealize(int T)
         // Every link asks this product for the same two quantities: asked once here.
         const double held = KindOf(this, T - 1, kKindQ).ToDouble();
         const double produced = KindOf(this, T, kKindQuantity).ToDouble();
-        planproducts::ForEachLinkOfPeriod(FSlaveList.get(), T, [&](TDependentItem *link) {
-            TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced);
+        planproducts::ForEachLinkOfPeriod(FSlaveList.get(), T, [&](TDependentItem *link, const double *norm) {
+            TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced, norm);
         });
     });
     return cost;

@@ -134,11 +134,12 @@ void TProductSlaveItem::SetAddData(int Kind, int P, double Value)
     StoreFigure(FAddData[AddAt(row, P)], Value, P);
 }
 
-void TProductSlaveItem::PrefetchPeriod(int P) const
+void TProductSlaveItem::PrefetchPeriod(int P, bool WithNorm) const
 {
-    // The norm, and the money and input rows only where work in progress
-    // is calculated (as far as this pass found).
-    PrefetchRowValue(drNorm, P);
+    // The norm unless the walk reads a copy, and the money and input rows
+    // only where work in progress is calculated (as far as this pass found).
+    if (WithNorm)
+        PrefetchRowValue(drNorm, P);
     if (const TPeriodSwitches *kept = FSwitches.Kept(); !kept || kept->Wip) {
         PrefetchRowValue(drMoney, P);
         PrefetchRowValue(drInput, P);
@@ -390,7 +391,7 @@ double TProductSlaveItem::PriceOf(const TPeriodSwitches &Switches, TPeriodPrice 
 }
 
 double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P, int J,
-                                     const double *MasterQuantity)
+                                     const double *MasterQuantity, const double *Norm)
 {
     TKvorItem *master = Switches.Master;
     const bool byCost = Switches.ByCost;
@@ -416,7 +417,7 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPri
         J = kKindQuantity;
     if (!wip && J == kKindSAlias33)
         J = kKindSAlias14;
-    double value = RowValue(drNorm, P);
+    double value = Norm ? *Norm : RowValue(drNorm, P);
     if (J == 0)
         return value;
     const double pn = quantity();
@@ -438,7 +439,7 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPri
 }
 
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
-                                            double MasterQuantity)
+                                            double MasterQuantity, const double *Norm)
 {
     // Only the plain row answers GetValue by PlainValue; a semi-finished
     // product's link answers its own way.
@@ -452,7 +453,7 @@ double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Mas
         return 0.0;
     row->RequireMaster(switches);
     TPeriodPrice price;
-    return row->PlainValue(switches, price, P, J, switches.Master == Master ? &MasterQuantity : nullptr);
+    return row->PlainValue(switches, price, P, J, switches.Master == Master ? &MasterQuantity : nullptr, Norm);
 }
 
 void TProductSlaveItem::SetValue(double Value, int P, int J)
@@ -770,7 +771,7 @@ double TProductSlaveItem::CalcRealizeData(int P)
 }
 
 double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held,
-                                                double Produced)
+                                                double Produced, const double *Norm)
 {
     if (typeid(*Link) != typeid(TProductSlaveItem))
         return Link->CalcRealizeData(P);
@@ -779,10 +780,11 @@ double TProductSlaveItem::RealizeWithQuantities(TDependentItem *Link, TKvorItem 
     row->RequireMaster(switches);
     if (switches.Master != Master)
         return row->CalcRealizeData(P);
-    return row->RealizeData(switches, P, Held, Produced);
+    return row->RealizeData(switches, P, Held, Produced, Norm);
 }
 
-double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced)
+double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced,
+                                      const double *Norm)
 {
     const TPeriodSwitches &switches = Found;
     TKvorItem *owner = switches.Owner ? switches.Owner : RequireOwnerRow("TProductSlaveItem.CalcRealizeData");
@@ -812,8 +814,8 @@ double TProductSlaveItem::RealizeData(const TPeriodSwitches &Found, int P, doubl
             // money keeps no quantity.
             TPeriodPrice price;
             if (!byCost)
-                n += PlainValue(switches, price, P, kKindQuantity, &pn);
-            m += PlainValue(switches, price, P, kKindSAlias14, &pn);
+                n += PlainValue(switches, price, P, kKindQuantity, &pn, Norm);
+            m += PlainValue(switches, price, P, kKindSAlias14, &pn, Norm);
         } else {
             n += GetValue(P, kKindQuantity);
             m += GetValue(P, kKindSAlias14);

@@ -42,14 +42,18 @@ public:
     // Link's GetValue(P, J) where the caller knows the produced quantity
     // (kind 3) of period P of Master: a plain row of that master then asks
     // it for nothing more.
-    static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J, double MasterQuantity);
+    // Norm, when not null, is the link's norm of period P as a costing walk
+    // copied it (NormsOfPeriod).
+    static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J, double MasterQuantity,
+                                    const double *Norm = nullptr);
     // Link's CalcRealizeData(P) where the caller knows, of Master, the stock
     // held at the end of period P - 1 (kind 5) and the quantity produced in
     // period P (kind 3): a link of that master asks it for neither.
-    static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced);
+    static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced,
+                                        const double *Norm = nullptr);
 
     // ---- inherited operations answered here ----
-    void PrefetchPeriod(int P) const override;
+    void PrefetchPeriod(int P, bool WithNorm) const override;
     int GetDataCount() override { return 4; }
     bool GetOwnerIsMatRes() override;
     bool GetIsNormByCost() override;
@@ -110,16 +114,18 @@ private:
     void RequireMaster(const TPeriodSwitches &Switches);
     double PriceOf(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P);
     // GetValue of period P (1..Range) past its special kinds; the master's
-    // quantity of period P is asked from it unless MasterQuantity gives it.
+    // quantity of period P is asked from it unless MasterQuantity gives it,
+    // and the norm of period P is read unless Norm gives it.
     double PlainValue(const TPeriodSwitches &Switches, TPeriodPrice &Price, int P, int J,
-                      const double *MasterQuantity);
+                      const double *MasterQuantity, const double *Norm = nullptr);
     // The split of period P by the product's percent of work in progress:
     // output G and input R in the row's own measure, Earlier the work in
     // progress before them. Answers whether the earlier work in progress of a
     // money row is dropped.
     bool SplitByPercent(int P, bool FirstOpening, double Earlier, double &G, double &R, bool MoneyRow);
     void CalcMoneyRow(int P, double Opening);
-    double RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced);
+    double RealizeData(const TPeriodSwitches &Found, int P, double Held, double Produced,
+                       const double *Norm = nullptr);
     void CalcQuantityRow(int P, double Opening);
     using TAddTable = std::vector<double, TPooledAllocator<double>>;
     TAddTable &AddData();

@@ -84,6 +84,46 @@ TEST(DependentRows, TheLinksOfARowAreFoundByItsIdentWithAndWithoutTheIndex)
     EXPECT_TRUE(none.isEmpty());
 }
 
+// During a costing pass a walk reads a period's norms of a product's links
+// from a copy: it holds each link's norm in list order, and a norm written,
+// a link made or a link freed during the pass is seen at the next question.
+TEST(DependentRows, TheNormsOfAPeriodCopiedForAPassFollowEveryChange)
+{
+    LinkedPlan p;
+    TKvorHostObject *list = p.product->SlaveList();
+    TDependentItem *second = p.cost->Depend(5);
+    second->Init(nullptr);
+    p.norm->SetValue(1.5, 2, 0);
+    second->SetValue(-7.25, 2, 0);
+    second->SetValue(3.0, 3, 0);
+    const int range = p.norm->FigureColumns();
+    ASSERT_GE(range, 3);
+    const auto norms = [&](int P) {
+        const double *at = NormsOfPeriod(list, P);
+        const auto *links = DependentLinksOf(list);
+        return at && links ? std::vector<double>(at, at + links->size()) : std::vector<double>();
+    };
+    EXPECT_EQ(NormsOfPeriod(list, 2), nullptr);   // no pass runs
+    const TNormLinkIndexScope scope;
+    EXPECT_EQ(norms(2), (std::vector<double>{1.5, -7.25}));
+    EXPECT_EQ(norms(3), (std::vector<double>{0.0, 3.0}));
+    EXPECT_EQ(norms(range), (std::vector<double>{0.0, 0.0}));
+    for (int outside : {0, -1, range + 1})
+        EXPECT_EQ(NormsOfPeriod(list, outside), nullptr) << outside;
+    EXPECT_EQ(NormsOfPeriod(nullptr, 2), nullptr);
+
+    p.norm->SetValue(9.0, 3, 0);
+    EXPECT_EQ(norms(3), (std::vector<double>{9.0, 3.0}));
+    TDependentItem *third = p.cost->Depend(5);
+    third->Init(nullptr);
+    third->SetValue(4.0, 2, 0);
+    EXPECT_EQ(norms(2), (std::vector<double>{1.5, -7.25, 4.0}));
+    delete second;
+    EXPECT_EQ(norms(2), (std::vector<double>{1.5, 4.0}));
+    third->ClearFields();
+    EXPECT_EQ(norms(2), (std::vector<double>{1.5, 0.0}));
+}
+
 TEST(DependentRows, ValuesConvertBetweenTotalAndNormByTheProductsVolume)
 {
     LinkedPlan p;
