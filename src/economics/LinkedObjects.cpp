@@ -170,8 +170,9 @@ void TMasterObject::GetData(Currency &AData, int I, int J)
     // else, each adds its figure of the period as its GetData gives it.
     if (const std::vector<TDependentItem *> *links = DependentLinksOf(this);
         links && links->size() == size_t(GetCount())) {
-        for (TDependentItem *link : *links)
-            link->AddPeriodsData(&AData, I, I, J);
+        const TCopiedLinks *copied = CopiedLinksOf(this);
+        for (size_t i = 0; i < links->size(); ++i)
+            (*links)[i]->AddPeriodsData(&AData, I, I, J, copied->NormAt(I, i));
         return;
     }
     for (int i = 0; i < GetCount(); ++i) {
@@ -200,7 +201,7 @@ std::vector<Currency> TMasterObject::GetPeriodsData(int From, int To, int J)
     for (int i = 0; i < GetCount(); ++i) {
         TKvorObject *child = GetItems(i);
         if (TDependentItem *link = asLink(child))
-            link->AddPeriodsData(at, first, last, J);
+            link->AddPeriodsData(at, first, last, J, nullptr);
         else if (child)
             for (int t = first; t <= last; ++t) {
                 Currency v;
@@ -499,7 +500,7 @@ void TDependentItem::GetData(Currency &AData, int I, int J)
     AData = std::isfinite(v) ? Currency::FromDouble(v) : Currency();
 }
 
-void TDependentItem::AddPeriodsData(Currency *Sums, int From, int To, int J)
+void TDependentItem::AddPeriodsData(Currency *Sums, int From, int To, int J, const double *)
 {
     for (int t = From; t <= To; ++t) {
         Currency v;

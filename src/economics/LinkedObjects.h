@@ -253,8 +253,10 @@ public:
     qint16 GetParentIdentNo() const { return FParentIdentNo; }
     virtual double GetValue(int I, int J);
     virtual void SetValue(double AValue, int I, int J);
-    // Adds GetData of kind J of each period From..To to Sums[t - From].
-    virtual void AddPeriodsData(Currency *Sums, int From, int To, int J);
+    // Adds GetData of kind J of each period From..To to Sums[t - From]. Norm,
+    // when not null, is the link's norm of period From == To as a costing
+    // walk copied it (CopiedLinksOf).
+    virtual void AddPeriodsData(Currency *Sums, int From, int To, int J, const double *Norm);
     Currency GetIntegralValue(int Idx, int T1, int T2);
     Currency GetSumValue(int Idx, int T1, int T2);
     Currency GetIntegralPriceValue(int IdxNat, int IdxCost, int T1, int T2);
@@ -351,11 +353,11 @@ protected:
         StoreFigure(FData[k], Value, I);
     }
     // The norms changed (or the link joined or left a list): a costing pass
-    // that runs copies them again.
+    // that runs copies the links again.
     static void NormsWritten()
     {
         if (CostingPass() != 0)
-            ForgetCopiedNorms();
+            ForgetCopiedLinks();
     }
     // A figure of period P (0..Range) changed; P < 0: one that counts in
     // every period.

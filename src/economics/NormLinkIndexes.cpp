@@ -19,15 +19,20 @@ struct TListIndex {
     // Every dependent link in list order, kept apart from the ident index.
     int AllCount = -1;
     std::vector<TDependentItem *> All;
-    // Norms[(P - 1) * All.size() + i]: link i's norm of period P, for the
-    // periods 1..NormColumns; made at the first question for a period.
-    int NormColumns = -1;
+    // What was copied of them (see TCopiedLinks), made at the first question.
+    bool Copied = false;
+    TCopiedLinks Copies;
     std::vector<double> Norms;
+    std::vector<TKvorItem *> Masters;
 };
 
 struct TIndexState {
     int Depth = 0;
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
+    // Copies made again while the pass runs: a walk that read the earlier
+    // ones may still hold them, so they are freed with the index.
+    std::vector<std::vector<double>> RetiredNorms;
+    std::vector<std::vector<TKvorItem *>> RetiredMasters;
 };
 
 TIndexState &State()
@@ -45,16 +50,20 @@ void ForEachDependent(TKvorHostObject *List, F &&Visit)
             Visit(link);
 }
 
+void Forget(TListIndex &Index)
+{
+    Index.Copied = false;
+}
+
 // The dependent links of List in list order, found again when the list's
-// size changed (the norms copied of them too).
+// size changed (what was copied of them too).
 const std::vector<TDependentItem *> &AllLinks(TListIndex &Index, TKvorHostObject *List)
 {
     if (Index.AllCount != List->GetCount()) {
         Index.AllCount = List->GetCount();
         Index.All.clear();
         ForEachDependent(List, [&](TDependentItem *Link) { Index.All.push_back(Link); });
-        Index.NormColumns = -1;
-        Index.Norms = {};
+        Forget(Index);
     }
     return Index.All;
 }
@@ -99,32 +108,40 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
     return &AllLinks(state.Lists[List], List);
 }
 
-const double *NormsOfPeriod(TKvorHostObject *List, int P)
+const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
 {
     TIndexState &state = State();
-    if (!List || state.Depth == 0 || P < 1)
+    if (!List || state.Depth == 0)
         return nullptr;
     TListIndex &index = state.Lists[List];
     const std::vector<TDependentItem *> &links = AllLinks(index, List);
-    if (index.NormColumns < 0) {
+    if (!index.Copied) {
+        if (!index.Norms.empty())
+            state.RetiredNorms.push_back(std::move(index.Norms));
+        if (!index.Masters.empty())
+            state.RetiredMasters.push_back(std::move(index.Masters));
         int columns = 0;
         for (const TDependentItem *link : links)
             columns = std::max(columns, link->FigureColumns());
         index.Norms.assign(size_t(columns) * links.size(), 0.0);
-        for (size_t i = 0; i < links.size(); ++i)
+        index.Masters.assign(links.size(), nullptr);
+        for (size_t i = 0; i < links.size(); ++i) {
             links[i]->CopyNorms(index.Norms.data() + i, links.size());
-        index.NormColumns = columns;
+            index.Masters[i] = links[i]->GetMasterItem();
+        }
+        index.Copies = {links.size(), columns, index.Norms.data(), index.Masters.data()};
+        index.Copied = true;
     }
-    if (P > index.NormColumns || links.empty())
-        return nullptr;
-    return index.Norms.data() + size_t(P - 1) * links.size();
+    return &index.Copies;
 }
 
-void ForgetCopiedNorms()
+void ForgetCopiedLinks()
 {
+    // A list may have lost a link and gained another: each is indexed anew.
     for (auto &[list, index] : State().Lists) {
-        index.NormColumns = -1;
-        index.Norms = {};
+        index.Count = -1;
+        index.AllCount = -1;
+        Forget(index);
     }
 }
 
@@ -142,6 +159,8 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
     TIndexState &state = State();
     if (--state.Depth == 0) {
         state.Lists.clear();
+        state.RetiredNorms.clear();
+        state.RetiredMasters.clear();
         tCostingPass = 0;
     }
 }

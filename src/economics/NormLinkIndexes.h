@@ -13,6 +13,7 @@
 
 class TKvorHostObject;
 class TDependentItem;
+class TKvorItem;
 
 using TNormLinks = QVarLengthArray<TDependentItem *, 4>;
 
@@ -25,17 +26,29 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
 // list, when the caller walks the list itself.
 const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 
-// The first figure row (the norm) of List's dependent links in period P,
-// copied period by period for the scope that lives: element i belongs to
-// link i of DependentLinksOf(List). A costing walk reads one period of every
-// link of a product; held link by link, each of those figures lies in a
-// cache line of its own. Null outside a scope, for a null list and for a
-// period outside 1 .. the links' periods.
-const double *NormsOfPeriod(TKvorHostObject *List, int P);
+// What a pass copied of List's dependent links, in the order of
+// DependentLinksOf(List): a costing walk reads one period of many links, and
+// held link by link each of those figures lies in a cache line of its own.
+struct TCopiedLinks {
+    size_t Links = 0;
+    int Columns = 0;                   // the periods 1..Columns of the norms
+    const double *Norms = nullptr;     // [(P - 1) * Links + i]
+    TKvorItem *const *Masters = nullptr; // [i]: the link's master row
+
+    // Link I's norm (its first figure row) of period P; null outside the periods.
+    const double *NormAt(int P, size_t I) const
+    {
+        return P >= 1 && P <= Columns ? Norms + size_t(P - 1) * Links + I : nullptr;
+    }
+};
+
+// The copies of List's links for the scope that lives, made at the first
+// question; null outside a scope and for a null list.
+const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List);
 
 // A norm of a link was written, or a link was made, freed or moved, while a
-// scope lives: the norms copied are copied again at the next question.
-void ForgetCopiedNorms();
+// scope lives: the lists are indexed and copied again at the next question.
+void ForgetCopiedLinks();
 
 // A number of the costing pass that runs (the outermost scope), other than
 // that of any earlier pass; 0 outside a pass. What a link works out once from

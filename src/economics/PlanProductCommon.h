@@ -50,7 +50,8 @@ void ForEachLinkOfPeriod(TKvorHostObject *List, int P, F &&Visit)
         ForEachLink(List, [&](TDependentItem *Link) { Visit(Link, nullptr); });
         return;
     }
-    const double *norms = NormsOfPeriod(List, P);
+    const TCopiedLinks *copied = CopiedLinksOf(List);
+    const double *norms = copied ? copied->NormAt(P, 0) : nullptr;
     // The link itself kAhead steps before its figures, the figures (read
     // through the link) kAhead steps before the visit.
     constexpr size_t kAhead = 4;

@@ -243,7 +243,7 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     const double produced = KindOf(this, I, kKindQuantity).ToDouble();
     Currency direct, material, wage;
     planproducts::ForEachLinkOfPeriod(FSlaveList.get(), I, [&](TDependentItem *link, const double *norm) {
-        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, produced, norm);
+        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, &produced, norm);
         if (!(v > 0))
             return;
         const Currency cost = planproducts::FromPlain(v);

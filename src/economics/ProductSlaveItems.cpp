@@ -439,7 +439,7 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPri
 }
 
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
-                                            double MasterQuantity, const double *Norm)
+                                            const double *MasterQuantity, const double *Norm)
 {
     // Only the plain row answers GetValue by PlainValue; a semi-finished
     // product's link answers its own way.
@@ -453,7 +453,7 @@ double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Mas
         return 0.0;
     row->RequireMaster(switches);
     TPeriodPrice price;
-    return row->PlainValue(switches, price, P, J, switches.Master == Master ? &MasterQuantity : nullptr, Norm);
+    return row->PlainValue(switches, price, P, J, switches.Master == Master ? MasterQuantity : nullptr, Norm);
 }
 
 void TProductSlaveItem::SetValue(double Value, int P, int J)
@@ -518,14 +518,14 @@ void TProductSlaveItem::GetData(Currency &AData, int I, int J)
     AData = std::isfinite(v) ? Currency::FromDouble(v) : Currency();
 }
 
-void TProductSlaveItem::AddPeriodsData(Currency *Sums, int From, int To, int J)
+void TProductSlaveItem::AddPeriodsData(Currency *Sums, int From, int To, int J, const double *Norm)
 {
     // These kinds are answered by PlainValue in every period from 1 on, by
     // the semi-finished product's link too; the settings it reads are
     // looked up once for all the periods.
     const bool plain = J == kKindQuantity || J == kKindSAlias14 || J == kKindSAlias33 || J == kKindNAlias34;
     if (!plain || From < 1) {
-        TDependentItem::AddPeriodsData(Sums, From, To, J);
+        TDependentItem::AddPeriodsData(Sums, From, To, J, Norm);
         return;
     }
     const TPeriodSwitches switches = Switches();
@@ -533,9 +533,10 @@ void TProductSlaveItem::AddPeriodsData(Currency *Sums, int From, int To, int J)
     if (last < From)
         return;
     RequireMaster(switches);
+    const double *norm = From == To ? Norm : nullptr;
     for (int t = From; t <= last; ++t) {
         TPeriodPrice price;
-        const double v = PlainValue(switches, price, t, J, nullptr);
+        const double v = PlainValue(switches, price, t, J, nullptr, norm);
         Sums[t - From] += std::isfinite(v) ? Currency::FromDouble(v) : Currency();
     }
 }

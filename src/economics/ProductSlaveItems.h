@@ -39,13 +39,12 @@ public:
     virtual bool GetNZPCalculation();
     double GetValue(int P, int J) override;
     void SetValue(double Value, int P, int J) override;
-    // Link's GetValue(P, J) where the caller knows the produced quantity
-    // (kind 3) of period P of Master: a plain row of that master then asks
-    // it for nothing more.
-    // Norm, when not null, is the link's norm of period P as a costing walk
-    // copied it (NormsOfPeriod).
-    static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J, double MasterQuantity,
-                                    const double *Norm = nullptr);
+    // Link's GetValue(P, J) where the caller may know the produced quantity
+    // (kind 3) of period P of Master (MasterQuantity not null): a plain row
+    // of that master then asks it for nothing more. Norm, when not null, is
+    // the link's norm of period P as a costing walk copied it (CopiedLinksOf).
+    static double ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
+                                    const double *MasterQuantity, const double *Norm);
     // Link's CalcRealizeData(P) where the caller knows, of Master, the stock
     // held at the end of period P - 1 (kind 5) and the quantity produced in
     // period P (kind 3): a link of that master asks it for neither.
@@ -64,7 +63,7 @@ public:
     void GetValue(void *AValue, int I, int J) override;
     void SetValue(const void *AValue, int I, int J) override;
     void GetData(Currency &AData, int I, int J) override;
-    void AddPeriodsData(Currency *Sums, int From, int To, int J) override;
+    void AddPeriodsData(Currency *Sums, int From, int To, int J, const double *Norm) override;
     double GetValueAsDouble(int I, int J) override { return GetValue(I, J); }
     void SetValueAsDouble(int I, int J, double NewValue) override { SetValue(NewValue, I, J); }
     void AssignData(void *P) override;

@@ -64,8 +64,14 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
     QVarLengthArray<char, 4> failed(qsizetype(count), 0);
     auto sales = QVarLengthArray<Currency, 4>(qsizetype(count));
     auto quantities = QVarLengthArray<Currency, 4>(qsizetype(count));
+    // While costing runs, the links' products and norms are read from what
+    // the pass copied of them: many links are left at their product's
+    // figures, and the link itself is not read then.
+    const TCopiedLinks *copied = CopiedLinksOf(List);
+    size_t index = 0;
     ForEachExpenseLink(List, [&](TDependentItem *link) {
-        TKvorItem *product = link->GetMasterItem();
+        const size_t i = index++;
+        TKvorItem *product = copied ? copied->Masters[i] : link->GetMasterItem();
         KVOR_ASSERT(product != nullptr, "NormsCostPart");
         // A plan product answers kinds 0 and 1 by its own sales and their
         // quantity: asked once for all the periods.
@@ -76,10 +82,14 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
             const size_t k = size_t(t - From);
             const Currency q = plan ? quantities[k] : ItemData(product, t, kKindN);
             double v = 0;
+            const auto value = [&](int Kind) {
+                return TProductSlaveItem::ValueWithQuantity(link, product, t, Kind, nullptr,
+                                                            copied ? copied->NormAt(t, i) : nullptr);
+            };
             if (!q.IsZero())
-                v = PerUnitTimesQuantity ? link->GetValue(t, ValueKind) * q.ToDouble() : link->GetValue(t, ValueKind);
+                v = PerUnitTimesQuantity ? value(ValueKind) * q.ToDouble() : value(ValueKind);
             else if (!(plan ? sales[k] : ItemData(product, t, kKindS)).IsZero())
-                v = link->GetValue(t, kKindSAlias14);
+                v = value(kKindSAlias14);
             sums[k] += v;
             failed[k] |= !std::isfinite(v);
         }

@@ -84,44 +84,59 @@ TEST(DependentRows, TheLinksOfARowAreFoundByItsIdentWithAndWithoutTheIndex)
     EXPECT_TRUE(none.isEmpty());
 }
 
-// During a costing pass a walk reads a period's norms of a product's links
-// from a copy: it holds each link's norm in list order, and a norm written,
-// a link made or a link freed during the pass is seen at the next question.
-TEST(DependentRows, TheNormsOfAPeriodCopiedForAPassFollowEveryChange)
+// During a costing pass a walk reads a period's norms of a list's links, and
+// the product of each, from a copy: it holds them in list order, and a norm
+// written, a link made or a link freed during the pass is seen at the next
+// question.
+TEST(DependentRows, TheLinksCopiedForAPassFollowEveryChange)
 {
     LinkedPlan p;
+    auto *other = p.v.Row<TestProductRow>(20, 1, 6, {efHASNATDATA});
     TKvorHostObject *list = p.product->SlaveList();
+    TKvorHostObject *row = p.cost->Links.get();
     TDependentItem *second = p.cost->Depend(5);
     second->Init(nullptr);
+    TDependentItem *elsewhere = p.cost->Depend(6);
+    elsewhere->Init(nullptr);
     p.norm->SetValue(1.5, 2, 0);
     second->SetValue(-7.25, 2, 0);
     second->SetValue(3.0, 3, 0);
+    elsewhere->SetValue(8.0, 2, 0);
     const int range = p.norm->FigureColumns();
     ASSERT_GE(range, 3);
-    const auto norms = [&](int P) {
-        const double *at = NormsOfPeriod(list, P);
-        const auto *links = DependentLinksOf(list);
-        return at && links ? std::vector<double>(at, at + links->size()) : std::vector<double>();
+    const auto norms = [&](TKvorHostObject *List, int P) {
+        const TCopiedLinks *copied = CopiedLinksOf(List);
+        std::vector<double> found;
+        for (size_t i = 0; copied && i < copied->Links && copied->NormAt(P, i); ++i)
+            found.push_back(*copied->NormAt(P, i));
+        return found;
     };
-    EXPECT_EQ(NormsOfPeriod(list, 2), nullptr);   // no pass runs
+    EXPECT_EQ(CopiedLinksOf(list), nullptr);   // no pass runs
     const TNormLinkIndexScope scope;
-    EXPECT_EQ(norms(2), (std::vector<double>{1.5, -7.25}));
-    EXPECT_EQ(norms(3), (std::vector<double>{0.0, 3.0}));
-    EXPECT_EQ(norms(range), (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(CopiedLinksOf(nullptr), nullptr);
+    EXPECT_EQ(norms(list, 2), (std::vector<double>{1.5, -7.25}));
+    EXPECT_EQ(norms(list, 3), (std::vector<double>{0.0, 3.0}));
+    EXPECT_EQ(norms(list, range), (std::vector<double>{0.0, 0.0}));
     for (int outside : {0, -1, range + 1})
-        EXPECT_EQ(NormsOfPeriod(list, outside), nullptr) << outside;
-    EXPECT_EQ(NormsOfPeriod(nullptr, 2), nullptr);
+        EXPECT_EQ(CopiedLinksOf(list)->NormAt(outside, 0), nullptr) << outside;
+    // The row's own list, in its order, with each link's product.
+    EXPECT_EQ(norms(row, 2), (std::vector<double>{1.5, -7.25, 8.0}));
+    const TCopiedLinks *copied = CopiedLinksOf(row);
+    ASSERT_EQ(copied->Links, 3u);
+    EXPECT_EQ((std::vector<TKvorItem *>(copied->Masters, copied->Masters + 3)),
+              (std::vector<TKvorItem *>{p.product, p.product, other}));
 
     p.norm->SetValue(9.0, 3, 0);
-    EXPECT_EQ(norms(3), (std::vector<double>{9.0, 3.0}));
+    EXPECT_EQ(norms(list, 3), (std::vector<double>{9.0, 3.0}));
     TDependentItem *third = p.cost->Depend(5);
     third->Init(nullptr);
     third->SetValue(4.0, 2, 0);
-    EXPECT_EQ(norms(2), (std::vector<double>{1.5, -7.25, 4.0}));
+    EXPECT_EQ(norms(list, 2), (std::vector<double>{1.5, -7.25, 4.0}));
     delete second;
-    EXPECT_EQ(norms(2), (std::vector<double>{1.5, 4.0}));
+    EXPECT_EQ(norms(list, 2), (std::vector<double>{1.5, 4.0}));
+    EXPECT_EQ(norms(row, 2), (std::vector<double>{1.5, 8.0, 4.0}));
     third->ClearFields();
-    EXPECT_EQ(norms(2), (std::vector<double>{1.5, 0.0}));
+    EXPECT_EQ(norms(list, 2), (std::vector<double>{1.5, 0.0}));
 }
 
 TEST(DependentRows, ValuesConvertBetweenTotalAndNormByTheProductsVolume)

@@ -140,11 +140,18 @@ TEST(ProductWip, ALinkAnswersAlikeWithItsProductsQuantityHandedToIt)
                     for (const int kind : {0, eco::kKindQuantity, eco::kKindSAlias14, eco::kKindNormPerUnit, eco::kKindNormByNat,
                                            eco::kKindSAlias33, eco::kKindNAlias34, 130}) {
                         const double alone = w.row->GetValue(P, kind);
-                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.product, P, kind, produced), alone)
+                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.product, P, kind, &produced, nullptr),
+                                         alone)
                             << "group " << group << " wip " << wip << " mode " << int(mode) << " produced " << produced
                             << " kind " << kind;
-                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.owner, P, kind, 1000), alone)
+                        const double other = 1000, norm = 2.5;
+                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.owner, P, kind, &other, nullptr),
+                                         alone)
                             << "another master; kind " << kind;
+                        // The norm as a costing walk copied it, the quantity asked of the product.
+                        EXPECT_DOUBLE_EQ(TProductSlaveItem::ValueWithQuantity(w.row, w.product, P, kind, nullptr, &norm),
+                                         alone)
+                            << "copied norm; kind " << kind;
                     }
                 }
 }
