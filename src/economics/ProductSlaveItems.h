@@ -47,9 +47,10 @@ public:
                                     const double *MasterQuantity, const double *Norm);
     // Link's CalcRealizeData(P) where the caller knows, of Master, the stock
     // held at the end of period P - 1 (kind 5) and the quantity produced in
-    // period P (kind 3): a link of that master asks it for neither.
+    // period P (kind 3): a link of that master asks it for neither. Norm as
+    // for ValueWithQuantity.
     static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced,
-                                        const double *Norm = nullptr);
+                                        const double *Norm);
 
     // ---- inherited operations answered here ----
     void PrefetchPeriod(int P, bool WithNorm) const override;
