@@ -4,7 +4,8 @@
 // period; walking the product's whole slave list for each question made a
 // costing pass grow with the square of the rows. While a costing pass runs
 // (TNormLinkIndexScope) no link is made or freed, so each list is indexed
-// once, on its first question; outside a pass the list is walked.
+// (and its links' norms and products copied) once, on its first question;
+// outside a pass the list is walked.
 
 #include <QVarLengthArray>
 #include <QtGlobal>
