@@ -473,13 +473,9 @@ double TDependentItem::GetValue(int I, int J)
 
 void TDependentItem::SetValue(double AValue, int I, int J)
 {
-    if (J != 0 || I < 1 || I > FColumns || (FData ? FData[size_t(I - 1)] : 0.0) == AValue)
+    if (J != 0 || I < 1 || I > FColumns || RowValue(0, I) == AValue)
         return;
-    if (!FData)
-        HoldFigures();
-    FData[size_t(I - 1)] = AValue;
-    NormsWritten();
-    MarkChanged(I);
+    StoreRowValue(0, I, AValue);
     if (!GetInUse())
         SetModified(true);
 }

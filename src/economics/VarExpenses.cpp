@@ -67,6 +67,8 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
     // While costing runs, the links' products and norms are read from what
     // the pass copied of them: many links are left at their product's
     // figures, and the link itself is not read then.
+    // The walk below goes over DependentLinksOf(List) whenever the copies
+    // exist, so a link's place in the walk is its place in them.
     const TCopiedLinks *copied = CopiedLinksOf(List);
     size_t index = 0;
     ForEachExpenseLink(List, [&](TDependentItem *link) {
