@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <string>
@@ -667,6 +668,9 @@ struct TSpelledClass {
 struct TRegistry {
     QHash<QString, TRegistryEntry> ByUpper;
     QHash<QString, TSpelledClass> BySpelling;
+    // Every class registered by its class information. Each unit registers
+    // the units it builds on, so most classes come again many times.
+    QSet<TKvorObjectClass> Classes;
 
     // The entry of the upper-case key of the name, now also under the name
     // as spelled.
@@ -724,9 +728,13 @@ void RegisterKvorClass(const QString &Name, TKvorFactory Factory)
 void RegisterKvorClass(TKvorObjectClass Class)
 {
     KVOR_ASSERT(Class != nullptr && Class->Construct != nullptr, "RegisterKvorClass");
+    TRegistry &registry = Registry();
+    // Registered before: the same class under the same name changes nothing.
+    if (registry.Classes.contains(Class))
+        return;
+    registry.Classes.insert(Class);
     const QString name = QString::fromLatin1(Class->Name);
     RegisterKvorClass(name, Class->Construct);
-    TRegistry &registry = Registry();
     const QString key = name.toUpper();
     registry.ByUpper[key].Class = Class;
     registry.Remember(name, key);
