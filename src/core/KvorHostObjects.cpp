@@ -732,12 +732,13 @@ void RegisterKvorClass(TKvorObjectClass Class)
     // Registered before: the same class under the same name changes nothing.
     if (registry.Classes.contains(Class))
         return;
-    registry.Classes.insert(Class);
     const QString name = QString::fromLatin1(Class->Name);
     RegisterKvorClass(name, Class->Construct);
     const QString key = name.toUpper();
     registry.ByUpper[key].Class = Class;
     registry.Remember(name, key);
+    // Only once registered: a name taken by another class stays refused.
+    registry.Classes.insert(Class);
 }
 
 void RegisterStreamableClass(const QString &Name)
