@@ -176,6 +176,27 @@ Currency TCustomFundsItem::GetECXNRestoreValue(int I)
     return sum;
 }
 
+Currency TCustomFundsItem::GetAcquiredValue(int I)
+{
+    // A land plot's cost is written as the plot is bought; other rows of
+    // this kind acquire nothing.
+    if (!InPeriods(I) || !HasMatrix() || !IsLand())
+        return Currency();
+    return GetOrginalCostValue(I) - GetOrginalCostValue(I - 1);
+}
+
+Currency TCustomFundsItem::GetSoldRestValue(int I)
+{
+    if (!InPeriods(I) || !HasMatrix())
+        return Currency();
+    const Currency heldCost = GetOrginalCostValue(I - 1);
+    const Currency heldWear = GetWValue(I - 1);
+    const Currency held = heldWear >= heldCost ? Currency() : heldCost - heldWear;
+    const Currency cost = GetOrginalCostValue(I);
+    const Currency kept = cost > Currency() ? cost - (GetWValue(I) - GetDepreciationValue(I)) : Currency();
+    return held + GetAcquiredValue(I) - kept;
+}
+
 void TCustomFundsItem::CalcOrginalCostValue(int I)
 {
     if (I < 1)
@@ -279,6 +300,8 @@ void TCustomFundsItem::GetData(Currency &AData, int I, int J)
     // The changes since the start of planning, which the forecast balance reads.
     case kResidualChangeKind: AData = period ? RestCostValue(I) - RestCostValue(0) : Currency(); return;
     case kOriginalCostChangeKind: AData = period ? GetOrginalCostValue(I) - GetOrginalCostValue(0) : Currency(); return;
+    case kAcquiredKind: AData = period ? GetAcquiredValue(I) : Currency(); return;
+    case kSoldRestKind: AData = period ? GetSoldRestValue(I) : Currency(); return;
     default: return;
     }
 }
@@ -691,7 +714,12 @@ void TFundsItem::SetRWValue(int I, Currency Value)
 
 Currency TFundsItem::GetIValue(int I)
 {
-    return GetSaleValue(I) - (GetCostSaleValue(I) - GetRWValue(I));
+    // The proceeds less the residual value the sale took off the books: the
+    // typed cost and wear of what is sold where the sale step applied them,
+    // what the row really held where it bounded them (an asset sold beyond
+    // what is left, or after it was worn out), so that the result, the
+    // fixed assets and the cash always tell one story.
+    return GetSaleValue(I) - GetSoldRestValue(I);
 }
 
 Currency TFundsItem::GetECXNCostValue(int I)

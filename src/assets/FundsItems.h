@@ -33,9 +33,14 @@ inline constexpr quint32 kFundsDepreciable = 0x80000;
 inline constexpr quint32 kFundsAmountEntered = 0x20000000;
 
 // Data kinds of a row: its residual value and its original cost less those
-// at the start of planning (0 in period 0).
+// at the start of planning (0 in period 0); the cost that entered the row in
+// a period (what was put into service, a land plot's new cost) and the
+// residual value that a sale of the period took off the books. A row worn
+// out leaves with its cost and wear together and takes no residual value.
 inline constexpr int kResidualChangeKind = 40;
 inline constexpr int kOriginalCostChangeKind = 41;
+inline constexpr int kAcquiredKind = 42;
+inline constexpr int kSoldRestKind = 43;
 
 class TCustomInvestItem;
 
@@ -73,6 +78,13 @@ public:
     virtual Currency GetECXNRateValue(int) { return Currency(); }
     virtual void SetECXNRateValue(int, Currency) {}
     virtual Currency GetECXNRestoreValue(int I);
+    // The cost that entered the row in period I (kind 42).
+    virtual Currency GetAcquiredValue(int I);
+    // The residual value a sale of period I took off the books (kind 43):
+    // what the row held after its wear-out step and acquisitions less what
+    // it holds before the period's depreciation, so the figures the sale
+    // step bounded count as it bounded them.
+    virtual Currency GetSoldRestValue(int I);
     virtual void CalcOrginalCostValue(int I);
     virtual void CalcWValue(int I);
     virtual void CalcCostsToECXN(int FromIndex, int ToIndex);
@@ -270,6 +282,7 @@ public:
     Currency GetRWValue(int I) override;
     Currency GetECXNBaseValue(int I) override;
     Currency GetECXNRestoreValue(int I) override;
+    Currency GetAcquiredValue(int I) override;
     void CalcOrginalCostValue(int I) override;
     void CalcCostsToECXN(int FromIndex, int ToIndex) override;
     void AutoCalcCostsToECXN() override;
@@ -310,6 +323,8 @@ public:
     void SetIValue(int I, Currency V) override { PutCell(I, 7, 1, V, "TSubTotalFundsItem.SetIValue"); }
     Currency GetECXNCostValue(int I) override { return Cell(I, 8, 1, "TSubTotalFundsItem.GetECXNCostValue"); }
     void SetECXNCostValue(int I, Currency V) override { PutCell(I, 8, 1, V, "TSubTotalFundsItem.SetECXNCostValue"); }
+    Currency GetAcquiredValue(int I) override;
+    Currency GetSoldRestValue(int I) override;
     void CalcOrginalCostValue(int I) override;
     void CalcWValue(int I) override;
     void CalcCostsToECXN(int FromIndex, int ToIndex) override;
@@ -348,6 +363,8 @@ public:
     Currency GetOrginalCostValue(int I) override;
     Currency GetRateValue(int I) override;
     Currency GetWValue(int) override { return Currency(); }
+    Currency GetAcquiredValue(int) override { return Currency(); }
+    Currency GetSoldRestValue(int) override { return Currency(); }
     void GetData(Currency &AData, int I, int J) override;
     void CalcOrginalCostValue(int I) override;
     void CalcWValue(int) override {}

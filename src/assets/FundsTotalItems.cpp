@@ -66,7 +66,7 @@ void TSubTotalFundsItem::CalcOrginalCostValue(int I)
         SetOrginalCostValue(0, sum);
         return;
     }
-    Currency cost, depreciation, sale, costSale, worn;
+    Currency cost, depreciation, sale, costSale, worn, result;
     for (int k = 0; k < GetCount(); ++k) {
         TCustomFundsItem *child = Child(k);
         cost += child->GetOrginalCostValue(I);
@@ -74,13 +74,16 @@ void TSubTotalFundsItem::CalcOrginalCostValue(int I)
         sale += child->GetSaleValue(I);
         costSale += child->GetCostSaleValue(I);
         worn += child->GetRWValue(I);
+        result += child->GetIValue(I);
     }
     SetOrginalCostValue(I, cost);
     SetDepreciationValue(I, depreciation);
     SetSaleValue(I, sale);
     SetCostSaleValue(I, costSale);
     SetRWValue(I, worn);
-    SetIValue(I, sale - (costSale - worn));
+    // The children's own results: each counts the residual value its sale
+    // really took off, which the typed figures need not give.
+    SetIValue(I, result);
     PutCell(I, 3, 1, funds::Percent(depreciation, cost), "TSubTotalFundsItem.CalcOrginalCostValue");
 }
 
@@ -146,6 +149,22 @@ void TSubTotalFundsItem::GetData(Currency &AData, int I, int J)
         return;
     default: TCustomFundsItem::GetData(AData, I, J);
     }
+}
+
+Currency TSubTotalFundsItem::GetAcquiredValue(int I)
+{
+    Currency sum;
+    for (int k = 0; k < GetCount(); ++k)
+        sum += Child(k)->GetAcquiredValue(I);
+    return sum;
+}
+
+Currency TSubTotalFundsItem::GetSoldRestValue(int I)
+{
+    Currency sum;
+    for (int k = 0; k < GetCount(); ++k)
+        sum += Child(k)->GetSoldRestValue(I);
+    return sum;
 }
 
 bool TSubTotalFundsItem::GetCanBeDeleted()

@@ -306,6 +306,14 @@ void TNewFundsItem::MoveInService(int OldJ, int NewI)
     }
 }
 
+Currency TNewFundsItem::GetAcquiredValue(int I)
+{
+    if (IsLand() || !FInvestSt)
+        return TFundsItem::GetAcquiredValue(I);
+    const int s = GetInvestIDate();
+    return I >= 1 && I >= s && s > 0 ? FInvestSt->GetSValue(I) : Currency();
+}
+
 void TNewFundsItem::CalcOrginalCostValue(int I)
 {
     KVOR_ASSERT(FInvestSt != nullptr, "TNewFundsItem.CalcOrginalCostValue");

@@ -195,8 +195,10 @@ void TOperationFamily::Evaluate(int FromIndex, int ToIndex)
         return;
     const int from = FromIndex == 0 ? 1 : FromIndex;
     RunInUpdate([&] {
-        if (GetEntType() != etOTHER)
-            EvaluateAssetSales(from, ToIndex);
+        // A plan of other activities keeps its rows of the sale result
+        // deleted until a sale gives them a figure: the fixed assets it
+        // sells leave its balance too, so the result must reach its profit.
+        EvaluateAssetSales(from, ToIndex);
         EvaluateLoanCosts(from, ToIndex);
         if (GetCurrencyIsRouble() && EvaluateCurrencyDifferences() && !GetInUse())
             if (TKvorObject *owner = Owner())

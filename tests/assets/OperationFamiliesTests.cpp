@@ -95,7 +95,7 @@ TEST_F(OperationFamilies, EveryPlanHasTheSectionsWithTheirRows)
         auto *ops = dynamic_cast<TOperationFamily *>(plan.Project->GetFamilies(kOperationFamilyNo));
         ASSERT_NE(ops, nullptr);
         EXPECT_EQ(ops->OperRoot(), plan.Find(kOperationFamilyNo, 48, 0));
-        // Other plans sell no fixed assets.
+        // Other plans keep the rows of the sale result deleted until a sale gives them a figure.
         EXPECT_EQ(plan.Find(kOperationFamilyNo, 16, 26)->FlagSet(kFlagDeleted), kind == etOTHER) << kind;
         auto *debts = dynamic_cast<TCrdReturnFamily *>(plan.Project->GetFamilies(kCrdReturnFamilyNo));
         ASSERT_NE(debts, nullptr);

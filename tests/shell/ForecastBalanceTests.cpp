@@ -458,6 +458,209 @@ TEST_P(ForecastOfEveryPlan, AdvancesAndRepaymentsOfPartnersStandOnTheirSide)
     ExpectIdentity(v, "advances and repayments of partners");
 }
 
+// No profit, property or land tax in the periods of the plan, so that the
+// figures of a test move only with what it types.
+void WithoutTaxes(TProject *V)
+{
+    for (auto [group, ident] : {std::pair<qint16, qint16>{64, 1}, {64, 2}, {48, 9}, {48, 12}})
+        if (TKvorItem *tax = Row(V, 23, group, ident))
+            for (int i = 1; i <= V->GetRange(); ++i)
+                tax->SetData(Currency(), i, 95);
+}
+
+// A fixed asset held at the start of planning, for sale, with its rate of
+// depreciation in percent a period.
+TOldFundsItem *AddExistingAsset(TProject *V, double Cost, double Wear, double Rate)
+{
+    auto *funds = dynamic_cast<TFundsFamily *>(V->GetFamilies(25));
+    if (!funds)
+        return nullptr;
+    auto *machine = new TOldFundsItem(funds);
+    TFundsItemCreateStruct asset;
+    KvorInitFundsItemCreateStruct(&asset);
+    asset.ItemGroupNo = 8192;
+    asset.ItemIdentNo = 101;
+    asset.ItemName = u"Станок"_s;
+    asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+    asset.ItemParentGroupNo = 8192;
+    asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+    asset.ItemOrder = 101;
+    machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+    V->ParseFamilies();
+    TItemOptions forSale;
+    forSale.Include(pioForSale);
+    machine->SetOptions(forSale, true);
+    machine->SetOrginalCostValue(0, Money(Cost));
+    machine->SetWValue(0, Money(Wear));
+    for (int i = 1; i <= V->GetRange(); ++i)
+        machine->SetData(Money(Rate), i, 2);
+    return machine;
+}
+
+// An asset worn out in the plan leaves its cost and wear together: no money
+// moves and the equity does not change, so the fixed assets keep what the
+// depreciation left (nothing) and the cash keeps its opening amount, however
+// long the plan runs after it.
+TEST_P(ForecastOfEveryPlan, AnAssetWornOutLeavesTheBooksWithoutMovingTheCash)
+{
+    TProject *v = PlanWithOpening();
+    if (!v)
+        return;
+    WithoutTaxes(v);
+    TOldFundsItem *machine = AddExistingAsset(v, 6000, 5000, 10);
+    ASSERT_NE(machine, nullptr);
+    Evaluate(v);
+    // 10 % of 6 000 a period: 600, then the last 400; the asset leaves the
+    // books in period 3 with its cost and its wear.
+    const double depreciated[] = {0, 600, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
+    ASSERT_GE(v->GetRange(), 8);
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(machine->GetOrginalCostValue(i), i >= 3 ? Currency() : Money(6000));
+        EXPECT_EQ(Forecast(v, 1220, i), Money(5000 - depreciated[i]));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700));
+        EXPECT_EQ(Forecast(v, 2960, i), Money(8000 - depreciated[i]));
+    }
+    ExpectIdentity(v, "an asset worn out");
+}
+
+// Sales of the asset held at the start (cost 6 000, wear 1 600 unless worn
+// out first): the proceeds come into the cash in the period of the sale, the
+// residual value that leaves the books leaves the fixed assets, and the
+// difference is an other income or expense. Where the typed cost or wear of
+// what is sold goes beyond what the asset holds, the sale takes what it holds
+// (and the problems list says so where the checks of the sale see it), so
+// the balance still holds.
+TEST_P(ForecastOfEveryPlan, ASaleBringsItsPriceIntoCashAndItsResidualValueOutOfTheFixedAssets)
+{
+    struct SaleCase {
+        const char *Name;
+        double Wear, Rate;
+        int Period;
+        double Proceeds, CostSold, WearSold;
+        double Depreciated; // before the sale, never after it in these cases
+        double ResidualSold;
+        int Error;
+    };
+    const SaleCase cases[] = {
+        {"at a loss", 1600, 0, 2, 3000, 6000, 1600, 0, 4400, 0},
+        {"above its cost", 1600, 0, 2, 9000, 6000, 1600, 0, 4400, 0},
+        {"beyond what it holds", 1600, 0, 2, 3000, 8000, 1600, 0, 4400, 11111},
+        {"in part", 1600, 0, 2, 1000, 3000, 800, 0, 2200, 0},
+        {"after it is worn out", 5000, 10, 4, 500, 6000, 6000, 1000, 0, 0},
+    };
+    for (const SaleCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProject *v = PlanWithOpening();
+        if (!v)
+            return;
+        WithoutTaxes(v);
+        TOldFundsItem *machine = AddExistingAsset(v, 6000, c.Wear, c.Rate);
+        ASSERT_NE(machine, nullptr);
+        machine->SetData(Money(c.Proceeds), c.Period, 5);
+        machine->SetData(Money(c.CostSold), c.Period, 6);
+        machine->SetData(Money(c.WearSold), c.Period, 7);
+        Evaluate(v);
+
+        const double result = c.Proceeds - c.ResidualSold;
+        EXPECT_EQ(machine->GetSoldRestValue(c.Period), Money(c.ResidualSold));
+        EXPECT_EQ(Row(v, 22, 16, 26)->GetSValue(c.Period), Money(std::max(result, 0.0)));
+        EXPECT_EQ(Row(v, 22, 32, 27)->GetSValue(c.Period), Money(std::max(-result, 0.0)));
+        for (int i = 1; i <= 6; ++i) {
+            SCOPED_TRACE("period " + std::to_string(i));
+            const bool sold = i >= c.Period;
+            const double depreciated = i >= 2 ? c.Depreciated : c.Depreciated > 0 ? 600 : 0;
+            EXPECT_EQ(Forecast(v, 2600, i), Money(700 + (sold ? c.Proceeds : 0)));
+            EXPECT_EQ(Forecast(v, 1220, i), Money(5000 - depreciated - (sold ? c.ResidualSold : 0)));
+            EXPECT_EQ(Forecast(v, 4000, i), Money(-depreciated + (sold ? result : 0)));
+        }
+        auto *funds = v->GetFamilies(25);
+        EXPECT_EQ(ProblemsAt(funds->ErrorList(), c.Period, 11111).size(), c.Error == 11111 ? 1u : 0u);
+        ExpectIdentity(v, c.Name);
+        Manager.CloseAllProjects(true);
+    }
+}
+
+// The other cash flows: a share issue raises the charter capital, targeted
+// financing waits among the deferred income, other receipts are owed among
+// the other liabilities; dividends paid leave the retained earnings,
+// financial investments stand among the current financial investments and
+// other payments among the other current assets. A receipt typed negative
+// (a refund) moves both sides back.
+TEST_P(ForecastOfEveryPlan, OtherCashFlowsReachTheCashAndTheirOwnLines)
+{
+    TProject *v = PlanWithOpening();
+    if (!v)
+        return;
+    WithoutTaxes(v);
+    TKvorItem *shares = Row(v, 31, 16, 1), *financing = Row(v, 31, 16, 2), *received = Row(v, 31, 16, 3);
+    TKvorItem *dividends = Row(v, 31, 32, 1), *invested = Row(v, 31, 32, 2), *paid = Row(v, 31, 32, 3);
+    ASSERT_TRUE(shares && financing && received && dividends && invested && paid);
+    shares->SetSValue(1, Money(1000));
+    invested->SetSValue(1, Money(300));
+    financing->SetSValue(2, Money(200));
+    received->SetSValue(2, Money(50));
+    paid->SetSValue(2, Money(30));
+    dividends->SetSValue(3, Money(100));
+    received->SetSValue(4, Money(-20));
+    Evaluate(v);
+
+    const double in[] = {0, 1000, 250, 0, -20, 0};
+    const double out[] = {0, 300, 30, 100, 0, 0};
+    double cash = 700;
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        cash += in[i] - out[i];
+        EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
+        EXPECT_EQ(Forecast(v, 4100, i), Money(3000 + 1000));
+        EXPECT_EQ(Forecast(v, 6400, i), Money(i >= 2 ? 200 : 0));
+        EXPECT_EQ(Forecast(v, 6600, i), Money((i >= 2 ? 50 : 0) + (i >= 4 ? -20 : 0)));
+        EXPECT_EQ(Forecast(v, 2500, i), Money(300));
+        EXPECT_EQ(Forecast(v, 2700, i), Money(i >= 2 ? 30 : 0));
+        EXPECT_EQ(Forecast(v, 4700, i), Money(2000 - (i >= 3 ? 100 : 0)));
+    }
+    ExpectIdentity(v, "other cash flows");
+}
+
+// Each use of profit by its meaning: dividends and the other use are paid
+// out of the cash and the retained earnings; the allocations to the reserve
+// capital, to the enterprise's funds and to the financing of capital
+// investments and of the repayment of loans stay in the enterprise, moved
+// from the retained earnings to the reserve capital. A use typed negative
+// moves both sides back.
+TEST_P(ForecastOfEveryPlan, EachUseOfProfitReachesTheCashAndTheEquityByItsMeaning)
+{
+    TProject *v = PlanWithOpening();
+    if (!v)
+        return;
+    WithoutTaxes(v);
+    struct Use {
+        qint16 Ident;
+        int Period;
+        double Amount;
+        bool Paid;
+    };
+    const Use uses[] = {{21, 1, 40, true}, {22, 1, 100, false}, {23, 2, 70, false},
+                        {31, 3, 200, false}, {32, 3, 60, false}, {33, 4, 10, true}, {33, 5, -5, true}};
+    for (const Use &u : uses) {
+        TKvorItem *row = Row(v, 34, 96, u.Ident);
+        ASSERT_NE(row, nullptr) << u.Ident;
+        row->SetSValue(u.Period, Money(u.Amount));
+    }
+    Evaluate(v);
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        double paid = 0, kept = 0;
+        for (const Use &u : uses)
+            if (u.Period <= i)
+                (u.Paid ? paid : kept) += u.Amount;
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
+        EXPECT_EQ(Forecast(v, 4300, i), Money(kept));
+        EXPECT_EQ(Forecast(v, 4700, i), Money(2000 - paid - kept));
+    }
+    ExpectIdentity(v, "use of profit");
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
 
 // A plan without an opening balance shows its forecast from zero; a line
