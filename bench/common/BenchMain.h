@@ -11,13 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <utility>
 
 namespace BenchMain {
 
 // Silent answers every message with its default while the benchmarks run;
-// Closing gets the reporter once they have all run, before the shutdown.
-template <class ClosingLines>
-int RunOffscreen(int argc, char **argv, bool Silent, ClosingLines &&Closing)
+// Run runs them into the reporter; Closing gets the reporter once they have
+// all run, before the shutdown.
+template <class Runner, class ClosingLines>
+int RunOffscreenWith(int argc, char **argv, bool Silent, Runner &&Run, ClosingLines &&Closing)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,10 +32,19 @@ int RunOffscreen(int argc, char **argv, bool Silent, ClosingLines &&Closing)
     if (Silent)
         silence.emplace();
     FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Run(reporter);
     Closing(reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// Every benchmark the command line selects, once, in the order of registration.
+template <class ClosingLines>
+int RunOffscreen(int argc, char **argv, bool Silent, ClosingLines &&Closing)
+{
+    return RunOffscreenWith(
+        argc, argv, Silent, [](FigureReporter &reporter) { benchmark::RunSpecifiedBenchmarks(&reporter); },
+        std::forward<ClosingLines>(Closing));
 }
 
 } // namespace BenchMain

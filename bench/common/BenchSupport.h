@@ -46,12 +46,37 @@ private:
 
 // Keeps, by benchmark name, the real time of one iteration in milliseconds
 // (the least over the repetitions: a run with a cold heap or a busy machine
-// does not stand for the code) and the value of every counter.
+// does not stand for the code), the time of every run of it, and the value of
+// every counter. A program may run its benchmarks in several rounds into one
+// reporter: the machine is described once.
 class FigureReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> Milliseconds;
+    std::map<std::string, std::vector<double>> Runs;
     std::map<std::string, std::map<std::string, double>> Counters;
+
+    // The median of the runs' times of a benchmark; 0 when it did not run.
+    double MedianMilliseconds(const std::string &Benchmark) const
+    {
+        const auto runs = Runs.find(Benchmark);
+        if (runs == Runs.end() || runs->second.empty())
+            return 0;
+        std::vector<double> sorted = runs->second;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t half = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    }
+
+    bool ReportContext(const Context &context) override
+    {
+        if (m_contextShown) {
+            name_field_width_ = std::max(name_field_width_, context.name_field_width);
+            return true;
+        }
+        m_contextShown = true;
+        return ConsoleReporter::ReportContext(context);
+    }
 
     // 0 for a benchmark or counter that did not run.
     double Counter(const std::string &Benchmark, const std::string &Name) const
@@ -72,9 +97,13 @@ public:
             const double ms = run.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto known = Milliseconds.find(name);
             Milliseconds[name] = known == Milliseconds.end() ? ms : std::min(known->second, ms);
+            Runs[name].push_back(ms);
             for (const auto &[counter, value] : run.counters)
                 Counters[name][counter] = value.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    bool m_contextShown = false;
 };

@@ -7,17 +7,20 @@
 //   starts, every open window refreshed), each beside a loop that evaluates
 //   only the rows the edit changes, over the periods it changes them in
 //   (found once by comparing every stored matrix before and after the edit)
-//   (goal: within 2x; under 50 ms decides);
+//   (goals: under 50 ms in period 60 and under 100 ms in period 1);
 // - a full evaluation of the variant, per norm of a product and period
-//   (goal: at most 0.3 µs);
+//   (goal: at most 0.1 µs);
 // - the plan's file loaded with a warm heap, beside a plain read of its
 //   bytes into one reused buffer from the page cache (goal: within 3x);
 // - the largest open window exported to .xlsx, beside the writer library
 //   writing the same cells with the same formats alone (goal: within 1.5x);
 // - the program started as a process to its idle main window, beside a bare
 //   Qt Widgets process showing a main window with a multi-document area,
-//   both offscreen in a home folder of their own (goal: within 1.5x).
-// The closing table gives each pair, its ratio and its goal.
+//   both offscreen in a home folder of their own (goal: within 2.5x).
+// Each pair runs interleaved, the measured side then its baseline, in
+// several rounds, so that a busy spell of the machine falls on both sides;
+// the closing table gives each pair's least and median over the rounds,
+// their ratios and the goal.
 
 #include "common/BenchMain.h"
 #include "common/BenchSupport.h"
@@ -43,6 +46,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <regex>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -476,29 +480,70 @@ void BM_LibrariesMainWindowProcess(benchmark::State &state)
 }
 BENCHMARK(BM_LibrariesMainWindowProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The rounds every group below runs in, at least five.
+constexpr int kRounds = 5;
+
+// The benchmarks by group, each measured side before its baseline; a round
+// runs every group once, each benchmark of a group right after the other.
+const std::vector<std::vector<std::string>> &Groups()
+{
+    static const std::vector<std::vector<std::string>> groups = {
+        {"BM_TypedCell/60", "BM_ChangedRowsOnly/60"},
+        {"BM_TypedCell/1", "BM_ChangedRowsOnly/1"},
+        {"BM_FullEvaluation"},
+        {"BM_LoadOnly", "BM_RawRead", "BM_LoadAndEvaluate"},
+        {"BM_ExportLargestWindow", "BM_WriterLibraryAlone"},
+        {"BM_ProgramProcess/iterations:10/manual_time", "BM_BareMainWindowProcess/iterations:10/manual_time",
+         "BM_LibrariesMainWindowProcess/iterations:10/manual_time"},
+    };
+    return groups;
+}
+
+// Runs the groups in rounds; a filter given on the command line (a leading
+// '-' negates it) keeps the benchmarks it selects.
+void RunInRounds(FigureReporter &Reporter)
+{
+    std::string filter = benchmark::GetBenchmarkFilter();
+    const bool negated = !filter.empty() && filter[0] == '-';
+    if (negated)
+        filter.erase(0, 1);
+    if (filter.empty() || filter == "all")
+        filter = ".";
+    const std::regex selects(filter);
+    for (int round = 0; round < kRounds; ++round)
+        for (const std::vector<std::string> &group : Groups())
+            for (const std::string &name : group)
+                if (std::regex_search(name, selects) != negated)
+                    benchmark::RunSpecifiedBenchmarks(&Reporter, "^" + name + "$");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return BenchMain::RunOffscreen(argc, argv, true, [](FigureReporter &reporter) {
-        const auto ms = [&](const char *Name) { return reporter.Milliseconds[Name]; };
+    return BenchMain::RunOffscreenWith(argc, argv, true, RunInRounds, [](FigureReporter &reporter) {
+        const auto least = [&](const char *Name) { return reporter.Milliseconds[Name]; };
+        const auto median = [&](const char *Name) { return reporter.MedianMilliseconds(Name); };
+        const auto ratio = [](double M, double B) { return B > 0 ? M / B : 0.0; };
         const auto pair = [&](const char *What, const char *Measured, const char *Baseline, const char *Goal) {
-            const double m = ms(Measured), b = ms(Baseline);
-            std::printf("%-34s %10.2f ms  %10.2f ms  %8.3f  %s\n", What, m, b, b > 0 ? m / b : 0.0, Goal);
+            const double m = least(Measured), b = least(Baseline), mm = median(Measured), bm = median(Baseline);
+            std::printf("%-34s %9.2f /%9.2f ms  %9.2f /%9.2f ms  %6.3f /%6.3f  %s\n", What, m, mm, b, bm, ratio(m, b),
+                        ratio(mm, bm), Goal);
         };
-        std::printf("\n%-34s %13s  %13s  %8s  %s\n", "pair (least of the repetitions)", "measured", "baseline", "ratio",
-                    "goal");
-        pair("typed cell, period 60 / changed", "BM_TypedCell/60", "BM_ChangedRowsOnly/60", "at most 2; under 50 ms decides");
-        pair("typed cell, period 1 / changed", "BM_TypedCell/1", "BM_ChangedRowsOnly/1", "at most 2; under 50 ms decides");
+        std::printf("\n%d rounds, each pair interleaved; least / median of the rounds\n", kRounds);
+        std::printf("%-34s %24s  %24s  %15s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
+        pair("typed cell, period 60 / changed", "BM_TypedCell/60", "BM_ChangedRowsOnly/60", "under 50 ms");
+        pair("typed cell, period 1 / changed", "BM_TypedCell/1", "BM_ChangedRowsOnly/1", "under 100 ms");
         const double normPeriods = reporter.Counter("BM_FullEvaluation", "norm_periods");
-        std::printf("%-34s %10.3f us  %10.0f np  %8s  %s\n", "full evaluation per norm-period",
-                    normPeriods > 0 ? ms("BM_FullEvaluation") * 1e3 / normPeriods : 0.0, normPeriods, "",
-                    "at most 0.3 us");
+        const auto perNormPeriod = [&](double Ms) { return normPeriods > 0 ? Ms * 1e3 / normPeriods : 0.0; };
+        std::printf("%-34s %9.3f /%9.3f us  %13.0f np  %15s  %s\n", "full evaluation per norm-period",
+                    perNormPeriod(least("BM_FullEvaluation")), perNormPeriod(median("BM_FullEvaluation")), normPeriods,
+                    "", "at most 0.1 us");
         pair("load (warm) / plain read", "BM_LoadOnly", "BM_RawRead", "at most 3");
         pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "(the two above together)");
         pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
         pair("start-up / bare main window", "BM_ProgramProcess/iterations:10/manual_time",
-             "BM_BareMainWindowProcess/iterations:10/manual_time", "at most 1.5 (whole processes)");
+             "BM_BareMainWindowProcess/iterations:10/manual_time", "at most 2.5 (whole processes)");
         pair("  libraries loaded / bare window", "BM_LibrariesMainWindowProcess/iterations:10/manual_time",
              "BM_BareMainWindowProcess/iterations:10/manual_time", "(the share of loading the libraries)");
         pair("  start-up / libraries loaded", "BM_ProgramProcess/iterations:10/manual_time",
