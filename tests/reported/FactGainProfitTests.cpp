@@ -1,12 +1,14 @@
 // The reported revenue (2) and profit (3) families on a small fact variant
 // with its reported costs: their standard rows, the sales result and the
 // profit total, and what they do with sections of older files.
+#include "common/HandMadeItems.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/FactFamiliesFixtures.h"
 #include "shell/Projects.h"
 
-#include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -201,9 +203,47 @@ TEST_F(FactGainProfit, MissingStandardRowsStopTheLink)
     }
 }
 
+namespace {
+
+// The profit section of a file of the current format, written byte by byte:
+// the profit total (128, 0) with the other activities (4096, 0), the rows
+// (64, 1) and the sales result (128, 1) under it, less the row of key
+// (LeftGroup, LeftIdent) (ident -1: none). Each row is an economic row with
+// a matrix of Fields fields over Columns periods.
+QByteArray ProfitSection(qint16 LeftGroup, qint16 LeftIdent, int Fields, int Columns)
+{
+    struct Stored {
+        qint16 Group, Ident, ParentGroup;
+        TEcoFlags Letters;
+    };
+    const Stored rows[] = {{128, 0, 0, TEcoFlags{efTOTAL}},
+                           {4096, 0, 128, {}},
+                           {64, 1, 128, {}},
+                           {128, 1, 128, TEcoFlags{efTOTAL}}};
+    HandMadeFile f;
+    FamilyHead(f, eco::kFactProfitFamily);
+    const qint32 kept = qint32(std::count_if(std::begin(rows), std::end(rows), [&](const Stored &r) {
+        return r.Group != LeftGroup || r.Ident != LeftIdent;
+    }));
+    BeginList(f, kept);
+    qint32 order = 0;
+    for (const Stored &r : rows) {
+        if (r.Group == LeftGroup && r.Ident == LeftIdent)
+            continue;
+        f.Str(u"TEcoItem"_s);
+        EcoItemHead(f, kCurrentStreamFormatVersion,
+                    {.Group = r.Group, .Ident = r.Ident, .ParentGroup = r.ParentGroup, .Parent = 0,
+                     .Order = ++order, .Fields = Fields, .Columns = Columns,
+                     .Values = {{{0, 1}, double(r.Group + r.Ident)}}, .Letters = r.Letters});
+    }
+    EndList(f);
+    return f.Result();
+}
+
+} // namespace
+
 TEST_F(FactGainProfit, AFileWhoseProfitSectionLacksItsTotalsDoesNotOpen)
 {
-    QTemporaryDir dir;
     struct Case {
         const char *What;
         qint16 Group, Ident; // the row left out of the file; ident -1: none
@@ -211,22 +251,35 @@ TEST_F(FactGainProfit, AFileWhoseProfitSectionLacksItsTotalsDoesNotOpen)
     for (const Case &c : {Case{"complete", 0, -1}, Case{"without the sales result", 128, 1},
                           Case{"without the profit total", 128, 0}}) {
         SCOPED_TRACE(c.What);
-        const QString file = dir.filePath(u"%1.var"_s.arg(c.Ident + 2));
+        FactCosts f;
+        const int fields = f.profit->MatrixFields();
+        const int columns = f.profit->MatrixColumns();
+        ASSERT_GT(fields, 0);
+        // The section the file holds takes the place of the one the fixture made.
+        delete f.v.Project->GetFamilies(eco::kFactProfitFamily);
+        auto *section = dynamic_cast<TFactProfitFamily *>(f.v.Project->CreateNewKvorObject(u"TFactProfitFamily"_s));
+        ASSERT_NE(section, nullptr);
+        TMemoryStream stream;
+        FillStream(stream, ProfitSection(c.Group, c.Ident, fields, columns));
         {
-            FactCosts f;
-            if (c.Ident >= 0)
-                delete f.v.Find(eco::kFactProfitFamily, c.Group, c.Ident);
-            f.v.Project->SaveToFile(file);
+            const TStreamFormatVersionGuard reading(kCurrentStreamFormatVersion);
+            section->LoadFromStream(stream);
         }
+        EXPECT_EQ(stream.Remaining(), 0);
+        f.v.Project->SortFamilies();
         QString error;
         try {
-            EcoVariant again(file);
-            EXPECT_NE(again.Find(eco::kFactProfitFamily, 128, 1), nullptr);
+            const TStreamFormatVersionGuard reading(kCurrentStreamFormatVersion);
+            f.v.Link();
+            TKvorItem *sales = f.v.Find(eco::kFactProfitFamily, 128, 1);
+            ASSERT_NE(sales, nullptr);
+            EXPECT_EQ(sales->GetParent(), f.v.Find(eco::kFactProfitFamily, 128, 0));
+            EXPECT_EQ(StoredValue(sales, 0, 1), Cur(129));
         } catch (const Exception &e) {
             error = e.Message();
         }
         // The section's own check stops the opening, naming where.
-        EXPECT_EQ(error.isEmpty(), c.Ident < 0);
+        EXPECT_EQ(error.isEmpty(), c.Ident < 0) << error.toStdString();
         if (c.Ident >= 0)
             EXPECT_TRUE(error.contains(u"TFactProfitFamily.Parse"_s)) << error.toStdString();
     }
