@@ -33,6 +33,51 @@ TFlowItemCreateStruct TotalRecord(qint16 Ident, const QString &Name)
     return r;
 }
 
+// The rows of a section by key, for the passes that look up one row for each
+// line of a list: through the family, every row made (or every key a row
+// reads) would index the whole section again before the next look-up. Of
+// rows of one key the first one counts, as for the family; a row whose key
+// changed is looked up afresh.
+class TRowsByKey
+{
+public:
+    explicit TRowsByKey(TFamily &Family) : m_family(Family) { Rebuild(); }
+
+    TKvorItem *Find(qint16 Group, qint16 Ident)
+    {
+        TItemStub *row = m_rows.value(Key(Group, Ident));
+        if (row && (row->GetGroupNo() != Group || row->GetIdentNo() != Ident)) {
+            Rebuild();
+            row = m_rows.value(Key(Group, Ident));
+        }
+        return dynamic_cast<TKvorItem *>(row);
+    }
+    // A row added to the end of the section.
+    void Added(TItemStub *Row)
+    {
+        if (Row && !m_rows.contains(Key(Row->GetGroupNo(), Row->GetIdentNo())))
+            m_rows.insert(Key(Row->GetGroupNo(), Row->GetIdentNo()), Row);
+    }
+    // A row found by Group and Ident that has read its key anew.
+    void Reread(TItemStub *Row, qint16 Group, qint16 Ident)
+    {
+        if (Row->GetGroupNo() != Group || Row->GetIdentNo() != Ident)
+            Rebuild();
+    }
+
+private:
+    static quint32 Key(qint16 Group, qint16 Ident) { return quint32(quint16(Group)) << 16 | quint16(Ident); }
+    void Rebuild()
+    {
+        m_rows.clear();
+        for (int i = 0; i < m_family.GetCount(); ++i)
+            Added(dynamic_cast<TItemStub *>(m_family.GetItems(i)));
+    }
+
+    TFamily &m_family;
+    QHash<quint32, TItemStub *> m_rows;
+};
+
 } // namespace
 
 // ---- calendar -----------------------------------------------------------------------
@@ -131,11 +176,12 @@ void TFactInputFlowFamily::DoCreateItems()
 
 void TFactInputFlowFamily::CreateMissingItems(TGlbFactInpFlowFamily *Global)
 {
+    TRowsByKey rows(*this);
     for (int k = 0; k < Global->GetCount(); ++k) {
         auto *line = dynamic_cast<TKvorItem *>(Global->GetItems(k));
         if (!line || (line->GetGroupNo() != 0 && !CheckDateIndex(line->GetGroupNo())))
             continue;
-        if (TTreeFamily::FindItemWord(line->GetGroupNo(), line->GetIdentNo()))
+        if (rows.Find(line->GetGroupNo(), line->GetIdentNo()))
             continue;
         TKvorObject *item = CreateNewKvorObject(QString::fromLatin1(line->ClassName()));
         if (!item)
@@ -143,6 +189,7 @@ void TFactInputFlowFamily::CreateMissingItems(TGlbFactInpFlowFamily *Global)
         TFlowItemCreateStruct record;
         line->AskParam(&record);
         item->CreateParam(&record);
+        rows.Added(dynamic_cast<TItemStub *>(item));
     }
 }
 
@@ -843,6 +890,7 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
                                                      : new TInpFactFlowItem(this));
     RemoveItemFromList(scratch.get());
     auto *oldScratch = dynamic_cast<TOldFactFlowItem *>(scratch.get());
+    TRowsByKey rows(*this);
     while (!EndOfList(Stream)) {
         const QString name = ReadString(Stream);
         qint16 group = kFlowLayout2000;
@@ -856,7 +904,8 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
             ident = qint16(k);
         }
         if (!old && group == 0) {
-            auto *row = dynamic_cast<TDataFactFlowItem *>(TTreeFamily::FindItemWord(0, ident));
+            auto *row = dynamic_cast<TDataFactFlowItem *>(rows.Find(0, ident));
+            const bool made = !row;
             if (!row) {
                 // Only a data row may stand here; another class is a damaged file.
                 if (const TKvorObjectClass cls = FindKvorClassType(name);
@@ -871,6 +920,10 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
                 }
             }
             row->LoadFromStream(Stream);
+            if (made)
+                rows.Added(row);
+            else
+                rows.Reread(row, 0, ident);
             continue;
         }
         if (old && name.compare(u"TOneDataItem"_s, Qt::CaseInsensitive) == 0) {
@@ -888,7 +941,7 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
         scratch->LoadFromStream(Stream);
         if (old)
             ident = scratch->GetIdentNo();
-        auto *line = dynamic_cast<TCustomFactFlowItem *>(TTreeFamily::FindItemWord(group, ident));
+        auto *line = dynamic_cast<TCustomFactFlowItem *>(rows.Find(group, ident));
         const bool scratchDeleted = (scratch->GetFlags() & 0x80u) != 0;
         if (line) {
             if (group == kFlowLayout2000 || line->EcoFlagSet(efDELETED))
@@ -924,10 +977,11 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
             throw EDataObjError(u"Не зарегистрирован класс \"%1\""_s.arg(name));
         }
         added->CreateParam(&record);
+        rows.Added(added);
         if (Version == 31 && added->IsSystemItem() && group == kFlowLayout2011)
             added->TCustomHeaderItem::SetEcoFlags(TEcoFlags{efDELETED, efINVISIBLE}, true);
         if (old) {
-            auto *row = dynamic_cast<TDataFactFlowItem *>(TTreeFamily::FindItemWord(0, ident));
+            auto *row = dynamic_cast<TDataFactFlowItem *>(rows.Find(0, ident));
             if (!row) {
                 row = new TDataFactFlowItem(this);
                 TFlowItemCreateStruct r = record;
@@ -936,6 +990,7 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
                 r.ItemParentIdentNo = 0;
                 r.ItemFlags = negative ? TEcoFlags{efNEGATIVE} : TEcoFlags();
                 row->CreateParam(&r);
+                rows.Added(row);
             }
             scratch->MoveData(row);
         }
