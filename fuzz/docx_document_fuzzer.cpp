@@ -4,11 +4,16 @@
 // shape, so that deep and wide main documents are reached at once:
 //   byte 0       flags: bit 0 leaves out the library's marker, bits 1-3
 //                pick the element the nesting starts with
-//   bytes 1-3    nesting depth (little endian, up to 16,777,215)
+//   bytes 1-3    nesting depth (little endian; up to kMaxXmlDepth + 8 is used)
 //   bytes 4-5    how many times the fragment stands in the innermost element
 //   the rest     the fragment, as XML text
-// The main document is built from these (capped at 8 MB), zipped with the
-// other parts of a package and read; every table of the body read is then
+// The nesting stops a few levels past the deepest the reader takes, and the
+// repeated fragments at 16 KB: deeper reaches nothing more, and longer only
+// repeats what a shorter document holds, at a cost that would take the rate
+// of inputs far below a hundred a second (a package given whole is read as
+// it stands, up to the longest input of a run). The document is stored,
+// not deflated, in a package with the other parts (packages given whole
+// reach the inflating) and read; every table of the body read is then
 // prepared and written back. Besides "no crash, no leak, no hang", a
 // document nested deeper than the reader's limit or without the marker is
 // never accepted.
@@ -17,7 +22,6 @@
 
 #include "plessa/DocxParsers.h"
 #include "plessa/DocxStreams.h"
-#include "plessa/DocxZip.h"
 
 #include "core/Exceptions.h"
 
@@ -26,7 +30,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <zip.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,7 +45,9 @@ struct Setup {
 };
 
 const char *const kNesting[] = {"w:tbl", "w:tr", "w:tc", "w:p", "w:r", "w:pict", "w:sectPr", "w:tblPr"};
-constexpr qsizetype kMaxDocument = qsizetype(8) << 20;
+constexpr qsizetype kMaxRepeated = qsizetype(16) << 10;
+// The body and the document element stand above the nesting.
+constexpr qsizetype kMaxNesting = kMaxXmlDepth + 8;
 
 struct Recipe {
     QByteArray Document;
@@ -52,11 +62,12 @@ Recipe Build(const uint8_t *data, size_t size)
         return r;
     const unsigned flags = data[0];
     r.Marked = !(flags & 1u);
-    const qsizetype depth = qsizetype(data[1]) | qsizetype(data[2]) << 8 | qsizetype(data[3]) << 16;
+    const qsizetype depth =
+        std::min(qsizetype(data[1]) | qsizetype(data[2]) << 8 | qsizetype(data[3]) << 16, kMaxNesting);
     const qsizetype width = qsizetype(data[4]) | qsizetype(data[5]) << 8;
     const QByteArray fragment(reinterpret_cast<const char *>(data + 6), qsizetype(size - 6));
     QByteArray open, close;
-    for (qsizetype i = 0; i < depth && 2 * open.size() < kMaxDocument / 2; ++i) {
+    for (qsizetype i = 0; i < depth; ++i) {
         open += '<';
         open += kNesting[(i + (flags >> 1)) % 8];
         open += '>';
@@ -68,7 +79,7 @@ Recipe Build(const uint8_t *data, size_t size)
         close += '>';
     }
     QByteArray inner;
-    for (qsizetype i = 0; i < width && inner.size() + fragment.size() < kMaxDocument / 2; ++i)
+    for (qsizetype i = 0; i < width && inner.size() + fragment.size() <= kMaxRepeated; ++i)
         inner += fragment;
     r.Document = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document "
                  "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
@@ -82,23 +93,39 @@ Recipe Build(const uint8_t *data, size_t size)
 
 bool WritePackage(const QString &Path, const QByteArray &Document)
 {
-    TDocxZipWriter zip;
-    zip.AddData(QStringLiteral("[Content_Types].xml"), "<?xml version=\"1.0\"?><Types/>");
-    zip.AddData(QStringLiteral("_rels/.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-                "Target=\"/document.xml\"/></Relationships>");
-    zip.AddData(QStringLiteral("_rels/document.xml.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-                "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId7\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-                "Target=\"media/image1.png\"/></Relationships>");
-    zip.AddData(QStringLiteral("media/image1.png"), "\x89PNG");
-    zip.AddData(QStringLiteral("document.xml"), Document);
-    try {
-        zip.Commit(Path);
-    } catch (const Exception &) {
+    static const QByteArray types = "<?xml version=\"1.0\"?><Types/>";
+    static const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"/document.xml\"/></Relationships>";
+    static const QByteArray documentRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId7\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+        "Target=\"media/image1.png\"/></Relationships>";
+    static const QByteArray image = "\x89PNG";
+    const std::pair<const char *, const QByteArray *> parts[] = {{"[Content_Types].xml", &types},
+                                                                 {"_rels/.rels", &rels},
+                                                                 {"_rels/document.xml.rels", &documentRels},
+                                                                 {"media/image1.png", &image},
+                                                                 {"document.xml", &Document}};
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    for (const auto &[name, data] : parts) {
+        zip_source_t *source = zip_source_buffer(zip, data->constData(), zip_uint64_t(data->size()), 0);
+        const zip_int64_t index = source ? zip_file_add(zip, name, source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
         return false;
     }
     return true;

@@ -13,6 +13,13 @@
 // DRAVENT_TEMPLATES_DIR, else "Templates" beside the fuzzer, else the test
 // tree's beside the fuzzer's tree.
 //
+// Making a variant from a template (reading the template and completing
+// it) costs many times what the import itself does. So each variant is made
+// once per process for the record its header asks for, saved to a stream
+// in memory, and read back into a new variant for every input with that
+// record; the first read-back must save to the very bytes the variant made
+// from the template saved to.
+//
 // Besides "no crash, no leak, no hang" (and no undefined arithmetic on the
 // file's integers), every import that passes the header ends with the
 // variant closed.
@@ -23,6 +30,7 @@
 #include "core/Cp1251.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
+#include "core/Streams.h"
 #include "economics/EconomicsClasses.h"
 #include "exchange/ImportActivities.h"
 #include "exchange/ImportFedCommands.h"
@@ -42,9 +50,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -52,6 +63,108 @@ class QuietMessages final : public TMessageService
 {
 public:
     int Show(const TMessageRequest &request) override { return DefaultMessageResult(request); }
+};
+
+// What a variant made from a template saves, and the order of its families:
+// sections of one priority stand in the order the template gave them, which
+// sorting them again need not keep.
+struct Prepared {
+    QByteArray Stream; // empty: the template refused the record
+    std::vector<qint16> Families;
+};
+
+std::vector<qint16> FamilyOrder(TProject *V)
+{
+    std::vector<qint16> order;
+    for (int i = 0; i < V->GetCount(); ++i)
+        if (auto *family = dynamic_cast<TFamily *>(V->GetItems(i)))
+            order.push_back(family->GetIdentNo());
+    return order;
+}
+
+// A variant read back from the stream of a prepared one, as the template
+// made it: its families completed and in the same order, not yet linked.
+TProject *ReadBack(TProjectManager &Manager, const Prepared &From)
+{
+    TMemoryStream stream(From.Stream);
+    auto *V = new TProject(&Manager);
+    try {
+        V->SetInUse(true);
+        V->LoadFromStream(stream);
+        KvorCreateFamilies(V);
+        V->SortFamilies();
+        for (int i = 0; i < int(From.Families.size()); ++i)
+            for (int j = i; j < V->GetCount(); ++j)
+                if (auto *family = dynamic_cast<TFamily *>(V->GetItems(j));
+                    family && family->GetIdentNo() == From.Families[size_t(i)]) {
+                    V->Move(j, i);
+                    break;
+                }
+        V->Init(nullptr);
+        V->SetInUse(false);
+        V->SetDirty(false);
+    } catch (...) {
+        delete V;
+        throw;
+    }
+    return V;
+}
+
+QByteArray SavedStream(TProject *V)
+{
+    TMemoryStream stream;
+    V->SaveToStream(stream);
+    return stream.Bytes();
+}
+
+void Close(TProjectManager &Manager, TProject *V)
+{
+    V->SetDirty(false);
+    Manager.CloseProject(V);
+    Check(Manager.IndexOfProject(V) < 0);
+}
+
+// The variants made so far, by the record that made them.
+class PreparedVariants
+{
+public:
+    TProject *Make(TProjectManager &Manager, const TProjectCreateStruct &P)
+    {
+        const QByteArray key(reinterpret_cast<const char *>(&P), qsizetype(offsetof(TProjectCreateStruct, Reserved)));
+        auto it = m_made.find(key);
+        if (it == m_made.end()) {
+            // Inputs whose headers differ only in their dates can ask for
+            // any number of records: the oldest ones are forgotten.
+            if (m_made.size() >= kKept)
+                m_made.clear();
+            it = m_made.emplace(key, Prepare(Manager, P)).first;
+        }
+        return it->second.Stream.isEmpty() ? nullptr : ReadBack(Manager, it->second);
+    }
+
+private:
+    static constexpr size_t kKept = 64;
+
+    static Prepared Prepare(TProjectManager &Manager, const TProjectCreateStruct &P)
+    {
+        TProject *made = nullptr;
+        try {
+            made = CreateProjectFromTemplate(&Manager, P);
+        } catch (const std::exception &) {
+            return {};
+        }
+        if (!made)
+            return {};
+        const Prepared prepared{SavedStream(made), FamilyOrder(made)};
+        Close(Manager, made);
+        // Read back, the variant is the one the template made.
+        TProject *again = ReadBack(Manager, prepared);
+        Check(SavedStream(again) == prepared.Stream && FamilyOrder(again) == prepared.Families);
+        Close(Manager, again);
+        return prepared;
+    }
+
+    std::map<QByteArray, Prepared> m_made;
 };
 
 QString TemplatesFolder()
@@ -101,6 +214,7 @@ struct Setup {
     QTemporaryDir dir;
     TProjectManager manager;
     TFEDImportServices services;
+    PreparedVariants variants;
 };
 
 // A header of the version, activity, money and periods the byte picks.
@@ -139,12 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     P.PrjPrjName.Set(QStringLiteral("Импорт"));
     P.Reserved = kLinkFamiliesLater;
-    TProject *V = nullptr;
-    try {
-        V = CreateProjectFromTemplate(&setup.manager, P);
-    } catch (const std::exception &) {
-        return 0;
-    }
+    TProject *V = setup.variants.Make(setup.manager, P);
     if (!V)
         return 0;
     try {
@@ -158,8 +267,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const std::exception &) {
         V->SetInUse(false);
     }
-    V->SetDirty(false);
-    setup.manager.CloseProject(V);
-    Check(setup.manager.IndexOfProject(V) < 0);
+    Close(setup.manager, V);
     return 0;
 }
