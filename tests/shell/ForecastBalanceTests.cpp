@@ -5,6 +5,8 @@
 // to the cent in every plan period of every kind of plan, and a plan without
 // an opening balance shows its forecast from zero.
 #include "ShippedTemplateFixtures.h"
+#include "common/DirectCash.h"
+#include "common/PlanBuilders.h"
 #include "common/MaterialSuppliers.h"
 
 #include "assets/FundsFamily.h"
@@ -81,10 +83,14 @@ void Evaluate(TProject *V)
     V->SetInUse(false);
 }
 
-// Every plan period: the assets total equals the liabilities total, and each
-// total is the sum of its section lines.
+// Every plan period: the assets total equals the liabilities total, each
+// total is the sum of its section lines, and the cash is what the periods
+// received less what they paid, summed from the plan's own sections.
 void ExpectIdentity(TProject *V, const char *When)
 {
+    const std::vector<Currency> cash = DirectCash::CashByPeriod(V);
+    for (int i = 1; i <= V->GetRange(); ++i)
+        EXPECT_EQ(Forecast(V, 2600, i), cash[size_t(i)]) << When << ", cash by its flows, period " << i;
     for (int i = 0; i <= V->GetRange(); ++i) {
         EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 7000, i)) << When << ", period " << i;
         EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 1900, i) + Forecast(V, 2800, i)) << When << ", period " << i;
@@ -470,7 +476,7 @@ void WithoutTaxes(TProject *V)
 
 // A fixed asset held at the start of planning, for sale, with its rate of
 // depreciation in percent a period.
-TOldFundsItem *AddExistingAsset(TProject *V, double Cost, double Wear, double Rate)
+TOldFundsItem *AddExistingAsset(TProject *V, double Cost, double Wear, double Rate, qint16 Ident = 101)
 {
     auto *funds = dynamic_cast<TFundsFamily *>(V->GetFamilies(25));
     if (!funds)
@@ -479,12 +485,12 @@ TOldFundsItem *AddExistingAsset(TProject *V, double Cost, double Wear, double Ra
     TFundsItemCreateStruct asset;
     KvorInitFundsItemCreateStruct(&asset);
     asset.ItemGroupNo = 8192;
-    asset.ItemIdentNo = 101;
-    asset.ItemName = u"Станок"_s;
+    asset.ItemIdentNo = Ident;
+    asset.ItemName = u"Станок %1"_s.arg(Ident);
     asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
     asset.ItemParentGroupNo = 8192;
     asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
-    asset.ItemOrder = 101;
+    asset.ItemOrder = Ident;
     machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
     V->ParseFamilies();
     TItemOptions forSale;
@@ -659,6 +665,64 @@ TEST_P(ForecastOfEveryPlan, EachUseOfProfitReachesTheCashAndTheEquityByItsMeanin
         EXPECT_EQ(Forecast(v, 4700, i), Money(2000 - paid - kept));
     }
     ExpectIdentity(v, "use of profit");
+}
+
+// Every section that moves money at once, in every kind of plan: other
+// income and expenses, a loan with its interest, a profit tax paid a quarter
+// late, an asset worn out and another sold, the other cash flows, the use of
+// profit, opening debts repaid and advances to and from partners. The cash
+// of each period is what the plan's sections received less what they paid.
+TEST_P(ForecastOfEveryPlan, TheCashOfEveryPeriodIsWhatTheSectionsReceivedLessWhatTheyPaid)
+{
+    TProject *v = PlanWithOpening();
+    if (!v)
+        return;
+    const int range = v->GetRange();
+    const Currency full = Currency::FromRaw(1000000); // 100 %
+    auto *terms = dynamic_cast<TPaymentItem *>(Row(v, kPaymentFamilyNo, 64, 1));
+    TKvorItem *rent = Row(v, 22, 16, 4), *bank = Row(v, 22, 32, 19), *tax = Row(v, 23, 64, 1);
+    ASSERT_TRUE(terms && rent && bank && tax);
+    for (int i = 1; i <= range; ++i) {
+        rent->SetSValue(i, Money(100 * i));
+        bank->SetSValue(i, Money(i % 2 ? 30 : 0));
+        tax->SetData(Currency::FromRaw(2000), i, 95);
+        terms->SetData(Currency(), i, 75);
+        terms->SetData(full, i, 77);
+        if (i >= 2)
+            terms->SetData(full, i, 79);
+    }
+    auto *loans = dynamic_cast<TLoansFamily *>(v->GetFamilies(kLoansFamilyNo));
+    ASSERT_NE(loans, nullptr);
+    auto *loan = AddEquipmentLoan(v, loans);
+    loan->SetCreditObtain(1, Money(1000));
+    loan->SetCreditReturn(3, Money(400));
+    loan->SetCreditReturn(4, Money(600));
+    ASSERT_NE(AddExistingAsset(v, 6000, 5000, 10, 101), nullptr);
+    TOldFundsItem *sold = AddExistingAsset(v, 3000, 1000, 5, 102);
+    ASSERT_NE(sold, nullptr);
+    sold->SetData(Money(2500), 5, 5);
+    sold->SetData(Money(3000), 5, 6);
+    sold->SetData(Money(1000 + 4 * 150), 5, 7);
+    Row(v, 31, 16, 1)->SetSValue(2, Money(1000));
+    Row(v, 31, 32, 2)->SetSValue(3, Money(300));
+    Row(v, 31, 32, 1)->SetSValue(6, Money(50));
+    Row(v, 34, 96, 21)->SetSValue(5, Money(40));
+    Row(v, 34, 96, 22)->SetSValue(5, Money(20));
+    Row(v, 34, 96, 33)->SetSValue(6, Money(10));
+    Row(v, 32, 24, 210)->SetData(Money(300), 1, 0);
+    Row(v, 32, 48, 21)->SetData(Money(100), 2, 0);
+    Row(v, 80, 12000, 11)->SetData(Money(80), 1, 5);
+    Row(v, 80, 18000, 12)->SetData(Money(60), 1, 5);
+    Row(v, 80, 24000, 13)->SetData(Money(70), 2, 5);
+    Evaluate(v);
+    ASSERT_EQ(sold->GetSoldRestValue(5), Money(3000 - 1600));
+    ExpectIdentity(v, "every section at once");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    ExpectIdentity(reopened.get(), "reopened");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, ForecastOfEveryPlan, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
@@ -1412,3 +1476,31 @@ TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
         ExpectIdentity(v, "after an edit of a repayment");
     }
 }
+
+// The plan of the benchmarks: 120 months of a production plan with 100
+// products, 150 expense and 150 material rows, 50 fixed assets bought in the
+// first two years and worn out at their own pace, and 50 loans. In every
+// month the assets total is the liabilities total and the cash is what the
+// months so far received less what they paid.
+TEST_F(ShippedTemplates, TheBenchmarkPlanBalancesInEveryMonthAndItsCashIsItsFlows)
+{
+    if (qEnvironmentVariableIsEmpty("DRAVENT_BENCHMARK_PLAN_CHECKS"))
+        GTEST_SKIP() << "run on its own (ctest: shell_tests_benchmark_plan)";
+    TProject *v = PlanBuilders::NewProductionPlan(&Manager);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    PlanBuilders::AddProducts(v, 100, 50);
+    PlanBuilders::AddExpenseRows(v, 150);
+    PlanBuilders::AddMaterialRows(v, 150);
+    PlanBuilders::AddAssets(v, 50);
+    PlanBuilders::AddLoans(v, 50);
+    v->SortFamilies();
+    v->ParseFamilies();
+    Evaluate(v);
+    ASSERT_EQ(v->GetRange(), 120);
+    // Some asset is worn out within the plan: its cost leaves the books.
+    auto *funds = dynamic_cast<TCustomFundsItem *>(v->SearchObject(25, 8192, 0));
+    ASSERT_NE(funds, nullptr);
+    EXPECT_LT(funds->GetOrginalCostValue(120), funds->GetOrginalCostValue(30));
+    ExpectIdentity(v, "the benchmark plan");
+}
+

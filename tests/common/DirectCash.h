@@ -1,0 +1,152 @@
+#pragma once
+// The cash of a plan by the direct method: what each period receives less
+// what it pays, summed from the plan's own sections and never from the lines
+// of the forecast balance, so that a test can hold the balance's cash line
+// against a second, independent figure (the identity of the assets and the
+// liabilities cannot see a wrong figure that both sides carry).
+//
+// Received, with VAT where a partner pays it:
+//  - from customers: paid at once, advances and repayments of their credits
+//    (the cash-flow kinds 151, 152 and 156 of the summary (80; 12000, 1));
+//  - the other income typed in "Прочая деятельность" (the rows under
+//    (22; 16, 0) the section does not fill itself: the result of a sale of
+//    assets, the interest and the exchange differences move no money there);
+//  - the proceeds of the fixed assets sold (kind 5 of (25; 8192, 0));
+//  - the loans received (30; 0, 8), the opening receivables repaid
+//    (32; 24, 100), (24, 200) and the other receipts (31; 16, 0).
+// Paid:
+//  - to suppliers of resources or goods and of fixed assets: paid at once,
+//    advances and repayments (kinds 171 (181 for fixed assets), 172 and 176
+//    of (80; 18000, 2) and (80; 24000, 3));
+//  - the costs paid as they are incurred: every row of the cost price but the
+//    materials and goods (bought from suppliers), the wages and the payroll
+//    charges and taxes (paid by their terms) and the depreciation (paid to
+//    no one); the other costs and customs of the investments (kinds 11 and 22
+//    of (26; 4096, 0)); the other expenses typed under (22; 32, 0);
+//  - by their payment terms (data kind 61): the wages less the income tax
+//    (37; 0, 2), the income tax (37; 0, 15), the taxes in the costs, among
+//    the other expenses and from profit (23; 6, 35), (48, 35), (64, 0), and
+//    the VAT paid to the budget (23; 0, 1);
+//  - the loans repaid (30; 0, 15) and the interest paid (30; 0, 16), the
+//    opening payables repaid (32; 48, 0), the other payments (31; 32, 0) and
+//    the use of profit paid out (34; 96, 21), (96, 33).
+
+#include "core/FlagLetters.h"
+#include "core/KvorItems.h"
+#include "shell/Projects.h"
+#include "statements/FinLocalItems.h"
+
+#include <tuple>
+#include <vector>
+
+namespace DirectCash {
+
+inline TKvorItem *RowOf(TProject *V, qint16 Family, qint16 Group, qint16 Ident)
+{
+    return dynamic_cast<TKvorItem *>(V->SearchObject(Family, Group, Ident));
+}
+
+inline Currency KindAt(TKvorItem *Row, int Period, int Kind)
+{
+    Currency v;
+    if (Row)
+        Row->GetData(v, Period, Kind);
+    return v;
+}
+
+inline Currency KindAt(TProject *V, qint16 Family, qint16 Group, qint16 Ident, int Period, int Kind)
+{
+    return KindAt(RowOf(V, Family, Group, Ident), Period, Kind);
+}
+
+// The rows of a cost price that are paid as they are incurred, summed: the
+// subtrees of the materials, the taxes, the wages and charges, the
+// depreciation and the purchase cost of goods are left out.
+inline Currency CostsPaidAtOnce(TKvorItem *Row, int Period)
+{
+    if (!Row)
+        return {};
+    const qint16 group = Row->GetGroupNo(), ident = Row->GetIdentNo();
+    const bool materials = group == 2 && ident == 91;
+    const bool taxes = group == 4 && ident == 35;
+    const bool charges = (group == 2 && ident == 27) || (group == 4 && ident == 9);
+    const bool depreciation = group == 4 && ident == 12;
+    const bool goods = Row->GetFamilyNo() == 35;
+    if (materials || taxes || charges || depreciation || goods || Row->EcoFlagSet(efSALARY) ||
+        Row->EcoFlagSet(efINSURANCETAX))
+        return {};
+    if (Row->GetCount() == 0)
+        return KindAt(Row, Period, 0);
+    Currency sum;
+    for (int k = 0; k < Row->GetCount(); ++k)
+        sum += CostsPaidAtOnce(dynamic_cast<TKvorItem *>(Row->GetItems(k)), Period);
+    return sum;
+}
+
+// The rows of other income or expenses under Row that the user types.
+inline Currency TypedOperations(TKvorItem *Row, int Period)
+{
+    Currency sum;
+    for (int k = 0; Row && k < Row->GetCount(); ++k) {
+        auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k));
+        if (!child || child->GetFamilyNo() != 22 || child->FlagSet(kFlagDeleted) || child->FlagSet(0x20))
+            continue;
+        sum += child->GetCount() > 0 ? TypedOperations(child, Period) : KindAt(child, Period, 0);
+    }
+    return sum;
+}
+
+// The cost price the profit of the plan charges: the second row the profit
+// before tax adds up.
+inline TKvorItem *CostPriceOf(TProject *V)
+{
+    TKvorItem *beforeTax = RowOf(V, 24, 128, 1);
+    for (int k = 0; beforeTax && k < beforeTax->GetCount(); ++k)
+        if (auto *row = dynamic_cast<TKvorItem *>(beforeTax->GetItems(k));
+            row && row->GetFamilyNo() != 22 && row->GetGroupNo() == 6)
+            return row;
+    return nullptr;
+}
+
+// What period P receives less what it pays.
+inline Currency NetFlow(TProject *V, int P)
+{
+    Currency in;
+    TKvorItem *customers = RowOf(V, 80, 12000, 1);
+    in += KindAt(customers, P, 151) + KindAt(customers, P, 152) + KindAt(customers, P, 156);
+    in += TypedOperations(RowOf(V, 22, 16, 0), P);
+    in += KindAt(V, 25, 8192, 0, P, 5);
+    in += KindAt(V, 30, 0, 8, P, 0);
+    in += KindAt(V, 32, 24, 100, P, 0) + KindAt(V, 32, 24, 200, P, 0);
+    in += KindAt(V, 31, 16, 0, P, 0);
+
+    Currency out;
+    TKvorItem *suppliers = RowOf(V, 80, 18000, 2), *investors = RowOf(V, 80, 24000, 3);
+    out += KindAt(suppliers, P, 171) + KindAt(suppliers, P, 172) + KindAt(suppliers, P, 176);
+    out += KindAt(investors, P, 181) + KindAt(investors, P, 172) + KindAt(investors, P, 176);
+    out += CostsPaidAtOnce(CostPriceOf(V), P);
+    out += KindAt(V, 26, 4096, 0, P, 11) + KindAt(V, 26, 4096, 0, P, 22);
+    out += TypedOperations(RowOf(V, 22, 32, 0), P);
+    for (auto [family, group, ident] : {std::tuple<qint16, qint16, qint16>{37, 0, 2}, {37, 0, 15}, {23, 6, 35},
+                                        {23, 48, 35}, {23, 64, 0}, {23, 0, 1}})
+        out += KindAt(V, family, group, ident, P, 61);
+    out += KindAt(V, 30, 0, 15, P, 0) + KindAt(V, 30, 0, 16, P, 0);
+    out += KindAt(V, 32, 48, 0, P, 0);
+    out += KindAt(V, 31, 32, 0, P, 0);
+    out += KindAt(V, 34, 96, 21, P, 0) + KindAt(V, 34, 96, 33, P, 0);
+    return in - out;
+}
+
+// The cash at the end of every period 0 to Range: the opening cash of the
+// plan and the flows of the periods so far.
+inline std::vector<Currency> CashByPeriod(TProject *V)
+{
+    std::vector<Currency> cash(size_t(V->GetRange() + 1));
+    if (auto *opening = dynamic_cast<TFinLocalInpItem *>(V->SearchObject(104, 0, 2600)))
+        cash[0] = opening->GetFinData(0, 0);
+    for (int t = 1; t <= V->GetRange(); ++t)
+        cash[size_t(t)] = cash[size_t(t - 1)] + NetFlow(V, t);
+    return cash;
+}
+
+} // namespace DirectCash
