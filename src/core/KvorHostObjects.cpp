@@ -1,4 +1,5 @@
 #include "core/KvorHostObjects.h"
+#include "core/OutsideChildren.h"
 
 #include "core/ChildClasses.h"
 #include "core/Exceptions.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +22,45 @@ QString ForeignChildMessage(TStream &Stream, const QString &ChildClass, const QS
     if (!file)
         return u"Ошибка чтения: "_s + what;
     return u"Ошибка чтения файла \"%1\": "_s.arg(QDir::toNativeSeparators(file->FileName())) + what;
+}
+
+// ---- children kept outside their owner's list ------------------------------------
+
+namespace {
+struct TOutsideEntry {
+    const TKvorHostObject *Host;
+    quint64 Sequence;
+};
+// Each linked child taken out of its owner's list, with the owner and the
+// order it left in; an entry goes when the child enters its owner's list
+// again or dies. The table is never freed: objects may die after the
+// program's statics.
+std::unordered_map<const TKvorObject *, TOutsideEntry> &OutsideTable()
+{
+    static auto *table = new std::unordered_map<const TKvorObject *, TOutsideEntry>;
+    return *table;
+}
+quint64 NextOutsideSequence = 0;
+
+void ForgetOutside(const TKvorObject *Child)
+{
+    auto &table = OutsideTable();
+    if (!table.empty())
+        table.erase(Child);
+}
+} // namespace
+
+std::vector<TKvorObject *> OutsideChildren(const TKvorHostObject *Host)
+{
+    std::vector<std::pair<quint64, TKvorObject *>> found;
+    for (const auto &[child, entry] : OutsideTable())
+        if (entry.Host == Host && child->Owner() == Host)
+            found.emplace_back(entry.Sequence, const_cast<TKvorObject *>(child));
+    std::sort(found.begin(), found.end());
+    std::vector<TKvorObject *> children;
+    for (const auto &[sequence, child] : found)
+        children.push_back(child);
+    return children;
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TKvorHostObject, TKvorObject)
@@ -70,6 +111,8 @@ void TKvorHostObject::InsertCell(int Idx, TCell Cell)
 {
     FObjects.insert(FObjects.begin() + Idx, Cell);
     ++FListGeneration;
+    if (Cell.Item && Cell.Item->Owner() == this)
+        ForgetOutside(Cell.Item);
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -328,8 +371,14 @@ TKvorObject *TKvorHostObject::FindItem(qint16 AGroupNo, int AIdent)
 void TKvorHostObject::RemoveFromList(TKvorObject *Value)
 {
     const int idx = IndexOf(Value);
-    if (idx >= 0)
-        TakeCell(idx);
+    if (idx < 0)
+        return;
+    TakeCell(idx);
+    // Only a linked child tells when it dies, so only one of them can be
+    // known as an outside child without outliving its entry.
+    if (Value->Owner() == this &&
+        (dynamic_cast<TLinkedHostObject *>(Value) || dynamic_cast<TLinkedKvorObject *>(Value)))
+        OutsideTable().insert_or_assign(Value, TOutsideEntry{this, NextOutsideSequence++});
 }
 
 void TKvorHostObject::SetShouldDelete(bool Value)
@@ -632,6 +681,7 @@ TLinkedKvorObject::TLinkedKvorObject(TKvorHostObject *AOwner) : TKvorObject(AOwn
 
 TLinkedKvorObject::~TLinkedKvorObject()
 {
+    ForgetOutside(this);
     if (FOwner)
         FOwner->Remove(this);
 }
@@ -644,6 +694,7 @@ TLinkedHostObject::TLinkedHostObject(TKvorHostObject *AOwner) : TKvorHostObject(
 
 TLinkedHostObject::~TLinkedHostObject()
 {
+    ForgetOutside(this);
     if (FOwner)
         FOwner->Remove(this);
 }

@@ -6,43 +6,119 @@
 //   const VariantFingerprint before = FingerprintOf(v);
 //   v->RecalcProject(-1, 0, v->GetRange());
 //   EXPECT_EQ(Differences(before, FingerprintOf(v)), QStringList());
+//
+// The rows are found by walking everything the variant owns, not by a list
+// of sections: each family's rows, the rows a family keeps outside its list
+// (internal totals and bases, such as the taxes' totals, the leasing root or
+// the partners' total) and the rows a row owns itself (an agreement's lines),
+// so that a row added to the model is covered without a change here.
 
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
+#include "core/OutsideChildren.h"
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
 #include <map>
+#include <set>
 #include <vector>
 
-// The raw stored values of every row that holds a matrix, by family, row key
-// and name (a second row of one key and name gets a mark).
+// The raw stored values of every row, by family, row key,
+// the key of the row's parent and name (a second row of one key and name gets
+// a mark); a row owned by another row is named after its owner.
 using VariantFingerprint = std::map<QString, std::vector<qint64>>;
+
+namespace variant_fingerprint_detail {
+
+// The row's name; a storage row has none (it raises when asked).
+inline QString RowName(TKvorItem *Item)
+{
+    try {
+        return Item->GetName();
+    } catch (const std::exception &) {
+        return QString::fromLatin1(Item->ClassName());
+    }
+}
+
+inline QString RowKey(TKvorItem *Item)
+{
+    QString key = QStringLiteral("%1/%2 %3").arg(Item->GetGroupNo()).arg(Item->GetIdentNo()).arg(RowName(Item));
+    if (TKvorItem *parent = Item->GetParent())
+        key += QStringLiteral(" in %1/%2").arg(parent->GetGroupNo()).arg(parent->GetIdentNo());
+    return key;
+}
+
+// The values a row keeps: its matrix, or, for a row that keeps its values
+// elsewhere (a storage row, a total worked out when asked), its value of
+// every period as the row answers it; none for a row that answers nothing.
+inline std::vector<qint64> RowValues(TKvorItem *Item)
+{
+    std::vector<qint64> values;
+    if (Item->HasMatrix()) {
+        const Currency *data = Item->MatrixData();
+        for (int i = 0; i < Item->MatrixFields() * Item->MatrixColumns(); ++i)
+            values.push_back(data[i].Raw());
+        return values;
+    }
+    try {
+        for (int t = 0; t <= Item->GetRange(); ++t) {
+            Currency value;
+            Item->GetData(value, t, 0);
+            values.push_back(value.Raw());
+        }
+    } catch (const std::exception &) {
+        values.clear();
+    }
+    return values;
+}
+
+// The children Host owns: those of its list whose owner it is, then those it
+// keeps outside its list.
+inline std::vector<TKvorObject *> OwnedChildren(TKvorHostObject *Host)
+{
+    std::vector<TKvorObject *> owned;
+    for (int k = 0; k < Host->GetCount(); ++k)
+        if (TKvorObject *child = Host->GetItems(k); child && child->Owner() == Host)
+            owned.push_back(child);
+    for (TKvorObject *child : OutsideChildren(Host))
+        owned.push_back(child);
+    return owned;
+}
+
+inline void AddOwnedRows(TKvorHostObject *Host, const QString &Prefix, std::set<TKvorObject *> &Seen,
+                         VariantFingerprint &Rows)
+{
+    for (TKvorObject *child : OwnedChildren(Host)) {
+        if (!Seen.insert(child).second)
+            continue;
+        auto *item = dynamic_cast<TKvorItem *>(child);
+        QString key = item ? Prefix + RowKey(item) : Prefix + QString::fromLatin1(child->ClassName());
+        if (item) {
+            std::vector<qint64> values = RowValues(item);
+            if (!values.empty()) {
+                while (Rows.count(key))
+                    key += u'\'';
+                Rows[key] = std::move(values);
+            }
+        }
+        if (auto *host = dynamic_cast<TKvorHostObject *>(child))
+            AddOwnedRows(host, key + QStringLiteral(" > "), Seen, Rows);
+    }
+}
+
+} // namespace variant_fingerprint_detail
 
 inline VariantFingerprint FingerprintOf(TKvorHostObject *V)
 {
     VariantFingerprint rows;
-    for (int f = 0; f < V->GetCount(); ++f) {
-        auto *family = dynamic_cast<TKvorHostObject *>(V->GetItems(f));
-        if (!family)
-            continue;
-        for (int k = 0; k < family->GetCount(); ++k) {
-            auto *item = dynamic_cast<TKvorItem *>(family->GetItems(k));
-            if (!item || !item->HasMatrix())
-                continue;
-            QString key = QStringLiteral("%1/%2/%3 %4")
-                              .arg(family->GetIdentNo())
-                              .arg(item->GetGroupNo())
-                              .arg(item->GetIdentNo())
-                              .arg(item->GetName());
-            while (rows.count(key))
-                key += u'\'';
-            std::vector<qint64> &values = rows[key];
-            const Currency *data = item->MatrixData();
-            for (int i = 0; i < item->MatrixFields() * item->MatrixColumns(); ++i)
-                values.push_back(data[i].Raw());
-        }
-    }
+    std::set<TKvorObject *> seen;
+    for (int f = 0; f < V->GetCount(); ++f)
+        if (auto *family = dynamic_cast<TKvorHostObject *>(V->GetItems(f)); family && seen.insert(family).second)
+            variant_fingerprint_detail::AddOwnedRows(family, QStringLiteral("%1/").arg(family->GetIdentNo()), seen,
+                                                     rows);
     return rows;
 }
 

@@ -2,6 +2,7 @@
 #include "core/Exceptions.h"
 #include "core/ChildClasses.h"
 #include "core/KvorHostObjects.h"
+#include "core/OutsideChildren.h"
 #include "core/ReadFileStreams.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,35 @@ TEST(KvorHost, ListOperations)
     EXPECT_FALSE(copy.Equals(&host));
     EXPECT_EQ(host.GetItems(0)->Owner(), &host);
     copy.Clear();
+}
+
+// A family keeps rows of its own outside its list: the host still answers
+// them as its children until they come back into its list, get another owner
+// or die; a child taken out of a list that does not own it is none.
+TEST(KvorHost, ChildrenTakenOutOfTheOwnersListStayKnownUntilTheyReturnOrDie)
+{
+    TKvorHostObject host(nullptr), other(nullptr);
+    auto *kept = new Valued(&host, 1);
+    auto *second = new Valued(&host, 2);
+    auto *third = new Valued(&host, 3);
+    other.Add(third); // a list naming a child it does not own
+    host.RemoveFromList(second);
+    host.RemoveFromList(kept);
+    other.RemoveFromList(third);
+    EXPECT_EQ(OutsideChildren(&host), (std::vector<TKvorObject *>{second, kept}));
+    EXPECT_TRUE(OutsideChildren(&other).empty());
+    other.Add(kept); // named by another list, still outside its owner's
+    EXPECT_EQ(OutsideChildren(&host), (std::vector<TKvorObject *>{second, kept}));
+    other.RemoveFromList(kept);
+    host.Add(second); // back in its owner's list
+    EXPECT_EQ(OutsideChildren(&host), (std::vector<TKvorObject *>{kept}));
+    delete kept;
+    EXPECT_TRUE(OutsideChildren(&host).empty());
+    host.RemoveFromList(third);
+    third->SetOwner(&other); // given to another host
+    EXPECT_TRUE(OutsideChildren(&host).empty());
+    delete third;
+    host.Clear();
 }
 
 TEST(KvorHost, InformationCodes)

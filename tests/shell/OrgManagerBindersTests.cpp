@@ -58,7 +58,7 @@ TOrgManagerData Enterprise(qint32 Id, const QString &Name)
     return e;
 }
 
-TAdditionalOrgManagerInfo Card(const QString &FullName)
+TAdditionalOrgManagerInfo OrgCard(const QString &FullName)
 {
     TAdditionalOrgManagerInfo card;
     InitAdditionalOrgManagerInfo(card);
@@ -91,7 +91,7 @@ protected:
         TOrvalenStub &stub = OrvalenStub();
         stub.EnterpriseCount = 1;
         stub.Enterprises[0] = Enterprise(3, u"ООО \"Ромашка\""_s);
-        stub.Cards[0] = Card(u"Общество с ограниченной ответственностью \"Ромашка\""_s);
+        stub.Cards[0] = OrgCard(u"Общество с ограниченной ответственностью \"Ромашка\""_s);
         return stub;
     }
 
@@ -283,7 +283,7 @@ TEST_F(OrgManagerBinderTest, TheEnterpriseOfAVariantBroughtInIsChosenFromItsCard
         stub.Choice = Enterprise(9, u"АО \"Василёк\""_s);
         stub.Choice.Result = omrClose; // whatever closed the dialog
         stub.Choice.szFlags.Set(u"A");
-        stub.ChoiceCard = Card(u"Акционерное общество \"Василёк\""_s);
+        stub.ChoiceCard = OrgCard(u"Акционерное общество \"Василёк\""_s);
 
         TProjectCreateStruct P;
         KvorInitProjectCreateStruct(&P);
