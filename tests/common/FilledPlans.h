@@ -6,12 +6,15 @@
 // balance. The figures are typed into the rows the section windows write,
 // sized to the plan's range, so that every section of the plan has work.
 //
+//   class MyTests : public ShippedTemplates {};   // shell/ShippedTemplateFixtures.h
 //   TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[0]));
-//   FilledPlan plan = FillPlan(v);      // figures typed, then a whole evaluation
+//   FilledPlan plan = FillPlan(v);      // figures typed, then a whole recalculation
 //   ASSERT_TRUE(plan.Missing.isEmpty()) << qPrintable(plan.Missing.join(u'\n'));
 //
-// Any variant made from a plan template will do (of any period kind and
-// range of at least 6 periods); FillPlan ends with a whole recalculation.
+// Any variant made from a plan template will do (quarters, months or years,
+// a range of at least 6 periods: change the record's PrjTimeType, PrjFromTime
+// and PrjToTime for another); the figures fall in the same period numbers
+// whatever the period. FillPlan ends with a whole recalculation.
 // TypeFigure stores one figure as a grid window stores a typed cell and
 // evaluates what the window evaluates after it.
 

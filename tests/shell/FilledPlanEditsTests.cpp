@@ -152,10 +152,27 @@ TEST_P(FilledPlanOfEveryKind, IsWhatAWholeRecalculationMakesOfItAlsoReopened)
     ASSERT_NE(plan.Sales, nullptr);
     EXPECT_GT(plan.Sales->GetSValue(2).ToDouble(), 0.0);
     ASSERT_NE(plan.WornOut, nullptr);
+    ASSERT_NE(plan.Leasing, nullptr);
     // 10 % of 6 000 a period on the 3 000 left: worn out in period 5.
     for (int t = 1; t <= v->GetRange(); ++t)
         EXPECT_EQ(plan.WornOut->GetDepreciationValue(t), t <= 5 ? Currency::FromInt(600) : Currency()) << t;
     EXPECT_EQ(WholeRecalcChanges(v), QStringList());
+    // The fingerprint holds the rows kept outside their family's list: the
+    // taxes' totals and bases, the loans' totals, the leasing root, the
+    // partners' total, the internal totals of the sales and cost sections,
+    // and the lines of the leasing agreement.
+    const VariantFingerprint rows = FingerprintOf(v);
+    const bool trade = GetParam().Kind == etTRADE;
+    const qint16 costs = qint16(GetExpensesFamilyNo(v->GetEntType()));
+    const QString sales = trade ? u"35/1/2 "_s : u"20/1/10 "_s;
+    for (const QString &key : {u"23/6/35 "_s, u"23/48/35 "_s, u"23/64/0 "_s, u"23/2048/0 "_s, u"23/0/9 "_s,
+                               u"29/0/6 "_s, u"38/0/1 "_s, u"80/0/-1 "_s, sales, u"%1/0/3 "_s.arg(costs),
+                               u"38/1/"_s + QString::number(plan.Leasing->GetIdentNo()) + u" "_s})
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto &r) { return r.first.startsWith(key); }))
+            << qPrintable(key);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [](const auto &r) { return r.first.startsWith(u"38/1/"_s) && r.first.contains(u" > "_s); }))
+        << "the agreement's lines";
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000001.var"_s);
