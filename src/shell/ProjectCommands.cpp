@@ -249,6 +249,16 @@ void CompleteOldTradeVariant(TProjectManager *Manager, TProject *V, TProjectCrea
 
 } // namespace
 
+int IndexOfOpenVariant(TProjectManager *Manager, qint32 VarNum)
+{
+    if (!Manager || VarNum <= 0 || VarNum == kUnsetRecordValue)
+        return -1;
+    for (int i = 0; i < Manager->GetCount(); ++i)
+        if (TProject *project = Manager->GetProjects(i); project && project->GetVarNum() == VarNum)
+            return i;
+    return -1;
+}
+
 TProject *NewProject(TProjectManager *Manager)
 {
     KVOR_ASSERT(Manager != nullptr, "ProjectCommands: NewProject");
@@ -272,8 +282,16 @@ TProject *OpenProject(TProjectManager *Manager, qint32)
     if (!choose)
         return nullptr;
     QString fileName;
-    if (ChooseVariantFile(true, fileName, Manager->DoGetEntNum(), choose) == kUnsetRecordValue)
+    const qint32 number = ChooseVariantFile(true, fileName, Manager->DoGetEntNum(), choose);
+    if (number == kUnsetRecordValue)
         return nullptr;
+    // A variant that is open already is not read a second time: two copies
+    // saved one after the other would lose what the first one saved. Its
+    // windows come to the front instead.
+    if (const int open = IndexOfOpenVariant(Manager, number); open >= 0) {
+        Manager->BringProjectToFront(open);
+        return Manager->GetProjects(open);
+    }
 
     TCommandBracket bracket(Manager);
     auto *V = new TProject(Manager);
@@ -535,6 +553,9 @@ bool StoreProject(TProject *V)
         }
         V->SetVarNum(oldNumber);
     }
+    // The windows paint nothing while the variant is being stored: the
+    // message below lets them repaint, with their figures.
+    V->SetStoring(false);
     if (written) {
         V->SetDirty(false);
         V->SetSecondary(false);
@@ -546,7 +567,6 @@ bool StoreProject(TProject *V)
             AppConfig::DiagLogOneLine(u"StoreProject"_s, V->GetPrjName(), failure);
         ShowErrorFmt(u"Ошибка при сохранении варианта \"%s\"."_s, {V->GetPrjName()});
     }
-    V->SetStoring(false);
     return written;
 }
 

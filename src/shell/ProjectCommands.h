@@ -59,9 +59,12 @@ void FillActivityList(TStringList &List);
 // becomes current with its first window. Null when cancelled or failed.
 TProject *NewProject(TProjectManager *Manager);
 // A variant file of the current enterprise chosen in the variant dialog,
-// opened, completed, linked, evaluated and shown. N is not used. Null when
-// cancelled or failed (the message shown, nothing left open).
+// opened, completed, linked, evaluated and shown; a variant open already
+// is not read again but brought to the front and answered. N is not used.
+// Null when cancelled or failed (the message shown, nothing left open).
 TProject *OpenProject(TProjectManager *Manager, qint32 N = qint32(0x80000000u));
+// The entry of the open variant saved under number VarNum; -1 when none is open.
+int IndexOfOpenVariant(TProjectManager *Manager, qint32 VarNum);
 // The characteristics of the current variant changed in the wizard: in
 // place when the change allows it (keeping the number), else as an unsaved
 // copy that takes over the windows while the variant it came from closes.

@@ -351,8 +351,17 @@ void TProjectManager::LoadProjectFromFile()
     try {
         auto *project = new TProject(this);
         const int idx = IndexOfProject(project);
+        TProject *openCopy = nullptr;
         try {
             project->LoadFromFile(fileName);
+            // The file of a variant that is open: read again only when the
+            // user wants a second, new variant of it.
+            openCopy = OpenVariantLike(project);
+            if (openCopy && ConfirmYesNoFmt(QStringLiteral("Вариант \"%s\" уже открыт. Считать его из файла "
+                                                           "еще раз как новый вариант?"),
+                                            {openCopy->GetPrjName()}) != mrYes)
+                throw EAbort(QString());
+            openCopy = nullptr;
             // The families complete and link themselves by the form of the file they came from.
             const TStreamFormatVersionGuard reading(project->FileFormatVersion());
             project->SetSorted(false);
@@ -372,6 +381,12 @@ void TProjectManager::LoadProjectFromFile()
             // The first window shows computed totals and problems, as after opening a variant.
             project->EvaluateAll();
             project->SetInUse(false);
+        } catch (const EAbort &) {
+            project->SetDirty(false);
+            FreeEntryOf(project);
+            project = nullptr;
+            if (const int open = IndexOfProject(openCopy); open >= 0)
+                BringProjectToFront(open);
         } catch (const Exception &e) {
             ShowError(e.Message());
             FreeEntryOf(project);
@@ -417,6 +432,18 @@ void TProjectManager::LoadProjectFromFile()
     }
     StreamFormatVersion = 0;
     EndUpdate();
+}
+
+TProject *TProjectManager::OpenVariantLike(TProject *AProject)
+{
+    const qint32 number = AProject->GetVarNum();
+    if (number <= 0 || number == kProjectNone)
+        return nullptr;
+    for (int i = 0; i < GetCount(); ++i)
+        if (TProject *open = GetProjects(i);
+            open && open != AProject && open->GetVarNum() == number && open->GetEntNum() == AProject->GetEntNum())
+            return open;
+    return nullptr;
 }
 
 void TProjectManager::FreeEntryOf(TProject *AProject)

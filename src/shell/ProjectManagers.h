@@ -395,6 +395,9 @@ private:
     void DoCloseProject(TProject *AProject);
     // Frees the view manager of a variant, or the variant when it has none.
     void FreeEntryOf(TProject *AProject);
+    // Another open variant saved under the number and for the enterprise that
+    // AProject, just read, names; null when none.
+    TProject *OpenVariantLike(TProject *AProject);
     // The view manager of an entry, which must exist there.
     TCmdTarget *RequireViewManager(int Idx, const char *Place) const;
     // Sends a message to every view manager, from the last entry to the first.

@@ -32,6 +32,16 @@ TKvorHostObject *RequireVariant(TPrimaryForm *Form, const char *Place)
 
 } // namespace
 
+QPoint MenuPointOfCurrentCell(TQivCustomGrid *Grid)
+{
+    // Just below the cell, so that the menu leaves the figure it acts on in
+    // sight; a cell scrolled out of sight leaves the grid's corner.
+    const QRect cell = Grid->CellRect(Grid->Col(), Grid->Row());
+    if (cell.isEmpty())
+        return QPoint(0, 0);
+    return QPoint(cell.left(), cell.bottom() + 1);
+}
+
 TIOGridForm::TIOGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
     : TPrimaryGridForm(AViewLink, AViewType, DesignCaption)
 {
@@ -355,7 +365,7 @@ void TIOGridForm::FormKeyDown(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::AltModifier) {
         if (PopupMenu)
-            PopupMenu->popup(grItems->viewport()->mapToGlobal(QPoint(0, 0)));
+            PopupMenu->popup(grItems->viewport()->mapToGlobal(MenuPointOfCurrentCell(grItems)));
         Event->accept();
         return;
     }

@@ -14,6 +14,10 @@ class QAction;
 class QKeySequence;
 class TKvorItem;
 
+// The point of the grid's viewport where a menu of the current cell opens
+// (Alt+F10): below the cell.
+QPoint MenuPointOfCurrentCell(TQivCustomGrid *Grid);
+
 // Where the cursor goes after a committed edit.
 enum TAfterEdit : quint8 { aeNone, aeRight, aeDown, aeZ };
 
@@ -84,7 +88,7 @@ protected:
     void RefreshCommandStates();
     // A menu command of the window, also reachable by its shortcut.
     QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
-    // Alt+F10 opens the window's menu at the grid's top-left corner.
+    // Alt+F10 opens the window's menu at the current cell.
     void FormKeyDown(QKeyEvent *Event) override;
     // Whether the grid's OnEditCell handler (none: every cell) accepts a cell.
     bool GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow);

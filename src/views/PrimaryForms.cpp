@@ -8,6 +8,7 @@
 #include "core/PeriodCaptions.h"
 #include "core/PrivateMessages.h"
 #include "views/PostedMessages.h"
+#include "views/QivCustomGrid.h"
 #include "views/WindowServices.h"
 
 #include <QApplication>
@@ -228,9 +229,18 @@ void TPrimaryForm::Activate()
 
 TPrimaryForm::~TPrimaryForm()
 {
+    // The base window gives up the focus after this window's own parts are
+    // gone: its grids no longer call them.
+    for (TQivCustomGrid *grid : findChildren<TQivCustomGrid *>())
+        grid->OwnerDestroying();
     if (FViewLink)
         FViewLink->Detach(this);
     FViewLink = nullptr;
+}
+
+QSize TPrimaryForm::ArrangedSize()
+{
+    return minimumSizeHint().expandedTo(minimumSize());
 }
 
 void TPrimaryForm::FormCreate()
@@ -704,6 +714,16 @@ void TPrimaryForm::changeEvent(QEvent *Event)
 void TPrimaryForm::closeEvent(QCloseEvent *Event)
 {
     bool canClose = !FViewState.Contains(vsLOCKED);
+    // A figure still in a cell's editor is stored while the window is whole,
+    // before anything asks about the variant (unless the variant itself is
+    // going, with its windows).
+    if (canClose && !FViewState.Contains(vsCLOSING)) {
+        try {
+            CommitTypedCells(this);
+        } catch (const Exception &E) {
+            ShowError(E.Message());
+        }
+    }
     // The handler detaches the window and so clears itself: call a copy.
     if (canClose && OnClose) {
         const TFormCloseEvent handler = OnClose;

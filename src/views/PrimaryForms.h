@@ -234,6 +234,9 @@ public:
     // How many pixels the shown window lacks to show its name column and the
     // columns of one period whole; 0 when nothing is missing.
     virtual int MissingOpeningWidth() { return 0; }
+    // The least size at which the window, arranged with the others, still
+    // shows what it is for (a grid window: its header and two data columns).
+    virtual QSize ArrangedSize();
     virtual void UpdateLockedStatus(TViewStates OldState, TViewStates NewState);
     virtual TExportMode GetExportMode();
     virtual void SetExportMode(TExportMode Value) { FExportMode = Value; }

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <QStyle>
+
 #include <algorithm>
 #include <bit>
 
@@ -24,6 +26,11 @@ QString SubColsParamName()
     return QStringLiteral("PAGE%1").arg(0);
 }
 
+QString NameWidthParamName()
+{
+    return QStringLiteral("NameWidth");
+}
+
 } // namespace
 
 TPrimaryGridForm::TPrimaryGridForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption)
@@ -31,6 +38,9 @@ TPrimaryGridForm::TPrimaryGridForm(TViewLink *AViewLink, quint16 AViewType, cons
 {
     BuildLayout();
     grItems->SetOptions(grItems->Options() + TQivGridOptions{goThumbTracking});
+    connect(grItems, &TQivCustomGrid::ColumnSizedByUser, this, [this](int ACol) {
+        RunCommand([this, ACol] { NameColumnSized(ACol); });
+    });
 }
 
 void TPrimaryGridForm::AfterConstruction()
@@ -146,6 +156,27 @@ void TPrimaryGridForm::SetSubColsVisability(quint32 Value)
     if (!p)
         p = params->CreateParam(vwInteger, SubColsParamName());
     p->SetAsInteger(qint32(Value));
+}
+
+int TPrimaryGridForm::StoredNameWidth() const
+{
+    TVWParams *params = VWParams();
+    const TVWParam *p = params ? params->FindParam(NameWidthParamName()) : nullptr;
+    return p && !p->IsNull() ? std::max(0, int(p->AsInteger())) : 0;
+}
+
+void TPrimaryGridForm::NameColumnSized(int ACol)
+{
+    TVWParams *params = VWParams();
+    if (ACol != 0 || !params)
+        return;
+    TVWParam *p = params->FindParam(NameWidthParamName());
+    if (!p)
+        p = params->CreateParam(vwInteger, NameWidthParamName());
+    p->SetAsInteger(grItems->ColWidths(0));
+    SaveVWParamsToSettings(params);
+    InitGrid();
+    grItems->viewport()->update();
 }
 
 void TPrimaryGridForm::SetGraphicIndex(int Value)
@@ -380,10 +411,16 @@ int TPrimaryGridForm::CalcFirstColWidth()
 
 void TPrimaryGridForm::InitGrid()
 {
-    const int w = CalcFirstColWidth();
+    int w = CalcFirstColWidth();
     int limit = FLimit;
     if (FLimit > 0 && w < FLimit)
         limit = w;
+    // A width the user chose holds, and names that would wrap wrap at it.
+    if (const int stored = StoredNameWidth(); stored > 0) {
+        w = stored;
+        if (limit > 0)
+            limit = stored;
+    }
     SetNameWidthLimits(limit);
     KVOR_ASSERT(FMinColWidth > 0, "TPrimaryGridForm.InitGrid");
     grItems->SetDefaultColWidth(FMinColWidth);
@@ -428,6 +465,25 @@ int TPrimaryGridForm::MissingOpeningWidth()
     for (int c = 0; c < last; ++c)
         needed += grItems->ColWidths(c) + grItems->GridLineWidth();
     return std::max(0, needed - grItems->viewport()->width());
+}
+
+QSize TPrimaryGridForm::ArrangedSize()
+{
+    // The header band, the fixed rows and two data rows; the fixed columns
+    // and two data columns; each with its line, and room for both scroll bars.
+    const int line = grItems->GridLineWidth();
+    int width = grItems->ShowIndicator() ? grItems->IndicatorWidth() + line : 0;
+    const int lastCol = std::min(grItems->ColCount(), grItems->FixedCols() + 2);
+    for (int c = 0; c < lastCol; ++c)
+        width += grItems->ColWidths(c) + line;
+    int height = grItems->HeaderHeight() + line;
+    const int lastRow = std::min(grItems->RowCount(), grItems->FixedRows() + 2);
+    for (int r = 0; r < lastRow; ++r)
+        height += grItems->RowHeights(r) + line;
+    height += grItems->FooterRowCount() * (grItems->DefaultRowHeight() + line);
+    const int bar = grItems->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grItems);
+    const QSize frame = size() - grItems->viewport()->size();
+    return TPrimaryForm::ArrangedSize().expandedTo(QSize(width + bar, height + bar) + frame);
 }
 
 int TPrimaryGridForm::GetVisibleSubColCount()

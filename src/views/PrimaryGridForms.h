@@ -58,6 +58,9 @@ public:
     // Bit k set hides sub-column k of every period; kept in the view parameter "PAGE0".
     quint32 SubColsVisability() const;
     void SetSubColsVisability(quint32 Value);
+    // The width the user gave the name column, kept in the view parameter
+    // "NameWidth" of the window's kind; 0 when the window sizes it itself.
+    int StoredNameWidth() const;
 
     // ---- operations introduced, in the class's own order ----
     virtual int GetSubColumn(int ACol);
@@ -111,6 +114,7 @@ public:
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *R, TExportReflector *ER) override;
     int MissingOpeningWidth() override;
+    QSize ArrangedSize() override;
 
     // ---- further operations ----
     TReflector *InternalGetReflex(int ARow) { return GetRowReflector(ARow); }
@@ -161,5 +165,8 @@ protected:
 
 private:
     void BuildLayout();
+    // The user widened or narrowed the name column: the width is kept for
+    // the windows of this kind and the names wrap at it.
+    void NameColumnSized(int ACol);
     bool ItemShownExpanded(TKvorItem *AItem);
 };

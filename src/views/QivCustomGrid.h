@@ -63,6 +63,15 @@ public:
     // A scroll-bar request, as the bars raise it (public for owners and tests).
     void ScrollBarRequest(Qt::Orientation ABar, TQivScrollCode ACode, int APos = 0);
 
+    // Ends the edit of a cell whose text the user changed as Enter would, so
+    // that the figure is stored before its window closes or a command acts on
+    // the variant; an unchanged editor stays as it is. Answers whether an
+    // edit was ended.
+    bool CommitTypedCell();
+    // The window that owns the grid is being destroyed: its handlers must no
+    // longer be called when the focus leaves the grid.
+    void OwnerDestroying() { FOwnerDestroying = true; }
+
     // --- properties --------------------------------------------------------
     int ColCount() const { return FColCount; }
     void SetColCount(int AValue);
@@ -183,6 +192,8 @@ signals:
     // The current cell moved, raised after OnSelectionChanged: for a listener
     // that the window's own handler, which a window may replace, must not drop.
     void CurrentCellChanged(int ACol, int ARow);
+    // The user gave a column a new width with the mouse.
+    void ColumnSizedByUser(int ACol);
 
 protected:
     // Virtual operations of the grid.
@@ -281,7 +292,9 @@ private:
     void EndEditing(bool AOk);
     // Leaving a cell whose text the user changed ends its edit as accepted, as
     // Enter would: the typed figure is never dropped silently. An unchanged
-    // editor only closes. Answers whether the edit was ended.
+    // editor only closes. Answers whether the edit was ended. A grid that is
+    // no longer shown (its window being destroyed) ends nothing: its window
+    // committed the edit when it was asked to close.
     bool LeaveTypedCell();
     // Tab in the editor of a grid without goTabs: the edit ends as accepted
     // and the focus goes on to the next (or previous) control of the window.
@@ -354,6 +367,7 @@ private:
     QBasicTimer FScrollTimer; // timer 1: automatic scrolling while selecting
     QPoint FLastMousePos;
     bool FFocusFromEditor = false;
+    bool FOwnerDestroying = false;
     bool FInScrollRange = false;
     QColor FPreparedMarkColor;
     std::array<QImage, 5> FPrepared; // the shared pictures, recoloured for MarkColor
@@ -363,3 +377,7 @@ private:
 // Escape, Tab and Backspace as control codes, Ctrl+C, Ctrl+V and Ctrl+X as
 // theirs, a null character for keys that type nothing.
 QChar QivKeyChar(const QKeyEvent *e);
+
+// Ends, as Enter would, every edit the user typed into a grid inside Root
+// (CommitTypedCell); the number of edits ended.
+int CommitTypedCells(QWidget *Root);

@@ -159,11 +159,30 @@ void TQivCustomGrid::UpdateInplaceEdit()
 
 bool TQivCustomGrid::LeaveTypedCell()
 {
-    // A grid that is being hidden (its window closing) drops the edit.
-    if (!FInplaceEdit || FInplaceCol == -1 || FInplaceRow == -1 || !FInplaceEdit->isModified() || !isVisible())
+    return isVisible() && CommitTypedCell();
+}
+
+bool TQivCustomGrid::CommitTypedCell()
+{
+    if (!FInplaceEdit || FInplaceCol == -1 || FInplaceRow == -1 || !FInplaceEdit->isModified())
         return false;
     EndEditing(true);
     return true;
+}
+
+int CommitTypedCells(QWidget *Root)
+{
+    if (!Root)
+        return 0;
+    int ended = 0;
+    // Each edit may refresh the windows; a grid that went meanwhile is passed over.
+    QList<QPointer<TQivCustomGrid>> grids;
+    for (TQivCustomGrid *grid : Root->findChildren<TQivCustomGrid *>())
+        grids << grid;
+    for (const QPointer<TQivCustomGrid> &grid : grids)
+        if (grid && grid->CommitTypedCell())
+            ++ended;
+    return ended;
 }
 
 bool TQivCustomGrid::TabOutOfEditor(bool ANext)
@@ -750,13 +769,24 @@ void TQivCustomGrid::EndSizing()
             const int width = FSizingPos - HeaderColLeft(m, l, h);
             if (width > 1)
                 SetHeaderColWidths(h, width);
+        } else if (FSizingIndex < FFixedCols) {
+            long long start = l.IndicatorBoundary;
+            for (int c = 0; c < FSizingIndex; ++c)
+                start += m.ColWidth(c) + m.ColLineWidth;
+            const long long width = FSizingPos - start;
+            if (width > 1) {
+                SetColWidths(FSizingIndex, static_cast<int>(width));
+                emit ColumnSizedByUser(FSizingIndex);
+            }
         } else {
             long long start = l.FixedBoundaryX;
             for (int c = FTopLeft.X; c < FSizingIndex; ++c)
                 start += m.ColWidth(c) + m.ColLineWidth;
             const long long width = FSizingPos - start;
-            if (width > 1)
+            if (width > 1) {
                 SetColWidths(FSizingIndex, static_cast<int>(width));
+                emit ColumnSizedByUser(FSizingIndex);
+            }
         }
     } else {
         long long start = l.FixedBoundaryY;
@@ -829,14 +859,25 @@ void TQivCustomGrid::focusOutEvent(QFocusEvent *e)
 
 void TQivCustomGrid::FocusLeft(QWidget *ANewFocus, Qt::FocusReason AReason)
 {
+    // The focus a window gives up as it is destroyed reaches no owner: the
+    // window stored the edit when it was asked to close.
+    if (FOwnerDestroying)
+        return;
     if (ANewFocus && (ANewFocus == this || ANewFocus == viewport() || ANewFocus == FInplaceEdit))
         return;
-    // Leaving for another control of the window ends editing; losing the focus
-    // with the window keeps editing mode and only closes the editor.
-    const bool exit = AReason != Qt::ActiveWindowFocusReason && AReason != Qt::PopupFocusReason;
-    if (exit && LeaveTypedCell())
+    // A menu that pops up, or the whole program losing the focus to another
+    // one, leaves the editor as it is: the focus comes back to it with the
+    // typed text. Leaving for another control, also of another window of the
+    // program, ends editing and stores what was typed.
+    if (AReason == Qt::PopupFocusReason || (AReason == Qt::ActiveWindowFocusReason && !ANewFocus)) {
+        if (FInplaceEdit && FInplaceEdit->isVisible() && FInplaceCol != -1)
+            return;
+        CloseInplaceEdit();
         return;
-    if (exit && !FOptions.Contains(goAlwaysShowEditor))
+    }
+    if (LeaveTypedCell())
+        return;
+    if (!FOptions.Contains(goAlwaysShowEditor))
         HideInplaceEditor();
     else
         CloseInplaceEdit();

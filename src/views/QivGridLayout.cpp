@@ -311,6 +311,19 @@ TQivSizingHit GridSizingHit(const TQivGridMetrics &m, const TQivGridLayout &l, i
 {
     TQivSizingHit hit;
     const bool inColBands = Y < l.FixedBoundaryY || Y >= l.GridExtentY;
+    if (AColSizing && inColBands && X >= l.IndicatorBoundary && m.FixedCols > 0) {
+        // The fixed columns (the names) are widened at their right boundary too.
+        const int clw = m.ColLineWidth;
+        long long pos = l.IndicatorBoundary;
+        for (int c = 0; c < m.FixedCols && c < m.ColCount; ++c) {
+            const long long right = pos + m.ColWidth(c);
+            if (right > m.ClientWidth)
+                break;
+            if (NearBoundary(X, static_cast<int>(right), clw))
+                return {gsColSizing, c, static_cast<int>(right), static_cast<int>(right - X), false};
+            pos = right + clw;
+        }
+    }
     if (AColSizing && X >= l.FixedBoundaryX && inColBands) {
         const int clw = m.ColLineWidth;
         long long pos = l.FixedBoundaryX;

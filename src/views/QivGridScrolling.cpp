@@ -43,6 +43,15 @@ void TQivCustomGrid::MoveCurrentCell(int ACol, int ARow, bool AMoveAnchor)
     }
     if (!SelectCell(ACol, ARow))
         return;
+    if (FInplaceCol != -1 && !(TGridCoord{ACol, ARow} == TGridCoord{FInplaceCol, FInplaceRow}) &&
+        LeaveTypedCell()) {
+        // The figure typed into the cell left behind is stored first, as Enter
+        // would store it; whatever cell the owner moved to after it, the move
+        // asked for goes on from where it started.
+        if (ACol >= FColCount || ARow >= FRowCount)
+            return;
+        InvalidateGrid();
+    }
     const TGridRect oldSel = Selection();
     const TGridCoord oldCur = FCurrent;
     FCurrent = {ACol, ARow};

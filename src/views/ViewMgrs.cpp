@@ -10,6 +10,7 @@
 #include "core/ViewedProjects.h"
 #include "views/GraphicReflectors.h"
 #include "views/PostedMessages.h"
+#include "views/WindowArrangements.h"
 #include "views/ReflexForms.h"
 #include "views/ViewExports.h"
 #include "views/ViewRegistry.h"
@@ -86,8 +87,11 @@ TViewManager::~TViewManager()
     TKvorHostObject *project = FProject;
     const std::vector<TPrimaryForm *> views = FViewList;
     for (TPrimaryForm *form : views)
-        if (std::find(FViewList.begin(), FViewList.end(), form) != FViewList.end())
+        if (std::find(FViewList.begin(), FViewList.end(), form) != FViewList.end()) {
+            // The variant goes with its windows: nothing typed is stored into it now.
+            form->SetViewState(vsCLOSING, true);
             form->close();
+        }
     // A window that refused to close (locked) must not outlive its link.
     const std::vector<TPrimaryForm *> left = FViewList;
     for (TPrimaryForm *form : left) {
@@ -324,14 +328,8 @@ void TViewManager::ShowCreatedView(TPrimaryForm *AForm)
         // Wide enough for the names and one period, as far as the area allows.
         if (const int missing = AForm->MissingOpeningWidth(); missing > 0)
             AForm->resize(std::max(AForm->width(), std::min(AForm->width() + missing, room.width())), AForm->height());
-        // The area places a new window beside the others; once they fill it the
-        // next one would stand past its right or bottom edge, out of reach.
-        QRect at = AForm->geometry();
-        if (at.right() > room.right())
-            at.moveLeft(std::max(0, room.right() + 1 - at.width()));
-        if (at.bottom() > room.bottom())
-            at.moveTop(std::max(0, room.bottom() + 1 - at.height()));
-        AForm->move(at.topLeft());
+        // A step of the cascade inside the area, off the places of the others.
+        PlaceNewWindow(AForm);
     }
 }
 
@@ -535,6 +533,10 @@ void TViewManager::VMMakeFirst()
     const std::vector<TPrimaryForm *> views = FViewList;
     for (TPrimaryForm *form : views)
         form->raise();
+    // The variant's current window becomes the active one, so that the
+    // variant is the current one too.
+    if (!views.empty() && !views.back()->UserReportMode())
+        BringToFront(views.back());
 }
 
 void TViewManager::DoOnViewActivate(TPrimaryForm *AForm)

@@ -57,3 +57,20 @@ inline bool EditorOpensIn(TQivCustomGrid *Grid, int ACol, int ARow)
     return opened;
 }
 
+// Where a menu of the current cell (Alt+F10) stands in a user's eyes: the
+// global point just below the cell's left edge, counted from the grid's shown
+// columns and rows, each with its one-pixel line.
+inline QPoint PointBelowCurrentCell(TQivCustomGrid *Grid)
+{
+    int left = Grid->ShowIndicator() ? Grid->IndicatorWidth() + 1 : 0;
+    for (int c = 0; c < Grid->FixedCols(); ++c)
+        left += Grid->ColWidths(c) + 1;
+    for (int c = Grid->LeftCol(); c < Grid->Col(); ++c)
+        left += Grid->ColWidths(c) + 1;
+    int below = Grid->HeaderHeight();
+    for (int r = 0; r < Grid->FixedRows(); ++r)
+        below += Grid->RowHeights(r) + 1;
+    for (int r = Grid->TopRow(); r <= Grid->Row(); ++r)
+        below += Grid->RowHeights(r) + 1;
+    return Grid->viewport()->mapToGlobal(QPoint(left, below));
+}

@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +161,70 @@ TEST_F(IOGridFormTest, RefusedTextsKeepTheStoredValueAndTheCursor)
     EXPECT_EQ(form->Changes.size(), 1u);
 }
 
+// However the editor loses its cell, the figure typed there is stored, as
+// Enter would store it: Tab, an arrow key, a click on another cell, a click
+// into another window, the window switched or closed.
+TEST_F(IOGridFormTest, AFigureStillInTheEditorIsStoredWhenTheEditorLosesItsCell)
+{
+    struct Route {
+        const char *Name;
+        std::function<void(TestIOGridForm *, TestIOGridForm *)> Leave;
+    };
+    const Route routes[] = {
+        {"Tab", [](TestIOGridForm *f, TestIOGridForm *) { QTest::keyClick(FocusedIn(f->grItems), Qt::Key_Tab); }},
+        {"Down", [](TestIOGridForm *f, TestIOGridForm *) { QTest::keyClick(FocusedIn(f->grItems), Qt::Key_Down); }},
+        {"Up", [](TestIOGridForm *f, TestIOGridForm *) { QTest::keyClick(FocusedIn(f->grItems), Qt::Key_Up); }},
+        {"a click on another cell",
+         [](TestIOGridForm *f, TestIOGridForm *) {
+             TQivDrawGrid *g = f->grItems;
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                               g->CellRect(g->FixedCols(), g->FixedRows() + 2).center());
+         }},
+        {"a click into another window",
+         [](TestIOGridForm *, TestIOGridForm *other) {
+             TQivDrawGrid *g = other->grItems;
+             QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                               g->CellRect(g->FixedCols(), g->FixedRows()).center());
+         }},
+        {"the next window activated",
+         [this](TestIOGridForm *f, TestIOGridForm *other) {
+             m_area->setActiveSubWindow(other);
+             ASSERT_NE(m_area->activeSubWindow(), f);
+         }},
+        {"the window closed", [](TestIOGridForm *f, TestIOGridForm *) { f->close(); }},
+    };
+    delete OpenInput(3, false);
+    const auto openOver = [this] {
+        auto *f = MakeView<TestIOGridForm>(m_manager.get(), 600);
+        f->ItemsToList(Family21(), 0, 0);
+        f->Reinit();
+        f->show();
+        return f;
+    };
+    for (const Route &route : routes) {
+        SCOPED_TRACE(route.Name);
+        m_items[1]->SetMatrix(3, 0, 0.0);
+        QPointer<TestIOGridForm> other = openOver();
+        QPointer<TestIOGridForm> form = openOver();
+        m_area->setActiveSubWindow(form);
+        QApplication::processEvents();
+        TQivDrawGrid *grid = form->grItems;
+        // The second row's third period, typed into and left without Enter.
+        grid->SetRow(grid->FixedRows() + 1);
+        grid->SetCol(grid->FixedCols() + 2);
+        grid->setFocus(Qt::OtherFocusReason);
+        for (char ch : std::string("77"))
+            QTest::keyClick(FocusedIn(grid), ch);
+        ASSERT_NE(FocusedIn(grid), grid) << "the editor is open";
+        route.Leave(form, other);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(Value(m_items[1], 3), 77.0);
+        EXPECT_EQ(m_messages.Count(), 0);
+        delete form.data();
+        delete other.data();
+    }
+}
+
 TEST_F(IOGridFormTest, ColumnarInputReachesTheLastRow)
 {
     TestIOGridForm *form = OpenInput(3, true);
@@ -203,17 +268,20 @@ TEST_F(IOGridFormTest, ReadOnlyVariantAndPeriodWindow)
     EXPECT_TRUE(form->GetIsInputForm());
 }
 
-TEST_F(IOGridFormTest, AltF10OpensTheMenuAtTheGridsCorner)
+TEST_F(IOGridFormTest, AltF10OpensTheMenuBelowTheCurrentCell)
 {
-    TestIOGridForm *form = OpenInput(1, false);
+    TestIOGridForm *form = OpenInput(2, false);
+    TQivDrawGrid *grid = form->grItems;
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
     QCoreApplication::sendEvent(form, &plain);
     EXPECT_FALSE(form->PopupMenu->isVisible());
-    QKeyEvent alt(QEvent::KeyPress, Qt::Key_F10, Qt::AltModifier);
-    QCoreApplication::sendEvent(form, &alt);
-    EXPECT_TRUE(alt.isAccepted());
+    // The second row's third period: the menu stands under that cell.
+    grid->SetRow(grid->FixedRows() + 1);
+    grid->SetCol(grid->FixedCols() + 2);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
     ASSERT_TRUE(form->PopupMenu->isVisible());
-    EXPECT_EQ(form->PopupMenu->pos(), form->grItems->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(form->PopupMenu->pos(), PointBelowCurrentCell(grid));
     form->PopupMenu->close();
 }
 

@@ -357,7 +357,7 @@ TEST_F(PlanForm, MenusFollowTheRowAndTheReadOnlyState)
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
 }
 
-TEST_F(PlanForm, OpensAtItsFormSizeWithItsMenuOnTheRightButtonAndOnAltF10AtTheGridsClientOrigin)
+TEST_F(PlanForm, OpensAtItsFormSizeWithItsMenuOnTheRightButtonAndOnAltF10BelowTheCurrentCell)
 {
     TestPlanForm *form = OpenPlan();
     Flush();
@@ -371,7 +371,7 @@ TEST_F(PlanForm, OpensAtItsFormSizeWithItsMenuOnTheRightButtonAndOnAltF10AtTheGr
     grid->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
     ASSERT_TRUE(form->PopupMenu->isVisible());
-    EXPECT_EQ(form->PopupMenu->pos(), grid->viewport()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(form->PopupMenu->pos(), PointBelowCurrentCell(grid));
     form->PopupMenu->close();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +42,30 @@ TEST_F(PrimaryGridFormTest, ShowsOneRowPerItemAndRussianPeriodCaptions)
     // Painting the whole window (header, names, values) goes through the drawing steps.
     const QImage shot = form->grab().toImage();
     EXPECT_FALSE(shot.isNull());
+}
+
+// The user widens the name column by dragging its boundary in the header: the
+// column takes the width, and the next window of the kind opens with it.
+TEST_F(PrimaryGridFormTest, TheNameColumnIsWidenedByDraggingAndKeepsItsWidth)
+{
+    TestGridForm *form = OpenWindow(2, 3);
+    TQivDrawGrid *grid = form->grItems;
+    // As the input windows size their columns.
+    grid->SetOptions(grid->Options() + TQivGridOptions{goColSizing});
+    const int before = grid->ColWidths(0);
+    const int boundary = (grid->ShowIndicator() ? grid->IndicatorWidth() + 1 : 0) + before;
+    const int y = grid->HeaderHeight() / 2;
+    QWidget *viewport = grid->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(boundary, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(boundary + 60, y), viewport->mapToGlobal(QPointF(boundary + 60, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(boundary + 60, y));
+    EXPECT_EQ(grid->ColWidths(0), before + 60);
+    delete form;
+
+    TestGridForm *again = OpenWindow(0, 3);
+    EXPECT_EQ(again->grItems->ColWidths(0), before + 60);
 }
 
 TEST_F(PrimaryGridFormTest, WindowWithoutRowsShowsOneBlankRaisedRow)

@@ -217,12 +217,14 @@ TEST(QivGridInput, TypingOpensTheEditorAndEnterOrEscapeEndIt)
     EXPECT_EQ(log.Last(), "finished 2,1 9 cancel");
     EXPECT_FALSE(grid->EditorMode());
 
-    // Arrow keys in the editor move between rows and close it, committing.
+    // Arrow keys in the editor move between rows and close it, ending the
+    // typed edit as Enter would.
     QTest::keyClick(grid.get(), '4');
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 2);
     EXPECT_FALSE(grid->EditorMode());
-    EXPECT_EQ(log.Last(), "set 2,1 4");
+    EXPECT_EQ(log.Last(1), "set 2,1 4");
+    EXPECT_EQ(log.Last(), "finished 2,1 4 ok");
 }
 
 TEST(QivGridInput, RefusedAndUnmodifiableCells)

@@ -152,10 +152,10 @@ TEST_F(VariantViewTest, FormKeysReachTheWindowWhileTheGridOrItsEditorHasTheFocus
     grid->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(FocusedIn(grid), grid);
 
-    // Alt+F10: the window's menu at the grid's top-left corner.
+    // Alt+F10: the window's menu below the current cell.
     QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
     EXPECT_TRUE(form->PopupMenu->isVisible());
-    EXPECT_EQ(form->PopupMenu->pos(), grid->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(form->PopupMenu->pos(), PointBelowCurrentCell(grid));
     form->PopupMenu->close();
 
     // Ctrl+F1: the window's help (not installed here).

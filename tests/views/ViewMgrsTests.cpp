@@ -5,8 +5,11 @@
 #include "common/RecordingExports.h"
 #include "core/IniFiles.h"
 #include "views/GraphicReflectors.h"
+#include "views/WindowArrangements.h"
 
 #include <QStatusBar>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -355,6 +358,60 @@ TEST_F(ViewManagerTest, SpreadsheetExportSkipsTooWideWindowsReportsFailuresAndRe
     again->Answers[VmGetColCount] = 256;
     m_manager->ExportCurrentViewToMSExcel();
     EXPECT_EQ(again->ReceivedCount(VmExportToExcel), 1);
+}
+
+// The windows of three variants, six each, opened one after another: each
+// opens inside the area, on a spot of its own; cascaded they keep at least
+// their arranged size and stay inside the area; tiled, none overlaps another.
+TEST_F(ViewManagerTest, WindowsOpenApartAndCascadeAndTileInsideTheArea)
+{
+    std::vector<std::unique_ptr<TViewManager>> managers;
+    std::vector<TPrimaryForm *> forms;
+    for (int v = 0; v < 3; ++v) {
+        managers.emplace_back(CreateViewManager(NewProject()));
+        for (int kind : {2, 5, 21, 22, 600, 607}) {
+            TPrimaryForm *form = Open(managers.back().get(), kind);
+            ASSERT_NE(form, nullptr);
+            forms.push_back(form);
+        }
+    }
+    const QRect room = m_area->viewport()->rect();
+    const auto inside = [&](TPrimaryForm *f) { return room.contains(f->geometry()); };
+    // Placed as they opened (at the size they opened with).
+    std::set<std::pair<int, int>> spots;
+    for (TPrimaryForm *f : forms) {
+        EXPECT_TRUE(inside(f)) << f->windowTitle().toStdString();
+        spots.insert({f->x(), f->y()});
+    }
+    EXPECT_EQ(spots.size(), forms.size()) << "two windows on one spot";
+
+    CascadeWindows(m_area);
+    spots.clear();
+    for (TPrimaryForm *f : forms) {
+        const QSize least = f->ArrangedSize().boundedTo(room.size());
+        EXPECT_GE(f->width(), least.width());
+        EXPECT_GE(f->height(), least.height());
+        EXPECT_TRUE(inside(f)) << f->geometry().x() << "," << f->geometry().y();
+        spots.insert({f->x(), f->y()});
+    }
+    EXPECT_EQ(spots.size(), forms.size()) << "two windows on one spot";
+
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal);
+        TileWindows(m_area, horizontal);
+        for (size_t i = 0; i < forms.size(); ++i) {
+            EXPECT_TRUE(inside(forms[i]));
+            // The area holds so many at their least size: none is squeezed.
+            const QSize least = forms[i]->minimumSizeHint();
+            EXPECT_GE(forms[i]->width(), least.width());
+            EXPECT_GE(forms[i]->height(), least.height());
+            for (size_t j = i + 1; j < forms.size(); ++j)
+                EXPECT_FALSE(forms[i]->geometry().intersects(forms[j]->geometry()))
+                    << forms[i]->windowTitle().toStdString() << " / " << forms[j]->windowTitle().toStdString();
+        }
+    }
+    for (auto &m : managers)
+        m.reset();
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "shell/ui/TuningCommands.h"
 #include "views/PostedMessages.h"
 #include "views/PrimaryForms.h"
+#include "views/QivCustomGrid.h"
 #include "views/ViewMgrs.h"
+#include "views/WindowArrangements.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -363,28 +365,9 @@ QMdiArea *Area()
     return ViewHostArea();
 }
 
-// The data windows that are not minimised one above another, each as wide as
-// the area (Horizontal), or side by side, each as high as the area.
 void Tile(bool Horizontal)
 {
-    QMdiArea *area = Area();
-    if (!area)
-        return;
-    QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : area->subWindowList())
-        if (!w->isMinimized())
-            windows << w;
-    if (windows.isEmpty())
-        return;
-    const QRect r = area->viewport()->rect();
-    const int n = int(windows.size());
-    for (int i = 0; i < n; ++i) {
-        windows[i]->showNormal();
-        if (Horizontal)
-            windows[i]->setGeometry(0, i * (r.height() / n), r.width(), r.height() / n);
-        else
-            windows[i]->setGeometry(i * (r.width() / n), 0, r.width() / n, r.height());
-    }
+    TileWindows(Area(), Horizontal);
 }
 
 void TileHorizontal()
@@ -510,8 +493,7 @@ void HelpCommand()
 
 void CascadeCommand()
 {
-    if (QMdiArea *area = Area())
-        area->cascadeSubWindows();
+    CascadeWindows(Area());
 }
 
 // clang-format off
@@ -965,7 +947,12 @@ TActionModule::TActionModule(std::span<const TActionRow> Rows, QObject *Parent) 
             ShowEnabled(action, false);
         } else {
             void (*execute)() = row.Execute;
-            connect(action, &QAction::triggered, this, [execute] { RunGuarded(execute); });
+            // A figure still in a cell's editor is stored before the command
+            // acts on the variant (saves, closes, exports it).
+            connect(action, &QAction::triggered, this, [execute] {
+                if (RunGuarded([] { CommitTypedCells(ViewHostArea()); }))
+                    RunGuarded(execute);
+            });
         }
         FActions.insert(action->objectName(), action);
         FRowOf.insert(action, &row);

@@ -11,6 +11,7 @@
 #include "shell/ui/MainActions.h"
 #include "views/PostedMessages.h"
 #include "views/PrimaryForms.h"
+#include "views/QivCustomGrid.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -750,6 +751,8 @@ void TMainPlanForm::closeEvent(QCloseEvent *Event)
 {
     TProjectManager *manager = GetProjectManager();
     bool canClose = true;
+    // A figure still in a cell's editor counts among the unsaved changes.
+    RunGuarded([] { CommitTypedCells(ViewHostArea()); });
     RunGuarded([&canClose, manager] { canClose = !manager || manager->GetCanClose(); });
     if (!canClose) {
         Event->ignore();

@@ -146,7 +146,7 @@ TEST_F(StatementWindowTest, TheRightButtonOpensTheMenuOfAWritableStatementAndAlt
         grid->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(FocusedIn(grid), Qt::Key_F10, Qt::AltModifier);
         ASSERT_TRUE(form->PopupMenu->isVisible());
-        EXPECT_EQ(form->PopupMenu->pos(), grid->viewport()->mapToGlobal(QPoint(0, 0)));
+        EXPECT_EQ(form->PopupMenu->pos(), PointBelowCurrentCell(grid));
         form->PopupMenu->close();
     }
 }
