@@ -253,7 +253,7 @@ void TEditOrgDlg::SetOKVEDID(const QString &Code)
 void TEditOrgDlg::SetOKATOID(const QString &Code)
 {
     m_strOKATOID = Code;
-    ShowCode(m_okato, CodeWithTitle(Code.left(5), m_dm.GetOKATOTitle(Code)));
+    ShowCode(m_okato, CodeWithTitle(Code.trimmed(), m_dm.GetOKATOTitle(Code)));
 }
 
 // ---- addresses -----------------------------------------------------------------------------
@@ -324,6 +324,9 @@ void TEditOrgDlg::showEvent(QShowEvent *Event)
     m_nCurrentAddrType = -1;
     SetCurrentAddrType(m_addrType->GetItemID());
     UpdateControls();
+    // A long name or code reads from its beginning, not from its end.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        field->setCursorPosition(0);
     m_shortTitle->setFocus();
 }
 

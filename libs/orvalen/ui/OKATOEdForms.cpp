@@ -24,21 +24,24 @@ TOKATOEdDlg::TOKATOEdDlg(TDM &Tables, QWidget *Parent) : QDialog(Parent), m_dm(T
 {
     setObjectName(u"OKATOEdDlg"_s);
     setWindowTitle(u"Справочник ОКАТО"_s);
-    resize(567, 332);
+    resize(620, 332);
 
     auto *toolBar = new QToolBar(u"Поиск"_s, this);
     toolBar->setMovable(false);
     toolBar->addWidget(new QLabel(u"Поиск: по коду "_s, toolBar));
     m_codeEdit = new QLineEdit(toolBar);
     m_codeEdit->setObjectName(u"CodeSearch"_s);
-    m_codeEdit->setFixedWidth(49);
-    m_codeEdit->setMaxLength(5);
+    // A whole code of eleven digits, in sight as it is typed.
+    m_codeEdit->setMaxLength(11);
+    m_codeEdit->setFixedWidth(m_codeEdit->fontMetrics().horizontalAdvance(u"00000000000"_s) + 16);
     m_codeEdit->installEventFilter(this);
     toolBar->addWidget(m_codeEdit);
     toolBar->addWidget(new QLabel(u" по названию "_s, toolBar));
     m_nameEdit = new QLineEdit(toolBar);
     m_nameEdit->setObjectName(u"NameSearch"_s);
-    m_nameEdit->setFixedWidth(285);
+    // The name field takes the room the code field leaves.
+    m_nameEdit->setMinimumWidth(200);
+    m_nameEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_nameEdit->installEventFilter(this);
     toolBar->addWidget(m_nameEdit);
 
@@ -113,7 +116,11 @@ bool TOKATOEdDlg::Execute()
 {
     if (exec() != Accepted)
         return false;
-    m_strSelectID = m_pChecked ? m_pChecked->Code() : QString();
+    // The row the user selected is the choice; the ticked one when none is.
+    TOKATOTreeNode *chosen = NodeOf(m_tree->currentItem());
+    if (!chosen || !m_tree->currentItem()->isSelected())
+        chosen = m_pChecked;
+    m_strSelectID = chosen ? chosen->Code() : QString();
     return true;
 }
 
@@ -170,7 +177,7 @@ void TOKATOEdDlg::StartTimerTimer()
         return;
     if (TOKATOTreeNode *node = m_pTree->FindCode(m_strSelectID)) {
         SetChecked(node, true);
-        ShowNode(node);
+        ShowNode(node, true);
     }
 }
 
@@ -205,12 +212,15 @@ void TOKATOEdDlg::ItemChanged(QTreeWidgetItem *Item)
         SetChecked(node, Item->checkState(0) == Qt::Checked);
 }
 
-void TOKATOEdDlg::ShowNode(TOKATOTreeNode *Node)
+void TOKATOEdDlg::ShowNode(TOKATOTreeNode *Node, bool TakeFocus)
 {
     QTreeWidgetItem *item = m_items[size_t(Node->Index())];
     for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
         p->setExpanded(true);
-    m_tree->setFocus();
+    // A search shows what it found and leaves the focus in its field, so
+    // that the user types on.
+    if (TakeFocus)
+        m_tree->setFocus();
     m_tree->setCurrentItem(item);
     m_tree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
@@ -230,7 +240,7 @@ void TOKATOEdDlg::Search(Matches &&Test)
     for (int k = 0; k < count; ++k) {
         TOKATOTreeNode *node = nodes[size_t((first + k) % n)];
         if (Test(*node)) {
-            ShowNode(node);
+            ShowNode(node, false);
             return;
         }
     }

@@ -3,7 +3,9 @@
 // territory; the checked territory is the choice. The dialog appears with a
 // waiting text, builds the tree on the next turn of the event loop, and a
 // second later shows the start code checked and centred. Two search edits
-// find a territory by the beginning of its code or by a part of its name.
+// find a territory by the beginning of its code or by a part of its name as
+// the user types; OK takes the selected territory (the checked one when none
+// is selected).
 
 #include "OKATOTrees.h"
 
@@ -42,7 +44,7 @@ private:
     void EnableControls(bool Enable);
     void ItemChanged(QTreeWidgetItem *Item);
     void SetChecked(TOKATOTreeNode *Node, bool Checked);
-    void ShowNode(TOKATOTreeNode *Node);
+    void ShowNode(TOKATOTreeNode *Node, bool TakeFocus);
     void SearchByCode();
     void SearchByName();
     template <class Matches>

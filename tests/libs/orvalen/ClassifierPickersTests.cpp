@@ -129,21 +129,26 @@ TEST_F(ClassifierPickers, TerritoryPickerShowsTheStartCodeCheckedInsideItsRegion
 
         // The code search takes digits only and jumps to the first territory
         // after the focused one (the district: the click checked the town
-        // without focusing it) whose code begins with the typed digits.
+        // without focusing it) whose code begins with the typed digits; the
+        // user types on, a whole code, in the field.
         auto *code = p->findChild<QLineEdit *>(u"CodeSearch"_s);
         QTest::mouseClick(code, Qt::LeftButton);
         QTest::keyClick(code, Qt::Key_A);
         EXPECT_TRUE(code->text().isEmpty());
         QTest::keyClick(code, Qt::Key_4);
         EXPECT_EQ(tree->currentItem(), town);
-        EXPECT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_EQ(QApplication::focusWidget(), code);
+        TypeText(code, u"6204501000"_s);
+        EXPECT_EQ(code->text(), u"46204501000"_s);
+        EXPECT_EQ(tree->currentItem(), town);
+        EXPECT_EQ(QApplication::focusWidget(), code);
         QTest::mouseClick(p->findChildren<QPushButton *>().front(), Qt::LeftButton);
     });
     ASSERT_TRUE(picker.Execute());
     EXPECT_EQ(picker.SelectID(), u"46204501000"_s);
 }
 
-TEST_F(ClassifierPickers, UnknownStartCodeLeavesNothingCheckedAndNamesAreSearched)
+TEST_F(ClassifierPickers, UnknownStartCodeLeavesNothingCheckedAndOkTakesTheRowANameSearchSelected)
 {
     TDM dm;
     TOKATOEdDlg picker(dm);
@@ -151,19 +156,20 @@ TEST_F(ClassifierPickers, UnknownStartCodeLeavesNothingCheckedAndNamesAreSearche
     WhenModal<TOKATOEdDlg>([&picker](TOKATOEdDlg *p) {
         EXPECT_TRUE(WaitFor([&picker] { return picker.Started(); }));
         QTest::qWait(1200);
-        // The name search finds a part of a name in any letter case and moves
-        // the focus to it, which ends the search.
+        // The name search finds a part of a name in any letter case and
+        // selects its row; the focus stays in the field for the next letter.
         auto *name = p->findChild<QLineEdit *>(u"NameSearch"_s);
         QTest::mouseClick(name, Qt::LeftButton);
         TypeText(name, u"Ш"_s);
         auto *tree = p->findChild<QTreeWidget *>(u"OKATOTree"_s);
         EXPECT_EQ(tree->currentItem(), ItemOf(tree, u"46202000000"_s));
-        EXPECT_EQ(QApplication::focusWidget(), tree);
+        EXPECT_EQ(QApplication::focusWidget(), name);
         EXPECT_EQ(tree->currentItem()->checkState(0), Qt::Unchecked);
         QTest::mouseClick(p->findChildren<QPushButton *>().front(), Qt::LeftButton);
     });
+    // OK takes the selected row, ticked or not.
     ASSERT_TRUE(picker.Execute());
-    EXPECT_TRUE(picker.SelectID().isEmpty());
+    EXPECT_EQ(picker.SelectID(), u"46202000000"_s);
 }
 
 } // namespace
