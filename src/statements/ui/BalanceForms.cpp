@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const TDateTime kForms2000 = EncodeDate(2000, 4, 1);
@@ -73,7 +75,7 @@ TBalanceForm::TBalanceForm(TViewLink *AViewLink, quint16 AViewType)
     miCopyBeginYear = AddMenuAction(QStringLiteral("Копирование данных на начало года"), QKeySequence(),
                                     [this] { miCopyBeginYearClick(); });
     StatusPanel = new QLabel(StatusBar());
-    StatusPanel->setFixedWidth(200);
+    StatusPanel->setMinimumWidth(200);
     StatusPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     StatusBar()->addPermanentWidget(StatusPanel);
     StatusBar()->show();
@@ -175,6 +177,11 @@ void TBalanceForm::RedrawStatusPanel()
         text += p > a ? Format(QStringLiteral("  П > А на %.4n"), {p - a})
                       : Format(QStringLiteral("  А > П на %.4n"), {a - p});
     StatusPanel->setText(text + QStringLiteral("     "));
+    // The check reads whole, from its beginning.
+    const int margins = StatusPanel->contentsMargins().left() + StatusPanel->contentsMargins().right() +
+                        2 * StatusPanel->margin() + 2 * StatusPanel->frameWidth();
+    StatusPanel->setMinimumWidth(
+        std::max(200, StatusPanel->fontMetrics().horizontalAdvance(StatusPanel->text()) + margins + 2));
 }
 
 void TBalanceForm::ScrollToSection(int N)
