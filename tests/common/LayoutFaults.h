@@ -1,8 +1,8 @@
 #pragma once
 // What a user sees wrong in a window's layout, found from outside: a visible
-// control drawn over a visible sibling, and a text (a label, a button's
-// caption, a grid's header or row name) cut by the control or cell it is
-// drawn in. Each widget is painted alone onto a recording device
+// control drawn over a visible sibling, a control smaller than the least size
+// it asks for, and a text (a label, a button's caption, a grid's header or
+// row name) cut by the control or cell it is drawn in. Each widget is painted alone onto a recording device
 // (PaintedTexts.h); a text whose extent leaves the clip it was drawn under is
 // cut. A grid's viewport shows only part of its columns and rows: texts cut by
 // the viewport's own right or bottom edge are scrolled out of sight, not cut.
@@ -78,6 +78,19 @@ inline QStringList LayoutFaults(QWidget *Form, bool Cells = false)
                 if (children[i]->geometry().intersects(children[j]->geometry()))
                     faults << QStringLiteral("%1 and %2 overlap in %3").arg(Describe(children[i]), Describe(children[j]),
                                                                               Describe(w));
+        // A control squeezed below the least size it asks for (a box or a
+        // button without text shrunk to a few pixels, a field lower than
+        // one line of text).
+        // A scroll area (a grid) shows what it holds at any size, a row or two.
+        if (w != Form && !IsViewport(w) && w->layout() == nullptr && !qobject_cast<QAbstractScrollArea *>(w)) {
+            const QSize least = w->minimumSizeHint();
+            if ((least.width() > 0 && w->width() < least.width()) || (least.height() > 0 && w->height() < least.height()))
+                faults << QStringLiteral("%1 squeezed to %2x%3 (it needs %4x%5) in %6")
+                              .arg(Describe(w))
+                              .arg(w->width()).arg(w->height())
+                              .arg(least.width()).arg(least.height())
+                              .arg(w->parentWidget() ? Describe(w->parentWidget()) : QString());
+        }
         // Texts cut by their clip.
         if (w->size().isEmpty() || (!Cells && IsViewport(w)))
             continue;

@@ -191,17 +191,15 @@ TEST_F(ExportJourney, ThePlanOfJourneyTwoGoesToAWorkbookDocumentsAndATextForm)
     Idle();
     QAction *text = main->Command(QLatin1StringView("actTextExport"));
     ASSERT_NE(text, nullptr);
-    if (!text->isEnabled()) {
-        // No window of a plan installs the text export yet: the command stays
-        // disabled, and the text form cannot be reached from the menus.
-        std::cerr << "the text export is not offered for the windows of a plan\n";
-    } else {
+    // The opening balance has its text form: the command is offered.
+    EXPECT_TRUE(text->isEnabled()) << "the text export is not offered for the opening balance";
+    if (text->isEnabled()) {
         const QString form = Out(u"Форма.txt"_s);
         pilot.Next(QString(), [form](QWidget *w) {
             if (auto *d = qobject_cast<QFileDialog *>(w))
                 TypeNameAndEnter(d, form);
             else
-                std::cerr << "text export: " << DescribeWindow(w).toStdString() << "\n";
+                ADD_FAILURE() << "text export: " << DescribeWindow(w).toStdString();
         });
         Choose({u"Вариант"_s, u"Экспорт в текстовый файл ..."_s});
         pilot.WaitDone(20000);

@@ -33,7 +33,8 @@ QToolButton *HeaderButton(QWidget *Parent, const QString &Text, const QString &H
     b->setText(Text);
     b->setToolTip(Hint);
     b->setAutoRaise(true);
-    b->setFixedSize(26, 26);
+    // Square, and never narrower than its sign needs.
+    b->setFixedSize(b->minimumSizeHint().expandedTo(QSize(26, 26)));
     return b;
 }
 
