@@ -534,12 +534,14 @@ Currency TPaymentItem::GetSValue(int I)
     return I >= 1 && I <= GetRange() ? MatrixValue(I, fAccrual) : Currency();
 }
 
-bool TPaymentItem::ApplyRuleAtOnce() const
+bool TPaymentItem::ApplyRuleAtOnce()
 {
     // A head read from a file of version 14 on carries its terms; a new row
-    // (no file being read) and the rows of older files get the defaults.
+    // (no file being read) and the rows of older files get the defaults. A
+    // variant made from its template is new too: the template keeps no
+    // figures, so its rows start with the defaults over the new periods.
     if (StreamFormatVersion > 0)
-        return StreamFormatVersion < 14;
+        return StreamFormatVersion < 14 || GetIsCreateNewProject();
     return !FReadingHead;
 }
 

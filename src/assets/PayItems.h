@@ -94,8 +94,9 @@ public:
 protected:
     enum class TAutoRule { PaidAtOnce, SalaryLike, Quarterly, HalfYearly };
     void BindAutoRule(TAutoRule Rule);
-    // Whether a rule bound now fills the terms at once (a new row, or a row of an old file).
-    bool ApplyRuleAtOnce() const;
+    // Whether a rule bound now fills the terms at once (a new row, a row of a
+    // variant being made from its template, or a row of an old file).
+    bool ApplyRuleAtOnce();
     // The family's answer for a row of these flags.
     bool FamilyByPercent(quint32 Flags);
     void RunChecks(int FromIndex, int ToIndex);

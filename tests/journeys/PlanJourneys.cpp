@@ -44,6 +44,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -493,13 +494,18 @@ TEST_F(PlanJourney, AProductionPlanFromTheWizardIsFilledSectionBySectionSavedAnd
         lines[t][2600] -= tablesLeft;
     }
     // ---- the wages, the contributions and the profit tax by their payment
-    // terms: the plan came from its template and no term was typed or filled
-    // in "Условия оплаты", so none of them is paid yet. The plan owes them
-    // among the payables and keeps their cash. ----
+    // terms: the plan came from its template and no term was typed in
+    // "Условия оплаты", so they are paid by the default terms of wages: two
+    // thirds (66.6667 %, in roubles to 0.0001) in the quarter they accrue,
+    // the rest in the next one. The plan owes that rest among the payables
+    // and keeps its cash. ----
     {
-        double owed = 0;
+        const auto rest = [](double Thousands) {
+            const double roubles = Thousands * 1000;
+            return (roubles - std::round(roubles * 0.666667 * 10000) / 10000) / 1000;
+        };
         for (int t = 1; t <= 3; ++t) {
-            owed += (t == 1 ? wages + contributions : 0) + taxDue[t];
+            const double owed = (t == 1 ? rest(wages) + rest(contributions) : 0) + rest(taxDue[t]);
             for (int ident : {2800, 2600, 2960, 6800, 7000})
                 lines[t][ident] += owed;
             lines[t][6200] = owed;

@@ -25,6 +25,7 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -227,7 +228,11 @@ void SectionsOfPlanTemplates::ExpectContributionsAmongTheCosts(const TProjectCre
     // sold, and the plan starts from an empty balance.
     const double rate = (22 + 2.9 + 5.1) / 100, managersPay = 10 * 3000, workersPay = 4 * 2500;
     const double pay = managersPay + workersPay;
-    double owed = 0;
+    // No payment terms are typed: the wages and the contributions are paid
+    // by the default terms of wages, two thirds of a quarter's (66.6667 %,
+    // rounded to 0.0001) in the quarter and the rest in the next one.
+    const auto twoThirds = [](double X) { return std::round(X * 0.666667 * 10000) / 10000; };
+    const double owed = pay * (1 + rate) - twoThirds(pay) - twoThirds(pay * rate);
     for (int t = 1; t <= v->GetRange(); ++t) {
         SCOPED_TRACE("period " + std::to_string(t));
         if (trade) {
@@ -239,10 +244,8 @@ void SectionsOfPlanTemplates::ExpectContributionsAmongTheCosts(const TProjectCre
         }
         EXPECT_DOUBLE_EQ(S(v, costs, 6, 0, t).ToDouble(), pay * (1 + rate)) << "costs";
         EXPECT_DOUBLE_EQ(S(v, 24, 128, 1, t).ToDouble(), -pay * (1 + rate)) << "profit before tax";
-        // No payment terms are typed, so the wages and contributions are
-        // owed, not paid: the cash keeps them and the payables carry them.
-        owed += pay * (1 + rate);
-        EXPECT_DOUBLE_EQ(ForecastLine(v, 2600, t).ToDouble(), 0) << "cash";
+        // What is not yet paid stays among the payables: the last third.
+        EXPECT_DOUBLE_EQ(ForecastLine(v, 2600, t).ToDouble(), -(t * pay * (1 + rate) - owed)) << "cash";
         EXPECT_DOUBLE_EQ(ForecastLine(v, 6200, t).ToDouble(), owed) << "payables";
     }
 

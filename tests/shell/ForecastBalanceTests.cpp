@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -166,8 +167,12 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
         const double paidOut[] = {0, 0, 40, 0, 0, 10}; // the reserve stays in the enterprise
         double cash = 700, retained = 2000, reserveCapital = 0, taxOwed = 0;
         for (int i = 1; i <= 5; ++i) {
-            cash += rentTyped[i] - bankTyped[i] - paidOut[i];
-            taxOwed += tax[i];
+            // No payment terms are typed: the tax is paid by its default
+            // terms, two thirds (66.6667 %) in its quarter and the rest in
+            // the next one.
+            const double paidNow = std::round(tax[i] * 0.666667 * 10000) / 10000;
+            cash += rentTyped[i] - bankTyped[i] - paidOut[i] - paidNow - taxOwed;
+            taxOwed = tax[i] - paidNow;
             retained += net[i] - use[i];
             reserveCapital += i == 4 ? 100 : 0;
             SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
@@ -203,8 +208,9 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
     // earnings of the periods after it, as a whole recalculation would.
     bank->SetSValue(1, Money(400));
     v->RecalcProject(22, 1, v->GetRange());
-    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 - 400));
-    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 0.2 * 600));
+    // The tax of 120 is paid two thirds at once.
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 - 400 - 80));
+    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 40));
     EXPECT_EQ(Forecast(v, 4700, 1), Money(2000 + 600 - 0.2 * 600));
     ExpectIdentity(v, "after an edit");
 }
@@ -839,8 +845,9 @@ TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixed
 // 2017, with the income tax at 13 % and the contributions at 22 %, 2.9 % and
 // 5.1 % of the pay: the salary less the income tax is paid a quarter after it is earned,
 // as typed in "Условия оплаты"; the terms of the income tax and of the
-// contributions were never typed nor filled, so they stay owed.
-TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOwed)
+// contributions were never typed: they are paid by the default terms of
+// wages, two thirds (66.6667 %) in the quarter and the rest in the next one.
+TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesByTheDefaultTerms)
 {
     TProjectCreateStruct record = NewVariantRecord(kTemplateKinds[11]);
     record.PrjFromTime = EncodeDate(2016, 1, 1);
@@ -866,13 +873,19 @@ TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOw
     v->RecalcProject(-1, 0, v->GetRange());
 
     const double pay = 5 * 20000, incomeTax = pay * 0.13, contributions = pay * (22 + 2.9 + 5.1) / 100;
+    const auto twoThirds = [](double X) { return std::round(X * 0.666667 * 10000) / 10000; };
+    // The last third of the quarter's taxes, paid in the next quarter.
+    const double incomeTaxOwed = incomeTax - twoThirds(incomeTax);
+    const double contributionsOwed = contributions - twoThirds(contributions);
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
         ASSERT_EQ(salary->GetSValue(i), Money(pay - incomeTax));
-        // Earned so far, less the pay of the quarters before the last one.
-        const double paid = (i - 1) * (pay - incomeTax), owed = i * (pay + contributions) - paid;
-        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
-        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
+        // The pay of the quarters before the last one, and the taxes earned
+        // so far less their last third.
+        const double paidPay = (i - 1) * (pay - incomeTax);
+        const double paidTaxes = i * (incomeTax + contributions) - incomeTaxOwed - contributionsOwed;
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + (pay - incomeTax) + incomeTaxOwed + contributionsOwed));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paidPay - paidTaxes));
     }
     ExpectIdentity(v, "wages by their terms");
 
@@ -885,11 +898,13 @@ TEST_F(ShippedTemplates, WagesArePaidByTheirTermsAndTheirTaxesWithoutTermsStayOw
     v->RecalcProject(kPaymentFamilyNo, 1, v->GetRange());
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE("an advance on the income tax, period " + std::to_string(i));
-        const double paid = (i - 1) * (pay - incomeTax), taxOwed = i * incomeTax - 20000;
-        const double othersOwed = i * (pay - incomeTax + contributions) - paid;
+        const double paidPay = (i - 1) * (pay - incomeTax);
+        const double paidTaxes = i * (incomeTax + contributions) - incomeTaxOwed - contributionsOwed + 20000;
+        const double taxOwed = incomeTaxOwed - 20000;
+        const double othersOwed = (pay - incomeTax) + contributionsOwed;
         EXPECT_EQ(Forecast(v, 2390, i), Money(800 + std::max(-taxOwed, 0.0)));
         EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + othersOwed + std::max(taxOwed, 0.0)));
-        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid - 20000));
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paidPay - paidTaxes));
     }
     ExpectIdentity(v, "an advance on the income tax");
 }
@@ -956,7 +971,8 @@ void NoProfitTax(TProject *V)
 // the second quarter, all for its one product: 100 units made and 90 sold at
 // 25 in the first quarter, 50 made and 55 sold in the second. The staff of
 // 1 000 of the first quarter is a cost of that quarter; no payment terms are
-// typed, so it stays owed. The steel left and the products made and not
+// typed, so it is paid by the default terms of wages: two thirds (66.6667 %)
+// in the quarter, the rest in the next one. The steel left and the products made and not
 // sold, at their cost, are inventories: the cash paid for what was bought,
 // the profit charged only the cost of what was sold.
 TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCost)
@@ -991,13 +1007,12 @@ TEST_F(ShippedTemplates, MaterialsLeftAndProductsNotSoldAreInventoriesAtTheirCos
     StockFigures expected[4];
     double cash = 700, retained = 2000;
     const double bought[] = {0, 1000, 0, 0}, staffCost[] = {0, 1000, 0, 0};
-    double owed = 0;
+    const double staffPaid[] = {0, 666.667, 333.333, 0}, staffOwed[] = {0, 333.333, 0, 0};
     for (int i = 1; i <= 3; ++i) {
         const double revenue = sold[i] * 25, costOfSales = sold[i] * 6 + staffCost[i];
-        cash += revenue - bought[i];
+        cash += revenue - bought[i] - staffPaid[i];
         retained += revenue - costOfSales;
-        owed += staffCost[i];
-        expected[i] = {1500 + (steelLeft[i] - steelLeft[0]) + productsLeft[i], cash, retained, owed};
+        expected[i] = {1500 + (steelLeft[i] - steelLeft[0]) + productsLeft[i], cash, retained, staffOwed[i]};
     }
     ExpectStockFigures(v, expected, "evaluated");
     EXPECT_EQ(KindOf(Row(v, 24, 128, 1), 1, 0), Money(90 * 25 - 90 * 6 - 1000)) << "profit before tax";

@@ -5,6 +5,7 @@
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
+#include "assets/PayItems.h"
 #include "assets/TaxFamily.h"
 #include "assets/TaxItems.h"
 #include "common/VariantFingerprints.h"
@@ -291,4 +292,80 @@ TEST_F(TaxesOfAProductionPlan, TheContributionsAtTheTypedRatesAreCostsOfThePlanA
     const VariantFingerprint before = FingerprintOf(V);
     Recalc();
     EXPECT_EQ(Differences(before, FingerprintOf(V)), QStringList());
+}
+
+// ---- the payment terms a new plan starts with ----
+
+// A monthly production plan of 2016 made from the shipped template, whose
+// payment terms nobody typed: five workers paid 20 000 a month each with the
+// income tax at 13 %, and fixed assets worth 1 000 000 taxed at 2.2 % a
+// year. The wages (less the income tax) and the income tax are paid the
+// month after they are earned; the property tax of a quarter, accrued in
+// its last month, is paid in the month after the quarter.
+TEST_F(ShippedTemplates, ANewPlanPaysItsWagesTheNextMonthAndItsPropertyTaxQuarterly)
+{
+    TProjectCreateStruct record =
+        MakeCreateRecord({.IsFact = false, .Kind = etPRODUCTION, .TimeType = ttMONTH,
+                          .From = EncodeDate(2016, 2, 1), .To = EncodeDate(2017, 1, 1), .VarNum = kProjectNone});
+    record.PrjProjectType = ptPlan;
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    ASSERT_EQ(v->GetRange(), 12);
+    const auto row = [v](qint16 Family, qint16 Group, qint16 Ident) {
+        auto *found = dynamic_cast<TKvorItem *>(v->SearchObject(Family, Group, Ident));
+        EXPECT_NE(found, nullptr) << Family << ";" << Group << "," << Ident;
+        return found;
+    };
+    const auto kind = [](TKvorObject *Row, int I, int J) {
+        Currency value;
+        Row->GetData(value, I, J);
+        return value.ToDouble();
+    };
+    TKvorItem *workers = row(21, 2, 7), *incomeTax = row(23, 0, 15), *property = row(23, 48, 9);
+    TKvorItem *salaryTerms = row(kPaymentFamilyNo, 0, 2), *propertyTerms = row(kPaymentFamilyNo, 48, 9);
+    auto *opening = InputLine(v, 104, 0, 1220);
+    ASSERT_TRUE(workers && incomeTax && property && salaryTerms && propertyTerms && opening);
+    for (int i = 1; i <= 12; ++i) {
+        workers->SetData(Currency::FromInt(5), i, 1);
+        workers->SetData(Currency::FromInt(20000), i, 2);
+        incomeTax->SetData(Currency::FromInt(13000), i, 2);
+        property->SetData(Currency::FromInt(2200), i, 2);
+    }
+    opening->SetFinData(0, 0, Currency::FromInt(1000000));
+    opening->SetFinData(0, 1, Currency::FromInt(1000000));
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    const double pay = 5 * 20000, tax = pay * 0.13, quarter = 1000000 * 0.022 / 4;
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE("month " + std::to_string(i));
+        EXPECT_EQ(kind(salaryTerms, i, 0), pay - tax);
+        EXPECT_EQ(kind(salaryTerms, i, 61), i == 1 ? 0 : pay - tax);
+        EXPECT_EQ(kind(incomeTax, i, 0), tax);
+        EXPECT_EQ(kind(incomeTax, i, 61), i == 1 ? 0 : tax);
+        // March, June, September and December close the quarters.
+        const bool closes = i % 3 == 0, after = i > 1 && (i - 1) % 3 == 0;
+        EXPECT_EQ(kind(property, i, 0), closes ? quarter : 0);
+        EXPECT_EQ(kind(property, i, 61), after ? quarter : 0);
+        EXPECT_EQ(kind(propertyTerms, i, 73), closes ? quarter : 0) << "property tax owed";
+    }
+
+    // Saved and reopened, the plan keeps the terms it holds, typed ones too:
+    // the wages of May are paid at once.
+    salaryTerms->SetData(Currency::FromRaw(1000000), 5, 75);
+    salaryTerms->SetData(Currency(), 5, 77);
+    v->RecalcProject(-1, 0, v->GetRange());
+    ASSERT_EQ(kind(salaryTerms, 5, 61), 2 * (pay - tax));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    TProject *reopened = nullptr;
+    ASSERT_NO_THROW(reopened = ReopenSavedVariant(Manager, path));
+    TKvorItem *terms = dynamic_cast<TKvorItem *>(reopened->SearchObject(kPaymentFamilyNo, 0, 2));
+    ASSERT_NE(terms, nullptr);
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE("reopened, month " + std::to_string(i));
+        EXPECT_EQ(kind(terms, i, 75), i == 5 ? 100 : 0) << "paid at once, percent";
+        EXPECT_EQ(kind(terms, i, 61), i == 1 ? 0 : i == 5 ? 2 * (pay - tax) : i == 6 ? 0 : pay - tax);
+    }
+    delete reopened;
 }
