@@ -31,6 +31,9 @@ constexpr qint16 kPaidFromProfitGroup = 64;
 constexpr qint16 kReportedFamily = 105;
 constexpr qint16 kTaxesFamilyNo = 23;
 constexpr qint16 kOperationsFamily = 22;
+// The rows of the agricultural tax base that are deducted from the profit.
+constexpr qint16 kAgroWriteOffIdent = 9;
+constexpr qint16 kPastLossesIdent = 10;
 
 template <class T>
 T *MakeOwnRow(TProfitFamily *Family, const TEcoItemCreateStruct &Record)
@@ -118,10 +121,23 @@ void TProfitFamily::LinkProfitRows()
             Item->SetSValue(t, sum);
         }
     });
-    // The profit tax is charged on the profit before tax.
+    // The profit tax is charged on the profit before tax, which the base by
+    // calculation (128, 3) shows. The unified agricultural tax deducts from
+    // it what the agricultural base window lists below it: the costs of
+    // fixed assets, intangibles and land written off (128, 9) and the losses
+    // of past years the user typed (128, 10).
     FNalProfit->SetOnEvaluate([this](TKvorItem *Item, int FromIndex, int ToIndex) {
-        for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t)
-            Item->SetSValue(t, FValProfit->GetSValue(t));
+        TKvorItem *writeOff = FAgroECXN ? FindItemWord(kPlanProfitGroup, kAgroWriteOffIdent) : nullptr;
+        TKvorItem *losses = FAgroECXN ? FindItemWord(kPlanProfitGroup, kPastLossesIdent) : nullptr;
+        for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
+            Currency base = FValProfit->GetSValue(t);
+            if (FCalcNalProfit)
+                FCalcNalProfit->SetSValue(t, base);
+            for (TKvorItem *deducted : {writeOff, losses})
+                if (deducted)
+                    base -= deducted->GetSValue(t);
+            Item->SetSValue(t, base);
+        }
     });
 
     auto *taxes = dynamic_cast<TTaxFamily *>(SearchObject(kTaxesFamilyNo, 0, 0));
@@ -158,7 +174,12 @@ TKvorObject *TProfitFamily::DoGetProfitItem()
 
 bool TProfitFamily::NeedStoreChild(TKvorObject *AChild)
 {
-    return AChild && AChild->GetGroupNo() == kPaidFromProfitGroup && TByGlbFamily::NeedStoreChild(AChild);
+    // Beside the taxes paid from profit, the losses of past years are typed
+    // by the user: they are kept with the variant like every typed figure.
+    return AChild &&
+           (AChild->GetGroupNo() == kPaidFromProfitGroup ||
+            (AChild->GetGroupNo() == kPlanProfitGroup && AChild->GetIdentNo() == kPastLossesIdent)) &&
+           TByGlbFamily::NeedStoreChild(AChild);
 }
 
 TKvorItem *TProfitFamily::StoredRow(qint16 Group, qint16 Ident)

@@ -5,15 +5,18 @@
 // Beside the mirrored rows the section owns three rows that the variant and
 // other sections read: the net profit (128, 0), which is the variant's profit
 // row, the profit before tax (128, 1) and the tax base for the profit tax
-// (128, 2). Only rows of group 64 are stored; the mirrored rows come back
-// from the global list.
+// (128, 2). Only rows of group 64 and the typed losses of past years
+// (128, 10) are stored; the other mirrored rows come back from the global
+// list.
 //
 // The profit before tax is the revenue of the variant less its cost of sales
 // plus the result of the other income and expenses (22; 48, 0). The cost of
 // sales is the cost price of the period less what of it the products made
 // keep in their stocks and work in progress: the increase of those at cost
 // over the period (a decrease adds the cost of the stock sold); the tax base
-// is that profit; the net profit is the profit before tax less the taxes paid
+// is that profit (shown as the base by calculation, 128, 3), less, for the
+// unified agricultural tax, the costs of fixed assets written off (128, 9)
+// and the losses of past years typed by the user (128, 10); the net profit is the profit before tax less the taxes paid
 // from profit (23; 64, 0). The section evaluates after the sections those
 // rows come from, and runs `ProfitTaxEvaluate` for each period: it computes
 // the tax base accumulated from the start of the year, the profit tax (or,

@@ -197,7 +197,6 @@ TEST(ProfitFamily, TheAgriculturalTaxFallsDueInJuneAndDecemberOnly)
     for (const Case &c : {Case{even, 3.6, 3.6}, Case{fall, 3.6, 0}}) {
         ProfitTaxPlan p(PlanBy(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1), etAGRO), true);
         ASSERT_NE(p.profit->FindItemWord(128, 9), nullptr);
-        p.funds->SetSValue(3, Cur(500));
         int i = 0;
         for (double b : c.Base)
             p.Base(++i, b);
@@ -209,9 +208,67 @@ TEST(ProfitFamily, TheAgriculturalTaxFallsDueInJuneAndDecemberOnly)
         expected[11] = c.December;
         EXPECT_EQ(due, expected);
         EXPECT_EQ(p.profit->SumProfitTax()->GetSValue(5), Currency());
-        // The write-off of fixed-asset costs reduces the agricultural base.
-        EXPECT_EQ(p.profit->FindItemWord(128, 9)->GetSValue(3), Cur(500));
     }
+}
+
+// The agricultural tax base of a monthly plan of 2012 with a profit of 10 a
+// month: the fixed assets write off 20 in March, the user types a loss of
+// past years of 5 in August. June's cumulative base is 60 - 20 = 40 and
+// pays 6 % of it, 2.4; December's is 120 - 20 - 5 = 95, a tax of 5.7 of
+// which 3.3 is left to pay.
+TEST(ProfitFamily, TheAgriculturalTaxBaseDeductsTheWriteOffAndTheTypedLosses)
+{
+    ProfitTaxPlan p(PlanBy(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1), etAGRO), true);
+    TKvorItem *writeOff = p.profit->FindItemWord(128, 9);
+    TKvorItem *losses = p.profit->FindItemWord(128, 10);
+    ASSERT_TRUE(writeOff && losses);
+    p.funds->SetSValue(3, Cur(20));
+    losses->SetSValue(8, Cur(5));
+    p.Run({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+
+    std::vector<double> base(12, 10), own(12, 10), cumulative, due(12, 0);
+    base[2] = 10 - 20;
+    base[7] = 10 - 5;
+    double sum = 0;
+    for (double b : base)
+        cumulative.push_back(sum += b);
+    due[5] = 40 * 0.06;
+    due[11] = 3.3; // 95 x 6 % = 5.7, less the 2.4 of June
+    EXPECT_EQ(p.Series(writeOff)[2], 20);
+    EXPECT_EQ(p.Series(p.profit->CalcNalProfit()), own);
+    EXPECT_EQ(p.Series(p.profit->NalProfit()), base);
+    EXPECT_EQ(p.Series(p.profit->SumNalProfit()), cumulative);
+    EXPECT_EQ(p.Series(p.tax), due);
+
+    // Without the agricultural tax the base is the profit: nothing is deducted.
+    ProfitTaxPlan plain(PlanBy(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1)));
+    plain.funds->SetSValue(3, Cur(20));
+    plain.Run({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+    EXPECT_EQ(plain.Series(plain.profit->NalProfit()), own);
+}
+
+// The losses of past years are typed by the user: they are kept with the
+// section, the rows computed anew are not.
+TEST(ProfitFamily, TheTypedLossesOfPastYearsAreStoredWithTheSection)
+{
+    ProfitTaxPlan p(PlanBy(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1), etAGRO), true);
+    TKvorItem *losses = p.profit->FindItemWord(128, 10);
+    ASSERT_NE(losses, nullptr);
+    losses->SetSValue(8, Cur(5));
+    p.Run({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+    TMemoryStream stored;
+    p.profit->SaveToStream(stored);
+    stored.SetPosition(0);
+    delete p.profit;
+    auto *reloaded = new TProfitFamily(p.v.Project);
+    {
+        const TStreamFormatVersionGuard reading(kCurrentStreamFormatVersion);
+        reloaded->LoadFromStream(stored);
+    }
+    p.profit = reloaded;
+    EXPECT_EQ(stored.Remaining(), 0);
+    EXPECT_EQ(reloaded->FindItemWord(128, 10)->GetSValue(8), Cur(5));
+    EXPECT_EQ(reloaded->FindItemWord(128, 3)->GetSValue(8), Currency());
 }
 
 TEST(ProfitFamily, MissingRowsOfTheProfitTaxAreReportedNotCrashed)

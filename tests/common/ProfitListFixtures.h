@@ -42,6 +42,7 @@ inline void FillTestGlobalProfitLists(TKvorHostObject *Globals)
                         {128, 5, -1, u"Налоговая база с начала года", TEcoFlags{efNOEDIT}},
                         {128, 6, -1, u"Налог с начала года", TEcoFlags{efNOEDIT}},
                         {128, 9, -1, u"Расходы на приобретение ОС", TEcoFlags{efONLYAGROECXN, efNOEDIT}},
+                        {128, 10, -1, u"Убыток прошлых лет", TEcoFlags{efONLYAGROECXN}},
                         {128, 20, -1, u"Расходы из прибыли", TEcoFlags{efSUBTOTAL}}});
     FillTestGlobalList(new TGlbUseProfitFamily(Globals),
                        {{96, 1, -1, u"Чистая прибыль к использованию", TEcoFlags{}},
