@@ -549,19 +549,25 @@ Currency TCustomSlaveTotal::GetRangeValue(int A, int B)
     TLeasingItem *agreement = GetLeasingItem();
     if (!agreement)
         return Currency();
-    const double s = agreement->GetLeasingScaleValue() != 0 ? agreement->GetLeasingScaleValue() : 1.0;
+    double s = agreement->GetLeasingScaleValue() != 0 ? agreement->GetLeasingScaleValue() : 1.0;
     // The variant keeps the power of ten of its scale as its scale identifier,
     // and agreements of older files their currency code: the two entries are
-    // compared by what they stand for, the currency and the scale.
+    // compared by what they stand for, the currency and the scale. An
+    // agreement in the variant's currency reads in the scale the variant is
+    // shown in, whatever scale the agreement was entered in; one in another
+    // currency needs a rate between the two, which the directory gives only
+    // for the same entry.
     TKvorHostObject *family = agreement->Owner();
     const int lookUpScale = family ? family->GetLookUpScaleID() : agreement->GetScaleID();
-    const bool same = !family || (family->GetCurrencyCode() == agreement->GetCurrencyIDValue() &&
-                                  family->GetLookUpScaleValue() == s);
+    const bool sameCurrency = !family || family->GetCurrencyCode() == agreement->GetCurrencyIDValue();
+    if (sameCurrency && family && family->GetLookUpScaleValue() > 0)
+        s = family->GetLookUpScaleValue();
     double sum = 0;
     for (int p = std::max(A, 1); p <= std::min(B, GetRange()); ++p) {
         const Currency l0 = agreement->Value(p);
-        const double f = same ? 1.0
-                              : GetSameCurrencyRate(GetGuideID(), agreement->GetScaleID(), lookUpScale, GetDate(p));
+        const double f = sameCurrency
+                             ? 1.0
+                             : GetSameCurrencyRate(GetGuideID(), agreement->GetScaleID(), lookUpScale, GetDate(p));
         sum += double(RoundHalfEvenToInt64(leasing::RawOf(l0) / s)) * f / 10000.0;
     }
     return leasing::Rounded(10000.0L * sum);

@@ -401,6 +401,34 @@ TEST(LeasingStream, TheTotalsOfAnAgreementInTheVariantsMoneyReadAfterReopening)
     }
 }
 
+// The totals of an agreement entered in thousands read in the scale the
+// variant is shown in: in units, in millions, and, for an agreement entered
+// in units, in the variant's thousands.
+TEST(LeasingItems, TheTotalsOfAnAgreementReadInTheScaleTheVariantIsShownIn)
+{
+    struct Case {
+        double VariantScale, AgreementScale, Shown;
+    };
+    for (const Case &c : {Case{1000, 1000, 1}, Case{1000, 1000, 1000000}, Case{1000, 1, 1000}, Case{1, 1, 1}}) {
+        SCOPED_TRACE(std::to_string(c.AgreementScale) + " shown in " + std::to_string(c.Shown));
+        TVariantRecipe recipe = LeasingRecipe();
+        recipe.ScaleValue = c.VariantScale;
+        LeasingVariant v(recipe);
+        TLeasingItem *a = v.Add({.Cost = 1200000 / c.AgreementScale, .Scale = c.AgreementScale});
+        for (int p = 1; p <= 4; ++p) {
+            v.Line(a, llPaymentsToPay)->SetValue(p, Cur(300000));
+            v.Line(a, llPayValue)->SetValue(p, Cur(60000));
+        }
+        v.Evaluate();
+        v.Project->SetLookUpScaleValue(c.Shown);
+        for (int p = 1; p <= 4; ++p) {
+            // 300 000 to pay and 60 000 of VAT a quarter, and their running sum.
+            EXPECT_EQ(v.L(a, llTotalWithNDS, p), Cur(360000 / c.Shown)) << p;
+            EXPECT_EQ(v.L(a, llGrandTotal, p), Cur(360000 / c.Shown * p)) << p;
+        }
+    }
+}
+
 // ---- copies by date ----------------------------------------------------------------------------------
 
 TEST(LeasingCopies, AnAgreementRebuiltWithALaterEndKeepsTheEnteredValuesByDate)
