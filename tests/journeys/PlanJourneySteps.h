@@ -46,8 +46,9 @@ protected:
     // "Вариант" / "Новый ...": the wizard's first page takes a new enterprise
     // added in the organisation manager, the name, "Плановый вариант" and the
     // kind of activity (the caption of the list); the second page is taken as
-    // offered. The new variant, current, or null.
-    TProject *NewPlanByWizard(const QString &Name, const QString &Activity, const QString &Enterprise)
+    // offered, after Periods when given. The new variant, current, or null.
+    TProject *NewPlanByWizard(const QString &Name, const QString &Activity, const QString &Enterprise,
+                              const std::function<void(QWidget *Wizard)> &Periods = {})
     {
         pilot.Next(QStringLiteral("QDialog"), [=, this](QWidget *wizard) {
             // The organisation manager, opened from the enterprise field's button.
@@ -66,6 +67,8 @@ protected:
                           QStringLiteral("Плановый вариант"));
             ChooseInCombo(wizard->findChild<QComboBox *>(QStringLiteral("cbCalcType")), Activity);
             ClickButton(wizard, QStringLiteral("Вперед >"));
+            if (Periods)
+                Periods(wizard);
             ClickButton(wizard, QStringLiteral("OK"));
         });
         Choose({QStringLiteral("Вариант"), QStringLiteral("Новый ...")});

@@ -372,11 +372,15 @@ void TfmPrimaryLoans::EditWithDialog(TLoanItem *AItem, TfmBaseOneLoan &Dialog, b
 QLabel *TfmPrimaryLoans::AddDescriptionLine(QGridLayout *Layout, int Row, const QString &Caption)
 {
     QWidget *parent = Layout->parentWidget();
-    Layout->addWidget(new QLabel(Caption, parent), Row, 0);
+    // The caption stands whole; a long value wraps beside it.
+    auto *caption = new QLabel(Caption, parent);
+    caption->setMinimumWidth(caption->sizeHint().width());
+    Layout->addWidget(caption, Row, 0);
     auto *value = new QLabel(parent);
     QFont font = value->font();
     font.setBold(true);
     value->setFont(font);
+    value->setWordWrap(true);
     Layout->addWidget(value, Row, 1);
     return value;
 }
