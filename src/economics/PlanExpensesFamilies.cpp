@@ -213,6 +213,10 @@ void TPlanBaseExpensesFamily::Parse()
             if (TKvorItem *row = TEcoFamily::FindItemWord(group, ident); row && FSalaryTax->IndexOf(row) < 0)
                 FSalaryTax->Add(row);
         FSalaryTax->Init(nullptr);
+        // The charges rows stay under their own groups: outside the costs of
+        // production the total adds them up as its members.
+        if (!ProductionKind(this))
+            FSalaryTax->SetOnEvaluate(OneTotalEvaluate);
     }
     if (!FNDSExps) {
         FNDSExps = std::make_unique<TOneDataItem>(this);
