@@ -27,13 +27,22 @@ QString ForeignChildMessage(TStream &Stream, const QString &ChildClass, const QS
 // ---- children kept outside their owner's list ------------------------------------
 
 namespace {
+// The owner of every living linked object, from its construction: the lists
+// are searched by address alone, as a list may still name an object that is
+// gone.
+std::unordered_map<const TKvorObject *, const TKvorHostObject *> &LinkedOwners()
+{
+    static auto *table = new std::unordered_map<const TKvorObject *, const TKvorHostObject *>;
+    return *table;
+}
+
 struct TOutsideEntry {
     const TKvorHostObject *Host;
     quint64 Sequence;
 };
 // Each linked child taken out of its owner's list, with the owner and the
 // order it left in; an entry goes when the child enters its owner's list
-// again or dies. The table is never freed: objects may die after the
+// again or dies. The tables are never freed: objects may die after the
 // program's statics.
 std::unordered_map<const TKvorObject *, TOutsideEntry> &OutsideTable()
 {
@@ -42,11 +51,25 @@ std::unordered_map<const TKvorObject *, TOutsideEntry> &OutsideTable()
 }
 quint64 NextOutsideSequence = 0;
 
-void ForgetOutside(const TKvorObject *Child)
+bool OwnedBy(const TKvorObject *Child, const TKvorHostObject *Host)
 {
-    auto &table = OutsideTable();
-    if (!table.empty())
-        table.erase(Child);
+    const auto &owners = LinkedOwners();
+    const auto it = owners.find(Child);
+    return it != owners.end() && it->second == Host;
+}
+
+void LinkedBorn(const TKvorObject *Child, const TKvorHostObject *Owner)
+{
+    if (Owner)
+        LinkedOwners()[Child] = Owner;
+}
+
+void LinkedDied(const TKvorObject *Child)
+{
+    LinkedOwners().erase(Child);
+    auto &outside = OutsideTable();
+    if (!outside.empty())
+        outside.erase(Child);
 }
 } // namespace
 
@@ -111,8 +134,8 @@ void TKvorHostObject::InsertCell(int Idx, TCell Cell)
 {
     FObjects.insert(FObjects.begin() + Idx, Cell);
     ++FListGeneration;
-    if (Cell.Item && Cell.Item->Owner() == this)
-        ForgetOutside(Cell.Item);
+    if (auto &outside = OutsideTable(); !outside.empty() && OwnedBy(Cell.Item, this))
+        outside.erase(Cell.Item);
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -374,10 +397,9 @@ void TKvorHostObject::RemoveFromList(TKvorObject *Value)
     if (idx < 0)
         return;
     TakeCell(idx);
-    // Only a linked child tells when it dies, so only one of them can be
-    // known as an outside child without outliving its entry.
-    if (Value->Owner() == this &&
-        (dynamic_cast<TLinkedHostObject *>(Value) || dynamic_cast<TLinkedKvorObject *>(Value)))
+    // Value is known by its address only: the list may name an object that
+    // is gone. A linked child of this host stays known as an outside child.
+    if (OwnedBy(Value, this))
         OutsideTable().insert_or_assign(Value, TOutsideEntry{this, NextOutsideSequence++});
 }
 
@@ -675,26 +697,28 @@ TKvorObject *TKvorHostObject::CreateNewKvorObject(const QString &AClassName)
 
 TLinkedKvorObject::TLinkedKvorObject(TKvorHostObject *AOwner) : TKvorObject(AOwner)
 {
+    LinkedBorn(this, FOwner);
     if (FOwner)
         FOwner->Add(this);
 }
 
 TLinkedKvorObject::~TLinkedKvorObject()
 {
-    ForgetOutside(this);
+    LinkedDied(this);
     if (FOwner)
         FOwner->Remove(this);
 }
 
 TLinkedHostObject::TLinkedHostObject(TKvorHostObject *AOwner) : TKvorHostObject(AOwner)
 {
+    LinkedBorn(this, FOwner);
     if (FOwner)
         FOwner->Add(this);
 }
 
 TLinkedHostObject::~TLinkedHostObject()
 {
-    ForgetOutside(this);
+    LinkedDied(this);
     if (FOwner)
         FOwner->Remove(this);
 }
