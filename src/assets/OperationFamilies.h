@@ -15,6 +15,7 @@
 // - The global lists 10031, 10032 and 10039 of the global information.
 
 #include "assets/GlobalListFamilies.h"
+#include "core/FamilyEvaluation.h"
 
 #include <vector>
 
@@ -25,7 +26,7 @@ inline constexpr qint16 kGlbOtherOperationFamilyNo = 10031;
 inline constexpr qint16 kGlbCrdReturnFamilyNo = 10032;
 inline constexpr qint16 kGlbAbolishFamilyNo = 10039;
 
-class TOperationFamily : public TTreeFamily
+class TOperationFamily : public TTreeFamily, public TReadByEarlierFamily
 {
     KVOR_OBJECT_CLASS(TOperationFamily)
 
@@ -41,6 +42,9 @@ public:
     void LoadTailFromStream(TStream &Stream) override;
     void Reorder(int &Index) override;
     void Evaluate(int FromIndex, int ToIndex) override;
+    // The taxes, evaluated before this section, take the rent income (16, 4)
+    // into the VAT base: a figure typed here is evaluated from the taxes on.
+    qint16 GetEarlyReaderFamilyNo() override { return 23; }
     bool NeedsEvaluateInInput() override { return true; }
     TFamilyNumbers GetWatchedFamilies() override;
     void CloneItems(TFamily *Dest) override;

@@ -112,33 +112,6 @@ std::vector<SectionEdit> EditsOf(TCalcType Kind)
     return edits;
 }
 
-// Mismatches the comparisons found and that stay open: an edit of the
-// section, in plans of the kind (etNONE: of every kind), leaves the plan other than a whole
-// recalculation makes it. The case names the mismatch and is skipped once
-// every other comparison ran.
-struct KnownMismatch {
-    TCalcType Kind;
-    const char *Section;
-    const char *What;
-};
-
-const KnownMismatch kKnownMismatches[] = {
-    // Every kind of plan: the taxes (priority 63) are evaluated before the
-    // other operations (65), and an evaluation from the other operations on
-    // does not reach them.
-    {etNONE, "other income",
-     "the VAT base (23; 2048, 0) keeps the rent income (22; 16, 4) of before the edit: only a whole "
-     "recalculation takes the typed rent"},
-};
-
-const KnownMismatch *MismatchOf(TCalcType Kind, const char *Section)
-{
-    for (const KnownMismatch &m : kKnownMismatches)
-        if ((m.Kind == etNONE || m.Kind == Kind) && std::string(m.Section) == Section)
-            return &m;
-    return nullptr;
-}
-
 } // namespace
 
 // The plan is filled in every section it has, and what it computes from the
@@ -200,7 +173,6 @@ TEST_P(FilledPlanOfEveryKind, AFigureTypedInAnySectionIsWhatAWholeRecalculationM
     TProject *v = plan.V;
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(WholeRecalcChanges(v), QStringList());
-    QStringList known;
     for (const SectionEdit &edit : EditsOf(GetParam().Kind)) {
         SCOPED_TRACE(edit.Section);
         TKvorItem *row = edit.Row(plan);
@@ -219,17 +191,9 @@ TEST_P(FilledPlanOfEveryKind, AFigureTypedInAnySectionIsWhatAWholeRecalculationM
         const QStringList recalculated = WholeRecalcChanges(v);
         TypeFigure(v, row, edit.Period, edit.Kind, old);
         const QStringList back = Differences(start, FingerprintOf(v));
-        if (const KnownMismatch *m = MismatchOf(GetParam().Kind, edit.Section);
-            m && !(recalculated.isEmpty() && back.isEmpty())) {
-            known << QString::fromLatin1(edit.Section) + u": "_s + QString::fromUtf8(m->What);
-            v->RecalcProject(-1, 0, v->GetRange()); // the next edit starts from a plan as it should be
-            continue;
-        }
         EXPECT_TRUE(recalculated.isEmpty()) << qPrintable(recalculated.join(u'\n'));
         EXPECT_TRUE(back.isEmpty()) << "typed back: " << qPrintable(back.join(u'\n'));
     }
-    if (!known.isEmpty())
-        GTEST_SKIP() << qPrintable(known.join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, FilledPlanOfEveryKind, ::testing::ValuesIn(kFilledPlanKinds),
