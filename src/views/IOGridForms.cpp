@@ -102,19 +102,24 @@ bool TIOGridForm::GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow)
 
 void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok)
 {
-    if (!Ok)
-        return;
+    Q_UNUSED(Sender);
+    if (Ok && StoreCellText(ACol, ARow, Value))
+        GoToEditCell(grItems->Col(), ARow);
+}
+
+bool TIOGridForm::StoreCellText(int ACol, int ARow, const QString &Value)
+{
     TReflector *r = RowReflector(ARow);
     if (!r)
-        return;
+        return false;
     Currency value;
     if (TextToCurrency(value, Value) != 0) {
         grItems->setFocus();
-        return;
+        return false;
     }
     if (!IsValidReflectorData(r, value)) {
         grItems->setFocus();
-        return;
+        return false;
     }
     const int p = GetDateIndex(ACol);
     const int s = GetSubColumn(ACol);
@@ -137,10 +142,9 @@ void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const
         const int stop = GetRecalcStopIndex(p);
         ItemChanged(r, p, last > p ? std::max(last, stop) : stop);
         if (!stored)
-            return;
+            return false;
     }
-    Q_UNUSED(Sender);
-    GoToEditCell(grItems->Col(), ARow);
+    return true;
 }
 
 void TIOGridForm::grItemsGetEditText(TQivCustomGrid *, int ACol, int ARow, QString &Value)
@@ -366,6 +370,16 @@ void TIOGridForm::FormKeyDown(QKeyEvent *Event)
     if (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::AltModifier) {
         if (PopupMenu)
             PopupMenu->popup(grItems->viewport()->mapToGlobal(MenuPointOfCurrentCell(grItems)));
+        Event->accept();
+        return;
+    }
+    if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
+        // Delete clears a cell the user may type into, as typing 0 would,
+        // and leaves the cursor where it is; on any other cell it does nothing.
+        const int col = grItems->Col(), row = grItems->Row();
+        if (!IsReadOnly() && grItems->Options().Contains(goEditing) && col >= grItems->FixedCols() &&
+            row >= grItems->FixedRows() && RowReflector(row) && GridAcceptsEdit(grItems, col, row))
+            StoreCellText(col, row, QStringLiteral("0"));
         Event->accept();
         return;
     }

@@ -61,8 +61,11 @@ public:
     void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
 
     // ---- grid and menu events ----
-    // Commits the typed text of cell (ACol, ARow).
+    // Commits the typed text of cell (ACol, ARow) and moves the cursor on.
     void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
+    // Stores a text into cell (ACol, ARow) through its row, announcing the
+    // change; false when the text or the value was refused.
+    bool StoreCellText(int ACol, int ARow, const QString &Value);
     void grItemsGetEditText(TQivCustomGrid *Sender, int ACol, int ARow, QString &Value);
     void grItemsRowMoved(TQivCustomGrid *Sender, int FromIndex, int ToIndex);
     // Sets the menu commands' states for the current row; run when the menu
@@ -88,7 +91,8 @@ protected:
     void RefreshCommandStates();
     // A menu command of the window, also reachable by its shortcut.
     QAction *AddMenuAction(const QString &Caption, const QKeySequence &Key, const std::function<void()> &Handler);
-    // Alt+F10 opens the window's menu at the current cell.
+    // Alt+F10 opens the window's menu at the current cell; Delete clears the
+    // current cell when the user may type into it.
     void FormKeyDown(QKeyEvent *Event) override;
     // Whether the grid's OnEditCell handler (none: every cell) accepts a cell.
     bool GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow);

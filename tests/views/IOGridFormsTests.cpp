@@ -225,6 +225,32 @@ TEST_F(IOGridFormTest, AFigureStillInTheEditorIsStoredWhenTheEditorLosesItsCell)
     }
 }
 
+// Delete clears the current cell as typing 0 would and leaves the cursor on
+// it; a cell the window does not let type into keeps its figure.
+TEST_F(IOGridFormTest, DeleteClearsAnEditableCellAndLeavesTheOthers)
+{
+    TestIOGridForm *form = OpenInput(2, false);
+    TQivDrawGrid *grid = form->grItems;
+    const int row = grid->FixedRows() + 1, col = grid->FixedCols() + 2;
+    grid->OnEditCell = [col](TQivCustomGrid *, int C, int, bool &Can) { Can = C != col + 1; };
+    grid->SetRow(row);
+    grid->SetCol(col);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Delete);
+    EXPECT_DOUBLE_EQ(Value(m_items[1], 3), 0.0);
+    EXPECT_EQ(grid->Col(), col);
+    EXPECT_EQ(grid->Row(), row);
+    ASSERT_EQ(form->Changes.size(), 1u);
+    EXPECT_EQ(form->Changes[0], std::make_pair(3, 3));
+
+    grid->SetCol(col + 1);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Delete);
+    EXPECT_DOUBLE_EQ(Value(m_items[1], 4), 24.0);   // 10 x 2 + period 4
+    EXPECT_EQ(form->Changes.size(), 1u);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
 TEST_F(IOGridFormTest, ColumnarInputReachesTheLastRow)
 {
     TestIOGridForm *form = OpenInput(3, true);
