@@ -610,4 +610,5 @@ void RegisterTaxFamilyClasses()
     RegisterChildClasses(&TTaxFamily::ClassInfo,
                          {&TTaxesItem::ClassInfo, &TOneLandTaxItem::ClassInfo, &TExpensesTaxItem::ClassInfo,
                           &TMineralTaxItem::ClassInfo, &TOilTaxItem::ClassInfo, &TOilSectionItem::ClassInfo});
+    RegisterChildClasses(&TGlbTaxesFamily::ClassInfo, {&TTaxesItem::ClassInfo});
 }

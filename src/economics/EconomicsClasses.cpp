@@ -4,8 +4,10 @@
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "economics/AnlEcoFamilies.h"
+#include "economics/EcoItems.h"
 #include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
+#include "economics/CustomerItems.h"
 #include "economics/EcoFamilies.h"
 #include "economics/FactEcoItems.h"
 #include "economics/FactFamilies.h"
@@ -61,4 +63,10 @@ void RegisterEconomicsClasses()
     // An economic section holds economic rows and the oil extraction
     // sections under its oil tax rows, both descriptive rows with a head.
     RegisterChildClasses(&TEcoFamily::ClassInfo, {&TCustomHeaderItem::ClassInfo});
+    // Products and services hold their revenue rows with the customers of
+    // each; the analysis section economic rows; a partner list its customers.
+    for (TKvorObjectClass c : {&TProductFamily::ClassInfo, &TPlanServiceFamily::ClassInfo})
+        RegisterChildClasses(c, {&TGainItem::ClassInfo, &TCustomerItem::ClassInfo});
+    RegisterChildClasses(&TAnlEcoFamily::ClassInfo, {&TCustomEcoItem::ClassInfo});
+    RegisterChildClasses(&TPartnerLinksObject::ClassInfo, {&TCustomerItem::ClassInfo});
 }

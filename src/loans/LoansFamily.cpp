@@ -1,9 +1,11 @@
 #include "loans/LoansFamily.h"
 
+#include "core/ChildClasses.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
 #include "loans/LeasingFamilies.h"
+#include "loans/LeasingItems.h"
 #include "loans/LoanItems.h"
 
 #include <cmath>
@@ -303,4 +305,9 @@ void RegisterLoansClasses()
     for (TKvorObjectClass c : {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo, &TLoansFamily::ClassInfo})
         RegisterKvorClass(c);
     RegisterLeasingClasses();
+    // The loans section holds loan agreements and their total, the leasing
+    // section leasing agreements, and an agreement or line its lines.
+    RegisterChildClasses(&TLoansFamily::ClassInfo, {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo});
+    for (TKvorObjectClass c : {&TLeasingFamily::ClassInfo, &TCustomLeasingItem::ClassInfo})
+        RegisterChildClasses(c, {&TCustomLeasingItem::ClassInfo});
 }

@@ -44,4 +44,6 @@ void RegisterPartnerClasses()
     // The partners section holds the partner and summary rows and the main
     // row of each partner.
     RegisterChildClasses(&TPartnersFamily::ClassInfo, {&TBasePartnerItem::ClassInfo, &TMainPartnerItem::ClassInfo});
+    // Goods trade holds the goods rows with their customers and suppliers.
+    RegisterChildClasses(&TGoodsFamily::ClassInfo, {&TCustomGoodsItem::ClassInfo, &TCustomerItem::ClassInfo});
 }

@@ -902,6 +902,11 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
                 throw EReadError(u"Недопустимый номер статьи отчета о движении денежных средств: %1_%2"_s.arg(g).arg(k));
             group = qint16(g);
             ident = qint16(k);
+            // A line of a layout is of a line class; another class is a damaged file.
+            if (const TKvorObjectClass cls = FindKvorClassType(name);
+                group != 0 && cls && !cls->InheritsFrom(&TCustomFactFlowItem::ClassInfo))
+                throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
+                                                     QString::fromLatin1(ClassName())));
         }
         if (!old && group == 0) {
             auto *row = dynamic_cast<TDataFactFlowItem *>(rows.Find(0, ident));

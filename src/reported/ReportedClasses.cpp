@@ -1,8 +1,12 @@
 #include "reported/ReportedClasses.h"
 
+#include "core/ChildClasses.h"
 #include "core/CoreClasses.h"
+#include "economics/EcoItems.h"
+#include "economics/OneDataItems.h"
 #include "reported/BudgetFamilies.h"
 #include "reported/FactFlowFamilies.h"
+#include "reported/FactFlowItems.h"
 #include "reported/FactGainFamily.h"
 #include "reported/FactGoodsFamily.h"
 #include "reported/FactGoodsItems.h"
@@ -27,4 +31,16 @@ void RegisterReportedClasses()
     RegisterFactTradeFamilyClasses();
     RegisterFactGoodsItemClasses();
     RegisterFactGoodsFamilyClasses();
+    // The cash-flow statement holds its lines and data rows (files of the old
+    // forms also one-value rows, which reading converts); the budget its
+    // budget lines. Revenue, goods, profit and the use of profit hold
+    // economic rows: older agricultural files kept their revenue in plain
+    // ones, which reading turns into revenue rows.
+    for (TKvorObjectClass c : {&TFactInputFlowFamily::ClassInfo, &TGlbFactInpFlowFamily::ClassInfo})
+        RegisterChildClasses(c, {&TCustomFactFlowItem::ClassInfo, &TDataFactFlowItem::ClassInfo, &TOneDataItem::ClassInfo});
+    for (TKvorObjectClass c : {&TInpBudgetFamily::ClassInfo, &TGlbInpBudgetFamily::ClassInfo})
+        RegisterChildClasses(c, {&TInpBudgetItem::ClassInfo});
+    for (TKvorObjectClass c :
+         {&TFactGainFamily::ClassInfo, &TFactProfitFamily::ClassInfo, &TUseProfitFamily::ClassInfo})
+        RegisterChildClasses(c, {&TCustomEcoItem::ClassInfo});
 }

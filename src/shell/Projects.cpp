@@ -53,8 +53,9 @@ void RegisterProjectClasses()
     RegisterProjectDescriptionClasses();
     RegisterKvorClass(&TProject::ClassInfo);
     RegisterKvorClass(&TVarDesc::ClassInfo);
-    // A variant holds sections.
+    // A variant holds sections, the project manager variants.
     RegisterChildClasses(&TProjectDescription::ClassInfo, {&TFamily::ClassInfo});
+    RegisterChildClasses(&TProjectManager::ClassInfo, {&TProjectDescription::ClassInfo});
 }
 
 TProject::TProject(TKvorHostObject *AOwner) : TProjectDescription(AOwner) {}
