@@ -144,6 +144,12 @@ endfunction()
 # link; the shared library adds the entry sources and exports only their
 # extern "C" entry points (everything else is hidden), so that no class of it
 # mixes with a same-named one of the program or of another library.
+# The shared library names none of the program's own libraries (kvor_core,
+# kvor_views, dravent_model, dravent_ui) as needed: it binds to those the
+# process holds already, the program's own copy (the program exports them) or
+# the shared ones a test program links. Naming them would load a second copy
+# beside the program's, with process-wide services of its own.
+set(DRAVENT_PROGRAM_LIBRARIES kvor_core kvor_views dravent_model dravent_ui)
 function(add_dravent_plugin name)
   cmake_parse_arguments(P "" "OUTPUT_NAME" "UNITS;ENTRIES;INCLUDES;LIBS" ${ARGN})
   add_library(${name}_units STATIC ${P_UNITS})
@@ -164,6 +170,29 @@ function(add_dravent_plugin name)
     OUTPUT_NAME ${P_OUTPUT_NAME}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_libraries(${name} PRIVATE ${name}_units)
+  # The units' archive and those of the project's static helpers by file, so
+  # that the program's libraries they link do not come along; the other
+  # libraries (Qt, the system's) as they are.
+  set(_links $<TARGET_FILE:${name}_units>)
+  set(_includes ${P_INCLUDES} ${PROJECT_SOURCE_DIR}/libs ${PROJECT_SOURCE_DIR}/src)
+  add_dependencies(${name} ${name}_units)
+  foreach(_lib IN LISTS P_LIBS)
+    if(_lib IN_LIST DRAVENT_PROGRAM_LIBRARIES)
+      continue()
+    endif()
+    if(TARGET ${_lib})
+      get_target_property(_type ${_lib} TYPE)
+      get_target_property(_imported ${_lib} IMPORTED)
+      if(_type STREQUAL "STATIC_LIBRARY" AND NOT _imported)
+        list(APPEND _links $<TARGET_FILE:${_lib}>)
+        list(APPEND _includes $<TARGET_PROPERTY:${_lib},INTERFACE_INCLUDE_DIRECTORIES>)
+        add_dependencies(${name} ${_lib})
+        continue()
+      endif()
+    endif()
+    list(APPEND _links ${_lib})
+  endforeach()
+  target_include_directories(${name} PRIVATE ${_includes})
+  target_link_libraries(${name} PRIVATE ${_links} Qt6::Widgets)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
