@@ -87,6 +87,41 @@ TEST_F(MainWindowTest, StartsCaptionedWithItsBarsAndPanelsAndWithoutAVariantOffe
     EXPECT_EQ(Command("actNew")->shortcut(), QKeySequence(u"Ctrl+N"_s));
 }
 
+// The toolbar's buttons show their pictures at the bar's size; a larger size
+// of the same picture is there for a screen with a higher pixel ratio.
+TEST_F(MainWindowTest, TheToolbarButtonsShowTheirPictures)
+{
+    ASSERT_NE(Start(), nullptr);
+    Idle();
+    const QSize barSize = main->ToolBar()->iconSize();
+    const auto drawn = [](const QImage &Image) {
+        for (int y = 0; y < Image.height(); ++y)
+            for (int x = 0; x < Image.width(); ++x)
+                if (qAlpha(Image.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    };
+    int pictures = 0;
+    for (const char *name : {"actEntMgr", "actOpen", "actNew", "actBtnSave", "actBtnClose", "actBtnExportToWord",
+                             "actBtnExportToExcel", "actBalance", "actReport", "actBtnFlowReport"}) {
+        SCOPED_TRACE(name);
+        const QIcon icon = Command(name)->icon();
+        ASSERT_FALSE(icon.isNull());
+        for (const QSize size : {QSize(16, 16), barSize}) {
+            const QPixmap shown = icon.pixmap(size);
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_LE(shown.width(), size.width());
+            EXPECT_GE(shown.width(), 16);
+            EXPECT_TRUE(drawn(shown.toImage()));
+        }
+        const QPixmap large = icon.pixmap(barSize * 2);
+        EXPECT_GT(large.width(), barSize.width());
+        EXPECT_TRUE(drawn(large.toImage()));
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 10);
+}
+
 // A hint read over a control of one window is that window's: a button that
 // opens another window leaves the status bar to the window it opened.
 TEST_F(MainWindowTest, AWindowOpenedFromAButtonDoesNotInheritTheButtonsHint)

@@ -18,10 +18,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -68,6 +70,70 @@ constexpr int kDefaultTop = 100;
 TProject *CurrentProject()
 {
     return TActionModule::GetCurrentProject();
+}
+
+// A standard picture of the style made when it is first painted, at the size
+// it is painted in: the style's standard icon holds every size of the picture
+// (up to 128 pixels), each decoded when the icon is made, while the toolbar
+// and the menus show one of up to 24 pixels. The small picture (16 pixels)
+// alone is made for them; a larger size (a screen with a higher pixel ratio)
+// takes the whole icon.
+class TStandardIconEngine final : public QIconEngine
+{
+public:
+    explicit TStandardIconEngine(QStyle::StandardPixmap Pixmap) : FPixmap(Pixmap) {}
+
+    void paint(QPainter *Painter, const QRect &Rect, QIcon::Mode Mode, QIcon::State State) override
+    {
+        const qreal ratio = Painter->device() ? Painter->device()->devicePixelRatio() : 1.0;
+        IconFor(Rect.size() * ratio).paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+    }
+    QPixmap pixmap(const QSize &Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        return IconFor(Size).pixmap(Size, Mode, State);
+    }
+    QSize actualSize(const QSize &Size, QIcon::Mode Mode, QIcon::State State) override
+    {
+        return IconFor(Size).actualSize(Size, Mode, State);
+    }
+    QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override
+    {
+        return WholeIcon().availableSizes(Mode, State);
+    }
+    QIconEngine *clone() const override { return new TStandardIconEngine(*this); }
+
+private:
+    // The sizes the small picture serves, and its own greatest size.
+    static constexpr int kServed = 24;
+    static constexpr int kSmall = 16;
+
+    const QIcon &IconFor(const QSize &Size)
+    {
+        if (Size.width() > kServed || Size.height() > kServed)
+            return WholeIcon();
+        if (FSmall.isNull()) {
+            const QPixmap small = QApplication::style()->standardPixmap(FPixmap);
+            if (small.isNull() || small.width() > kSmall || small.height() > kSmall)
+                return WholeIcon();
+            FSmall = QIcon(small);
+        }
+        return FSmall;
+    }
+    const QIcon &WholeIcon()
+    {
+        if (FWhole.isNull())
+            FWhole = QApplication::style()->standardIcon(FPixmap);
+        return FWhole;
+    }
+
+    QStyle::StandardPixmap FPixmap;
+    QIcon FSmall;
+    QIcon FWhole;
+};
+
+QIcon StandardIcon(QStyle::StandardPixmap Pixmap)
+{
+    return QIcon(new TStandardIconEngine(Pixmap));
 }
 
 bool IsLiveProject(TCmdTarget *, intptr_t LParam)
@@ -341,10 +407,9 @@ void TMainPlanForm::CreateToolBars()
     FToolBar->toggleViewAction()->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
 
-    QStyle *st = style();
     auto icon = [this](const char *Name, QStyle::StandardPixmap Pixmap) {
         if (QAction *a = Command(QLatin1StringView(Name)))
-            a->setIcon(style()->standardIcon(Pixmap));
+            a->setIcon(StandardIcon(Pixmap));
     };
     icon("actEntMgr", QStyle::SP_DirHomeIcon);
     icon("actOpen", QStyle::SP_DialogOpenButton);
@@ -383,7 +448,7 @@ void TMainPlanForm::CreateToolBars()
          "actEcoExponents", "actBtnMoneyFlow", "actBtnMoneyRest", "actBtnKPE", "|", "actLookUpTuning", "actGraphics",
          "actFinResume", "actNewResume", "actAuto", "actBtnAnlNotes"});
     spacer(25);
-    QAction *exit = FToolBar->addAction(st->standardIcon(QStyle::SP_TitleBarCloseButton), QStringLiteral("Выход"));
+    QAction *exit = FToolBar->addAction(StandardIcon(QStyle::SP_TitleBarCloseButton), QStringLiteral("Выход"));
     exit->setObjectName(QStringLiteral("btnExit"));
     exit->setToolTip(QStringLiteral("Выход"));
     exit->setStatusTip(QStringLiteral("Завершение работы"));
