@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkgconf ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libzip-dev zlib1g-dev libxlsxwriter-dev libsqlite3-dev sqlite3
+  libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
   fonts-dejavu-core

@@ -11,12 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 
 using namespace Qt::StringLiterals;
@@ -75,144 +76,186 @@ struct TArchiveCloser {
 
 namespace {
 
-constexpr std::size_t kOutBlock = std::size_t(256) << 10;
-// Sizes and offsets of an archive without the 64-bit extension.
-constexpr quint64 kMaxZip32 = 0xFFFFFFFFu;
+// The archive's file functions go through QFile, so that the file is made
+// only when no file of its name exists and a failing write keeps the
+// system's reason for the message.
+struct TArchiveFile {
+    QFile File;
+    bool Failed = false;
+};
 
-void Put16(std::string &Out, quint32 Value)
+voidpf ZCALLBACK OpenArchiveFile(voidpf Opaque, const void *, int Mode)
 {
-    Out.push_back(char(Value & 0xFF));
-    Out.push_back(char((Value >> 8) & 0xFF));
+    auto *file = static_cast<TArchiveFile *>(Opaque);
+    if (!(Mode & ZLIB_FILEFUNC_MODE_CREATE) || !file->File.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return nullptr;
+    return file;
 }
 
-void Put32(std::string &Out, quint32 Value)
+uLong ZCALLBACK ReadArchiveFile(voidpf, voidpf, void *, uLong)
 {
-    Put16(Out, Value & 0xFFFF);
-    Put16(Out, Value >> 16);
+    return 0;
 }
 
-// The time of writing in the archive's form (local time, two-second steps).
-std::pair<quint16, quint16> DosTimeAndDate()
+uLong ZCALLBACK WriteArchiveFile(voidpf, voidpf Stream, const void *Data, uLong Size)
+{
+    auto *file = static_cast<TArchiveFile *>(Stream);
+    const qint64 written = file->File.write(static_cast<const char *>(Data), qint64(Size));
+    if (written != qint64(Size)) {
+        file->Failed = true;
+        return 0;
+    }
+    return Size;
+}
+
+ZPOS64_T ZCALLBACK TellArchiveFile(voidpf, voidpf Stream)
+{
+    return ZPOS64_T(static_cast<TArchiveFile *>(Stream)->File.pos());
+}
+
+long ZCALLBACK SeekArchiveFile(voidpf, voidpf Stream, ZPOS64_T Offset, int Origin)
+{
+    auto *file = static_cast<TArchiveFile *>(Stream);
+    qint64 to = qint64(Offset);
+    if (Origin == ZLIB_FILEFUNC_SEEK_CUR)
+        to += file->File.pos();
+    else if (Origin == ZLIB_FILEFUNC_SEEK_END)
+        to += file->File.size();
+    if (!file->File.seek(to)) {
+        file->Failed = true;
+        return -1;
+    }
+    return 0;
+}
+
+int ZCALLBACK CloseArchiveFile(voidpf, voidpf Stream)
+{
+    auto *file = static_cast<TArchiveFile *>(Stream);
+    const bool flushed = file->File.flush();
+    file->File.close();
+    if (!flushed)
+        file->Failed = true;
+    return flushed ? 0 : -1;
+}
+
+int ZCALLBACK ArchiveFileError(voidpf, voidpf Stream)
+{
+    return static_cast<TArchiveFile *>(Stream)->Failed ? 1 : 0;
+}
+
+// The time of writing in the archive's form (local time, two-second steps):
+// the date in the high word, the time in the low one.
+uLong DosDateTime()
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QDate date = now.date();
     const QTime time = now.time();
     const int year = std::clamp(date.year(), 1980, 2107);
-    return {quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2)),
-            quint16(((year - 1980) << 9) | (date.month() << 5) | date.day())};
+    const uLong dosTime = uLong((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+    const uLong dosDate = uLong(((year - 1980) << 9) | (date.month() << 5) | date.day());
+    return (dosDate << 16) | dosTime;
 }
+
+// What the archive records of the system that made it, and its version of
+// the format (2.0: deflate).
+constexpr uLong kMadeOnUnix = (3 << 8) | 20;
+// General-purpose flag: the entry name is UTF-8.
+constexpr uLong kUtf8Names = 0x0800;
+// A plain file, rw-r--r--, in the Unix half of the external attributes.
+constexpr uLong kPlainFileAttributes = uLong(0100644) << 16;
 
 } // namespace
 
 struct TZipFileWriter::TState {
-    struct TCentral {
-        QByteArray Name;
-        quint32 Crc = 0;
-        quint64 Packed = 0;
-        quint64 Size = 0;
-        quint64 Offset = 0;
-    };
-
-    QFile File;
+    TArchiveFile File;
     QString Target;
-    quint16 Time = 0;
-    quint16 Date = 0;
-    std::vector<TCentral> Entries;
+    zipFile Archive = nullptr;
+    uLong DosDate = 0;
     bool InEntry = false;
-    bool Deflating = false;
-    z_stream Zip{};
-    std::vector<char> Out = std::vector<char>(kOutBlock);
+    QString EntryName;
 
-    [[noreturn]] void CannotWrite(const QString &Why = QString()) const
+    // The folder took no new file.
+    [[noreturn]] void CannotCreate() const
     {
-        const QString name = QDir::toNativeSeparators(Target);
-        throw EFCreateError(Why.isEmpty() ? u"Невозможно создать файл \"%1\""_s.arg(name)
-                                          : u"Невозможно создать файл \"%1\": %2"_s.arg(name, Why));
+        throw EFCreateError(u"Невозможно создать файл \"%1\""_s.arg(QDir::toNativeSeparators(Target)));
     }
-    void WriteRaw(const char *Data, qint64 Size)
+    // The file was made, but the disk took no more of it (full, or failing):
+    // told as such, not as a file held by another application.
+    [[noreturn]] void CannotWrite(const QString &Why) const
     {
-        if (File.write(Data, Size) != Size)
-            CannotWrite(File.errorString());
+        throw EWriteError(u"Невозможно записать файл \"%1\": %2"_s.arg(QDir::toNativeSeparators(Target), Why));
     }
-    // Runs the deflater over the input with the flush given, writing what
-    // comes out.
-    void Deflate(int Flush)
+    // A step of the archive that did not succeed: the file's own failure
+    // names the system's reason; an entry past the limits of an archive
+    // without the 64-bit extension is a document too large; anything else
+    // is a failure of packing the entry.
+    [[noreturn]] void Failed(int Result) const
     {
-        int result = Z_OK;
-        do {
-            Zip.next_out = reinterpret_cast<Bytef *>(Out.data());
-            Zip.avail_out = uInt(Out.size());
-            result = deflate(&Zip, Flush);
-            if (result == Z_STREAM_ERROR)
-                throw ERTFException(u"Ошибка упаковки \"%1\""_s.arg(QString::fromUtf8(Entries.back().Name)));
-            const qint64 produced = qint64(Out.size() - Zip.avail_out);
-            Entries.back().Packed += quint64(produced);
-            WriteRaw(Out.data(), produced);
-        } while (Zip.avail_out == 0 || (Flush == Z_FINISH && result != Z_STREAM_END));
+        if (File.Failed || Result == ZIP_ERRNO)
+            CannotWrite(File.File.errorString());
+        if (Result == ZIP_BADZIPFILE)
+            throw ERTFException(u"Документ слишком велик для записи в DocX"_s);
+        throw ERTFException(u"Ошибка упаковки \"%1\""_s.arg(EntryName));
     }
-    void EndDeflating()
+    void Check(int Result) const
     {
-        if (Deflating)
-            deflateEnd(&Zip);
-        Deflating = false;
+        if (Result != ZIP_OK || File.Failed)
+            Failed(Result);
     }
 };
 
 TZipFileWriter::TZipFileWriter(const QString &Path, const QString &Target) : d(std::make_unique<TState>())
 {
     d->Target = Target;
-    d->File.setFileName(Path);
-    if (!d->File.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        d->CannotWrite();
-    std::tie(d->Time, d->Date) = DosTimeAndDate();
+    d->File.File.setFileName(Path);
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = OpenArchiveFile;
+    functions.zread_file = ReadArchiveFile;
+    functions.zwrite_file = WriteArchiveFile;
+    functions.ztell64_file = TellArchiveFile;
+    functions.zseek64_file = SeekArchiveFile;
+    functions.zclose_file = CloseArchiveFile;
+    functions.zerror_file = ArchiveFileError;
+    functions.opaque = &d->File;
+    d->Archive = zipOpen2_64(QFile::encodeName(Path).constData(), APPEND_STATUS_CREATE, nullptr, &functions);
+    if (!d->Archive) {
+        if (d->File.File.isOpen())
+            d->File.File.close();
+        d->CannotCreate();
+    }
+    d->DosDate = DosDateTime();
 }
 
 TZipFileWriter::~TZipFileWriter()
 {
-    d->EndDeflating();
+    // An archive given up half-way is closed as it stands; the caller
+    // removes its file.
+    if (d->Archive)
+        zipClose(d->Archive, nullptr);
 }
 
 void TZipFileWriter::BeginEntry(const QString &Name)
 {
-    KVOR_ASSERT(!d->InEntry, "TZipFileWriter.BeginEntry");
-    TState::TCentral entry;
-    entry.Name = Name.toUtf8();
-    entry.Offset = quint64(d->File.pos());
-    entry.Crc = quint32(crc32(0, nullptr, 0));
-    // The sizes and the checksum are put in once the entry is complete.
-    std::string header;
-    Put32(header, 0x04034B50);
-    Put16(header, 20);     // version needed: deflate
-    Put16(header, 0x0800); // the name is UTF-8
-    Put16(header, Z_DEFLATED);
-    Put16(header, d->Time);
-    Put16(header, d->Date);
-    Put32(header, 0);
-    Put32(header, 0);
-    Put32(header, 0);
-    Put16(header, quint32(entry.Name.size()));
-    Put16(header, 0);
-    header.append(entry.Name.constData(), std::size_t(entry.Name.size()));
-    d->Entries.push_back(std::move(entry));
-    d->WriteRaw(header.data(), qint64(header.size()));
-    if (deflateInit2(&d->Zip, kDocxDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ERTFException(u"Ошибка упаковки \"%1\""_s.arg(Name));
-    d->Deflating = true;
+    KVOR_ASSERT(!d->InEntry && d->Archive, "TZipFileWriter.BeginEntry");
+    d->EntryName = Name;
+    zip_fileinfo info{};
+    info.dosDate = d->DosDate;
+    info.external_fa = kPlainFileAttributes;
+    // No 64-bit extension: the entries keep the classic headers every
+    // reader of documents takes; a part past 4 GB is refused at its end.
+    d->Check(zipOpenNewFileInZip4_64(d->Archive, Name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                     Z_DEFLATED, kDocxDeflateLevel, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr,
+                                     0, kMadeOnUnix, kUtf8Names, 0));
     d->InEntry = true;
 }
 
 void TZipFileWriter::Write(std::string_view Bytes)
 {
     KVOR_ASSERT(d->InEntry, "TZipFileWriter.Write");
-    TState::TCentral &entry = d->Entries.back();
-    // zlib counts in 32 bits: long parts go in slices.
+    // The library counts in 32 bits: long parts go in slices.
     while (!Bytes.empty()) {
         const std::string_view slice = Bytes.substr(0, std::size_t(1) << 30);
-        entry.Crc = quint32(crc32(entry.Crc, reinterpret_cast<const Bytef *>(slice.data()), uInt(slice.size())));
-        entry.Size += slice.size();
-        d->Zip.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(slice.data()));
-        d->Zip.avail_in = uInt(slice.size());
-        d->Deflate(Z_NO_FLUSH);
+        d->Check(zipWriteInFileInZip(d->Archive, slice.data(), unsigned(slice.size())));
         Bytes.remove_prefix(slice.size());
     }
 }
@@ -220,24 +263,8 @@ void TZipFileWriter::Write(std::string_view Bytes)
 void TZipFileWriter::EndEntry()
 {
     KVOR_ASSERT(d->InEntry, "TZipFileWriter.EndEntry");
-    d->Zip.next_in = nullptr;
-    d->Zip.avail_in = 0;
-    d->Deflate(Z_FINISH);
-    d->EndDeflating();
     d->InEntry = false;
-    const TState::TCentral &entry = d->Entries.back();
-    if (entry.Size > kMaxZip32 || entry.Packed > kMaxZip32 || quint64(d->File.pos()) > kMaxZip32)
-        throw ERTFException(u"Документ слишком велик для записи в DocX"_s);
-    std::string sizes;
-    Put32(sizes, entry.Crc);
-    Put32(sizes, quint32(entry.Packed));
-    Put32(sizes, quint32(entry.Size));
-    const qint64 end = d->File.pos();
-    if (!d->File.seek(qint64(entry.Offset) + 14))
-        d->CannotWrite(d->File.errorString());
-    d->WriteRaw(sizes.data(), qint64(sizes.size()));
-    if (!d->File.seek(end))
-        d->CannotWrite(d->File.errorString());
+    d->Check(zipCloseFileInZip(d->Archive));
 }
 
 void TZipFileWriter::AddEntry(const QString &Name, std::string_view Bytes)
@@ -253,7 +280,7 @@ void TZipFileWriter::AddFileEntry(const QString &Name, const QString &Path)
     if (!in.open(QIODevice::ReadOnly))
         throw ERTFException(u"Ошибка упаковки \"%1\": %2"_s.arg(Name, in.errorString()));
     BeginEntry(Name);
-    std::vector<char> block(kOutBlock);
+    std::vector<char> block(std::size_t(256) << 10);
     for (;;) {
         const qint64 n = in.read(block.data(), qint64(block.size()));
         if (n < 0)
@@ -267,44 +294,9 @@ void TZipFileWriter::AddFileEntry(const QString &Name, const QString &Path)
 
 void TZipFileWriter::Finish()
 {
-    KVOR_ASSERT(!d->InEntry, "TZipFileWriter.Finish");
-    const quint64 start = quint64(d->File.pos());
-    std::string central;
-    for (const TState::TCentral &entry : d->Entries) {
-        Put32(central, 0x02014B50);
-        Put16(central, (3 << 8) | 20); // made on Unix, zip 2.0
-        Put16(central, 20);
-        Put16(central, 0x0800);
-        Put16(central, Z_DEFLATED);
-        Put16(central, d->Time);
-        Put16(central, d->Date);
-        Put32(central, entry.Crc);
-        Put32(central, quint32(entry.Packed));
-        Put32(central, quint32(entry.Size));
-        Put16(central, quint32(entry.Name.size()));
-        Put16(central, 0); // extra field
-        Put16(central, 0); // comment
-        Put16(central, 0); // disk
-        Put16(central, 0); // internal attributes
-        Put32(central, quint32(0100644) << 16); // a plain file, rw-r--r--
-        Put32(central, quint32(entry.Offset));
-        central.append(entry.Name.constData(), std::size_t(entry.Name.size()));
-    }
-    const std::size_t directory = central.size();
-    if (d->Entries.size() > 0xFFFF || start + directory > kMaxZip32)
-        throw ERTFException(u"Документ слишком велик для записи в DocX"_s);
-    Put32(central, 0x06054B50);
-    Put16(central, 0); // this disk
-    Put16(central, 0); // the disk of the directory
-    Put16(central, quint32(d->Entries.size()));
-    Put16(central, quint32(d->Entries.size()));
-    Put32(central, quint32(directory));
-    Put32(central, quint32(start));
-    Put16(central, 0); // comment
-    d->WriteRaw(central.data(), qint64(central.size()));
-    if (!d->File.flush())
-        d->CannotWrite(d->File.errorString());
-    d->File.close();
+    KVOR_ASSERT(!d->InEntry && d->Archive, "TZipFileWriter.Finish");
+    zipFile archive = std::exchange(d->Archive, nullptr);
+    d->Check(zipClose(archive, nullptr));
 }
 
 void TDocxZipWriter::AddData(const QString &Name, const QByteArray &Data)

@@ -3,8 +3,8 @@
 // written beside its target and renamed over it only once it is complete,
 // so an existing file is replaced whole or not at all; and an archive of an
 // existing document is unpacked into a work folder without letting any of
-// its entries land outside that folder. Archives are written here, deflated
-// through zlib as their parts come; libzip reads them.
+// its entries land outside that folder. Archives are written through
+// minizip's streaming writer, deflated as their parts come; libzip reads them.
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +20,11 @@ inline constexpr int kDocxDeflateLevel = 3;
 // An archive written front to back into a new file: entries one after the
 // other, each deflated as its bytes come (BeginEntry, Write, EndEntry), so
 // that a part of a hundred megabytes never stands whole in memory. Entry
-// names use "/" and are stored in UTF-8. Every failure raises ERTFException
-// (EFCreateError when the file cannot be made or written, naming Target,
-// the file the archive is meant for); the caller removes the file then.
+// names use "/" and are stored in UTF-8. Every failure raises an exception
+// naming Target, the file the archive is meant for: EFCreateError when the
+// file cannot be made, EWriteError when a write to it fails (a full or
+// failing disk), ERTFException for anything else; the caller removes the
+// file then.
 class TZipFileWriter
 {
 public:
@@ -52,8 +54,8 @@ public:
     void AddData(const QString &Name, const QByteArray &Data);
     void AddFile(const QString &Name, const QString &Path);
     // Writes the archive to a new file in the target's folder and renames it
-    // over the target. Raises ERTFException (EFCreateError when the target's
-    // folder cannot take the file); the target is then as it was.
+    // over the target. Raises as TZipFileWriter does (EFCreateError also
+    // when the rename fails); the target is then as it was.
     void Commit(const QString &Target);
 
     int Count() const { return int(m_entries.size()); }
