@@ -1071,7 +1071,9 @@ bool TZxExcelExporter::DetachWorkBook()
         return false;
     const QString failure = WriteWorkbook(fileName);
     if (!failure.isEmpty()) {
-        ShowError(QStringLiteral("Ошибка: %1").arg(failure));
+        // The file written before, if any, is as it was.
+        ShowError(QStringLiteral("Ошибка: не удалось записать файл \"%1\" (%2)")
+                      .arg(QDir::toNativeSeparators(fileName), failure));
         return false;
     }
     const auto &open = ZxExportSeams().OpenFile;

@@ -248,9 +248,93 @@ void FillFormat(lxw_format *F, const TZxStyle &S)
     }
 }
 
+// The writer's failure in the user's words where it concerns the disk (a
+// full or failing disk shows as one of these); the rest, which no file of
+// ours should cause, in the writer's own.
 QString LxwFailure(lxw_error Error)
 {
-    return QString::fromUtf8(lxw_strerror(Error));
+    switch (Error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("недостаточно памяти");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return QStringLiteral("файл не может быть создан");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return QStringLiteral("ошибка записи временного файла");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("ошибка записи на диск");
+    default:
+        return QString::fromUtf8(lxw_strerror(Error));
+    }
+}
+
+// The writer assembles each part in a temporary file and does not notice
+// when the disk refuses a write to it: a full disk leaves parts cut short in
+// a package it calls complete. Every XML part of the package is read back
+// whole (which checks its checksum too) and must end with the end tag of
+// the element it begins with; empty when all do.
+QString CheckWrittenParts(const QString &FileName)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        return QStringLiteral("ошибка записи на диск");
+    QString failure;
+    std::vector<char> block(std::size_t(1) << 16);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count && failure.isEmpty(); ++i) {
+        const char *name = zip_get_name(archive, zip_uint64_t(i), 0);
+        const QByteArrayView partName(name ? name : "");
+        if (!partName.endsWith(".xml") && !partName.endsWith(".rels"))
+            continue;
+        zip_file_t *in = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!in) {
+            failure = QStringLiteral("ошибка записи на диск");
+            break;
+        }
+        // The head up to the first element's name, and the last bytes.
+        QByteArray head;
+        QByteArray tail;
+        qint64 total = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in, block.data(), block.size());
+            if (n < 0) {
+                failure = QStringLiteral("ошибка записи на диск");
+                break;
+            }
+            if (n == 0)
+                break;
+            total += n;
+            if (head.size() < 4096)
+                head.append(block.data(), qsizetype(std::min<zip_int64_t>(n, 4096)));
+            tail.append(block.data(), qsizetype(n));
+            if (tail.size() > 512)
+                tail = tail.right(512);
+        }
+        zip_fclose(in);
+        if (!failure.isEmpty())
+            break;
+        // The first element: past the declaration, comments and processing
+        // instructions.
+        qsizetype at = 0;
+        while ((at = head.indexOf('<', at)) >= 0 && at + 1 < head.size() && (head[at + 1] == '?' || head[at + 1] == '!'))
+            ++at;
+        QByteArray root;
+        if (at >= 0)
+            for (qsizetype k = at + 1; k < head.size() && !QByteArrayView(" \t\r\n/>").contains(head[k]); ++k)
+                root += head[k];
+        const QByteArray end = tail.trimmed();
+        // A part that is its first element alone, closed in its own tag.
+        const bool alone = total == head.size() && at >= 0 && head.indexOf('<', at + 1) < 0 && end.endsWith("/>");
+        if (root.isEmpty() || !(end.endsWith("</" + root + '>') || alone))
+            failure = QStringLiteral("ошибка записи на диск");
+    }
+    zip_discard(archive);
+    return failure;
 }
 
 // The writer keeps the print titles of a sheet in one defined name of at
@@ -401,6 +485,8 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
         failure = LxwFailure(closed);
     if (failure.isEmpty() && !lateColumns.empty())
         failure = AddPrintTitleColumns(FileName, lateColumns);
+    if (failure.isEmpty())
+        failure = CheckWrittenParts(FileName);
     return failure;
 }
 

@@ -2,6 +2,7 @@
 // fitting, and writing the workbook (cancelled, failed, read back by openpyxl).
 #include "exchange/ZxExcelExporters.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/LibreOfficeSheets.h"
 #include "common/ScriptedMessageService.h"
 #include "common/XlsxReadBack.h"
@@ -378,6 +379,61 @@ TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "previous");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Отчет.xlsx"_s});
+}
+
+// A disk that fails part of the way through the workbook (its first byte, the
+// middle, the last byte that makes it whole): the file written before stays
+// as it was, nothing is opened, and the message names the file in Russian.
+TEST(ZxWriting, ASaveOnAFailingDiskKeepsThePreviousFileAndSaysSo)
+{
+    ZxSeamsGuard guard;
+    QTemporaryDir folder;
+    const auto fill = [](Fixture &F) {
+        for (int row = 1; row <= 80; ++row) {
+            F.Cell(row, 1)->SetAsString(u"Статья %1"_s.arg(row));
+            for (int col = 2; col <= 25; ++col)
+                F.Cell(row, col)->SetAsFloat(row * 1000.25 + col * 7.5);
+        }
+    };
+    const QString probe = folder.filePath(u"Образец.xlsx"_s);
+    {
+        Fixture f;
+        fill(f);
+        ASSERT_EQ(f.exporter.WriteWorkbook(probe), QString());
+    }
+    const qint64 size = QFileInfo(probe).size();
+    ASSERT_GT(size, 8000);
+    const QString target = folder.filePath(u"Отчет.xlsx"_s);
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("previous");
+    }
+    ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+    int opened = 0;
+    ZxExportSeams().OpenFile = [&](const QString &) { return ++opened, true; };
+    ScriptedMessageService messages;
+    for (const qint64 limit : {qint64(0), size / 2, size - 1}) {
+        SCOPED_TRACE(limit);
+        messages.Clear();
+        Fixture f;
+        fill(f);
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            ASSERT_TRUE(full.Active());
+            EXPECT_FALSE(f.exporter.Disconnect());
+        }
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_TRUE(messages.Last().Text.startsWith(
+            u"Ошибка: не удалось записать файл \"%1\" ("_s.arg(QDir::toNativeSeparators(target))))
+            << messages.Last().Text.toStdString();
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "previous");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{u"Образец.xlsx"_s, u"Отчет.xlsx"_s}));
+    }
+    EXPECT_EQ(opened, 0);
 }
 
 // A workbook that replaces a file keeps that file's mode; a new one gets the

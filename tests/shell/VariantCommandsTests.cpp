@@ -3,6 +3,7 @@
 // from its template), changing in place or as a copy, storing under a
 // claimed number, saving, deleting, the enterprise manager's purge, the
 // counterparty directory and the standard items of families.
+#include "common/FileSizeLimit.h"
 #include "common/HandMadeVariants.h"
 #include "common/ManagerFixtures.h"
 #include "common/ScriptedMessageService.h"
@@ -242,6 +243,48 @@ TEST_F(VariantCommandsTest, AFailedStoreLeavesNoClaimAndNoNumber)
     // The program's own words; the system's reason goes to the diagnostic log.
     EXPECT_EQ(Texts(), QStringList{u"Ошибка при сохранении варианта \"сбой\"."_s});
     EXPECT_TRUE(AppConfig::DiagLogString().contains(u"Stream write error"_s)) << AppConfig::DiagLogString().toStdString();
+}
+
+// A disk that fails part of the way through the file (the first byte, the
+// middle, the last byte that makes it whole): the file saved before stays as
+// it was, the user reads the program's own words and the variant keeps its
+// changes to be saved again.
+TEST_F(VariantCommandsTest, ASaveOnAFailingDiskKeepsTheOldFileAndTheChanges)
+{
+    StoreFile({.VarNum = 7}, u"семь"_s);
+    TProject *p = OpenVariant(Manager, {.VarNum = 7}, u"семь"_s);
+    p->SetModified(true);
+    ASSERT_TRUE(StoreProject(p));
+    QFile saved(VariantPath(7));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray old = saved.readAll();
+    saved.close();
+    const qint64 size = old.size();
+    ASSERT_GT(size, 1000);
+    for (const qint64 limit : {qint64(0), size / 2, size - 1}) {
+        SCOPED_TRACE(limit);
+        Messages.Clear();
+        p->SetModified(true);
+        ASSERT_TRUE(p->GetDirty());
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            ASSERT_TRUE(full.Active());
+            EXPECT_FALSE(StoreProject(p));
+        }
+        EXPECT_EQ(Texts(), QStringList{u"Ошибка при сохранении варианта \"семь\"."_s});
+        EXPECT_TRUE(p->GetDirty());
+        EXPECT_FALSE(p->GetStoring());
+        EXPECT_EQ(p->GetVarNum(), 7);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), old);
+        saved.close();
+        EXPECT_EQ(QDir(m_dir.path() + u"/Variants"_s).entryList({u"000007*"_s}, QDir::Files | QDir::Hidden),
+                  QStringList{u"000007.var"_s});
+    }
+    // The disk that takes the file again takes the save.
+    Messages.Clear();
+    EXPECT_TRUE(StoreProject(p));
+    EXPECT_FALSE(p->GetDirty());
 }
 
 TEST_F(VariantCommandsTest, AnIndexThatCannotBeWrittenReachesTheSaveMessage)

@@ -5,8 +5,10 @@
 // and opened when done.
 #include "PlessaTestSupport.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMessageService.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
@@ -134,6 +136,43 @@ TEST_F(PackageTest, AFailedOrCancelledExportLeavesTheTargetAsItWas)
 
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"Отчет.docx"_s});
     EXPECT_TRUE(Opened.isEmpty());
+}
+
+// A disk that fails part of the way through the package (its first byte,
+// the middle, the last byte that makes it whole): the document written before
+// stays as it was, no partial file is left, and the message says the file
+// could not be written, not that another application holds it.
+TEST_F(PackageTest, ADiskThatFailsHalfWayLeavesTheOldDocumentAndSaysSo)
+{
+    for (int i = 0; i < 200; ++i)
+        Export->AddDocument()->AddParagraph()->AddText()->SetText(u"Строка отчета %1"_s.arg(i * 7919));
+    const QString probe = Target(u"Образец.docx"_s);
+    ASSERT_EQ(ExecuteTo(probe), 0);
+    const qint64 size = QFileInfo(probe).size();
+    ASSERT_GT(size, 4000);
+    const QByteArray old = "the document written last week";
+    WriteFile(Target(), old);
+    Opened.clear();
+    for (const qint64 limit : {qint64(0), size / 2, size - 1}) {
+        SCOPED_TRACE(limit);
+        Messages.Clear();
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            ASSERT_TRUE(full.Active());
+            EXPECT_EQ(ExecuteTo(Target()), 1);
+        }
+        ASSERT_EQ(Messages.Count(), 1);
+        EXPECT_TRUE(Messages.Last().Text.startsWith(
+            u"Невозможно записать файл \"%1\": "_s.arg(QDir::toNativeSeparators(Target()))))
+            << Messages.Last().Text.toStdString();
+        EXPECT_EQ(ReadFile(Target()), old);
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{u"Образец.docx"_s, u"Отчет.docx"_s}));
+    }
+    EXPECT_TRUE(Opened.isEmpty());
+    // The same export on a disk with room writes the whole package.
+    ASSERT_EQ(ExecuteTo(Target()), 0);
+    EXPECT_EQ(PackageParts(Target()), PackageParts(probe));
 }
 
 TEST_F(PackageTest, TargetsTheLibraryCannotWriteEndInAMessage)
