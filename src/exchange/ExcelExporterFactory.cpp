@@ -3,15 +3,27 @@
 #include "core/ExportSettings.h"
 #include "core/MessageService.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <vector>
 
 namespace {
 
-// The workbooks of "Напрямую" that an application opened in this run.
-QStringList &OpenedDirectWorkbooks()
+// A workbook of "Напрямую" that an application opened in this run, with the
+// size and modification time it had when the program wrote it.
+struct TOpenedDirectWorkbook
 {
-    static QStringList files;
+    QString File;
+    qint64 Size = -1;
+    QDateTime Modified;
+};
+
+std::vector<TOpenedDirectWorkbook> &OpenedDirectWorkbooks()
+{
+    static std::vector<TOpenedDirectWorkbook> files;
     return files;
 }
 
@@ -19,8 +31,14 @@ QStringList &OpenedDirectWorkbooks()
 
 void RemoveOpenedDirectWorkbooks()
 {
-    for (const QString &file : std::as_const(OpenedDirectWorkbooks()))
-        QFile::remove(file);
+    // The application may have saved the user's edits into the very file it
+    // opened: a file that changed since it was written is the user's now.
+    for (const TOpenedDirectWorkbook &workbook : std::as_const(OpenedDirectWorkbooks())) {
+        const QFileInfo info(workbook.File);
+        if (info.exists() && info.size() == workbook.Size
+            && info.fileTime(QFileDevice::FileModificationTime) == workbook.Modified)
+            QFile::remove(workbook.File);
+    }
     OpenedDirectWorkbooks().clear();
 }
 
@@ -44,13 +62,16 @@ bool TDirectExcelExporter::DetachWorkBook()
         return false;
     }
     m_written = fileName;
+    // Taken before the application opens it, which may save into it at once.
+    const QFileInfo written(fileName);
+    TOpenedDirectWorkbook workbook{fileName, written.size(), written.fileTime(QFileDevice::FileModificationTime)};
     const auto &open = ZxExportSeams().OpenFile;
     if (!open || !open(fileName)) {
         ShowError(QStringLiteral("%1\n%2").arg(QStringLiteral("Возможно, на Вашем компьютере не установлен MS Excel"),
                                               QDir::toNativeSeparators(fileName)));
         return false;
     }
-    OpenedDirectWorkbooks() << fileName;
+    OpenedDirectWorkbooks().push_back(std::move(workbook));
     return true;
 }
 

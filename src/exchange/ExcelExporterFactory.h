@@ -9,8 +9,8 @@
 
 // "Напрямую": the workbook is written to a new, uniquely named .xlsx in the
 // temporary folder and opened; when nothing opens it, the message names the
-// file, which stays for the user. A workbook an application opened is its
-// copy from then on: the temporary file goes when the program ends.
+// file, which stays for the user. A workbook an application opened goes when
+// the program ends, unless the application saved into it.
 class TDirectExcelExporter : public TZxExcelExporter
 {
 public:
@@ -23,7 +23,9 @@ private:
 };
 
 // Removes the temporary files of the "Напрямую" workbooks an application
-// opened in this run; the program calls it when it ends.
+// opened in this run and that still have the size and modification time they
+// were written with; a file saved into since stays. The program calls it when
+// it ends.
 void RemoveOpenedDirectWorkbooks();
 
 // The exporter of the back end the export settings name, handed to their

@@ -7,6 +7,8 @@
 #include "core/ExportSettings.h"
 #include "common/ScriptedMessageService.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,49 @@ TEST_F(FactoryTest, ADirectRunOfTwoWindowsOpensOneNewWorkbookWithoutADialog)
     // The application has its copy: the temporary file goes when the program ends.
     RemoveOpenedDirectWorkbooks();
     EXPECT_FALSE(QFileInfo::exists(opened[0]));
+}
+
+// The application opened the temporary workbook and may save into it: at the
+// end of the run only a file still as the program wrote it goes.
+TEST_F(FactoryTest, AnOpenedWorkbookGoesAtTheEndOnlyWhenNobodySavedIntoIt)
+{
+    ExportSettings().ExcelBackEnd = eekViaOLE;
+    QStringList opened;
+    ZxExportSeams().OpenFile = [&](const QString &Name) { return opened << Name, true; };
+    ScriptedMessageService messages;
+    enum class TUserSave { None, Longer, SameSizeLater };
+    const struct
+    {
+        TUserSave Save;
+        bool Removed;
+    } cases[] = {{TUserSave::None, true}, {TUserSave::Longer, false}, {TUserSave::SameSizeLater, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Save));
+        opened.clear();
+        TCustomExcelExporter *exporter = CreateExcelExporter();
+        exporter->Connect();
+        exporter->SetFileName(QString());
+        exporter->CurrentSheet()->GetCellObject(1, 1)->SetAsString(u"Выручка"_s);
+        FreeExcelExporter(exporter);
+        ASSERT_EQ(opened.size(), 1);
+        const QString name = opened[0];
+        QFile file(name);
+        if (c.Save == TUserSave::Longer) {
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("saved by the user");
+            file.close();
+        } else if (c.Save == TUserSave::SameSizeLater) {
+            // A save that happens to keep the size still moves the time.
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QDateTime later = file.fileTime(QFileDevice::FileModificationTime).addSecs(5);
+            ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+            file.close();
+        }
+        RemoveOpenedDirectWorkbooks();
+        EXPECT_EQ(QFileInfo::exists(name), !c.Removed);
+        QFile::remove(name);
+    }
+    EXPECT_EQ(messages.Count(), 0);
 }
 
 TEST_F(FactoryTest, AWorkbookNothingOpensIsNamedInTheMessage)
