@@ -5,6 +5,7 @@
 #include "core/KvorTypes.h"
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
+#include "shell/UnitLists.h"
 #include "economics/EcoConsts.h"
 
 using namespace eco;
@@ -251,7 +252,7 @@ void TGainItem::LoadHeadFromStream(TStream &Stream)
             return;
         if (version <= 10)
             SetCharCode(ReadString(Stream));
-        FUnitCode = qint16(ReadInteger(Stream));
+        FUnitCode = UnitIdOfStoredId(ReadInteger(Stream));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/FlagLetters.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "shell/UnitLists.h"
 #include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
@@ -558,9 +559,9 @@ void TCustomMatResItem::LoadHeadFromStream(TStream &Stream)
             FOptions = StrToItemFlags(ReadString(Stream));
         if (version == 8) {
             SetCharCode(ReadString(Stream));
-            FUnitCode = qint16(ReadInteger(Stream));
+            FUnitCode = UnitIdOfStoredId(ReadInteger(Stream));
         } else if (version >= 9) {
-            FUnitCode = qint16(ReadInteger(Stream));
+            FUnitCode = UnitIdOfStoredId(ReadInteger(Stream));
         } else {
             FUnitCode = -1;
         }

@@ -5,6 +5,7 @@
 #include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
+#include "shell/UnitLists.h"
 #include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/GainItems.h"
@@ -361,8 +362,7 @@ void TCustomGoodsItem::LoadHeadFromStream(TStream &Stream)
     RunInUpdate([&] {
         TCustomEcoItem::LoadHeadFromStream(Stream);
         if (!EcoFlagSet(efTOTAL) && ReadingFormatVersion() >= 12) {
-            const qint32 code = ReadInteger(Stream);
-            FUnitCode = code >= -1 && code <= 32767 ? qint16(code) : qint16(-1);
+            FUnitCode = UnitIdOfStoredId(ReadInteger(Stream));
         }
     });
 }

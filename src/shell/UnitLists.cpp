@@ -45,3 +45,15 @@ void CopyUnitToDef(const TCustomUnitInfo &unit, TUnitDef &def)
     def.BasicCode = unit.GetBasicCode();
     def.Coeff = unit.GetRate();
 }
+
+qint16 UnitIdOfStoredId(qint32 Stored)
+{
+    switch (Stored) {
+    case 50:
+        return 51;
+    case 159:
+        return 114;
+    default:
+        return Stored >= -1 && Stored <= 32767 ? qint16(Stored) : qint16(-1);
+    }
+}

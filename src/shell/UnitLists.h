@@ -87,3 +87,13 @@ struct TUnitDef
 
 // Copies a unit into the record (its rate into Coeff).
 void CopyUnitToDef(const TCustomUnitInfo &unit, TUnitDef &def);
+
+// The unit a unit identifier read from a variant stands for. Items store
+// their unit's identifier, which is its classifier code. An earlier list gave
+// two units codes the classifier assigns to other units: 50 (the square
+// millimetre) to the square centimetre, now 51, and 159 (the million cubic
+// metres) to the thousand cubic metres, now 114; those stored identifiers are
+// read as the units they meant, so neither code may come back into the list.
+// No unit (-1 or 0) stays as it is; a value out of the identifiers' range
+// reads as no unit.
+qint16 UnitIdOfStoredId(qint32 Stored);

@@ -582,6 +582,25 @@ TEST(MatResourceStreams, TheHeadKeepsModeOptionsUnitAndRate)
     EXPECT_EQ(record.ItemUnitCode, 166);
 }
 
+// A variant of the earlier units list stored 50 for the square centimetre and
+// 159 for the thousand cubic metres: a material reads the units they meant.
+TEST(MatResourceStreams, AnOldUnitIdentifierReadsAsTheUnitItMeant)
+{
+    MatPlan m;
+    for (const auto [stored, read] : {std::pair{50, 51}, std::pair{159, 114}, std::pair{113, 113}}) {
+        TMatResourcesItem *row = m.Resource(300, m.raw, TItemOptions{}, {efHASNATDATA});
+        row->SetUnitCode(stored);
+        TMemoryStream stream;
+        row->SaveHeadToStream(stream);
+        delete row;
+        auto *copy = new TMatResourcesItem(m.p.v.Family(21));
+        stream.SetPosition(0);
+        copy->LoadHeadFromStream(stream);
+        EXPECT_EQ(copy->GetUnitCode(), read) << stored;
+        delete copy;
+    }
+}
+
 TEST(MatResourceStreams, ADataRecordCopiesAPeriodAndTheOpeningStock)
 {
     Balance b;

@@ -98,6 +98,46 @@ TEST(UnitsDictionaryTest, ShippedUnitsConvertWithinOneBaseOnly)
     EXPECT_EQ(dictionary.Groups().Count(), 8);
 }
 
+// Codes as the classifier of units assigns them: the square centimetre is
+// 051 and the thousand cubic metres 114; 050 and 159 (square millimetre,
+// million cubic metres) are other units, and an old variant's 50 and 159
+// are read as the units the earlier list meant.
+TEST(UnitsDictionaryTest, ShippedUnitsBearTheirClassifierCodes)
+{
+    TUnitsDictionary dictionary;
+    dictionary.Load(TdmOKEI(QStringLiteral(DRAVENT_TEMPLATES_DIR)));
+    const struct
+    {
+        int Code;
+        const char16_t *Title;
+        int Base;
+    } units[] = {{51, u"Квадратный сантиметр", 55},      {114, u"Тысяча кубических метров", 113},
+                 {246, u"Мегаватт-час; 1000 киловатт-часов", 245}, {247, u"Гигаватт-час (миллион киловатт-часов)", 245},
+                 {796, u"Штука", 796},                   {384, u"Тысяча рублей", 383}};
+    for (const auto &u : units) {
+        TUnitDef def;
+        def.Code = u.Code;
+        ASSERT_TRUE(dictionary.GetUnitInfo(def)) << u.Code;
+        EXPECT_EQ(def.Ident, u.Code);
+        EXPECT_EQ(def.Title, QString::fromUtf16(u.Title));
+        EXPECT_EQ(def.BasicCode, u.Base) << u.Code;
+    }
+    EXPECT_DOUBLE_EQ(dictionary.GetUnitRate(114, 113), 1000.0);
+    EXPECT_DOUBLE_EQ(dictionary.GetUnitRate(55, 51), 10000.0);
+    for (const int wrong : {50, 159}) {
+        TUnitDef def;
+        def.Code = wrong;
+        EXPECT_FALSE(dictionary.GetUnitInfo(def)) << wrong;
+    }
+    const struct
+    {
+        qint32 Stored;
+        qint16 Read;
+    } reads[] = {{50, 51}, {159, 114}, {51, 51}, {114, 114}, {166, 166}, {-1, -1}, {0, 0}, {70000, -1}, {-5, -1}};
+    for (const auto &r : reads)
+        EXPECT_EQ(UnitIdOfStoredId(r.Stored), r.Read) << r.Stored;
+}
+
 TEST(UnitsDictionaryTest, UnitsJoinTheirGroupWhereverTheyStandAndAZeroRateConvertsToNothing)
 {
     UnitsFiles files;
