@@ -18,8 +18,8 @@ namespace {
 constexpr qint16 kBalanceFamilyNo = 104;
 constexpr qint16 kIncomeFamily = 105;
 constexpr qint16 kMoneyFlowFamily = 8;
-// The cash-flow lines read by ident stand in the layout of the 2000 form,
-// the newer ones in that of 2011.
+// The lines the codes of the old form name by ident stand in the layout of
+// the 2000 form or in that of 2011.
 constexpr qint16 kFlowLayouts[] = {16, 35};
 
 // The first period of the 2011 forms ends on 1 February 2011; the 2004
@@ -144,7 +144,7 @@ void ImportOldFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale)
     Family->Evaluate(d, d);
 }
 
-void ImportNewFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale, bool Forms2011)
+void ImportNewFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale)
 {
     for (int r = 0; r < f.RecordsCount(); ++r) {
         f.DivideIntoValues(r);
@@ -155,11 +155,11 @@ void ImportNewFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale, boo
         int code = 0;
         if (!FlowCode(f, r, code))
             continue;
-        TKvorObject *item = nullptr;
-        if (Forms2011)
-            item = Family->FindItemByCode(code);
-        else if (code > 0)   // no ident is negative, and "code * 10" must not overflow
-            item = FlowLine(Family, code < 1000 ? code * 10 : code);
+        // A code goes to the line that shows it. The lines of the 2000 form
+        // keep the idents of the 2011 lines they became, so "ident = code x 10"
+        // would put many 2004 codes on a neighbour (dividends received, 230,
+        // on the sale of securities, 220).
+        TKvorObject *item = code > 0 ? Family->FindItemByCode(code) : nullptr;
         if (!item) {
             f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));
             continue;
@@ -222,7 +222,7 @@ bool ImportMoneyFlowSections(TProject *V, TFEDImportContext &Ctx)
             if (Ctx.FEDFileVersion < FEDVersion21 || end < Forms2004Start()) {
                 ImportOldFlowSection(family, d, f, scale);
             } else {
-                ImportNewFlowSection(family, d, f, scale, end >= Forms2011Start());
+                ImportNewFlowSection(family, d, f, scale);
                 newForms = true;
             }
         }

@@ -9,10 +9,13 @@
 #include "core/PrivateMessages.h"
 #include "shell/ShippedTemplateFixtures.h"
 #include "reported/FactFlowFamilies.h"
+#include "reported/FactFlowItems.h"
 #include "statements/FinLocalFamilies.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -321,7 +324,9 @@ TEST_F(FEDImport, OldCashFlowCodesAddUpAndBadRecordsGoToTheProtocol)
                                      u"Строка 17 содержит недопустимое число полей"_s}));
 }
 
-TEST_F(FEDImport, CashFlowOf2004FormsReadsIdentsByCode)
+// A 2004-form record goes to the line that shows its code: 20;100;50 to the
+// buyers' line; codes no line shows go to the protocol.
+TEST_F(FEDImport, CashFlowOf2004FormsReadsLinesByCode)
 {
     const QString file = Header(u"2.1"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
                          u"[Денежные средства]\n20;100;50\n1;2;3;4\n-2147483648;1\n-300000000;1\n"_s;
@@ -339,6 +344,106 @@ TEST_F(FEDImport, CashFlowOf2004FormsReadsIdentsByCode)
     EXPECT_EQ(Protocol, QStringList({u"Строка 13 содержит недопустимое число полей"_s,
                                      u"Не найдена статья с кодом <-2147483648> (строка 14)."_s,
                                      u"Не найдена статья с кодом <-300000000> (строка 15)."_s}));
+}
+
+// One record of every code of a code set, each with its own figures, and each
+// read back from the line of the window that shows the code.
+class FEDCashFlowCodes : public FEDImport
+{
+protected:
+    // The lines of a layout that show a code, by code.
+    static std::map<int, TCustomFactFlowItem *> CodedLines(TFamily *Flow, qint16 Group)
+    {
+        std::map<int, TCustomFactFlowItem *> lines;
+        for (int k = 0; k < Flow->GetCount(); ++k)
+            if (auto *line = dynamic_cast<TCustomFactFlowItem *>(Flow->GetItems(k));
+                line && line->GetGroupNo() == Group && line->Code() > 0 && !line->EcoFlagSet(efDELETED))
+                lines.emplace(line->Code(), line);
+        return lines;
+    }
+    // The cash-flow family of a variant imported from a file with periods only.
+    TFamily *EmptyFlow(const QString &Version, const QString &From, const QString &To)
+    {
+        if (!Import(Header(Version, u"руб"_s) + Period(From, To)))
+            return nullptr;
+        return dynamic_cast<TFamily *>(Imported()->SearchObject(8, 0, 0));
+    }
+};
+
+TEST_F(FEDCashFlowCodes, EveryCodeOfTheFormsOf2004And2011LandsOnTheLineThatShowsIt)
+{
+    const struct
+    {
+        const char *Form;
+        QString From, To;
+        TDateTime End;
+        qint16 Group;
+        std::size_t Lines;
+    } forms[] = {{"2004", u"01.01.2010"_s, u"31.12.2010"_s, EncodeDate(2011, 1, 1), 16, 73},
+                 {"2011", u"01.01.2011"_s, u"31.12.2011"_s, EncodeDate(2012, 1, 1), 35, 42}};
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.Form);
+        TFamily *empty = EmptyFlow(u"2.2"_s, form.From, form.To);
+        ASSERT_NE(empty, nullptr);
+        const std::map<int, TCustomFactFlowItem *> shown = CodedLines(empty, form.Group);
+        EXPECT_EQ(shown.size(), form.Lines);
+        QString records;
+        for (const auto &[code, line] : shown)
+            records += u"%1;%2;%3\n"_s.arg(code).arg(code * 10 + 1).arg(code * 10 + 2);
+        Protocol.clear();
+        ASSERT_TRUE(Import(Header(u"2.2"_s, u"руб"_s) + Period(form.From, form.To) + u"[Денежные средства]\n"_s +
+                           records));
+        EXPECT_TRUE(Protocol.isEmpty()) << Protocol.join(u'\n').toStdString();
+        TProject *V = Imported();
+        auto *flow = dynamic_cast<TFamily *>(V->SearchObject(8, 0, 0));
+        ASSERT_NE(flow, nullptr);
+        const int d = V->IndexOfDate(form.End);
+        ASSERT_GT(d, 0);
+        for (const auto &[code, line] : CodedLines(flow, form.Group)) {
+            EXPECT_EQ(Value(line, d, 0), Currency::FromInt(code * 10 + 1)) << code;
+            EXPECT_EQ(Value(line, d, 1), Currency::FromInt(code * 10 + 2)) << code;
+        }
+    }
+}
+
+// Lines 4112, 4113 and 4115 of the 2011 form are shown and take their figures.
+TEST_F(FEDCashFlowCodes, TheReceiptsOf2011FromRentResaleAndFundingAreShownLines)
+{
+    TFamily *flow = EmptyFlow(u"2.2"_s, u"01.01.2011"_s, u"31.12.2011"_s);
+    ASSERT_NE(flow, nullptr);
+    const std::map<int, TCustomFactFlowItem *> shown = CodedLines(flow, 35);
+    for (const int code : {4111, 4112, 4113, 4115, 4119})
+        EXPECT_TRUE(shown.contains(code)) << code;
+}
+
+// The old form's codes go through the table; 160, 180 and 250 add up in the
+// other payments (ident 1900).
+TEST_F(FEDCashFlowCodes, EveryCodeOfTheOldFormLandsOnTheLineOfItsTable)
+{
+    // Code and the ident of the line the table names.
+    const std::pair<int, int> codes[] = {
+        {10, 100},   {30, 300},   {40, 2100},  {50, 500},   {60, 3701},  {70, 3800},  {80, 3610},  {85, 3601},
+        {90, 2300},  {105, 1051}, {110, 1100}, {130, 1500}, {140, 1600}, {150, 1851}, {160, 1900}, {170, 1550},
+        {180, 1900}, {190, 2900}, {200, 3000}, {210, 1731}, {220, 1801}, {230, 3910}, {235, 1720}, {250, 1900}};
+    QString records;
+    for (const auto &[code, ident] : codes)
+        records += u"%1;%2\n"_s.arg(code).arg(code * 10 + 1);
+    ASSERT_TRUE(Import(Header(u"2.0"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                       u"[Денежные средства]\n"_s + records));
+    EXPECT_TRUE(Protocol.isEmpty()) << Protocol.join(u'\n').toStdString();
+    TProject *V = Imported();
+    auto *flow = dynamic_cast<TFamily *>(V->SearchObject(8, 0, 0));
+    ASSERT_NE(flow, nullptr);
+    const int d = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    std::map<int, qint64> expected;
+    for (const auto &[code, ident] : codes)
+        expected[ident] += code * 10 + 1;
+    EXPECT_EQ(expected[1900], 1601 + 1801 + 2501);
+    for (const auto &[ident, value] : expected) {
+        TKvorObject *line = flow->SearchObject(0, 16, qint16(ident));
+        ASSERT_NE(line, nullptr) << ident;
+        EXPECT_EQ(Value(line, d, 0), Currency::FromInt(value)) << ident;
+    }
 }
 
 TEST(FEDStatements, OldFlowCodeTable)

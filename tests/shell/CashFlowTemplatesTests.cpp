@@ -49,8 +49,8 @@ TEST_P(CashFlowOfEveryTemplate, HoldsTheLinesOfBothFormsEvaluatesAndReopensWithT
     EXPECT_EQ(line(family, 16, 200)->DataMaster(), line(family, 35, 200)->DataMaster());
     int proposal = 0;
     line(family, 35, 1200)->GetInfo(&proposal, 185, 0, 0);
-    // 4111, 4112, 4115 and 4119 are taken; 4113 left with its deleted line.
-    EXPECT_EQ(proposal, 4113);
+    // 4111, 4112, 4113, 4115 and 4119 are lines of the form: 4114 is free.
+    EXPECT_EQ(proposal, 4114);
 
     // The second quarter of 2011: closing 1 thousand roubles short of the computed one.
     const int p = v->IndexOfDate(EncodeDate(2011, 7, 1));
