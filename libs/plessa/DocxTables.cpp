@@ -510,9 +510,44 @@ void TDocxTable::PropagateRotation()
     }
 }
 
+std::vector<int> TDocxTable::WordWidths(const TSubTableSettings &S) const
+{
+    const auto mark = [&](int R, int C) {
+        if (m_bAutoLinkHorz)
+            if (const auto automatic = AutoLinkRight(S, m_nFixedRows, R, C))
+                return *automatic;
+        TDocxCell *cell = Cell(R, C);
+        return cell ? cell->GetLinkRight() : lrNone;
+    };
+    const auto need = [&](int R, int C) {
+        TDocxCell *cell = Cell(R, C);
+        if (!cell || cell->GetRotate())
+            return 0;
+        int words = 0;
+        for (int i = 0; i < cell->TDocxObject::Count(); ++i) {
+            auto *run = dynamic_cast<TDocxText *>(cell->Child(i));
+            if (!run)
+                continue;
+            const QString text = run->GetText();
+            int width = UnbreakableWidth(text, run->GetFontSize(), run->GetBold());
+            // Leading blanks of the caption column become the row's level indent.
+            if (i == 0 && C == 0) {
+                qsizetype blanks = 0;
+                while (blanks < text.size() && text[blanks] == u' ')
+                    ++blanks;
+                width += int(blanks / 2) * run->GetFontSize() * 8;
+            }
+            words = std::max(words, width);
+        }
+        return words > 0 ? words + cell->LeftIndentInTwips() + cell->RightIndentInTwips() + kCellPaddingTwips : 0;
+    };
+    return ColumnWordWidths(Count(), Row(0) ? Row(0)->TDocxObject::Count() : 0, mark, need);
+}
+
 void TDocxTable::RecalculateLayout()
 {
-    const TSubTableSettings s = Settings();
+    TSubTableSettings s = Settings();
+    s.MinWidths = WordWidths(s);
     m_Layout = LayOutSubTables(s);
     for (int row = 0; row < Count(); ++row)
         for (int col = 0; col < std::min(Row(row)->TDocxObject::Count(), int(m_Layout.Widths.size())); ++col)

@@ -224,6 +224,8 @@ private:
     void ApplyBorders();
     void AlignCells();
     void PropagateRotation();
+    // The narrowest width of every column: its cells' widest words.
+    std::vector<int> WordWidths(const TSubTableSettings &S) const;
     void WriteCaption(TCustomDocxStream &Stream, int SubTable);
     void WriteSubTable(TCustomDocxStream &Stream, const std::vector<int> &Columns);
 

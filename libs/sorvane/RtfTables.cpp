@@ -335,9 +335,46 @@ void TRtfTable::LinkVert()
                 Cell(row, col)->SetLinkUpMark(*mark);
 }
 
+std::vector<int> TRtfTable::WordWidths(const TSubTableSettings &S) const
+{
+    // The merges the layout makes: in RTF a period's caption stands in its
+    // last column (see LinkHorz).
+    const int c = S.ColsPerPeriod();
+    const auto mark = [&](int R, int C) {
+        if (m_bAutoLinkHorz && AutoLinkRight(S, m_nFixedRows, R, C))
+            return (C - S.FirstStdCol() + 1) % c == 0 ? lrRoot : lrMerge;
+        TRtfCell *cell = Cell(R, C);
+        return cell ? cell->GetLinkRight() : lrNone;
+    };
+    const auto need = [&](int R, int C) {
+        TRtfCell *cell = Cell(R, C);
+        if (!cell || cell->GetRotate())
+            return 0;
+        int words = 0;
+        for (int i = 0; i < cell->TRtfObject::Count(); ++i) {
+            TRtfText *run = cell->Run(i);
+            if (!run)
+                continue;
+            const QString text = run->GetText();
+            int width = UnbreakableWidth(text, run->GetFontSize(), run->GetBold());
+            // Leading blanks of the caption column become the row's level indent.
+            if (i == 0 && C == 0) {
+                qsizetype blanks = 0;
+                while (blanks < text.size() && text[blanks] == u' ')
+                    ++blanks;
+                width += int(blanks / 2) * run->GetFontSize() * 8;
+            }
+            words = std::max(words, width);
+        }
+        return words > 0 ? words + cell->LeftIndentInTwips() + cell->RightIndentInTwips() + kCellPaddingTwips : 0;
+    };
+    return ColumnWordWidths(Count(), Row(0) ? Row(0)->TRtfObject::Count() : 0, mark, need);
+}
+
 void TRtfTable::RecalculateLayout()
 {
-    const TSubTableSettings s = Settings();
+    TSubTableSettings s = Settings();
+    s.MinWidths = WordWidths(s);
     m_Layout = LayOutSubTables(s);
     for (int row = 0; row < Count(); ++row) {
         TRtfRow *r = Row(row);

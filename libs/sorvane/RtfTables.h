@@ -180,6 +180,8 @@ private:
     void ResizeColumns();
     static qint32 WeightAt(const std::vector<int> &Widths, int Index);
     static void SetWeight(std::vector<int> &Widths, int Index, int Value);
+    // The narrowest width of every column: its cells' widest words.
+    std::vector<int> WordWidths(const TSubTableSettings &S) const;
     void WriteCaption(QByteArray &Out, int SubTable) const;
     void WriteRow(QByteArray &Out, int RowIndex, const std::vector<int> &Columns);
 

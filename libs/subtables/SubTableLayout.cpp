@@ -83,6 +83,102 @@ std::vector<TSubTable> PlanSubTables(const TSubTableSettings &S, const TSubTable
     }
 }
 
+int MinWidthAt(const TSubTableSettings &S, int Col)
+{
+    return Col >= 0 && Col < int(S.MinWidths.size()) ? std::max(S.MinWidths[std::size_t(Col)], 0) : 0;
+}
+
+// Takes up to Amount twips from the columns, in proportion to the room each
+// has above its narrowest width (and above a width that still shows a
+// figure, for columns without words); answers what it took.
+long long ShrinkColumns(const TSubTableSettings &S, std::vector<int> &Widths, const std::vector<int> &Columns,
+                        long long Amount)
+{
+    constexpr int kLeast = kCellPaddingTwips + 100;
+    const auto spare = [&](int Col) {
+        return std::max(Widths[std::size_t(Col)] - std::max(MinWidthAt(S, Col), kLeast), 0);
+    };
+    if (Amount <= 0)
+        return 0;
+    long long room = 0;
+    for (const int col : Columns)
+        room += spare(col);
+    if (room <= 0)
+        return 0;
+    if (room <= Amount) {
+        for (const int col : Columns)
+            Widths[std::size_t(col)] -= spare(col);
+        return room;
+    }
+    long long taken = 0;
+    for (const int col : Columns) {
+        const long long part = Amount * spare(col) / room;
+        Widths[std::size_t(col)] -= int(part);
+        taken += part;
+    }
+    // What the rounding left, a twip at a time from the columns with the most room.
+    while (taken < Amount) {
+        int best = -1;
+        int bestRoom = 0;
+        for (const int col : Columns)
+            if (spare(col) > bestRoom) {
+                best = col;
+                bestRoom = spare(col);
+            }
+        if (best < 0)
+            break;
+        --Widths[std::size_t(best)];
+        ++taken;
+    }
+    return taken;
+}
+
+// Widens the columns narrower than their words. The room comes first from
+// the fixed columns, which every sub-table repeats, as much as the fullest
+// sub-table needs, then from each sub-table's own columns. False when a
+// sub-table still does not fit the page; the widths then stay widened.
+bool FitWords(const TSubTableSettings &S, TSubTableLayout &L)
+{
+    const int count = int(L.Widths.size());
+    bool narrow = false;
+    for (int col = 0; col < count; ++col)
+        if (L.Widths[std::size_t(col)] < MinWidthAt(S, col)) {
+            L.Widths[std::size_t(col)] = MinWidthAt(S, col);
+            narrow = true;
+        }
+    if (!narrow)
+        return true;
+    const long long page = std::max(S.PageWidth, 0);
+    const auto over = [&](const TSubTable &Sub) {
+        long long sum = 0;
+        for (const int col : SubTableColumns(S, Sub))
+            sum += L.Widths[std::size_t(col)];
+        return sum - page;
+    };
+    long long worst = 0;
+    for (const TSubTable &sub : L.SubTables)
+        worst = std::max(worst, over(sub));
+    std::vector<int> fixed;
+    for (int col = 0; col < std::min(S.FixedCols, count); ++col)
+        fixed.push_back(col);
+    ShrinkColumns(S, L.Widths, fixed, worst);
+    bool fits = true;
+    for (const TSubTable &sub : L.SubTables) {
+        const long long excess = over(sub);
+        if (excess <= 0)
+            continue;
+        std::vector<int> own;
+        for (const int col : SubTableColumns(S, sub))
+            if (col >= S.FixedCols)
+                own.push_back(col);
+        if (ShrinkColumns(S, L.Widths, own, excess) < excess)
+            fits = false;
+    }
+    return fits;
+}
+
+TSubTableLayout LayOutByWeights(const TSubTableSettings &S);
+
 } // namespace
 
 int RoundHalfEven(double Value)
@@ -117,6 +213,23 @@ std::vector<int> SubTableColumns(const TSubTableSettings &S, const TSubTable &Su
 }
 
 TSubTableLayout LayOutSubTables(const TSubTableSettings &S)
+{
+    TSubTableLayout L = LayOutByWeights(S);
+    if (S.MinWidths.empty())
+        return L;
+    // Fewer periods a sub-table, one period less at a time, until the words fit.
+    TSubTableSettings fewer = S;
+    while (!FitWords(fewer, L) && L.PerMiddle > 1 && L.PerFirst > 1) {
+        fewer.ColumnsOnPage = L.Budget - fewer.ColsPerPeriod();
+        fewer.RoundBudget = false;
+        L = LayOutByWeights(fewer);
+    }
+    return L;
+}
+
+namespace {
+
+TSubTableLayout LayOutByWeights(const TSubTableSettings &S)
 {
     TSubTableLayout L;
     const int c = S.ColsPerPeriod();
@@ -193,6 +306,71 @@ TSubTableLayout LayOutSubTables(const TSubTableSettings &S)
     return L;
 }
 
+// The advance of a character in em: Arial's (Times New Roman's are the
+// same or narrower), the wide letters rounded up.
+double Advance(QChar C)
+{
+    const char16_t u = C.unicode();
+    if (C.isDigit())
+        return 0.556;
+    switch (u) {
+    case u'.': case u',': case u':': case u';': case u'!': case u'\'': case u'|': case u'i': case u'l': case u'j':
+    case u'/': case u' ': case 0x00A0:
+        return 0.278;
+    case u'-': case u'(': case u')': case u'[': case u']': case u'"': case u'r': case u't': case u'f':
+        return 0.333;
+    case u'м':
+        return 0.667;
+    case u'ж': case u'ю': case u'ы': case u'w':
+        return 0.75;
+    case u'ш': case u'щ': case u'ф': case u'm': case u'M': case u'Ы': case u'М': case u'Ф':
+        return 0.833;
+    case u'%':
+        return 0.889;
+    case u'Ш': case u'Щ': case u'Ж': case u'Ю': case u'W': case u'@':
+        return 1.0;
+    default:
+        break;
+    }
+    if (C.isUpper())
+        return 0.722;
+    if (C.isLower())
+        return 0.556;
+    return 0.6;
+}
+
+} // namespace
+
+int UnbreakableWidth(const QString &Text, int PointSize, bool Bold)
+{
+    const double scale = std::max(PointSize, 1) * 20.0 * (Bold ? 1.08 : 1.0);
+    double widest = 0;
+    double piece = 0;
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        if (u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == 0x2028) {
+            piece = 0;
+            continue;
+        }
+        piece += Advance(c);
+        widest = std::max(widest, piece);
+        if (u == u'-')
+            piece = 0;
+    }
+    return int(std::ceil(widest * scale));
+}
+
+void RequireSpanWidth(std::vector<int> &MinWidths, int First, int Count, int Width)
+{
+    if (Count < 1 || First < 0 || Width <= 0)
+        return;
+    if (int(MinWidths.size()) < First + Count)
+        MinWidths.resize(std::size_t(First + Count), 0);
+    const int each = (Width + Count - 1) / Count;
+    for (int col = First; col < First + Count; ++col)
+        MinWidths[std::size_t(col)] = std::max(MinWidths[std::size_t(col)], each);
+}
+
 TBoldSides BoldBorderSides(const TSubTableSettings &S, int FixedRows, int BodyRows, int FooterRows, int Row, int Col)
 {
     const int rows = FixedRows + BodyRows + FooterRows;
@@ -222,6 +400,25 @@ std::optional<TRTFLinkUpType> AutoLinkUp(const TSubTableSettings &S, int FixedRo
     if (standard && S.ColsPerPeriod() > 1)
         return std::nullopt;
     return Row == 0 ? luRoot : luMerge;
+}
+
+std::vector<int> ColumnWordWidths(int Rows, int Cols, const std::function<TRTFLinkRightType(int, int)> &MarkAt,
+                                  const std::function<int(int, int)> &NeedAt)
+{
+    std::vector<int> widths(std::size_t(std::max(Cols, 0)), 0);
+    std::vector<TRTFLinkRightType> marks;
+    for (int row = 0; row < Rows; ++row) {
+        marks.clear();
+        for (int col = 0; col < Cols; ++col)
+            marks.push_back(MarkAt(row, col));
+        for (const TMergeSpan &span : MergeSpans(marks)) {
+            int need = 0;
+            for (int col = span.First; col < span.First + span.Count; ++col)
+                need = std::max(need, NeedAt(row, col));
+            RequireSpanWidth(widths, span.First, span.Count, need);
+        }
+    }
+    return widths;
 }
 
 std::vector<TMergeSpan> MergeSpans(const std::vector<TRTFLinkRightType> &Marks)

@@ -11,9 +11,17 @@
 // settings say (budget rounding, the width unit of separate post columns).
 // Every period lands on exactly one sub-table whatever the budget, and no
 // setting divides by zero.
+//
+// A cell may break its text at blanks only: no word or figure is split over
+// two lines. A column the weights make narrower than its widest word is
+// widened at the cost of columns with room to spare; when a page cannot hold
+// the words of its columns, a sub-table holds fewer periods.
 
 #include "core/OfficeConsts.h"
 
+#include <QString>
+
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +49,9 @@ struct TSubTableSettings {
     // Separate post columns get a width unit of their own (the page less the
     // fixed columns, shared among them) from this many post columns on.
     int OwnPostUnitFrom = 3;
+    // The narrowest width of every column of the table (twips): its widest
+    // word with the cell's padding. Empty, or a column past its end: none.
+    std::vector<int> MinWidths;
 
     // Columns of one period as used: at least 1.
     int ColsPerPeriod() const { return StoredColsPerPeriod < 1 ? 1 : StoredColsPerPeriod; }
@@ -111,3 +122,24 @@ std::vector<TMergeSpan> MergeSpans(const std::vector<TRTFLinkRightType> &Marks);
 
 // Rounded to the nearest whole number, halves to even.
 int RoundHalfEven(double Value);
+
+// The width (twips) of the widest piece of Text that a line cannot break:
+// pieces end at blanks, tabs and line breaks and after a hyphen; a no-break
+// space joins its neighbours. The documents name Times New Roman and Arial
+// (or their metric twins); the estimate takes Arial's advances, as wide as
+// Times New Roman's or wider, so that the piece fits under either.
+int UnbreakableWidth(const QString &Text, int PointSize, bool Bold);
+
+// The room a cell takes beside its text (twips): the gap on either side.
+inline constexpr int kCellPaddingTwips = 2 * 108;
+
+// Makes MinWidths hold at least Width over the columns [First, First +
+// Count), shared evenly: a merged cell's words may use the span's width.
+void RequireSpanWidth(std::vector<int> &MinWidths, int First, int Count, int Width);
+
+// The narrowest widths of a table's columns (for MinWidths): for every row,
+// the cells as merged by their marks (MarkAt), each span needing the widest
+// of NeedAt over its cells (the cell's widest word with its indents and
+// padding, 0 for a cell without words).
+std::vector<int> ColumnWordWidths(int Rows, int Cols, const std::function<TRTFLinkRightType(int, int)> &MarkAt,
+                                  const std::function<int(int, int)> &NeedAt);

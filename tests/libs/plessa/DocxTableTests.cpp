@@ -62,6 +62,10 @@ QStringList CellsOf(const QString &Row)
 TEST_F(TableTest, ThirtyPeriodsMakeThreeSubTablesWithContinuationCaptions)
 {
     TRTFPtr<IRTFTable> t = AddTable(1, 0, 30, 1, 1, 1, 2, 14);
+    // In size 8 every "r.c" fits the columns the weights give (630 twips).
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < t->GetColCount(); ++c)
+            t->GetCells(r, c)->GetTexts(0)->SetFontSize(8);
     const QString xml = XmlOf(Impl(t));
     EXPECT_EQ(xml.count(u"<w:tbl>"_s), 3);
     const qsizetype second = xml.indexOf(u"Таблица 1 (продолжение)"_s);
@@ -79,6 +83,35 @@ TEST_F(TableTest, ThirtyPeriodsMakeThreeSubTablesWithContinuationCaptions)
     EXPECT_EQ(CellsOf(rows[0]).size(), 14);
     EXPECT_EQ(CellsOf(rows[3]).size(), 14);
     EXPECT_EQ(CellsOf(rows[6]).size(), 6);
+}
+
+// A monthly window of a year: the period captions "31.01.2027 г." (a no-break
+// space before "г.") need 1 440 twips each in size 10 with the cell's gaps
+// (6.116 em in Arial's advances, and 216). No caption is split: the
+// year is spread over sub-tables whose columns hold their captions whole
+// within the page width.
+TEST_F(TableTest, PeriodCaptionsAreNeverSplitInsideANumber)
+{
+    TRTFPtr<IRTFTable> t = AddTable(1, 0, 12, 1, 0, 1, 1, 13);
+    for (int m = 1; m <= 12; ++m) {
+        TRTFPtr<IRTFText> caption = t->GetCells(0, m)->GetTexts(0);
+        caption->SetText(u"28.%1.2027\u00a0г."_s.arg(m, 2, 10, QChar(u'0')));
+        caption->SetFontSize(10);
+    }
+    const QString xml = XmlOf(Impl(t));
+    const TSubTableLayout &layout = Impl(t).Layout();
+    EXPECT_GT(layout.SubTables.size(), 1u);
+    EXPECT_EQ(xml.count(u"<w:tbl>"_s), int(layout.SubTables.size()));
+    const TSubTableSettings s = Impl(t).Settings();
+    for (const TSubTable &sub : layout.SubTables) {
+        int sum = 0;
+        for (const int col : SubTableColumns(s, sub)) {
+            if (col > 0)
+                EXPECT_GE(layout.Widths[std::size_t(col)], 1440) << col;
+            sum += layout.Widths[std::size_t(col)];
+        }
+        EXPECT_LE(sum, s.PageWidth);
+    }
 }
 
 TEST_F(TableTest, UnnumberedTablesGetEmptyParagraphsInsteadOfCaptions)

@@ -97,6 +97,47 @@ TEST(RtfTable, SampleTableIsWrittenByteForByte)
     EXPECT_EQ(t.Rtf().toStdString(), expected.toStdString());
 }
 
+// A statutory form's table: explanations, name and code columns weighted
+// 210, 820 and 210, three periods of 330, in Times 11. The code 1210.1 and
+// the header "Пояснения" stand whole on one line: their columns are widened
+// (1210.1 needs 673 twips in Arial's advances, "Пояснения" 1 138, each
+// with 216 of gaps) at the cost of the name column, and the table keeps
+// the page width.
+TEST(RtfTable, CodesAndHeaderWordsStandWholeOnOneLine)
+{
+    TRTFPtr<TRtfExport> exporter = NewExport();
+    TRTFPtr<IRTFDocument> document = exporter->AddDocument();
+    TRTFPtr<IRTFTable> table = document->AddTable();
+    table->SetColumnsOnPage(6);
+    table->SetFixedCols(3);
+    table->SetStdCols(3);
+    table->SetFixedRows(1);
+    table->SetBodyRows(1);
+    const int weights[] = {210, 820, 210};
+    for (int i = 0; i < 3; ++i)
+        table->SetFixedColWidth(i, weights[i]);
+    table->SetStdColWidth(0, 330);
+    const QStringList rows[] = {{u"Пояснения"_s, u"Наименование показателя"_s, u"Код"_s, u"2012"_s, u"2011"_s, u"2010"_s},
+                                {QString(), u"Запасы"_s, u"1210.1"_s, u"1 500"_s, u"1 200"_s, u"900"_s}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c) {
+            TRTFPtr<IRTFText> text = table->GetCells(r, c)->AddText();
+            text->SetFontSize(11);
+            text->SetText(rows[r][c]);
+        }
+    QByteArray rtf;
+    dynamic_cast<TRtfTable *>(table.Get())->SaveToStream(rtf);
+    const QList<int> edges = RightEdges(rtf).mid(0, 6);
+    ASSERT_EQ(edges.size(), 6);
+    EXPECT_GE(edges[0], 1138 + 216);
+    EXPECT_GE(edges[2] - edges[1], 673 + 216);
+    // The periods keep their widths (330 of 2 230 weight units of 9 354
+    // twips: 4 twips a unit) and the table the page width.
+    EXPECT_EQ(edges[3] - edges[2], 330 * 4);
+    EXPECT_EQ(edges[5], 9354);
+    EXPECT_FALSE(rtf.contains("\\page"));
+}
+
 TEST(RtfTable, MergedHeaderSpansPeriodsAndRows)
 {
     TableFixture t(2, 2, 2, 1);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -189,4 +192,74 @@ TEST(SubTableLayout, MergeSpansOfARow)
     };
     for (const auto &c : cases)
         EXPECT_EQ(MergeSpans(c.Marks), c.Spans);
+}
+
+// No word is split: a column the weights make narrower than its widest word
+// is widened from the room of the others, and when a page cannot hold the
+// words a sub-table takes fewer periods.
+TEST(SubTableLayout, ColumnsHoldTheirWidestWord)
+{
+    // Without words to keep, the weights alone decide.
+    TSubTableSettings plain = Table(1, 0, 0, 1, 12, 13);
+    const TSubTableLayout byWeights = LayOutSubTables(plain);
+    plain.MinWidths.assign(std::size_t(plain.ColCount()), 300);
+    EXPECT_EQ(LayOutSubTables(plain).Widths, byWeights.Widths);
+
+    // Twelve month headers that need 1 500 twips on a 9 355-twip page, where
+    // the weights give each 690 (23 twips a weight unit), beside a caption
+    // column that needs 2 000.
+    TSubTableSettings months = Table(1, 0, 0, 1, 12, 13);
+    months.MinWidths.assign(std::size_t(months.ColCount()), 1500);
+    months.MinWidths[0] = 2000;
+    const TSubTableLayout L = LayOutSubTables(months);
+    // (9355 - 2000) / 1500 = 4 periods a sub-table.
+    EXPECT_EQ(Describe(L.SubTables), "pre+0:4 4:4 8:4 ");
+    ExpectEveryColumnOnce(months, L);
+    for (const TSubTable &sub : L.SubTables) {
+        long long sum = 0;
+        for (const int col : SubTableColumns(months, sub)) {
+            EXPECT_GE(L.Widths[std::size_t(col)], months.MinWidths[std::size_t(col)]) << col;
+            sum += L.Widths[std::size_t(col)];
+        }
+        EXPECT_LE(sum, months.PageWidth);
+    }
+
+    // A code column of weight 210 among 2 230 (840 twips) with a code that
+    // needs 933: the other fixed columns give the difference, the periods
+    // keep their widths.
+    TSubTableSettings form = Table(3, 0, 0, 1, 3, 6);
+    form.FixedWeights = {210, 820, 210};
+    form.StdWeights = {330};
+    const TSubTableLayout before = LayOutSubTables(form);
+    ASSERT_LT(before.Widths[2], 933);
+    form.MinWidths = {0, 0, 933};
+    const TSubTableLayout after = LayOutSubTables(form);
+    EXPECT_EQ(after.Widths[2], 933);
+    EXPECT_EQ(after.Widths[0] + after.Widths[1], before.Widths[0] + before.Widths[1] - (933 - before.Widths[2]));
+    EXPECT_EQ(after.Widths[3], before.Widths[3]);
+    EXPECT_EQ(Describe(after.SubTables), Describe(before.SubTables));
+}
+
+TEST(SubTableLayout, UnbreakablePiecesOfATextAndMergedSpans)
+{
+    // A figure with its separators is one piece; a no-break space joins "г.".
+    const int date = UnbreakableWidth(QStringLiteral("31.01.2026"), 10, false);
+    EXPECT_EQ(date, int(std::ceil((8 * 0.556 + 2 * 0.278) * 200)));
+    EXPECT_GT(UnbreakableWidth(QStringLiteral("на 31.01.2026\u00a0г."), 10, false), date);
+    EXPECT_EQ(UnbreakableWidth(QStringLiteral("на 31.01.2026 г."), 10, false), date);
+    EXPECT_GT(UnbreakableWidth(QStringLiteral("31.01.2026"), 10, true), date);
+    EXPECT_EQ(UnbreakableWidth(QStringLiteral("1210.1"), 11, false), int(std::ceil((5 * 0.556 + 0.278) * 220)));
+    // Lines break after a hyphen and at line feeds.
+    EXPECT_EQ(UnbreakableWidth(QStringLiteral("финансово-\nхозяйственной"), 10, false),
+              UnbreakableWidth(QStringLiteral("хозяйственной"), 10, false));
+    EXPECT_EQ(UnbreakableWidth(QString(), 10, false), 0);
+
+    // A period caption merged over its two columns asks half its width of
+    // each; single cells ask theirs.
+    const std::vector<std::vector<int>> needs{{900, 2000, 0}, {500, 700, 800}};
+    const std::vector<std::vector<TRTFLinkRightType>> marks{{lrNone, lrRoot, lrMerge}, {lrNone, lrNone, lrNone}};
+    const std::vector<int> widths = ColumnWordWidths(
+        2, 3, [&](int R, int C) { return marks[std::size_t(R)][std::size_t(C)]; },
+        [&](int R, int C) { return needs[std::size_t(R)][std::size_t(C)]; });
+    EXPECT_EQ(widths, (std::vector<int>{900, 1000, 1000}));
 }
