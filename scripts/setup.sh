@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
   fonts-dejavu-core
+  # Metric-compatible faces of the fonts the documents name (Times New Roman,
+  # Arial): without them LibreOffice lays the exported documents out in other
+  # widths and breaks figures inside cells.
+  fonts-liberation
   python3 python3-docx python3-openpyxl
   libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils unzip
   libxml2-utils

@@ -206,7 +206,9 @@ int TFinStdExportManager_2011::XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRe
                 TExportReflector *r = master->GetReflectors(i);
                 const int col = CellRect.Left + a;
                 QString text = r->Names(a - 1);
-                if (col == 2)
+                // The window's code column sets its codes off by a blank;
+                // the form's code cell holds the code alone.
+                if (col == 2 || a == 2)
                     text = text.trimmed();
                 PutText(Sheet, row, col, text);
                 if (IxlCellObject *cell = Sheet->GetCellObject(row, col)) {

@@ -105,8 +105,8 @@ TEST(StdFormsSheet, TheBalanceSheetOf2011SignsItsValuesAtTheFormsDateAndEvensThe
     f.Open({.From = EncodeDate(2011, 1, 1), .To = EncodeDate(2013, 1, 1)});
     FormSheet sheet(f);
     const XlsxReadBack book = sheet.Write(u"TFactBalanceExportManager_2011"_s, EncodeDate(2012, 1, 1),
-                                          {{1300, u"Запасы"_s, u"1210"_s, 1500, 0},
-                                           {1400, QString::fromUtf16(kLongName), u"1430"_s, 0, 800}});
+                                          {{1300, u"Запасы"_s, u" 1210"_s, 1500, 0},
+                                           {1400, QString::fromUtf16(kLongName), u" 1430"_s, 0, 800}});
     ASSERT_TRUE(book.Failure.isEmpty()) << qPrintable(book.Failure);
 
     const QStringList header{u"Пояснения"_s, u"Наименование показателя"_s, u"Код"_s, u"На отчетную дату"_s,
@@ -120,8 +120,10 @@ TEST(StdFormsSheet, TheBalanceSheetOf2011SignsItsValuesAtTheFormsDateAndEvensThe
         EXPECT_TRUE(cell.Wrap);
     }
 
+    // The window sets its codes off by a blank; the form's cell holds the code alone.
     EXPECT_EQ(book.Text(2, 2), u"Запасы"_s);
     EXPECT_EQ(book.Text(2, 3), u"1210"_s);
+    EXPECT_EQ(book.Text(3, 3), u"1430"_s);
     EXPECT_EQ(book.Text(2, 4), u"1500"_s);
     EXPECT_EQ(book.Cell(2, 4).Vertical, u"center"_s);
     EXPECT_FALSE(book.Cell(2, 4).Format.contains(u"\"\u00a0\""_s));
