@@ -16,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The most periods a sheet prints on one page width.
+constexpr int kFitToPageWidthPeriods = 12;
+
 // Word delimiters of a caption: a caption of more than one word wraps.
 bool IsWordDelimiter(QChar C)
 {
@@ -670,6 +673,10 @@ int TSheetExportManager::DirectExportToExcel(TCustomExcelExporter *AManager, int
         sheet->SetCaption(m_strXLCaption);
     const TExportSettings &settings = ExportSettings();
     sheet->SetLandscape(m_eOrientation == roLandscape);
+    // A window of up to a year of months prints its periods side by side on
+    // one page width; longer ones would shrink past reading and print at
+    // their size, page after page.
+    sheet->SetFitToPageWidth(FStdCols > 0 && FStdCols <= kFitToPageWidthPeriods);
     sheet->SetGutter(settings.WordGutter.ToDouble());
     sheet->SetLeftMargin(settings.WordLeftMargin.ToDouble());
     sheet->SetRightMargin(settings.WordRightMargin.ToDouble());

@@ -426,6 +426,10 @@ public:
     virtual void SetGutter(double Value);
     virtual bool GetLandscape() const = 0;
     virtual void SetLandscape(bool Value) = 0;
+    // Printing scaled down so that the columns take one page width (the rows
+    // as many pages as they need); a back end without it ignores it.
+    virtual bool GetFitToPageWidth() const { return false; }
+    virtual void SetFitToPageWidth(bool) {}
     // A number format as this sheet accepts it; every back end passes a format
     // through here before applying it. The base trims the blanks and control
     // characters around each ";" section (empty sections stay) and changes no

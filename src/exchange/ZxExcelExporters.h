@@ -125,6 +125,8 @@ public:
     void SetBottomMargin(double Value) override;
     bool GetLandscape() const override { return !m_ws->Portrait; }
     void SetLandscape(bool Value) override { m_ws->Portrait = !Value; }
+    bool GetFitToPageWidth() const override { return m_ws->FitToPageWidth; }
+    void SetFitToPageWidth(bool Value) override { m_ws->FitToPageWidth = Value; }
     // Workbook formats are written with ',' and '.' whatever the locale.
     QChar GetThousandSeparator() const override { return u','; }
     QChar GetDecimalSeparator() const override { return u'.'; }

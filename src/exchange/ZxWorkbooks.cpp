@@ -462,6 +462,8 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
                               sheet.BottomMargin / 25.4);
         if (!sheet.Portrait)
             worksheet_set_landscape(ws);
+        if (sheet.FitToPageWidth)
+            worksheet_fit_to_pages(ws, 1, 0);
         if (sheet.RepeatRows.Active)
             check(worksheet_repeat_rows(ws, lxw_row_t(sheet.RepeatRows.From), lxw_row_t(sheet.RepeatRows.Till)));
         // Title rows and columns of a long sheet name do not fit the writer's
@@ -672,6 +674,12 @@ QString TZxWorkbook::SaveXml2003(const QString &FileName) const
         w.writeAttribute(QStringLiteral("x:Top"), QString::number(sheet.TopMargin / 25.4));
         w.writeAttribute(QStringLiteral("x:Bottom"), QString::number(sheet.BottomMargin / 25.4));
         w.writeEndElement();
+        if (sheet.FitToPageWidth) {
+            w.writeEmptyElement(QStringLiteral("FitToPage"));
+            w.writeStartElement(QStringLiteral("Print"));
+            w.writeTextElement(QStringLiteral("FitHeight"), QStringLiteral("0"));
+            w.writeEndElement();
+        }
         w.writeEndElement();   // WorksheetOptions
         w.writeEndElement();   // Worksheet
     }

@@ -77,6 +77,8 @@ public:
     // Page options: margins in whole millimetres.
     int LeftMargin = 20, TopMargin = 25, RightMargin = 10, BottomMargin = 25;
     bool Portrait = true;
+    // Printed scaled down to one page width, as many pages down as it takes.
+    bool FitToPageWidth = false;
     TZxRepeat RepeatRows, RepeatCols;
     // The used size the sheet is written with (rows and columns counted from 1).
     int RowCount = 0, ColCount = 0;

@@ -118,6 +118,7 @@ public:
     double Top = 0;
     double Bottom = 0;
     bool IsLandscape = false;
+    bool FitsPageWidth = false;
     std::pair<int, int> TitleRows{0, 0};
     std::pair<int, int> TitleCols{0, 0};
 
@@ -176,6 +177,8 @@ public:
     void SetBottomMargin(double Value) override { Bottom = Value; }
     bool GetLandscape() const override { return IsLandscape; }
     void SetLandscape(bool Value) override { IsLandscape = Value; }
+    bool GetFitToPageWidth() const override { return FitsPageWidth; }
+    void SetFitToPageWidth(bool Value) override { FitsPageWidth = Value; }
     int DefaultRowHeight() const override { return DefaultHeight; }
     int DefaultColWidth() const override { return Default; }
     void SetFontBold(const TxlCellRect &SelRect, bool Bold) override

@@ -146,6 +146,26 @@ TEST(ExportManager, SheetTableLaysOutHeaderColumnsAndFrame)
     }
 }
 
+// A window of up to twelve periods prints one page wide; a longer one at its
+// own size, page after page.
+TEST(ExportManager, SheetsOfUpToTwelvePeriodsPrintOnePageWide)
+{
+    HeaderSettingsGuard settings(0);
+    for (const auto [periods, fits] : {std::pair{2, true}, std::pair{12, true}, std::pair{13, false}}) {
+        SCOPED_TRACE(periods);
+        Synthetic s;
+        s.Info.EIStdCols = periods;
+        s.Info.EIColCount = 1 + 1 + periods * 3;
+        RecordingSheetExporter exporter;
+        s.Info.EIXL = &exporter;
+        TSheetExportManager m(&s.Project);
+        m.Init(&s.Info);
+        m.ExportToExcel();
+        ASSERT_NE(exporter.SheetAt(0), nullptr);
+        EXPECT_EQ(exporter.SheetAt(0)->FitsPageWidth, fits);
+    }
+}
+
 // ---- the document route ----------------------------------------------------------------
 
 struct DocExport {

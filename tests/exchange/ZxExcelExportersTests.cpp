@@ -538,6 +538,30 @@ TEST(ZxWriting, RowsFittedInHeightAreWrittenHighEnoughForTheirWrappedTexts)
     EXPECT_FALSE(heights.contains(3)) << heights.value(3);
 }
 
+// A sheet that fits its columns to the page width prints one page wide and
+// as many pages down as the rows take; the others keep their scale.
+TEST(ZxWriting, ASheetFittedToThePageWidthIsPrintedOnePageWide)
+{
+    ZxSeamsGuard guard;
+    QTemporaryDir folder;
+    ZxExportSeams().OpenFile = [](const QString &) { return true; };
+    ScriptedMessageService messages;
+    for (const bool fit : {true, false}) {
+        const QString target = folder.filePath(fit ? u"fit.xlsx"_s : u"plain.xlsx"_s);
+        ZxExportSeams().AskSaveFile = [&](const QString &, int) { return std::optional<TZxSaveChoice>({target, 1}); };
+        Fixture f;
+        f.Cell(1, 1)->SetAsString(u"Выручка"_s);
+        f.sheet->SetFitToPageWidth(fit);
+        EXPECT_EQ(f.sheet->GetFitToPageWidth(), fit);
+        ASSERT_TRUE(f.exporter.Disconnect());
+        const QByteArray xml = XlsxReadBack::Part(target, u"xl/worksheets/sheet1.xml"_s);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(xml.contains("<pageSetUpPr fitToPage=\"1\"/>"), fit) << xml.constData();
+        EXPECT_EQ(xml.contains("fitToHeight=\"0\""), fit) << xml.constData();
+    }
+    EXPECT_EQ(messages.Count(), 0);
+}
+
 TEST(ZxWriting, TheXmlTypeWritesSpreadsheet2003AndShowsItsFolder)
 {
     ZxSeamsGuard guard;
