@@ -366,8 +366,7 @@ TFundsChangedDlg::TFundsChangedDlg(QWidget *parent) : TCustomFundsChangedDlg(par
 
     connect(edName, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
     connect(seYears, &QSpinBox::valueChanged, this, [this](int Value) {
-        if (YearLabelFollowsValue())
-            lbYear->setText(YearsLabel(Value));
+        lbYear->setText(YearsLabel(Value));
         UpdateOkButton();
     });
     connect(seMonths, &QSpinBox::valueChanged, this, [this](int Value) {
@@ -448,7 +447,7 @@ void TFundsChangedDlg::AssignParams(TKvorCreateStruct *P, void *Arg)
         cbSale->setChecked(true);
         FItemOptions.Exclude(pioForSale);
     }
-    lbYear->setText(YearLabelFollowsValue() ? YearsLabel(seYears->value()) : u"год"_s);
+    lbYear->setText(YearsLabel(seYears->value()));
     lbMonth->setText(MonthsLabel(seMonths->value()));
     FitHeight();
     UpdateOkButton();

@@ -128,7 +128,6 @@ protected:
     // Arg: the row edited, or the parent of the row inserted.
     void AssignParams(TKvorCreateStruct *P, void *Arg) override;
     void AskParams(TKvorCreateStruct *P) override;
-    virtual bool YearLabelFollowsValue() { return true; }
     double DisplayScale();
 };
 
@@ -162,7 +161,6 @@ public:
 
 protected:
     void MasterChanged() override;
-    bool YearLabelFollowsValue() override { return false; }
 };
 
 // The name an insert dialog proposes for a new row under Parent.

@@ -102,6 +102,25 @@ TEST_F(FundsDialogs, TwoYearsAndSixMonthsAreStoredAsThirtyMonths)
     EXPECT_EQ(messages.Count(), 0);
 }
 
+// The insert dialog of a new asset declines its year label as the others do.
+TEST_F(FundsDialogs, TheYearLabelOfANewAssetFollowsTheNumberOfYears)
+{
+    TFundsItemCreateStruct record;
+    KvorInitFundsItemCreateStruct(&record);
+    v->Buildings->AskParam(&record);
+    record.ItemFlags &= ~kFundsGroupRow;
+    QStringList labels;
+    WhenModal<TInsertNewFundsDlg>([&](TInsertNewFundsDlg *d) {
+        labels << d->lbYear->text();
+        for (const int years : {2, 5, 21}) {
+            TypeInSpin(d->seYears, years);
+            labels << d->lbYear->text();
+        }
+    });
+    EXPECT_FALSE(KvorInsertNewFunds(&record, v->Buildings));
+    EXPECT_EQ(labels, (QStringList{u"год"_s, u"года"_s, u"лет"_s, u"год"_s}));
+}
+
 TEST_F(FundsDialogs, ALifeShorterThanAYearIsShownAndKeptAsStored)
 {
     TOldFundsItem *office = v->Old(201, {.Cost = 1200, .Life = 6});
