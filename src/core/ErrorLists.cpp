@@ -121,6 +121,23 @@ void TErrorList::InsertFmtDescription(int Index, int ResID, int ADateIndex, int 
     InsertIndexedDescription(Index, ResourceMessage(ResID, Args), ADateIndex, ResID, AGroupNo, AIdentNo);
 }
 
+namespace {
+
+// A text put in before a full stop may end with one of its own (a currency
+// "тыс. руб.", an abbreviated name): the sentence keeps one stop. An
+// ellipsis stays as it is.
+QString SingleStops(QString Text)
+{
+    for (qsizetype i = Text.indexOf(u".."); i >= 0; i = Text.indexOf(u"..", i + 1)) {
+        const bool ellipsis = (i > 0 && Text[i - 1] == u'.') || (i + 2 < Text.size() && Text[i + 2] == u'.');
+        if (!ellipsis)
+            Text.remove(i, 1);
+    }
+    return Text;
+}
+
+} // namespace
+
 QString TErrorList::ResourceMessage(int ResID, const TFormatArgs &Args)
 {
     // The last identifier of ResID's block of ten (floor division, so that a
@@ -133,7 +150,7 @@ QString TErrorList::ResourceMessage(int ResID, const TFormatArgs &Args)
             break;
         text += part;
     }
-    return Format(text, Args);
+    return SingleStops(Format(text, Args));
 }
 
 // Indexed access

@@ -293,7 +293,7 @@ void TFinAddingInputFamily::CheckOverdueReceivables(int FromIndex, int ToIndex)
     ClearErrorsIn(4, 9650, FromIndex, ToIndex);
     auto report = [&](int Period, TFinLocalInpItem *Named) {
         AddErrorDescription(12081, Period, 4, 9650,
-                            {KvorDateToStr(GetDate(Period)), Named->XGetCode(Period), Named->XGet_Name(Period).trimmed()});
+                            {KvorDateToStr(GetDate(Period)), Named->CodeText(Period), Named->XGet_Name(Period).trimmed()});
     };
     for (int p = FromIndex; p <= ToIndex; ++p) {
         const TDateTime date = GetDate(p);

@@ -273,8 +273,9 @@ void TFinBalanceInputFamily::CheckNegatives(TFinLocalInpItem *Line, int r, const
         (ident == 4700 && date >= KeyDate20040101) || (group == 103 && ident == 4100))
         return;
     const bool form2011 = date >= KeyDate20110201;
-    const qint32 code = Line->XGetCode(r);
-    const bool namesCode = !flags.Contains(ffNoCode) && BalanceGroup() != 103 && code < 10001;
+    // The code as the window shows it: a sub-line's 12301 reads 1230.1.
+    const QString code = Line->CodeText(r);
+    const bool namesCode = !flags.Contains(ffNoCode) && BalanceGroup() != 103 && Line->XGetCode(r) < 10001;
     const bool fact = GetIsFact();
     for (int c = 0; c < (form2011 ? 3 : 2); ++c) {
         if (Line->GetFinData(r, c) >= Currency())
@@ -354,6 +355,7 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
     if (allZero())
         return;
     const qint32 code = Line->XGetCode(r);
+    const QString codeText = Line->CodeText(r);
     const qint16 ident = Line->GetIdentNo();
     const TBalanceViewType view = GetBalanceViewType();
     bool reportExcess = false;
@@ -363,11 +365,15 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
         QStringList codes;
         for (const TArgDef &arg : *checks)
             if (auto *part = dynamic_cast<TFinLocalInpItem *>(arg.Item))
-                codes << QString::number(part->XGetCode(r));
+                codes << part->CodeText(r);
         components = u"(%1) "_s.arg(codes.join(u", "_s));
     } else if (!form2011) {
         reportExcess = !IsOneOf(code, {110, 120, 135}) && (view != balStdOnly || code == 210);
-    } else if (IsOneOf(ident, {1400, 2300, 2400, 2500, 2600, 4300})) {
+    } else if (IsOneOf(ident, {2300, 2400})) {
+        // Their only component is the «из нее» sub-line, a part of them:
+        // exceeding it is no fault.
+        reportExcess = false;
+    } else if (IsOneOf(ident, {1400, 2500, 2600, 4300})) {
         reportExcess = view == balFull2011;
     } else if (IsOneOf(ident, {2100, 2390, 5100, 6100, 6200})) {
         reportExcess = view != balStdOnly;
@@ -406,14 +412,14 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
         const QString list = c == 2 ? QString() : components;
         if (a < Currency()) {
             if (fact)
-                AddErrorDescription(12101, r, group, ident, {code, Caption, DateText, list, columnText});
+                AddErrorDescription(12101, r, group, ident, {codeText, Caption, DateText, list, columnText});
             else
-                AddErrorDescription(12121, r, group, ident, {code, Caption, columnText, list});
+                AddErrorDescription(12121, r, group, ident, {codeText, Caption, columnText, list});
             continue;
         }
         const int message = fact ? 12001 : 12021;
-        const TFormatArgs args = fact ? TFormatArgs{code, Caption, DateText, list, a, currency, columnText}
-                                      : TFormatArgs{code, Caption, columnText, list, a, currency};
+        const TFormatArgs args = fact ? TFormatArgs{codeText, Caption, DateText, list, a, currency, columnText}
+                                      : TFormatArgs{codeText, Caption, columnText, list, a, currency};
         if (excessIsError(c))
             AddErrorDescription(message, r, group, ident, args);
         else

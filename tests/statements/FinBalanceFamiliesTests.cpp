@@ -61,7 +61,10 @@ TEST(FinBalanceInputFamily, AssetsAndLiabilitiesMayDifferByATenthOfAThousandthOf
         EXPECT_EQ(errors[0].Ident, 0);
         const QString side = c.Code == 12151 ? u"Баланс (форма №1) на 31.12.2013 не сходится. Актив больше пассива"_s
                                              : u"Баланс (ф.№1) на 31.12.2013 не сходится. Пассив больше актива"_s;
-        EXPECT_EQ(errors[0].Text, side + u" на "_s + c.Difference + u" "_s + ScaledCurrencyText(v.Project) + u"."_s);
+        // The currency ends with its own stop, which ends the sentence too.
+        const QString currency = ScaledCurrencyText(v.Project);
+        ASSERT_TRUE(currency.endsWith(u'.'));
+        EXPECT_EQ(errors[0].Text, side + u" на "_s + c.Difference + u" "_s + currency);
     }
 }
 
@@ -212,6 +215,34 @@ TEST(FinBalanceInputFamily, AnExcessOfLine2390EqualToItsOwnValueIsOnlyAWarning)
     standard.Set(104, 0, 2390, 1, 0, 5);
     standard.Evaluate();
     EXPECT_TRUE(WithCode(standard.Family(104)->WarningList(), 12001).empty());
+}
+
+// Line 1230.1 (12301) holds its «из нее» buyers: exceeding them is no fault,
+// falling short of them is, and the message names the line as the form does.
+TEST(FinBalanceInputFamily, ALineAboveItsOfWhichPartIsNoFaultAndItsCodeReadsAsTheForm)
+{
+    InputWorld world;
+    const struct {
+        double Line, Buyers;
+        bool Shortfall;
+    } cases[] = {{100, 40, false}, {100, 140, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Buyers);
+        InputVariant v(world);
+        v.Project->SetBalanceViewType(balFull2011);
+        v.Set(104, 0, 2300, 1, 0, c.Line);
+        v.Set(104, 0, 2310, 1, 0, c.Buyers);
+        v.Evaluate();
+        TFamily *balance = v.Family(104);
+        EXPECT_TRUE(WithCode(balance->ErrorList(), 12001).empty());
+        EXPECT_TRUE(WithCode(balance->WarningList(), 12001).empty());
+        const std::vector<Problem> shortfalls = WithCode(balance->ErrorList(), 12101);
+        ASSERT_EQ(shortfalls.size(), c.Shortfall ? 1u : 0u);
+        if (c.Shortfall)
+            EXPECT_TRUE(shortfalls[0].Text.startsWith(u"Значение показателя по строке 1230.1 (\"Строка\") на 31.12.2013 "
+                                                      u"не может быть меньше суммы входящих в нее статей"_s))
+                << shortfalls[0].Text.toStdString();
+    }
 }
 
 TEST(FinBalanceInputFamily, TheWarningCountLeavesOutYearBeginWarningsWhileTheUserHidesThem)

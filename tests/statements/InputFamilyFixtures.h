@@ -12,7 +12,8 @@
 //   1110, 1150 entered; 1100 = 1110 + 1150; 1600 assets total = 1100 (from 2011)
 //   1300, 1500 entered; 1700 liabilities total = 1300 + 1500 (from 2011)
 //   3000 assets total, 7000 liabilities total (up to 2007)
-//   2390 entered, checked against 2391; 2300, 2400 entered;
+//   2390 entered, checked against 2391; 2300, 2400 entered, 2300 (code 12301
+//   from 2011) checked against its «из нее» line 2310;
 //   and the lines the conversions move (entered, no formulas).
 // Income statement (group 1): 2110, 2120 entered; 2100 = 2110 - 2120 (formula 2);
 //   100 revenue, 200 costs, 1400 profit before tax entered; 290 entered and
@@ -57,6 +58,10 @@ public:
                              4400, 4500, 4600, 4650, 4700, 4750, 4800, 4900, 5900, 6200, 6300, 6500, 6600, 6700,
                              6900})
             AddLine({0, ident, u"Строка", "E", ident});
+        // The long-term receivables (1230.1) and their «из нее» buyers.
+        AddLine({0, 2310, u"из нее покупатели и заказчики", "En", 0, e2011});
+        Line(0, 2300)->XSetCode(e2011, 12301);
+        Formula(0, 2300, 1, 1, u"0_2310", e2011);
         AddLine({1, 100, u"Выручка", "E", 10});
         AddLine({1, 200, u"Себестоимость", "E", 20});
         AddLine({1, 290, u"Валовая прибыль", "E", 29});
