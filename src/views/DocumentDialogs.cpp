@@ -2,6 +2,7 @@
 
 #include "core/HelpContexts.h"
 #include "core/MessageService.h"
+#include "views/WindowServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -192,6 +193,7 @@ TFilteredTSaveDialog::TFilteredTSaveDialog(QWidget *AParent) : QFileDialog(APare
     setOption(QFileDialog::DontUseNativeDialog);
     // The overwrite question is the export's own.
     setOption(QFileDialog::DontConfirmOverwrite);
+    SetRussianFileDialogLabels(*this);
     connect(this, &QFileDialog::filterSelected, this, [this](const QString &Name) {
         const int i = int(nameFilters().indexOf(Name));
         if (i >= 0)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QFileDialog;
+class QTranslator;
 class QWidget;
 
 // Installs the clipboard writer of the diagnostic report and the opener of
@@ -19,6 +20,15 @@ std::unique_ptr<QFileDialog> CreateTextExportDialog(QWidget *parent = nullptr);
 // Asks for the file of a text export. True when the user chose a file; its
 // folder is then remembered for the next export.
 bool ChooseTextExportFile(QString &fileName, QWidget *parent = nullptr);
+
+// Russian texts of the few strings of Qt's own dialogs that Qt's translation
+// catalogue lacks (the kinds of entries a file dialog lists: "Folder",
+// "Drive"). The program installs it beside the catalogue.
+std::unique_ptr<QTranslator> CreateQtGapsTranslator();
+// Gives a file dialog of ours its labels in Russian (folder, file name, file
+// type, the accept and cancel buttons for its mode), whatever catalogue is
+// installed. Call it once the dialog's accept mode is set.
+void SetRussianFileDialogLabels(QFileDialog &Dialog);
 
 // Centres a window on the screen's work area.
 void CentreOnScreen(QWidget *w);

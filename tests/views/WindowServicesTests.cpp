@@ -3,18 +3,24 @@
 #include "views/WindowServices.h"
 #include "common/ScriptedMessageService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +78,75 @@ TEST_F(WindowServicesTest, TextExportDialogStartsInTheRememberedFolder)
     EXPECT_EQ(dialog->defaultSuffix(), u"txt"_s);
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(out).absolutePath());
+}
+
+// A remembered folder that is gone: the dialog starts at home with an empty
+// file name, not with the folder's name in the name box.
+TEST_F(WindowServicesTest, TextExportDialogOffersNoFolderNameAsTheFileName)
+{
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        const QString folder = m_dir.filePath(exists ? u"Reports"_s : u"Documents"_s);
+        if (exists)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        SetTextExportFolder(folder);
+        const auto dialog = CreateTextExportDialog();
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QString());
+        EXPECT_EQ(QDir(dialog->directory()).absolutePath(), exists ? QDir(folder).absolutePath() : QDir::homePath());
+    }
+}
+
+// Every text the file dialog shows is Russian: its own labels, Qt's
+// catalogue and the texts the catalogue lacks ("Folder" of a folder's kind).
+TEST_F(WindowServicesTest, TheFileDialogSpeaksRussianThroughout)
+{
+    QTranslator catalogue;
+    ASSERT_TRUE(catalogue.load(QLocale(QLocale::Russian, QLocale::Russia), u"qtbase"_s, u"_"_s,
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    const std::unique_ptr<QTranslator> gaps = CreateQtGapsTranslator();
+    QCoreApplication::installTranslator(&catalogue);
+    QCoreApplication::installTranslator(gaps.get());
+    const QString folder = m_dir.filePath(u"Отчёты"_s);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/Архив"_s));
+    SetTextExportFolder(folder);
+    {
+        const auto dialog = CreateTextExportDialog();
+        EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), u"Папка:"_s);
+        EXPECT_EQ(dialog->labelText(QFileDialog::FileName), u"Имя файла:"_s);
+        EXPECT_EQ(dialog->labelText(QFileDialog::FileType), u"Тип файлов:"_s);
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept), u"Сохранить"_s);
+        EXPECT_EQ(dialog->labelText(QFileDialog::Reject), u"Отмена"_s);
+        dialog->show();
+        auto *list = dialog->findChild<QTreeView *>(u"treeView"_s);
+        ASSERT_NE(list, nullptr);
+        QAbstractItemModel *model = list->model();
+        QModelIndex archive;
+        for (int tries = 0; tries < 100 && !archive.isValid(); ++tries) {
+            QTest::qWait(20);
+            for (int r = 0; r < model->rowCount(list->rootIndex()); ++r)
+                if (model->index(r, 0, list->rootIndex()).data().toString() == u"Архив")
+                    archive = model->index(r, 0, list->rootIndex());
+        }
+        ASSERT_TRUE(archive.isValid());
+        EXPECT_EQ(model->index(archive.row(), 2, archive.parent()).data().toString(), u"Папка"_s);
+        const QRegularExpression latin(u"[A-Za-z]"_s);
+        for (int c = 0; c < model->columnCount(list->rootIndex()); ++c) {
+            const QString header = model->headerData(c, Qt::Horizontal).toString();
+            EXPECT_FALSE(header.contains(latin)) << header.toStdString();
+        }
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->isVisible())
+                EXPECT_FALSE(label->text().contains(latin)) << label->text().toStdString();
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            if (button->isVisible())
+                EXPECT_FALSE((button->text() + button->toolTip()).contains(latin))
+                    << (button->text() + u" / "_s + button->toolTip()).toStdString();
+        dialog->hide();
+    }
+    QCoreApplication::removeTranslator(gaps.get());
+    QCoreApplication::removeTranslator(&catalogue);
 }
 
 TEST_F(WindowServicesTest, ADialogNotSizedYetIsCentredAtTheSizeItShowsWith)

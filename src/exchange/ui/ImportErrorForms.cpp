@@ -2,6 +2,7 @@
 
 #include "core/Cp1251.h"
 #include "core/MessageService.h"
+#include "views/WindowServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -81,6 +82,7 @@ void TImportErrorDlg::btSaveClick()
     dialog.setDirectory(QCoreApplication::applicationDirPath());
     dialog.setDefaultSuffix(u"txt"_s);
     dialog.setNameFilters({u"Текстовые файлы (*.txt *.TXT)"_s, u"Все файлы (*)"_s});
+    SetRussianFileDialogLabels(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString name = dialog.selectedFiles().front();

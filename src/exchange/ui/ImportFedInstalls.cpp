@@ -3,6 +3,7 @@
 #include "exchange/ImportFedCommands.h"
 #include "exchange/ui/ImportErrorForms.h"
 #include "exchange/ui/ImportVarNameForms.h"
+#include "views/WindowServices.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,6 +20,7 @@ QString AskFEDFile()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(u"fed"_s);
     dialog.setNameFilters({u"Финансово-экономические данные (*.fed)"_s, u"Все файлы (*)"_s});
+    SetRussianFileDialogLabels(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString name = dialog.selectedFiles().front();

@@ -132,6 +132,9 @@ bool TProgramStartUp::Start()
         QCoreApplication::installTranslator(FQtTranslation.get());
     else
         FQtTranslation.reset();
+    // What the catalogue lacks (the kinds of entries a file dialog lists).
+    FQtGaps = CreateQtGapsTranslator();
+    QCoreApplication::installTranslator(FQtGaps.get());
     InitStyleServicesEnabled();
     InstallWindowServices();
     // Windows too wide for one sheet are named to the user after an export.
@@ -216,6 +219,7 @@ int TProgramStartUp::Finish(int ExitCode)
     SetUnitsPickerFactory(nullptr);
     UninstallProgramVersion();
     FQtTranslation.reset();
+    FQtGaps.reset();
     AppConfig::Finalize(ExitCode);
     return ExitCode;
 }

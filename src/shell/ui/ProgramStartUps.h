@@ -62,6 +62,7 @@ private:
     std::unique_ptr<TdmPlanActions> FPlan;
     TMainPlanForm *FForm = nullptr;
     std::unique_ptr<QTranslator> FQtTranslation;
+    std::unique_ptr<QTranslator> FQtGaps;
     bool FFinished = false;
     bool FStarted = false;
 };

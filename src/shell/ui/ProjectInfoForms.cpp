@@ -479,6 +479,7 @@ bool AskExistingDoc(QString &Path)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({u"Документы MS Word (*.doc *.docx *.DOC *.DOCX)"_s});
+    SetRussianFileDialogLabels(dialog);
     try {
         dialog.setDirectory(GetDocumentsFolder());
     } catch (const Exception &) {

@@ -13,6 +13,7 @@
 #include "shell/VariantLists.h"
 #include "core/Cp1251.h"
 #include "views/PostedMessages.h"
+#include "views/WindowServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -562,6 +563,7 @@ void PrepareExchangeDialog(QFileDialog &Dialog, int Kind, bool Open, int HelpCon
     Dialog.setDefaultSuffix(ExchangeFileDefaultSuffix(Kind));
     Dialog.setAcceptMode(Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     Dialog.setFileMode(Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    SetRussianFileDialogLabels(Dialog);
     Dialog.setSizeGripEnabled(true);
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &Dialog);
     QObject::connect(f1, &QShortcut::activated, &Dialog, [HelpContext] { ShowHelpContext(HelpContext); });
@@ -631,6 +633,7 @@ bool AskNewDocName(QString &Path)
         dialog.setDirectory(folder);
         // The question below replaces the dialog's own question about an existing file.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        SetRussianFileDialogLabels(dialog);
         dialog.selectFile(proposal);
         if (dialog.exec() != QDialog::Accepted)
             return false;
