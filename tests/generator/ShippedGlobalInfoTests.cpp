@@ -487,10 +487,10 @@ TEST_F(ShippedGlobalInfo, TheCashFlowListHoldsBothFormsAndEveryRowTheStatementRe
         if (auto *line = dynamic_cast<TCustomFactFlowItem *>(list->GetItems(k));
             line && line->GetGroupNo() == 35 && line->Code() > 0 && !line->EcoFlagSet(efDELETED))
             codes.push_back(line->Code());
-    EXPECT_EQ(codes, (std::vector<int>{4450, 4400, 4100, 4110, 4111, 4119, 4120, 4121, 4122, 4123, 4124, 4129,
-                                       4200, 4210, 4211, 4212, 4213, 4214, 4219, 4220, 4221, 4222, 4223, 4224,
-                                       4229, 4300, 4310, 4311, 4312, 4313, 4314, 4319, 4320, 4321, 4322, 4323,
-                                       4329, 4500, 4490}));
+    EXPECT_EQ(codes, (std::vector<int>{4450, 4400, 4100, 4110, 4111, 4112, 4113, 4115, 4119, 4120, 4121, 4122,
+                                       4123, 4124, 4129, 4200, 4210, 4211, 4212, 4213, 4214, 4219, 4220, 4221,
+                                       4222, 4223, 4224, 4229, 4300, 4310, 4311, 4312, 4313, 4314, 4319, 4320,
+                                       4321, 4322, 4323, 4329, 4500, 4490}));
 }
 
 TEST(ShippedTemplates, ASecondBuildWritesTheSameBytes)

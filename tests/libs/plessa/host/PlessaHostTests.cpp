@@ -53,7 +53,8 @@ QByteArray UnzipPart(const QString &Package, const QString &Name)
 
 // The report of the outside checks: a title, "Таблица 1", and a table of
 // 30 months, two columns each (plan and fact) under a merged month caption,
-// a total column, three body rows.
+// a total column, three body rows. Six months a sub-table hold their
+// captions and figures whole: five sub-tables and the total on a sixth.
 void FillSample(IRTFExport &Export)
 {
     TRTFPtr<IRTFDocument> doc = Export.AddDocument();
@@ -199,7 +200,7 @@ print(d.paragraphs[0].text)
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
     ASSERT_GE(lines.size(), 6);
-    EXPECT_EQ(lines[0], u"5"_s);
+    EXPECT_EQ(lines[0], u"6"_s);
     EXPECT_EQ(lines[1], u"Месяц 1 2 True"_s);
     EXPECT_EQ(lines[2], u"Факт Выручка 101"_s);
     EXPECT_EQ(lines[3], u"Итого 561"_s);
@@ -244,7 +245,7 @@ print(d.tables[0].cell(2, 0).text, d.tables[-1].cell(4, len(d.tables[-1].columns
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[0], u"5"_s);
+    EXPECT_EQ(lines[0], u"6"_s);
     EXPECT_EQ(lines[1], u"True"_s);
     EXPECT_EQ(lines[2], u"1 1"_s);
     EXPECT_EQ(lines[3], u"Выручка 561"_s);
