@@ -38,7 +38,7 @@ TEST(FundsFamily, ResidualValuesAreComparedWithTheOpeningBalanceInWholeDisplayUn
     EXPECT_EQ(v.Errors(11011)[0].Text.toStdString(),
               (u"Остаточная стоимость действующих основных средств, указанная в таблице \"Основные средства на начало "
                u"планирования\" (101,000 тыс. руб.), превышает заданную в исходном балансе величину (100,000 тыс. "
-               u"руб.) на 1,000 тыс. руб.."_s)
+               u"руб.) на 1,000 тыс. руб."_s)
                   .toStdString());
 }
 
