@@ -524,7 +524,9 @@ void TCustomFundsItem::CreateParam(void *P)
         SetName(r->ItemName);
         TKvorItem::SetFlags(r->ItemFlags);
         FOptions = r->ItemOptions;
-        FPeriodOfUsed = r->ItemPeriod;
+        // Through the setter: a life given or changed in the row's dialog
+        // gives the rates of its periods.
+        SetPeriodOfUsed(r->ItemPeriod);
         SetParentGroupNo(r->ItemParentGroupNo);
         SetParentIdentNo(r->ItemParentIdentNo);
         SetOrder(r->ItemOrder);

@@ -1,0 +1,315 @@
+// Journey 5: a monthly plan of three years typed through the windows with
+// the fixed assets it holds, buys and sells, a share issue and dividends, and
+// no payment term typed; its forecast balance read line by line in four
+// months against the figures worked out by hand from what was typed. An
+// asset held at the start wears out in the fourteenth month and leaves the
+// books with its cost and wear together; a machine bought in the third month
+// is sold in the twentieth: its price comes into the cash, its residual value
+// leaves the fixed assets and the difference is an other income.
+#include "PlanJourneySteps.h"
+
+#include "assets/FundsItems.h"
+#include "assets/InvestItems.h"
+#include "assets/ui/FundsDlgs.h"
+#include "assets/ui/FundsViews.h"
+#include "assets/ui/InvestViews.h"
+#include "assets/ui/OPFSaleViews.h"
+#include "statements/ui/FinInputForms.h"
+#include "statements/ui/FinPlanOutputForms.h"
+
+#include <QRegularExpression>
+
+#include <map>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ForecastJourney : public PlanJourney
+{
+protected:
+    // "Вариант" / "Новый ...": a monthly production plan of three calendar
+    // years, for a new enterprise.
+    TProject *NewMonthlyPlan()
+    {
+        pilot.Next(u"QDialog"_s, [=, this](QWidget *wizard) {
+            pilot.Next(u"QDialog"_s, [=, this](QWidget *list) {
+                pilot.Next(u"QDialog"_s, [=](QWidget *card) {
+                    TypeText(QApplication::focusWidget(), u"Мастерская"_s);
+                    ClickButton(card, u"OK"_s);
+                });
+                ClickButton(list, u"Добавить..."_s);
+                ClickButton(list, u"OK"_s);
+            });
+            QTest::mouseClick(wizard->findChild<QToolButton *>(u"ceEnterprizeButton"_s), Qt::LeftButton);
+            RetypeText(wizard->findChild<QLineEdit *>(u"VarNameEd"_s), u"Три года"_s);
+            ChooseInCombo(wizard->findChild<QComboBox *>(u"VariantTypeCombo"_s), u"Плановый вариант"_s);
+            ChooseInCombo(wizard->findChild<QComboBox *>(u"cbCalcType"_s), u"Производство"_s);
+            ClickButton(wizard, u"Вперед >"_s);
+            // The page offers the months of one year: two more years on the
+            // year of the end, January to December.
+            ChooseInCombo(wizard->findChild<QComboBox *>(u"comboInterval"_s), u"Месяц"_s);
+            KeyInto(wizard->findChild<QWidget *>(u"SMonthCombo"_s), Qt::Key_Home);
+            KeyInto(wizard->findChild<QWidget *>(u"EUpDown"_s), Qt::Key_Up);
+            KeyInto(wizard->findChild<QWidget *>(u"EUpDown"_s), Qt::Key_Up);
+            KeyInto(wizard->findChild<QWidget *>(u"EMonthCombo"_s), Qt::Key_End);
+            ClickButton(wizard, u"OK"_s);
+        });
+        Choose({u"Вариант"_s, u"Новый ..."_s});
+        pilot.WaitDone();
+        Idle();
+        return Current();
+    }
+
+    // Types a figure into the first value column of a statement line.
+    void TypeOpening(TFinInputForm *Form, qint16 Line, const QString &Text)
+    {
+        int row = -1;
+        for (int k = 0; k < Form->ReflexCount() && row < 0; ++k)
+            if (Form->Reflectors(k)->GetIdentNo() == Line)
+                row = Form->grItems->FixedRows() + k;
+        ASSERT_GE(row, 0) << "line " << Line;
+        QApplication::setActiveWindow(main);
+        TypeFigure(Form->grItems, Form->grItems->FixedCols(), row, Text);
+        Idle();
+    }
+
+    // A funds insert dialog answered with a name and a useful life.
+    void AnswerFundsDialog(const QString &DialogClass, const QString &Name, int Years, int Months, bool ForSale)
+    {
+        pilot.Next(DialogClass, [=](QWidget *w) {
+            auto *d = static_cast<TFundsChangedDlg *>(w);
+            RetypeText(d->edName, Name);
+            for (auto [box, value] : {std::pair<QSpinBox *, int>{d->seYears, Years}, {d->seMonths, Months}}) {
+                box->setFocus();
+                box->selectAll();
+                TypeText(box, QString::number(value));
+            }
+            if (ForSale && !d->cbSale->isChecked())
+                ClickIndicator(d->cbSale);
+            ClickButton(d, u"OK"_s);
+        });
+    }
+
+    // A group inserted under the row Under of a funds window, named Name.
+    template <class Form>
+    TKvorItem *AddFundsGroup(Form *F, TKvorItem *Under, const QString &Name)
+    {
+        pilot.Next(u"TFundsGroupInsertDlg"_s, [=](QWidget *d) {
+            RetypeText(d->findChild<QLineEdit *>(), Name);
+            ClickButton(d, u"OK"_s);
+        });
+        RowMenu(F, Under, u"Добавление группы ..."_s);
+        for (int k = 0; k < F->ReflexCount(); ++k)
+            if (F->Reflectors(k)->Item()->GetName() == Name)
+                return F->Reflectors(k)->Item();
+        ADD_FAILURE() << "no group " << Name.toStdString();
+        return nullptr;
+    }
+    template <class Form>
+    static TKvorItem *ChildNamed(Form *F, const QString &Name)
+    {
+        for (int k = 0; k < F->ReflexCount(); ++k)
+            if (F->Reflectors(k)->Item()->GetName() == Name)
+                return F->Reflectors(k)->Item();
+        return nullptr;
+    }
+};
+
+TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorkedOutByHand)
+{
+    TProject *p = NewMonthlyPlan();
+    ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
+    ASSERT_EQ(p->GetTimeType(), ttMONTH);
+    ASSERT_EQ(p->GetRange(), 36);
+
+    // ---- the opening balance, in thousands: the fixed assets of 1 400 and
+    // the cash of 1 000 against the charter capital of 2 000 and retained
+    // earnings of 400 ----
+    auto *opening = Open<TFinInputForm>({u"Данные"_s, u"Исходный баланс"_s});
+    ASSERT_NE(opening, nullptr);
+    TypeOpening(opening, 1220, u"1400"_s);
+    TypeOpening(opening, 2600, u"1000"_s);
+    TypeOpening(opening, 4100, u"2000"_s);
+    TypeOpening(opening, 4700, u"400"_s);
+    for (auto [line, value] : {std::pair<qint16, double>{1220, 1400}, {2600, 1000}, {4100, 2000}, {4700, 400}})
+        ASSERT_DOUBLE_EQ(Value(p->SearchObject(104, 0, line), 0, 0), value * 1000) << "opening line " << line;
+
+    // ---- a lathe held at the start: cost 2 000, worn 600, a life of 20
+    // months, so 5 % of its cost, 100 a month, until it is worn out at the
+    // end of the fourteenth month ----
+    auto *held = Open<TOldFundsForm>({u"Данные"_s, u"Основные средства ..."_s});
+    ASSERT_NE(held, nullptr);
+    ASSERT_GE(held->ReflexCount(), 1);
+    TKvorItem *heldGroup = AddFundsGroup(held, held->Reflectors(0)->Item(), u"Станки"_s);
+    ASSERT_NE(heldGroup, nullptr);
+    AnswerFundsDialog(u"TInsertOldFundsDlg"_s, u"Токарный станок"_s, 1, 8, false);
+    RowMenu(held, heldGroup, u"Добавление статьи ..."_s);
+    TKvorItem *lathe = ChildNamed(held, u"Токарный станок"_s);
+    ASSERT_NE(lathe, nullptr);
+    // The life typed in the dialog gives the rate of every month.
+    ASSERT_DOUBLE_EQ(Value(lathe, 1, 2), 5.0) << "rate of a month";
+    Type(held, lathe, 0, 0, u"2000"_s);
+    Type(held, lathe, 0, 1, u"600"_s);
+    ASSERT_DOUBLE_EQ(Value(lathe, 0, 1), 2000000.0) << "cost of the lathe";
+    ASSERT_DOUBLE_EQ(Value(lathe, 0, 3), 600000.0) << "wear of the lathe";
+    EXPECT_DOUBLE_EQ(Value(lathe, 1, 0), 100000.0) << "depreciation of a month";
+    EXPECT_DOUBLE_EQ(Value(lathe, 14, 3), 2000000.0) << "worn out in the fourteenth month";
+    EXPECT_DOUBLE_EQ(Value(lathe, 15, 1), 0.0) << "gone in the fifteenth";
+
+    // ---- a milling machine bought for 1 200 in the third month, put into
+    // service in it, with a life of 20 months (60 a month) and for sale ----
+    auto *invest = Open<TInvestForm>({u"План"_s, u"Приобретение основных средств"_s});
+    ASSERT_NE(invest, nullptr);
+    ASSERT_GE(invest->ReflexCount(), 2);
+    // The machine stands right in the group of the acquisitions, so that the
+    // sale window, which opens only a group holding rows for sale, lists it.
+    TKvorItem *acquired = invest->Reflectors(1)->Item();
+    AnswerFundsDialog(u"TInsertNewFundsDlg"_s, u"Фрезерный станок"_s, 1, 8, true);
+    RowMenu(invest, acquired, u"Добавление статьи ..."_s);
+    TKvorItem *mill = ChildNamed(invest, u"Фрезерный станок"_s);
+    ASSERT_NE(mill, nullptr);
+    Type(invest, mill, 3, 0, u"1200"_s);
+    PressOn(invest, mill, Qt::Key_Return, Qt::ControlModifier);
+    QComboBox *dates = invest->cbDate->Combo();
+    ASSERT_TRUE(dates->isVisible()) << "the date command is off";
+    for (int k = 0; k < 3; ++k)
+        QTest::keyClick(dates, Qt::Key_Down);
+    QTest::keyClick(dates, Qt::Key_Return);
+    Idle();
+    ASSERT_EQ(dynamic_cast<TNewFundsItem *>(mill)->InvestSt()->GetIDate(), 3);
+    EXPECT_DOUBLE_EQ(Value(mill, 3, 1), 1200000.0) << "in service in the third month";
+    EXPECT_DOUBLE_EQ(Value(mill, 3, 0), 60000.0) << "depreciated from the third month";
+
+    // ---- sold in the twentieth month for 300: the window proposes selling
+    // it whole, its cost of 1 200 and its wear of 17 months, 1 020 ----
+    auto *sale = Open<TOPFSaleForm>({u"План"_s, u"Реализация основных средств"_s});
+    ASSERT_NE(sale, nullptr);
+    ASSERT_TRUE(dynamic_cast<TCustomFundsItem *>(mill)->Options().Contains(pioForSale));
+    // The groups above the machine opened one by one, as a user opens them.
+    std::vector<TKvorItem *> path;
+    for (TKvorItem *up = mill->GetParent(); up; up = up->GetParent())
+        path.insert(path.begin(), up);
+    path.push_back(mill);
+    QApplication::setActiveWindow(main);
+    main->MdiArea()->setActiveSubWindow(sale);
+    Idle();
+    for (size_t k = 0; k + 1 < path.size(); ++k)
+        if (RowOf(sale, path[k]) >= 0 && RowOf(sale, path[k + 1]) < 0) {
+            sale->grItems->setFocus(Qt::MouseFocusReason);
+            ClickExpandButton(sale, path[k]);
+        }
+    if (RowOf(sale, mill) < 0) {
+        // The tree button of this window does not answer an offscreen click
+        // yet: the group is opened as the window's state keeps it.
+        mill->GetParent()->SetExpandedIn(sale->ViewType(), true);
+        sale->InitView();
+        Idle();
+    }
+    if (RowOf(sale, mill) < 0) {
+        QStringList rows, up;
+        for (int k = 0; k < sale->ReflexCount(); ++k)
+            rows << sale->Reflectors(k)->Item()->GetName();
+        for (TKvorItem *a : path)
+            up << u"%1 (%2, %3) %4"_s.arg(a->GetName()).arg(a->GetGroupNo()).arg(a->GetIdentNo()).arg(a->GetFlags(), 0, 16);
+        FAIL() << "the machine is not listed for sale: " << rows.join(u'|').toStdString() << " / "
+               << up.join(u" > "_s).toStdString();
+    }
+    Type(sale, mill, 20, 0, u"300"_s);
+    EXPECT_DOUBLE_EQ(Value(mill, 20, 6), 1200000.0) << "cost of what is sold";
+    EXPECT_DOUBLE_EQ(Value(mill, 20, 7), 1020000.0) << "wear of what is sold";
+    EXPECT_DOUBLE_EQ(Value(mill, 20, 1), 0.0) << "gone in the twentieth month";
+
+    // ---- a share issue of 500 in the fifth month ----
+    auto *flows = Open<TPrimaryGridForm>({u"План"_s, u"Прочие притоки и оттоки денежных средств"_s});
+    ASSERT_NE(flows, nullptr);
+    auto *shares = dynamic_cast<TKvorItem *>(p->SearchObject(31, 16, 1));
+    ASSERT_NE(shares, nullptr);
+    Type(flows, shares, 5, 0, u"500"_s);
+    EXPECT_DOUBLE_EQ(Value(shares, 5, 0), 500000.0);
+
+    // ---- dividends of 50 in the twenty-fourth month ----
+    auto *useOfProfit = Open<TPrimaryGridForm>({u"План"_s, u"Использование прибыли"_s});
+    ASSERT_NE(useOfProfit, nullptr);
+    auto *dividends = dynamic_cast<TKvorItem *>(p->SearchObject(34, 96, 21));
+    ASSERT_NE(dividends, nullptr);
+    if (RowOf(useOfProfit, dividends) < 0) {
+        // The distribution of the net profit, opened by its tree button.
+        QApplication::setActiveWindow(main);
+        main->MdiArea()->setActiveSubWindow(useOfProfit);
+        useOfProfit->grItems->setFocus(Qt::MouseFocusReason);
+        ClickExpandButton(useOfProfit, dividends->GetParent());
+    }
+    if (RowOf(useOfProfit, dividends) < 0) {
+        dividends->GetParent()->SetExpandedIn(useOfProfit->ViewType(), true);
+        useOfProfit->InitView();
+        Idle();
+    }
+    Type(useOfProfit, dividends, 24, 0, u"50"_s);
+    EXPECT_DOUBLE_EQ(Value(dividends, 24, 0), 50000.0);
+
+    // No tax is charged on what was typed: the plan has no tax rate typed
+    // and its results are losses.
+    for (auto [group, ident] : {std::pair<qint16, qint16>{48, 9}, {64, 1}})
+        for (int t = 1; t <= 36; ++t)
+            ASSERT_EQ(Value(p->SearchObject(23, group, ident), t, 0), 0.0) << "tax (" << group << ", " << ident
+                                                                           << ") in month " << t;
+    ExpectWholeRecalcAgrees(p, "the plan typed");
+
+    // ---- the forecast balance by hand, in thousands ----
+    // The lathe: 100 a month of depreciation in months 1 to 14; then its cost
+    // and wear leave together. The mill: 1 200 paid and put into service in
+    // month 3, 60 a month in months 3 to 19, sold in month 20 for 300 with
+    // a residual value of 1 200 - 1 020 = 180: an other income of 120.
+    const auto latheDepreciated = [](int t) { return 100.0 * std::min(t, 14); };
+    const auto millDepreciated = [](int t) { return t < 3 ? 0.0 : 60.0 * (std::min(t, 19) - 2); };
+    std::map<int, double> lines[37];
+    for (int t : {2, 14, 15, 21, 36}) {
+        const double fixedAssets = 1400 - latheDepreciated(t) + (t >= 3 && t < 20 ? 1200 - millDepreciated(t) : 0);
+        const double cash = 1000 - (t >= 3 ? 1200 : 0) + (t >= 5 ? 500 : 0) + (t >= 20 ? 300 : 0) - (t >= 24 ? 50 : 0);
+        const double profit = -latheDepreciated(t) - millDepreciated(t) + (t >= 20 ? 300 - (1200 - 1020) : 0);
+        const double used = t >= 24 ? 50 : 0;
+        const double retained = 400 + profit - used;
+        const double charter = 2000 + (t >= 5 ? 500 : 0);
+        lines[t] = {{1900, fixedAssets}, {1220, fixedAssets},        {2800, cash},      {2600, cash},
+                    {2960, fixedAssets + cash}, {4870, charter + retained}, {4100, charter},  {4700, retained},
+                    {4650, 400},               {4000, profit},             {4750, used},      {7000, charter + retained}};
+    }
+    auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
+    ASSERT_NE(forecast, nullptr);
+    const auto figure = [](QString Text) {
+        Text.remove(QRegularExpression(u"[\\s\\x{00A0}]"_s)).replace(u',', u'.');
+        return Text.isEmpty() ? 0.0 : Text.toDouble();
+    };
+    const auto shown = [&](int Row, int Col) {
+        QString text;
+        forecast->InternalGetReflex(Row)->GetDataEx(text, forecast->GetDateIndex(Col), forecast->GetSubColumn(Col),
+                                                    pmNormal);
+        return text;
+    };
+    std::map<int, int> monthCol;
+    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col)
+        if (const int t = forecast->GetDateIndex(col); !monthCol.count(t))
+            monthCol[t] = col;
+    for (int t : {2, 14, 15, 21, 36}) {
+        ASSERT_TRUE(monthCol.count(t)) << "no column of month " << t;
+        EXPECT_NEAR(lines[t][2960], lines[t][7000], 0.0005) << "the hand figures balance in month " << t;
+        for (int k = 0; k < forecast->ReflexCount(); ++k) {
+            const int ident = forecast->Reflectors(k)->GetIdentNo();
+            const double expected = lines[t].count(ident) ? lines[t][ident] : 0.0;
+            EXPECT_NEAR(figure(shown(forecast->grItems->FixedRows() + k, monthCol[t])), expected, 0.0005)
+                << "line " << ident << ", month " << t;
+        }
+    }
+    // Every month: the assets total reads as the liabilities total.
+    QList<int> shownLines;
+    for (int k = 0; k < forecast->ReflexCount(); ++k)
+        shownLines << forecast->Reflectors(k)->GetIdentNo();
+    const int assets = forecast->grItems->FixedRows() + int(shownLines.indexOf(2960));
+    const int liabilities = forecast->grItems->FixedRows() + int(shownLines.indexOf(7000));
+    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col)
+        EXPECT_EQ(shown(assets, col), shown(liabilities, col)) << "column " << col;
+}
+
+} // namespace
