@@ -1,0 +1,50 @@
+// The forecast balance of a filled plan of every kind (sales and costs by the
+// partners' terms, staff, assets worn out, sold and bought, a loan, leasing,
+// taxes, other cash flows and the use of profit): in every period the assets
+// total is the liabilities total, and the cash is what the periods received
+// less what they paid, summed from the plan's own sections.
+#include "ShippedTemplateFixtures.h"
+#include "common/DirectCash.h"
+#include "common/FilledPlans.h"
+
+#include "statements/FinOutItems.h"
+
+#include <vector>
+
+namespace {
+
+std::string FilledForecastName(const ::testing::TestParamInfo<FilledPlanKind> &Info)
+{
+    std::string name = Info.param.File;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
+Currency FilledForecastLine(TProject *V, qint16 Ident, int Period)
+{
+    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
+    return line ? line->GetPeriodData(0, Period - 1, Period, nullptr) : Currency::FromRaw(-1);
+}
+
+class FilledPlanForecast : public ShippedTemplates, public ::testing::WithParamInterface<FilledPlanKind>
+{
+};
+
+} // namespace
+
+TEST_P(FilledPlanForecast, BalancesAndItsCashIsWhatItsSectionsReceivedLessWhatTheyPaid)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(GetParam()));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    FilledPlan plan = FillPlan(v);
+    ASSERT_TRUE(plan.Missing.isEmpty()) << qPrintable(plan.Missing.join(u'\n'));
+    const std::vector<Currency> cash = DirectCash::CashByPeriod(v);
+    for (int i = 1; i <= v->GetRange(); ++i) {
+        SCOPED_TRACE("period " + std::to_string(i));
+        EXPECT_EQ(FilledForecastLine(v, 2960, i), FilledForecastLine(v, 7000, i));
+        EXPECT_EQ(FilledForecastLine(v, 2600, i), cash[size_t(i)]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedTemplates, FilledPlanForecast, ::testing::ValuesIn(kFilledPlanKinds),
+                         FilledForecastName);
