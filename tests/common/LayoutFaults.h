@@ -10,7 +10,10 @@
 #include "PaintedTexts.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFocusFrame>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRubberBand>
 #include <QSizeGrip>
@@ -34,6 +37,16 @@ inline bool Floats(const QWidget *W)
         return true;
     return W->isWindow() || qobject_cast<const QFocusFrame *>(W) || qobject_cast<const QRubberBand *>(W) ||
            qobject_cast<const QSizeGrip *>(W) || qobject_cast<const QMenu *>(W);
+}
+
+// The inner parts a compound control sizes itself (the line edit of a spin
+// box or of an editable combo box, the icon buttons of a line edit): the
+// control around them is what the check measures.
+inline bool InnerPart(const QWidget *W)
+{
+    const QWidget *p = W->parentWidget();
+    return p && (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p) ||
+                 qobject_cast<const QLineEdit *>(p));
 }
 
 inline bool IsViewport(const QWidget *W)
@@ -82,7 +95,8 @@ inline QStringList LayoutFaults(QWidget *Form, bool Cells = false)
         // button without text shrunk to a few pixels, a field lower than
         // one line of text).
         // A scroll area (a grid) shows what it holds at any size, a row or two.
-        if (w != Form && !IsViewport(w) && w->layout() == nullptr && !qobject_cast<QAbstractScrollArea *>(w)) {
+        if (w != Form && !IsViewport(w) && !InnerPart(w) && w->layout() == nullptr &&
+            !qobject_cast<QAbstractScrollArea *>(w)) {
             const QSize least = w->minimumSizeHint();
             if ((least.width() > 0 && w->width() < least.width()) || (least.height() > 0 && w->height() < least.height()))
                 faults << QStringLiteral("%1 squeezed to %2x%3 (it needs %4x%5) in %6")
