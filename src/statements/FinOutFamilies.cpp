@@ -32,6 +32,17 @@ qint16 CatalogueOf(TKvorObject *Family)
     return Family->GetIsFact() ? kFinOutFactCatalogueNo : kFinOutPlanCatalogueNo;
 }
 
+// Marks every line of Family for evaluation while the variant is evaluated
+// whole (in use).
+void MarkEveryLineInAWholeEvaluation(TFinLocalOutFamily *Family)
+{
+    if (!Family->GetInUse())
+        return;
+    for (int k = 0; k < Family->GetCount(); ++k)
+        if (auto *line = dynamic_cast<TFinLocalBaseItem *>(Family->GetItems(k)))
+            line->SetModified(true);
+}
+
 } // namespace
 
 // ---- catalogues ----------------------------------------------------------------------------
@@ -139,12 +150,24 @@ TFinLocalAgrBalanceFactFamily::TFinLocalAgrBalanceFactFamily(TKvorHostObject *AO
     Fill(this, CatalogueOf(this), {14});
 }
 
+void TFinLocalAgrBalanceFactFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    MarkEveryLineInAWholeEvaluation(this);
+    TFinLocalOutFamily::Evaluate(FromIndex, ToIndex);
+}
+
 TFinLocalRFBFactFamily::TFinLocalRFBFactFamily(TKvorHostObject *AOwner) : TFinLocalOutFamily(AOwner)
 {
     FIdentNo = 122;
     FPriority = 120;
     if (GetProjectType() != ptFactMP)
         Fill(this, CatalogueOf(this), {17, 18});
+}
+
+void TFinLocalRFBFactFamily::Evaluate(int FromIndex, int ToIndex)
+{
+    MarkEveryLineInAWholeEvaluation(this);
+    TFinLocalOutFamily::Evaluate(FromIndex, ToIndex);
 }
 
 TFinLocalStructureBalanceFactFamily::TFinLocalStructureBalanceFactFamily(TKvorHostObject *AOwner)

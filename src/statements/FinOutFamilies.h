@@ -65,12 +65,17 @@ public:
     TKvorItem *FindItemWord(qint16 AGroupNo, qint16 AIdentNo) override;
 };
 
+// The liquidity analysis: its lines keep their values and read the lines of
+// other families, whose changes do not mark them; a whole evaluation of the
+// variant (opening it, a recalculation, the evaluation after a typed figure)
+// works every line out afresh.
 class TFinLocalAgrBalanceFactFamily : public TFinLocalOutFamily
 {
     KVOR_OBJECT_CLASS(TFinLocalAgrBalanceFactFamily)
 
 public:
     explicit TFinLocalAgrBalanceFactFamily(TKvorHostObject *AOwner);
+    void Evaluate(int FromIndex, int ToIndex) override;
 };
 
 class TFinLocalRFBFactFamily : public TFinLocalOutFamily
@@ -79,6 +84,7 @@ class TFinLocalRFBFactFamily : public TFinLocalOutFamily
 
 public:
     explicit TFinLocalRFBFactFamily(TKvorHostObject *AOwner);
+    void Evaluate(int FromIndex, int ToIndex) override;
 };
 
 class TFinLocalStructureBalanceFactFamily : public TFinLocalOutFamily

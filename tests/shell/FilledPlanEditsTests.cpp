@@ -153,18 +153,37 @@ TEST_P(FilledPlanOfEveryKind, IsWhatAWholeRecalculationMakesOfItAlsoReopened)
     v->SaveToFile(path);
     std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
     EXPECT_EQ(WholeRecalcChanges(opened.get()), QStringList());
-    // The liquidity analysis of the opening balance (families 121 and 122,
-    // period 0) is not made again when the variant is opened.
-    QStringList reopened = Differences(evaluated, FingerprintOf(opened.get())), analysis;
-    for (const QString &line : reopened)
-        if (line.contains(u" 121/"_s) || line.contains(u" 122/"_s))
-            analysis << line;
-    for (const QString &line : analysis)
-        reopened.removeOne(line);
-    EXPECT_EQ(reopened, QStringList());
-    if (!analysis.isEmpty())
-        GTEST_SKIP() << "reopened, the liquidity analysis of the opening balance (121, 122) reads 0 in period 0: "
-                     << qPrintable(analysis.join(u'\n'));
+    EXPECT_EQ(Differences(evaluated, FingerprintOf(opened.get())), QStringList());
+}
+
+// The liquidity analysis of the opening balance (A1..A3 against P1..P3) is
+// worked out whenever the variant is evaluated whole: in the filled plan and
+// in the same plan saved and opened, where nothing marks its lines.
+TEST_P(FilledPlanOfEveryKind, TheLiquidityOfTheOpeningBalanceIsWorkedOutAlsoReopened)
+{
+    FilledPlan plan = Make();
+    ASSERT_NE(plan.V, nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    plan.V->SaveToFile(path);
+    std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
+    // Cash 1 700, receivables 800, inventories 1 500; payables 1 500,
+    // short-term borrowings 500, long-term borrowings 1 000.
+    const struct {
+        qint16 Group, Ident;
+        double Value;
+    } lines[] = {{17, 100, 1700},        {17, 200, 800},      {17, 300, 1500},        {17, 500, 1500},
+                 {17, 600, 500},         {17, 700, 1000},     {18, 100, 1700 - 1500}, {18, 200, 800 - 500},
+                 {18, 300, 1500 - 1000}};
+    for (TProject *v : {plan.V, opened.get()})
+        for (const auto &l : lines) {
+            auto *line = dynamic_cast<TKvorItem *>(v->SearchObject(122, l.Group, l.Ident));
+            ASSERT_NE(line, nullptr) << l.Group << "/" << l.Ident;
+            Currency value;
+            line->GetData(value, 0, 0);
+            EXPECT_EQ(value.ToDouble(), l.Value)
+                << l.Group << "/" << l.Ident << (v == plan.V ? " filled" : " reopened");
+        }
 }
 
 TEST_P(FilledPlanOfEveryKind, AFigureTypedInAnySectionIsWhatAWholeRecalculationMakesAndTypedBackUndoesIt)
