@@ -418,9 +418,15 @@ void MasterEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         if (!row->FlagSet(0x200)) {
             const Currency c = row->GetCValue(t);
             if ((factor == 1 && !c.IsZero()) || row->GetNValue(t).IsZero()) {
-                if (!c.IsZero())
-                    row->SetNValue(t, EcoDivide(s, c));
-                else
+                if (!c.IsZero()) {
+                    const Currency n = EcoDivide(s, c);
+                    row->SetNValue(t, n);
+                    // A row whose price follows its quantity takes at once
+                    // the price the next evaluation derives from the
+                    // quantity just set, so that one evaluation is final.
+                    if (factor != 1 && !n.IsZero())
+                        row->SetCValue(t, EcoDivide(s, n));
+                } else
                     row->SetData(Currency(), t, factor == 0 ? kKindC : factor);
             } else {
                 row->SetCValue(t, EcoDivide(s, row->GetNValue(t)));

@@ -548,8 +548,10 @@ inline void TypeFigure(TProject *V, TKvorItem *Row, int Period, int Kind, Curren
     V->SetInUse(wasInUse);
 }
 
-// Fills V, a new variant made from a plan template, and recalculates it whole.
-inline FilledPlan FillPlan(TProject *V)
+// Types the figures of every section into V, a new variant made from a plan
+// template, and evaluates nothing (as a file stored without evaluation holds
+// them).
+inline FilledPlan TypePlanFigures(TProject *V)
 {
     using namespace filled_plans_detail;
     FilledPlan plan;
@@ -572,6 +574,16 @@ inline FilledPlan FillPlan(TProject *V)
     FillTaxesAndTerms(plan);
     FillPartners(plan);
     FillOtherSections(plan);
+    return plan;
+}
+
+// Fills V, a new variant made from a plan template, and recalculates it whole.
+inline FilledPlan FillPlan(TProject *V)
+{
+    using namespace filled_plans_detail;
+    FilledPlan plan = TypePlanFigures(V);
+    if (!V || V->GetRange() < 6)
+        return plan;
     V->ParseFamilies();
     V->SetInUse(true);
     V->EvaluateAll();

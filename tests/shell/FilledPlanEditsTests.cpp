@@ -186,6 +186,35 @@ TEST_P(FilledPlanOfEveryKind, TheLiquidityOfTheOpeningBalanceIsWorkedOutAlsoReop
         }
 }
 
+// A plan whose figures were stored without being evaluated is final after
+// the one evaluation of opening it: evaluating it again or recalculating it
+// whole changes nothing. The production workers' piece wage (60.5 a unit on
+// 130 units in period 1) carries 30 % of contributions.
+TEST_P(FilledPlanOfEveryKind, StoredWithoutEvaluationIsFinalOnceOpened)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(GetParam()));
+    ASSERT_NE(v, nullptr);
+    FilledPlan plan = TypePlanFigures(v);
+    ASSERT_TRUE(plan.Missing.isEmpty()) << qPrintable(plan.Missing.join(u'\n'));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
+    const VariantFingerprint once = FingerprintOf(opened.get());
+    opened->SetInUse(true);
+    opened->EvaluateAll();
+    opened->SetInUse(false);
+    EXPECT_EQ(Differences(once, FingerprintOf(opened.get())), QStringList()) << "evaluated again";
+    EXPECT_EQ(WholeRecalcChanges(opened.get()), QStringList());
+    if (plan.NormRow) {
+        Currency wage, contributions;
+        opened->SearchObject(21, 2, plan.NormRow->GetIdentNo())->GetData(wage, 1, 0);
+        opened->SearchObject(21, 2, 27)->GetData(contributions, 1, 0);
+        EXPECT_EQ(wage.ToDouble(), 60.5 * 130);
+        EXPECT_EQ(contributions.ToDouble(), 60.5 * 130 * 0.30);
+    }
+}
+
 TEST_P(FilledPlanOfEveryKind, AFigureTypedInAnySectionIsWhatAWholeRecalculationMakesAndTypedBackUndoesIt)
 {
     FilledPlan plan = Make();
