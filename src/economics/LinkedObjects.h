@@ -273,6 +273,8 @@ public:
     }
     // The periods each row of figures holds.
     int FigureColumns() const { return FColumns; }
+    // The figure stored in row R of period I (1..Range), as it is held.
+    double StoredFigure(int R, int I) const { return RowValue(R, I); }
     // The first row (the norm) of periods 1..FigureColumns() into To[0],
     // To[Stride], To[2 * Stride], ...
     void CopyNorms(double *To, size_t Stride) const

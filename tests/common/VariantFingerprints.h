@@ -12,14 +12,27 @@
 // (internal totals and bases, such as the taxes' totals, the leasing root or
 // the partners' total) and the rows a row owns itself (an agreement's lines),
 // so that a row added to the model is covered without a change here.
+//
+// The links a row keeps in its own lists (a cost row's norms and shares by
+// product, a semi-finished product's links to its consumers) are not rows of
+// any list the walk visits; each is taken with the row that owns it, by the
+// product it names: its stored figures and the figures costing worked out in
+// it. So are a product's costs by expense row, which the cost of sales and
+// the stocks are made of.
 
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
 #include "core/OutsideChildren.h"
+#include "economics/CostItems.h"
+#include "economics/LinkedObjects.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductItems.h"
+#include "economics/ProductSlaveItems.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -75,6 +88,74 @@ inline std::vector<qint64> RowValues(TKvorItem *Item)
     return values;
 }
 
+inline qint64 Bits(double Value)
+{
+    return std::bit_cast<qint64>(Value);
+}
+
+// A link's figures of every period: what it stores and what costing left in it.
+inline std::vector<qint64> LinkValues(TSlaveLinkedObject *Link, int Range)
+{
+    std::vector<qint64> values;
+    if (auto *share = dynamic_cast<TProductLinkedObject *>(Link)) {
+        for (int t = 0; t <= Range; ++t) {
+            values.push_back(Bits(share->Share(t)));
+            values.push_back(Bits(share->Total(t)));
+        }
+        return values;
+    }
+    auto *dependent = dynamic_cast<TDependentItem *>(Link);
+    if (!dependent)
+        return values;
+    for (int r = 0; r < dependent->GetDataCount(); ++r)
+        for (int t = 1; t <= Range; ++t)
+            values.push_back(Bits(dependent->StoredFigure(r, t)));
+    if (auto *norm = dynamic_cast<TProductSlaveItem *>(dependent))
+        for (int k = 0; k < norm->GetAddDataCount(); ++k)
+            for (int t = 0; t <= Range; ++t)
+                values.push_back(Bits(norm->GetAddData(TProductSlaveItem::kFirstAddKind + k, t)));
+    return values;
+}
+
+// The lists of links Item keeps for itself.
+inline std::vector<TMasterObject *> LinkListsOf(TKvorItem *Item)
+{
+    std::vector<TMasterObject *> lists;
+    if (auto *costs = dynamic_cast<TCustomExpensesItem *>(Item))
+        lists.push_back(costs->GetOwnProductList());
+    if (auto *expenses = dynamic_cast<TExpensesItem *>(Item))
+        lists.push_back(expenses->GetMasterList());
+    if (auto *product = dynamic_cast<TPlanProductItem *>(Item))
+        lists.push_back(product->ProductMasterList());
+    lists.erase(std::remove(lists.begin(), lists.end(), nullptr), lists.end());
+    return lists;
+}
+
+inline void AddLinks(TKvorItem *Item, const QString &Key, VariantFingerprint &Rows)
+{
+    const int range = Item->GetRange();
+    for (TMasterObject *list : LinkListsOf(Item))
+        for (int k = 0; k < list->GetCount(); ++k) {
+            auto *link = dynamic_cast<TSlaveLinkedObject *>(list->GetItems(k));
+            if (!link)
+                continue;
+            QString key = Key + QStringLiteral(" link to %1/%2/%3 (%4)")
+                                    .arg(link->GetMasterFamily())
+                                    .arg(link->GetMasterGroup())
+                                    .arg(link->GetMasterIdent())
+                                    .arg(QString::fromLatin1(link->ClassName()));
+            while (Rows.count(key))
+                key += u'\'';
+            Rows[key] = LinkValues(link, range);
+        }
+    if (auto *product = dynamic_cast<TProductItem *>(Item); product && product->GetCount() == 0) {
+        std::vector<qint64> &costs = Rows[Key + QStringLiteral(" costs")];
+        for (int k = 0; k < product->GetCostDataCount(); ++k)
+            for (int t = 0; t <= range; ++t)
+                costs.push_back(product->GetCostData(TProductCostTable::kFirstKind + k, t).Raw());
+    }
+}
+
 // The children Host owns: those of its list whose owner it is, then those it
 // keeps outside its list.
 inline std::vector<TKvorObject *> OwnedChildren(TKvorHostObject *Host)
@@ -103,6 +184,7 @@ inline void AddOwnedRows(TKvorHostObject *Host, const QString &Prefix, std::set<
                     key += u'\'';
                 Rows[key] = std::move(values);
             }
+            AddLinks(item, key, Rows);
         }
         if (auto *host = dynamic_cast<TKvorHostObject *>(child))
             AddOwnedRows(host, key + QStringLiteral(" > "), Seen, Rows);

@@ -1,0 +1,252 @@
+// A production plan edited step after step, each step evaluated as the
+// window or dialog that makes it evaluates (from the edited row's section,
+// as after a typed figure), and after each step every figure of the plan --
+// the links' norms and their worked-out costs, and the products' costs by
+// expense row, included -- is what a whole recalculation makes of it. The
+// steps build on each other: what one evaluation kept is what the next one
+// starts from.
+#include "ShippedTemplateFixtures.h"
+
+#include "common/FilledPlans.h"
+#include "common/VariantFingerprints.h"
+#include "core/FamilyEvaluation.h"
+#include "economics/CostItems.h"
+#include "economics/CustomerItems.h"
+#include "economics/LinkedObjects.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductSlaveItems.h"
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using filled_plans_detail::NewProduct;
+using filled_plans_detail::SetEveryNorm;
+
+class ChainedPlanEdits : public ShippedTemplates
+{
+protected:
+    void SetUp() override
+    {
+        ShippedTemplates::SetUp();
+        TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[0]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        Plan = FillPlan(v);
+        ASSERT_TRUE(Plan.Missing.isEmpty()) << qPrintable(Plan.Missing.join(u'\n'));
+        V = v;
+        Table = dynamic_cast<TPlanProductItem *>(Plan.Sales);
+        ASSERT_NE(Table, nullptr);
+        Chair = AddProduct(302, u"Стул"_s, 80, 70);
+        Board = AddProduct(304, u"Щит"_s, 60, 0);
+        Shelf = AddProduct(305, u"Полка"_s, 30, 28);
+        ASSERT_NE(Chair, nullptr);
+        ASSERT_NE(Board, nullptr);
+        ASSERT_NE(Shelf, nullptr);
+        // The managers' pay, a fixed cost shared by the products.
+        ASSERT_NE(Managers(), nullptr);
+        for (int t = 1; t <= V->GetRange(); ++t) {
+            Managers()->SetData(Currency::FromInt(2), t, 1);
+            Managers()->SetData(Currency::FromInt(3000), t, 2);
+        }
+        // The board is made for the table: two boards a table.
+        Board->SetOwnProductMode(opmSEMIPRODUCT);
+        Board->UpdateMasterProductList(new std::vector<TItemsListEntry>{{Table, true}});
+        auto *boards = dynamic_cast<TSemiProductLinkItem *>(Board->GetMasterItems(Table->GetIdentNo()));
+        ASSERT_NE(boards, nullptr);
+        for (int t = 1; t <= V->GetRange(); ++t)
+            boards->SetValue(2.0, t, 0);
+        Steel = dynamic_cast<TExpensesItem *>(Plan.Material);
+        Piece = dynamic_cast<TExpensesItem *>(Plan.NormRow);
+        ASSERT_NE(Steel, nullptr);
+        ASSERT_NE(Piece, nullptr);
+        SetEveryNorm(V, Steel, 2);
+        SetEveryNorm(V, Piece, 60);
+        V->ParseFamilies();
+        V->RecalcProject(-1, 0, V->GetRange());
+        ASSERT_EQ(WholeRecalcChanges(), QStringList());
+    }
+
+    TPlanProductItem *AddProduct(qint16 Ident, const QString &Name, int Made, int Sold)
+    {
+        TPlanProductItem *product = NewProduct(V, Ident, Name);
+        if (!product)
+            return nullptr;
+        auto *customer = dynamic_cast<TKvorItem *>(product->Customers()->GetItems(0));
+        for (int t = 1; t <= V->GetRange(); ++t) {
+            product->RunInUpdate([&] { product->SetPNValue(t, Currency::FromInt(Made + t % 3)); });
+            if (customer && Sold > 0)
+                customer->RunInUpdate([&] {
+                    customer->SetData(Currency::FromInt(Sold * 400), t, 10);
+                    customer->SetData(Currency::FromInt(Sold), t, 1);
+                    customer->SetData(Currency::FromInt(400), t, 12);
+                });
+        }
+        product->SetQValue(0, Currency::FromInt(20));
+        product->SetQSValue(0, Currency::FromInt(20 * 250));
+        return product;
+    }
+
+    // The figures a whole recalculation changes.
+    QStringList WholeRecalcChanges()
+    {
+        const VariantFingerprint before = FingerprintOf(V);
+        V->RecalcProject(-1, 0, V->GetRange());
+        return Differences(before, FingerprintOf(V));
+    }
+
+    // Evaluates as after an edit of a row of family FamilyNo in period From.
+    void EvaluateAfterEdit(qint16 FamilyNo, int From)
+    {
+        const bool wasInUse = V->GetInUse();
+        V->SetInUse(true);
+        {
+            const TTypedFigureEvaluation typed;
+            EvaluateFamiliesFrom(V, FamilyNo, From, V->GetRange());
+        }
+        V->SetInUse(wasInUse);
+    }
+
+    TDependentItem *NormOf(TExpensesItem *Row, TKvorItem *Product)
+    {
+        TMasterObject *links = Row->GetMasterList();
+        for (int k = 0; links && k < links->GetCount(); ++k)
+            if (auto *link = dynamic_cast<TDependentItem *>(links->GetItems(k)); link && link->GetMasterItem() == Product)
+                return link;
+        return nullptr;
+    }
+
+    TKvorItem *Managers() { return dynamic_cast<TKvorItem *>(V->SearchObject(21, 4, 33)); }
+
+    TKvorItem *SteelSupplier()
+    {
+        auto *steel = dynamic_cast<TMatResourcesItem *>(Steel);
+        return steel && steel->SupplierCount() > 0 ? steel->Supplier(0) : nullptr;
+    }
+
+    TKvorItem *CustomerOf(TPlanProductItem *Product)
+    {
+        return dynamic_cast<TKvorItem *>(Product->Customers()->GetItems(0));
+    }
+
+    FilledPlan Plan;
+    TProject *V = nullptr;
+    TPlanProductItem *Table = nullptr, *Chair = nullptr, *Board = nullptr, *Shelf = nullptr;
+    TExpensesItem *Steel = nullptr, *Piece = nullptr;
+};
+
+// One step of the chain: what it changes, evaluated as its window does.
+struct ChainStep {
+    const char *Name;
+    std::function<void()> Edit;
+    // A row restored comes back empty: nothing of it counts before it is
+    // filled again.
+    bool ChangesFigures = true;
+};
+
+} // namespace
+
+TEST_F(ChainedPlanEdits, EveryStepLeavesThePlanAsAWholeRecalculationLinksIncluded)
+{
+    ASSERT_FALSE(HasFailure());
+    const VariantFingerprint start = FingerprintOf(V);
+    // The fingerprint holds the links and the products' costs by row.
+    EXPECT_TRUE(std::any_of(start.begin(), start.end(), [](const auto &Row) {
+        return Row.first.contains(u" link to 20/1/301 (TSemiProductLinkItem)"_s) &&
+               std::any_of(Row.second.begin(), Row.second.end(), [](qint64 V) { return V != 0; });
+    }));
+    EXPECT_TRUE(std::any_of(start.begin(), start.end(), [](const auto &Row) {
+        return Row.first.contains(u"Стол"_s) && Row.first.endsWith(u" costs"_s) &&
+               std::any_of(Row.second.begin(), Row.second.end(), [](qint64 V) { return V != 0; });
+    }));
+    // The row is looked up when the step runs: a step may make it again.
+    const auto typed = [&](std::function<TKvorItem *()> Row, int Period, int Kind, double Value) {
+        return [=, this] {
+            TKvorItem *row = Row();
+            ASSERT_NE(row, nullptr);
+            TypeFigure(V, row, Period, Kind, Currency::FromDouble(Value));
+        };
+    };
+    const auto norm = [&](TExpensesItem *Row, TPlanProductItem *Product, int Period, double Value) {
+        return [=, this] {
+            TDependentItem *link = NormOf(Row, Product);
+            ASSERT_NE(link, nullptr);
+            link->SetValue(Value, Period, 0);
+            EvaluateAfterEdit(Product->GetFamilyNo(), Period);
+        };
+    };
+    const std::vector<ChainStep> steps = {
+        {"a norm of steel on the table", norm(Steel, Table, 3, 3.25)},
+        {"a quantity made of the chair", typed([&] { return Chair; }, 3, 3, 95)},
+        {"the price of steel", typed([&] { return SteelSupplier(); }, 3, 8, 47)},
+        {"a quantity made of the table", typed([&] { return Table; }, 4, 3, 133)},
+        {"the opening work in progress of a piece wage norm",
+         [&] {
+             TDependentItem *link = NormOf(Piece, Table);
+             ASSERT_NE(link, nullptr);
+             TNormDataStruct record;
+             record.Date = V->GetDate(0);
+             ASSERT_EQ(V->IndexOfDate(record.Date), 0);
+             record.Value = 5;
+             record.Extra = 5 * 60;
+             link->AssignData(&record);
+             EvaluateAfterEdit(Piece->GetFamilyNo(), 0);
+         }},
+        {"a quantity made of the chair again", typed([&] { return Chair; }, 2, 3, 77)},
+        {"steel's norms by cost",
+         [&] {
+             Steel->SetIsNormByCost(!Steel->GetIsNormByCost());
+             EvaluateAfterEdit(Steel->GetFamilyNo(), 0);
+         }},
+        {"a quantity made of the table again", typed([&] { return Table; }, 2, 3, 141)},
+        {"boards a table",
+         [&] {
+             auto *boards = dynamic_cast<TDependentItem *>(Board->GetMasterItems(Table->GetIdentNo()));
+             ASSERT_NE(boards, nullptr);
+             boards->SetValue(3.0, 3, 0);
+             EvaluateAfterEdit(Table->GetFamilyNo(), 3);
+         }},
+        {"the chair made of boards too",
+         [&] {
+             Board->UpdateMasterProductList(
+                 new std::vector<TItemsListEntry>{{Table, true}, {Chair, true}});
+             auto *boards = dynamic_cast<TDependentItem *>(Board->GetMasterItems(Chair->GetIdentNo()));
+             ASSERT_NE(boards, nullptr);
+             for (int t = 1; t <= V->GetRange(); ++t)
+                 boards->SetValue(0.5, t, 0);
+             EvaluateAfterEdit(Board->GetFamilyNo(), 0);
+         }},
+        {"the table's customer's share", typed([&] { return CustomerOf(Table); }, 4, 1, 90)},
+        {"a quantity made of the board", typed([&] { return Board; }, 3, 3, 71)},
+        {"the managers' pay deleted",
+         [&] {
+             TKvorItem *managers = Managers();
+             ASSERT_NE(managers, nullptr);
+             ASSERT_FALSE(managers->IsUserItem());
+             managers->SetDeleted(true);
+             EvaluateAfterEdit(managers->GetFamilyNo(), 0);
+         }},
+        {"a quantity made of the table after the deletion", typed([&] { return Table; }, 3, 3, 128)},
+        {"the managers' pay restored",
+         [&] {
+             TKvorItem *managers = Managers();
+             managers->SetDeleted(false);
+             EvaluateAfterEdit(managers->GetFamilyNo(), 0);
+         },
+         false},
+        {"the managers' pay typed again", typed([&] { return Managers(); }, 2, 2, 3100)},
+        {"a quantity made of the chair after the restoration", typed([&] { return Chair; }, 4, 3, 99)},
+    };
+    for (const ChainStep &step : steps) {
+        SCOPED_TRACE(step.Name);
+        const VariantFingerprint before = FingerprintOf(V);
+        step.Edit();
+        ASSERT_FALSE(HasFatalFailure());
+        if (step.ChangesFigures)
+            EXPECT_FALSE(Differences(before, FingerprintOf(V)).isEmpty()) << "the step changed nothing";
+        const QStringList changes = WholeRecalcChanges();
+        EXPECT_TRUE(changes.isEmpty()) << qPrintable(changes.join(u'\n'));
+    }
+    EXPECT_EQ(Messages.Count(), 0) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+}
