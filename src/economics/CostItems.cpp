@@ -1008,10 +1008,22 @@ Currency TExpensesItem::GetSRValue(int I)
         if ((GetInTotal() == meINTOTAL && GetCount() == 0) || !EcoFlagSet(efMATRES))
             return GetSValue(I) * f;
     }
+    thread_local TClassCast<TCustomEcoItem> asEco;
+    if (GetIsPlan() && GetEntType() != etPRODUCTION && GetEntType() != etAGRO) {
+        // Plans without products of their own keep no stock and no work in
+        // progress: all of a period's cost is in that period's cost price,
+        // as their variable expenses give it, and a group's is its rows'.
+        if (GetCount() == 0)
+            return GetSValue(I);
+        Currency sum;
+        for (int i = 0; i < GetCount(); ++i)
+            if (auto *child = asEco(GetItems(i)))
+                sum += child->GetSRValue(I);
+        return sum;
+    }
     if (!FlagSet(2) && (GetIsPlan() || GetCount() == 0))
         return I >= 0 && I <= GetRange() ? GetCostData(crCostPrice, I) : Currency();
     Currency sum;
-    thread_local TClassCast<TCustomEcoItem> asEco;
     for (int i = 0; i < GetCount(); ++i)
         if (auto *child = asEco(GetItems(i)))
             sum += child->GetSRValue(I);

@@ -215,6 +215,60 @@ TEST_P(FilledPlanOfEveryKind, StoredWithoutEvaluationIsFinalOnceOpened)
     }
 }
 
+// The part of each expense row in the cost price (data kind 100) adds up to
+// its group's in every period; a plan without products of its own (services,
+// other activities, trade) keeps no stock, so each row's part is all of its
+// cost: contributions of 30 % on the workers' 6 x 20 000 of period 1, and
+// the depreciation of 10 % of 6 000 and 5 % of 4 000.
+class FilledPlanWithoutProducts : public FilledPlanOfEveryKind
+{
+};
+
+TEST_P(FilledPlanWithoutProducts, TheCostPricePartsOfTheExpensesAddUp)
+{
+    const TCalcType kind = GetParam().Kind;
+    FilledPlan plan = Make();
+    TProject *v = plan.V;
+    ASSERT_NE(v, nullptr);
+    auto *costs = dynamic_cast<TKvorHostObject *>(v->GetFamilies(qint16(GetExpensesFamilyNo(kind))));
+    ASSERT_NE(costs, nullptr);
+    const auto part = [](TKvorItem *Row, int T) {
+        Currency value;
+        Row->GetData(value, T, 100);
+        return value;
+    };
+    int groups = 0;
+    for (int k = 0; k < costs->GetCount(); ++k) {
+        auto *row = dynamic_cast<TKvorItem *>(costs->GetItems(k));
+        if (!row || row->FlagSet(kFlagDeleted))
+            continue;
+        SCOPED_TRACE(qPrintable(u"(%1, %2) %3"_s.arg(row->GetGroupNo()).arg(row->GetIdentNo()).arg(row->GetName())));
+        groups += row->GetCount() > 0;
+        for (int t = 1; t <= v->GetRange(); ++t) {
+            if (row->GetCount() == 0) {
+                Currency cost;
+                row->GetData(cost, t, 0);
+                EXPECT_EQ(part(row, t), cost) << t;
+                continue;
+            }
+            Currency sum;
+            for (int i = 0; i < row->GetCount(); ++i)
+                if (auto *child = dynamic_cast<TKvorItem *>(row->GetItems(i)); child && !child->FlagSet(kFlagDeleted))
+                    sum += part(child, t);
+            EXPECT_EQ(part(row, t), sum) << t;
+        }
+    }
+    EXPECT_GE(groups, 3);
+    const qint16 contributions = kind == etTRADE ? 4 : 2, contributionsIdent = kind == etTRADE ? 9 : 27;
+    const auto at = [&](qint16 Group, qint16 Ident) {
+        auto *row = dynamic_cast<TKvorItem *>(v->SearchObject(qint16(GetExpensesFamilyNo(kind)), Group, Ident));
+        EXPECT_NE(row, nullptr) << Group << "," << Ident;
+        return row ? part(row, 1).ToDouble() : 0.0;
+    };
+    EXPECT_EQ(at(contributions, contributionsIdent), 6 * 20000 * 0.30);
+    EXPECT_EQ(at(4, 12), 6000 * 0.10 + 4000 * 0.05);
+}
+
 TEST_P(FilledPlanOfEveryKind, AFigureTypedInAnySectionIsWhatAWholeRecalculationMakesAndTypedBackUndoesIt)
 {
     FilledPlan plan = Make();
@@ -245,4 +299,8 @@ TEST_P(FilledPlanOfEveryKind, AFigureTypedInAnySectionIsWhatAWholeRecalculationM
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, FilledPlanOfEveryKind, ::testing::ValuesIn(kFilledPlanKinds),
+                         FilledPlanName);
+// Trade, services and other activities.
+INSTANTIATE_TEST_SUITE_P(ShippedTemplates, FilledPlanWithoutProducts,
+                         ::testing::Values(kFilledPlanKinds[1], kFilledPlanKinds[2], kFilledPlanKinds[4]),
                          FilledPlanName);
