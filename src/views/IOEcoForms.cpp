@@ -181,44 +181,9 @@ void TIOEcoForm::grItemsMouseDown(TQivCustomGrid *, Qt::MouseButton Button, TQiv
 
 void TIOEcoForm::GoToEditCell(int ACol, int ARow)
 {
-    if (FAfterEdit == aeNone)
-        return;
-    int row = ARow;
-    const int p = GetDateIndex(ACol);
-    int c = ACol;
-    const int hp = std::max(1, grItems->HeaderPeriod());
-    if (FAfterEdit == aeDown) {
-        row = ARow + 1;
-    } else {
-        c = NextEditableColumn(ACol);
-        const int q = GetDateIndex(grItems->FixedCols()) + (c - grItems->FixedCols()) / hp;
-        if (FAfterEdit == aeRight) {
-            grItems->SetCol(c);
-        } else if (q == p) {
-            if (grItems->Col() < grItems->ColCount() - 1) {
-                if (c > grItems->Col())
-                    grItems->SetCol(c);
-            } else {
-                c = NextEditableColumn(c - hp);
-                row = ARow + 1;
-            }
-        } else {
-            c -= hp;
-            row = ARow + 1;
-        }
-    }
-    if (row == ARow || row >= grItems->RowCount())
-        return;
-    for (; row < grItems->RowCount(); ++row) {
-        bool canEdit = true;
-        if (grItems->OnEditCell)
-            grItems->OnEditCell(grItems, c, row, canEdit);
-        if (canEdit) {
-            grItems->SetCol(c);
-            grItems->SetRow(row);
-            return;
-        }
-    }
+    MoveAfterEdit(
+        grItems, FAfterEdit, ACol, ARow, [this](int C, int R) { return GridAcceptsEdit(grItems, C, R); },
+        [this](int C) { return GetDateIndex(C); });
 }
 
 namespace {

@@ -98,6 +98,61 @@ bool TIOGridForm::GridAcceptsEdit(TQivCustomGrid *Grid, int ACol, int ARow)
     return canEdit;
 }
 
+bool MoveAfterEdit(TQivCustomGrid *Grid, TAfterEdit Mode, int ACol, int ARow,
+                   const std::function<bool(int, int)> &CanEdit, const std::function<int(int)> &PeriodOf)
+{
+    if (Mode == aeNone || !Grid)
+        return false;
+    const int colCount = Grid->ColCount();
+    const auto nextInRow = [&](int C) {
+        for (int c = std::max(C, Grid->FixedCols() - 1) + 1; c < colCount; ++c)
+            if (CanEdit(c, ARow))
+                return c;
+        return C;
+    };
+    // The columns of the period of column C: the step from a cell to the
+    // cell of the same sub-column one period earlier.
+    const auto periodWidth = [&](int C) {
+        const int period = PeriodOf(C);
+        int width = 0;
+        for (int c = Grid->FixedCols(); c < colCount; ++c)
+            width += PeriodOf(c) == period ? 1 : 0;
+        return std::max(1, width);
+    };
+    int col = ACol;
+    int row = ARow;
+    if (Mode == aeDown) {
+        row = ARow + 1;
+    } else {
+        const int next = nextInRow(ACol);
+        if (Mode == aeRight) {
+            if (next == ACol)
+                return false;
+            Grid->SetCol(next);
+            return true;
+        }
+        if (PeriodOf(next) == PeriodOf(ACol)) {
+            if (ACol < colCount - 1) {
+                if (next <= ACol)
+                    return false;
+                Grid->SetCol(next);
+                return true;
+            }
+            col = nextInRow(ACol - periodWidth(ACol));
+        } else {
+            col = next - periodWidth(ACol);
+        }
+        row = ARow + 1;
+    }
+    for (; row < Grid->RowCount(); ++row)
+        if (CanEdit(col, row)) {
+            Grid->SetCol(col);
+            Grid->SetRow(row);
+            return true;
+        }
+    return false;
+}
+
 // ---- the commit road ----------------------------------------------------------------
 
 void TIOGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok)
@@ -135,7 +190,12 @@ bool TIOGridForm::StoreCellText(int ACol, int ARow, const QString &Value)
             stored = false;
             ShowErrorFmt(QStringLiteral("Ошибка: некорректные данные - %s (%s)"), {Value, e.Message()});
             grItems->setFocus();
-            r->SetData(old, p, s);
+            // The old value goes back; should the row refuse it too, the
+            // reason was told above.
+            try {
+                r->SetData(old, p, s);
+            } catch (const Exception &) {
+            }
         }
         grItems->InvalidateCell(ACol, ARow);
         // A value carried on to later periods widens the range, never narrows it.
@@ -177,37 +237,12 @@ int TIOGridForm::NextEditableColumn(int ACol)
 
 void TIOGridForm::GoToEditCell(int ACol, int ARow)
 {
-    const int fixedCols = grItems->FixedCols();
-    const int hp = std::max(1, grItems->HeaderPeriod());
-    const int p = GetDateIndex(ACol);
-    int c = NextEditableColumn(ACol);
-    const int q = (c - fixedCols) / hp + 1;
-    if (!ColumnarInput()) {
-        grItems->SetCol(c);
-        return;
-    }
-    const int rowCount = grItems->RowCount();
-    if (q == p) {
-        if (grItems->Col() < grItems->ColCount() - 1) {
-            if (c > grItems->Col())
-                grItems->SetCol(c);
-            return;
-        }
-        c = NextEditableColumn(c - hp);
-        // The last row is a row like any other: the cursor may reach it.
-        const int row = ARow + 1;
-        if (row < rowCount && RowReflector(row)) {
-            grItems->SetRow(row);
-            grItems->SetCol(c);
-        }
-        return;
-    }
-    c -= hp;
-    const int row = std::min(ARow + 1, rowCount - 1);
-    if (RowReflector(row)) {
-        grItems->SetRow(row);
-        grItems->SetCol(c);
-    }
+    // Without a mode of its own: a fact variant walks the period down the
+    // rows, a plan runs along the row.
+    MoveAfterEdit(
+        grItems, ColumnarInput() ? aeZ : aeRight, ACol, ARow,
+        [this](int C, int R) { return RowReflector(R) && GridAcceptsEdit(grItems, C, R); },
+        [this](int C) { return GetDateIndex(C); });
 }
 
 // ---- drawing ------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "views/ItemEntryRoutines.h"
 #include "views/PrimaryGridForms.h"
 
+#include <functional>
+
 class QAction;
 class QKeySequence;
 class TKvorItem;
@@ -20,6 +22,18 @@ QPoint MenuPointOfCurrentCell(TQivCustomGrid *Grid);
 
 // Where the cursor goes after a committed edit.
 enum TAfterEdit : quint8 { aeNone, aeRight, aeDown, aeZ };
+
+// Moves the cursor of an input grid after a figure was stored in cell (ACol,
+// ARow), the same way in every input window: aeRight to the next cell of the
+// row that the window lets type into; aeDown to the next such cell below in
+// the column; aeZ to the next such cell of the row inside the same period,
+// and from the period's last one down to the next row that lets type into
+// the cell where the next period's typing starts, taken back into this
+// period (on the last column: the period's first such cell); aeNone nowhere.
+// CanEdit tells whether the window lets type into a cell, PeriodOf which
+// period a column shows. False when the cursor stays.
+bool MoveAfterEdit(TQivCustomGrid *Grid, TAfterEdit Mode, int ACol, int ARow,
+                   const std::function<bool(int ACol, int ARow)> &CanEdit, const std::function<int(int ACol)> &PeriodOf);
 
 class TIOGridForm : public TPrimaryGridForm
 {

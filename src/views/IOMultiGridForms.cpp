@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
@@ -241,36 +242,63 @@ void TIOMultiGridForm::EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, 
         return;
     auto *grid = dynamic_cast<TQivDrawGrid *>(Sender);
     KVOR_ASSERT(grid, "TIOMultiGridForm.EditFinished");
+    if (StoreCellText(grid, ACol, ARow, Value))
+        GoToEditCell(grid, grid->Col(), ARow);
+}
+
+bool TIOMultiGridForm::StoreCellText(TQivDrawGrid *AGrid, int ACol, int ARow, const QString &Value)
+{
     KVOR_ASSERT(ActivePageNo() >= 0, "TIOMultiGridForm.EditFinished");
     TReflector *r = InternalGetReflex(ActivePageNo(), ARow);
     if (!r)
-        return;
+        return false;
     Currency value;
     if (TextToCurrency(value, Value) != 0 || !IsValidReflectorData(r, value)) {
-        grid->setFocus();
-        return;
+        AGrid->setFocus();
+        return false;
     }
-    const int i = GetGridDateIndex(grid, ACol);
-    const int j = GetGridSubColumn(grid, ACol);
+    const int i = GetGridDateIndex(AGrid, ACol);
+    const int j = GetGridSubColumn(AGrid, ACol);
     Currency old;
     r->GetData(old, i, j);
-    if (value == old) {
-        GoToEditCell(grid, grid->Col(), ARow);
-        return;
-    }
+    if (value == old)
+        return true;
     bool stored = true;
     try {
         r->SetData(value, i, j);
-        grid->InvalidateCell(ACol, ARow);
+        AGrid->InvalidateCell(ACol, ARow);
     } catch (const Exception &e) {
         stored = false;
         ShowErrorFmt(QStringLiteral("Ошибка: некорректные данные - %s (%s)"), {Value, e.Message()});
-        grid->setFocus();
-        r->SetData(old, i, j);
+        AGrid->setFocus();
+        // The old value goes back; should the row refuse it too, the reason
+        // was told above.
+        try {
+            r->SetData(old, i, j);
+        } catch (const Exception &) {
+        }
     }
     ItemChanged(r, i, GetRecalcStopIndex(i));
-    if (stored)
-        GoToEditCell(grid, grid->Col(), ARow);
+    return stored;
+}
+
+void TIOMultiGridForm::FormKeyDown(QKeyEvent *Event)
+{
+    TQivDrawGrid *grid = GetActiveGrid();
+    if (grid && Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier) {
+        // Delete clears a cell the user may type into, as typing 0 would,
+        // and leaves the cursor where it is; on any other cell it does nothing.
+        const int col = grid->Col(), row = grid->Row();
+        bool canEdit = !IsReadOnly() && grid->Options().Contains(goEditing) && col >= grid->FixedCols() &&
+                       row >= grid->FixedRows() && InternalGetReflex(ActivePageNo(), row);
+        if (canEdit && grid->OnEditCell)
+            grid->OnEditCell(grid, col, row, canEdit);
+        if (canEdit)
+            StoreCellText(grid, col, row, QStringLiteral("0"));
+        Event->accept();
+        return;
+    }
+    TMultiGridForm::FormKeyDown(Event);
 }
 
 int TIOMultiGridForm::NextEditableCol(TQivDrawGrid *AGrid, int ACol)
@@ -288,52 +316,15 @@ int TIOMultiGridForm::NextEditableCol(TQivDrawGrid *AGrid, int ACol)
 
 void TIOMultiGridForm::GoToEditCell(TQivDrawGrid *AGrid, int ACol, int ARow)
 {
-    if (FAfterEdit == aeNone)
-        return;
-    int row = ARow;
-    int col = ACol;
-    const int hp = std::max(1, AGrid->HeaderPeriod());
-    const int p = GetGridDateIndex(AGrid, ACol);
-    const int next = NextEditableCol(AGrid, ACol);
-    const int np = (next - AGrid->FixedCols()) / hp + 1;
-    switch (FAfterEdit) {
-    case aeDown:
-        row = ARow + 1;
-        break;
-    case aeZ:
-        if (np == p) {
-            if (AGrid->Col() < AGrid->ColCount() - 1) {
-                if (next > AGrid->Col())
-                    AGrid->SetCol(next);
-            } else {
-                col = NextEditableCol(AGrid, next - hp);
-                row = ARow + 1;
-            }
-        } else {
-            col = next - hp;
-            row = ARow + 1;
-        }
-        break;
-    case aeRight:
-        AGrid->SetCol(next);
-        break;
-    case aeNone:
-        break;
-    }
-    if (row == ARow || row >= AGrid->RowCount())
-        return;
-    if (AGrid->OnEditCell) {
-        for (;; ++row) {
-            if (row >= AGrid->RowCount())
-                return;
-            bool canEdit = false;
-            AGrid->OnEditCell(AGrid, col, row, canEdit);
-            if (canEdit)
-                break;
-        }
-    }
-    AGrid->SetCol(col);
-    AGrid->SetRow(row);
+    MoveAfterEdit(
+        AGrid, FAfterEdit, ACol, ARow,
+        [AGrid](int C, int R) {
+            bool canEdit = true;
+            if (AGrid->OnEditCell)
+                AGrid->OnEditCell(AGrid, C, R, canEdit);
+            return canEdit;
+        },
+        [this, AGrid](int C) { return GetGridDateIndex(AGrid, C); });
 }
 
 // ---- menus -------------------------------------------------------------------------------------

@@ -65,7 +65,11 @@ public:
 
     // ---- grid, button and menu events ----
     void GridGetEditText(TQivCustomGrid *Sender, int ACol, int ARow, QString &Value);
+    // Commits the typed text of cell (ACol, ARow) and moves the cursor on.
     void EditFinished(TQivCustomGrid *Sender, int ACol, int ARow, const QString &Value, bool Ok);
+    // Stores a text into cell (ACol, ARow) of a page grid through its row,
+    // announcing the change; false when the text or the value was refused.
+    bool StoreCellText(TQivDrawGrid *AGrid, int ACol, int ARow, const QString &Value);
     void PopupMenuPopup();
     void sbEditRightClick();
     void sbEditDownClick();
@@ -91,6 +95,9 @@ protected:
     // A key pressed on a page grid or its editor refreshes the command
     // states before the window's shortcuts are looked up.
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Delete clears the current cell of the active page when the user may
+    // type into it.
+    void FormKeyDown(QKeyEvent *Event) override;
     // The menu commands follow the current row of the active page.
     void RefreshCommandStates();
 

@@ -1,6 +1,7 @@
 #include "views/IOPlanEcoForms.h"
 
 #include "core/DataPrecisions.h"
+#include "core/DescItems.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
@@ -88,7 +89,8 @@ bool TIOEcoReflector::GetNoEdit()
 void TIOEcoReflector::MarkCostEdited(int Column)
 {
     TKvorItem *item = GetItem();
-    if (!item || !item->GetIsPlan() || Column == 1)
+    // Only rows that keep economic flags of their own can be marked.
+    if (!dynamic_cast<TDescItem *>(item) || !item->GetIsPlan() || Column == 1)
         return;
     if (item->EcoFlagSet(efTAX) || item->HasImport())
         item->SetEcoFlags(TEcoFlags{efCOSTEDITED}, Column == 0);

@@ -168,8 +168,10 @@ bool TReflector::GetCanEdit(int I, int J)
     if (GetNoEdit())
         return false;
     TKvorItem *item = GetItem();
-    // J is the window's sub-column; the row answers for the data kind it shows.
-    return item && item->GetCanEdit(I, ConvertIndex(J));
+    // J is the window's sub-column; the row answers for the data kind it
+    // shows. A sub-column that shows no data kind of the row takes nothing.
+    const int kind = ConvertIndex(J);
+    return item && kind >= 0 && item->GetCanEdit(I, kind);
 }
 
 int TReflector::GetLevel()

@@ -388,30 +388,6 @@ void TOldFundsForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &
     CanEdit = !IsReadOnly() && r && r->GetCanEdit(GetDateIndex(ACol), GetSubColumn(ACol));
 }
 
-void TOldFundsForm::GoToEditCell(int ACol, int ARow)
-{
-    int col = ACol;
-    int row = ARow;
-    switch (FAfterEdit) {
-    case aeDown: ++row; break;
-    case aeZ:
-        if (col + 1 < grItems->ColCount()) {
-            ++col;
-        } else {
-            col = grItems->FixedCols();
-            ++row;
-        }
-        break;
-    default: return;
-    }
-    for (; row < grItems->RowCount(); ++row)
-        if (GridAcceptsEdit(grItems, col, row)) {
-            grItems->SetCol(col);
-            grItems->SetRow(row);
-            return;
-        }
-}
-
 void TOldFundsForm::CalcFixedRowHeights()
 {
     TIOFundsForm::CalcFixedRowHeights();

@@ -145,7 +145,6 @@ public:
     const char *ClassName() const override { return "TOldFundsForm"; }
 
     int AddItem(TKvorItem *AItem) override;
-    void GoToEditCell(int ACol, int ARow) override;
     void CreateRootReflector() override;
     bool HasSubColumns() override { return true; }
     void GetTestString(QString &S) override { S = QStringLiteral(" Начисленный износ "); }

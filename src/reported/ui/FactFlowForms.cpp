@@ -523,38 +523,6 @@ void TIOFactFlowForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool
               && r->CanEdit(GetDateIndex(ACol), GetSubColumn(ACol));
 }
 
-void TIOFactFlowForm::GoToEditCell(int ACol, int ARow)
-{
-    int col = ACol;
-    int row = ARow;
-    switch (FAfterEdit) {
-    case aeNone:
-        return;
-    case aeZ:
-        col = ACol + 1;
-        if (col >= grItems->ColCount()) {
-            col = grItems->FixedCols();
-            ++row;
-        }
-        break;
-    case aeDown:
-        ++row;
-        break;
-    case aeRight:
-        // The cursor stays on the cell just entered.
-        break;
-    }
-    for (; row < grItems->RowCount(); ++row) {
-        bool canEdit = false;
-        grItemsEditCell(grItems, col, row, canEdit);
-        if (canEdit) {
-            grItems->SetCol(col);
-            grItems->SetRow(row);
-            return;
-        }
-    }
-}
-
 intptr_t TIOFactFlowForm::ItemChanged(TReflector *R, int AFrom, int ATo)
 {
     if (TFactInputFlowFamily *family = GetFlowFamily()) {

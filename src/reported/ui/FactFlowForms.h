@@ -118,7 +118,6 @@ public:
     int GetSubColumn(int ACol) override;
     int DoGetLookUpStartIndex() override;
     int DoGetLookUpStopIndex() override;
-    void GoToEditCell(int ACol, int ARow) override;
     void GoToPeriod(int nPeriod) override { SetCurrentPeriod(nPeriod); }
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;

@@ -988,31 +988,15 @@ void TFinInputForm::grItemsKeyDown(int &Key, Qt::KeyboardModifiers Shift)
 
 void TFinInputForm::GoToEditCell(int ACol, int ARow)
 {
-    const bool byPeriod = buEditZ->isChecked();
-    if (!byPeriod && !buEditDown->isChecked())
-        return;
-    int c = ACol;
-    int r = ARow;
-    const int rowCount = grItems->RowCount();
-    bool found = false;
-    do {
-        if (byPeriod)
-            ++c;
-        if (!byPeriod || FCurrentPeriod < GetDateIndex(c)) {
-            ++r;
-            if (byPeriod)
-                c -= FSubColsCount;
-        }
-        if (r < rowCount) {
+    const TAfterEdit mode = buEditZ->isChecked() ? aeZ : buEditDown->isChecked() ? aeDown : aeNone;
+    MoveAfterEdit(
+        grItems, mode, ACol, ARow,
+        [this](int C, int R) {
             bool can = false;
-            grItemsEditCell(grItems, c, r, can);
-            found = can;
-        }
-    } while (!found && r < rowCount - 1);
-    if (found) {
-        grItems->SetRow(r);
-        grItems->SetCol(c);
-    }
+            grItemsEditCell(grItems, C, R, can);
+            return can;
+        },
+        [this](int C) { return GetDateIndex(C); });
 }
 
 intptr_t TFinInputForm::ItemChanged(TReflector *R, int AStart, int AStop)

@@ -256,21 +256,9 @@ void TFinInputMonoForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bo
 
 void TFinInputMonoForm::GoToEditCell(int ACol, int ARow)
 {
-    switch (FAfterEdit) {
-    case aeDown:
-        for (int r = ARow + 1; r < grItems->RowCount(); ++r)
-            if (GridAcceptsEdit(grItems, ACol, r)) {
-                grItems->SetRow(r);
-                return;
-            }
-        return;
-    case aeRight:
-        if (ACol < grItems->ColCount() - 1)
-            grItems->SetCol(ACol + 1);
-        return;
-    default:
-        return;
-    }
+    MoveAfterEdit(
+        grItems, FAfterEdit, ACol, ARow, [this](int C, int R) { return GridAcceptsEdit(grItems, C, R); },
+        [this](int C) { return GetDateIndex(C); });
 }
 
 void TFinInputMonoForm::DrawFixedColText(int ACol, int ARow, const QRect &ARect)

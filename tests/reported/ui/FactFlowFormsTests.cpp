@@ -31,7 +31,8 @@ TEST_F(FlowWindowTest, TypingIntoAnOutflowStoresTheValueAtTheScaleShowsItInParen
     const int row = RowOf(form, 35, 1500);
     ASSERT_GT(row, 0);
     const int col = form->grItems->FixedCols();
-    // The cursor stays on the cell after an entry in the "right" mode.
+    // In the "right" mode the cursor goes on along the row, as in every
+    // input window: to the previous year's cell.
     QTest::mouseClick(form->sbEditRight, Qt::LeftButton);
     ASSERT_EQ(form->AfterEdit(), aeRight);
 
@@ -41,7 +42,7 @@ TEST_F(FlowWindowTest, TypingIntoAnOutflowStoresTheValueAtTheScaleShowsItInParen
     Currency stored;
     m_variant->Line(35, 1500)->GetData(stored, 1, 0);
     EXPECT_EQ(stored, Money(150000));
-    EXPECT_EQ(form->grItems->Col(), col);
+    EXPECT_EQ(form->grItems->Col(), col + 1);
     EXPECT_EQ(form->grItems->Row(), row);
     // Totals are entered, not computed: the payments line left at 0 is below its sub-line.
     const auto errors = m_variant->Errors(11711);
