@@ -22,6 +22,7 @@
 #include "views/ViewRegistry.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLayout>
@@ -325,8 +326,9 @@ bool TDateListOverlay::eventFilter(QObject *Watched, QEvent *Event)
                 return true;
             }
         } else if (Event->type() == QEvent::FocusOut &&
-                   static_cast<QFocusEvent *>(Event)->reason() != Qt::PopupFocusReason) {
-            // Its own drop-down list takes the focus for a while: that is no leaving.
+                   static_cast<QFocusEvent *>(Event)->reason() != Qt::PopupFocusReason && !FCombo->view()->isVisible()) {
+            // Its own drop-down list takes the focus for a while, opened by
+            // a key or by a click on the list's button: that is no leaving.
             Leave();
         }
     }

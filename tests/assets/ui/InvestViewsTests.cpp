@@ -16,6 +16,7 @@
 #include "views/GraphicReflectors.h"
 #include "views/GridFormTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -366,6 +367,49 @@ TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheCh
     for (int p : {2, 5, 12})
         EXPECT_EQ(KindOf(work, p, 1), Cur(1000)) << p;
     EXPECT_EQ(KindOf(work, 1, 1), Currency());
+}
+
+// The list of periods over the date cell drops down at a click on its
+// button, as at Alt+Down, and a click on a period in it puts the asset into
+// service then once the list is left.
+TEST_F(AssetPlanWindows, TheDateListDropsDownAtAClickOnItsButtonAndTakesTheClickedPeriod)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401, {.Rate = 2});
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, machine);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, CellOf(form, machine, 2, 0).x(), row, u"500"_s);
+    Flush();
+    QApplication::setActiveWindow(form->window());
+    form->grItems->SetRow(row);
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Return, Qt::ControlModifier);
+    Flush();
+    QComboBox *list = form->cbDate->Combo();
+    ASSERT_TRUE(list->isVisible());
+
+    // The button stands at the right end of the list's box.
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(list->width() - 4, list->height() / 2));
+    Flush();
+    QAbstractItemView *popup = list->view();
+    ASSERT_TRUE(popup->isVisible()) << "the list did not drop down";
+    const QRect third = popup->visualRect(list->model()->index(3, 0));
+    ASSERT_TRUE(third.isValid());
+    // The list takes a click once a double click's time has passed.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, third.center());
+    Flush();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(list->currentIndex(), 3);
+    form->grItems->setFocus();
+    Flush();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(v->InvestOf(machine)->GetIDate(), 3);
+    EXPECT_EQ(KindOf(machine, 2, 1), Currency());
+    EXPECT_EQ(KindOf(machine, 3, 1), Cur(500));
 }
 
 // The window of unfinished investments at the start takes the cost of an
