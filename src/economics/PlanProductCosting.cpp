@@ -24,6 +24,15 @@ TNormLinks NormLinksOf(TKvorHostObject *SlaveList, TKvorItem *J)
     return links;
 }
 
+// The products' total row above Row.
+TTotalGainItem *TotalRowOf(TKvorItem *Row)
+{
+    for (TKvorItem *p = Row->GetParent(); p; p = p->GetParent())
+        if (auto *total = dynamic_cast<TTotalGainItem *>(p))
+            return total;
+    return nullptr;
+}
+
 TPlanProductItem *LinkOwnerProduct(TDependentItem *Link, const char *Place)
 {
     auto *product = dynamic_cast<TPlanProductItem *>(Link->OwnerItem());
@@ -261,6 +270,19 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
                 insurance += planproducts::FromPlain(v / base * KindOf(row, I, 56).ToDouble());
         }
     });
+    // The production workers' pay typed without a norm: this product's
+    // units take their part of it, as a norm per unit would charge it.
+    if (produced > 0)
+        if (TTotalGainItem *total = TotalRowOf(this)) {
+            const TTotalGainItem::TUnnormedWage pay = total->UnnormedWage(I);
+            if (pay.Made > Currency()) {
+                const double share = produced / pay.Made.ToDouble();
+                const Currency part = planproducts::FromPlain(pay.Wage.ToDouble() * share);
+                direct += part;
+                wage += part;
+                insurance += planproducts::FromPlain(pay.Contributions.ToDouble() * share);
+            }
+        }
     SetCostData(156, I, direct);
     SetCostData(167, I, material);
     SetCostData(169, I, wage);

@@ -212,6 +212,17 @@ public:
     // figures were after its costing: read once the periods are costed.
     void RecordCostedInputs();
 
+    // The pay of the production workers typed as a whole in the direct
+    // labour row (21; 2, 7) while it charges its products per unit but
+    // carries no norm for any of them: every unit made in the period takes
+    // the same part of it and of its contributions. Made is the number of
+    // units the products make in the period; all three are 0 when the row
+    // holds no such pay.
+    struct TUnnormedWage {
+        Currency Wage, Contributions, Made;
+    };
+    TUnnormedWage UnnormedWage(int I);
+
     // ---- inherited operations answered here ----
     int GetDefaultFieldsCount() override;
     void GetData(Currency &AData, int I, int J) override;
@@ -272,6 +283,11 @@ private:
     // The products costed since RecordCostedInputs, with their first and last period.
     std::unordered_map<TPlanProductItem *, std::pair<int, int>> FToRecord;
     std::vector<qint64> FFigures;
+    // The unnormed pay of the period being costed, worked out once for all
+    // its products; FWagePeriod is 0 outside a costing pass.
+    int FWagePeriod = 0;
+    TUnnormedWage FWage;
+    TUnnormedWage WorkOutUnnormedWage(int I);
 };
 
 // Evaluation of a product leaf from its customers.

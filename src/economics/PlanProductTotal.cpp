@@ -8,6 +8,8 @@
 #include "economics/EcoConsts.h"
 #include "economics/PlanProductCommon.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <bit>
 #include <unordered_set>
@@ -212,6 +214,10 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
             expenses->GetInfo(&base, 253, 1, 33);
             MixCostingHash(h, quint64(base));
         }
+    // The unnormed pay of the production workers and the units that share it.
+    const TUnnormedWage wage = UnnormedWage(I);
+    for (Currency v : {wage.Wage, wage.Contributions, wage.Made})
+        MixCostingHash(h, quint64(v.Raw()));
     return h == 0 ? 1 : h;
 }
 
@@ -337,6 +343,40 @@ void TTotalGainItem::RestoreCostingFigures(TPlanProductItem *Product, int I, con
     }
 }
 
+TTotalGainItem::TUnnormedWage TTotalGainItem::UnnormedWage(int I)
+{
+    return I == FWagePeriod ? FWage : WorkOutUnnormedWage(I);
+}
+
+TTotalGainItem::TUnnormedWage TTotalGainItem::WorkOutUnnormedWage(int I)
+{
+    TUnnormedWage none;
+    if (I <= 0 || I > GetRange())
+        return none;
+    auto *row = dynamic_cast<TKvorItem *>(SearchObject(kPlanExpensesFamily, kDirectGroup, 7));
+    // A row with sub-rows or norms charges each product by its norms; a row
+    // allocated as a whole goes with the indirect costs.
+    if (!row || row->GetCount() > 0 || row->FlagSet(planproducts::kDeletedRowFlag) || row->EcoFlagSet(efDELETED) ||
+        !row->GetHasDirectCost())
+        return none;
+    if (auto *expense = dynamic_cast<TExpensesItem *>(row))
+        if (TMasterObject *norms = expense->GetMasterList(); norms && norms->GetCount() > 0)
+            return none;
+    const Currency wage = KindOf(row, I, kKindS);
+    if (!(wage > Currency()))
+        return none;
+    std::vector<TPlanProductItem *> leaves;
+    CollectLeaves(this, leaves);
+    Currency made;
+    for (TPlanProductItem *leaf : leaves)
+        if (!leaf->FlagSet(planproducts::kDeletedRowFlag))
+            if (const Currency pn = KindOf(leaf, I, kKindQuantity); pn > Currency())
+                made += pn;
+    if (!(made > Currency()))
+        return none;
+    return {wage, KindOf(row, I, 56), made};
+}
+
 // Costs the products in period I: direct costs (semi-finished products in
 // supplier order first), the indirect rates, then full cost and cost of
 // sales in the same order.
@@ -352,6 +392,9 @@ void TTotalGainItem::CalcCostProduct(int I)
 {
     if (I <= 0 || I > GetRange())
         return;
+    FWage = WorkOutUnnormedWage(I);
+    FWagePeriod = I;
+    const auto forget = qScopeGuard([this] { FWagePeriod = 0; });
     TFamily *family = OwnerFamily();
     if (family && family->GetCostSharing() == icmPRICE)
         SetPCValue(I, TCustomProductItem::GetPCValue(I));
