@@ -150,13 +150,16 @@ void TBalanceForm::RedrawStatusPanel()
         return;
     auto *family = dynamic_cast<TFamily *>(project->SearchObject(FamilyNo(), 0, 0));
     KVOR_ASSERT(family, "TBalanceForm.RedrawStatusPanel");
+    // A plan's window shows its opening balance, period 0, whichever plan
+    // period the window was last set to.
+    const int period = IsFactOrStrategic() ? FCurrentPeriod : 0;
     TFinLocalInpItem *assets = nullptr;
     TFinLocalInpItem *liabilities = nullptr;
     for (int i = 0; TKvorItem *item = family->GetChildren(i); ++i) {
         auto *line = dynamic_cast<TFinLocalInpItem *>(item);
-        if (!line || line->XGet_Name(FCurrentPeriod).isEmpty())
+        if (!line || line->XGet_Name(period).isEmpty())
             continue;
-        const TFinFlags flags = line->XGetFlags(FCurrentPeriod);
+        const TFinFlags flags = line->XGetFlags(period);
         if (!flags.Contains(ffActiv) && !flags.Contains(ffPassiv))
             continue;
         if (!assets)
@@ -167,7 +170,7 @@ void TBalanceForm::RedrawStatusPanel()
     const int column = std::max(0, GetSubColumn(grItems->Col()));
     const double scale = project->DoGetScaleValue();
     auto scaled = [&](TFinLocalInpItem *Line) {
-        return Currency::FromLongDouble(static_cast<long double>(Line->GetFinData(FCurrentPeriod, column).Raw())
+        return Currency::FromLongDouble(static_cast<long double>(Line->GetFinData(period, column).Raw())
                                         / 10000.0L / (scale != 0 ? scale : 1.0));
     };
     const Currency a = scaled(assets);

@@ -332,4 +332,22 @@ TEST_F(StatementWindowTest, APlanShowsItsOpeningBalanceAndRecalculatesEveryPlanP
     EXPECT_DOUBLE_EQ(Thousands(1100, 0, 0), 25.0);
 }
 
+// The opening balance of a plan is its period 0: its check reads that
+// period, whatever the plan's first period holds.
+TEST_F(StatementWindowTest, APlansOpeningBalanceChecksTheOpeningItShows)
+{
+    OpenVariant({.IsFact = false, .ProjectType = ptPlan});
+    m_variant->Set(104, 0, 1150, 1, 0, 229.9999);
+    m_variant->Evaluate();
+    TBalanceForm *form = OpenBalance();
+    ASSERT_NE(form, nullptr);
+    TypeInCell(form->grItems, form->grItems->FixedCols(), RowOf(form, 1150), u"1000"_s);
+    TypeInCell(form->grItems, form->grItems->FixedCols(), RowOf(form, 1500), u"1000"_s);
+    ASSERT_DOUBLE_EQ(Thousands(1150, 0, 0), 1000.0);
+    ASSERT_DOUBLE_EQ(Thousands(1150, 1, 0), 229.9999);
+    EXPECT_EQ(form->StatusPanel->text(), u"А: 1\u00A0000,0000 П: 1\u00A0000,0000     "_s);
+    TypeInCell(form->grItems, form->grItems->FixedCols(), RowOf(form, 1500), u"1200"_s);
+    EXPECT_EQ(form->StatusPanel->text(), u"А: 1\u00A0000,0000 П: 1\u00A0200,0000  П > А на 200,0000     "_s);
+}
+
 } // namespace
