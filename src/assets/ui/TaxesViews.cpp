@@ -706,6 +706,19 @@ void TTaxesForm::DeleteCurrentItem()
     UpdateView(nullptr);
 }
 
+void TTaxesForm::DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected)
+{
+    const bool quiet = FQuietEditCheck;
+    FQuietEditCheck = true;
+    try {
+        TIOPlanEcoForm::DrawValue(ACol, ARow, ARect, ASelected);
+    } catch (...) {
+        FQuietEditCheck = quiet;
+        throw;
+    }
+    FQuietEditCheck = quiet;
+}
+
 void TTaxesForm::CheckMenus(int ACol, int ARow)
 {
     FQuietEditCheck = true;

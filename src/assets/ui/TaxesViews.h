@@ -97,6 +97,9 @@ public:
     int GetCurrentFactor() override;
     void SetCurrentFactor(int Value) override;
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+    // Painting asks whether cells may be edited: no attempt of the user's,
+    // so the VAT rows tell nothing then.
+    void DrawValue(int ACol, int ARow, const QRect &ARect, bool ASelected) override;
     void CheckMenus(int ACol, int ARow) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;

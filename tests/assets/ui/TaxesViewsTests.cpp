@@ -119,6 +119,12 @@ TEST_F(TaxesWindow, AVatRateTypedInTheFirstPeriodHoldsForEveryPeriodAndIsRefused
 
     m_messages.Clear();
     const QPoint later = CellOf(form, vat, 3, 0);
+    // The cursor on the cell and the cell painted tell nothing (a message
+    // box inside painting would break the paint); trying to type there does.
+    form->grItems->SetRow(later.y());
+    form->grItems->SetCol(later.x());
+    form->grItems->viewport()->grab();
+    EXPECT_EQ(m_messages.Count(), 0);
     EXPECT_FALSE(EditorOpensIn(form->grItems, later.x(), later.y()));
     ASSERT_GE(m_messages.Count(), 1);
     EXPECT_EQ(m_messages.Last().Text,
