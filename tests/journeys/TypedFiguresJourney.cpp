@@ -6,6 +6,7 @@
 
 #include "common/PaintedTexts.h"
 #include "economics/ui/SalaryViews.h"
+#include "shell/ui/VariantDlgs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,13 +92,21 @@ TEST_F(TypedFiguresJourney, AFigureLeftInTheEditorIsSavedWithTheVariantAndTheVar
     EXPECT_EQ(Value(workers, 1, 2), 30000.0);
     EXPECT_EQ(Value(workers, 2, 2), 31000.0);
 
-    // Opened again while open: no second copy, the open one is current, and
-    // nothing is asked.
+    // Opened again while open: the dialog marks it as open, no second copy
+    // comes, the open one is current, and nothing is asked.
     pilot.ClearSeen();
-    pilot.Next(u"TVarOpenDlg"_s, ChooseVariantRow(u"План труда"_s));
+    bool marked = false;
+    pilot.Next(u"TVarOpenDlg"_s, [&marked](QWidget *w) {
+        auto *list = static_cast<TVarOpenDlg *>(w)->VarList;
+        for (QTreeWidgetItemIterator it(list); *it; ++it)
+            if ((*it)->text(0) == u"План труда"_s)
+                marked = (*it)->font(0).bold() && (*it)->toolTip(0) == u"Вариант уже открыт"_s;
+        ChooseVariantRow(u"План труда"_s)(w);
+    });
     Choose({u"Вариант"_s, u"Открыть ..."_s});
     pilot.WaitDone();
     Idle();
+    EXPECT_TRUE(marked);
     EXPECT_EQ(Manager()->GetCount(), 1);
     EXPECT_EQ(Current(), p);
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();

@@ -264,6 +264,14 @@ void TVarChoiceDlg::FillList()
         QString period;
         FormatPeriodRange(desc->GetTimeType(), period, desc->HeadToTime(), desc->HeadFromTime());
         item->setText(2, period);
+        if (FForOpen && OpenVariants.contains(desc->GetVarNum())) {
+            QFont font = item->font(0);
+            font.setBold(true);
+            for (int c = 0; c < 3; ++c) {
+                item->setFont(c, font);
+                item->setToolTip(c, u"Вариант уже открыт"_s);
+            }
+        }
         VarList->addTopLevelItem(item);
     }
     // The files that could not be read belong to no enterprise the program
@@ -662,6 +670,10 @@ void InstallVariantDialogs(TProjectManagerServices &Services)
 {
     Services.ChooseVariant = [](const TVariantList &Variants, TVarInfo &Info, bool ForOpen) {
         TVarOpenDlg dialog(MainForm());
+        if (TProjectManager *manager = GetProjectManager())
+            for (int i = 0; i < manager->GetCount(); ++i)
+                if (TProject *project = manager->GetProjects(i))
+                    dialog.OpenVariants.insert(project->GetVarNum());
         const bool chosen = dialog.Execute(Variants, Info, ForOpen);
         QCoreApplication::processEvents();
         return chosen;

@@ -7,6 +7,7 @@
 // (InstallVariantDialogs).
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,9 @@ public:
     QPushButton *buHelp = nullptr;
 
     qint32 OrgID = -1;
+    // The numbers of the variants open in the program: the open dialog
+    // marks their rows (choosing one brings its windows to the front).
+    QSet<qint32> OpenVariants;
     bool OrgSelected = false;
     bool OnlyPlan = false;
     bool OnlyFact = false;

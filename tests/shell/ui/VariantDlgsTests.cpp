@@ -124,6 +124,34 @@ TEST_F(VariantDlgsTest, ChoiceListsTheEnterprisesVariantsFactFirstAndOpensTheCho
     EXPECT_TRUE(info.FileName.endsWith(u"Variants/000001.var"_s));
 }
 
+// A variant open in the program is marked in the open dialog: its row in
+// bold, with a hint; the others as ever.
+TEST_F(VariantDlgsTest, TheOpenDialogMarksTheVariantsOpenInTheProgram)
+{
+    StoreVariant({.IsFact = false, .VarNum = 1}, u"план"_s);
+    StoreVariant({.VarNum = 2}, u"факт"_s);
+    KnowEnterprise3();
+    TVariantList variants;
+    ASSERT_EQ(LoadVariantList(variants), 2);
+    WhenModal<TVarOpenDlg>([](TVarOpenDlg *d) {
+        ASSERT_EQ(d->VarList->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem *row = d->VarList->topLevelItem(i);
+            const bool open = row->text(0) == u"факт"_s;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(row->font(c).bold(), open) << row->text(0).toStdString() << " " << c;
+                EXPECT_EQ(row->toolTip(c), open ? u"Вариант уже открыт"_s : QString());
+            }
+        }
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    TVarOpenDlg dialog;
+    dialog.OpenVariants = {2};
+    TVarInfo info;
+    info.EntNum = 3;
+    EXPECT_FALSE(dialog.Execute(variants, info, true));
+}
+
 // The program's "Информация" shows the chosen stored variant read-only,
 // with the document its index names.
 TEST_F(VariantDlgsTest, InformationShowsTheChosenStoredVariantReadOnly)
