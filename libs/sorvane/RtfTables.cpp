@@ -350,23 +350,13 @@ std::vector<int> TRtfTable::WordWidths(const TSubTableSettings &S) const
         TRtfCell *cell = Cell(R, C);
         if (!cell || cell->GetRotate())
             return 0;
-        int words = 0;
-        for (int i = 0; i < cell->TRtfObject::Count(); ++i) {
-            TRtfText *run = cell->Run(i);
-            if (!run)
-                continue;
-            const QString text = run->GetText();
-            int width = UnbreakableWidth(text, run->GetFontSize(), run->GetBold());
-            // Leading blanks of the caption column become the row's level indent.
-            if (i == 0 && C == 0) {
-                qsizetype blanks = 0;
-                while (blanks < text.size() && text[blanks] == u' ')
-                    ++blanks;
-                width += int(blanks / 2) * run->GetFontSize() * 8;
-            }
-            words = std::max(words, width);
-        }
-        return words > 0 ? words + cell->LeftIndentInTwips() + cell->RightIndentInTwips() + kCellPaddingTwips : 0;
+        const auto run = [cell](int I) -> std::optional<TCellRun> {
+            TRtfText *text = cell->Run(I);
+            if (!text)
+                return std::nullopt;
+            return TCellRun{text->GetText(), text->GetFontSize(), text->GetBold()};
+        };
+        return CellWordWidth(C, cell->TRtfObject::Count(), run, cell->LeftIndentInTwips() + cell->RightIndentInTwips());
     };
     return ColumnWordWidths(Count(), Row(0) ? Row(0)->TRtfObject::Count() : 0, mark, need);
 }

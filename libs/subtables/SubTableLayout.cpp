@@ -360,6 +360,25 @@ int UnbreakableWidth(const QString &Text, int PointSize, bool Bold)
     return int(std::ceil(widest * scale));
 }
 
+int CellWordWidth(int Col, int RunCount, const std::function<std::optional<TCellRun>(int Index)> &RunAt, int Indents)
+{
+    int words = 0;
+    for (int i = 0; i < RunCount; ++i) {
+        const std::optional<TCellRun> run = RunAt(i);
+        if (!run)
+            continue;
+        int width = UnbreakableWidth(run->Text, run->PointSize, run->Bold);
+        if (i == 0 && Col == 0) {
+            qsizetype blanks = 0;
+            while (blanks < run->Text.size() && run->Text[blanks] == u' ')
+                ++blanks;
+            width += int(blanks / 2) * run->PointSize * 8;
+        }
+        words = std::max(words, width);
+    }
+    return words > 0 ? words + Indents + kCellPaddingTwips : 0;
+}
+
 void RequireSpanWidth(std::vector<int> &MinWidths, int First, int Count, int Width)
 {
     if (Count < 1 || First < 0 || Width <= 0)

@@ -133,6 +133,20 @@ int UnbreakableWidth(const QString &Text, int PointSize, bool Bold);
 // The room a cell takes beside its text (twips): the gap on either side.
 inline constexpr int kCellPaddingTwips = 2 * 108;
 
+// One run of a cell's text, as the width estimate sees it.
+struct TCellRun {
+    QString Text;
+    int PointSize = 0;
+    bool Bold = false;
+};
+
+// The width a cell of column Col needs (twips): the widest unbreakable piece
+// of its runs (RunAt gives run Index of RunCount, or nothing for a child that
+// is no run), the first run of the caption column (Col 0) widened by its
+// leading blanks, which become the row's level indent; then the cell's
+// indents (Indents, twips) and padding. 0 for a cell without words.
+int CellWordWidth(int Col, int RunCount, const std::function<std::optional<TCellRun>(int Index)> &RunAt, int Indents);
+
 // Makes MinWidths hold at least Width over the columns [First, First +
 // Count), shared evenly: a merged cell's words may use the span's width.
 void RequireSpanWidth(std::vector<int> &MinWidths, int First, int Count, int Width);
