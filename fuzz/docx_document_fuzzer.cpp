@@ -19,6 +19,7 @@
 // never accepted.
 
 #include "FuzzCheck.h"
+#include "FuzzFolders.h"
 
 #include "plessa/DocxParsers.h"
 #include "plessa/DocxStreams.h"
@@ -40,6 +41,7 @@
 namespace {
 
 struct Setup {
+    bool inMemory = UseMemoryTempFolder();
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("fuzz.docx"));
 };

@@ -8,6 +8,7 @@
 // must lie inside it.
 
 #include "FuzzCheck.h"
+#include "FuzzFolders.h"
 
 #include "plessa/DocxParsers.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 
 struct Setup {
+    bool inMemory = UseMemoryTempFolder();
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("sub/fuzz.docx"));
     Setup() { QDir(dir.path()).mkpath(QStringLiteral("sub")); }

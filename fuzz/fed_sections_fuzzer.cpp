@@ -20,6 +20,14 @@
 // record; the first read-back must save to the very bytes the variant made
 // from the template saved to.
 //
+// A file whose periods span more than two years of months (six of quarters,
+// 24 years) is skipped: a variant is made with every period between the first
+// and the last the file names, so a file that names one period in the year
+// 1000 and one in 2010 asks for a thousand periods and seconds of work for
+// each input, while every path of the import and the evaluation that depends
+// on the number of periods (a year's worth before the values of a year ago
+// are read) is reached within 24.
+//
 // Besides "no crash, no leak, no hang" (and no undefined arithmetic on the
 // file's integers), every import that passes the header ends with the
 // variant closed.
@@ -28,6 +36,7 @@
 
 #include "assets/AssetsClasses.h"
 #include "core/Cp1251.h"
+#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
 #include "core/Streams.h"
@@ -167,6 +176,19 @@ private:
     std::map<QByteArray, Prepared> m_made;
 };
 
+constexpr int kMostPeriods = 24;
+
+// The periods of the variant the record asks for.
+int PeriodCount(const TProjectCreateStruct &P)
+{
+    int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
+    DecodeDate(P.PrjFromTime, y1, m1, d1);
+    DecodeDate(P.PrjToTime, y2, m2, d2);
+    const int months = (y2 - y1) * 12 + (m2 - m1);
+    const int step = P.PrjTimeType == ttMONTH ? 1 : P.PrjTimeType == ttQUARTER ? 3 : 12;
+    return months / step + 1;
+}
+
 QString TemplatesFolder()
 {
     const QString named = qEnvironmentVariable("DRAVENT_TEMPLATES_DIR");
@@ -249,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.SetText(text);
     TFEDImportContext ctx{file, Currency(), QString()};
     TProjectCreateStruct P;
-    if (!ReadFEDHeader(ctx, P).isEmpty())
+    if (!ReadFEDHeader(ctx, P).isEmpty() || PeriodCount(P) > kMostPeriods)
         return 0;
     P.PrjPrjName.Set(QStringLiteral("Импорт"));
     P.Reserved = kLinkFamiliesLater;

@@ -7,6 +7,7 @@
 // in EDatabaseError only.
 
 #include "FuzzCheck.h"
+#include "FuzzFolders.h"
 
 #include "shell/FixedAsciiDatasets.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 
 struct Setup {
+    bool inMemory = UseMemoryTempFolder();
     QTemporaryDir dir;
     QString data = dir.filePath(QStringLiteral("fuzz.txt"));
     QString schema = FixedSchemaFileName(data);

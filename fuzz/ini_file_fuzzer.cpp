@@ -6,6 +6,7 @@
 // must survive being written into a fresh file and read again.
 
 #include "FuzzCheck.h"
+#include "FuzzFolders.h"
 
 #include "core/IniFiles.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 
 struct Setup {
+    bool inMemory = UseMemoryTempFolder();
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("fuzz.ini"));
 };

@@ -10,6 +10,7 @@
 // and a budget catalogue whose rows take their amounts from cash-flow rows.
 
 #include "FuzzCheck.h"
+#include "FuzzFolders.h"
 
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -234,6 +235,7 @@ struct Setup {
         FillProfitLists(manager);
     }
     QuietMessages messages;
+    bool inMemory = UseMemoryTempFolder();
     QTemporaryDir dir;
     TProjectManager manager;
 };

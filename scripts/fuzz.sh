@@ -21,6 +21,9 @@ for src in fuzz/*.cpp; do
   len=4096
   [ "$name" = docx_document_fuzzer ] && len=1048576
   echo "== $name: ${secs}s"
-  ASAN_OPTIONS=detect_leaks=1 "build-test/bin/$name" -max_total_time="$secs" -max_len="$len" \
+  # Freed memory waits in a quarantine of 64 MB before it is reused (ASan's
+  # default of 256 MB cost the fuzzers that make a variant for every input a
+  # quarter of their time in fresh pages).
+  ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 "build-test/bin/$name" -max_total_time="$secs" -max_len="$len" \
     -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 12
 done
