@@ -70,7 +70,24 @@ void CloneEcoValues(TKvorItem *Source, TKvorItem *Dest)
 
 // ---- TGainItem ------------------------------------------------------------------------------
 
-TGainItem::~TGainItem() = default;
+TGainItem::~TGainItem()
+{
+    // A row freed on its own (the user deleted it) takes the links other
+    // rows hold to it along: a norm or a share of a row that is gone would
+    // stay in their lists, and every later evaluation would meet it.
+    if (FSlaveList && FOwner && !FOwner->GetDestroying() && !GetLoading())
+        FreeLinksOf(FSlaveList.get());
+}
+
+void FreeLinksOf(TKvorHostObject *List)
+{
+    // A freed link leaves its owner's list too.
+    while (List->GetCount() > 0) {
+        TKvorObject *link = List->GetItems(List->GetCount() - 1);
+        List->RemoveFromList(link);
+        delete link;
+    }
+}
 
 void TGainItem::CreateSlaveList()
 {

@@ -61,6 +61,10 @@ protected:
     qint16 FUnitCode = -1;
 };
 
+// Frees every link List names (a product row's list of the links other rows
+// hold to it).
+void FreeLinksOf(TKvorHostObject *List);
+
 // One record of the allocation of indirect costs for one method in one period.
 struct TIndirectCostsRecord {
     quint8 Tag = 0;              // the record's own method once calculated

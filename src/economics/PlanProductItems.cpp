@@ -61,6 +61,9 @@ TPlanProductItem::~TPlanProductItem()
         delete FOwnMaterialItem;
     }
     FOwnMaterialItem = nullptr;
+    // The semi-finished products it consumed lose their links to it.
+    if (alone && FHalfStuffList && !GetLoading())
+        FreeLinksOf(FHalfStuffList.get());
     if (!alone && FCustomers)
         FCustomers->MarkDestroying();
     FCustomers.reset();

@@ -272,6 +272,7 @@ void TIOEcoForm::DeleteConfirmedItem(TReflector *R, TKvorItem *AItem)
     const int from = group == 1 || group == 2 ? 0 : 1;
     TKvorHostObject *project = ViewLink() ? ViewLink()->Project() : nullptr;
     KVOR_ASSERT(project, "TIOEcoForm.DeleteCurrentItem");
+    const qint16 familyNo = EditedFamilyNo(R);
     ViewLink()->DeleteZoomViews(AItem, 0);
     AItem->SetDeleted(true);
     ItemChanged(R, from, project->GetRange());
@@ -279,6 +280,9 @@ void TIOEcoForm::DeleteConfirmedItem(TReflector *R, TKvorItem *AItem)
     UpdateViewsWithItem(AItem);
     if (AItem->IsUserItem()) {
         delete AItem;
+        // What the row gave while it was still there (a product's sales
+        // through its customers) goes with it.
+        RowFreed(familyNo, from);
         if (NotifyViewsOnDelete())
             ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
     }

@@ -106,6 +106,12 @@ void EvaluateAfterEdit(TKvorHostObject *Project, qint16 FamilyNo, int From)
 
 } // namespace
 
+void TReflexForm::RowFreed(qint16 FamilyNo, int From)
+{
+    EvaluateAfterEdit(Project(), FamilyNo, From);
+    TCmdTarget::Perform(ViewLink(), VmUpdateGrid, 0, 0);
+}
+
 qint16 TReflexForm::EditedFamilyNo(TReflector *R)
 {
     TKvorItem *item = R ? R->Item() : nullptr;

@@ -66,6 +66,9 @@ public:
     // period From evaluates every one of Rows again over From..To: their
     // families are among those it evaluates, over From to the end.
     bool EvaluatedAfterEdit(TReflector *R, const std::vector<TKvorItem *> &Rows, int From, int To);
+    // After a row of family FamilyNo was freed: the evaluation that follows
+    // an edit, from period From, then $B0E0 as ItemChanged sends it.
+    void RowFreed(qint16 FamilyNo, int From);
     // Export into a document or a workbook; false when no manager could be had.
     virtual bool ExportToWord(IRTFExport *Document);
     virtual bool ExportToExcel(TCustomExcelExporter *Exporter);

@@ -17,6 +17,7 @@
 #include "economics/ProductSlaveItems.h"
 
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +107,17 @@ protected:
             EvaluateFamiliesFrom(V, FamilyNo, From, V->GetRange());
         }
         V->SetInUse(wasInUse);
+    }
+
+    // Deletes a row the user made as the windows' delete command does: the
+    // row marked deleted and evaluated, then freed and evaluated again.
+    void DeleteUserRow(TKvorItem *Row)
+    {
+        const qint16 family = Row->GetFamilyNo();
+        Row->SetDeleted(true);
+        EvaluateAfterEdit(family, 0);
+        delete Row;
+        EvaluateAfterEdit(family, 0);
     }
 
     TDependentItem *NormOf(TExpensesItem *Row, TKvorItem *Product)
@@ -237,6 +249,24 @@ TEST_F(ChainedPlanEdits, EveryStepLeavesThePlanAsAWholeRecalculationLinksInclude
          false},
         {"the managers' pay typed again", typed([&] { return Managers(); }, 2, 2, 3100)},
         {"a quantity made of the chair after the restoration", typed([&] { return Chair; }, 4, 3, 99)},
+        {"the shelf deleted",
+         [&] {
+             DeleteUserRow(std::exchange(Shelf, nullptr));
+         }},
+        {"a quantity made of the table after the shelf went", typed([&] { return Table; }, 3, 3, 131)},
+        {"the shelf made again",
+         [&] {
+             Shelf = AddProduct(305, u"Полка"_s, 30, 28);
+             ASSERT_NE(Shelf, nullptr);
+             V->ParseFamilies();
+             EvaluateAfterEdit(Shelf->GetFamilyNo(), 0);
+         }},
+        {"a quantity made of the shelf made again", typed([&] { return Shelf; }, 3, 3, 35)},
+        {"the chair, made of boards, deleted",
+         [&] {
+             DeleteUserRow(std::exchange(Chair, nullptr));
+         }},
+        {"a quantity made of the board after the chair went", typed([&] { return Board; }, 2, 3, 66)},
     };
     for (const ChainStep &step : steps) {
         SCOPED_TRACE(step.Name);

@@ -561,3 +561,54 @@ INSTANTIATE_TEST_SUITE_P(
                       CoupledEditCase{"EverythingFirstPeriod", cpDirectBase | cpWageNorms | cpSemiProduct, 1, 3},
                       CoupledEditCase{"EverythingMiddlePeriod", cpDirectBase | cpWageNorms | cpSemiProduct, 3, 0}),
     [](const ::testing::TestParamInfo<CoupledEditCase> &Info) { return std::string(Info.param.Name); });
+
+// ---- a product deleted in the production window --------------------------------------------------
+
+namespace {
+
+// Products with norms of parts and materials, wages charged with
+// contributions and fixed costs shared by their direct costs.
+class ProductDeleteRoute : public CoupledPlanEdit
+{
+protected:
+    TProject *MakePlan() override
+    {
+        Make(cpDirectBase | cpWageNorms | cpMaterials);
+        return v;
+    }
+};
+
+} // namespace
+
+// A product deleted with the window's delete command goes with every figure
+// it gave: its sales, its share in the costs, the partners' totals. The
+// plan is then what a whole recalculation makes of it without the product.
+TEST_F(ProductDeleteRoute, ADeletedProductLeavesThePlanAsAWholeRecalculationWithoutIt)
+{
+    ASSERT_FALSE(HasFailure());
+    auto *form = dynamic_cast<TPlanProductForm *>(FormFromParam(m_manager->Perform(VmOpenView, kPlanProductView, 0)));
+    ASSERT_NE(form, nullptr) << (m_messages.Count() ? qPrintable(m_messages.Last().Text) : "");
+    form->resize(1200, 500);
+    Flush();
+    TPlanProductItem *gone = products[2];
+    const Currency revenue = KindOf(v->SearchObject(20, 1, 0), 3, 0);
+    const Currency its = KindOf(gone, 3, 0);
+    ASSERT_GT(its, Currency());
+    const QPoint cell = CellOf(form, gone, 3, 0);
+    ASSERT_GE(cell.y(), 0);
+    form->grItems->SetRow(cell.y());
+    m_messages.Answer(mrYes);
+    form->DeleteCurrentItem();
+    Flush();
+    ASSERT_EQ(m_messages.Last().Text, u"Удалить статью \"Шкаф\" ?"_s);
+    ASSERT_EQ(v->SearchObject(20, 1, 303), nullptr);
+    products.erase(products.begin() + 2);
+
+    // Its sales are gone from the revenue.
+    EXPECT_EQ(KindOf(v->SearchObject(20, 1, 0), 3, 0), revenue - its);
+    const VariantFingerprint deleted = CostedFingerprintOf(v);
+    v->RecalcProject(-1, 0, v->GetRange());
+    const QStringList changed = Differences(deleted, CostedFingerprintOf(v));
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(u'\n').toStdString();
+    EXPECT_EQ(m_messages.Count(), 1) << qPrintable(m_messages.Last().Text);
+}
