@@ -352,7 +352,11 @@ void TMatResourcesItem::CalcPeriodRest(int T)
     Currency control;
     const Currency moved = GetBuySumValue(T) - GetPureCostValue(T) - GetSaleSumValue(T);
     if (!byCost) {
-        SetRestSumValue(T, base > Currency() ? GetRestSumValue(T - 1) + moved : Currency());
+        // The value moves only with what is bought, used and sold: a stock
+        // run short keeps the value of what it lacks until a purchase makes
+        // it up, rather than a period without purchases wiping that value
+        // out (which would move the inventories with no money paid).
+        SetRestSumValue(T, GetRestSumValue(T - 1) + moved);
         control = closeNat;
     } else {
         control = open + moved;
