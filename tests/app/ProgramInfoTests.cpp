@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,17 @@ TEST_F(ProgramInfoTest, TheAboutBoxShowsThePicturesAndTheVersionLineAndItsDouble
         EXPECT_FALSE(box->BigImage->pixmap().isNull());
         EXPECT_FALSE(box->TitleImage->pixmap().isNull());
         EXPECT_EQ(box->TitleImage->geometry(), QRect(220, 60, 188, 100));
+        // The pictures keep their own colours, pixel for pixel.
+        const QImage logo = box->BigImage->pixmap().toImage();
+        EXPECT_EQ(logo.size(), QSize(453, 303));
+        EXPECT_EQ(logo.pixel(0, 0), qRgb(0xec, 0xf0, 0xf6));
+        EXPECT_EQ(logo.pixel(196, 0), qRgb(0x78, 0xa4, 0xbd));
+        EXPECT_EQ(logo.pixel(168, 13), qRgb(0x6c, 0x9a, 0xa9));
+        const QImage title = box->TitleImage->pixmap().toImage();
+        EXPECT_EQ(title.size(), QSize(188, 100));
+        EXPECT_EQ(title.pixel(0, 0), qRgb(0xc8, 0xd6, 0xc8));
+        EXPECT_EQ(title.pixel(3, 3), qRgb(0x24, 0x5e, 0x31));
+        EXPECT_EQ(title.pixel(166, 19), qRgb(0xfa, 0xfa, 0xf0));
         QTest::mouseDClick(box->laVersion, Qt::LeftButton);
         box->accept();
     });
