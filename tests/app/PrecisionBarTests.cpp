@@ -10,8 +10,12 @@
 #include "views/ViewRegistry.h"
 
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QSpinBox>
 #include <QToolBar>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +149,44 @@ TEST_F(PrecisionBarTest, EachKeystrokeInAnEditReachesEveryOpenGridWindowOnce)
     // The points edit holds the points' decimals.
     QTest::keyClick(main->PrecisionEdit(7), Qt::Key_Up);
     EXPECT_EQ(DataPrecision().GetPrecisionForType(dtMarks), main->PrecisionEdit(7)->value());
+    EXPECT_EQ(messages.Count(), 0);
+}
+
+TEST_F(PrecisionBarTest, TheBarShownFromTheToolbarAreasMenuHoldsItsEditsWithThePrecisionInForce)
+{
+    ASSERT_NE(Start(), nullptr);
+    QToolBar *bar = main->PrecisionBar();
+    // Hidden, the bar holds nothing yet.
+    EXPECT_TRUE(bar->findChildren<QSpinBox *>().isEmpty());
+    const int price = DataPrecision().GetPrecisionForType(dtPrice) == 3 ? 2 : 3;
+    DataPrecision().SetPrecisionForType(dtPrice, price);
+
+    // The user turns the bar on in the menu of the window's toolbar area.
+    std::unique_ptr<QMenu> menu(main->createPopupMenu());
+    ASSERT_NE(menu, nullptr);
+    QAction *entry = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == u"Округление"_s)
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Idle();
+    EXPECT_TRUE(bar->isVisible());
+    const QList<QSpinBox *> edits = bar->findChildren<QSpinBox *>();
+    ASSERT_EQ(edits.size(), 8);
+    EXPECT_EQ(main->PrecisionEdit(0), edits[0]);
+    EXPECT_EQ(main->PrecisionEdit(2)->value(), price);
+    EXPECT_EQ(main->PrecisionEdit(0)->value(), DataPrecision().GetPrecisionForType(dtCost));
+    EXPECT_TRUE(main->PrecisionEdit(7)->isVisible());
+    QStringList labels;
+    for (QLabel *label : bar->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_EQ(labels, (QStringList{u"Стоимость:"_s, u"Количество: "_s, u"Цена:"_s, u"Персонал:"_s,
+                                   u"Коэффициенты:"_s, u"Проценты:"_s, u"Дни:"_s, u"Баллы:"_s}));
+    // A step in the price edit reaches the precision.
+    QTest::keyClick(main->PrecisionEdit(2), price < 4 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_EQ(DataPrecision().GetPrecisionForType(dtPrice), price < 4 ? price + 1 : price - 1);
+    EXPECT_TRUE(PrecisionBarEnabled);
     EXPECT_EQ(messages.Count(), 0);
 }
 

@@ -478,6 +478,17 @@ void TMainPlanForm::CreateToolBars()
     FPrecisionBar->setObjectName(QStringLiteral("PrecisionBar"));
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, FPrecisionBar);
+    // The bar stays hidden until the user turns it on; its labels and edits
+    // are made then (CreatePrecisionEdits), not at every start.
+    FPrecisionBar->installEventFilter(this);
+    FPrecisionBar->hide();
+    connect(FPrecisionBar, &QToolBar::visibilityChanged, this, &TMainPlanForm::PrecisionBarVisibleChange);
+}
+
+void TMainPlanForm::CreatePrecisionEdits()
+{
+    if (FPrecisionEdits[0])
+        return;
     for (size_t i = 0; i < FPrecisionEdits.size(); ++i) {
         const TPrecisionEditDef &def = kPrecisionEdits[i];
         auto *label = new QLabel(QString::fromUtf16(def.Label), FPrecisionBar);
@@ -502,8 +513,19 @@ void TMainPlanForm::CreateToolBars()
             });
         });
     }
-    FPrecisionBar->hide();
-    connect(FPrecisionBar, &QToolBar::visibilityChanged, this, &TMainPlanForm::PrecisionBarVisibleChange);
+    // The edits show the precision in force now.
+    PrecisionToControls();
+    // A floating bar takes the size of what it now holds, all of it, as the
+    // bar sized before it floated does (a window's own adjustment would keep
+    // it within two thirds of the screen).
+    if (FPrecisionBar->isWindow())
+        FPrecisionBar->resize(FPrecisionBar->sizeHint());
+}
+
+QSpinBox *TMainPlanForm::PrecisionEdit(int Index)
+{
+    CreatePrecisionEdits();
+    return FPrecisionEdits[size_t(Index)];
 }
 
 void TMainPlanForm::CreateStatusBar()
@@ -583,6 +605,8 @@ void TMainPlanForm::UpdateFrame()
     if (TProjectManager *manager = GetProjectManager())
         setWindowTitle(manager->GetMainCaption());
     const QScopedValueRollback guard(FUpdatingFrame, true);
+    if (PrecisionBarEnabled)
+        CreatePrecisionEdits();
     FPrecisionBar->setVisible(PrecisionBarEnabled);
     FToolBar->setVisible(ToolBarVisible);
 }
@@ -648,6 +672,9 @@ void TMainPlanForm::ShowManagerMessage(const QString &Text)
 
 void TMainPlanForm::PrecisionToControls()
 {
+    // Edits not made yet take the precision when they are made.
+    if (!FPrecisionEdits[0])
+        return;
     for (size_t i = 0; i < FPrecisionEdits.size(); ++i) {
         const QSignalBlocker block(FPrecisionEdits[i]);
         FPrecisionEdits[i]->setValue(DataPrecision().GetPrecisionForType(kPrecisionEdits[i].Kind));
@@ -680,6 +707,8 @@ int TMainPlanForm::PrecisionBarDocking() const
 void TMainPlanForm::DockPrecisionBar(int DocTo)
 {
     const bool visible = !FPrecisionBar->isHidden();
+    if (visible)
+        CreatePrecisionEdits();
     if (DocTo == 0) {
         // A floating bar is a small tool window of its own.
         FPrecisionBar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
@@ -712,6 +741,9 @@ void TMainPlanForm::LoadPrecisionBarPlace()
     if (top == 0)
         top = kDefaultTop;
     const int docTo = ini->ReadInteger(section, kDocToKey, 0);
+    // A bar that comes up shown is sized with its edits.
+    if (ini->ReadInteger(section, kEnabledKey, 0) != 0)
+        CreatePrecisionEdits();
     FPrecisionBar->adjustSize();
     FPrecisionBar->setProperty("FloatingPos", QPoint(left, top));
     // Codes other than 0..4 keep the bar where the layout puts it: at the top.
@@ -790,6 +822,9 @@ bool TMainPlanForm::event(QEvent *Event)
 
 bool TMainPlanForm::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The bar shown by any other way (the toolbar area's own menu) gets its edits too.
+    if (Watched == FPrecisionBar && Event->type() == QEvent::Show)
+        CreatePrecisionEdits();
     if (Event->type() == QEvent::Shortcut) {
         if (auto *action = qobject_cast<QAction *>(Watched)) {
             RunUpdates({action});

@@ -72,7 +72,9 @@ public:
     QMenu *Menu(const QString &Name) const;
     QToolBar *ToolBar() const { return FToolBar; }
     QToolBar *PrecisionBar() const { return FPrecisionBar; }
-    QSpinBox *PrecisionEdit(int Index) const { return FPrecisionEdits[size_t(Index)]; }
+    // The edits of the precision toolbar are made when the bar is first
+    // shown or an edit is first asked for.
+    QSpinBox *PrecisionEdit(int Index);
     QLabel *StatusPanel(int Index) const { return FPanels[size_t(Index)]; }
     QProgressBar *TransferBar() const { return FTransfer; }
     QToolButton *ProblemsButton() const { return FProblemsButton; }
@@ -109,6 +111,7 @@ private:
     void ShowManagerMessage(const QString &Text);
     void PrecisionBarVisibleChange(bool Visible);
     void DockPrecisionBar(int DocTo);
+    void CreatePrecisionEdits();
     int PrecisionBarDocking() const;
     void FillWindowMenu();
     void SaveGlobalItems();
