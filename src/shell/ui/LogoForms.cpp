@@ -23,10 +23,7 @@ QString &Prefix()
 
 QPixmap LoadPicture(const QString &Name)
 {
-    // The pictures are PNG files named without a suffix: named with their
-    // format they are read at once, without the image format plug-ins being
-    // loaded to guess it.
-    QPixmap picture(Prefix() + Name, "PNG");
+    QPixmap picture(Prefix() + Name);
     if (picture.isNull())
         throw Exception(QStringLiteral("Не могу загрузить ресурсы заставки!"));
     return picture;
