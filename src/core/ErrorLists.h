@@ -92,6 +92,9 @@ public:
     int GetErrorCode(int Index) const;
     void SetErrorCode(int Index, int Value);
     const TErrorItem &Items(int Index) const;
+    // Entry Index, 0..Count-1, unchecked: for a walk over the whole list (an
+    // evaluation clears each row's problems of the periods it works out).
+    const TErrorItem &Entry(int Index) const { return *FList[size_t(Index)]; }
 
     void Delete(int I);       // EListError outside 0..Count-1
     virtual void Clear();

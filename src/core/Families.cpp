@@ -44,7 +44,7 @@ void ClearEntries(TErrorList *List, int AGroup, int AIdent, int FromIndex, int T
         return;
     const bool anyItem = AGroup == -1 && AIdent == -1;
     for (int i = List->Count() - 1; i >= 0; --i) {
-        const TErrorItem &e = List->Items(i);
+        const TErrorItem &e = List->Entry(i);
         if (e.FDate < FromIndex || e.FDate > ToIndex)
             continue;
         if (!anyItem && (e.FGroupNo != AGroup || e.FIdentNo != AIdent))
