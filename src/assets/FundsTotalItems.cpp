@@ -9,6 +9,7 @@
 #include "assets/AssetValues.h"
 #include "assets/FundsRowMath.h"
 #include "assets/InvestItems.h"
+#include "core/ClassCasts.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
 #include "core/DateSerials.h"
@@ -37,7 +38,9 @@ KVOR_DEFINE_OBJECT_CLASS(TTotalFundsItem, TCustomFundsItem)
 
 TCustomFundsItem *TSubTotalFundsItem::Child(int K)
 {
-    auto *child = dynamic_cast<TCustomFundsItem *>(GetItems(K));
+    // The statement lines ask the totals for their children in every period.
+    thread_local TClassCast<TCustomFundsItem> asFunds;
+    auto *child = asFunds(GetItems(K));
     KVOR_ASSERT(child != nullptr, "TSubTotalFundsItem.Evaluate");
     return child;
 }
