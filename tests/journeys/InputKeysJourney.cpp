@@ -31,14 +31,21 @@ const QString kDownColumn = u"Режим ввода данных по колон
 const QString kThroughPeriod = u"Режим ввода данных по периоду"_s;
 
 // Rows, by window class and row name, that take a typed figure which the
-// evaluation then replaces: an empty section header sums rows it has not,
-// the material costs of a service plan come from the materials section, the
-// accumulated profit at the start follows the opening balance. These are
-// faults of what the rows let type, not of the keys; the keys of their
+// evaluation then replaces: the purchase price of a kind of goods follows its
+// purchase value and quantity, and is 0 in a period without purchases. These
+// are faults of what the rows let type, not of the keys; the keys of their
 // windows are checked all the same.
 const QSet<std::pair<QString, QString>> kFiguresReplaced = {
-    {u"TfmOwnMeans"_s, u"Накопленная прибыль"_s},
     {u"TBuyGoodsForm"_s, u"Вид товаров"_s},
+};
+
+// Rows, by window class and row name, whose figures an evaluation fills and
+// which therefore take no typing: the accumulated profit at the start follows
+// the opening balance; the material costs of a plan sum its materials; a
+// kind of services or of products keeps no stocks of products and no losses
+// of goods (the windows opened on a plan of another activity).
+const QSet<std::pair<QString, QString>> kFiguresEvaluated = {
+    {u"TfmOwnMeans"_s, u"Накопленная прибыль"_s},
     {u"TIOProductStorageForm"_s, u"Вид услуг"_s},
     {u"TfmGoodsLoss"_s, u"Вид услуг"_s},
     {u"TfmGoodsLoss"_s, u"Вид продукции"_s},
@@ -181,6 +188,13 @@ protected:
             TReflector *rr = rowOf(R);
             return rr && rr->Item() && rr->Item()->GetCount() == 0 && rr->GetLevel() > 0;
         };
+        // A row whose figures an evaluation fills takes no typing.
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (TReflector *rr = rowOf(r);
+                rr && kFiguresEvaluated.contains({QString::fromLatin1(Form->ClassName()), rr->GetName()}))
+                for (int c = g->FixedCols(); c < g->ColCount(); ++c)
+                    if (Editable(g, c, r))
+                        fault(u"%1 in «%2», filled by the evaluation, takes typing"_s.arg(at({c, r}), rr->GetName()));
         int c0 = -1, r0 = -1;
         for (int r = g->FixedRows(); r < g->RowCount() && c0 < 0; ++r)
             for (int c = g->FixedCols(); c < g->ColCount() && figuresRow(r); ++c)

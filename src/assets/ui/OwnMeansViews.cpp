@@ -35,6 +35,12 @@ void MarkOwnerModified(TKvorItem *Item)
 
 } // namespace
 
+bool TMeansReflector::GetNoEdit()
+{
+    TKvorItem *item = GetItem();
+    return TPlanEcoReflector::GetNoEdit() || (item && item->HasImport());
+}
+
 void TMeansReflector::SetData(Currency AData, int I, int J)
 {
     TPlanEcoReflector::SetData(AData, I, J);

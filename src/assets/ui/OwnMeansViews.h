@@ -21,6 +21,10 @@ class TMeansReflector : public TPlanEcoReflector
 public:
     using TPlanEcoReflector::TPlanEcoReflector;
     const char *ClassName() const override { return "TMeansReflector"; }
+    // An amount taken from the opening balance (the accumulated profit
+    // follows its balance line) is shown, not typed: the next evaluation
+    // would replace a typed figure.
+    bool GetNoEdit() override;
     void SetData(Currency AData, int I, int J) override;
 };
 

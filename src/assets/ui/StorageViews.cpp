@@ -9,6 +9,7 @@
 #include "core/Families.h"
 #include "economics/CostItems.h"
 #include "economics/MaterialExpenseItems.h"
+#include "economics/ProductItems.h"
 #include "economics/ui/MatResourceDlgs.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductDlgs.h"
@@ -112,7 +113,9 @@ int TProductStorageReflector::ConvertIndex(int J)
 bool TProductStorageReflector::GetCanEdit(int, int J)
 {
     TKvorItem *item = GetItem();
-    if (!item || item->GetCount() > 0)
+    // Only products keep stocks: a kind of services (the window opened on a
+    // service plan) keeps none, so no figure typed for it would stay.
+    if (!dynamic_cast<TCustomProductItem *>(item) || item->GetCount() > 0)
         return false;
     const bool semi = item->EcoFlagSet(efSEMIPRODUCT);
     if (J == 0)

@@ -351,7 +351,10 @@ void TIOPlanExpensesForm::grItemsEditCell(TQivCustomGrid *Sender, int ACol, int 
     TIOExpensesForm::grItemsEditCell(Sender, ACol, ARow, CanEdit);
     TReflector *r = RowReflector(ARow);
     TKvorItem *item = r ? r->Item() : nullptr;
-    CanEdit = CanEdit && item && !item->EcoFlagSet(efTAX) && !item->HasImport();
+    // The row answers for its cell as well: a sum of materials or of other
+    // rows, or a figure the norms give, is evaluated, never typed.
+    CanEdit = CanEdit && item && !item->EcoFlagSet(efTAX) && !item->HasImport() &&
+              r->GetCanEdit(GetDateIndex(ACol), GetSubColumn(ACol));
 }
 
 void TIOPlanExpensesForm::miGroupRenameClick()

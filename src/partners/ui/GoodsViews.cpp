@@ -10,6 +10,7 @@
 #include "core/ViewKinds.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
+#include "partners/GoodsItems.h"
 #include "views/FormWithUnitColExportManagers.h"
 #include "views/ItemEntryRoutines.h"
 #include "views/PanelStyles.h"
@@ -97,6 +98,12 @@ void TGoodsTableReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int
     TGoodsKindReflector::PreparePaint(Canvas, Rect, I, J, S, F);
     if (Canvas && I >= 0 && J == 1)
         Canvas->setPen(ColorToQColor(clGrayText));
+}
+
+bool TLossReflector::GetNoEdit()
+{
+    TKvorItem *item = GetItem();
+    return TGoodsKindReflector::GetNoEdit() || !dynamic_cast<TCustomGoodsItem *>(item) || item->GetCount() > 0;
 }
 
 // ---- TIOGoodsForm ----------------------------------------------------------------------------

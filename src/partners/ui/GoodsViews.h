@@ -92,6 +92,10 @@ class TLossReflector : public TGoodsKindReflector
 public:
     using TGoodsKindReflector::TGoodsKindReflector;
     const char *ClassName() const override { return "TLossReflector"; }
+    // Losses are typed for a kind of goods only: a group sums its kinds, and
+    // a row that is no goods (the window opened on a plan without trade)
+    // keeps no losses.
+    bool GetNoEdit() override;
     int ConvertIndex(int) override { return 8; }
     TTypeEcoData DataType(int) override { return dtNat; }
 };
