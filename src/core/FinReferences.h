@@ -11,6 +11,7 @@
 #include "core/Currency.h"
 #include "core/FlagLetters.h"
 #include "core/KvorObjects.h"
+#include "core/KvorRefs.h"
 #include "core/Streamables.h"
 
 #include <QString>
@@ -77,7 +78,8 @@ public:
     TArgDef(TKvorObject *AItem, qint32 AIdxNo) : Item(AItem), IdxNo(AIdxNo) {}
     explicit TArgDef(Currency AFixedValue) : IsFixedValue(true), FixedValue(AFixedValue) {}
 
-    TKvorObject *Item = nullptr;
+    // The line or row read; null once it is deleted.
+    TKvorRef<TKvorObject> Item;
     qint32 IdxNo = 0;
     bool IsFixedValue = false;
     Currency FixedValue;

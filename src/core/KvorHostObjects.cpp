@@ -116,6 +116,7 @@ TKvorHostObject::TKvorHostObject(TCreateEmpty) : TKvorObject(CreateEmpty) {}
 
 TKvorHostObject::~TKvorHostObject()
 {
+    ForgetReferences();
     // No change event fires while the object is being destroyed.
     SetOnChange(nullptr);
     SetOnChanging(nullptr);

@@ -408,6 +408,8 @@ void TKvorItem::ResizeMatrixColumns(int AColumns)
 
 TKvorItem::~TKvorItem()
 {
+    // Before the reflectors go: their windows read null for this row.
+    ForgetReferences();
     try {
         if (OwnerFamily() && !GetDestroying() && !GetInUse()) {
             const int range = GetRange();

@@ -1,6 +1,7 @@
 #include "core/KvorObjects.h"
 
 #include "core/Exceptions.h"
+#include "core/KvorRefs.h"
 #include "core/KvorHostObjects.h"
 #include "core/StringLists.h"
 
@@ -36,6 +37,22 @@ TKvorObject::TKvorObject(TCreateEmpty) {}
 TKvorObject::~TKvorObject()
 {
     FOwner = nullptr;
+    // Windows and lists that still refer to this object read null from now on.
+    ForgetReferences();
+}
+
+void TKvorObject::ClearReferences()
+{
+    THandlers *held = FHandlers.Held();
+    for (TKvorObjectRef *ref = held ? held->Refs : nullptr; ref;) {
+        TKvorObjectRef *next = ref->FNext;
+        ref->FObject = nullptr;
+        ref->FPrev = nullptr;
+        ref->FNext = nullptr;
+        ref = next;
+    }
+    if (held)
+        held->Refs = nullptr;
 }
 
 TKvorObject *TKvorObject::OwnerObject() const

@@ -32,6 +32,7 @@
 
 class TKvorObject;
 class TKvorHostObject;
+class TKvorObjectRef;
 class TStringList;
 struct TJoinStruct;
 
@@ -561,12 +562,28 @@ protected:
 
     TKvorHostObject *FOwner = nullptr;
 
+    // Clears every reference to this object (core/KvorRefs.h); the
+    // destructors of the object classes call it first, so that what the
+    // destruction notifies reads null for the object going away.
+    void ForgetReferences()
+    {
+        if (const THandlers *held = FHandlers.Held(); held && held->Refs)
+            ClearReferences();
+    }
+
 private:
+    friend class TKvorObjectRef;
+    void ClearReferences();
+
     struct THandlers {
         TActionProcEx OnLoadNew;
         TActionProcEx OnLoad;
         TActionProcEx OnStore;
         TMessageEvent OnMessageEvent;
+        // The first of the references to this object, null for none. Kept
+        // here, with what few objects have, so that the rows an evaluation
+        // walks stay their size.
+        TKvorObjectRef *Refs = nullptr;
     };
     TSeldomHandlers<THandlers> FHandlers;
 };

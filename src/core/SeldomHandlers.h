@@ -41,6 +41,16 @@ public:
     // Every handler dropped: nothing fires any more.
     void Clear() { FHeld.reset(); }
 
+    // The held block, null while nothing was set.
+    THandlers *Held() const { return FHeld.get(); }
+    // The held block, made on the first call.
+    THandlers &Hold()
+    {
+        if (!FHeld)
+            FHeld = std::make_unique<THandlers>();
+        return *FHeld;
+    }
+
 private:
     std::unique_ptr<THandlers> FHeld;
 };

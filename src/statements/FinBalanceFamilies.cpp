@@ -364,7 +364,7 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
         reportExcess = true;
         QStringList codes;
         for (const TArgDef &arg : *checks)
-            if (auto *part = dynamic_cast<TFinLocalInpItem *>(arg.Item))
+            if (auto *part = dynamic_cast<TFinLocalInpItem *>(arg.Item.Get()))
                 codes << part->CodeText(r);
         components = u"(%1) "_s.arg(codes.join(u", "_s));
     } else if (!form2011) {

@@ -96,7 +96,7 @@ public:
     const int n;
 
     bool IsLine(int i) const { return i < n && !Args[size_t(i)].IsFixedValue && Args[size_t(i)].Item; }
-    TKvorObject *Line(int i) const { return IsLine(i) ? Args[size_t(i)].Item : nullptr; }
+    TKvorObject *Line(int i) const { return IsLine(i) ? Args[size_t(i)].Item.Get() : nullptr; }
     qint16 LineGroup(int i) const
     {
         auto *item = dynamic_cast<TKvorItem *>(Line(i));

@@ -74,7 +74,7 @@ Currency ArgumentValue(const TArgDef &Arg, int aStart, int aEnd)
 {
     if (Arg.IsFixedValue)
         return Arg.FixedValue;
-    if (auto *line = dynamic_cast<TFinLocalBaseItem *>(Arg.Item))
+    if (auto *line = dynamic_cast<TFinLocalBaseItem *>(Arg.Item.Get()))
         return line->DynaData(aStart, aEnd);
     Currency value;
     if (Arg.Item)
@@ -480,10 +480,10 @@ void TFinLocalBaseItem::Evaluate(int FromIndex, int ToIndex)
             continue;
         if (list != handled) {
             for (auto it = list->rbegin(); it != list->rend(); ++it) {
-                if (it->IsFixedValue)
+                // A row deleted since the arguments were resolved reads nothing.
+                if (it->IsFixedValue || !it->Item)
                     continue;
-                KVOR_ASSERT(it->Item != nullptr, "TFinLocalBaseItem.Evaluate");
-                if (auto *line = dynamic_cast<TFinLocalBaseItem *>(it->Item)) {
+                if (auto *line = dynamic_cast<TFinLocalBaseItem *>(it->Item.Get())) {
                     line->Evaluate(p, ToIndex);
                     if (line->GetGroupNo() == group && line->GetIdentNo() > ident)
                         line->SetModified(true);
@@ -828,8 +828,11 @@ Currency TFinLocalInpItem::InputFormula(int aStart, int aEnd, const TArgDefList 
             return Currency();
         // The first argument brings its amount of data kind 100; within a
         // year the line adds its own value of the period before.
+        KVOR_ASSERT(!Args[0].IsFixedValue, "TFinLocalInpItem.SuperCalculator");
         TKvorObject *source = Args[0].Item;
-        KVOR_ASSERT(!Args[0].IsFixedValue && source != nullptr, "TFinLocalInpItem.SuperCalculator");
+        // The row it read was deleted.
+        if (!source)
+            return Currency();
         Currency result;
         source->GetData(result, aEnd, 100);
         int month = 0;

@@ -31,7 +31,7 @@ Currency MonoArgument(const TArgDef &Arg, int aStart, int aEnd, bool ForProduct)
 {
     if (Arg.IsFixedValue)
         return Arg.FixedValue;
-    auto *line = dynamic_cast<TFinLocalBaseItem *>(Arg.Item);
+    auto *line = dynamic_cast<TFinLocalBaseItem *>(Arg.Item.Get());
     if (line && ForProduct && (line->GetGroupNo() == 566 || line->GetGroupNo() == 567))
         return line->DynaData(0, 1);
     if (line)
@@ -521,7 +521,7 @@ void TFinLocalIncomeAndExpensesInFamily::CheckItem(TFinLocalInpMonoItem *Line, i
         bool componentInUse = false;
         if (const TArgDefList *parts = Line->XGetImportList(1))
             for (const TArgDef &arg : *parts)
-                if (auto *part = dynamic_cast<TFinLocalInpMonoItem *>(arg.Item); part && part->InUse())
+                if (auto *part = dynamic_cast<TFinLocalInpMonoItem *>(arg.Item.Get()); part && part->InUse())
                     componentInUse = true;
         if (componentInUse) {
             const Currency sum = DisplayAmount(this, Line->CheckSum(r, 0));

@@ -661,7 +661,7 @@ bool TFinLocalOutItem::IsForPeriodData(int I)
     if (!list)
         return false;
     for (const TArgDef &arg : *list)
-        if (auto *line = dynamic_cast<TFinLocalInpItem *>(arg.Item))
+        if (auto *line = dynamic_cast<TFinLocalInpItem *>(arg.Item.Get()))
             if (line->IsForPeriodData(I))
                 return true;
     return false;

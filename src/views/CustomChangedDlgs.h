@@ -1,4 +1,5 @@
 #pragma once
+#include "core/KvorRefs.h"
 // The base of the insert and edit dialogs of items with properties (products,
 // services, expenses, fixed assets, leasing items, customers). It fixes the
 // frame, the status of the dialog and the order in which a dialog takes and
@@ -59,7 +60,7 @@ protected:
     QPushButton *buHelp = nullptr;
 
 private:
-    TKvorItem *FMaster = nullptr;
+    TKvorRef<TKvorItem> FMaster;
     TKvorObject *FProject = nullptr;
     TChangeDialogStatus FDlgStatus = cdsNone;
     int FHelpContext = 0;

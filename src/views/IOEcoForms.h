@@ -10,6 +10,7 @@
 #include "views/IOGridForms.h"
 
 #include "core/KvorItems.h"
+#include "core/KvorRefs.h"
 
 class QFrame;
 class QToolButton;
@@ -126,5 +127,5 @@ protected:
 private:
     void CreateModeButtons();
 
-    TKvorItem *FConfirmedDelete = nullptr;
+    TKvorRef<TKvorItem> FConfirmedDelete;
 };

@@ -5,6 +5,7 @@
 // the value of a row that edits only its cost. The rows are the tree under
 // a root item that subclasses set.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class TIOThreeForm : public TIOPlanEcoForm
@@ -49,5 +50,5 @@ protected:
     void FormCreate() override;
     bool HandleMessage(TMessage &M) override;
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/KvorRefs.h"
 // The insert dialog of items: the user types the name of a new item or picks,
 // from the same box, a deleted child of the chosen parent to bring it back; a
 // second box chooses the parent among the master and a few of its ancestors.
@@ -100,7 +101,7 @@ protected:
     static QVariant ItemData(TKvorItem *item);
     static TKvorItem *ItemOf(const QVariant &data);
 
-    TKvorItem *FMaster = nullptr;
+    TKvorRef<TKvorItem> FMaster;
     TGetNameProc FOnGetName;
     TGetParentFunc FOnGetParent;
     bool FOnlySelect = false;

@@ -192,6 +192,47 @@ TEST(FinLocalBaseItem, ArgumentsOfOtherFamiliesAndChecksResolveByTheirOwnRules)
     EXPECT_EQ((*check)[0].Item, v.Line(105, 1, 2120));
 }
 
+// A line of another family is not among the line's own arguments, yet its
+// going away leaves no argument naming it: the argument reads nothing, in the
+// calculation and in the check, and the others keep their places.
+TEST(FinLocalBaseItem, AnArgumentOfAnotherFamilyThatGoesAwayReadsNothing)
+{
+    StatementWorld world;
+    world.AddLine({0, 1800, u"Проверка", "C", 1800});
+    world.Formula(0, 1800, 0, 1, u"10103_1_2110_0 10104_1_2120_0 1_2110");
+    world.Formula(0, 1800, 1, 1, u"10103_1_2110_0 10105_1_2120_0");
+    StatementVariant v(world);
+    TFinLocalInpItem *line = v.Line(104, 0, 1800);
+    TFinLocalInpItem *revenue = v.Line(105, 1, 2110);
+    TFinLocalInpItem *gone = v.Line(105, 1, 2120);
+    revenue->SetFinData(1, 0, Money(30));
+    gone->SetFinData(1, 0, Money(12));
+    line->SetModify();
+    v.Balance()->Evaluate(1, 1);
+    ASSERT_EQ(line->GetFinData(1, 0), Money(30 + 12 + 30));
+    // The check reads 2120 of family 105 only.
+    ASSERT_EQ(line->Check(1, 0), Money(72 - 12));
+
+    delete gone;
+    const TArgDefList *calc = line->XGetImportList(1);
+    ASSERT_EQ(calc->size(), 3u);
+    EXPECT_EQ((*calc)[0].Item.Get(), revenue);
+    EXPECT_EQ((*calc)[1].Item.Get(), nullptr);
+    EXPECT_EQ((*calc)[2].Item.Get(), revenue);
+    ASSERT_EQ(line->XGetCheckList(1)->size(), 1u);
+    EXPECT_EQ((*line->XGetCheckList(1))[0].Item.Get(), nullptr);
+
+    line->SetModify();
+    v.Balance()->Evaluate(1, 1);
+    EXPECT_EQ(line->GetFinData(1, 0), Money(30 + 30));
+    EXPECT_EQ(line->Check(1, 0), Money(60 - 0));
+    // The variant evaluates and checks as a whole without the line.
+    v.Project->SetInUse(true);
+    v.Project->EvaluateAll();
+    v.Project->SetInUse(false);
+    EXPECT_EQ(line->GetFinData(1, 0), Money(60));
+}
+
 // Periods of one edition share one argument list; a line that goes away
 // leaves no list naming it, in any period, and the periods still share.
 TEST(FinLocalBaseItem, ALineThatGoesAwayIsNamedByNoArgumentListOfAnyPeriod)

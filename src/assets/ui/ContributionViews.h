@@ -16,6 +16,7 @@
 
 #include "core/ExportManagers.h"
 #include "core/ExportReflectors.h"
+#include "core/KvorRefs.h"
 #include "economics/ui/EcoReflectors.h"
 #include "economics/ui/PayForms.h"
 #include "views/IOPlanEcoForms.h"
@@ -88,7 +89,7 @@ private:
     void AddRows(TKvorItem *AItem);
 
     int FStartIndex = 1;
-    TKvorItem *FRootItem = nullptr;
+    TKvorRef<TKvorItem> FRootItem;
 };
 
 // Labour rows of the insurance window: read-only money in every column.

@@ -2,6 +2,7 @@
 // The window of the repayment of the payables a plan starts with (view 35,
 // family 32), on the base of the opening-debt windows (CustomDebtsViews.h).
 
+#include "core/KvorRefs.h"
 #include "partners/ui/CustomDebtsViews.h"
 
 // "Погашение кредиторской задолженности, возникшей на начало планирования"
@@ -23,5 +24,5 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FRoot = nullptr;
+    TKvorRef<TKvorItem> FRoot;
 };

@@ -9,6 +9,7 @@
 //   depreciation, the initial cost and the norm of every depreciable row,
 //   the norm shown per period or per year, with the total in the footer.
 
+#include "core/KvorRefs.h"
 #include "assets/ui/OneDateForms.h"
 #include "economics/ui/IndirectCostsTuning.h"
 #include "views/IOPlanEcoForms.h"
@@ -133,7 +134,7 @@ protected:
     // Recalculates the land tax after a land plot changed.
     void RecalcLandTax(TKvorItem *Item);
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };
 
 class TOldFundsForm : public TIOFundsForm
@@ -211,7 +212,7 @@ private:
     void UpdateItemList();
     void UpdateSharingAction();
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };
 
 // The windows of fixed assets, their sale and write-off, investments and own means.

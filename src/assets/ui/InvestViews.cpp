@@ -984,7 +984,7 @@ void TInvestCustomPayForm::GetRootItemName(QString &S)
 
 void TInvestCustomPayForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)
 {
-    auto *supplier = dynamic_cast<TOPFSupplierItem *>(FRootSt);
+    auto *supplier = dynamic_cast<TOPFSupplierItem *>(FRootSt.Get());
     KVOR_ASSERT(!FRootSt || supplier, "TInvestCustomPayForm.grItemsEditCell");
     auto *r = dynamic_cast<TPayReflector *>(RowReflector(ARow));
     CanEdit = !IsReadOnly() && supplier && r && r->IdxData() != 21 && supplier->IsImport();
@@ -997,7 +997,7 @@ void TInvestCustomPayForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow,
 void TInvestCustomPayForm::CheckMenus(int ACol, int ARow)
 {
     TfmSumPay::CheckMenus(ACol, ARow);
-    auto *supplier = dynamic_cast<TOPFSupplierItem *>(FRootSt);
+    auto *supplier = dynamic_cast<TOPFSupplierItem *>(FRootSt.Get());
     if (!supplier)
         return;
     const int supply = supplier->IDate();

@@ -14,6 +14,7 @@
 
 #include "assets/ui/FundsViews.h"
 #include "core/ExportManagers.h"
+#include "core/KvorRefs.h"
 #include "economics/ui/PayForms.h"
 
 class QComboBox;
@@ -160,7 +161,7 @@ private:
     void UpdateItemList();
     void ApplyDate(int Index);
     bool IsTotalReflector(TReflector *R);
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };
 
 class TIOOldInvestForm : public TIOFundsForm

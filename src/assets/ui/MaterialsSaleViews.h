@@ -4,6 +4,7 @@
 // and the balance value of what was sold, by period; the footer shows the
 // income from these sales.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 // A material row: sub-column 0 the revenue (field 9), 1 the balance value
@@ -70,7 +71,7 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };
 
 void RegisterMaterialsSaleView();

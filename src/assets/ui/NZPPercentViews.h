@@ -5,6 +5,7 @@
 // current costs of the product's semi-product links from the first changed
 // period to the end of the plan.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 // A product's work-in-progress share of one period (kind 23), in percent.
@@ -54,7 +55,7 @@ protected:
 private:
     void AddProducts(TKvorItem *Parent);
 
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FGainSt;
 };
 
 // Registers the window under view kind 78.

@@ -1024,7 +1024,7 @@ void TMatNormativesForm::FormCreate()
 
 TMasterObject *TMatNormativesForm::MasterList()
 {
-    auto *row = dynamic_cast<TExpensesItem *>(FRootSt);
+    auto *row = dynamic_cast<TExpensesItem *>(FRootSt.Get());
     return row ? row->GetMasterList() : nullptr;
 }
 
@@ -1059,7 +1059,7 @@ void TVarExpensesNormativesForm::FormCreate()
 
 TMasterObject *TVarExpensesNormativesForm::MasterList()
 {
-    auto *row = dynamic_cast<TExpensesItem *>(FRootSt);
+    auto *row = dynamic_cast<TExpensesItem *>(FRootSt.Get());
     return row ? row->GetMasterList() : nullptr;
 }
 
@@ -1109,7 +1109,7 @@ void TfmSemiProductNormatives::FormCreate()
 
 TMasterObject *TfmSemiProductNormatives::MasterList()
 {
-    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt);
+    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt.Get());
     return product ? product->ProductMasterList() : nullptr;
 }
 
@@ -1133,7 +1133,7 @@ bool TfmSemiProductNormatives::CanLinkProduct(TKvorItem *Product)
 
 bool TfmSemiProductNormatives::NormsPerTotal()
 {
-    auto *product = dynamic_cast<TCustomProductItem *>(FRootSt);
+    auto *product = dynamic_cast<TCustomProductItem *>(FRootSt.Get());
     return product && product->GetNormMethod() != meFORUNIT;
 }
 
@@ -1159,7 +1159,7 @@ void TfmSemiProductNormatives::SetRootItem(TKvorItem *Value)
 
 void TfmSemiProductNormatives::miNormMethodClick()
 {
-    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt);
+    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt.Get());
     if (!product)
         return;
     quint8 method = quint8(product->GetNormMethod() == meFORUNIT ? 0 : 1);

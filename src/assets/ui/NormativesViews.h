@@ -5,6 +5,7 @@
 // user chooses the products in a check-list dialog and types the norms. In
 // a plan a norm per unit typed in one period holds for the rest of the plan.
 
+#include "core/KvorRefs.h"
 #include "economics/ui/ProductChoiceDlgs.h"
 #include "views/CustomChangedDlgs.h"
 #include "views/IOPlanEcoForms.h"
@@ -215,8 +216,8 @@ protected:
     void WriteSettings();
     // The unit button is off for norms by cost per whole volume.
     void UpdateShowUnitButton();
-    TKvorItem *FRootSt = nullptr;
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
+    TKvorRef<TKvorItem> FGainSt;
 };
 
 class TMatNormativesForm : public TExpensesNormativesForm

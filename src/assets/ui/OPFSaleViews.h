@@ -5,6 +5,7 @@
 // The footer shows the income from the sale; a loss shows as 0 there (it is
 // booked among the other expenses).
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class TOPFSaleReflector : public TPlanEcoReflector
@@ -53,7 +54,7 @@ protected:
 
 private:
     void UpdateItemList();
-    TKvorItem *FOPFSt = nullptr;
+    TKvorRef<TKvorItem> FOPFSt;
 };
 
 // The chart's next sub-column: past the last one comes the index of all the

@@ -158,7 +158,7 @@ void TIONonRealForm::InsertNewItem(TGetNameProc AOnGetName, TGetParentFunc AOnGe
 
 TKvorItem *TIONonRealForm::MoveParent(TKvorItem *AItem)
 {
-    return AItem->EcoFlagSet(efTAX) ? FExpenSt : AItem->GetParent();
+    return AItem->EcoFlagSet(efTAX) ? FExpenSt.Get() : AItem->GetParent();
 }
 
 void TIONonRealForm::grItemsRowMoved(TQivCustomGrid *, int FromIndex, int ToIndex)

@@ -11,6 +11,7 @@
 //
 // An edit recalculates the variant from the window's section.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class QAction;
@@ -64,8 +65,8 @@ private:
     // The row a row moves among: its parent, the expenses for a tax row.
     TKvorItem *MoveParent(TKvorItem *AItem);
 
-    TKvorItem *FRootSt = nullptr;
-    TKvorItem *FExpenSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
+    TKvorRef<TKvorItem> FExpenSt;
 };
 
 class TOtherOperForm : public TIOEcoForm
@@ -100,8 +101,8 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FProfit = nullptr;
-    TKvorItem *FExpences = nullptr;
+    TKvorRef<TKvorItem> FProfit;
+    TKvorRef<TKvorItem> FExpences;
 };
 
 // Registers the windows of other operations and of opening debts (views 25,

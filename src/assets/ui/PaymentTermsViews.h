@@ -6,6 +6,7 @@
 // period has a percentage and one to three amounts; the footer shows the
 // debt left at the end of each period for the row under the cursor.
 
+#include "core/KvorRefs.h"
 #include "views/IOMultiGridForms.h"
 #include "views/IOPlanEcoForms.h"
 
@@ -152,7 +153,7 @@ private:
 
     TFamily *FPartnerFam = nullptr;
     TFamily *FPaymentFam = nullptr;
-    TKvorItem *FFZPItem = nullptr;
+    TKvorRef<TKvorItem> FFZPItem;
     int FColsInPeriod[3] = {3, 3, 3};
     // While rows are added: the page and the columns per period of its rows.
     int FAddPage = 0;

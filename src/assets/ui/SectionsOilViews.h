@@ -5,6 +5,7 @@
 // and the dialog that names a section.
 
 #include "core/ExportManagers.h"
+#include "core/KvorRefs.h"
 #include "views/CustomChangedDlgs.h"
 #include "views/IOPlanEcoForms.h"
 
@@ -84,7 +85,7 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FTotalItem = nullptr;
+    TKvorRef<TKvorItem> FTotalItem;
 };
 
 // The export of the sections window: the names left-aligned, the two name

@@ -15,6 +15,7 @@
 // the dialogs of their kind; an edit that changes a group recalculates the
 // section to the variant's last period, since later periods change too.
 
+#include "core/KvorRefs.h"
 #include "assets/ui/OneDateForms.h"
 #include "views/IOPlanEcoForms.h"
 
@@ -99,7 +100,7 @@ protected:
     void AfterInsert(TKvorItem *Parent, TKvorItem *Current, TKvorItem *Item);
     void RecalcToRange(int From);
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
     bool FShowUnit = false;
 };
 

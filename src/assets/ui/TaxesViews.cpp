@@ -517,11 +517,11 @@ TKvorItem *TTaxesForm::GetItemParent(TKvorItem *AItem)
 void TTaxesForm::MakeGroupList(qint16 AType, TStringList *AList)
 {
     if (AType == 0 || AType == 4 || AType == 6)
-        AList->AddObject(u"Налоги в составе расходов по обычным видам деятельности"_s, intptr_t(FCostTax));
+        AList->AddObject(u"Налоги в составе расходов по обычным видам деятельности"_s, intptr_t(FCostTax.Get()));
     if (AType == 0 || AType == 32 || AType == 48)
-        AList->AddObject(u"Налоги в составе прочих расходов"_s, intptr_t(FFinTax));
+        AList->AddObject(u"Налоги в составе прочих расходов"_s, intptr_t(FFinTax.Get()));
     if (AType == 0 || AType == 64)
-        AList->AddObject(u"Налоги, выплачиваемые из прибыли"_s, intptr_t(FCTotal));
+        AList->AddObject(u"Налоги, выплачиваемые из прибыли"_s, intptr_t(FCTotal.Get()));
 }
 
 void TTaxesForm::MakeBaseItemsList(TKvorItem *AParent, TStringList *AList)
@@ -698,7 +698,7 @@ void TTaxesForm::DeleteCurrentItem()
         ViewLink()->UpdateZoomViews(VmUpdateOtherViews, nullptr, VkPrognosMoney);
     if (user) {
         // A freed row leaves every list that names it.
-        for (TKvorItem *total : {FMainTax, ProjectRow(22, 32, 0), ProjectRow(24, 128, 20)})
+        for (TKvorItem *total : {FMainTax.Get(), ProjectRow(22, 32, 0), ProjectRow(24, 128, 20)})
             if (total && total->IndexOf(item) >= 0)
                 total->Remove(item);
         delete item;

@@ -9,6 +9,7 @@
 // and takes it in percent. A VAT sub-row takes its rate in the first planned
 // period only, and that rate holds for every period.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 #include "views/ItemEntryRoutines.h"
 
@@ -130,11 +131,11 @@ private:
     // Places Row after Current in Total's member list (at the end when Current is not a member).
     static void PlaceMemberAfter(TKvorItem *Total, TKvorItem *Current, TKvorItem *Row);
 
-    TKvorItem *FSumNDS = nullptr;
-    TKvorItem *FMainTax = nullptr;
-    TKvorItem *FFinTax = nullptr;
-    TKvorItem *FCTotal = nullptr;
-    TKvorItem *FCostTax = nullptr;
+    TKvorRef<TKvorItem> FSumNDS;
+    TKvorRef<TKvorItem> FMainTax;
+    TKvorRef<TKvorItem> FFinTax;
+    TKvorRef<TKvorItem> FCTotal;
+    TKvorRef<TKvorItem> FCostTax;
     bool FOilSections = false;
     bool FQuietEditCheck = false;
     // The data type in the chart's sub-column of the rows marked for a chart.

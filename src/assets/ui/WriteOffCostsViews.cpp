@@ -190,7 +190,7 @@ void TfmWriteOffCostsOS::sbAutoCalcClick()
     } else {
         item->SetFlags(kFundsAutoECXN, on);
         if (on) {
-            for (TKvorItem *row : {item->GetParent(), FRootSt})
+            for (TKvorItem *row : {item->GetParent(), FRootSt.Get()})
                 if (auto *funds = dynamic_cast<TCustomFundsItem *>(row))
                     funds->AutoCalcCostsToECXN();
         }

@@ -6,6 +6,7 @@
 // and December); the object's value is shown beside them. The window exists
 // only for agricultural plans that pay that tax.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class QToolButton;
@@ -61,7 +62,7 @@ protected:
 private:
     void UpdateItemList();
     void UpdateAutoCalcButton();
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
     int FCalcDataIndex = -1;
 };
 

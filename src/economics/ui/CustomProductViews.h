@@ -10,6 +10,7 @@
 // root, the row reflectors (whose column 3 is the closing stock of a period),
 // the captions and the data kinds of the sub-columns.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class QAction;
@@ -148,6 +149,6 @@ protected:
                         int Shift, bool RedWhenNegative);
 
     bool FShowUnit = false;
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FGainSt;
     int FBegPeriod = 0;
 };

@@ -8,6 +8,7 @@
 // indirect cost is shared among products and, in the plan window, the way
 // costs are entered for a group of rows.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class QToolButton;
@@ -55,8 +56,8 @@ protected:
     TKvorItem *CurrentItem();
     TCalcType EntType();
 
-    TKvorItem *FRootSt = nullptr;
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
+    TKvorRef<TKvorItem> FGainSt;
 };
 
 class TIOPlanExpensesForm : public TIOExpensesForm

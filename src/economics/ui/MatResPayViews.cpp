@@ -100,7 +100,7 @@ void TMatResCustomPayForm::UpdateItemList()
                  {{"Ввозные сборы за таможенное оформление", 23},
                   {"Ввозные таможенные пошлины", 22},
                   {"НДС, уплачиваемый органам таможенного оформления", 24}});
-        auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt);
+        auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt.Get());
         if (supplier && supplier->GetHasExcise())
             AddLines(this, FRootSt, {{"Акцизы, уплачиваемые органам таможенного оформления", 25}});
         SetFooterReflector(new TSumPayReflector(FRootSt, this, QStringLiteral("Ввозные таможенные платежи, всего"), 21));
@@ -132,7 +132,7 @@ void TMatResCustomPayForm::GetRootItemName(QString &S)
 
 void TMatResCustomPayForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEdit)
 {
-    auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt);
+    auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt.Get());
     auto *r = dynamic_cast<TPayReflector *>(RowReflector(ARow));
     CanEdit = !IsReadOnly() && supplier && r && supplier->Options().Contains(pioCustoms);
     if (!CanEdit)
@@ -173,7 +173,7 @@ void TMatResExciseForm::UpdateItemList()
         ClearReflectors();
         return;
     }
-    KVOR_ASSERT(dynamic_cast<TCustomMatResItem *>(FRootSt), "TMatResExciseForm.UpdateItemList");
+    KVOR_ASSERT(dynamic_cast<TCustomMatResItem *>(FRootSt.Get()), "TMatResExciseForm.UpdateItemList");
     BeginUpdate();
     try {
         ClearReflectors();

@@ -13,6 +13,7 @@
 // set the family through the variant's kind and supply the creation of a
 // new resource row (`CreateResourceItem`).
 
+#include "core/KvorRefs.h"
 #include "views/IOMultiGridForms.h"
 
 #include <array>
@@ -133,8 +134,8 @@ protected:
     // and a group made of ACount rows takes no products of its own.
     static void PlaceNewResourceRow(TFamily *Family, TKvorItem *Row, TKvorItem *AParent, int ACount);
 
-    TKvorItem *FRootItem = nullptr;
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FRootItem;
+    TKvorRef<TKvorItem> FGainSt;
     bool FShowUnit = false;
     std::array<int, 2> FGRIndex{0, 0};
     int FBegPeriod = 0;

@@ -6,6 +6,7 @@
 // `TfmSumPay` adds one footer line with a total. Every line is a
 // `TPayReflector` that shows one data kind of the root in every period.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 #include <functional>
@@ -80,7 +81,7 @@ protected:
     // followed by Registered, and the window's text follows it.
     void CaptionAfterOwner(const QString &Registered);
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };
 
 class TfmSumPay : public TfmPayForm

@@ -5,6 +5,7 @@
 // dialogs of indirect costs and norms derive from it. The aggregation dialog
 // asks for the name of a new summary row and the rows that go under it.
 
+#include "core/KvorRefs.h"
 #include "views/CustomDlgs.h"
 
 #include <QString>
@@ -62,7 +63,7 @@ protected:
     void SetAllChecks(Qt::CheckState State);
     static TKvorItem *NodeItem(QTreeWidgetItem *Node);
 
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FGainSt;
     bool FIsSemiProduct = false;
     TKvorObject *FProject = nullptr;
 };

@@ -6,6 +6,7 @@
 // The dialogs take and give back the product create record; the entry
 // routines below open them for the product windows.
 
+#include "core/KvorRefs.h"
 #include "core/KvorTypes.h"
 #include "core/TextHelpers.h"
 #include "views/CustomChangedDlgs.h"
@@ -88,7 +89,7 @@ protected:
     void UpdateMethodBox();
     TProductItemCreateStruct RecordOf(TKvorItem *Item);
 
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FGainSt;
     QString FItemName;
     qint16 FUnitCode = -1;
     int FUnitTag = -1;

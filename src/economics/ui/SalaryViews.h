@@ -9,6 +9,7 @@
 // `TOtherPlanSalaryForm` is the plain labour window of other activities.
 // The registered windows derive from them and set the family or the root.
 
+#include "core/KvorRefs.h"
 #include "views/IOThreeForms.h"
 
 class QToolButton;
@@ -136,7 +137,7 @@ private:
     // Some labour row under the root pays the additional insurance rates.
     bool AnyAdditionalInsurance();
 
-    TKvorItem *FGainSt = nullptr;
+    TKvorRef<TKvorItem> FGainSt;
 };
 
 class TOtherPlanSalaryForm : public TIOSalaryForm

@@ -6,6 +6,7 @@
 // routine fills the creation record and tells the chosen parent; the caller
 // makes the row. The edit routine applies the record to the row.
 
+#include "core/KvorRefs.h"
 #include "core/KvorTypes.h"
 #include "economics/ui/MatResourceDlgs.h"
 
@@ -45,7 +46,7 @@ private:
     TVarExpenses SelectedMode() const;
 
     bool FInsertMode = false;
-    TKvorItem *FItem = nullptr;
+    TKvorRef<TKvorItem> FItem;
     QString FNewName;
     TGetParentFunc FOnGetParent;
     TGetNameProc FOnGetName;

@@ -6,6 +6,7 @@
 // user adds and edits material rows, opens the norms of a row per service
 // and its suppliers, and changes the expense mode of the whole group.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class QToolButton;
@@ -79,7 +80,7 @@ private:
     // its spending as a whole and refresh elsewhere.
     void UpdateNormViews(TKvorItem *Item);
 
-    TKvorItem *FRootItem = nullptr;
+    TKvorRef<TKvorItem> FRootItem;
 };
 
 void RegisterServiceMatResView();

@@ -618,7 +618,7 @@ void TIOCustomersSaleForm::UpdateRowButtons(int ARow)
 {
     TCustomerItem *row = CustomerOf(RowReflector(ARow));
     sbCustomPay->setEnabled(row && row->Options().Contains(pioExpCustoms));
-    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt);
+    auto *product = dynamic_cast<TPlanProductItem *>(FRootSt.Get());
     sbExcise->setEnabled(!sbExcise->isHidden() && product && product->GetHasExcise());
 }
 

@@ -18,6 +18,7 @@
 // The routines at the end are the mechanics the supplier and opening-debt
 // windows share with these windows.
 
+#include "core/KvorRefs.h"
 #include "core/KvorTypes.h"
 #include "economics/ui/EcoReflectors.h"
 #include "economics/ui/PayForms.h"
@@ -157,7 +158,7 @@ protected:
     // freed), the window takes the root's family and shows its rows.
     void TakeRoot(TKvorItem *Row, TReflector *Header);
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
 };
 
 class TIONatCustomersForm : public TIOOneDataCustomersForm

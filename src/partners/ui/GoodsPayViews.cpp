@@ -96,7 +96,7 @@ void TfmBuyPayForm::UpdateItemList()
     BeginUpdate();
     try {
         ClearReflectors();
-        if (auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt)) {
+        if (auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt.Get())) {
             AddPayLine(QStringLiteral("Ввозные таможенные платежи"), 22);
             if (supplier->GetHasExcise())
                 AddPayLine(QStringLiteral("Акцизы, уплачиваемые органам таможенного оформления"), 25);
@@ -123,7 +123,7 @@ void TfmBuyPayForm::GetRootItemName(QString &S)
 void TfmBuyPayForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEdit)
 {
     CanEdit = false;
-    auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt);
+    auto *supplier = dynamic_cast<TCustomerItem *>(FRootSt.Get());
     auto *line = dynamic_cast<TPayReflector *>(RowReflector(ARow));
     if (IsReadOnly() || !supplier || !line || !supplier->Options().Contains(pioCustoms))
         return;

@@ -16,6 +16,7 @@
 // supplier (purchases) or only customer (sales); with several partners, and
 // for groups, they are entered in the partner windows.
 
+#include "core/KvorRefs.h"
 #include "core/KvorTypes.h"
 #include "economics/ui/CustomProductViews.h"
 #include "views/IOShowUnitForms.h"
@@ -257,6 +258,6 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FRoot = nullptr;
+    TKvorRef<TKvorItem> FRoot;
     bool FShowUnit = false;
 };

@@ -4,6 +4,7 @@
 // period by period or all data of the row (optionally clearing the source);
 // CopyCustomerData runs it and copies.
 
+#include "core/KvorRefs.h"
 #include "views/CustomChangedDlgs.h"
 
 #include <vector>
@@ -44,7 +45,7 @@ private:
     // Whether copying all data may be offered for the plan row and data kind.
     bool AllowsAll() const;
 
-    TKvorItem *FMainItem = nullptr;
+    TKvorRef<TKvorItem> FMainItem;
     TCustomerItem *FItem = nullptr;
     std::vector<TCustomerItem *> FDestinations;
 };

@@ -15,6 +15,7 @@
 // The partner choice makes the rows of new partners before it frees those
 // of dropped ones, so that a new row's order counts every row there was.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class QLineEdit;
@@ -129,7 +130,7 @@ protected:
     // The date index a fixed or period column shows.
     int ColumnDateIndex(int ACol);
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
     TReflector *FFooter[2] = {nullptr, nullptr};
     // The row the editor was opened for.
     TReflector *FStartDataRow = nullptr;

@@ -5,6 +5,7 @@
 // the VAT on purchased values - over the debt repayment family (32). The
 // debtors button opens the debtors window (58) of a row split by partner.
 
+#include "core/KvorRefs.h"
 #include "partners/ui/CustomDebtsViews.h"
 
 class TPayDebtsForm : public TCustomDebtsForm
@@ -25,7 +26,7 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FLongDebt = nullptr;
-    TKvorItem *FShortDebt = nullptr;
-    TKvorItem *FBudget = nullptr;
+    TKvorRef<TKvorItem> FLongDebt;
+    TKvorRef<TKvorItem> FShortDebt;
+    TKvorRef<TKvorItem> FBudget;
 };

@@ -91,7 +91,7 @@ void TBuySuppliersForm::SetRootItem(TKvorItem *Row)
 
 bool TBuySuppliersForm::RootNormedByCost()
 {
-    auto *resource = dynamic_cast<TCustomMatResItem *>(FRootSt);
+    auto *resource = dynamic_cast<TCustomMatResItem *>(FRootSt.Get());
     return !resource || resource->GetIsNormByCost();
 }
 

@@ -13,6 +13,7 @@
 // "  а) в ..." in the variant's currency (read-only) and "  б)  в ..." in
 // its own.
 
+#include "core/KvorRefs.h"
 #include "partners/ui/CustomersViews.h"
 
 // The texts of a quantities window that chooses suppliers instead of customers.
@@ -184,6 +185,6 @@ protected:
     void grItemsRowCanBeMarked(int ARow, bool &CanMark);
     void grItemsRowMarkChanged(int ARow, bool AMarked);
 
-    TKvorItem *FRootSt = nullptr;
+    TKvorRef<TKvorItem> FRootSt;
     TMarkType FMarkType = mtANY;
 };

@@ -6,6 +6,7 @@
 // income statement and the difference. Rows move only among the rows of
 // their parent; clearing a period clears the indirect costs of that period.
 
+#include "core/KvorRefs.h"
 #include "reported/ui/FactGainForms.h"
 #include "economics/ui/ExpensesViews.h"
 
@@ -109,7 +110,7 @@ protected:
     void ListChildRows(TKvorItem *Parent);
     void SetRootReflector(TKvorItem *Root, TReflector *Reflector);
 
-    TKvorItem *FRootExpenses = nullptr;
+    TKvorRef<TKvorItem> FRootExpenses;
     TFactFooterRows FFooters{this};
 };
 
@@ -132,7 +133,7 @@ public:
     void miGroupRenameClick();
 
 private:
-    TKvorItem *FMatResSt = nullptr;
+    TKvorRef<TKvorItem> FMatResSt;
 };
 
 class TFactServiceExpensesForm : public TFactIOExpensesForm
@@ -179,7 +180,7 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FBuyGoods = nullptr;
+    TKvorRef<TKvorItem> FBuyGoods;
 };
 
 // Registers the expand rules of the reported cost windows.

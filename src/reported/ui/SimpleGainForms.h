@@ -12,6 +12,7 @@
 // with the net revenue of the reported income statement and the difference
 // as footer rows.
 
+#include "core/KvorRefs.h"
 #include "reported/ui/FactGainForms.h"
 #include "views/IOPlanEcoForms.h"
 
@@ -46,7 +47,7 @@ public:
 protected:
     void FormCreate() override;
 
-    TKvorItem *FRootItem = nullptr;
+    TKvorRef<TKvorItem> FRootItem;
 };
 
 class TFactOtherGainForm : public TIoSimpleGainForm

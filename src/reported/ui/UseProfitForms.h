@@ -6,6 +6,7 @@
 // next save. A variant without the root has nothing to show and the window
 // does not open.
 
+#include "core/KvorRefs.h"
 #include "views/IOPlanEcoForms.h"
 
 class TUseProfitReflector : public TPlanEcoReflector
@@ -46,5 +47,5 @@ protected:
     void FormCreate() override;
 
 private:
-    TKvorItem *FRootItem = nullptr;
+    TKvorRef<TKvorItem> FRootItem;
 };

@@ -105,7 +105,7 @@ TFinLocalInpItem *TReportReflector::FinItem(int AColumn)
 {
     TKvorItem *item = nullptr;
     if (DoubleValues())
-        item = AColumn == 0 ? GetItem() : AColumn == 1 ? FAddingItem : nullptr;
+        item = AColumn == 0 ? GetItem() : AColumn == 1 ? FAddingItem.Get() : nullptr;
     else
         item = GetItem();
     auto *line = dynamic_cast<TFinLocalInpItem *>(item);

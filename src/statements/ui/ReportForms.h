@@ -6,6 +6,7 @@
 // 1 April 2000) has two, chosen by tabs above the grid, the first of which
 // shows a profit line and its loss line side by side in one row.
 
+#include "core/KvorRefs.h"
 #include "statements/ui/FinInputForms.h"
 
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
     const char *ClassName() const override { return "TReportReflector"; }
 
     // The loss line of a pair; null outside the two-line table.
-    TKvorItem *FAddingItem = nullptr;
+    TKvorRef<TKvorItem> FAddingItem;
 
     // The line that holds the value of a column.
     TFinLocalInpItem *FinItem(int AColumn);

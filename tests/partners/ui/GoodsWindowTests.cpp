@@ -427,6 +427,52 @@ TEST_F(GoodsWindowTest, TheGoodsPartnerWindowsShowTheirRowsAndOpenTheirPayments)
     EXPECT_EQ(m_messages.Count(), 0) << qPrintable(LastMessage());
 }
 
+// A kind of goods deleted in the goods window frees its customers with it.
+// The payment window still open on one of them forgets its row: it shows no
+// line, takes keys, updates and exports without reading the freed row.
+TEST_F(GoodsWindowTest, APaymentWindowOfACustomerOutlivesItsDeletedKindOfGoods)
+{
+    TPartnerItem *alpha = Partner(psCustomer, 21, u"Альфа"_s);
+    auto *share = Share<TGoodsCustomerItem>(sugar, alpha, TItemOptions{pioExpCustoms});
+    Link();
+    auto *pay = OpenFor<TfmSalePayForm>(VkSalePay, share);
+    ASSERT_NE(pay, nullptr) << qPrintable(LastMessage());
+    ASSERT_EQ(pay->ReflexCount(), 1);
+    auto *goods = Show<TIOPlanGoodsForm>(VkPlanGoods);
+    ASSERT_NE(goods, nullptr) << qPrintable(LastMessage());
+    Activate(goods);
+    goods->grItems->SetRow(GridRowOf(goods, sugar));
+    goods->grItems->setFocus(Qt::OtherFocusReason);
+    m_messages.Answer(mrYes);
+    QTest::keyClick(FocusedIn(goods->grItems), Qt::Key_Delete, Qt::ControlModifier);
+    Flush();
+    ASSERT_EQ(m_messages.Count(), 1) << qPrintable(LastMessage());
+    EXPECT_EQ(LastMessage(), u"Удалить статью \"Сахар\" ?"_s);
+    ASSERT_EQ(GridRowOf(goods, sugar), -1);
+    ASSERT_NE(GridRowOf(goods, salt), -1);
+    ASSERT_EQ(OpenWindowOf<TfmSalePayForm>(), pay);
+
+    EXPECT_EQ(pay->RootSt(), nullptr);
+    EXPECT_EQ(pay->ReflexCount(), 0);
+    Activate(pay);
+    pay->grItems->setFocus(Qt::OtherFocusReason);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_F2, Qt::Key_5, Qt::Key_Return, Qt::Key_Escape})
+        QTest::keyClick(FocusedIn(pay->grItems), key);
+    m_manager->Perform(VmUpdateOtherViews, 0, 0);
+    Flush();
+    pay->grItems->repaint();
+    EXPECT_EQ(pay->ReflexCount(), 0);
+    const SheetRead sheet = ExportToXlsx(pay);
+    EXPECT_FALSE(sheet.Strings.contains(u"Вывозные таможенные пошлины"_s));
+    EXPECT_EQ(m_messages.Count(), 1) << qPrintable(LastMessage());
+
+    // The salt still takes a quantity in the goods window.
+    Activate(goods);
+    TypeInCell(goods->grItems, ColOf(goods, 1, 0), GridRowOf(goods, salt), u"7"_s);
+    EXPECT_EQ(KindOf(OnlySupplier(salt), 1, 5), Cur(7));
+    EXPECT_EQ(m_messages.Count(), 1) << qPrintable(LastMessage());
+}
+
 } // namespace
 
 namespace {
