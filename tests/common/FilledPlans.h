@@ -45,6 +45,7 @@
 #include "partners/PlanGoodsItems.h"
 #include "shell/Projects.h"
 #include "statements/FinLocalItems.h"
+#include "statements/FinOutItems.h"
 
 #include <QStringList>
 
@@ -116,6 +117,34 @@ inline TKvorItem *FirstLeaf(TKvorItem *Row)
     while (Row && Row->GetCount() > 0)
         Row = dynamic_cast<TKvorItem *>(Row->GetItems(0));
     return Row;
+}
+
+// A line of the forecast balance (family 108, group 10) in period Period;
+// -1 (raw) when the plan has no such line.
+inline Currency ForecastLine(TProject *V, qint16 Ident, int Period)
+{
+    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
+    return line ? line->GetPeriodData(0, Period - 1, Period, nullptr) : Currency::FromRaw(-1);
+}
+
+// A material «Сталь» (2; 310) bought by quantity and charged per unit, under
+// the own materials row Raw of the costs Costs.
+inline TMatResourcesItem *NewSteel(TKvorHostObject *Costs, TKvorItem *Raw)
+{
+    auto *steel = new TMatResourcesItem(Costs);
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = 310;
+    record.ItemName = QStringLiteral("Сталь");
+    record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
+    record.ItemInTotal = meFORUNIT;
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = Raw->GetIdentNo();
+    steel->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    steel->SetParent(Raw);
+    steel->Init(nullptr);
+    return steel;
 }
 
 // A balanced opening balance: assets 9 000 (fixed assets 5 000, inventories
@@ -201,19 +230,7 @@ inline void FillProduction(FilledPlan &P)
     TKvorHostObject *costs = V->GetFamilies(21);
     auto *raw = PlanRow(V, 21, 2, 1);
     if (costs && raw) {
-        auto *steel = new TMatResourcesItem(costs);
-        TMatResourceItemCreateStruct record;
-        KvorInitMatResourceItemCreateStruct(&record);
-        record.ItemGroupNo = 2;
-        record.ItemIdentNo = 310;
-        record.ItemName = QStringLiteral("Сталь");
-        record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
-        record.ItemInTotal = meFORUNIT;
-        record.ItemParentGroupNo = 2;
-        record.ItemParentIdentNo = raw->GetIdentNo();
-        steel->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        steel->SetParent(raw);
-        steel->Init(nullptr);
+        TMatResourcesItem *steel = NewSteel(costs, raw);
         SetEveryNorm(V, steel, 2);
         P.Material = steel;
         if (TKvorItem *supplier = steel->SupplierCount() > 0 ? steel->Supplier(0) : nullptr)

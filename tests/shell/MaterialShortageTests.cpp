@@ -15,15 +15,11 @@ namespace material_shortage {
 using filled_plans_detail::NewProduct;
 using filled_plans_detail::PlanRow;
 
-Currency Money(double V)
-{
-    return Currency::FromDouble(V);
-}
+using filled_plans_detail::Money;
 
 Currency Forecast(TProject *V, qint16 Ident, int Period)
 {
-    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
-    return line ? line->GetPeriodData(0, Period - 1, Period, nullptr) : Currency::FromRaw(-1);
+    return filled_plans_detail::ForecastLine(V, Ident, Period);
 }
 
 class MaterialShortage : public ShippedTemplates
@@ -43,19 +39,7 @@ TEST_F(MaterialShortage, AStockRunShortKeepsTheValueItLacksUntilAPurchaseMakesIt
         tables->RunInUpdate([&] { tables->SetPNValue(t, Currency::FromInt(t == 1 ? 120 : 100)); });
     auto *raw = PlanRow(v, 21, 2, 1);
     ASSERT_NE(raw, nullptr);
-    auto *steel = new TMatResourcesItem(v->GetFamilies(21));
-    TMatResourceItemCreateStruct record;
-    KvorInitMatResourceItemCreateStruct(&record);
-    record.ItemGroupNo = 2;
-    record.ItemIdentNo = 310;
-    record.ItemName = QStringLiteral("Сталь");
-    record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
-    record.ItemInTotal = meFORUNIT;
-    record.ItemParentGroupNo = 2;
-    record.ItemParentIdentNo = raw->GetIdentNo();
-    steel->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    steel->SetParent(raw);
-    steel->Init(nullptr);
+    TMatResourcesItem *steel = filled_plans_detail::NewSteel(v->GetFamilies(21), raw);
     TMasterObject *norms = steel->GetMasterList();
     ASSERT_NE(norms, nullptr);
     int normed = 0;

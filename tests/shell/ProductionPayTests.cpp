@@ -14,15 +14,11 @@ namespace production_pay {
 using filled_plans_detail::NewProduct;
 using filled_plans_detail::PlanRow;
 
-Currency Money(double V)
-{
-    return Currency::FromDouble(V);
-}
+using filled_plans_detail::Money;
 
 Currency Forecast(TProject *V, qint16 Ident, int Period)
 {
-    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
-    return line ? line->GetPeriodData(0, Period - 1, Period, nullptr) : Currency::FromRaw(-1);
+    return filled_plans_detail::ForecastLine(V, Ident, Period);
 }
 
 // Sells Sold units at Price in period T to the product's main customer.
