@@ -195,6 +195,22 @@ protected:
                 for (int c = g->FixedCols(); c < g->ColCount(); ++c)
                     if (Editable(g, c, r))
                         fault(u"%1 in «%2», filled by the evaluation, takes typing"_s.arg(at({c, r}), rr->GetName()));
+        // The same through the keys: a figure typed there and Enter change nothing.
+        for (int r = g->FixedRows(); r < g->RowCount(); ++r)
+            if (TReflector *rr = rowOf(r); rr && g->FixedCols() < g->ColCount() &&
+                                           kFiguresEvaluated.contains({QString::fromLatin1(Form->ClassName()), rr->GetName()})) {
+                const VariantFingerprint before = FingerprintOf(P);
+                Press(g, g->FixedCols(), r, Qt::Key_5);
+                if (qobject_cast<QLineEdit *>(FocusedIn(g)))
+                    fault(u"5 in «%1», filled by the evaluation, opened the editor"_s.arg(rr->GetName()));
+                QTest::keyClick(FocusedIn(g), Qt::Key_Return);
+                Idle();
+                if (const QStringList changed = Differences(before, FingerprintOf(P)); !changed.isEmpty())
+                    fault(u"5 and Enter in «%1», filled by the evaluation, changed %2"_s.arg(rr->GetName(),
+                                                                                         changed.join(u"; ")));
+                if (qobject_cast<QLineEdit *>(FocusedIn(g)))
+                    QTest::keyClick(FocusedIn(g), Qt::Key_Escape);
+            }
         int c0 = -1, r0 = -1;
         for (int r = g->FixedRows(); r < g->RowCount() && c0 < 0; ++r)
             for (int c = g->FixedCols(); c < g->ColCount() && figuresRow(r); ++c)
