@@ -229,6 +229,13 @@ TRTFPtr<IRTFDocument> TDocxExport::AddDocument()
     return TRTFPtr<IRTFDocument>(document);
 }
 
+// The only node that knows the export's class: the rest of the tree reaches
+// the export through the questions handed up to the owner.
+TDocxExport *TDocxObject::Manager() const
+{
+    return static_cast<TDocxExport *>(const_cast<TDocxObject *>(ExportRoot()));
+}
+
 int TDocxExport::IndexOfPicture(const TDocxPicture *Picture) const
 {
     for (std::size_t i = 0; i < m_pPictList.size(); ++i)

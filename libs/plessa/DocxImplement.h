@@ -182,7 +182,8 @@ public:
     int PictureCount() const override { return int(m_pPictList.size()); }
     // The pictures of all documents in the order they were added.
     void AddToPictures(TDocxPicture *Picture) { m_pPictList.emplace_back(Picture); }
-    int IndexOfPicture(const TDocxPicture *Picture) const;
+    int IndexOfPicture(const TDocxPicture *Picture) const override;
+    bool NotNumberedTables() const override { return m_bNotNumberedTables; }
     IDocxProgress *Progress() const override { return m_pProgress; }
     int LeftMarginInTwips() const override { return m_nMargl; }
     int RightMarginInTwips() const override { return m_nMargr; }

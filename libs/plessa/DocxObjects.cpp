@@ -1,8 +1,6 @@
 #include "plessa/DocxObjects.h"
 
-#include "plessa/DocxImplement.h"
 #include "plessa/DocxParsers.h"
-#include "plessa/DocxParagraphs.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
 
@@ -150,12 +148,12 @@ TDocxObject::~TDocxObject()
     ReleaseChildren();
 }
 
-TDocxExport *TDocxObject::Manager() const
+const TDocxObject *TDocxObject::ExportRoot() const
 {
     const TDocxObject *root = this;
     while (root->m_pOwner)
         root = root->m_pOwner;
-    return root->m_Type == dxptExport ? static_cast<TDocxExport *>(const_cast<TDocxObject *>(root)) : nullptr;
+    return root->m_Type == dxptExport ? root : nullptr;
 }
 
 int TDocxObject::PaperH() const
@@ -183,6 +181,16 @@ void TDocxObject::SetPermission(TPermissionType) {}
 int TDocxObject::PictureCount() const
 {
     return m_pOwner ? m_pOwner->PictureCount() : 0;
+}
+
+int TDocxObject::IndexOfPicture(const TDocxPicture *Picture) const
+{
+    return m_pOwner ? m_pOwner->IndexOfPicture(Picture) : -1;
+}
+
+bool TDocxObject::NotNumberedTables() const
+{
+    return m_pOwner && m_pOwner->NotNumberedTables();
 }
 
 IDocxProgress *TDocxObject::Progress() const

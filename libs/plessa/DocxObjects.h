@@ -33,6 +33,7 @@ class TDocxExport;
 
 using IDocxProgress = IOfficeProgress;
 class TDocxParagraph;
+class TDocxPicture;
 
 // The paper (A4) and the default page margins, in twips.
 inline constexpr int kPaperWidth = 11906;
@@ -97,6 +98,8 @@ public:
     TDocxObjectType GetRTFType() const { return m_Type; }
     // The export at the root; null when the root is none.
     TDocxExport *Manager() const;
+    // The same root as a node of the tree, for the nodes that only walk it.
+    const TDocxObject *ExportRoot() const;
 
     // ---- questions handed up to the owner ----
     virtual int PaperH() const;
@@ -105,6 +108,10 @@ public:
     virtual TPermissionType Permission() const;
     virtual void SetPermission(TPermissionType Value);
     virtual int PictureCount() const;
+    // The place of a picture among those of the export; -1 outside one.
+    virtual int IndexOfPicture(const TDocxPicture *Picture) const;
+    // Whether the export writes its tables without captions.
+    virtual bool NotNumberedTables() const;
     // The progress window while the export writes; null otherwise.
     virtual IDocxProgress *Progress() const;
     virtual int LeftMarginInTwips() const;

@@ -1,6 +1,5 @@
 #include "plessa/DocxParagraphs.h"
 
-#include "plessa/DocxImplement.h"
 #include "plessa/DocxParsers.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
@@ -73,7 +72,7 @@ TRTFPtr<IRTFDocument> TDocxParagraph::GetDocument()
 {
     for (TDocxObject *node = Owner(); node; node = node->Owner())
         if (node->GetRTFType() == dxptDocument)
-            return TRTFPtr<IRTFDocument>(static_cast<TDocxDocument *>(node));
+            return TRTFPtr<IRTFDocument>(dynamic_cast<IRTFDocument *>(node));
     return nullptr;
 }
 

@@ -1,6 +1,5 @@
 #include "plessa/DocxPictures.h"
 
-#include "plessa/DocxImplement.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
 
@@ -78,14 +77,13 @@ TRTFPtr<IRTFDocument> TDocxPicture::GetDocument()
 {
     for (TDocxObject *node = Owner(); node; node = node->Owner())
         if (node->GetRTFType() == dxptDocument)
-            return TRTFPtr<IRTFDocument>(static_cast<TDocxDocument *>(node));
+            return TRTFPtr<IRTFDocument>(dynamic_cast<IRTFDocument *>(node));
     return nullptr;
 }
 
 int TDocxPicture::PictureIndex() const
 {
-    const TDocxExport *exporter = Manager();
-    return exporter ? exporter->IndexOfPicture(this) : -1;
+    return IndexOfPicture(this);
 }
 
 QString TDocxPicture::PictureID() const

@@ -1,6 +1,5 @@
 #include "plessa/DocxTables.h"
 
-#include "plessa/DocxImplement.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
 
@@ -318,7 +317,7 @@ qint32 TDocxTable::GetTableIndex()
 
 qint32 TDocxTable::GetTableNumber()
 {
-    TDocxExport *exporter = Manager();
+    const TDocxObject *exporter = ExportRoot();
     if (!exporter || !m_pOwner || m_pOwner->Owner() != exporter)
         return -1;
     int earlier = 0;
@@ -566,8 +565,7 @@ void TDocxTable::SaveToStream(TCustomDocxStream &Stream)
 
 void TDocxTable::WriteCaption(TCustomDocxStream &Stream, int SubTable)
 {
-    TDocxExport *exporter = Manager();
-    if (exporter && exporter->GetNotNumberedTables()) {
+    if (NotNumberedTables()) {
         if (SubTable == 0)
             Stream.WriteLeveledStringLN(u"<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\"/></w:pPr></w:p>"_s);
         else

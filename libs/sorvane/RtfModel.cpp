@@ -1,5 +1,4 @@
 #include "sorvane/RtfModel.h"
-#include "sorvane/RtfTables.h"
 
 #include "core/Cp1251.h"
 #include "subtables/SubTableLayout.h"
@@ -401,12 +400,6 @@ void TRtfText::SaveInCell(QByteArray &Out)
 }
 
 // ---- paragraphs ----------------------------------------------------------------------------
-
-TRtfParagraph::~TRtfParagraph()
-{
-    if (m_pLinkedTable)
-        m_pLinkedTable->SetTableNum(nullptr);
-}
 
 TRtfText *TRtfParagraph::Run(int Index) const
 {

@@ -180,6 +180,14 @@ void TRtfRow::UpdateLayout()
 
 // ---- tables --------------------------------------------------------------------------------
 
+// A table and the paragraph of its number caption point at each other; the
+// one freed first unlinks the other. Both ends stand here, beside the table.
+TRtfParagraph::~TRtfParagraph()
+{
+    if (m_pLinkedTable)
+        m_pLinkedTable->SetTableNum(nullptr);
+}
+
 TRtfTable::~TRtfTable()
 {
     if (m_pTableNum)

@@ -78,9 +78,10 @@ qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
     return Guarded(kWizardCancelled, [P, Mode] {
         TWizardLibrary &library = WizardLibrary();
         library.FreeWizard();
-        library.Wizard = new TwndVarMgrFrm(Owner(), Mode, P);
-        library.Wizard->InitializeWizard();
-        if (library.Wizard->exec() != QDialog::Accepted)
+        auto *wizard = new TwndVarMgrFrm(Owner(), Mode, P);
+        library.Wizard = wizard;
+        wizard->InitializeWizard();
+        if (wizard->exec() != QDialog::Accepted)
             return kWizardCancelled;
         return Mode != 0 ? kWizardChanged : kWizardDefinedNew;
     });

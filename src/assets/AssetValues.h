@@ -1,9 +1,11 @@
 #pragma once
 // Small helpers the rows and families of the plan sections share: the value
-// of a data kind of any object, the failed assertion that names a place given
+// of a data kind of any object, a value in the whole display units the
+// opening-balance checks compare, the failed assertion that names a place given
 // at run time, the row of another section a computation cannot go without,
 // and the creation record of a section's own row.
 
+#include "core/Currency.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/KvorObjects.h"
@@ -27,6 +29,14 @@ inline TKvorItem *RequiredRow(TKvorObject *From, qint16 Family, qint16 Group, qi
                                    .arg(Group)
                                    .arg(Ident));
     return row;
+}
+
+// Rounds a value divided by the display scale to whole units, as the
+// opening-balance checks compare them.
+inline Currency ScaledWhole(TKvorObject *Object, Currency Value)
+{
+    const double scale = Object->GetScaleValue() > 0 ? Object->GetScaleValue() : 1.0;
+    return Currency::FromInt(RoundHalfEvenToInt64(Value.ToLongDouble() / scale));
 }
 
 // The creation record of a row a section makes itself.

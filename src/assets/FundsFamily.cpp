@@ -2,8 +2,8 @@
 
 #include "assets/AssetValues.h"
 #include "assets/FundsItems.h"
-#include "assets/InvestFamilies.h"
 #include "assets/InvestItems.h"
+#include "assets/OldInvestConversions.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
@@ -13,6 +13,7 @@
 using namespace Qt::StringLiterals;
 using AssetValues::KindOf;
 using AssetValues::Require;
+using AssetValues::ScaledWhole;
 
 namespace {
 
@@ -30,12 +31,6 @@ const bool kFundsFamilyTexts = RegisterStringResources({
 });
 
 } // namespace
-
-Currency ScaledWhole(TKvorObject *Object, Currency Value)
-{
-    const double scale = Object->GetScaleValue() > 0 ? Object->GetScaleValue() : 1.0;
-    return Currency::FromInt(RoundHalfEvenToInt64(Value.ToLongDouble() / scale));
-}
 
 TFundsFamily::TFundsFamily(TKvorHostObject *AOwner) : TTreeFamily(AOwner)
 {
@@ -208,8 +203,7 @@ void TFundsFamily::LoadTailFromStream(TStream &Stream)
     FReadVersion = StreamFormatVersion;
     const int version = ReadingFormatVersion();
     if (version < 14)
-        if (auto *invest = dynamic_cast<TInvestFamily *>(SearchObject(kInvestFamilyNo, 0, 0)))
-            ConvertOldInvestments(invest, this);
+        ConvertOldInvestmentsWith(this);
     if (version <= 24)
         MoveOldLandRows();
 }

@@ -54,10 +54,6 @@ private:
     std::unique_ptr<TTotalFundsItem> FRoot;
 };
 
-// Rounds a value divided by the display scale to whole units, as the
-// opening-balance checks compare them.
-Currency ScaledWhole(TKvorObject *Object, Currency Value);
-
 // Gives a fixed-assets family of a new template its standard rows: the main
 // row, the land group and the intangible assets group. Other families and a
 // family that has them already are left alone.

@@ -82,9 +82,6 @@ private:
     void EvaluateInterest(int FromIndex);
 };
 
-// Runs once, by whichever of the two families of an old file is read second.
-void ConvertOldInvestments(TInvestFamily *Invest, TFundsFamily *Funds);
-
 // Gives an investment family of a new template its root (4096, 0)
 // "ИНВЕСТИЦИИ, всего"; other families and one that has it are left alone.
 void FillInvestFamilyRoot(TFamily *Family);

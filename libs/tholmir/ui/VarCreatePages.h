@@ -5,7 +5,7 @@
 // (plan). Next stores the page into the caller's record. In change mode the
 // enterprise, the fact/plan choice and the kind of activity are fixed.
 
-#include "VarMgrFrames.h"
+#include "VarMgrPages.h"
 
 class QCheckBox;
 class QLabel;

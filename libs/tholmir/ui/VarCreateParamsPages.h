@@ -11,7 +11,7 @@
 // one from September.
 
 #include "InputData.h"
-#include "VarMgrFrames.h"
+#include "VarMgrPages.h"
 
 class QCheckBox;
 class QComboBox;

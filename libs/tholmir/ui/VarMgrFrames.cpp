@@ -4,21 +4,11 @@
 #include "VarCreateParamsPages.h"
 
 #include "core/Exceptions.h"
-#include "views/IDComboBoxes.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-void FillIDList(TIDComboBox *Combo, const TValueList &List)
-{
-    Combo->clear();
-    for (const auto &[text, id] : List.Entries)
-        Combo->AddItem(text, id);
-    Combo->setCurrentIndex(List.Selected);
-    Combo->setEnabled(Combo->count() > 1);
-}
 
 TwndVarMgrFrm::TwndVarMgrFrm(QWidget *Owner, quint8 Mode, TProjectCreateStruct *Record)
     : TwndWizardFrame(Owner), m_nMode(Mode), m_nExecState(Mode == 0 ? esNew : esEdit), m_pCreateStruct(Record)
@@ -70,33 +60,4 @@ void TwndVarMgrFrm::InitializeWizard()
         AddChangeVariantPages();
     ActivateCurrentPage();
     update();
-}
-
-void TpageVarMgrBase::OnNext()
-{
-    StorePage();
-    GetVarMgrFrame()->IncrementPageIdx();
-}
-
-void TpageVarMgrBase::OnPrev()
-{
-    GetVarMgrFrame()->DecrementPageIdx();
-}
-
-bool TpageVarMgrBase::IsEditMode() const
-{
-    return GetVarMgrFrame()->ExecState() == esEdit;
-}
-
-bool TpageVarMgrBase::IsNewMode() const
-{
-    return GetVarMgrFrame()->ExecState() == esNew;
-}
-
-TwndVarMgrFrm *TpageVarMgrBase::GetVarMgrFrame() const
-{
-    auto *frame = qobject_cast<TwndVarMgrFrm *>(MainWnd());
-    if (!frame)
-        throw Exception(u"TpageVarMgrBase.GetVarMgrFrame return NIL!"_s);
-    return frame;
 }

@@ -4,7 +4,7 @@
 // InitDLL), and the one wizard window (from CreateAndShowWizard to
 // DestroyWizard).
 
-#include "VarMgrFrames.h"
+#include "WizardFrames.h"
 
 #include <QPointer>
 #include <QString>
@@ -17,7 +17,7 @@ struct TWizardLibrary {
     quint8 ProductCode = 7;
     quint8 ProgState = 0;
     // Guarded: the caller's window owns it and may free it first.
-    QPointer<TwndVarMgrFrm> Wizard;
+    QPointer<TwndWizardFrame> Wizard;
 
     // Frees the wizard window, if any.
     void FreeWizard()
