@@ -40,6 +40,9 @@ public:
     // Sparse data may stand in a slot of sparse data; a file nesting it deeper
     // than this is refused rather than read by unbounded recursion.
     static constexpr int kMaxNesting = 16;
+    // The slots a variant's sparse data is made for: the base period and at
+    // most 16380 periods after it. A variant of more periods cannot be held.
+    static constexpr int kMostSlots = 16381;
 
     // `CreateSomeData`: RangeBase empty slots.
     explicit TSomeData(quint16 RangeBase = 0);

@@ -3,6 +3,7 @@
 #include "core/CalcTypes.h"
 #include "core/DateSerials.h"
 #include "core/MessageService.h"
+#include "core/SomeDatas.h"
 #include "core/TextHelpers.h"
 #include "core/ViewKinds.h"
 #include "exchange/ImportActivities.h"
@@ -20,6 +21,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 TFEDImportServices *gServices = nullptr;
+
+// The periods of a variant after its base period.
+constexpr int kMostImportedPeriods = TSomeData::kMostSlots - 1;
 
 // A record of the "Предприятие" section read whole, as its fields.
 QStringList RecordFields(TFEDFile &f, int Idx)
@@ -80,6 +84,13 @@ QString ReadPeriods(TFEDImportContext &Ctx, TProjectCreateStruct &P)
         return u"Не найдено ни одного заполненного раздела \"Период\"!"_s;
     if (first > last)
         return u"Некорректно заполнен раздел \"Период\"!"_s;
+    // The variant gets every period from the first end to the last, whether
+    // the file names it or not; a span of more periods than a variant holds
+    // (years 1000 to 2010 of months, say) is refused before anything is made.
+    const int periods = MonthsBetween(first, last) / length + 1;
+    if (periods > kMostImportedPeriods)
+        return u"Слишком много периодов в разделах \"Период\": %1 (допустимо не более %2)!"_s.arg(periods).arg(
+            kMostImportedPeriods);
     P.PrjTimeType = length == 1 ? ttMONTH : length == 3 ? ttQUARTER : ttYEAR;
     P.PrjFromTime = first;
     P.PrjToTime = last;

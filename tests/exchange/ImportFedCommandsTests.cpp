@@ -207,6 +207,46 @@ TEST(FEDHeader, Periods)
         EXPECT_EQ(HeaderOnly(Header() + r.Periods), r.Message) << r.Periods.toStdString();
 }
 
+// A variant holds its base period and 16380 more: a file whose periods span
+// more is refused by the header check, before any variant is made, however
+// few "Период" sections it has.
+TEST(FEDHeader, PeriodsSpanNoMoreThanAVariantHolds)
+{
+    const struct {
+        QString Periods;
+        int Refused; // the periods the message counts; 0: accepted
+    } spans[] = {
+        // January 1000 to December 2364: 1365 years less one month, 16380 months.
+        {Period(u"01.01.1000"_s, u"31.01.1000"_s) + Period(u"01.12.2364"_s, u"31.12.2364"_s), 0},
+        // One month more, in either order.
+        {Period(u"01.01.1000"_s, u"31.01.1000"_s) + Period(u"01.01.2365"_s, u"31.01.2365"_s), 16381},
+        {Period(u"01.01.2365"_s, u"31.01.2365"_s) + Period(u"01.01.1000"_s, u"31.01.1000"_s), 16381},
+        {Period(u"01.01.1000"_s, u"31.01.1000"_s) + Period(u"01.12.2999"_s, u"31.12.2999"_s), 2000 * 12},
+        // Quarters: 16380 of them run 4095 years.
+        {Period(u"01.01.1000"_s, u"31.03.1000"_s) + Period(u"01.10.5094"_s, u"31.12.5094"_s), 0},
+        {Period(u"01.01.1000"_s, u"31.03.1000"_s) + Period(u"01.01.5095"_s, u"31.03.5095"_s), 16381},
+        // Years 1000 to 2010 make 1011 periods, far below the bound.
+        {Period(u"01.01.1000"_s, u"31.12.1000"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s), 0},
+    };
+    for (const auto &s : spans)
+        EXPECT_EQ(HeaderOnly(Header() + s.Periods),
+                  s.Refused ? u"Слишком много периодов в разделах \"Период\": %1 (допустимо не более 16380)!"_s.arg(s.Refused)
+                            : QString())
+            << s.Periods.toStdString();
+}
+
+TEST_F(FEDImport, FileOfTooManyPeriodsIsRefusedAndMakesNoVariant)
+{
+    EXPECT_FALSE(Import(Header() + Period(u"01.01.1000"_s, u"31.01.1000"_s) + Period(u"01.01.2010"_s, u"31.01.2010"_s) +
+                        Period(u"01.01.2999"_s, u"31.01.2999"_s)));
+    EXPECT_EQ(Manager.GetCount(), 0);
+    EXPECT_EQ(Asked, 0);
+    ASSERT_EQ(Messages.Count(), 1);
+    // January 1000 to January 2999: 1999 years and one month.
+    EXPECT_EQ(Messages.Last().Text,
+              u"Слишком много периодов в разделах \"Период\": %1 (допустимо не более 16380)!"_s.arg(1999 * 12 + 1));
+}
+
 TEST_F(FEDImport, RefusedFileLeavesNoVariant)
 {
     EXPECT_FALSE(Import(Header(u"2.3"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
