@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the includes of src/ and libs/ obey the stack of folders
 written in scripts/include-order.txt: a file includes only files of its own
-floor and of the floors below it, and model code never includes a window.
+floor and of the floors below it, and model code never includes a window. A
+floor that names the floors it builds on ("on" and their names, as each
+library under libs/ does) includes only files of those floors and its own.
 
 Prints one line per include that breaks the stack (the file, its line, the
 include and the two floors) and exits with 1 when there is any; exits with 2
@@ -22,6 +24,7 @@ SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc')
 
 def read_order():
     floors = {}   # folder -> (index, floor name)
+    bases = {}    # floor name -> the floors it names after "on"
     pending = {}  # (file, include as written) -> line of the order file
     with open(ORDER_FILE, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
@@ -36,12 +39,22 @@ def read_order():
                 pending[(words[1], words[2])] = number
                 continue
             name, folders = words[0], words[1:]
+            if 'on' in folders:
+                at = folders.index('on')
+                folders, below = folders[:at], folders[at + 1:]
+                known_floors = {n for _, n in floors.values()}
+                if not folders or not below:
+                    sys.exit(f'{ORDER_FILE}:{number}: a floor needs its folders before "on" and floors after it')
+                for base in below:
+                    if base not in known_floors:
+                        sys.exit(f'{ORDER_FILE}:{number}: "{base}" is no floor above this line')
+                bases[name] = set(below)
             index = len({i for i, _ in floors.values()})
             for folder in folders:
                 if folder in floors:
                     sys.exit(f'{ORDER_FILE}:{number}: {folder} stands on two floors')
                 floors[folder] = (index, name)
-    return floors, pending
+    return floors, bases, pending
 
 
 def is_window_folder(folder):
@@ -79,7 +92,7 @@ def resolve(source, included, known):
 
 
 def main():
-    floors, pending = read_order()
+    floors, bases, pending = read_order()
     waiting = set()
     files = list(source_files())
     known = set(files)
@@ -103,13 +116,18 @@ def main():
                     continue
                 target_folder = os.path.dirname(target)
                 target_level, target_name = floors[target_folder]
-                breaks = target_level > level or (is_model_folder(folder) and is_window_folder(target_folder))
+                unlisted = name in bases and target_name != name and target_name not in bases[name]
+                breaks = (target_level > level or unlisted or
+                          (is_model_folder(folder) and is_window_folder(target_folder)))
                 if breaks and (source, match.group(1)) in pending:
                     waiting.add((source, match.group(1)))
                     continue
                 if target_level > level:
                     faults.append(f'{source}:{number}: includes "{match.group(1)}" of floor {target_name}, '
                                   f'above its own floor {name}')
+                elif unlisted:
+                    faults.append(f'{source}:{number}: includes "{match.group(1)}" of floor {target_name}, '
+                                  f'which its floor {name} does not build on')
                 elif is_model_folder(folder) and is_window_folder(target_folder):
                     faults.append(f'{source}:{number}: model code includes the window header "{match.group(1)}"')
     for (source, included), number in sorted(pending.items(), key=lambda p: p[1]):
