@@ -16,9 +16,19 @@
 // Making a variant from a template (reading the template and completing
 // it) costs many times what the import itself does. So each variant is made
 // once per process for the record its header asks for, saved to a stream
-// in memory, and read back into a new variant for every input with that
-// record; the first read-back must save to the very bytes the variant made
-// from the template saved to.
+// in memory, and read back when a new variant with that record is needed;
+// the first read-back must save to the very bytes the variant made from the
+// template saved to.
+//
+// Reading a variant back, linking and evaluating it and closing it again
+// still cost many times the import, so a variant read back is kept open for
+// the inputs that follow with its record (ImportResets.h): an import that
+// only wrote figures is undone in place, and one that did more (added or
+// removed rows) leaves a variant that is linked, evaluated and closed. The
+// figures an import leaves are linked and evaluated the first time they
+// occur: the same figures in the same variant evaluate the same way again.
+// Every sixteenth variant brought back must save to the very bytes it saved
+// to before its first import.
 //
 // A file whose periods span more than two years of months (six of quarters,
 // 24 years) is skipped: a variant is made with every period between the first
@@ -30,9 +40,10 @@
 //
 // Besides "no crash, no leak, no hang" (and no undefined arithmetic on the
 // file's integers), every import that passes the header ends with the
-// variant closed.
+// variant closed or brought back to what it was before the import.
 
 #include "FuzzCheck.h"
+#include "ImportResets.h"
 
 #include "assets/AssetsClasses.h"
 #include "core/Cp1251.h"
@@ -55,6 +66,7 @@
 #include "shell/UserDataFolders.h"
 #include "statements/StatementClasses.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -64,6 +76,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -133,11 +147,26 @@ void Close(TProjectManager &Manager, TProject *V)
     Check(Manager.IndexOfProject(V) < 0);
 }
 
+// A record's variant: the stream it was made from and, while it stands
+// open between inputs, the variant ready for an import.
+struct Made {
+    Prepared From;
+    TProject *V = nullptr;
+    std::unique_ptr<ImportReset> Fresh;
+    QByteArray FreshStream; // what the variant ready for an import saves to
+    std::set<QByteArray> Evaluated; // the figures linked and evaluated, by their digest
+    unsigned Restores = 0;
+    unsigned Renewals = 0;
+    unsigned long long LastUse = 0;
+};
+
 // The variants made so far, by the record that made them.
 class PreparedVariants
 {
 public:
-    TProject *Make(TProjectManager &Manager, const TProjectCreateStruct &P)
+    // The variant of the record, open and ready for an import; null when the
+    // template refused the record.
+    Made *Ready(TProjectManager &Manager, const TProjectCreateStruct &P)
     {
         const QByteArray key(reinterpret_cast<const char *>(&P), qsizetype(offsetof(TProjectCreateStruct, Reserved)));
         auto it = m_made.find(key);
@@ -145,14 +174,81 @@ public:
             // Inputs whose headers differ only in their dates can ask for
             // any number of records: the oldest ones are forgotten.
             if (m_made.size() >= kKept)
-                m_made.clear();
-            it = m_made.emplace(key, Prepare(Manager, P)).first;
+                Forget(Manager);
+            Made made;
+            made.From = Prepare(Manager, P);
+            it = m_made.emplace(key, std::move(made)).first;
         }
-        return it->second.Stream.isEmpty() ? nullptr : ReadBack(Manager, it->second);
+        Made &made = it->second;
+        if (made.From.Stream.isEmpty())
+            return nullptr;
+        made.LastUse = ++m_uses;
+        if (!made.V) {
+            CloseLeastUsed(Manager);
+            Renew(Manager, made);
+        }
+        return &made;
+    }
+
+    // Closes the variant, as what the import did to it cannot be undone in
+    // place, and reads a new one back at once: the input that spent the
+    // variant frees about as many blocks as it allocates, so libFuzzer's
+    // leak check does not run the next input twice for the new variant.
+    static void Renew(TProjectManager &Manager, Made &M)
+    {
+        if (M.V)
+            Close(Manager, M.V);
+        M.Fresh.reset();
+        M.V = ReadBack(Manager, M.From);
+        PrepareForImports(M.V);
+        M.Fresh = std::make_unique<ImportReset>(M.V);
+        if (M.FreshStream.isEmpty())
+            M.FreshStream = SavedStream(M.V);
+        else if (++M.Renewals % 16 == 0)
+            Check(SavedStream(M.V) == M.FreshStream);
+    }
+
+    // Undoes an import that only wrote figures.
+    static void BringBack(Made &M)
+    {
+        M.Fresh->Restore(M.V);
+        if (++M.Restores % 16 == 0)
+            Check(SavedStream(M.V) == M.FreshStream);
     }
 
 private:
     static constexpr size_t kKept = 64;
+    // Variants kept open at once; each holds a few megabytes.
+    static constexpr int kOpen = 8;
+
+    static void CloseMade(TProjectManager &Manager, Made &M)
+    {
+        Close(Manager, M.V);
+        M.V = nullptr;
+        M.Fresh.reset();
+    }
+
+    void Forget(TProjectManager &Manager)
+    {
+        for (auto &[key, made] : m_made)
+            if (made.V)
+                CloseMade(Manager, made);
+        m_made.clear();
+    }
+
+    void CloseLeastUsed(TProjectManager &Manager)
+    {
+        int open = 0;
+        Made *least = nullptr;
+        for (auto &[key, made] : m_made)
+            if (made.V) {
+                ++open;
+                if (!least || made.LastUse < least->LastUse)
+                    least = &made;
+            }
+        if (open >= kOpen && least)
+            CloseMade(Manager, *least);
+    }
 
     static Prepared Prepare(TProjectManager &Manager, const TProjectCreateStruct &P)
     {
@@ -173,7 +269,8 @@ private:
         return prepared;
     }
 
-    std::map<QByteArray, Prepared> m_made;
+    std::map<QByteArray, Made> m_made;
+    unsigned long long m_uses = 0;
 };
 
 constexpr int kMostPeriods = 24;
@@ -275,20 +372,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     P.PrjPrjName.Set(QStringLiteral("Импорт"));
     P.Reserved = kLinkFamiliesLater;
-    TProject *V = setup.variants.Make(setup.manager, P);
-    if (!V)
+    Made *made = setup.variants.Ready(setup.manager, P);
+    if (!made)
         return 0;
+    TProject *V = made->V;
+    bool imported = false;
+    bool failed = false;
     try {
         ImportStatementSections(V, ctx);
-        if (ImportMoneyFlowSections(V, ctx) && ImportActivityData(V, ctx)) {
+        imported = ImportMoneyFlowSections(V, ctx) && ImportActivityData(V, ctx);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    const QByteArray figures = failed ? QByteArray() : made->Fresh->ImportedFigures(V);
+    // Figures not met before in this variant are linked and evaluated, as
+    // is a variant whose rows the import changed; the variant is spent then.
+    if (imported &&
+        (figures.isEmpty() ||
+         made->Evaluated.insert(QCryptographicHash::hash(figures, QCryptographicHash::Sha1)).second)) {
+        try {
             V->SetInUse(true);
             V->ParseFamilies();
             V->EvaluateAll();
             V->SetInUse(false);
+        } catch (const std::exception &) {
+            V->SetInUse(false);
         }
-    } catch (const std::exception &) {
+        PreparedVariants::Renew(setup.manager, *made);
+    } else if (figures.isEmpty()) {
         V->SetInUse(false);
+        PreparedVariants::Renew(setup.manager, *made);
+    } else {
+        PreparedVariants::BringBack(*made);
     }
-    Close(setup.manager, V);
     return 0;
 }

@@ -1,0 +1,157 @@
+// The exchange-section fuzzer keeps a variant open between inputs and undoes
+// each import in place (fuzz/ImportResets.h). An import into the variant so
+// brought back must end exactly as an import into a variant just made from
+// the template: the same figures after linking and evaluation.
+
+#include "ImportResets.h"
+
+#include "common/VariantFingerprints.h"
+
+#include "core/Streams.h"
+#include "exchange/ImportActivities.h"
+#include "exchange/ImportFedCommands.h"
+#include "exchange/ImportStatements.h"
+#include "shell/ShippedTemplateFixtures.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ResetHeader(const QString &Version, const QString &Money = u"ТЫС. РУБ."_s)
+{
+    return u"[Версия]\n%1\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678;10.11\n%2\n1\n"_s.arg(Version, Money);
+}
+
+QString ResetPeriod(int Year)
+{
+    return u"[Период]\n01.01.%1\n31.12.%1\n"_s.arg(Year);
+}
+
+QByteArray SavedBytes(TProject *V)
+{
+    TMemoryStream stream;
+    V->SaveToStream(stream);
+    return stream.Bytes();
+}
+
+class ImportResets : public ShippedTemplates
+{
+protected:
+    // A variant made from the template the file's header asks for, not yet
+    // linked, as the import command makes it.
+    TProject *MadeFor(const QString &Text)
+    {
+        TFEDFile file;
+        file.SetText(Text);
+        TFEDImportContext ctx{file, Currency(), QString()};
+        TProjectCreateStruct P;
+        EXPECT_EQ(ReadFEDHeader(ctx, P), QString());
+        P.PrjPrjName.Set(u"Импорт"_s);
+        P.Reserved = kLinkFamiliesLater;
+        return CreateProjectFromTemplate(&Manager, P);
+    }
+
+    // The three section importers over the file, in the command's order.
+    static bool ImportInto(TProject *V, const QString &Text)
+    {
+        TFEDFile file;
+        file.SetText(Text);
+        TFEDImportContext ctx{file, Currency(), QString()};
+        TProjectCreateStruct P;
+        if (!ReadFEDHeader(ctx, P).isEmpty())
+            return false;
+        ImportStatementSections(V, ctx);
+        return ImportMoneyFlowSections(V, ctx) && ImportActivityData(V, ctx);
+    }
+
+    static VariantFingerprint LinkedAndEvaluated(TProject *V)
+    {
+        V->SetInUse(true);
+        V->ParseFamilies();
+        V->EvaluateAll();
+        V->SetInUse(false);
+        return FingerprintOf(V);
+    }
+};
+
+// Each file against another of the same header that writes other figures.
+TEST_F(ImportResets, AnImportIntoAVariantBroughtBackEndsAsOneIntoANewVariant)
+{
+    const struct {
+        QString Name;
+        QString File;
+        QString Other;
+    } files[] = {
+        {u"statements of 2010 and 2011"_s,
+         ResetHeader(u"2.2"_s) + ResetPeriod(2010) + u"[Баланс]\n1150;100;90\n1600;300;250\n[Отчет]\n2110;500;400\n"_s +
+             ResetPeriod(2011) + u"[Баланс]\n1150;120;100\n1600;350;300\n[Отчет]\n2110;600;500\n2120;-300;-200\n"_s,
+         ResetHeader(u"2.2"_s) + ResetPeriod(2010) + u"[Баланс]\n1150;7;6\n[Отчет]\n2110;50;40\n"_s +
+             ResetPeriod(2011) + u"[Баланс]\n1230;1;2\n"_s},
+        {u"cash flow of the 2004 forms"_s,
+         ResetHeader(u"2.1"_s, u"руб"_s) + ResetPeriod(2010) + u"[Денежные средства]\n20;100;50\n30;40\n"_s,
+         ResetHeader(u"2.1"_s, u"руб"_s) + ResetPeriod(2010) + u"[Денежные средства]\n20;7;3\n"_s},
+        {u"cash flow of the old table"_s,
+         ResetHeader(u"2.0"_s, u"руб"_s) + ResetPeriod(2010) + u"[Денежные средства]\n160;10\n180;5\n20;7\n"_s,
+         ResetHeader(u"2.0"_s, u"руб"_s) + ResetPeriod(2010) + u"[Денежные средства]\n160;1\n"_s},
+        {u"a file of version 1.0, which reads no cash flow"_s,
+         ResetHeader(u"1.0"_s) + ResetPeriod(2004) + u"[Баланс]\n190;100;90\n[Отчет]\n10;500;400\n"_s,
+         ResetHeader(u"1.0"_s) + ResetPeriod(2004) + u"[Баланс]\n190;1;2\n"_s},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.Name.toStdString());
+        // The import as the command runs it.
+        TProject *made = MadeFor(f.File);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(ImportInto(made, f.File));
+        const VariantFingerprint expected = LinkedAndEvaluated(made);
+        made->SetDirty(false);
+        Manager.CloseProject(made);
+
+        TProject *V = MadeFor(f.File);
+        ASSERT_NE(V, nullptr);
+        PrepareForImports(V);
+        const QByteArray bytes = SavedBytes(V);
+        const VariantFingerprint fresh = FingerprintOf(V);
+        const ImportReset reset(V);
+
+        // Another file's figures, undone twice: the variant saves to the
+        // same bytes and holds the same figures, and the same figures give
+        // the same key.
+        ASSERT_TRUE(ImportInto(V, f.Other));
+        const QByteArray other = reset.ImportedFigures(V);
+        ASSERT_FALSE(other.isEmpty());
+        reset.Restore(V);
+        EXPECT_EQ(SavedBytes(V), bytes);
+        EXPECT_EQ(Differences(fresh, FingerprintOf(V)), QStringList());
+        EXPECT_FALSE(V->GetDirty());
+        ASSERT_TRUE(ImportInto(V, f.Other));
+        EXPECT_EQ(reset.ImportedFigures(V), other);
+        reset.Restore(V);
+        EXPECT_EQ(SavedBytes(V), bytes);
+
+        // The file itself then ends as the command's import did.
+        ASSERT_TRUE(ImportInto(V, f.File));
+        const QByteArray own = reset.ImportedFigures(V);
+        EXPECT_FALSE(own.isEmpty());
+        EXPECT_NE(own, other);
+        EXPECT_EQ(Differences(expected, LinkedAndEvaluated(V)), QStringList());
+        V->SetDirty(false);
+        Manager.CloseProject(V);
+    }
+}
+
+// An import that makes rows of its own (the products of a production file)
+// is not undone in place: the fuzzer closes the variant and makes another.
+TEST_F(ImportResets, AnImportThatMakesRowsIsNotUndoneInPlace)
+{
+    const QString file = ResetHeader(u"2.2"_s) + ResetPeriod(2010) +
+                         u"[Продукция]\n10;Хлеб\n10.11;Батон\n[Производство]\n11;40\n[Реализация]\n11;;5\n"_s;
+    TProject *V = MadeFor(file);
+    ASSERT_NE(V, nullptr);
+    PrepareForImports(V);
+    const ImportReset reset(V);
+    ASSERT_TRUE(ImportInto(V, file));
+    EXPECT_TRUE(reset.ImportedFigures(V).isEmpty());
+}
+
+} // namespace
