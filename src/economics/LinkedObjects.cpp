@@ -171,6 +171,8 @@ void TMasterObject::GetData(Currency &AData, int I, int J)
     if (const std::vector<TDependentItem *> *links = DependentLinksOf(this);
         links && links->size() == size_t(GetCount())) {
         const TCopiedLinks *copied = CopiedLinksOf(this);
+        if (PlainNormsSum(*copied, I, J, AData))
+            return;
         for (size_t i = 0; i < links->size(); ++i)
             (*links)[i]->AddPeriodsData(&AData, I, I, J, copied->NormAt(I, i));
         return;

@@ -3,9 +3,13 @@
 #include "core/ClassCasts.h"
 #include "core/KvorHostObjects.h"
 #include "economics/LinkedObjects.h"
+#include "economics/PlanProductItems.h"
+#include "economics/ProductSlaveItems.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,6 +28,7 @@ struct TListIndex {
     TCopiedLinks Copies;
     std::vector<double> Norms;
     std::vector<TKvorItem *> Masters;
+    std::vector<TPlanProductItem *> Products;
 };
 
 struct TIndexState {
@@ -33,6 +38,7 @@ struct TIndexState {
     // ones may still hold them, so they are freed with the index.
     std::vector<std::vector<double>> RetiredNorms;
     std::vector<std::vector<TKvorItem *>> RetiredMasters;
+    std::vector<std::vector<TPlanProductItem *>> RetiredProducts;
 };
 
 TIndexState &State()
@@ -68,9 +74,78 @@ const std::vector<TDependentItem *> &AllLinks(TListIndex &Index, TKvorHostObject
     return Index.All;
 }
 
+// Marks Copies Plain when every link is a plain norm of a plan product
+// without work in progress and all share one owner and its settings; the
+// products go into Products.
+void FindPlainNorms(const std::vector<TDependentItem *> &Links, TCopiedLinks &Copies,
+                    std::vector<TPlanProductItem *> &Products)
+{
+    Copies.Plain = false;
+    Products.clear();
+    if (Links.empty())
+        return;
+    TProductSlaveItem::TNormSettings first;
+    for (size_t i = 0; i < Links.size(); ++i) {
+        TProductSlaveItem::TNormSettings settings;
+        if (!TProductSlaveItem::PlainNormSettings(Links[i], settings) || settings.Wip || !settings.Owner ||
+            typeid(*settings.Master) != typeid(TPlanProductItem))
+            return;
+        if (i == 0)
+            first = settings;
+        else if (settings.Owner != first.Owner || settings.ByCost != first.ByCost ||
+                 settings.InTotal != first.InTotal || settings.Range != first.Range)
+            return;
+        Products.push_back(static_cast<TPlanProductItem *>(settings.Master));
+    }
+    Copies.Plain = true;
+    Copies.Products = Products.data();
+    Copies.Owner = first.Owner;
+    Copies.ByCost = first.ByCost;
+    Copies.InTotal = first.InTotal;
+    Copies.Range = first.Range;
+    Copies.SemiConsumers = std::any_of(Products.begin(), Products.end(), [](TPlanProductItem *Product) {
+        return Product->GetHasSemiFinishedProduct();
+    });
+}
+
 } // namespace
 
 thread_local constinit quint64 tCostingPass = 0;
+
+bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
+{
+    using namespace eco;
+    // Without work in progress the aliases read the plain kinds.
+    const int kind = J == kKindNAlias34 ? kKindQuantity : J == kKindSAlias33 ? kKindSAlias14 : J;
+    if (!Links.Plain || P < 1 || (kind != kKindQuantity && kind != kKindSAlias14))
+        return false;
+    Sum = Currency();
+    if (P > Links.Range)
+        return true;
+    const double *norms = Links.NormAt(P, 0);
+    // Every link of the list asks the same owner for the same price.
+    bool priced = false;
+    double price = 0;
+    const auto priceOf = [&] {
+        if (!priced) {
+            Currency c;
+            Links.Owner->GetData(c, P, kKindC);
+            price = c.ToDouble();
+            priced = true;
+        }
+        return price;
+    };
+    const bool byCost = Links.ByCost;
+    const TVarExpenses inTotal = Links.InTotal;
+    TPlanProductItem *const *products = Links.Products;
+    for (size_t i = 0; i < Links.Links; ++i) {
+        const double output = products[i]->GetPNValue(P).ToDouble();
+        const double v =
+            TProductSlaveItem::NormValue(norms ? norms[i] : 0.0, output, kind, byCost, inTotal, priceOf);
+        Sum += std::isfinite(v) ? Currency::FromDouble(v) : Currency();
+    }
+    return true;
+}
 
 void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links)
 {
@@ -130,6 +205,9 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
             index.Masters[i] = links[i]->GetMasterItem();
         }
         index.Copies = {links.size(), columns, index.Norms.data(), index.Masters.data()};
+        if (!index.Products.empty())
+            state.RetiredProducts.push_back(std::move(index.Products));
+        FindPlainNorms(links, index.Copies, index.Products);
         index.Copied = true;
     }
     return &index.Copies;
@@ -161,6 +239,7 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
         state.Lists.clear();
         state.RetiredNorms.clear();
         state.RetiredMasters.clear();
+        state.RetiredProducts.clear();
         tCostingPass = 0;
     }
 }

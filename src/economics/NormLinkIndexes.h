@@ -7,6 +7,9 @@
 // (and its links' norms and products copied) once, on its first question;
 // outside a pass the list is walked.
 
+#include "core/Currency.h"
+#include "core/KvorObjects.h"
+
 #include <QVarLengthArray>
 #include <QtGlobal>
 
@@ -15,6 +18,7 @@
 class TKvorHostObject;
 class TDependentItem;
 class TKvorItem;
+class TPlanProductItem;
 
 using TNormLinks = QVarLengthArray<TDependentItem *, 4>;
 
@@ -35,6 +39,18 @@ struct TCopiedLinks {
     int Columns = 0;                   // the periods 1..Columns of the norms
     const double *Norms = nullptr;     // [(P - 1) * Links + i]
     TKvorItem *const *Masters = nullptr; // [i]: the link's master row
+    // Set when every link is a plain norm of a plan product (not a
+    // semi-finished product's link) that calculates no work in progress,
+    // all with the owner and settings below: each link's figure of a period
+    // then follows from its norm, its product's output and the owner's
+    // price alone (PlainNormsSum).
+    bool Plain = false;
+    TPlanProductItem *const *Products = nullptr; // [i]: Masters[i] as the plan product it is
+    TKvorItem *Owner = nullptr;        // the row that owns the list
+    bool ByCost = true;                // the norms are held in money
+    TVarExpenses InTotal = meINTOTAL;  // how a norm counts: per unit, per period, in total
+    int Range = 0;                     // the last period with figures
+    bool SemiConsumers = false;        // some product consumes semi-finished products
 
     // Link I's norm (its first figure row) of period P; null outside the periods.
     const double *NormAt(int P, size_t I) const
@@ -46,6 +62,12 @@ struct TCopiedLinks {
 // The copies of List's links for the scope that lives, made at the first
 // question; null outside a scope and for a null list.
 const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List);
+
+// The sum of GetData of kind J (produced quantity 3, money 14, and their
+// aliases 34 and 33) over the links of a Plain copy in period P, worked
+// out from the copy in one loop: false, and Sum untouched, for another kind
+// or a copy that is not Plain.
+bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum);
 
 // A norm of a link was written, or a link was made, freed or moved, while a
 // scope lives: the lists are indexed and copied again at the next question.

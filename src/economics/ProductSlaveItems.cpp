@@ -417,25 +417,26 @@ double TProductSlaveItem::PlainValue(const TPeriodSwitches &Switches, TPeriodPri
         J = kKindQuantity;
     if (!wip && J == kKindSAlias33)
         J = kKindSAlias14;
-    double value = Norm ? *Norm : RowValue(drNorm, P);
+    const double value = Norm ? *Norm : RowValue(drNorm, P);
     if (J == 0)
         return value;
-    const double pn = quantity();
-    if (J != kKindNormPerUnit && J != kKindNormByNat) {
-        if (Switches.InTotal == meFORUNIT)
-            value *= pn;
-    } else if (Switches.InTotal == meFOREACH) {
-        value = pn == 0 ? 0.0 : value / pn;
-    }
-    const bool convert = (!byCost && (J == kKindSAlias14 || J == kKindNormPerUnit)) ||
-                         (byCost && (J == kKindQuantity || J == kKindNormByNat));
-    if (!convert)
-        return value;
-    if (price() == 0)
-        return 0.0;
-    if (byCost)
-        return value / price();
-    return J == kKindSAlias14 ? RoundTo4(value) * price() : value * price();
+    return NormValue(value, quantity(), J, byCost, Switches.InTotal, price);
+}
+
+double TProductSlaveItem::RoundedTo4(double X)
+{
+    return RoundTo4(X);
+}
+
+bool TProductSlaveItem::PlainNormSettings(TDependentItem *Link, TNormSettings &Settings)
+{
+    if (!Link || typeid(*Link) != typeid(TProductSlaveItem))
+        return false;
+    const TPeriodSwitches &switches = static_cast<TProductSlaveItem *>(Link)->Switches();
+    if (!switches.Master)
+        return false;
+    Settings = {switches.Master, switches.Owner, switches.ByCost, switches.Wip, switches.InTotal, switches.Range};
+    return true;
 }
 
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,

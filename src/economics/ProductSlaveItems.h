@@ -5,6 +5,7 @@
 // progress (in quantity and in money), with the average cost of the
 // product's stock that comes from this expense.
 
+#include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
 #include "economics/NormLinkIndexes.h"
 
@@ -51,6 +52,49 @@ public:
     // for ValueWithQuantity.
     static double RealizeWithQuantities(TDependentItem *Link, TKvorItem *Master, int P, double Held, double Produced,
                                         const double *Norm);
+
+    // What a norm without work in progress answers for kind J (3, 14, 30
+    // or 31) in a period: Norm is its norm of the period, Quantity the
+    // product's output of the period, Price() the owner row's price of the
+    // period (asked only when the kind converts between money and
+    // quantity). The one rule for a costing walk over a link and for the
+    // walks over a whole row's norms at once (NormTables.h).
+    template <class F>
+    static double NormValue(double Norm, double Quantity, int J, bool ByCost, TVarExpenses InTotal, F &&Price)
+    {
+        double value = Norm;
+        using namespace eco;
+        if (J != kKindNormPerUnit && J != kKindNormByNat) {
+            if (InTotal == meFORUNIT)
+                value *= Quantity;
+        } else if (InTotal == meFOREACH) {
+            value = Quantity == 0 ? 0.0 : value / Quantity;
+        }
+        const bool convert = (!ByCost && (J == kKindSAlias14 || J == kKindNormPerUnit)) ||
+                             (ByCost && (J == kKindQuantity || J == kKindNormByNat));
+        if (!convert)
+            return value;
+        const double price = Price();
+        if (price == 0)
+            return 0.0;
+        if (ByCost)
+            return value / price;
+        return J == kKindSAlias14 ? RoundedTo4(value) * price : value * price;
+    }
+    // X rounded to 0.0001, halves to even; 0 for no number.
+    static double RoundedTo4(double X);
+    // The settings Link's figures follow from, as the costing pass that
+    // runs found them, when Link is a plain norm (this class itself) with a
+    // master: false for any other link.
+    struct TNormSettings {
+        TKvorItem *Master = nullptr;
+        TKvorItem *Owner = nullptr;
+        bool ByCost = true;
+        bool Wip = false;
+        TVarExpenses InTotal = meINTOTAL;
+        int Range = 0;
+    };
+    static bool PlainNormSettings(TDependentItem *Link, TNormSettings &Settings);
 
     // ---- inherited operations answered here ----
     void PrefetchPeriod(int P, bool WithNorm) const override;

@@ -53,6 +53,53 @@ void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves)
     }
 }
 
+namespace {
+
+// The walk of NormsCostParts over a Plain copy of a row's norms (kinds 130
+// and, without semi-finished consumers, 100): each link's figure from its
+// product's sales and the copy alone, in the list's order.
+void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependentItem *> &Links, int From, int To,
+                         int ValueKind, bool PerUnitTimesQuantity, long double *Sums, char *Failed)
+{
+    const int count = To - From + 1;
+    QVarLengthArray<double, 4> prices(count, 0.0);
+    QVarLengthArray<char, 4> priced(count, 0);
+    for (size_t i = 0; i < Copied.Links; ++i) {
+        TPlanProductItem *product = Copied.Products[i];
+        auto *link = static_cast<TProductSlaveItem *>(Links[i]);
+        for (int t = From; t <= To; ++t) {
+            const size_t k = size_t(t - From);
+            Currency sales, q;
+            product->OwnSNValues(t, t, &sales, &q);
+            // The average cost the link's product found for the period.
+            const auto average = [&] { return t <= Copied.Range ? link->GetAddData(kKindNormPerUnit2, t) : 0.0; };
+            double v = 0;
+            if (!q.IsZero()) {
+                if (ValueKind == kKindNormPerUnit2)
+                    v = PerUnitTimesQuantity ? average() * q.ToDouble() : average();
+                else
+                    v = PerUnitTimesQuantity ? average() * q.ToDouble() * q.ToDouble() : average() * q.ToDouble();
+            } else if (!sales.IsZero() && t <= Copied.Range) {
+                const double *norm = Copied.NormAt(t, i);
+                v = TProductSlaveItem::NormValue(norm ? *norm : 0.0, product->GetPNValue(t).ToDouble(), kKindSAlias14,
+                                                 Copied.ByCost, Copied.InTotal, [&] {
+                                                     if (!priced[k]) {
+                                                         Currency c;
+                                                         Copied.Owner->GetData(c, t, kKindC);
+                                                         prices[k] = c.ToDouble();
+                                                         priced[k] = 1;
+                                                     }
+                                                     return prices[k];
+                                                 });
+            }
+            Sums[k] += v;
+            Failed[k] |= !std::isfinite(v);
+        }
+    }
+}
+
+} // namespace
+
 std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int From, int To, int ValueKind,
                                                     bool PerUnitTimesQuantity)
 {
@@ -70,32 +117,39 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
     // The walk below goes over DependentLinksOf(List) whenever the copies
     // exist, so a link's place in the walk is its place in them.
     const TCopiedLinks *copied = CopiedLinksOf(List);
-    size_t index = 0;
-    ForEachExpenseLink(List, [&](TDependentItem *link) {
-        const size_t i = index++;
-        TKvorItem *product = copied ? copied->Masters[i] : link->GetMasterItem();
-        KVOR_ASSERT(product != nullptr, "NormsCostPart");
-        // A plan product answers kinds 0 and 1 by its own sales and their
-        // quantity: asked once for all the periods.
-        const bool plan = typeid(*product) == typeid(TPlanProductItem);
-        if (plan)
-            static_cast<TPlanProductItem *>(product)->OwnSNValues(From, To, sales.data(), quantities.data());
-        for (int t = From; t <= To; ++t) {
-            const size_t k = size_t(t - From);
-            const Currency q = plan ? quantities[k] : ItemData(product, t, kKindN);
-            double v = 0;
-            const auto value = [&](int Kind) {
-                return TProductSlaveItem::ValueWithQuantity(link, product, t, Kind, nullptr,
-                                                            copied ? copied->NormAt(t, i) : nullptr);
-            };
-            if (!q.IsZero())
-                v = PerUnitTimesQuantity ? value(ValueKind) * q.ToDouble() : value(ValueKind);
-            else if (!(plan ? sales[k] : ItemData(product, t, kKindS)).IsZero())
-                v = value(kKindSAlias14);
-            sums[k] += v;
-            failed[k] |= !std::isfinite(v);
-        }
-    });
+    const bool plain = copied && copied->Plain && From >= 1 &&
+                       (ValueKind == kKindNormPerUnit2 || (ValueKind == kKindSRounded && !copied->SemiConsumers));
+    if (plain) {
+        PlainNormsCostParts(*copied, *DependentLinksOf(List), From, To, ValueKind, PerUnitTimesQuantity, sums.data(),
+                            failed.data());
+    } else {
+        size_t index = 0;
+        ForEachExpenseLink(List, [&](TDependentItem *link) {
+            const size_t i = index++;
+            TKvorItem *product = copied ? copied->Masters[i] : link->GetMasterItem();
+            KVOR_ASSERT(product != nullptr, "NormsCostPart");
+            // A plan product answers kinds 0 and 1 by its own sales and their
+            // quantity: asked once for all the periods.
+            const bool plan = typeid(*product) == typeid(TPlanProductItem);
+            if (plan)
+                static_cast<TPlanProductItem *>(product)->OwnSNValues(From, To, sales.data(), quantities.data());
+            for (int t = From; t <= To; ++t) {
+                const size_t k = size_t(t - From);
+                const Currency q = plan ? quantities[k] : ItemData(product, t, kKindN);
+                double v = 0;
+                const auto value = [&](int Kind) {
+                    return TProductSlaveItem::ValueWithQuantity(link, product, t, Kind, nullptr,
+                                                                copied ? copied->NormAt(t, i) : nullptr);
+                };
+                if (!q.IsZero())
+                    v = PerUnitTimesQuantity ? value(ValueKind) * q.ToDouble() : value(ValueKind);
+                else if (!(plan ? sales[k] : ItemData(product, t, kKindS)).IsZero())
+                    v = value(kKindSAlias14);
+                sums[k] += v;
+                failed[k] |= !std::isfinite(v);
+            }
+        });
+    }
     // Each sum goes into a fixed-point cell: a value that is no number or
     // does not fit leaves the period as it was.
     std::vector<std::optional<Currency>> parts(count);
