@@ -29,6 +29,7 @@ struct TListIndex {
     std::vector<double> Norms;
     std::vector<TKvorItem *> Masters;
     std::vector<TPlanProductItem *> Products;
+    std::vector<TCopiedLinks::TProductRows> Rows;
 };
 
 struct TIndexState {
@@ -39,6 +40,7 @@ struct TIndexState {
     std::vector<std::vector<double>> RetiredNorms;
     std::vector<std::vector<TKvorItem *>> RetiredMasters;
     std::vector<std::vector<TPlanProductItem *>> RetiredProducts;
+    std::vector<std::vector<TCopiedLinks::TProductRows>> RetiredRows;
 };
 
 TIndexState &State()
@@ -78,10 +80,11 @@ const std::vector<TDependentItem *> &AllLinks(TListIndex &Index, TKvorHostObject
 // without work in progress and all share one owner and its settings; the
 // products go into Products.
 void FindPlainNorms(const std::vector<TDependentItem *> &Links, TCopiedLinks &Copies,
-                    std::vector<TPlanProductItem *> &Products)
+                    std::vector<TPlanProductItem *> &Products, std::vector<TCopiedLinks::TProductRows> &Rows)
 {
     Copies.Plain = false;
     Products.clear();
+    Rows.clear();
     if (Links.empty())
         return;
     TProductSlaveItem::TNormSettings first;
@@ -95,10 +98,20 @@ void FindPlainNorms(const std::vector<TDependentItem *> &Links, TCopiedLinks &Co
         else if (settings.Owner != first.Owner || settings.ByCost != first.ByCost ||
                  settings.InTotal != first.InTotal || settings.Range != first.Range)
             return;
-        Products.push_back(static_cast<TPlanProductItem *>(settings.Master));
+        auto *product = static_cast<TPlanProductItem *>(settings.Master);
+        Products.push_back(product);
+        // No matrix is made, resized or freed while a pass runs.
+        TCopiedLinks::TProductRows rows;
+        if (const Currency *m = product->MatrixData()) {
+            const int columns = product->MatrixColumns(), fields = product->MatrixFields();
+            const auto row = [&](int F) { return F >= 0 && F < fields ? m + size_t(F) * size_t(columns) : nullptr; };
+            rows = {row(0), row(1), row(product->GetPNDataIndex()), std::min(product->GetRange(), columns - 1)};
+        }
+        Rows.push_back(rows);
     }
     Copies.Plain = true;
     Copies.Products = Products.data();
+    Copies.Rows = Rows.data();
     Copies.Owner = first.Owner;
     Copies.ByCost = first.ByCost;
     Copies.InTotal = first.InTotal;
@@ -137,9 +150,9 @@ bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
     };
     const bool byCost = Links.ByCost;
     const TVarExpenses inTotal = Links.InTotal;
-    TPlanProductItem *const *products = Links.Products;
+    const TCopiedLinks::TProductRows *rows = Links.Rows;
     for (size_t i = 0; i < Links.Links; ++i) {
-        const double output = products[i]->GetPNValue(P).ToDouble();
+        const double output = rows[i].MadeAt(P).ToDouble();
         const double v =
             TProductSlaveItem::NormValue(norms ? norms[i] : 0.0, output, kind, byCost, inTotal, priceOf);
         Sum += std::isfinite(v) ? Currency::FromDouble(v) : Currency();
@@ -207,7 +220,9 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
         index.Copies = {links.size(), columns, index.Norms.data(), index.Masters.data()};
         if (!index.Products.empty())
             state.RetiredProducts.push_back(std::move(index.Products));
-        FindPlainNorms(links, index.Copies, index.Products);
+        if (!index.Rows.empty())
+            state.RetiredRows.push_back(std::move(index.Rows));
+        FindPlainNorms(links, index.Copies, index.Products, index.Rows);
         index.Copied = true;
     }
     return &index.Copies;
@@ -240,6 +255,7 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
         state.RetiredNorms.clear();
         state.RetiredMasters.clear();
         state.RetiredProducts.clear();
+        state.RetiredRows.clear();
         tCostingPass = 0;
     }
 }

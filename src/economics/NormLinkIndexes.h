@@ -46,6 +46,18 @@ struct TCopiedLinks {
     // price alone (PlainNormsSum).
     bool Plain = false;
     TPlanProductItem *const *Products = nullptr; // [i]: Masters[i] as the plan product it is
+    // A product's sales, their quantity and its output of periods 1..Last
+    // as its matrix holds them (a row the matrix lacks is null and reads 0):
+    // what GetSValue, GetNValue and GetPNValue answer while the pass runs.
+    struct TProductRows {
+        const Currency *Sales = nullptr, *Sold = nullptr, *Made = nullptr;
+        int Last = 0;
+        static Currency At(const Currency *Row, int P, int Last) { return Row && P >= 1 && P <= Last ? Row[P] : Currency(); }
+        Currency SalesAt(int P) const { return At(Sales, P, Last); }
+        Currency SoldAt(int P) const { return At(Sold, P, Last); }
+        Currency MadeAt(int P) const { return At(Made, P, Last); }
+    };
+    const TProductRows *Rows = nullptr; // [i]: of Products[i]
     TKvorItem *Owner = nullptr;        // the row that owns the list
     bool ByCost = true;                // the norms are held in money
     TVarExpenses InTotal = meINTOTAL;  // how a norm counts: per unit, per period, in total

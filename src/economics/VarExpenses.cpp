@@ -65,12 +65,11 @@ void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependen
     QVarLengthArray<double, 4> prices(count, 0.0);
     QVarLengthArray<char, 4> priced(count, 0);
     for (size_t i = 0; i < Copied.Links; ++i) {
-        TPlanProductItem *product = Copied.Products[i];
+        const TCopiedLinks::TProductRows &product = Copied.Rows[i];
         auto *link = static_cast<TProductSlaveItem *>(Links[i]);
         for (int t = From; t <= To; ++t) {
             const size_t k = size_t(t - From);
-            Currency sales, q;
-            product->OwnSNValues(t, t, &sales, &q);
+            const Currency sales = product.SalesAt(t), q = product.SoldAt(t);
             // The average cost the link's product found for the period.
             const auto average = [&] { return t <= Copied.Range ? link->GetAddData(kKindNormPerUnit2, t) : 0.0; };
             double v = 0;
@@ -81,7 +80,7 @@ void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependen
                     v = PerUnitTimesQuantity ? average() * q.ToDouble() * q.ToDouble() : average() * q.ToDouble();
             } else if (!sales.IsZero() && t <= Copied.Range) {
                 const double *norm = Copied.NormAt(t, i);
-                v = TProductSlaveItem::NormValue(norm ? *norm : 0.0, product->GetPNValue(t).ToDouble(), kKindSAlias14,
+                v = TProductSlaveItem::NormValue(norm ? *norm : 0.0, product.MadeAt(t).ToDouble(), kKindSAlias14,
                                                  Copied.ByCost, Copied.InTotal, [&] {
                                                      if (!priced[k]) {
                                                          Currency c;
