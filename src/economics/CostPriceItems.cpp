@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
 #include "economics/NormLinkIndexes.h"
+#include "economics/PaidAtOnce.h"
 #include "economics/ProductItems.h"
 
 using namespace eco;
@@ -50,6 +51,11 @@ void TSumCostItem::SetSValue(int I, Currency Value)
     StoreSumField(sfS, I, Value, "TSumCostItem.SetSValue");
 }
 
+TTypeEcoData TSumCostItem::GetDataType(int J, int I)
+{
+    return J == kKindPaidAtOnce ? dtCost : TCustomExpensesItem::GetDataType(J, I);
+}
+
 void TSumCostItem::GetData(Currency &AData, int I, int J)
 {
     AData = Currency();
@@ -68,6 +74,7 @@ void TSumCostItem::GetData(Currency &AData, int I, int J)
         return;
     case kKindSL: AData = GetSLValue(I); return;
     case kKindIntegralS: AData = GetIntegralValue(kKindSAlias14, StepStart(I), I); return;
+    case kKindPaidAtOnce: AData = PaidAtOnce(this, I); return;
     default: return;
     }
 }

@@ -35,6 +35,8 @@ public:
     void SetNValue(int, Currency) override {}
     Currency GetCValue(int) override { return Currency(); }
     void SetCValue(int, Currency) override {}
+    // Data kind `eco::kKindPaidAtOnce` is summed over a range like a cost.
+    TTypeEcoData GetDataType(int J, int I) override;
     void GetData(Currency &AData, int I, int J) override;
     void SetData(Currency AData, int I, int J) override;
 

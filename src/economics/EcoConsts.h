@@ -61,6 +61,13 @@ inline constexpr int kKindYearS = 400;
 // in progress of the products, the goods of the goods. It is a balance, read
 // at the end of a range, never summed over it; the forecast balance reads it.
 inline constexpr int kKindStockChange = 62;
+// What a row of costs, or of other income and expenses, moves in cash in its
+// own period: the part of its value that is paid or received as it is
+// incurred, leaving out what partners are paid for by their terms (materials,
+// goods), what the payment terms pay (wages, their charges, taxes) and what
+// moves no money (depreciation, the result of a sale of assets, the interest
+// and the exchange differences the sections work out). Summed over a range.
+inline constexpr int kKindPaidAtOnce = 63;
 
 // Product rows (the rest of their kinds are numbers of their cost table).
 inline constexpr int kKindQ = 7;                   // stock at the end of the period

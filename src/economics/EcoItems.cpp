@@ -6,6 +6,7 @@
 #include "core/KvorTypes.h"
 #include "core/StreamFormat.h"
 #include "economics/EcoConsts.h"
+#include "economics/PaidAtOnce.h"
 
 #include <algorithm>
 #include <cmath>
@@ -519,6 +520,7 @@ void TCustomEcoItem::GetData(Currency &AData, int I, int J)
         if (forProducts())
             AData = GetSValue(I);
         break;
+    case kKindPaidAtOnce: AData = PaidAtOnce(this, I); break;
     case kKindSL: AData = GetSLValue(I); break;
     case kKindNL: AData = GetNLValue(I); break;
     case kKindCL: AData = GetCLValue(I); break;
@@ -576,6 +578,10 @@ void TCustomEcoItem::GetDataEx(Currency &AData, int I, int Idx, void *Obj, TPain
 
 TTypeEcoData TCustomEcoItem::GetDataType(int J, int)
 {
+    // Summed over a range like a cost, whatever the row keeps (a cost price
+    // of trade keeps only its cost).
+    if (J == kKindPaidAtOnce)
+        return dtCost;
     const int k = J >= 350 && J <= 399 ? J - 350 : J % 100;
     if (k != 0 && EcoFlagSet(efONLYCOST))
         return dtNone;

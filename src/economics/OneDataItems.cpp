@@ -80,7 +80,7 @@ void TOneDataEcoItem::SetSValue(int I, Currency Value)
 
 TTypeEcoData TOneDataEcoItem::GetDataType(int J, int)
 {
-    return OneValueType(J);
+    return J == kKindPaidAtOnce ? dtCost : OneValueType(J);
 }
 
 void TOneDataEcoItem::Init(void *)

@@ -8,21 +8,25 @@
 // Received, with VAT where a partner pays it:
 //  - from customers: paid at once, advances and repayments of their credits
 //    (the cash-flow kinds 151, 152 and 156 of the summary (80; 12000, 1));
-//  - the other income typed in "Прочая деятельность" (the rows under
-//    (22; 16, 0) the section does not fill itself: the result of a sale of
-//    assets, the interest and the exchange differences move no money there);
-//  - the proceeds of the fixed assets sold (kind 5 of (25; 8192, 0));
+//  - the other income typed in "Прочая деятельность": the total (22; 16, 0)
+//    less the rows the section fills itself (the result of a sale of assets
+//    and the exchange differences of the loans move no money there);
+//  - the proceeds of the fixed assets sold (kind 5 of (25; 8192, 0)) and,
+//    in a production or agricultural plan, of the materials sold (kind 9 of
+//    each material row);
 //  - the loans received (30; 0, 8), the opening receivables repaid
 //    (32; 24, 100), (24, 200) and the other receipts (31; 16, 0).
 // Paid:
 //  - to suppliers of resources or goods and of fixed assets: paid at once,
 //    advances and repayments (kinds 171 (181 for fixed assets), 172 and 176
 //    of (80; 18000, 2) and (80; 24000, 3));
-//  - the costs paid as they are incurred: every row of the cost price but the
-//    materials and goods (bought from suppliers), the wages and the payroll
-//    charges and taxes (paid by their terms) and the depreciation (paid to
-//    no one); the other costs and customs of the investments (kinds 11 and 22
-//    of (26; 4096, 0)); the other expenses typed under (22; 32, 0);
+//  - the costs paid as they are incurred: the cost price less the materials
+//    and goods (bought from suppliers), the wages and the payroll charges and
+//    taxes (paid by their terms) and the depreciation (paid to no one); the
+//    other costs and customs of the investments (kinds 11 and 22 of
+//    (26; 4096, 0)); the other expenses typed: the total (22; 32, 0) less the
+//    rows the section fills (the loss of a sale, the interest, the exchange
+//    differences of the loans) and the taxes it lists;
 //  - by their payment terms (data kind 61): the wages less the income tax
 //    (37; 0, 2), the income tax (37; 0, 15), the taxes in the costs, among
 //    the other expenses and from profit (23; 6, 35), (48, 35), (64, 0), and
@@ -33,6 +37,7 @@
 
 #include "core/FlagLetters.h"
 #include "core/KvorItems.h"
+#include "economics/MatResourceItems.h"
 #include "shell/Projects.h"
 #include "statements/FinLocalItems.h"
 
@@ -59,10 +64,11 @@ inline Currency KindAt(TProject *V, qint16 Family, qint16 Group, qint16 Ident, i
     return KindAt(RowOf(V, Family, Group, Ident), Period, Kind);
 }
 
-// The rows of a cost price that are paid as they are incurred, summed: the
+// What the cost price charges that is not paid as it is incurred: the
 // subtrees of the materials, the taxes, the wages and charges, the
-// depreciation and the purchase cost of goods are left out.
-inline Currency CostsPaidAtOnce(TKvorItem *Row, int Period)
+// depreciation and the purchase cost of goods. The costs paid at once are the
+// cost price less these (the sum is taken from the top, not row by row).
+inline Currency CostsPaidOtherwise(TKvorItem *Row, int Period)
 {
     if (!Row)
         return {};
@@ -74,25 +80,47 @@ inline Currency CostsPaidAtOnce(TKvorItem *Row, int Period)
     const bool goods = Row->GetFamilyNo() == 35;
     if (materials || taxes || charges || depreciation || goods || Row->EcoFlagSet(efSALARY) ||
         Row->EcoFlagSet(efINSURANCETAX))
-        return {};
-    if (Row->GetCount() == 0)
         return KindAt(Row, Period, 0);
     Currency sum;
     for (int k = 0; k < Row->GetCount(); ++k)
-        sum += CostsPaidAtOnce(dynamic_cast<TKvorItem *>(Row->GetItems(k)), Period);
+        sum += CostsPaidOtherwise(dynamic_cast<TKvorItem *>(Row->GetItems(k)), Period);
     return sum;
 }
 
-// The rows of other income or expenses under Row that the user types.
-inline Currency TypedOperations(TKvorItem *Row, int Period)
+inline Currency CostsPaidAtOnce(TKvorItem *Row, int Period)
+{
+    return KindAt(Row, Period, 0) - CostsPaidOtherwise(Row, Period);
+}
+
+// The other income (Group 16) or expenses (32) the user types: the total
+// less the rows the section fills itself (the result of a sale of assets,
+// the interest, the exchange differences of the loans) and the taxes it
+// lists among the expenses, which their own payment terms pay.
+inline Currency TypedOperations(TProject *V, qint16 Group, int Period)
+{
+    TKvorItem *total = RowOf(V, 22, Group, 0);
+    Currency sum = KindAt(total, Period, 0);
+    const std::vector<qint16> filled = Group == 16 ? std::vector<qint16>{26, 32} : std::vector<qint16>{27, 20, 21, 34};
+    for (qint16 ident : filled)
+        sum -= KindAt(V, 22, Group, ident, Period, 0);
+    for (int k = 0; total && k < total->GetCount(); ++k)
+        if (auto *child = dynamic_cast<TKvorItem *>(total->GetItems(k)); child && child->GetFamilyNo() != 22)
+            sum -= KindAt(child, Period, 0);
+    return sum;
+}
+
+// The proceeds of the materials sold: what each material row under Row
+// (the materials total of the costs) was sold for.
+inline Currency MaterialsSold(TKvorItem *Row, int Period)
 {
     Currency sum;
-    for (int k = 0; Row && k < Row->GetCount(); ++k) {
-        auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k));
-        if (!child || child->GetFamilyNo() != 22 || child->FlagSet(kFlagDeleted) || child->FlagSet(0x20))
-            continue;
-        sum += child->GetCount() > 0 ? TypedOperations(child, Period) : KindAt(child, Period, 0);
-    }
+    for (int k = 0; Row && k < Row->GetCount(); ++k)
+        if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k)); child && !child->FlagSet(kFlagDeleted)) {
+            if (dynamic_cast<TMatResourcesItem *>(child))
+                sum += KindAt(child, Period, 9);
+            else
+                sum += MaterialsSold(child, Period);
+        }
     return sum;
 }
 
@@ -114,8 +142,10 @@ inline Currency NetFlow(TProject *V, int P)
     Currency in;
     TKvorItem *customers = RowOf(V, 80, 12000, 1);
     in += KindAt(customers, P, 151) + KindAt(customers, P, 152) + KindAt(customers, P, 156);
-    in += TypedOperations(RowOf(V, 22, 16, 0), P);
+    in += TypedOperations(V, 16, P);
     in += KindAt(V, 25, 8192, 0, P, 5);
+    if (V->GetEntType() == etPRODUCTION || V->GetEntType() == etAGRO)
+        in += MaterialsSold(RowOf(V, 21, 2, 91), P);
     in += KindAt(V, 30, 0, 8, P, 0);
     in += KindAt(V, 32, 24, 100, P, 0) + KindAt(V, 32, 24, 200, P, 0);
     in += KindAt(V, 31, 16, 0, P, 0);
@@ -126,7 +156,7 @@ inline Currency NetFlow(TProject *V, int P)
     out += KindAt(investors, P, 181) + KindAt(investors, P, 172) + KindAt(investors, P, 176);
     out += CostsPaidAtOnce(CostPriceOf(V), P);
     out += KindAt(V, 26, 4096, 0, P, 11) + KindAt(V, 26, 4096, 0, P, 22);
-    out += TypedOperations(RowOf(V, 22, 32, 0), P);
+    out += TypedOperations(V, 32, P);
     for (auto [family, group, ident] : {std::tuple<qint16, qint16, qint16>{37, 0, 2}, {37, 0, 15}, {23, 6, 35},
                                         {23, 48, 35}, {23, 64, 0}, {23, 0, 1}})
         out += KindAt(V, family, group, ident, P, 61);

@@ -1,0 +1,62 @@
+// The cash of a plan's forecast balance counts what money moves: each
+// receipt and payment of a period, worked out by hand, in cases where the
+// profit of a period and its cash part ways.
+#include "ShippedTemplateFixtures.h"
+#include "common/DirectCash.h"
+#include "common/FilledPlans.h"
+
+#include "core/RowValues.h"
+
+namespace cash_flows {
+
+using filled_plans_detail::Money;
+using filled_plans_detail::PlanRow;
+
+Currency Forecast(TProject *V, qint16 Ident, int Period)
+{
+    return filled_plans_detail::ForecastLine(V, Ident, Period);
+}
+
+class CashFlows : public ShippedTemplates
+{
+};
+
+// A quarterly production plan without an opening balance buys 100 units of
+// steel at 10 in the first quarter, paid at once, and sells 30 of them for
+// 450 in the second: the cash pays 1 000 and receives 450, the stock keeps
+// 70 units at 10, and the other income shows the result of the sale, 450
+// less the 300 the units sold cost.
+TEST_F(CashFlows, MaterialsSoldBringTheirProceedsIntoCash)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[0]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *raw = PlanRow(v, 21, 2, 1);
+    ASSERT_NE(raw, nullptr);
+    TMatResourcesItem *steel = filled_plans_detail::NewSteel(v->GetFamilies(21), raw);
+    ASSERT_GE(steel->SupplierCount(), 1);
+    TKvorItem *supplier = steel->Supplier(0);
+    supplier->SetData(Currency::FromInt(100), 1, 5);
+    supplier->SetData(Currency::FromInt(10), 1, 8);
+    steel->SetData(Currency::FromInt(30), 2, 11);  // units sold
+    steel->SetData(Currency::FromInt(450), 2, 9);  // their price
+    v->ParseFamilies();
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    EXPECT_EQ(KindOf(PlanRow(v, 22, 16, 26), 2, 0), Money(450 - 30 * 10));
+    const struct {
+        int Period;
+        double Cash, Inventories;
+    } expected[] = {{1, -1000, 1000}, {2, -1000 + 450, 700}, {3, -550, 700}, {8, -550, 700}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE("period " + std::to_string(e.Period));
+        EXPECT_EQ(Forecast(v, 2600, e.Period), Money(e.Cash));
+        EXPECT_EQ(Forecast(v, 2100, e.Period), Money(e.Inventories));
+        EXPECT_EQ(Forecast(v, 2960, e.Period), Money(e.Cash + e.Inventories));
+        EXPECT_EQ(Forecast(v, 7000, e.Period), Forecast(v, 2960, e.Period));
+    }
+    const std::vector<Currency> cash = DirectCash::CashByPeriod(v);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        EXPECT_EQ(Forecast(v, 2600, t), cash[size_t(t)]) << "period " << t;
+}
+
+} // namespace cash_flows
