@@ -27,8 +27,10 @@
 // removed rows) leaves a variant that is linked, evaluated and closed. The
 // figures an import leaves are linked and evaluated the first time they
 // occur: the same figures in the same variant evaluate the same way again.
-// Every sixteenth variant brought back must save to the very bytes it saved
-// to before its first import.
+// A variant brought back must save to the very bytes it saved to before its
+// first import: every sixteenth after files of the statements alone, every
+// one after a file with other sections (what their importers change beside
+// figures is not undone in place; a variant that differs is made again).
 //
 // A file whose periods span more than two years of months (six of quarters,
 // 24 years) is skipped: a variant is made with every period between the first
@@ -208,12 +210,21 @@ public:
             Check(SavedStream(M.V) == M.FreshStream);
     }
 
-    // Undoes an import that only wrote figures.
-    static void BringBack(Made &M)
+    // Undoes an import that only wrote figures. The statement and cash-flow
+    // sections are undone so (the tests prove it); what the sections of the
+    // activity data wrote beside figures (a row's way of charging costs, a
+    // norm) is not remembered, so after a file with such sections the
+    // variant must save to the bytes it saved to before its first import, or
+    // it is made again.
+    static void BringBack(TProjectManager &Manager, Made &M, bool OtherSections)
     {
         M.Fresh->Restore(M.V);
-        if (++M.Restores % 16 == 0)
+        if (OtherSections) {
+            if (SavedStream(M.V) != M.FreshStream)
+                Renew(Manager, M);
+        } else if (++M.Restores % 16 == 0) {
             Check(SavedStream(M.V) == M.FreshStream);
+        }
     }
 
 private:
@@ -336,6 +347,24 @@ struct Setup {
     PreparedVariants variants;
 };
 
+// Whether the file has a section other than those of its header and of the
+// statements: one the activity importers may read.
+bool HasOtherSections(const TFEDFile &File)
+{
+    static const QStringList known{QStringLiteral("Версия"),  QStringLiteral("Предприятие"),
+                                   QStringLiteral("Период"),  QStringLiteral("Баланс"),
+                                   QStringLiteral("Отчет"),   QStringLiteral("Денежные средства")};
+    for (const QString &line : File.FileText) {
+        const QString text = line.trimmed();
+        if (!text.startsWith(u'['))
+            continue;
+        const qsizetype end = text.indexOf(u']');
+        if (!known.contains(text.mid(1, end < 0 ? -1 : end - 1), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 // A header of the version, activity, money and periods the byte picks.
 QString Header(uint8_t Pick)
 {
@@ -403,7 +432,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         V->SetInUse(false);
         PreparedVariants::Renew(setup.manager, *made);
     } else {
-        PreparedVariants::BringBack(*made);
+        PreparedVariants::BringBack(setup.manager, *made, HasOtherSections(file));
     }
     return 0;
 }
