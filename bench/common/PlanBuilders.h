@@ -47,6 +47,46 @@ inline TProject *NewProductionPlan(TProjectManager *Manager)
     return CreateProjectFromTemplate(Manager, record);
 }
 
+// A product (1; Ident) named Name under the products' root, counted in
+// units, with VAT at 18 %.
+inline TPlanProductItem *NewPlanProduct(TProductFamily *Products, qint16 Ident, const QString &Name)
+{
+    auto *product = new TPlanProductItem(Products);
+    TProductItemCreateStruct p;
+    KvorInitProductItemCreateStruct(&p);
+    p.ItemGroupNo = 1;
+    p.ItemIdentNo = Ident;
+    p.ItemName = Name;
+    p.ItemFlags = TEcoFlags{efHASNATDATA};
+    p.ItemNDSRate = Currency::FromRaw(180000);
+    p.ItemParentGroupNo = 1;
+    product->CreateParam(static_cast<TKvorCreateStruct *>(&p));
+    product->SetParent(Products->Root());
+    product->Init(nullptr);
+    return product;
+}
+
+// A material (2; Ident) named Name under the materials group Group of the
+// costs Costs, bought by quantity and charged per unit of product by a way
+// of its own.
+inline TMatResourcesItem *NewMaterialRow(TKvorHostObject *Costs, TKvorItem *Group, qint16 Ident, const QString &Name)
+{
+    auto *row = new TMatResourcesItem(Costs);
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
+    record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
+    record.ItemInTotal = meFORUNIT;
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = Group->GetIdentNo();
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    row->SetParent(Group);
+    row->Init(nullptr);
+    return row;
+}
+
 // Count products (ident 301 on) with a quantity, a sold quantity and a price
 // in every period; the product at Edited (0-based) is returned.
 inline TPlanProductItem *AddProducts(TProject *Variant, int Count, int Edited)
@@ -55,18 +95,7 @@ inline TPlanProductItem *AddProducts(TProject *Variant, int Count, int Edited)
     auto *products = dynamic_cast<TProductFamily *>(Variant->GetFamilies(20));
     TPlanProductItem *edited = nullptr;
     for (int k = 0; k < Count; ++k) {
-        auto *product = new TPlanProductItem(products);
-        TProductItemCreateStruct p;
-        KvorInitProductItemCreateStruct(&p);
-        p.ItemGroupNo = 1;
-        p.ItemIdentNo = qint16(301 + k);
-        p.ItemName = QStringLiteral("Изделие %1").arg(k + 1);
-        p.ItemFlags = TEcoFlags{efHASNATDATA};
-        p.ItemNDSRate = Currency::FromRaw(180000);
-        p.ItemParentGroupNo = 1;
-        product->CreateParam(static_cast<TKvorCreateStruct *>(&p));
-        product->SetParent(products->Root());
-        product->Init(nullptr);
+        TPlanProductItem *product = NewPlanProduct(products, qint16(301 + k), QStringLiteral("Изделие %1").arg(k + 1));
         product->RunInUpdate([&] {
             for (int t = 1; t <= range; ++t) {
                 product->SetPNValue(t, Currency::FromInt(100 + k));
@@ -146,19 +175,7 @@ inline void AddMaterialRows(TProject *Variant, int Count)
     }
     const int range = Variant->GetRange();
     for (int k = 0; k < Count; ++k) {
-        auto *row = new TMatResourcesItem(costs);
-        TMatResourceItemCreateStruct record;
-        KvorInitMatResourceItemCreateStruct(&record);
-        record.ItemGroupNo = 2;
-        record.ItemIdentNo = qint16(2000 + k);
-        record.ItemName = QStringLiteral("Материал %1").arg(k + 1);
-        record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
-        record.ItemInTotal = meFORUNIT;
-        record.ItemParentGroupNo = 2;
-        record.ItemParentIdentNo = group->GetIdentNo();
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        row->SetParent(group);
-        row->Init(nullptr);
+        TMatResourcesItem *row = NewMaterialRow(costs, group, qint16(2000 + k), QStringLiteral("Материал %1").arg(k + 1));
         FillNorms(row, 1.5 + k % 5, range);
         if (TKvorItem *supplier = row->SupplierCount() > 0 ? row->Supplier(0) : nullptr)
             for (int t = 1; t <= range; ++t) {

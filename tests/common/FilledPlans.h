@@ -19,6 +19,9 @@
 // evaluates what the window evaluates after it.
 
 #include "common/ProjectFixtures.h"
+// The product and material rows are made as the benchmarks' plan makes them
+// (bench/common/PlanBuilders.h, on the include path of the programs that use this file).
+#include "common/PlanBuilders.h"
 
 #include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
@@ -131,20 +134,7 @@ inline Currency ForecastLine(TProject *V, qint16 Ident, int Period)
 // the own materials row Raw of the costs Costs.
 inline TMatResourcesItem *NewSteel(TKvorHostObject *Costs, TKvorItem *Raw)
 {
-    auto *steel = new TMatResourcesItem(Costs);
-    TMatResourceItemCreateStruct record;
-    KvorInitMatResourceItemCreateStruct(&record);
-    record.ItemGroupNo = 2;
-    record.ItemIdentNo = 310;
-    record.ItemName = QStringLiteral("Сталь");
-    record.ItemFlags = TEcoFlags{efHASNATDATA, efMATRES, efLOCALTUNING};
-    record.ItemInTotal = meFORUNIT;
-    record.ItemParentGroupNo = 2;
-    record.ItemParentIdentNo = Raw->GetIdentNo();
-    steel->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    steel->SetParent(Raw);
-    steel->Init(nullptr);
-    return steel;
+    return PlanBuilders::NewMaterialRow(Costs, Raw, 310, QStringLiteral("Сталь"));
 }
 
 // A balanced opening balance: assets 9 000 (fixed assets 5 000, inventories
@@ -172,19 +162,7 @@ inline TPlanProductItem *NewProduct(TProject *V, qint16 Ident, const QString &Na
     auto *family = dynamic_cast<TProductFamily *>(V->GetFamilies(20));
     if (!family || !family->Root())
         return nullptr;
-    auto *product = new TPlanProductItem(family);
-    TProductItemCreateStruct record;
-    KvorInitProductItemCreateStruct(&record);
-    record.ItemGroupNo = 1;
-    record.ItemIdentNo = Ident;
-    record.ItemName = Name;
-    record.ItemFlags = TEcoFlags{efHASNATDATA};
-    record.ItemNDSRate = Currency::FromRaw(180000);
-    record.ItemParentGroupNo = 1;
-    product->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-    product->SetParent(family->Root());
-    product->Init(nullptr);
-    return product;
+    return PlanBuilders::NewPlanProduct(family, Ident, Name);
 }
 
 // Every norm of Row on a product: Norm per unit in every period.

@@ -357,34 +357,15 @@ protected:
     QStringList FaultsOfEveryInputWindow(TProject *P)
     {
         QStringList faults;
-        auto *vm = dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(P)));
-        EXPECT_NE(vm, nullptr);
-        if (!vm)
-            return faults;
         m_checked = 0;
-        for (quint16 kind : RegisteredViewKinds()) {
-            if (kind == VkProblems)
-                continue;
-            // A window that asks something on opening is answered with its cancel.
-            pilot.Next(QString(), [](QWidget *) {});
-            QPointer<TPrimaryForm> form;
-            try {
-                form = FormFromParam(vm->Perform(VmOpenView, kind, 0));
-            } catch (const std::exception &) {
-                form = nullptr;
-            }
-            Idle();
-            pilot.DropPending();
-            if (!form || !form->isVisible() || !form->IsInputForm())
-                continue;
+        VisitEveryWindow(P, [&](QPointer<TPrimaryForm> &form, quint16) {
+            if (!form->IsInputForm())
+                return;
             // A window of one row's details (opened from that row's window)
             // opened without its row shows nothing of the variant's.
             if (auto *reflex = dynamic_cast<TReflexForm *>(form.data());
-                reflex && reflex->HasRootItem() && form->Perform(VmGetRootItem, 0, 0) == 0) {
-                form->close();
-                Idle();
-                continue;
-            }
+                reflex && reflex->HasRootItem() && form->Perform(VmGetRootItem, 0, 0) == 0)
+                return;
             const int seen = int(pilot.Messages().size());
             const QString title = form->windowTitle();
             // An error that escapes a key is a fault of the window it was pressed in.
@@ -396,10 +377,7 @@ protected:
             const QStringList messages = pilot.Messages().mid(seen);
             if (!messages.isEmpty())
                 faults << u"%1: messages %2"_s.arg(title, messages.join(u" | "));
-            if (form)
-                form->close();
-            Idle();
-        }
+        });
         return faults;
     }
 

@@ -24,37 +24,13 @@ namespace {
 class LayoutJourney : public PlanJourney
 {
 protected:
-    // Opens every registered kind of window on the current plan, one at a
-    // time, and notes the faults of each that opened. A window that asks
-    // something on opening is answered with its cancel.
+    // The faults of every window that opens on the current plan.
     QStringList FaultsOfEveryWindow(TProject *P, const QString &Plan)
     {
         QStringList faults;
-        auto *vm = dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(P)));
-        EXPECT_NE(vm, nullptr);
-        if (!vm)
-            return faults;
-        int opened = 0;
-        for (quint16 kind : RegisteredViewKinds()) {
-            // The problems window belongs to no plan section.
-            if (kind == VkProblems)
-                continue;
-            pilot.Next(QString(), [](QWidget *) {});
-            // A window may close itself once open (a norms window without a material).
-            QPointer<TPrimaryForm> form;
-            try {
-                form = FormFromParam(vm->Perform(VmOpenView, kind, 0));
-            } catch (const std::exception &) {
-                form = nullptr;
-            }
-            Idle();
-            pilot.DropPending();
+        const int opened = VisitEveryWindow(P, [&](QPointer<TPrimaryForm> &form, quint16 kind) {
             if (qEnvironmentVariableIsSet("LAYOUT_DEBUG"))
-                std::cerr << kind << " " << (form ? form->isVisible() : -1) << " "
-                          << (form ? form->windowTitle().toStdString() : std::string()) << "\n";
-            if (!form || !form->isVisible())
-                continue;
-            ++opened;
+                std::cerr << kind << " " << form->windowTitle().toStdString() << "\n";
             QWidget *client = form->widget() ? form->widget() : form.data();
             const QSize size = client->size();
             for (const QString &f : LayoutFaults(client, true))
@@ -64,9 +40,7 @@ protected:
                               .arg(size.width())
                               .arg(size.height())
                               .arg(f);
-            form->close();
-            Idle();
-        }
+        });
         EXPECT_GT(opened, 10) << Plan.toStdString();
         return faults;
     }

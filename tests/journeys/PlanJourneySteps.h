@@ -11,6 +11,8 @@
 #include "common/VariantFingerprints.h"
 
 #include "core/Currency.h"
+#include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
 #include "shell/ProjectManagers.h"
@@ -20,6 +22,8 @@
 #include "views/ReflexForms.h"
 #include "views/QivDrawGrid.h"
 #include "views/Reflectors.h"
+#include "views/ViewMgrs.h"
+#include "views/ViewRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +33,12 @@
 #include <QMdiArea>
 #include <QImage>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -329,5 +335,41 @@ protected:
         V->RecalcProject(-1, 0, V->GetRange());
         const QStringList changed = Differences(before, FingerprintOf(V));
         EXPECT_TRUE(changed.isEmpty()) << "after " << After << ": " << changed.join(u'\n').toStdString();
+    }
+
+    // Opens every registered kind of window on P but the problems window
+    // (which belongs to no section), one at a time. A window that asks
+    // something on opening is answered with its cancel, and a window may
+    // close itself once open (a norms window without a material). Visit gets
+    // each window that opened and shows, which is closed after it. The number
+    // of windows visited.
+    int VisitEveryWindow(TProject *P, const std::function<void(QPointer<TPrimaryForm> &Form, quint16 Kind)> &Visit)
+    {
+        auto *vm = dynamic_cast<TViewManager *>(Manager()->GetViewManagers(Manager()->IndexOfProject(P)));
+        EXPECT_NE(vm, nullptr);
+        if (!vm)
+            return 0;
+        int visited = 0;
+        for (quint16 kind : RegisteredViewKinds()) {
+            if (kind == VkProblems)
+                continue;
+            pilot.Next(QString(), [](QWidget *) {});
+            QPointer<TPrimaryForm> form;
+            try {
+                form = FormFromParam(vm->Perform(VmOpenView, kind, 0));
+            } catch (const std::exception &) {
+                form = nullptr;
+            }
+            Idle();
+            pilot.DropPending();
+            if (!form || !form->isVisible())
+                continue;
+            ++visited;
+            Visit(form, kind);
+            if (form)
+                form->close();
+            Idle();
+        }
+        return visited;
     }
 };

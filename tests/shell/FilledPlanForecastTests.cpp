@@ -7,8 +7,6 @@
 #include "common/DirectCash.h"
 #include "common/FilledPlans.h"
 
-#include "statements/FinOutItems.h"
-
 #include <vector>
 
 namespace {
@@ -18,12 +16,6 @@ std::string FilledForecastName(const ::testing::TestParamInfo<FilledPlanKind> &I
     std::string name = Info.param.File;
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
-}
-
-Currency FilledForecastLine(TProject *V, qint16 Ident, int Period)
-{
-    auto *line = dynamic_cast<TFinLocalOutItem *>(V->SearchObject(108, 10, Ident));
-    return line ? line->GetPeriodData(0, Period - 1, Period, nullptr) : Currency::FromRaw(-1);
 }
 
 class FilledPlanForecast : public ShippedTemplates, public ::testing::WithParamInterface<FilledPlanKind>
@@ -41,8 +33,8 @@ TEST_P(FilledPlanForecast, BalancesAndItsCashIsWhatItsSectionsReceivedLessWhatTh
     const std::vector<Currency> cash = DirectCash::CashByPeriod(v);
     for (int i = 1; i <= v->GetRange(); ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
-        EXPECT_EQ(FilledForecastLine(v, 2960, i), FilledForecastLine(v, 7000, i));
-        EXPECT_EQ(FilledForecastLine(v, 2600, i), cash[size_t(i)]);
+        EXPECT_EQ(filled_plans_detail::ForecastLine(v, 2960, i), filled_plans_detail::ForecastLine(v, 7000, i));
+        EXPECT_EQ(filled_plans_detail::ForecastLine(v, 2600, i), cash[size_t(i)]);
     }
 }
 
