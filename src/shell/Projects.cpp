@@ -15,6 +15,7 @@
 #include "shell/AttachedDocuments.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
+#include "shell/ProjectManagers.h"
 #include "shell/UserDataFolders.h"
 
 #include <QDir>
