@@ -106,20 +106,6 @@ void TPeriodArgLists::Set(size_t P, const TArgDefListPtr &List)
     FByPeriod[P] = List.get();
 }
 
-void TPeriodArgLists::Forget(const TKvorObject *Line)
-{
-    for (TArgDefListPtr &kept : FKept) {
-        if (!kept || std::none_of(kept->begin(), kept->end(), [Line](const TArgDef &a) { return a.Item == Line; }))
-            continue;
-        auto copy = std::make_shared<TArgDefList>();
-        for (const TArgDef &a : *kept)
-            if (a.Item != Line)
-                copy->push_back(a);
-        std::replace(FByPeriod.begin(), FByPeriod.end(), kept.get(), static_cast<const TArgDefList *>(copy.get()));
-        kept = std::move(copy);
-    }
-}
-
 // ---- TFinLocalBaseItem --------------------------------------------------------------------
 
 TFinLocalBaseItem::TFinLocalBaseItem(TKvorHostObject *AOwner, int AFieldsCount) : TDataItem(AOwner, AFieldsCount)
@@ -290,8 +276,9 @@ void TFinLocalBaseItem::ForgetLine(TFinLocalBaseItem *Line)
 {
     std::erase(FGlobalExport, Line);
     std::erase(FOwnArguments, Line);
-    FImports.Forget(Line);
-    FChecks.Forget(Line);
+    // The arguments naming the line keep their places: the line's destruction
+    // clears them, and a cleared argument reads nothing, as one of another
+    // family does.
 }
 
 void TFinLocalBaseItem::ClearArguments()

@@ -48,8 +48,6 @@ public:
         return I >= 0 && size_t(I) < FByPeriod.size() ? FByPeriod[size_t(I)] : nullptr;
     }
     size_t Size() const { return FByPeriod.size(); }
-    // Every list naming Line is replaced, in every period, by a copy without it.
-    void Forget(const TKvorObject *Line);
 
 private:
     std::vector<const TArgDefList *> FByPeriod;

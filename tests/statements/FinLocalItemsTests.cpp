@@ -233,32 +233,36 @@ TEST(FinLocalBaseItem, AnArgumentOfAnotherFamilyThatGoesAwayReadsNothing)
     EXPECT_EQ(line->GetFinData(1, 0), Money(60));
 }
 
-// Periods of one edition share one argument list; a line that goes away
-// leaves no list naming it, in any period, and the periods still share.
-TEST(FinLocalBaseItem, ALineThatGoesAwayIsNamedByNoArgumentListOfAnyPeriod)
+// Periods of one edition share one argument list; a line of the own family
+// that goes away leaves every list that named it, in every period, with that
+// argument cleared in its place, and the periods still share.
+TEST(FinLocalBaseItem, ALineThatGoesAwayIsClearedInPlaceInTheArgumentListOfEveryPeriod)
 {
     StatementWorld world;
     StatementVariant v(world);
     TFinLocalInpItem *total = v.Line(104, 0, 1100);
     TFinLocalInpItem *gone = v.Line(104, 0, 1150);
     const int range = v.Project->GetRange();
-    const auto names = [&](int P, const TKvorObject *Line) {
+    const auto placeOf = [&](int P, const TKvorObject *Line) {
         const TArgDefList *list = total->XGetImportList(P);
-        return list && std::any_of(list->begin(), list->end(), [Line](const TArgDef &a) { return a.Item == Line; });
+        const auto at = std::find_if(list->begin(), list->end(), [Line](const TArgDef &a) { return a.Item == Line; });
+        return at == list->end() ? -1 : int(at - list->begin());
     };
     std::vector<size_t> sizes;
-    for (int p = 0; p <= range; ++p)
+    std::vector<int> places;
+    for (int p = 0; p <= range; ++p) {
         sizes.push_back(total->XGetImportList(p)->size());
-    ASSERT_TRUE(names(1, gone));
+        places.push_back(placeOf(p, gone));
+    }
+    ASSERT_GE(places[1], 0);
     ASSERT_EQ(total->XGetImportList(2), total->XGetImportList(3)) << "periods 2 and 3 are of the 2013 edition";
-    std::vector<bool> named;
-    for (int p = 0; p <= range; ++p)
-        named.push_back(names(p, gone));
 
     delete gone;
     for (int p = 0; p <= range; ++p) {
-        EXPECT_FALSE(names(p, gone)) << p;
-        EXPECT_EQ(total->XGetImportList(p)->size(), sizes[size_t(p)] - (named[size_t(p)] ? 1 : 0)) << p;
+        const TArgDefList *list = total->XGetImportList(p);
+        ASSERT_EQ(list->size(), sizes[size_t(p)]) << p;
+        if (places[size_t(p)] >= 0)
+            EXPECT_EQ((*list)[size_t(places[size_t(p)])].Item.Get(), nullptr) << p;
     }
     EXPECT_EQ(total->XGetImportList(2), total->XGetImportList(3));
     EXPECT_EQ(total->XGetImportList(range + 1), nullptr);
@@ -269,6 +273,34 @@ TEST(FinLocalBaseItem, ALineThatGoesAwayIsNamedByNoArgumentListOfAnyPeriod)
     v.Balance()->Evaluate(1, range);
     EXPECT_EQ(total->GetFinData(1, 0), Money(40));
     EXPECT_EQ(total->GetFinData(3, 0), Money(7));
+}
+
+// An argument's place carries its meaning: the gross profit is its first
+// argument less the others. The revenue going away (a line of the same
+// family) leaves 0 less the cost of sales, not the cost of sales moved up
+// into the revenue's place.
+TEST(FinLocalBaseItem, AnArgumentOfTheOwnFamilyThatGoesAwayKeepsTheOthersInTheirPlaces)
+{
+    StatementWorld world;
+    StatementVariant v(world);
+    TFinLocalInpItem *profit = v.Line(105, 1, 2100);
+    TFinLocalInpItem *revenue = v.Line(105, 1, 2110);
+    TFinLocalInpItem *cost = v.Line(105, 1, 2120);
+    revenue->SetFinData(1, 0, Money(50));
+    cost->SetFinData(1, 0, Money(12));
+    cost->SetModify();
+    v.Project->GetFamilies(105)->Evaluate(1, 1);
+    ASSERT_EQ(profit->GetFinData(1, 0), Money(50 - 12));
+
+    delete revenue;
+    const TArgDefList *args = profit->XGetImportList(1);
+    ASSERT_EQ(args->size(), 2u);
+    EXPECT_EQ((*args)[0].Item.Get(), nullptr);
+    EXPECT_EQ((*args)[1].Item.Get(), cost);
+    cost->SetFinData(1, 0, Money(13));
+    cost->SetModify();
+    v.Project->GetFamilies(105)->Evaluate(1, 1);
+    EXPECT_EQ(profit->GetFinData(1, 0), Money(0 - 13));
 }
 
 TEST(FinLocalInpItem, CodeTexts)
