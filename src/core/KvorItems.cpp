@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/PeriodSums.h"
 #include "core/StreamFormat.h"
 
 #include <QtEndian>
@@ -675,10 +676,71 @@ Currency TKvorItem::GetSumValue(int J, int T1, int T2)
 {
     T1 = std::max(T1, 0);
     T2 = std::min(T2, GetRange());
+    if (T1 <= T2)
+        if (TPeriodSums *sums = TPeriodSums::Open())
+            return sums->Sum(this, J, T1, T2);
     Currency sum;
     for (int p = T1; p <= T2; ++p)
         sum += ValueOf(this, p, J);
     return sum;
+}
+
+namespace {
+thread_local TPeriodSums *openPeriodSums = nullptr;
+} // namespace
+
+TPeriodSums::TPeriodSums() : FOuter(openPeriodSums)
+{
+    openPeriodSums = this;
+}
+
+TPeriodSums::~TPeriodSums()
+{
+    openPeriodSums = FOuter;
+}
+
+TPeriodSums *TPeriodSums::Open()
+{
+    return openPeriodSums;
+}
+
+size_t TPeriodSums::THash::operator()(const TKey &K) const noexcept
+{
+    return std::hash<const void *>()(K.Item) ^ (size_t(quint32(K.J)) * 0x9E3779B97F4A7C15ull) ^
+           (size_t(quint32(K.T1)) << 20);
+}
+
+Currency TPeriodSums::Sum(TKvorItem *Item, int J, int T1, int T2)
+{
+    TRun &run = FRuns[TKey{Item, J, T1}];
+    if (run.Version != Item->MatrixVersion() || run.Partial.empty()) {
+        run.Partial.clear();
+        run.Version = Item->MatrixVersion();
+    }
+    const size_t wanted = size_t(T2 - T1) + 1;
+    if (run.Partial.size() < wanted) {
+        // The values are read as a plain sum reads them: a row that sums
+        // other rows does so without these running sums.
+        openPeriodSums = nullptr;
+        struct Reopen {
+            TPeriodSums *Sums;
+            ~Reopen() { openPeriodSums = Sums; }
+        } reopen{this};
+        run.Partial.reserve(wanted);
+        Currency sum = run.Partial.empty() ? Currency() : run.Partial.back();
+        for (int p = T1 + int(run.Partial.size()); p <= T2; ++p) {
+            sum += ValueOf(Item, p, J);
+            run.Partial.push_back(sum);
+        }
+        // Reading the values may have written the row (a row that keeps
+        // what it works out): what was added stays valid only for this sum.
+        if (run.Version != Item->MatrixVersion()) {
+            const Currency result = run.Partial.back();
+            run.Partial.clear();
+            return result;
+        }
+    }
+    return run.Partial[wanted - 1];
 }
 
 Currency TKvorItem::GetIntegralValue(int J, int T1, int T2)

@@ -1,6 +1,7 @@
 #include "statements/FinLocalFamilies.h"
 
 #include "core/Exceptions.h"
+#include "core/PeriodSums.h"
 
 #include <QLocale>
 
@@ -289,6 +290,10 @@ void TFinLocalOutFamily::Evaluate(int FromIndex, int ToIndex)
 {
     if (GetIsPlan() && GetProjectType() != ptStrategic)
         ToIndex = GetRange();
+    // The lines read the rows of the sections evaluated before the family,
+    // which stay as they are while it evaluates: a line that adds up a row
+    // from the start of the plan goes on from where the last one stopped.
+    const TPeriodSums sums;
     TFinLocalBaseFamily::Evaluate(FromIndex, ToIndex);
 }
 

@@ -2,6 +2,7 @@
 #include "common/ScriptedMessageService.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
+#include "core/PeriodSums.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 
@@ -262,6 +263,40 @@ TEST_F(ItemTree, TheMatrixIsFieldMajorWithTheBasePeriodFirst)
     TKvorItem plain(nullptr);
     EXPECT_FALSE(plain.HasMatrix());
     EXPECT_THROW(plain.GetData(v, 0, 0), EDataObjError);
+}
+
+// With running sums open, a sum from a first period already summed goes on
+// from the periods it has seen, in any order of the last period, and gives
+// what the plain sum gives; a write into the row is seen by the next sum,
+// and a sum that overflows raises as the plain one does.
+TEST_F(ItemTree, RunningSumsGiveThePlainSums)
+{
+    for (int p = 0; p <= 12; ++p)
+        a->SetMatrix(p, 0, 0.0001 * (p * p + 3) + p);
+    std::vector<Currency> plain;
+    for (int t2 = 0; t2 <= 12; ++t2)
+        plain.push_back(a->GetSumValue(0, -1234, t2));
+    const Currency middle = a->GetSumValue(0, 4, 9);
+    {
+        const TPeriodSums sums;
+        for (int t2 : {5, 6, 12, 0, 3, 12, 7})
+            EXPECT_EQ(a->GetSumValue(0, -1234, t2), plain[size_t(t2)]) << t2;
+        EXPECT_EQ(a->GetSumValue(0, 4, 9), middle);
+        EXPECT_EQ(a->GetSumValue(0, 4, 9), plain[9] - plain[3]);
+        a->SetMatrix(2, 0, 100);
+        EXPECT_EQ(a->GetSumValue(0, 0, 6), plain[6] - plain[2] + plain[1] + C(100));
+        EXPECT_EQ(a->GetSumValue(0, 0, 1), plain[1]);
+
+        b->SetMatrix(3, 0, 0);
+        b->SetMatrix(4, 0, 1);
+        EXPECT_EQ(b->GetSumValue(0, 0, 4), C(1));
+        b->SetMatrix(5, 0, 0);
+        b->SetData(Currency::FromRaw(std::numeric_limits<qint64>::max()), 6, 0);
+        EXPECT_EQ(b->GetSumValue(0, 0, 5), C(1));
+        EXPECT_THROW(b->GetSumValue(0, 0, 6), EOverflow);
+        EXPECT_EQ(b->GetSumValue(0, 0, 5), C(1));
+    }
+    EXPECT_THROW(b->GetSumValue(0, 0, 6), EOverflow);
 }
 
 TEST_F(ItemTree, SumsAndIntegralsClampTheirRanges)
