@@ -990,12 +990,8 @@ Currency TFinPrognosItem::GetPeriodData(int, int S, int E, void *)
         GetData(value, E, 0);
         return value;
     }
-    for (int p = std::max(S + 1, 1); p <= E; ++p) {
-        Currency one;
-        GetData(one, p, 0);
-        value += one;
-    }
-    return value;
+    // Period by period from the first after S, as a row's sum adds them.
+    return GetSumValue(0, std::max(S + 1, 1), E);
 }
 
 void TFinPrognosItem::AssignData(void *P)
