@@ -1,5 +1,6 @@
 #include "plessa/DocxImplement.h"
 
+#include "plessa/DocxDesktops.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxTables.h"
 #include "plessa/DocxUtils.h"

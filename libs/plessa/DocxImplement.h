@@ -18,20 +18,6 @@
 
 class TCustomDocxStream;
 
-// What an export asks of windows and of the desktop: the target when the
-// caller gave none (the file and what to do with an existing one; false
-// when the user cancelled), the progress window, opening the finished file,
-// and the notice that nothing could open it. Process-wide; without a
-// chooser an export without a target is cancelled, without a progress
-// maker no window shows, and files open with the desktop's application.
-struct TDocxDesktop {
-    std::function<bool(QString &FileName, TPermissionType &Permission)> ChooseTarget;
-    std::function<std::unique_ptr<IDocxProgress>()> MakeProgress;
-    std::function<bool(const QString &FileName)> OpenFile;
-    std::function<void(const QString &FileName)> NoApplication;
-};
-TDocxDesktop &DocxDesktop();
-
 // A table of an existing document kept as its XML: written back element by
 // element under each element's own name, with left and right cell margins
 // of 108 twips.

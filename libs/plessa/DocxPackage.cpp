@@ -1,5 +1,6 @@
 // Writing the export: the target, the package and its parts, the opening
 // of the finished file.
+#include "plessa/DocxDesktops.h"
 #include "plessa/DocxImplement.h"
 #include "plessa/DocxStreams.h"
 #include "plessa/DocxUtils.h"
@@ -16,12 +17,6 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
-
-TDocxDesktop &DocxDesktop()
-{
-    static TDocxDesktop desktop;
-    return desktop;
-}
 
 namespace {
 

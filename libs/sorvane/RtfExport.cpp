@@ -1,5 +1,6 @@
 // The document and the export: adding nodes with the attributes they
 // inherit, and the RTF file of a new document.
+#include "sorvane/RtfDesktops.h"
 #include "sorvane/RtfModel.h"
 #include "sorvane/RtfTables.h"
 

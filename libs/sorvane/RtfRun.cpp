@@ -1,5 +1,6 @@
 // Execute: the target, the question about an existing file, the picture
 // folder, and writing the file so that a failure never harms an existing one.
+#include "sorvane/RtfDesktops.h"
 #include "sorvane/RtfModel.h"
 
 #include "core/MessageService.h"
@@ -17,12 +18,6 @@
 #include <set>
 
 using namespace Qt::StringLiterals;
-
-TRtfDesktop &RtfDesktop()
-{
-    static TRtfDesktop desktop;
-    return desktop;
-}
 
 namespace {
 

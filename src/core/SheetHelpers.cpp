@@ -60,7 +60,7 @@ TVersionNumbers ParseVersionNumbers(QStringView Text)
 }
 
 namespace {
-bool IsBlank(QChar c)
+bool IsSpaceOrNoBreak(QChar c)
 {
     return c == u' ' || c == QChar(0x00A0);
 }
@@ -88,7 +88,7 @@ QString CollapseBlanks(QStringView Text)
     QString result;
     result.reserve(trimmed.size());
     for (qsizetype i = 0; i < trimmed.size(); ++i)
-        if (!(IsBlank(trimmed[i]) && i > 0 && IsBlank(trimmed[i - 1])))
+        if (!(IsSpaceOrNoBreak(trimmed[i]) && i > 0 && IsSpaceOrNoBreak(trimmed[i - 1])))
             result.append(trimmed[i]);
     return result;
 }

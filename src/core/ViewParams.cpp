@@ -115,7 +115,7 @@ bool ToBool(const QVariant &v)
     return ToDouble(v) != 0.0;
 }
 
-QString FloatText(double d)
+QString ParamFloatText(double d)
 {
     return QString::number(d, 'g', 15);
 }
@@ -125,13 +125,13 @@ QString ToText(const QVariant &v)
     if (IsEmpty(v))
         return QString();
     if (v.metaType() == QMetaType::fromType<Currency>())
-        return FloatText(v.value<Currency>().ToDouble());
+        return ParamFloatText(v.value<Currency>().ToDouble());
     switch (v.metaType().id()) {
     case QMetaType::Bool:
         return v.toBool() ? u"True"_s : u"False"_s;
     case QMetaType::Double:
     case QMetaType::Float:
-        return FloatText(v.toDouble());
+        return ParamFloatText(v.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.time() == QTime(0, 0))

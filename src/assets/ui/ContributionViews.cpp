@@ -6,6 +6,7 @@
 #include "core/ExportManagers.h"
 #include "core/ExportReflectors.h"
 #include "core/ExportSheets.h"
+#include "core/KvorItems.h"
 #include "core/OfficeConsts.h"
 #include "core/KvorTypes.h"
 #include "economics/EcoConsts.h"
@@ -27,9 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kProductFamilyNo = 20;
-constexpr int kRateScale = 1000;
-constexpr TColor clNavyText = 0x800000;
+constexpr int kContributionRateScale = 1000;
 
 qint16 ExpensesFamilyOf(TKvorHostObject *Project)
 {
@@ -90,7 +89,7 @@ TProductExportPayForm::TProductExportPayForm(TViewLink *AViewLink, quint16 AView
 
 void TProductExportPayForm::FormCreate()
 {
-    SetFamilyNo(kProductFamilyNo);
+    SetFamilyNo(eco::kPlanProductFamily);
     TfmSumPay::FormCreate();
     grItems->SetFooterRowCount(0);
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
@@ -182,7 +181,7 @@ void TfmExtraSalaryTax::CreateRootReflector()
     if (FRootReflector)
         return;
     auto *root = new TNoEditReflector(FRootItem, this, u"Дополнительные страховые взносы в ПФ РФ, всего"_s);
-    root->InitReflector({-1, -1, 58}, clNavyText, 0);
+    root->InitReflector({-1, -1, 58}, clNavy, 0);
     FRootReflector = root;
 }
 
@@ -286,7 +285,7 @@ void TInsurancePaymentReflector::GetData(Currency &AData, int I, int J)
     Currency value;
     RequireItem("TInsurancePaymentReflector.GetData")->GetData(value, I, ConvertIndex(J));
     if (type == dtPercent)
-        AData = RoundedDiv(value, kRateScale);
+        AData = RoundedDiv(value, kContributionRateScale);
     else if (type == dtCost)
         AData = ScaledMoney(value, type);
     else
@@ -300,7 +299,7 @@ void TInsurancePaymentReflector::SetData(Currency AData, int I, int J)
         return;
     Currency value = AData;
     if (type == dtPercent)
-        value = Currency::FromRaw(AData.Raw() * kRateScale);
+        value = Currency::FromRaw(AData.Raw() * kContributionRateScale);
     else if (type == dtCost || type == dtPrice || type == dtCostOne)
         value = UnscaleMoneyValue(AData, dtCost, GetScaleValue());
     RequireItem("TInsurancePaymentReflector.SetData")->SetData(value, I, ConvertIndex(J));

@@ -21,7 +21,7 @@ namespace {
 
 constexpr quint32 kSubtotalItemFlag = 2;
 
-TKvorItem *ProjectRow(TViewLink *Link, qint16 Family, qint16 Group, qint16 Ident)
+TKvorItem *OtherOperProjectRow(TViewLink *Link, qint16 Family, qint16 Group, qint16 Ident)
 {
     TKvorHostObject *project = Link ? Link->Project() : nullptr;
     return project ? dynamic_cast<TKvorItem *>(project->SearchObject(Family, Group, Ident)) : nullptr;
@@ -96,8 +96,8 @@ void TIONonRealForm::AfterConstruction()
 
 void TIONonRealForm::CreateRootReflector()
 {
-    FRootSt = ProjectRow(ViewLink(), kOperationFamilyNo, 48, 0);
-    FExpenSt = ProjectRow(ViewLink(), kOperationFamilyNo, 32, 0);
+    FRootSt = OtherOperProjectRow(ViewLink(), kOperationFamilyNo, 48, 0);
+    FExpenSt = OtherOperProjectRow(ViewLink(), kOperationFamilyNo, 32, 0);
     KVOR_ASSERT(FRootSt && FExpenSt, "TIONonRealForm.CreateRootReflector");
     if (!FRootReflector)
         FRootReflector = new TPlanEcoReflector(FRootSt, this);
@@ -233,8 +233,8 @@ void TOtherOperForm::FormCreate()
 
 void TOtherOperForm::CreateRootReflector()
 {
-    FProfit = ProjectRow(ViewLink(), kOtherOperationFamilyNo, 16, 0);
-    FExpences = ProjectRow(ViewLink(), kOtherOperationFamilyNo, 32, 0);
+    FProfit = OtherOperProjectRow(ViewLink(), kOtherOperationFamilyNo, 16, 0);
+    FExpences = OtherOperProjectRow(ViewLink(), kOtherOperationFamilyNo, 32, 0);
     KVOR_ASSERT(FProfit && FExpences, "TOtherOperForm.CreateRootReflector");
 }
 

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/ExportInfos.h"
 #include "core/Families.h"
+#include "core/KvorItems.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
@@ -31,8 +32,6 @@ constexpr qint16 kPaymentFamilyNo = 37;
 constexpr int kSalaryTag = 8192;
 constexpr int kTaxesTag = 0x10000;
 constexpr qint64 kHundredPercent = 1000000;
-constexpr TColor clNavyText = 0x800000;
-constexpr TColor clRedText = 0x0000FF;
 constexpr int kSalaryPage = 3;
 constexpr int kTaxesPage = 4;
 
@@ -195,11 +194,11 @@ TColor TPrognosEcoReflector::GetColors(int I, int J)
         return 0;
     if (FLevel == 0) {
         if (item->FlagSet(1))
-            return clNavyText;
+            return clNavy;
         if (Form() && item->GetExpandedIn(Form()->ViewType()))
             return clTeal;
     }
-    return OverHundred(I, J) ? clRedText : 0;
+    return OverHundred(I, J) ? clRed : 0;
 }
 
 void TPrognosEcoReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F)
@@ -235,7 +234,7 @@ TColor TPrognosSalaryReflector::GetColors(int I, int J)
 {
     if (FLevel == 0)
         return clTeal;
-    return OverHundred(I, J) ? clRedText : 0;
+    return OverHundred(I, J) ? clRed : 0;
 }
 
 // ---- the window ------------------------------------------------------------------------------------
@@ -585,7 +584,7 @@ void TIOPrognosMoneyForm::DrawFooterCell(int APage, int ACol, const QRect &ARect
         return;
     canvas->save();
     if (value < Currency())
-        canvas->setPen(ColorToQColor(clRedText));
+        canvas->setPen(ColorToQColor(clRed));
     canvas->drawText(ARect.adjusted(0, 0, -grid->Margins(), 0), Qt::AlignRight | Qt::AlignVCenter,
                      r->FormatData(value, GetGridDateIndex(grid, ACol), 1));
     canvas->restore();

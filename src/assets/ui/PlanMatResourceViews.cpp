@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint16 kFirstUserIdent = 256;
-constexpr qint16 kOwnMaterialsIdent = 6;
+constexpr qint16 kPlanOwnMaterialsIdent = 6;
 constexpr quint16 kQuantitySuppliersView = 52;
 constexpr quint16 kValueSuppliersView = 53;
 constexpr quint16 kExciseView = 46;
@@ -101,7 +101,7 @@ TKvorItem *TIOPlanMatResourcesForm::CreateResourceItem(TKvorHostObject *AFamily,
 TReflector *TIOPlanMatResourcesForm::AddItem(int APage, TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TIOMatResourcesForm.AddItem");
-    if (APage == 1 && (AItem->EcoFlagSet(efOWNMATERIAL) || AItem->GetIdentNo() == kOwnMaterialsIdent))
+    if (APage == 1 && (AItem->EcoFlagSet(efOWNMATERIAL) || AItem->GetIdentNo() == kPlanOwnMaterialsIdent))
         return AddValueRows(AItem, true);
     return TIOMatResourcesForm::AddItem(APage, AItem);
 }

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRowKinds[] = {lsCreditReturn, lsCreditRest, lsPercentReturn};
+constexpr int kReturnRowKinds[] = {lsCreditReturn, lsCreditRest, lsPercentReturn};
 constexpr int kRestRow = 1;
 // Groups 1 to 3: the agreements in force at the start.
 constexpr quint32 kOldGroupsMask = (1u << 1) | (1u << 2) | (1u << 3);
@@ -59,7 +59,7 @@ void TLoansReturnReflector::GetData(Currency &AData, int I, int)
     if (!loan || FRow < 0 || FRow > 2)
         return;
     Currency value;
-    loan->GetData(value, I, kRowKinds[FRow]);
+    loan->GetData(value, I, kReturnRowKinds[FRow]);
     AData = ScaledMoney(value, dtCost);
 }
 
@@ -72,7 +72,7 @@ void TLoansReturnReflector::SetData(Currency AData, int I, int J)
     GetData(shown, I, J);
     if (shown == AData)
         return;
-    loan->SetData(UnscaleMoneyValue(AData, dtCost, GetScaleValue()), I, kRowKinds[FRow]);
+    loan->SetData(UnscaleMoneyValue(AData, dtCost, GetScaleValue()), I, kReturnRowKinds[FRow]);
 }
 
 QString TLoansReturnReflector::FormatData(Currency C, int, int)

@@ -8,6 +8,7 @@
 #include "core/ViewKinds.h"
 #include "core/Families.h"
 #include "economics/CostItems.h"
+#include "economics/EcoConsts.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/ProductItems.h"
 #include "economics/ui/MatResourceDlgs.h"
@@ -32,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kProductFamilyNo = 20;
 constexpr qint16 kGoodsFamilyNo = 35;
 constexpr qint16 kExpensesFamilyNo = 21;
 constexpr qint16 kResourcesIdent = 91;
@@ -49,7 +49,7 @@ bool IsServicePlan(TKvorObject *Project)
     return Project && Project->GetEntType() == etSERVICE;
 }
 
-TKvorItem *ProjectRow(TKvorHostObject *Project, qint16 Family, qint16 Group, qint16 Ident)
+TKvorItem *StorageProjectRow(TKvorHostObject *Project, qint16 Family, qint16 Group, qint16 Ident)
 {
     return Project ? dynamic_cast<TKvorItem *>(Project->SearchObject(Family, Group, Ident)) : nullptr;
 }
@@ -441,7 +441,7 @@ TIOProductStorageForm::TIOProductStorageForm(TViewLink *AViewLink, quint16 AView
 
 void TIOProductStorageForm::CreateRootReflector()
 {
-    SetFamilyNo(kProductFamilyNo);
+    SetFamilyNo(eco::kPlanProductFamily);
     TKvorHostObject *project = Project();
     FRootSt = project ? dynamic_cast<TKvorItem *>(project->DoGetGainItem()) : nullptr;
     KVOR_ASSERT(FRootSt, "TIOProductStorageForm.CreateRootReflector");
@@ -602,7 +602,7 @@ void TIOMatResStorageForm::FormCreate()
 void TIOMatResStorageForm::CreateRootReflector()
 {
     SetFamilyNo(kExpensesFamilyNo);
-    FRootSt = ProjectRow(Project(), kExpensesFamilyNo, 2, kResourcesIdent);
+    FRootSt = StorageProjectRow(Project(), kExpensesFamilyNo, 2, kResourcesIdent);
     KVOR_ASSERT(FRootSt, "TIOMatResStorageForm.CreateRootReflector");
     if (!FRootReflector)
         FRootReflector = new TMatResStorageReflector(FRootSt, this, u"Запасы материальных ресурсов на складе"_s);

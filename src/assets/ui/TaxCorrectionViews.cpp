@@ -4,6 +4,7 @@
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/ExportInfos.h"
+#include "core/KvorItems.h"
 #include "core/MessageService.h"
 #include "core/ViewKinds.h"
 #include "economics/ui/CustomProductViews.h"
@@ -23,8 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint16 kProfitFamilyNo = 24;
-constexpr TColor clRedText = 0x0000FF;
-constexpr TColor clNavyText = 0x800000;
 
 } // namespace
 
@@ -74,7 +73,7 @@ TColor TAdjustNDSReflector::GetColors(int I, int J)
     item->GetData(corrected, I, 8);
     item->GetData(computed, I, 24);
     const qint64 diff = corrected.Raw() - computed.Raw();
-    return diff > 10000 || diff < -10000 ? clRedText : 0;
+    return diff > 10000 || diff < -10000 ? clRed : 0;
 }
 
 TfmAdjustNDS::TfmAdjustNDS(TViewLink *AViewLink, quint16 AViewType)
@@ -260,7 +259,7 @@ TColor TAgroNalReflector::GetColors(int, int)
         return 0;
     const qint16 group = item->GetGroupNo();
     if ((group == 64 || group == 128) && item->GetIdentNo() != 9 && item->GetIdentNo() != 10)
-        return clNavyText;
+        return clNavy;
     if (item->FlagSet(2))
         return clTeal;
     return 0;

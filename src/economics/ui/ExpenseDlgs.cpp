@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kNameBuffer = 80;   // the callback's buffer of 81 characters, its terminator left out
-constexpr int kHelpContext = 71126;
+constexpr int kExpenseDlgHelp = 71126;
 
 bool IsRow(TKvorItem *Item, qint16 Group, qint16 Ident)
 {
@@ -133,7 +133,7 @@ TPlanExpensesDialog::TPlanExpensesDialog(QWidget *parent) : TCustomChangedDialog
     connect(cbName, &QComboBox::editTextChanged, this, [this] { UpdateOk(); });
     connect(cbMasters, &QComboBox::activated, this, [this](int Index) { cbMastersChange(Index); });
     setFixedSize(448, 260);
-    SetHelpContext(kHelpContext);
+    SetHelpContext(kExpenseDlgHelp);
 }
 
 QString TPlanExpensesDialog::NewItemName() const
@@ -201,7 +201,7 @@ void TPlanExpensesDialog::AssignParams(TKvorCreateStruct *P, void *Arg)
     } else {
         cbSalaryTax->setEnabled(false);
         cbSalaryTax->hide();
-        SetHelpContext(kHelpContext);
+        SetHelpContext(kExpenseDlgHelp);
     }
 
     if (DlgStatus() == cdsInsert) {

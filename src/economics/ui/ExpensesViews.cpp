@@ -4,6 +4,7 @@
 #include "core/Families.h"
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
 #include "economics/CostItems.h"
 #include "economics/ui/CustomProductViews.h"
 #include "economics/ui/ExpenseDlgs.h"
@@ -20,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint16 kExpenseNormsView = 77;
 
 bool IsProductionOrAgro(TCalcType Type)
 {
@@ -289,7 +289,7 @@ void TIOExpensesForm::actNormExecute()
 {
     TKvorItem *item = CurrentItem();
     KVOR_ASSERT(item, "TIOExpensesForm.actNormExecute");
-    ViewLink()->Perform(VmOpenZoomView, kExpenseNormsView, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
+    ViewLink()->Perform(VmOpenZoomView, VkVarExpensesNormatives, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
 }
 
 void TIOExpensesForm::actIndirectCostsUpdate()
@@ -368,6 +368,6 @@ void TIOPlanExpensesForm::miGroupRenameClick()
     if (!EditExpensesGroupParams(group))
         return;
     if ((before == meFORUNIT || before == meFOREACH) && group->GetInTotal() != before)
-        UpdateItemZoomViews(group, kExpenseNormsView);
+        UpdateItemZoomViews(group, VkVarExpensesNormatives);
     ViewLink()->RecalcProject(group->GetFamilyNo(), 0, Project()->GetRange());
 }

@@ -36,7 +36,7 @@ namespace {
 const QString kWayLoss = u"Изменение способа занесения затрат может привести к потере ранее введенных данных.\n"
                          u"Вы уверены, что хотите изменить способ занесения затрат?"_s;
 const QString kNormLoss = u"Изменение единиц занесения затрат может привести к потере ранее введенных данных. Изменить?"_s;
-const QString kNoUnit = u" --- не определена ---"_s;
+const QString kNoResourceUnit = u" --- не определена ---"_s;
 
 constexpr qint16 kOwnMaterialIdent = 6;
 constexpr qint16 kEnergyIdent = 5;
@@ -447,7 +447,7 @@ void TCustomMatResDlg::ShowUnit(int Code)
         ceUnit->setText(u"%1 (%2)"_s.arg(unit.Title, unit.ShortTitle));
         FUnitTag = Code;
     } else {
-        ceUnit->setText(kNoUnit);
+        ceUnit->setText(kNoResourceUnit);
         FUnitTag = -1;
     }
 }

@@ -42,11 +42,11 @@ namespace {
 
 constexpr int kMaterialsRootIdent = 91;
 constexpr int kOwnMaterialsIdent = 6;
-constexpr int kIndicatorWidth = 16;
+constexpr int kMatResourceIndicatorWidth = 16;
 constexpr int kMaxAggregateLevel = 4;
 constexpr TColor clTotalRow = 0x800000;
 
-bool IsGroup(TKvorItem *Item)
+bool IsMatResourceGroup(TKvorItem *Item)
 {
     return Item && Item->EcoFlagSet(efSUBSUBTOTAL);
 }
@@ -84,7 +84,7 @@ bool BuysFromSuppliers(TKvorItem *Item)
 void UnderlineNormRows(TReflector *R, QPainter *Canvas, int I)
 {
     TKvorItem *item = R->Item();
-    if (I >= 0 || !Canvas || !item || HasChildren(item) || IsGroup(item) || !NormsPerProduct(item))
+    if (I >= 0 || !Canvas || !item || HasChildren(item) || IsMatResourceGroup(item) || !NormsPerProduct(item))
         return;
     QFont font = Canvas->font();
     font.setUnderline(true);
@@ -114,7 +114,7 @@ public:
     bool GetCanEdit(int I, int J) override
     {
         TKvorItem *item = GetItem();
-        if (!item || IsGroup(item) || HasChildren(item))
+        if (!item || IsMatResourceGroup(item) || HasChildren(item))
             return false;
         return item->GetCanEdit(I, ConvertIndex(J));
     }
@@ -536,7 +536,7 @@ void TIOMatResourcesForm::LayoutFooter(TQivDrawGrid *Grid, TQivDrawGrid *Footer)
     Footer->SetHeaderPeriod(Grid->HeaderPeriod());
     Footer->SetColCount(Grid->ColCount());
     Footer->SetFixedCols(Grid->FixedCols());
-    Footer->SetColWidths(0, Grid->ColWidths(0) + (Grid->ShowIndicator() ? kIndicatorWidth : 0));
+    Footer->SetColWidths(0, Grid->ColWidths(0) + (Grid->ShowIndicator() ? kMatResourceIndicatorWidth : 0));
     for (int c = 1; c < Grid->ColCount(); ++c)
         Footer->SetColWidths(c, Grid->ColWidths(c));
     Footer->SetLeftCol(std::max(Footer->FixedCols(), Grid->LeftCol()));
@@ -726,7 +726,7 @@ void TIOMatResourcesForm::grBottomDrawCell(int APage, int ACol, int ARow, const 
         return;
     const QPalette &palette = footer->palette();
     if (ACol == 0) {
-        canvas->drawText(ARect.adjusted(kIndicatorWidth + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        canvas->drawText(ARect.adjusted(kMatResourceIndicatorWidth + 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          ARow == 0 ? OpeningRestCaption() : ClosingRestCaption());
         return;
     }
@@ -747,7 +747,7 @@ void TIOMatResourcesForm::grBottomEditCell(int APage, int ACol, int ARow, bool &
 {
     CanEdit = false;
     TKvorItem *item = PageCurrentItem(APage);
-    if (ARow != 0 || !IsFactVariant() || IsReadOnly() || !item || HasChildren(item) || IsGroup(item))
+    if (ARow != 0 || !IsFactVariant() || IsReadOnly() || !item || HasChildren(item) || IsMatResourceGroup(item))
         return;
     const int s = GetGridSubColumn(GetGrids(APage), ACol);
     if (APage == 0)
@@ -805,7 +805,7 @@ void TIOMatResourcesForm::RefreshFooter()
     TQivDrawGrid *footer = FooterGrid(ActivePageNo());
     if (!footer)
         return;
-    footer->setEnabled(IsFactVariant() && item && !IsGroup(item));
+    footer->setEnabled(IsFactVariant() && item && !IsMatResourceGroup(item));
     footer->viewport()->update();
 }
 
@@ -869,7 +869,7 @@ void TIOMatResourcesForm::CheckMenus(int ACol, int ARow)
         miP3->setVisible(false);
         return;
     }
-    const bool group = IsGroup(item);
+    const bool group = IsMatResourceGroup(item);
     const bool children = HasChildren(item);
     miGroupRename->setVisible(true);
     miGroupRename->setEnabled(group);
@@ -889,7 +889,7 @@ void TIOMatResourcesForm::CheckMenus(int ACol, int ARow)
 void TIOMatResourcesForm::actNormativeUpdate()
 {
     TKvorItem *item = CurrentItem();
-    actNormative->setEnabled(item && !HasChildren(item) && item->GetInTotal() != meINTOTAL && !IsGroup(item) &&
+    actNormative->setEnabled(item && !HasChildren(item) && item->GetInTotal() != meINTOTAL && !IsMatResourceGroup(item) &&
                              int(NormByCost(item)) == ActivePageNo());
 }
 
@@ -969,7 +969,7 @@ void TIOMatResourcesForm::InsertNewItem(TGetNameProc, TGetParentFunc)
     else
         Project()->SetDirty(true);
     ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
-    if (!IsGroup(item) && !parent->GetExpandedIn(ViewType())) {
+    if (!IsMatResourceGroup(item) && !parent->GetExpandedIn(ViewType())) {
         parent->SetExpandedIn(ViewType(), true);
         InitView();
     }
@@ -1080,9 +1080,9 @@ void TIOMatResourcesForm::miGroupClick()
 {
     TKvorItem *current = CurrentItem();
     KVOR_ASSERT(current, "TIOMatResourcesForm.miGroupClick");
-    TKvorItem *parent = IsGroup(current) ? current : current->GetParent();
+    TKvorItem *parent = IsMatResourceGroup(current) ? current : current->GetParent();
     KVOR_ASSERT(parent, "TIOMatResourcesForm.miGroupClick");
-    const int index = IsGroup(current) ? -1 : parent->IndexOf(current);
+    const int index = IsMatResourceGroup(current) ? -1 : parent->IndexOf(current);
     TAggregateList list;
     for (int i = 0; i < parent->GetCount(); ++i)
         if (TKvorItem *child = parent->GetChildren(i))
@@ -1159,7 +1159,7 @@ void TIOMatResourcesForm::Grid1RowMoved(int FromIndex, int ToIndex)
             oldParent->Move(at, dest);
     } else {
         if (oldParent->GetCount() < 2 || NearestTotal(oldParent) != NearestTotal(newParent) ||
-            !(IsGroup(newParent) || newParent->CheckInTotal(item)))
+            !(IsMatResourceGroup(newParent) || newParent->CheckInTotal(item)))
             return;
         item->SetParent(newParent);
         const int at = newParent->IndexOf(item);
@@ -1169,7 +1169,7 @@ void TIOMatResourcesForm::Grid1RowMoved(int FromIndex, int ToIndex)
             newParent->Move(at, dest);
         oldParent->SetModified(true);
         newParent->SetModified(true);
-        if (!IsGroup(newParent))
+        if (!IsMatResourceGroup(newParent))
             item->SetEcoFlags(TEcoFlags{efLOCALTUNING}, false);
         else if (newParent->GetInTotal() != item->GetInTotal())
             item->SetEcoFlags(TEcoFlags{efLOCALTUNING}, true);
@@ -1344,7 +1344,7 @@ void TIOMatResourcesForm::ExportQuantityRow(TExportMaster *AMaster, TReflector *
 {
     TKvorItem *item = R->Item();
     KVOR_ASSERT(item && AMaster, "TIOMatResourcesForm.ExportQuantityRow");
-    const bool group = IsGroup(item);
+    const bool group = IsMatResourceGroup(item);
     const QString lead = group ? QString() : QStringLiteral("  ");
     const TColor colour = R->Colors(-1, 0);
     TExportReflector *name = AMaster->AddExport();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr qint16 kProductFamily = 20;
+constexpr qint16 kPlanProductsFamily = 20;
 constexpr quint16 kSemiProductsConsumptionView = 44;
 constexpr quint16 kProductCustomersView = 50;
 constexpr quint16 kNZPPercentView = 78;
@@ -103,7 +103,7 @@ void InsertPlanProduct(TIOEcoForm *Form, TKvorItem *Current, bool InitAgain)
         link->DeleteZoomViews(parent, 0);
     }
     if (parent->GetModified())
-        link->RecalcProject(kProductFamily, 0, project->GetRange());
+        link->RecalcProject(kPlanProductsFamily, 0, project->GetRange());
     else
         project->SetDirty(true);
     link->Perform(VmUpdateOtherViews, 0, 0);
@@ -121,7 +121,7 @@ void RenamePlanProduct(TIOEcoForm *Form, TKvorItem *Item)
         return;
     Form->ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
     if (TKvorItem *parent = Item->GetParent(); parent && parent->GetModified())
-        Form->ViewLink()->RecalcProject(kProductFamily, 0, Form->Project()->GetRange());
+        Form->ViewLink()->RecalcProject(kPlanProductsFamily, 0, Form->Project()->GetRange());
 }
 
 // ---- TPlanProductForm -----------------------------------------------------------------------------
@@ -129,7 +129,7 @@ void RenamePlanProduct(TIOEcoForm *Form, TKvorItem *Item)
 TPlanProductForm::TPlanProductForm(TViewLink *AViewLink, quint16 AViewType)
     : TIOProductForm(AViewLink, AViewType, QStringLiteral("План производства и реализации продукции"))
 {
-    SetFamilyNo(kProductFamily);
+    SetFamilyNo(kPlanProductsFamily);
     pnButtons->setMinimumWidth(16);
     sbCustomers = AddPanelButton(pnButtons, "sbCustomers", QStringLiteral("П"),
                              QStringLiteral("Реализация продукции покупателям"));
@@ -156,7 +156,7 @@ TPlanProductForm::TPlanProductForm(TViewLink *AViewLink, quint16 AViewType)
 
 void TPlanProductForm::FormCreate()
 {
-    SetFamilyNo(kProductFamily);
+    SetFamilyNo(kPlanProductsFamily);
     TIOProductForm::FormCreate();
 }
 
@@ -245,7 +245,7 @@ void TPlanProductForm::miToProductionClick()
         }
         item->SetData(value, t, kKindProduced);
     }
-    ViewLink()->RecalcProject(kProductFamily, from, range);
+    ViewLink()->RecalcProject(kPlanProductsFamily, from, range);
 }
 
 void TPlanProductForm::grItemsEditCell(TQivCustomGrid *, int ACol, int ARow, bool &CanEdit)

@@ -7,6 +7,7 @@
 #include "core/PeriodCaptions.h"
 #include "core/KvorItems.h"
 #include "core/PrivateMessages.h"
+#include "core/ViewKinds.h"
 #include "economics/CostItems.h"
 #include "economics/EcoItems.h"
 #include "economics/ui/CustomProductViews.h"
@@ -28,7 +29,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint16 kExpenseNormsView = 77;
 constexpr quint16 kAddInsuranceView = 57;
 const QString kSalaryTotal = u"Оплата труда, всего"_s;
 const QString kStartOfPlanning = u"Данные на начало планирования"_s;
@@ -691,7 +691,7 @@ void TIOPromSalaryForm::miNormaClick()
 {
     TKvorItem *item = CurrentItem();
     KVOR_ASSERT(item, "TIOPromSalaryForm.miNormaClick");
-    ViewLink()->Perform(VmOpenZoomView, kExpenseNormsView, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
+    ViewLink()->Perform(VmOpenZoomView, VkVarExpensesNormatives, reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
 }
 
 void TIOPromSalaryForm::sbTaxClick()
@@ -707,7 +707,7 @@ void TIOPromSalaryForm::miGroupRenameClick()
     if (!EditExpensesGroupParams(group))
         return;
     if ((before == meFORUNIT || before == meFOREACH) && group->GetInTotal() != before)
-        UpdateItemZoomViews(group, kExpenseNormsView);
+        UpdateItemZoomViews(group, VkVarExpensesNormatives);
     ViewLink()->Perform(VmUpdateOtherViews, 0, 0);
     ViewLink()->RecalcProject(FamilyNo(), 0, Project()->GetRange());
 }

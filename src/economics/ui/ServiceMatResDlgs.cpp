@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 39710;
+constexpr int kServiceMatResDlgHelp = 39710;
 
 TMatResourceItemCreateStruct ServiceRecordOf(TKvorItem *Item)
 {
@@ -95,7 +95,7 @@ TServiceMatResDlg::TServiceMatResDlg(QWidget *parent) : TCustomExpensesDlg(paren
     layout->addWidget(pnParent);
     layout->addStretch(1);
     setFixedSize(470, 330);
-    SetHelpContext(kHelpContext);
+    SetHelpContext(kServiceMatResDlgHelp);
 
     connect(cbName, &QComboBox::editTextChanged, this, [this] { UpdateControls(); });
     connect(cbParentTune, &QCheckBox::clicked, this, [this] { cbParentTuneClick(); });
@@ -140,7 +140,7 @@ void TServiceMatResDlg::AssignParams(TKvorCreateStruct *P, void *Arg)
     }
     FVarExpenses = rgVarExpenses->ItemIndex();
     UpdateControls();
-    SetHelpContext(kHelpContext);
+    SetHelpContext(kServiceMatResDlgHelp);
 }
 
 void TServiceMatResDlg::FillParentList()

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint16 kMaterialsIdent = 91;
+constexpr qint16 kServiceMaterialsIdent = 91;
 
 const QString kSpent = u"Израсходовано на работы/услуги"_s;
 const QString kBought = u"Приобретено"_s;
@@ -160,7 +160,7 @@ void TfmMatResForService::CreateRootReflector()
 {
     SetFamilyNo(eco::kPlanExpensesFamily);
     TKvorHostObject *project = Project();
-    FRootItem = project ? dynamic_cast<TKvorItem *>(project->SearchObject(eco::kPlanExpensesFamily, 2, kMaterialsIdent))
+    FRootItem = project ? dynamic_cast<TKvorItem *>(project->SearchObject(eco::kPlanExpensesFamily, 2, kServiceMaterialsIdent))
                         : nullptr;
     KVOR_ASSERT(FRootItem, "TfmMatResForService.CreateRootReflector");
     if (!FRootReflector)
@@ -279,7 +279,7 @@ void TfmMatResForService::InsertNewItem(TGetNameProc, TGetParentFunc)
     // The parents offered stop at the materials root.
     const TGetParentFunc parents = [](TKvorItem *Item) -> TKvorItem * {
         KVOR_ASSERT(Item, "TfmMatResForService.InsertNewItem");
-        return Item->GetIdentNo() == kMaterialsIdent ? nullptr : Item->GetParent();
+        return Item->GetIdentNo() == kServiceMaterialsIdent ? nullptr : Item->GetParent();
     };
     if (!KvorInsertServExpensesItem(&record, parent, nullptr, parents))
         return;

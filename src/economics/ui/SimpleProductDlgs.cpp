@@ -24,10 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 92830;
+constexpr int kSimpleProductDlgHelp = 92830;
 // The callers' stem buffers hold 80 characters and a terminating zero.
 constexpr int kStemMaxChars = 80;
-const QString kNoUnit = u" --- не определена ---"_s;
+const QString kNoProductUnit = u" --- не определена ---"_s;
 
 } // namespace
 
@@ -38,7 +38,7 @@ TInsertSimpleProductDlg::TInsertSimpleProductDlg(QWidget *parent) : TInsertItemF
 
     Label1 = new QLabel(u"&Единица измерения:"_s, this);
     Label1->setObjectName(u"Label1"_s);
-    ceUnit = new QLineEdit(kNoUnit, this);
+    ceUnit = new QLineEdit(kNoProductUnit, this);
     ceUnit->setObjectName(u"ceUnit"_s);
     ceUnit->setReadOnly(true);
     ceUnitButton = new QToolButton(this);
@@ -151,7 +151,7 @@ void TInsertSimpleProductDlg::ShowMasterUnit()
         return;
     }
     FUnitCode = -1;
-    ceUnit->setText(kNoUnit);
+    ceUnit->setText(kNoProductUnit);
 }
 
 void TInsertSimpleProductDlg::ceUnitBntClick()
@@ -169,7 +169,7 @@ void TInsertSimpleProductDlg::ceUnitBntClick()
 
 void TInsertSimpleProductDlg::buHelpClick()
 {
-    ShowHelpContext(kHelpContext);
+    ShowHelpContext(kSimpleProductDlgHelp);
 }
 
 void RegisterSimpleProductDialog()

@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The series (data kind of the agreement) each row of the schedule shows.
-constexpr int kRowKinds[] = {lsCreditObtain, lsCreditReturn,       lsCreditRest,  lsPercentRate, lsPercentValue,
+constexpr int kAgreementRowKinds[] = {lsCreditObtain, lsCreditReturn,       lsCreditRest,  lsPercentRate, lsPercentValue,
                              lsPercentReturn, lsPercentLiabilities, lsPercentsRest, lsPercentTotal};
 constexpr int kRowCount = 9;
 // Groups 4 to 6: the new agreements.
@@ -85,7 +85,7 @@ Currency TLoansAgreementReflector::ShownValue(TLoanItem *Loan, int Row, int I)
     if (Row == kRateRow)
         return Loan->GetPercentRate(I);
     Currency value;
-    Loan->GetData(value, I, kRowKinds[Row]);
+    Loan->GetData(value, I, kAgreementRowKinds[Row]);
     const double scale = Loan->GetLoanScaleValue();
     return scale != 0 ? value / scale : value;
 }
@@ -105,9 +105,9 @@ void TLoansAgreementReflector::SetData(Currency AData, int I, int J)
     if (shown == AData)
         return;
     if (FRow == kRateRow)
-        loan->SetData(AData, I, kRowKinds[FRow]);
+        loan->SetData(AData, I, kAgreementRowKinds[FRow]);
     else
-        loan->SetData(AData * loan->GetLoanScaleValue(), I, kRowKinds[FRow]);
+        loan->SetData(AData * loan->GetLoanScaleValue(), I, kAgreementRowKinds[FRow]);
 }
 
 QString TLoansAgreementReflector::FormatData(Currency C, int, int J)

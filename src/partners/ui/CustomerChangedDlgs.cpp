@@ -24,7 +24,7 @@ constexpr int kHelpContext = 70196;
 constexpr int kWidth = 451;
 constexpr int kHeight = 181;
 // The factors of the scale entries 0 to 3.
-constexpr double kScaleFactors[] = {1, 1000, 1000000, 1000000000};
+constexpr double kCustomerScaleFactors[] = {1, 1000, 1000000, 1000000000};
 
 QLabel *AddPanel(QWidget *Parent, const char *Name, int Y)
 {
@@ -173,8 +173,8 @@ bool TCustomerChangedDialog::PartnerHasSingleRow()
 void TCustomerChangedDialog::StoreDialog(TCustomerCreateStruct *P)
 {
     const int scale = cbScale->ItemID();
-    if (scale >= 0 && scale < int(std::size(kScaleFactors)))
-        P->ItemCScaleValue = kScaleFactors[scale];
+    if (scale >= 0 && scale < int(std::size(kCustomerScaleFactors)))
+        P->ItemCScaleValue = kCustomerScaleFactors[scale];
     else if (FVariant)
         P->ItemCScaleValue = FVariant->GetScaleValue();
     if (cbCurrency->currentIndex() >= 0)

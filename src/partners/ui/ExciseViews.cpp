@@ -11,7 +11,7 @@
 namespace {
 
 // The customer row of a grid row; a row of another class is a programming error.
-TCustomerItem *PartnerRowOf(TReflector *R)
+TCustomerItem *ExcisePartnerRowOf(TReflector *R)
 {
     auto *row = R ? dynamic_cast<TCustomerItem *>(R->Item()) : nullptr;
     KVOR_ASSERT(row, "TfmCustomerExciseForm.grItemsEditCell");
@@ -125,7 +125,7 @@ TReflector *TfmCustomerExciseForm::NewHeaderReflector(TKvorItem *Root)
 void TfmCustomerExciseForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, bool &CanEdit)
 {
     TReflector *r = RowReflector(ARow);
-    CanEdit = r && !IsReadOnly() && PartnerRowOf(r)->GetHasExcise();
+    CanEdit = r && !IsReadOnly() && ExcisePartnerRowOf(r)->GetHasExcise();
 }
 
 // ---- excise paid to suppliers ----------------------------------------------------------------
@@ -152,7 +152,7 @@ void TfmSupplierExciseForm::grItemsEditCell(TQivCustomGrid *, int, int ARow, boo
         CanEdit = false;
         return;
     }
-    TCustomerItem *row = PartnerRowOf(r);
+    TCustomerItem *row = ExcisePartnerRowOf(r);
     // An import's excise is paid at customs and entered with its customs payments.
     CanEdit = row->GetHasExcise() && !row->Options().Contains(pioCustoms);
 }

@@ -27,9 +27,9 @@ namespace {
 constexpr int kGoodsUnitColumnWidth = 62;
 
 // Goods data kinds.
-constexpr int kKindSold = 1;
+constexpr int kGoodsKindSold = 1;
 constexpr int kKindBought = 5;
-constexpr int kKindStock = 7;
+constexpr int kGoodsKindStock = 7;
 
 TKvorItem *ItemOfRow(TPrimaryGridForm *Form, int ARow)
 {
@@ -62,8 +62,8 @@ int TGoodsReflector::ConvertIndex(int J)
     const bool plan = item && item->GetIsPlan();
     switch (J) {
     case 0: return plan ? 45 : kKindBought;
-    case 1: return plan ? 41 : kKindSold;
-    case 3: return kKindStock;
+    case 1: return plan ? 41 : kGoodsKindSold;
+    case 3: return kGoodsKindStock;
     default: return 0;
     }
 }
@@ -155,7 +155,7 @@ void TIOGoodsForm::GetFixedRowCaption(int SubColumn, QString &S)
 
 int TIOGoodsForm::GetSubColumnDataKind(int SubColumn)
 {
-    return SubColumn == 0 ? kKindBought : kKindSold;
+    return SubColumn == 0 ? kKindBought : kGoodsKindSold;
 }
 
 void TIOGoodsForm::InitGrid()
@@ -188,11 +188,11 @@ void TIOGoodsForm::ExportProductRows(TExportMaster *Export, TReflector *Reflecto
     const bool total = item->FlagSet(kFlagTotal);
     ExportNameLine(Export, Reflector);
     if (!total)
-        ExportKindLine(Export, Reflector, 0, QStringLiteral("  - остаток на начало периода"), kKindStock, -1, true);
+        ExportKindLine(Export, Reflector, 0, QStringLiteral("  - остаток на начало периода"), kGoodsKindStock, -1, true);
     ExportKindLine(Export, Reflector, 1, QStringLiteral("  - закуплено"), kKindBought, 0, false);
-    ExportKindLine(Export, Reflector, 2, QStringLiteral("  - реализовано"), kKindSold, 0, false);
+    ExportKindLine(Export, Reflector, 2, QStringLiteral("  - реализовано"), kGoodsKindSold, 0, false);
     if (plan && !total)
-        ExportKindLine(Export, Reflector, 3, QStringLiteral("  - остаток на конец периода"), kKindStock, 0, true);
+        ExportKindLine(Export, Reflector, 3, QStringLiteral("  - остаток на конец периода"), kGoodsKindStock, 0, true);
 }
 
 // ---- TIOPlanGoodsForm ------------------------------------------------------------------------

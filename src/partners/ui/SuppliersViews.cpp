@@ -41,7 +41,7 @@ bool OPFPeriodOpen(TKvorItem *Row, int I)
     return operation == 0 || I <= operation;
 }
 
-TCustomerItem *CustomerOf(TReflector *R)
+TCustomerItem *SupplierCustomerOf(TReflector *R)
 {
     return R ? dynamic_cast<TCustomerItem *>(R->Item()) : nullptr;
 }
@@ -125,7 +125,7 @@ void TBuySuppliersForm::AddPartnerRows(TCustomerItem *Row)
 
 void TBuySuppliersForm::UpdateRowButtons(int ARow)
 {
-    TCustomerItem *row = CustomerOf(RowReflector(ARow));
+    TCustomerItem *row = SupplierCustomerOf(RowReflector(ARow));
     sbCustoms->setEnabled(row && row->Options().Contains(pioCustoms));
     const TItemOptions options = row ? row->GetItemOptions() : TItemOptions();
     sbExcise->setEnabled(options.Contains(pioExcised) || options.Contains(pioExciseToCost));
@@ -133,7 +133,7 @@ void TBuySuppliersForm::UpdateRowButtons(int ARow)
 
 void TBuySuppliersForm::sbCustomsClick()
 {
-    TCustomerItem *row = CustomerOf(RowReflector(grItems->Row()));
+    TCustomerItem *row = SupplierCustomerOf(RowReflector(grItems->Row()));
     if (row && row->Options().Contains(pioCustoms))
         ViewLink()->Perform(VmOpenZoomView, VkMatResCustomPay, intptr_t(static_cast<TKvorObject *>(row)));
 }
@@ -285,13 +285,13 @@ void TOPFSupplierForm::UpdateItemList()
 
 void TOPFSupplierForm::UpdateCustomsButton()
 {
-    TCustomerItem *row = CustomerOf(RowReflector(grItems->Row()));
+    TCustomerItem *row = SupplierCustomerOf(RowReflector(grItems->Row()));
     sbCustoms->setEnabled(row && row->Options().Contains(pioCustoms));
 }
 
 void TOPFSupplierForm::sbCustomsClick()
 {
-    TCustomerItem *row = CustomerOf(RowReflector(grItems->Row()));
+    TCustomerItem *row = SupplierCustomerOf(RowReflector(grItems->Row()));
     KVOR_ASSERT(row, "TOPFSupplierForm.sbCustomsClick");
     if (row->Options().Contains(pioCustoms))
         ViewLink()->Perform(VmOpenZoomView, VkInvestCustomPay, intptr_t(static_cast<TKvorObject *>(row)));
@@ -305,14 +305,14 @@ void TOPFSupplierForm::sbSuppliersClick()
 
 void TOPFSupplierForm::RenameCurrentItem()
 {
-    if (TCustomerItem *row = CustomerOf(RowReflector(grItems->Row())))
+    if (TCustomerItem *row = SupplierCustomerOf(RowReflector(grItems->Row())))
         if (ChangePartnerRow(this, row, TItemOptions{pioCustoms}))
             Perform(VmUpdateOtherViews, 0, 0);
 }
 
 void TOPFSupplierForm::miMoveDataClick()
 {
-    TCustomerItem *row = CustomerOf(RowReflector(grItems->Row()));
+    TCustomerItem *row = SupplierCustomerOf(RowReflector(grItems->Row()));
     if (!row || !FRootSt)
         return;
     const int s = GetSubColumn(grItems->Col());

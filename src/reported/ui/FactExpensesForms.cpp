@@ -21,13 +21,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint16 kExpenseNormsView = 77;
 constexpr qint16 kCostsFamily = 1;
-constexpr qint16 kMaterialsIdent = 91;
+constexpr qint16 kFactMaterialsIdent = 91;
 constexpr int kNameColumnLimit = 224;
 constexpr int kTradeNameColumnLimit = 212;
 
-bool Is(TKvorItem *Item, qint16 Group, qint16 Ident)
+bool IsFactRow(TKvorItem *Item, qint16 Group, qint16 Ident)
 {
     return Item && Item->GetGroupNo() == Group && Item->GetIdentNo() == Ident;
 }
@@ -94,7 +93,7 @@ bool TFactCostReflector::CanBeExpanded()
 
 bool TFactExpensesReflector::LeavesRowData(TKvorItem *Item)
 {
-    return Is(Item, 2, 91) || Is(Item, 0, 2) || Is(Item, 6, 2);
+    return IsFactRow(Item, 2, 91) || IsFactRow(Item, 0, 2) || IsFactRow(Item, 6, 2);
 }
 
 bool TFactExpensesReflector::GetNoEdit()
@@ -121,7 +120,7 @@ bool TFactExpensesReflector::CanBeExpanded()
 void TFactExpensesReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, int I, int J, QString &S, quint16 &F)
 {
     TKvorItem *item = GetItem();
-    if (Is(item, 2, 91))
+    if (IsFactRow(item, 2, 91))
         return;
     TPlanEcoReflector::PreparePaint(Canvas, Rect, I, J, S, F);
     if (item && item->GetGroupNo() == 2 && item->GetParentIdentNo() == 51 && item->GetInTotal() < 2)
@@ -130,7 +129,7 @@ void TFactExpensesReflector::PreparePaint(QPainter *Canvas, const QRect &Rect, i
 
 bool TFactIOExpensesReflector::LeavesRowData(TKvorItem *Item)
 {
-    return Is(Item, 2, 7);
+    return IsFactRow(Item, 2, 7);
 }
 
 bool TFactIOExpensesReflector::GetNoEdit()
@@ -143,7 +142,7 @@ bool TFactIOExpensesReflector::GetNoEdit()
 int TFactIOExpensesReflector::GetLevel()
 {
     TKvorItem *item = GetItem();
-    if (Is(item, 2, 91) || Is(item, 0, 2) || Is(item, 6, 2))
+    if (IsFactRow(item, 2, 91) || IsFactRow(item, 0, 2) || IsFactRow(item, 6, 2))
         return 1;
     return TPlanEcoReflector::GetLevel();
 }
@@ -158,14 +157,14 @@ void TFactIOExpensesReflector::PreparePaint(QPainter *Canvas, const QRect &Rect,
 
 bool TFactTradeExpensesReflector::LeavesRowData(TKvorItem *Item)
 {
-    return Is(Item, 6, 2);
+    return IsFactRow(Item, 6, 2);
 }
 
 int TFactTradeExpensesReflector::GetLevel()
 {
     // The expense rows stand one level below the purchase cost of the goods
     // sold, which heads the window's list.
-    if (Is(GetItem(), 6, 5))
+    if (IsFactRow(GetItem(), 6, 5))
         return 0;
     return std::max(1, TPlanEcoReflector::GetLevel());
 }
@@ -295,7 +294,7 @@ void TFactIOExpensesForm::miInsertClick()
 {
     InsertNewItem(nullptr, [](TKvorItem *Item) -> TKvorItem * {
         KVOR_ASSERT(Item, "GetParentFunc");
-        if (Item->GetGroupNo() == 2 || Item->GetIdentNo() == 0 || Is(Item, 6, 1))
+        if (Item->GetGroupNo() == 2 || Item->GetIdentNo() == 0 || IsFactRow(Item, 6, 1))
             return nullptr;
         return Item->GetParent();
     });
@@ -377,7 +376,7 @@ TFactPromExpensesForm::TFactPromExpensesForm(TViewLink *AViewLink, quint16 AView
 
 void TFactPromExpensesForm::GetItemClassName(TKvorItem *AParent, QString &Name)
 {
-    Name = AParent && Is(AParent, 2, 51) ? u"TFactVarExpenseItem"_s : u"TFactExpensesItem"_s;
+    Name = AParent && IsFactRow(AParent, 2, 51) ? u"TFactVarExpenseItem"_s : u"TFactExpensesItem"_s;
 }
 
 void TFactPromExpensesForm::CreateRootReflector()
@@ -397,9 +396,9 @@ int TFactPromExpensesForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TFactPromExpensesForm.AddItem");
     auto *r = new TFactExpensesReflector(AItem, this);
-    if (Is(AItem, 2, 7))
+    if (IsFactRow(AItem, 2, 7))
         r->SetAlias(u"Затраты на оплату труда работников основного производства"_s);
-    else if (Is(AItem, 4, 33))
+    else if (IsFactRow(AItem, 4, 33))
         r->SetAlias(u"Затраты на оплату труда ВР и АУП"_s);
     return AddReflector(r);
 }
@@ -431,12 +430,12 @@ void TFactPromExpensesForm::CheckMenus(int ACol, int ARow)
     if (!item)
         return;
     auto *family = dynamic_cast<TFamily *>(item->DoGetFamily());
-    if (Is(item, 2, 0)) {
+    if (IsFactRow(item, 2, 0)) {
         TKvorItem *other = family ? family->FindItemWord(2, 51) : nullptr;
         TKvorItem *charges = family ? family->FindItemWord(2, 27) : nullptr;
         miInsert->setEnabled((other && other->EcoFlagSet(efDELETED)) || (charges && charges->EcoFlagSet(efDELETED)));
     } else {
-        miInsert->setEnabled(item->GetGroupNo() == 4 || Is(item, 2, 51) || item->GetParentIdentNo() == 51);
+        miInsert->setEnabled(item->GetGroupNo() == 4 || IsFactRow(item, 2, 51) || item->GetParentIdentNo() == 51);
     }
     if (item->HasImport() && ImportedQuantity(item) > Currency())
         miDelete->setEnabled(false);
@@ -444,8 +443,8 @@ void TFactPromExpensesForm::CheckMenus(int ACol, int ARow)
         miCopyPeriod->setEnabled(false);
         miDelPeriod->setEnabled(false);
     }
-    miGroupRename->setVisible(Is(item, 2, 51));
-    miGroupRename->setEnabled(Is(item, 2, 51));
+    miGroupRename->setVisible(IsFactRow(item, 2, 51));
+    miGroupRename->setEnabled(IsFactRow(item, 2, 51));
 }
 
 void TFactPromExpensesForm::miGroupRenameClick()
@@ -458,7 +457,7 @@ void TFactPromExpensesForm::miGroupRenameClick()
     if (!EditExpensesGroupParams(item))
         return;
     if (before < 2 && item->GetInTotal() != before)
-        UpdateItemZoomViews(item, kExpenseNormsView);
+        UpdateItemZoomViews(item, VkVarExpensesNormatives);
     ViewLink()->RecalcProject(kCostsFamily, 0, Project()->GetRange());
 }
 
@@ -488,7 +487,7 @@ void TFactServiceExpensesForm::GetItemClassName(TKvorItem *AParent, QString &Nam
 {
     TKvorHostObject *project = Project();
     const bool service = project && project->GetEntType() == etSERVICE;
-    const bool variable = AParent && (Is(AParent, 2, 51) || Is(AParent, 2, 91) || AParent->EcoFlagSet(efMATRES));
+    const bool variable = AParent && (IsFactRow(AParent, 2, 51) || IsFactRow(AParent, 2, 91) || AParent->EcoFlagSet(efMATRES));
     Name = service && variable ? u"TFactVarExpenseItem"_s : u"TFactOneDataCostItem"_s;
 }
 
@@ -509,9 +508,9 @@ int TFactServiceExpensesForm::AddItem(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TFactServiceExpensesForm.AddItem");
     auto *r = new TFactIOExpensesReflector(AItem, this);
-    if (Is(AItem, 2, 7))
+    if (IsFactRow(AItem, 2, 7))
         r->SetAlias(u"Затраты на оплату труда основного персонала"_s);
-    else if (Is(AItem, 4, 33))
+    else if (IsFactRow(AItem, 4, 33))
         r->SetAlias(u"Затраты на оплату труда ВП и АУП"_s);
     return AddReflector(r);
 }
@@ -554,7 +553,7 @@ void TFactServiceExpensesForm::CheckMenus(int ACol, int ARow)
     miInsert->setEnabled(insert);
     if (item->HasImport() && !ImportedQuantity(item).IsZero())
         miDelete->setEnabled(false);
-    const bool groupName = item->GetGroupNo() == 2 && !item->EcoFlagSet(efSALARY) && !Is(item, 2, 27) &&
+    const bool groupName = item->GetGroupNo() == 2 && !item->EcoFlagSet(efSALARY) && !IsFactRow(item, 2, 27) &&
                            kind != etOTHER;
     miGroupName->setVisible(groupName);
     miGroupName->setEnabled(groupName);
@@ -574,7 +573,7 @@ void TFactServiceExpensesForm::InsertNewItem(TGetNameProc AOnGetName, TGetParent
     KvorInitMatResourceItemCreateStruct(&record);
     // The parents offered stop at the materials total.
     const TGetParentFunc parents = [](TKvorItem *Item) -> TKvorItem * {
-        return Item->GetIdentNo() == kMaterialsIdent ? nullptr : Item->GetParent();
+        return Item->GetIdentNo() == kFactMaterialsIdent ? nullptr : Item->GetParent();
     };
     if (!KvorInsertServExpensesItem(&record, parent, nullptr, parents))
         return;
@@ -601,7 +600,7 @@ void TFactServiceExpensesForm::RenameCurrentItem()
         return;
     if (item->GetModified()) {
         ViewLink()->RecalcProject(kCostsFamily, 1, Project()->GetRange());
-        UpdateItemZoomViews(item, kExpenseNormsView);
+        UpdateItemZoomViews(item, VkVarExpensesNormatives);
     }
     UpdateViewsWithItem(item);
 }
@@ -618,7 +617,7 @@ void TFactServiceExpensesForm::miGroupNameClick()
     if (!EditExpensesGroupParams(group))
         return;
     if (before < 2 && group->GetInTotal() != before)
-        UpdateItemZoomViews(group, kExpenseNormsView);
+        UpdateItemZoomViews(group, VkVarExpensesNormatives);
     ViewLink()->RecalcProject(kCostsFamily, 0, Project()->GetRange());
 }
 

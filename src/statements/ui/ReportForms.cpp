@@ -20,8 +20,8 @@
 
 namespace {
 
-const TDateTime kForms2000 = EncodeDate(2000, 4, 1);
-const TDateTime kForms2011 = EncodeDate(2011, 2, 1);
+const TDateTime kReportForms2000 = EncodeDate(2000, 4, 1);
+const TDateTime kReportForms2011 = EncodeDate(2011, 2, 1);
 
 // A money value of a line as the window shows it (divided by the display
 // scale) or as the line keeps it (multiplied), to the nearest fixed-point unit.
@@ -265,7 +265,7 @@ int TReportForm::GetRecalcStopIndex(int AFrom)
 void TReportForm::GetPeriodColCaption(int AIdx, int AColumn, QString &S)
 {
     const TDateTime date = PeriodDate(AIdx);
-    if (date >= kForms2011) {
+    if (date >= kReportForms2011) {
         S = ReportPeriodCaption(date, AColumn, 0);
         return;
     }
@@ -303,7 +303,7 @@ TFinInputReflector *TReportForm::NewRowReflector(TFinLocalInpItem *ALine)
 
 bool TReportForm::DoubleValues()
 {
-    return TabSet->count() >= 2 && TabSet->currentIndex() == 0 && CurrentDate() < kForms2000;
+    return TabSet->count() >= 2 && TabSet->currentIndex() == 0 && CurrentDate() < kReportForms2000;
 }
 
 // ---- rows -------------------------------------------------------------------------------
@@ -386,7 +386,7 @@ void TReportForm::BuildReflexList()
     const int p = FCurrentPeriod;
     const int n = int(FReportList.size());
     const int tab = std::max(0, TabSet->currentIndex());
-    const bool from2000 = CurrentDate() >= kForms2000;
+    const bool from2000 = CurrentDate() >= kReportForms2000;
     const bool doubleValues = DoubleValues();
     auto nameAt = [&](int k) { return k < n ? FReportList[k]->XGet_Name(p) : QString(); };
     for (int s = 0; s < n; ++s) {
@@ -520,13 +520,13 @@ std::unique_ptr<TExportManager> TReportForm::CreateExportManager(TKvorObject *AO
     if (project->GetProjectType() == ptFactMP) {
         name = QStringLiteral("TFinSMPReportExportManager");
         reportMode = UserReportMode();
-    } else if (date < kForms2000) {
+    } else if (date < kReportForms2000) {
         name = QStringLiteral("TFinAncientExportManager");
     } else if (date < EncodeDate(2004, 1, 1)) {
         name = QStringLiteral("TFactReportManager");
     } else if (date < EncodeDate(2007, 1, 1)) {
         name = QStringLiteral("TFactReportManager_2004");
-    } else if (date < kForms2011) {
+    } else if (date < kReportForms2011) {
         name = QStringLiteral("TFactReportManager_2007");
     } else {
         name = QStringLiteral("TFactReportManager_2011");
@@ -541,7 +541,7 @@ std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const Q
         return nullptr;
     const TDateTime date = ShownDate();
     std::unique_ptr<TTextExportManager> manager;
-    if (date >= kForms2011) {
+    if (date >= kReportForms2011) {
         manager = CreateStatutoryTextManager(QStringLiteral("TTextReportExportManager2011"), AFileName);
         if (!manager)
             return nullptr;
@@ -557,7 +557,7 @@ std::unique_ptr<TTextExportManager> TReportForm::CreateTextExportManager(const Q
             return nullptr;
         int y, m, d;
         DecodeDate(date, y, m, d);
-        const QString text = date >= kForms2000 ? QString::asprintf("за период с 1 января по %.2d ", d)
+        const QString text = date >= kReportForms2000 ? QString::asprintf("за период с 1 января по %.2d ", d)
                                                       + MonthNamesGenitive[m].toString()
                                                       + QString::asprintf(" %.4d г.", y)
                                                 : QString();
@@ -582,7 +582,7 @@ void TReportForm::FillExportParams(TExportInfoStruct &Info)
     if (!project)
         return;
     const bool dynamic = ShowPeriods();
-    const bool from2011 = CurrentDate() >= kForms2011;
+    const bool from2011 = CurrentDate() >= kReportForms2011;
     const auto captions = [this] {
         return QStringList{ExportCaption(grItems->FixedCols()), ExportCaption(grItems->FixedCols() + 1)};
     };

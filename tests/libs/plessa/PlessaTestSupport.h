@@ -3,6 +3,7 @@
 // installed fonts, the XML a node writes, and the outside check of a part
 // by xmllint.
 
+#include "plessa/DocxDesktops.h"
 #include "plessa/DocxImplement.h"
 #include "plessa/DocxStreams.h"
 

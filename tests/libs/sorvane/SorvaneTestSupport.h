@@ -2,6 +2,7 @@
 // What the RTF library tests share: exports made against a fixed font list
 // and a notice of the test's own, and the bytes with readable line ends.
 
+#include "sorvane/RtfDesktops.h"
 #include "sorvane/RtfModel.h"
 #include "sorvane/RtfTables.h"
 

@@ -1,0 +1,7 @@
+#include "plessa/DocxDesktops.h"
+
+TDocxDesktop &DocxDesktop()
+{
+    static TDocxDesktop desktop;
+    return desktop;
+}

@@ -1,0 +1,7 @@
+#include "sorvane/RtfDesktops.h"
+
+TRtfDesktop &RtfDesktop()
+{
+    static TRtfDesktop desktop;
+    return desktop;
+}
