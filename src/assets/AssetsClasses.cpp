@@ -23,6 +23,7 @@
 #include "assets/TaxItems.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
 #include "core/DescItems.h"
 #include "economics/CustomerItems.h"
 #include "economics/EcoItems.h"
@@ -34,6 +35,7 @@
 
 void RegisterAssetsClasses()
 {
+    const TKvorClassList list("assets");
     RegisterEconomicsClasses();
     RegisterLoansClasses();
     RegisterPartnerClasses();

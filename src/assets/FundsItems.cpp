@@ -5,6 +5,7 @@
 #include "assets/AssetValues.h"
 #include "assets/FundsRowMath.h"
 #include "assets/InvestItems.h"
+#include "core/CoreClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
 #include "core/DateSerials.h"
@@ -917,7 +918,7 @@ KVOR_DEFINE_OBJECT_CLASS(TFundsItem, TCustomFundsItem)
 
 void RegisterFundsItemClasses()
 {
-    RegisterDescItemClasses();
+    RegisterCoreClasses();
     for (TKvorObjectClass c : {&TCustomFundsItem::ClassInfo, &TOldFundsItem::ClassInfo, &TNewFundsItem::ClassInfo,
                                &TSubTotalFundsItem::ClassInfo})
         RegisterKvorClass(c);

@@ -3,6 +3,7 @@
 #include "assets/AssetValues.h"
 #include "assets/FundsItems.h"
 #include "core/ClassCasts.h"
+#include "core/CoreClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -919,7 +920,7 @@ KVOR_DEFINE_OBJECT_CLASS(TSumInvestItem, TInvestItem)
 
 void RegisterInvestItemClasses()
 {
-    RegisterDescItemClasses();
+    RegisterCoreClasses();
     for (TKvorObjectClass c : {&TCustomInvestItem::ClassInfo, &TOldInvestItem::ClassInfo, &TInvestItem::ClassInfo,
                                &TNewInvestItem::ClassInfo, &TSumInvestItem::ClassInfo})
         RegisterKvorClass(c);

@@ -11,6 +11,7 @@
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
 #include "partners/DebtItems.h"
+#include "partners/PartnersClasses.h"
 #include "partners/PayDebtsItems.h"
 #include "shell/ProjectCommands.h"
 
@@ -719,9 +720,7 @@ void FillOperationFamilyRows(TFamily *Family)
 
 void RegisterOperationFamilyClasses()
 {
-    RegisterGlobalListFamilyClasses();
-    RegisterPayDebtsItemClasses();
-    RegisterDebtItemClasses();
+    RegisterPartnerClasses();
     for (TKvorObjectClass c : {&TOperationFamily::ClassInfo, &TOtherOperationFamily::ClassInfo,
                                &TCrdReturnFamily::ClassInfo, &TGlbOtherOperationFamily::ClassInfo,
                                &TGlbCrdReturnFamily::ClassInfo, &TGlbAbolishFamily::ClassInfo})

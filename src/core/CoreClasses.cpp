@@ -1,5 +1,6 @@
 #include "core/CoreClasses.h"
 
+#include "core/ClassLists.h"
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "core/FinReferences.h"
@@ -10,6 +11,7 @@
 
 void RegisterCoreClasses()
 {
+    const TKvorClassList list("core");
     RegisterKvorObjectClasses();
     RegisterKvorItemClasses();
     RegisterFamilyClasses();

@@ -2,6 +2,7 @@
 #include "core/OutsideChildren.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
 #include "core/Exceptions.h"
 #include "core/ReadFileStreams.h"
 
@@ -744,8 +745,8 @@ struct TSpelledClass {
 struct TRegistry {
     QHash<QString, TRegistryEntry> ByUpper;
     QHash<QString, TSpelledClass> BySpelling;
-    // Every class registered by its class information. Each unit registers
-    // the units it builds on, so most classes come again many times.
+    // Every class registered by its class information. Each subsystem's list
+    // runs the lists it builds on first, so most classes come again many times.
     QSet<TKvorObjectClass> Classes;
 
     // The entry of the upper-case key of the name, now also under the name
@@ -789,6 +790,7 @@ void RegisterChildClasses(TKvorObjectClass Host, std::initializer_list<TKvorObje
 void RegisterKvorClass(const QString &Name, TKvorFactory Factory)
 {
     KVOR_ASSERT(!Name.trimmed().isEmpty() && Factory != nullptr, "RegisterKvorClass");
+    NoteKvorClassInList(Name);
     TRegistry &registry = Registry();
     const QString key = Name.toUpper();
     const auto it = registry.ByUpper.constFind(key);
@@ -806,8 +808,10 @@ void RegisterKvorClass(TKvorObjectClass Class)
     KVOR_ASSERT(Class != nullptr && Class->Construct != nullptr, "RegisterKvorClass");
     TRegistry &registry = Registry();
     // Registered before: the same class under the same name changes nothing.
-    if (registry.Classes.contains(Class))
+    if (registry.Classes.contains(Class)) {
+        NoteKvorClassInList(QString::fromLatin1(Class->Name));
         return;
+    }
     const QString name = QString::fromLatin1(Class->Name);
     RegisterKvorClass(name, Class->Construct);
     const QString key = name.toUpper();
@@ -819,6 +823,7 @@ void RegisterKvorClass(TKvorObjectClass Class)
 
 void RegisterStreamableClass(const QString &Name)
 {
+    NoteKvorClassInList(Name);
     TRegistry &registry = Registry();
     const QString key = Name.toUpper();
     if (!registry.ByUpper.contains(key))

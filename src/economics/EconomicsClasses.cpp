@@ -1,6 +1,8 @@
 #include "economics/EconomicsClasses.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
+#include "core/CoreClasses.h"
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "economics/AnlEcoFamilies.h"
@@ -32,8 +34,8 @@
 
 void RegisterEconomicsClasses()
 {
-    RegisterDescItemClasses();
-    RegisterFamilyClasses();
+    const TKvorClassList list("economics");
+    RegisterCoreClasses();
     for (TKvorObjectClass c : {&TCustomEcoItem::ClassInfo, &TPlanEcoItem::ClassInfo, &TOneDataEcoItem::ClassInfo,
                                &TOneDataItem::ClassInfo, &TStorageItem::ClassInfo, &TAnlStorageItem::ClassInfo,
                                &TSimpleItem::ClassInfo, &TAdapterItem::ClassInfo, &TSimpleGainItem::ClassInfo,
@@ -60,6 +62,7 @@ void RegisterEconomicsClasses()
     RegisterServiceGainClasses();
     RegisterPlanServiceFamilyClasses();
     RegisterServiceMatExpenseClasses();
+    RegisterCustomerItemClasses();
     // An economic section holds economic rows and the oil extraction
     // sections under its oil tax rows, both descriptive rows with a head.
     RegisterChildClasses(&TEcoFamily::ClassInfo, {&TCustomHeaderItem::ClassInfo});

@@ -1,5 +1,6 @@
 #include "loans/LeasingFamilies.h"
 
+#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
@@ -330,7 +331,7 @@ KVOR_DEFINE_OBJECT_CLASS(TLeasingFamily, TTreeFamily)
 
 void RegisterLeasingClasses()
 {
-    RegisterFamilyClasses();
+    RegisterCoreClasses();
     RegisterLeasingItemClasses();
     for (TKvorObjectClass c : {&TRootTotalWithNDS::ClassInfo, &TRootGrandTotal::ClassInfo, &TLeasingFamily::ClassInfo})
         RegisterKvorClass(c);

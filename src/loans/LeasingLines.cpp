@@ -4,6 +4,7 @@
 
 #include "loans/LeasingItems.h"
 
+#include "core/CoreClasses.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -740,7 +741,7 @@ KVOR_DEFINE_OBJECT_CLASS(TSlaveGrandTotal, TCustomSlaveTotal)
 
 void RegisterLeasingItemClasses()
 {
-    RegisterDescItemClasses();
+    RegisterCoreClasses();
     for (TKvorObjectClass c :
          {&TRootLeasingItem::ClassInfo,         &TLeasingItem::ClassInfo,         &TCountedPayments::ClassInfo,
           &TDepreciationLeasingItem::ClassInfo, &TLeasingObjPriceItem::ClassInfo, &TLeasingAmortizationNormItem::ClassInfo,

@@ -1,6 +1,8 @@
 #include "loans/LoansFamily.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
+#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
@@ -300,8 +302,8 @@ KVOR_DEFINE_OBJECT_CLASS(TLoansFamily, TTreeFamily)
 
 void RegisterLoansClasses()
 {
-    RegisterDescItemClasses();
-    RegisterFamilyClasses();
+    const TKvorClassList list("loans");
+    RegisterCoreClasses();
     for (TKvorObjectClass c : {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo, &TLoansFamily::ClassInfo})
         RegisterKvorClass(c);
     RegisterLeasingClasses();

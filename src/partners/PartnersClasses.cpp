@@ -1,6 +1,7 @@
 #include "partners/PartnersClasses.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
 #include "core/KvorHostObjects.h"
 #include "economics/EconomicsClasses.h"
 #include "economics/CustomerItems.h"
@@ -22,11 +23,11 @@
 
 void RegisterPartnerClasses()
 {
+    const TKvorClassList list("partners");
     RegisterEconomicsClasses();
     RegisterStreamableClass(QStringLiteral("TSortedList"));
     RegisterStreamableClass(QStringLiteral("TPartnersList"));
     RegisterPartnerItemClasses();
-    RegisterCustomerItemClasses();
     RegisterSumPartnerItemClasses();
     RegisterMainCustomerItemClasses();
     RegisterOPFSupplierItemClasses();

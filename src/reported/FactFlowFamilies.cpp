@@ -1,6 +1,7 @@
 #include "reported/FactFlowFamilies.h"
 
 #include "core/ChildClasses.h"
+#include "core/CoreClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateSerials.h"
 #include "core/ErrorLists.h"
@@ -1055,7 +1056,7 @@ void TFactInputFlowFamily::DropMarkedItems()
 
 void RegisterFactFlowFamilyClasses()
 {
-    RegisterFamilyClasses();
+    RegisterCoreClasses();
     RegisterFactFlowItemClasses();
     RegisterKvorClass(&TGlbFactInpFlowFamily::ClassInfo);
     RegisterKvorClass(&TFactInputFlowFamily::ClassInfo);

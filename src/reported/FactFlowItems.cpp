@@ -1,5 +1,6 @@
 #include "reported/FactFlowItems.h"
 
+#include "core/CoreClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateSerials.h"
 #include "core/ErrorLists.h"
@@ -1145,7 +1146,7 @@ void FlowAnalysisData(TKvorItem *Item, int I, int J, Currency &AData)
 
 void RegisterFactFlowItemClasses()
 {
-    RegisterDescItemClasses();
+    RegisterCoreClasses();
     RegisterKvorClass(&TDataFactFlowItem::ClassInfo);
     RegisterKvorClass(&TInpFactFlowItem::ClassInfo);
     RegisterKvorClass(&TSumFactFlowItem::ClassInfo);

@@ -1,6 +1,7 @@
 #include "reported/ReportedClasses.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
 #include "core/CoreClasses.h"
 #include "economics/EcoItems.h"
 #include "economics/OneDataItems.h"
@@ -19,6 +20,7 @@
 
 void RegisterReportedClasses()
 {
+    const TKvorClassList list("reported");
     RegisterCoreClasses();
     RegisterFactFlowFamilyClasses();
     RegisterBudgetFamilyClasses();

@@ -2,6 +2,7 @@
 
 #include "core/ChildClasses.h"
 #include "core/ClassCasts.h"
+#include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
@@ -49,9 +50,7 @@ KVOR_DEFINE_OBJECT_CLASS(TProject, TProjectDescription)
 
 void RegisterProjectClasses()
 {
-    RegisterKvorObjectClasses();
-    RegisterFamilyClasses();
-    RegisterProjectDescriptionClasses();
+    RegisterCoreClasses();
     RegisterKvorClass(&TProject::ClassInfo);
     RegisterKvorClass(&TVarDesc::ClassInfo);
     // A variant holds sections, the project manager variants.

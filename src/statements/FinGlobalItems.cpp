@@ -1,5 +1,6 @@
 #include "statements/FinGlobalItems.h"
 
+#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/FormatStrings.h"
 #include "core/TextHelpers.h"
@@ -579,9 +580,7 @@ TFinGlobalInpItem *GetNewGlobalUserInpItem(TFinGlobalInpItem *Parent, const QStr
 
 void RegisterFinGlobalItemClasses()
 {
-    RegisterDescItemClasses();
-    RegisterFinReferenceClasses();
-    RegisterSomeDataClasses();
+    RegisterCoreClasses();
     RegisterKvorClass(&TFinGlobalBaseItem::ClassInfo);
     RegisterKvorClass(&TFinGlobalInpItem::ClassInfo);
     RegisterKvorClass(&TFinGlobalUserInpItem::ClassInfo);

@@ -1,5 +1,6 @@
 #include "statements/FinLocalFamilies.h"
 
+#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/PeriodSums.h"
 
@@ -340,7 +341,7 @@ PFinBindRecord TFinBindList::GetItems(int I) const
 void RegisterFinLocalFamilyClasses()
 {
     RegisterFinLocalItemClasses();
-    RegisterFamilyClasses();
+    RegisterCoreClasses();
     RegisterKvorClass(&TFinLocalBaseFamily::ClassInfo);
     RegisterKvorClass(&TFinLocalInFamily::ClassInfo);
     RegisterKvorClass(&TFinLocalOutFamily::ClassInfo);

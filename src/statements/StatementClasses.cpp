@@ -1,6 +1,7 @@
 #include "statements/StatementClasses.h"
 
 #include "core/ChildClasses.h"
+#include "core/ClassLists.h"
 #include "core/CoreClasses.h"
 #include "statements/FinAddFamilies.h"
 #include "statements/FinBalanceFamilies.h"
@@ -12,6 +13,7 @@
 
 void RegisterStatementClasses()
 {
+    const TKvorClassList list("statements");
     RegisterCoreClasses();
     RegisterFinLocalFamilyClasses();
     RegisterFinOutFamilyClasses();

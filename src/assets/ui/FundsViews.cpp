@@ -50,12 +50,12 @@ int PeriodsPerYear(TTimeType Type)
     }
 }
 
-bool IsGroupRow(TKvorItem *Item)
+bool IsFundsGroupRow(TKvorItem *Item)
 {
     return Item && Item->FlagSet(kFundsGroupRow);
 }
 
-bool IsTotalRow(TKvorItem *Item)
+bool IsFundsTotalRow(TKvorItem *Item)
 {
     return Item && Item->FlagSet(kFundsSystem);
 }
@@ -69,7 +69,7 @@ QStringList OldFundsTitles()
 
 QString FundsRowSuffix(TKvorItem *Item)
 {
-    if (!Item || IsGroupRow(Item) || IsTotalRow(Item))
+    if (!Item || IsFundsGroupRow(Item) || IsFundsTotalRow(Item))
         return QString();
     switch (Item->GetGroupNo()) {
     case 0: return u" (нзкв)"_s;
@@ -97,13 +97,13 @@ void TOldOPFReflector::SetData(Currency AData, int I, int J)
 
 bool TOldOPFReflector::GetNoEdit()
 {
-    return IsGroupRow(GetItem());
+    return IsFundsGroupRow(GetItem());
 }
 
 bool TOldOPFReflector::GetCanEdit(int I, int J)
 {
     TKvorItem *item = GetItem();
-    if (!item || IsGroupRow(item) || IsTotalRow(item))
+    if (!item || IsFundsGroupRow(item) || IsFundsTotalRow(item))
         return false;
     // Land is not worn.
     if (J == 1 && item->FlagSet(kFundsLand))
@@ -128,7 +128,7 @@ bool TOldOPFReflector::CanBeExpanded()
 
 TColor TOldOPFReflector::GetColors(int I, int J)
 {
-    return IsGroupRow(GetItem()) ? clTeal : TReflector::GetColors(I, J);
+    return IsFundsGroupRow(GetItem()) ? clTeal : TReflector::GetColors(I, J);
 }
 
 // ---- rows of the depreciation window ---------------------------------------------------------------
@@ -140,7 +140,7 @@ QString TOPFReflector::GetName()
 
 int TOPFReflector::GetLevel()
 {
-    return IsGroupRow(GetItem()) ? 0 : 1;
+    return IsFundsGroupRow(GetItem()) ? 0 : 1;
 }
 
 int TOPFReflector::NormFactor()
@@ -172,7 +172,7 @@ void TOPFReflector::SetData(Currency AData, int I, int J)
 bool TOPFReflector::ShortOfNorm(int I, int J)
 {
     TKvorItem *item = GetItem();
-    if (J != 0 || I < 1 || !item || IsGroupRow(item) || IsTotalRow(item) || item->FlagSet(kFundsAmountEntered))
+    if (J != 0 || I < 1 || !item || IsFundsGroupRow(item) || IsFundsTotalRow(item) || item->FlagSet(kFundsAmountEntered))
         return false;
     Currency amount, cost, norm;
     item->GetData(amount, I, 0);
@@ -183,7 +183,7 @@ bool TOPFReflector::ShortOfNorm(int I, int J)
 
 TColor TOPFReflector::GetColors(int I, int J)
 {
-    if (IsGroupRow(GetItem()))
+    if (IsFundsGroupRow(GetItem()))
         return clTeal;
     if (ShortOfNorm(I, J))
         return clRed;
@@ -287,7 +287,7 @@ void TIOFundsForm::InsertFundsItem(bool AGroup)
     TKvorItem *item = InsertFundsRow(r->Item(), AGroup, rule, target);
     if (!item)
         return;
-    if (item->FlagSet(kFundsLand) && !IsGroupRow(item))
+    if (item->FlagSet(kFundsLand) && !IsFundsGroupRow(item))
         RecalcLandTax(item);
     if (TKvorHostObject *project = Project())
         project->DoSetDirty(true);
@@ -321,7 +321,7 @@ void TIOFundsForm::DeleteCurrentItem()
     KVOR_ASSERT(project, "DeleteCurrentItem");
     TKvorItem *parent = item->GetParent();
     item->SetDeleted(true);
-    if (!IsGroupRow(item)) {
+    if (!IsFundsGroupRow(item)) {
         KVOR_ASSERT(parent, "DeleteCurrentItem");
         parent->SetModified(true);
     }
@@ -480,11 +480,11 @@ qint16 LandTaxFamilyNo(TKvorItem *Item)
 TKvorItem *InsertFundsRow(TKvorItem *Current, bool AGroup, const TFundsInsertRule &Rule, TKvorItem *&Target)
 {
     KVOR_ASSERT(Current, "TIOFundsForm.InsertNewItem");
-    if (AGroup && !IsGroupRow(Current))
+    if (AGroup && !IsFundsGroupRow(Current))
         Current = Current->GetParent();
     KVOR_ASSERT(Current && Current->GetParent(), "TIOFundsForm.InsertNewItem");
     TKvorItem *after = nullptr;
-    if (!AGroup && IsGroupRow(Current)) {
+    if (!AGroup && IsFundsGroupRow(Current)) {
         Target = Current;
     } else {
         Target = Current->GetParent();
@@ -844,9 +844,4 @@ void RegisterFundsViews()
 {
     RegisterView(u"TOldFundsForm"_s, &CreateViewInstance<TOldFundsForm>, VkOldFunds);
     RegisterView(u"TDepreciationForm"_s, &CreateViewInstance<TDepreciationForm>, VkDepreciation);
-    RegisterOPFSaleViews();
-    RegisterWriteOffCostsViews();
-    RegisterOwnMeansViews();
-    RegisterInvestViews();
-    RegisterStorageViews();
 }

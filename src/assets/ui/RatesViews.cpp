@@ -1,17 +1,25 @@
 #include "assets/ui/RatesViews.h"
 
+#include "assets/ui/ContributionViews.h"
 #include "assets/ui/FundsViews.h"
+#include "assets/ui/InvestViews.h"
 #include "assets/ui/MaterialsSaleViews.h"
 #include "assets/ui/NZPPercentViews.h"
 #include "assets/ui/NormativesViews.h"
+#include "assets/ui/OPFSaleViews.h"
 #include "assets/ui/OtherOperViews.h"
+#include "assets/ui/OwnMeansViews.h"
+#include "assets/ui/PaymentTermsViews.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/PlanMatResourceViews.h"
 #include "assets/ui/PlanSalaryViews.h"
 #include "assets/ui/PromExpensesViews.h"
 #include "assets/ui/SectionsOilViews.h"
+#include "assets/ui/StorageViews.h"
+#include "assets/ui/TaxCorrectionViews.h"
 #include "assets/ui/TaxesViews.h"
 #include "assets/ui/UseProfitViews.h"
+#include "assets/ui/WriteOffCostsViews.h"
 #include "assets/ui/ReturnLoansForms.h"
 
 #include "assets/LoanServFamily.h"
@@ -151,7 +159,15 @@ void RegisterAssetsViews()
     RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
     RegisterOtherOperViews();
     RegisterTaxViews();
+    RegisterContributionViews();
+    RegisterTaxCorrectionViews();
+    RegisterPaymentTermsViews();
     RegisterFundsViews();
+    RegisterOPFSaleViews();
+    RegisterWriteOffCostsViews();
+    RegisterOwnMeansViews();
+    RegisterInvestViews();
+    RegisterStorageViews();
     RegisterNZPPercentView();
     RegisterNormativesViews();
     RegisterMaterialsSaleView();

@@ -44,7 +44,7 @@ namespace {
 constexpr quint32 kSubtotalFlag = 2;
 constexpr quint32 kNoEditFlag = 0x20;
 constexpr quint32 kNoNatEditFlag = 0x10000000;
-constexpr int kRateScale = 1000;
+constexpr int kTaxRateScale = 1000;
 
 bool IsKey(TKvorItem *Item, qint16 Group, qint16 Ident)
 {
@@ -104,7 +104,7 @@ void TTaxReflector::GetData(Currency &AData, int I, int J)
             return;
         Currency raw;
         RequireItem("TTaxReflector.GetData")->GetData(raw, I, 2);
-        AData = DivRound(raw, kRateScale);
+        AData = DivRound(raw, kTaxRateScale);
         return;
     }
     TPlanEcoReflector::GetData(AData, I, J);
@@ -120,7 +120,7 @@ void TTaxReflector::SetData(Currency AData, int I, int J)
     if (GetNoEdit())
         return;
     MarkCostEdited(2);
-    item->SetData(Currency::FromRaw(AData.Raw() * kRateScale), I, 2);
+    item->SetData(Currency::FromRaw(AData.Raw() * kTaxRateScale), I, 2);
     // A VAT rate holds for the whole plan.
     if (item->FlagSet(tax::kVATFlag) && I == 1)
         item->CopyData(2, 1, item->GetRange());
@@ -1156,8 +1156,5 @@ void RegisterTaxViews()
 {
     RegisterView(u"TTaxesForm"_s, &CreateViewInstance<TTaxesForm>, VkTaxes);
     RegisterView(u"TAssessmentTaxForm"_s, &CreateViewInstance<TAssessmentTaxForm>, VkAssessmentTax);
-    RegisterContributionViews();
-    RegisterTaxCorrectionViews();
-    RegisterPaymentTermsViews();
     ItemDialogMakers().TaxInsert = [] { return std::make_unique<TNewTaxDialog>(QApplication::activeWindow()); };
 }

@@ -7,8 +7,10 @@
 #include "core/ViewKinds.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ui/FactProductViews.h"
+#include "economics/ui/GainServiceDlgs.h"
 #include "economics/ui/MatResPayViews.h"
 #include "economics/ui/PlanProductViews.h"
+#include "economics/ui/ServiceMatResViews.h"
 #include "economics/ui/ServiceViews.h"
 #include "economics/ui/SimpleProductDlgs.h"
 #include "views/ViewRegistry.h"
@@ -157,6 +159,8 @@ void RegisterEconomicsViews()
         RegisterView(QStringLiteral("TMatResCustomPayForm"), &CreateViewInstance<TMatResCustomPayForm>,
                      VkMatResCustomPay);
         RegisterServiceViews();
+        RegisterServiceMatResView();
+        RegisterGainDialogMakers();
         return true;
     }();
     (void)registered;

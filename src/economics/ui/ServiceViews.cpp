@@ -329,6 +329,4 @@ void RegisterServiceViews()
 {
     RegisterView(u"TIOPlanServiceGainForm"_s, &CreateViewInstance<TIOPlanServiceGainForm>, kPlanServiceGainView);
     RegisterView(u"TIOServExpensesForm"_s, &CreateViewInstance<TIOServExpensesForm>, kServExpensesView);
-    RegisterServiceMatResView();
-    RegisterGainDialogMakers();
 }

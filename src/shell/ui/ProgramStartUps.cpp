@@ -1,39 +1,34 @@
-#include "reported/ReportedClasses.h"
 #include "shell/ui/ProgramStartUps.h"
 
+#include "assets/ui/AssetsSubsystem.h"
 #include "core/AppConfig.h"
-#include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
 #include "core/DocumentLibraries.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
 #include "core/ExportManagers.h"
 #include "core/MessageService.h"
-#include "economics/EconomicsClasses.h"
-#include "economics/ui/IOSaleViews.h"
-#include "partners/PartnersClasses.h"
-#include "partners/ui/PartnerViews.h"
-#include "loans/LeasingExports.h"
-#include "loans/LoanExports.h"
-#include "loans/LoansFamily.h"
-#include "assets/AssetsClasses.h"
-#include "assets/ui/RatesViews.h"
+#include "economics/ui/EconomicsSubsystem.h"
 #include "exchange/ExcelExporterFactory.h"
 #include "exchange/LinesImpex.h"
 #include "exchange/ui/DocxIntf.h"
-#include "loans/ui/AgreementForms.h"
 #include "exchange/ui/ExcelExportInstalls.h"
 #include "exchange/ui/ExcelExportListDlgs.h"
+#include "exchange/ui/ExchangeSubsystem.h"
 #include "exchange/ui/ImportFedInstalls.h"
-#include "exchange/ui/ProblemsViews.h"
 #include "exchange/ui/StatementExportInstalls.h"
 #include "exchange/ui/XLExceedDlgs.h"
 #include "exchange/ui/XLWaitDlgs.h"
-#include "reported/ui/ReportedViews.h"
+#include "loans/LeasingExports.h"
+#include "loans/LoanExports.h"
+#include "loans/ui/LoansSubsystem.h"
+#include "partners/ui/PartnersSubsystem.h"
+#include "reported/ui/ReportedSubsystem.h"
 #include "shell/FamilySets.h"
 #include "shell/OrgManagerBinders.h"
 #include "shell/ProgramVersions.h"
 #include "shell/ProjectManagers.h"
+#include "shell/ShellClasses.h"
 #include "shell/UnitsGuideDrvs.h"
 #include "shell/VariantLists.h"
 #include "shell/ui/LogoForms.h"
@@ -41,13 +36,11 @@
 #include "shell/ui/MainForms.h"
 #include "shell/ui/ProjectWindowServices.h"
 #include "shell/ui/UnitsPickers.h"
-#include "statements/StatementClasses.h"
-#include "statements/ui/StatementViews.h"
+#include "statements/ui/StatementsSubsystem.h"
+#include "views/CoreSubsystem.h"
 #include "views/MessageDialogs.h"
 #include "views/PanelStyles.h"
-#include "views/ReflexForms.h"
 #include "views/ViewExports.h"
-#include "views/ViewRegistry.h"
 #include "views/WindowServices.h"
 
 #include <QApplication>
@@ -69,25 +62,19 @@ QString ProgramProductTitle()
 
 void InitProgramUnits()
 {
-    RegisterCoreClasses();
-    RegisterProjectManagerClasses();
-    RegisterStatementClasses();
-    RegisterReportedClasses();
-    RegisterEconomicsClasses();
-    RegisterPartnerClasses();
-    RegisterLoansClasses();
-    RegisterAssetsClasses();
+    // One registration per subsystem, lowest floor first; the shell
+    // registers no window by kind.
+    RegisterCoreSubsystem();
+    RegisterShellClasses();
+    RegisterStatementsSubsystem();
+    RegisterEconomicsSubsystem();
+    RegisterPartnersSubsystem();
+    RegisterLoansSubsystem();
+    RegisterExchangeSubsystem();
+    RegisterReportedSubsystem();
+    RegisterAssetsSubsystem();
+    // What stands on every subsystem's classes.
     InitFamilySets();
-    RegisterPrimaryFormView();
-    RegisterStatementViews();
-    RegisterReportedViews();
-    RegisterAssetsViews();
-    RegisterProblemsView();
-    RegisterLoansViews();
-    RegisterEconomicsViews();
-    RegisterPartnerViews();
-    InstallExpandHook();
-    RegisterStandardExpandRules();
     InstallProgramVersion();
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+// Everything the program registers at start for the plan sections: fixed
+// assets, investments, taxes, payment terms, rates and the other sections with
+// their families, and their windows: the persistent classes by name (the
+// subsystem's one list of classes), then the windows by view kind. The start-up
+// calls it in the order of the floors; registering again does nothing.
+void RegisterAssetsSubsystem();

@@ -1,0 +1,6 @@
+#pragma once
+// Everything the program registers at start for import and export: the
+// problems window by its view kind (the folder has no persistent class of its
+// own). The start-up calls it in the order of the floors; registering again
+// does nothing.
+void RegisterExchangeSubsystem();
