@@ -6,7 +6,7 @@
 #include "ui/CustomersDlgs.h"
 #include "ui/SelectCustomerDlgs.h"
 
-#include "EntryGuards.h"
+#include "entryguards/EntryGuards.h"
 
 #include <QApplication>
 #include <QFile>

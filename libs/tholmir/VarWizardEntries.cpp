@@ -5,7 +5,7 @@
 #include "ui/VarMgrFrames.h"
 #include "ui/WizardLibraries.h"
 
-#include "EntryGuards.h"
+#include "entryguards/EntryGuards.h"
 #include "core/MessageService.h"
 #include "core/VariantWizardRecords.h"
 

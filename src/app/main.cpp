@@ -1,5 +1,5 @@
 // The program Dravent: a thin main over the model and window libraries.
-#include "shell/ui/ProgramStartUps.h"
+#include "mainwindow/ProgramStartUps.h"
 
 int main(int argc, char *argv[])
 {

@@ -6,7 +6,7 @@
 
 #include "core/ClassLists.h"
 #include "core/KvorHostObjects.h"
-#include "shell/ui/ProgramStartUps.h"
+#include "mainwindow/ProgramStartUps.h"
 
 #include <QSet>
 

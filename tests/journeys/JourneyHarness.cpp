@@ -4,8 +4,8 @@
 #include "shell/Projects.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
-#include "shell/ui/MainForms.h"
-#include "shell/ui/ProgramStartUps.h"
+#include "mainwindow/MainForms.h"
+#include "mainwindow/ProgramStartUps.h"
 #include "shell/ui/VariantDlgs.h"
 #include "views/MessageDialogs.h"
 

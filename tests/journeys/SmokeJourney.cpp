@@ -3,7 +3,7 @@
 #include "JourneyHarness.h"
 
 #include "shell/ProjectManagers.h"
-#include "shell/ui/MainForms.h"
+#include "mainwindow/MainForms.h"
 
 #include <QMdiArea>
 

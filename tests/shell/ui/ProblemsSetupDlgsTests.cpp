@@ -7,7 +7,7 @@
 #include "core/CurrencyGuides.h"
 #include "core/PrivateMessages.h"
 #include "shell/ProjectManagers.h"
-#include "shell/ui/TuningCommands.h"
+#include "mainwindow/TuningCommands.h"
 
 #include <QPushButton>
 #include <QToolButton>

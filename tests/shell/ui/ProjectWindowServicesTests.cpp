@@ -1,11 +1,11 @@
 // The project manager with real view managers and windows: activation makes
 // a variant current, a recalculation refreshes the windows once, the
 // hourglass nests and nothing leaves it behind.
-#include "shell/ui/ProjectWindowServices.h"
+#include "mainwindow/ProjectWindowServices.h"
 
 #include "common/ManagerFixtures.h"
 #include "common/ModalDrivers.h"
-#include "shell/ui/AccountingDlgs.h"
+#include "mainwindow/AccountingDlgs.h"
 #include "views/ViewTestSupport.h"
 #include "views/WaitCursors.h"
 

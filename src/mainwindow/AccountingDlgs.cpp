@@ -1,4 +1,4 @@
-#include "shell/ui/AccountingDlgs.h"
+#include "mainwindow/AccountingDlgs.h"
 
 #include "core/Exceptions.h"
 #include "core/KvorObjects.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/TuningCommands.h"
+#include "mainwindow/TuningCommands.h"
 
 #include "core/PrivateMessages.h"
 #include "core/CmdTargets.h"

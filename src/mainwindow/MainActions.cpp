@@ -1,4 +1,4 @@
-#include "shell/ui/MainActions.h"
+#include "mainwindow/MainActions.h"
 
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
@@ -10,9 +10,9 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ui/LogoForms.h"
-#include "shell/ui/MainForms.h"
+#include "mainwindow/MainForms.h"
 #include "shell/ui/ProjectInfoForms.h"
-#include "shell/ui/TuningCommands.h"
+#include "mainwindow/TuningCommands.h"
 #include "views/PostedMessages.h"
 #include "views/PrimaryForms.h"
 #include "views/QivCustomGrid.h"
