@@ -26,6 +26,19 @@ KVOR_DEFINE_OBJECT_CLASS(TProfitFamily, TByGlbFamily)
 
 namespace {
 
+// The cost of the goods lost in period I under a goods row, leaf by leaf (a
+// group's quantities need not add up).
+Currency GoodsLost(TKvorItem *Row, int I)
+{
+    if (Row->GetCount() == 0)
+        return Row->FlagSet(kFlagDeleted) ? Currency() : KindOf(Row, I, 53);
+    Currency sum;
+    for (int k = 0; k < Row->GetCount(); ++k)
+        if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k)))
+            sum += GoodsLost(child, I);
+    return sum;
+}
+
 constexpr qint16 kPlanProfitGroup = 128;
 constexpr qint16 kPaidFromProfitGroup = 64;
 constexpr qint16 kReportedFamily = 105;
@@ -88,6 +101,7 @@ void TProfitFamily::ReleaseLinkedRows()
             row->RemoveFromList(row->GetItems(row->GetCount() - 1));
     FCostOfSales = nullptr;
     FProducts = nullptr;
+    FGoods = nullptr;
 }
 
 Currency TProfitFamily::CostOfSales(int I)
@@ -95,6 +109,11 @@ Currency TProfitFamily::CostOfSales(int I)
     Currency cost = FCostOfSales->GetSValue(I);
     if (FProducts)
         cost -= KindOf(FProducts, I, eco::kKindStockChange) - KindOf(FProducts, I - 1, eco::kKindStockChange);
+    // The goods lost leave the stock at their cost without being sold: the
+    // purchase cost of the goods sold leaves them out, and the profit
+    // charges them here, so that what the stock loses reaches the equity.
+    if (FGoods)
+        cost += GoodsLost(FGoods, I);
     return cost;
 }
 
@@ -106,6 +125,7 @@ void TProfitFamily::LinkProfitRows()
     FCostOfSales = row(DoGetCostPriceItem());
     // A service plan's family of that number holds its services, which keep no stock.
     FProducts = dynamic_cast<TCustomProductItem *>(SearchObject(eco::kPlanProductFamily, 1, 0));
+    FGoods = dynamic_cast<TKvorItem *>(SearchObject(eco::kTradeFamily, 1, 0));
     TKvorItem *other = row(SearchObject(kOperationsFamily, 48, 0));
     FValProfit->RunInUpdate([&] {
         for (TKvorItem *child : {revenue, FCostOfSales, other})

@@ -111,6 +111,9 @@ private:
     // The product total of a plan that makes products, whose stocks and work
     // in progress take their part of the cost price; null in other plans.
     TKvorItem *FProducts = nullptr;
+    // The goods total of a trade plan: the goods lost in storage are charged
+    // with the cost of sales.
+    TKvorItem *FGoods = nullptr;
     // Files before version 11 kept a row (128, 4) of another class: its values are read here and dropped.
     std::unique_ptr<TOneDataEcoItem> FOldRow;
 };

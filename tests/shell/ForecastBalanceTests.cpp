@@ -1081,6 +1081,33 @@ TEST_F(ShippedTemplates, GoodsNotSoldAreInventoriesAtTheirPurchaseCost)
     ExpectStockFigures(v, expected, "evaluated");
 }
 
+// The same plan loses 3 units of its goods in storage in the second quarter:
+// they leave the stock at their cost of 1 500 each and the profit charges
+// them, but no money moves. (The cash was once worked out from the profit
+// and the change of the stock; with the goods lost not charged to the profit
+// it rose by their 4 500.)
+TEST_F(ShippedTemplates, GoodsLostInStorageLeaveTheStockAndTheProfitAndMoveNoCash)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[12]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    const double sold[] = {0, 30, 5, 0};
+    TKvorItem *goods = TradeGoodsSold(v, sold);
+    ASSERT_NE(goods, nullptr);
+    goods->SetData(Money(3), 2, 8);
+    Evaluate(v);
+    EXPECT_EQ(KindOf(goods, 2, 53), Money(3 * 1500));
+    StockFigures expected[4];
+    double cash = 700, retained = 2000, left = 4;
+    for (int i = 1; i <= 3; ++i) {
+        const double bought = i == 1 ? 40 : 0, lost = i == 2 ? 3 : 0;
+        left += bought - sold[i] - lost;
+        cash += sold[i] * 2000 - bought * 1500;
+        retained += sold[i] * (2000 - 1500) - lost * 1500;
+        expected[i] = {1500 + (left - 4) * 1500, cash, retained};
+    }
+    ExpectStockFigures(v, expected, "evaluated");
+}
+
 // A service plan with materials for services worth 20 in stock buys 50 of
 // them in the first quarter and spends 30: the 40 left are inventories, the
 // cash paid for all 50, the profit charged the 30 spent.
