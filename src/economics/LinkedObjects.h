@@ -32,8 +32,23 @@ public:
     void Reorder(int &Index) override;
     void LoadHeadFromStream(TStream &Stream) override;
 
+    // The norms of the list's links as costing copied them, period by
+    // period (NormLinkIndexes.cpp): kept from one pass to the next while the
+    // list holds the same links and no norm anywhere was written since.
+    struct TKeptNorms {
+        quint64 Generation = 0;        // the list's ListGeneration when copied
+        quint64 Epoch = 0;             // NormsEpoch() when copied; 0 = nothing copied
+        size_t Links = 0;
+        int Columns = 0;
+        std::vector<double> Norms;     // [(P - 1) * Links + i]
+    };
+    TKeptNorms &KeptNorms() { return FKeptNorms; }
+
 protected:
     bool FModified = false;
+
+private:
+    TKeptNorms FKeptNorms;
 };
 
 // The product row's list of the links that name it: references only.
@@ -356,11 +371,7 @@ protected:
     }
     // The norms changed (or the link joined or left a list): a costing pass
     // that runs copies the links again.
-    static void NormsWritten()
-    {
-        if (CostingPass() != 0)
-            ForgetCopiedLinks();
-    }
+    static void NormsWritten() { NoteNormsWritten(); }
     // A figure of period P (0..Range) changed; P < 0: one that counts in
     // every period.
     void MarkChanged(int P)

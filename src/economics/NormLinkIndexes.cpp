@@ -208,16 +208,36 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
             state.RetiredNorms.push_back(std::move(index.Norms));
         if (!index.Masters.empty())
             state.RetiredMasters.push_back(std::move(index.Masters));
+        // A row's list keeps its copy from pass to pass: a typed figure
+        // that is no norm leaves every norm as it was.
+        thread_local TClassCast<TMasterObject> asRowList;
+        TMasterLinksObject::TKeptNorms *kept = nullptr;
+        if (TMasterObject *rowList = asRowList(List))
+            kept = &rowList->KeptNorms();
+        const quint64 epoch = NormsEpoch();
+        const bool reuse = kept && kept->Epoch == epoch && kept->Generation == List->ListGeneration() &&
+                           kept->Links == links.size();
+        std::vector<double> &norms = kept ? kept->Norms : index.Norms;
         int columns = 0;
-        for (const TDependentItem *link : links)
-            columns = std::max(columns, link->FigureColumns());
-        index.Norms.assign(size_t(columns) * links.size(), 0.0);
-        index.Masters.assign(links.size(), nullptr);
-        for (size_t i = 0; i < links.size(); ++i) {
-            links[i]->CopyNorms(index.Norms.data() + i, links.size());
-            index.Masters[i] = links[i]->GetMasterItem();
+        if (reuse) {
+            columns = kept->Columns;
+        } else {
+            // A walk of this pass may still read the copy made before.
+            if (kept && !kept->Norms.empty())
+                state.RetiredNorms.push_back(std::move(kept->Norms));
+            for (const TDependentItem *link : links)
+                columns = std::max(columns, link->FigureColumns());
+            norms.assign(size_t(columns) * links.size(), 0.0);
+            for (size_t i = 0; i < links.size(); ++i)
+                links[i]->CopyNorms(norms.data() + i, links.size());
+            if (kept)
+                *kept = {List->ListGeneration(), epoch, links.size(), columns, std::move(norms)};
         }
-        index.Copies = {links.size(), columns, index.Norms.data(), index.Masters.data()};
+        const double *copied = kept ? kept->Norms.data() : index.Norms.data();
+        index.Masters.assign(links.size(), nullptr);
+        for (size_t i = 0; i < links.size(); ++i)
+            index.Masters[i] = links[i]->GetMasterItem();
+        index.Copies = {links.size(), columns, copied, index.Masters.data()};
         if (!index.Products.empty())
             state.RetiredProducts.push_back(std::move(index.Products));
         if (!index.Rows.empty())
@@ -226,6 +246,24 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
         index.Copied = true;
     }
     return &index.Copies;
+}
+
+namespace {
+
+std::atomic<quint64> gNormsEpoch{1};
+
+} // namespace
+
+void NoteNormsWritten()
+{
+    gNormsEpoch.fetch_add(1, std::memory_order_relaxed);
+    if (CostingPass() != 0)
+        ForgetCopiedLinks();
+}
+
+quint64 NormsEpoch()
+{
+    return gNormsEpoch.load(std::memory_order_relaxed);
 }
 
 void ForgetCopiedLinks()

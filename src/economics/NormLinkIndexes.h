@@ -85,6 +85,14 @@ bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum);
 // scope lives: the lists are indexed and copied again at the next question.
 void ForgetCopiedLinks();
 
+// A norm of a link was written, or a link was made, freed or moved: the
+// copies kept from earlier passes are made again when next asked for (and
+// those of the pass that runs at once: ForgetCopiedLinks).
+void NoteNormsWritten();
+// Goes up with every NoteNormsWritten: a copy of norms made at one value
+// holds while it stays.
+quint64 NormsEpoch();
+
 // A number of the costing pass that runs (the outermost scope), other than
 // that of any earlier pass; 0 outside a pass. What a link works out once from
 // the settings of its rows may be kept for the pass under it: no setting of a
