@@ -20,6 +20,8 @@
 //  - to suppliers of resources or goods and of fixed assets: paid at once,
 //    advances and repayments (kinds 171 (181 for fixed assets), 172 and 176
 //    of (80; 18000, 2) and (80; 24000, 3));
+//  - at customs, for the imported materials: the duties and fees and the VAT
+//    at customs (kinds 22, 23 and 24 of each material row);
 //  - the costs paid as they are incurred: the cost price less the materials
 //    and goods (bought from suppliers), the wages and the payroll charges and
 //    taxes (paid by their terms) and the depreciation (paid to no one); the
@@ -124,6 +126,22 @@ inline Currency MaterialsSold(TKvorItem *Row, int Period)
     return sum;
 }
 
+// What the imported materials under Row (the materials total of the costs)
+// pay at customs as they are bought: the duties and fees and the VAT at
+// customs of each material row (their suppliers are paid the purchase alone).
+inline Currency CustomsPaid(TKvorItem *Row, int Period)
+{
+    Currency sum;
+    for (int k = 0; Row && k < Row->GetCount(); ++k)
+        if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k)); child && !child->FlagSet(kFlagDeleted)) {
+            if (dynamic_cast<TMatResourcesItem *>(child))
+                sum += KindAt(child, Period, 22) + KindAt(child, Period, 23) + KindAt(child, Period, 24);
+            else
+                sum += CustomsPaid(child, Period);
+        }
+    return sum;
+}
+
 // The cost price the profit of the plan charges: the second row the profit
 // before tax adds up.
 inline TKvorItem *CostPriceOf(TProject *V)
@@ -154,6 +172,7 @@ inline Currency NetFlow(TProject *V, int P)
     TKvorItem *suppliers = RowOf(V, 80, 18000, 2), *investors = RowOf(V, 80, 24000, 3);
     out += KindAt(suppliers, P, 171) + KindAt(suppliers, P, 172) + KindAt(suppliers, P, 176);
     out += KindAt(investors, P, 181) + KindAt(investors, P, 172) + KindAt(investors, P, 176);
+    out += CustomsPaid(RowOf(V, 21, 2, 91), P);
     out += CostsPaidAtOnce(CostPriceOf(V), P);
     out += KindAt(V, 26, 4096, 0, P, 11) + KindAt(V, 26, 4096, 0, P, 22);
     out += TypedOperations(V, 32, P);

@@ -59,4 +59,45 @@ TEST_F(CashFlows, MaterialsSoldBringTheirProceedsIntoCash)
         EXPECT_EQ(Forecast(v, 2600, t), cash[size_t(t)]) << "period " << t;
 }
 
+
+// An imported material at a VAT rate of 20 %: 100 units of steel at 10
+// bought in the first quarter and paid at once to the supplier, with customs
+// fees of 20 and a customs duty of 50. The customs are paid as the steel is
+// bought: the fees and the duty, charged to the costs of the quarter, and the
+// VAT at customs, 20 % of the purchase and the fees (204), which the plan
+// recovers. The stock holds the purchase alone.
+TEST_F(CashFlows, ImportedMaterialsPayTheirCustoms)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[0]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *raw = PlanRow(v, 21, 2, 1);
+    ASSERT_NE(raw, nullptr);
+    TMatResourcesItem *steel = filled_plans_detail::NewSteel(v->GetFamilies(21), raw);
+    ASSERT_GE(steel->SupplierCount(), 1);
+    auto *supplier = dynamic_cast<TCustomerItem *>(steel->Supplier(0));
+    ASSERT_NE(supplier, nullptr);
+    steel->SetNDSRate(Currency::FromInt(20));
+    supplier->SetOptions(TItemOptions{pioCustoms});
+    supplier->SetData(Currency::FromInt(100), 1, 5);
+    supplier->SetData(Currency::FromInt(10), 1, 8);
+    supplier->SetData(Currency::FromInt(20), 1, 22);
+    supplier->SetData(Currency::FromInt(50), 1, 23);
+    v->ParseFamilies();
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    const double vatAtCustoms = (1000 + 20) * 0.2;
+    const double cash = -(1000 + 20 + 50 + vatAtCustoms);
+    for (int t : {1, 2, 8}) {
+        SCOPED_TRACE("period " + std::to_string(t));
+        EXPECT_EQ(Forecast(v, 2600, t), Money(cash));
+        EXPECT_EQ(Forecast(v, 2100, t), Money(1000));
+        EXPECT_EQ(Forecast(v, 2200, t), Money(vatAtCustoms));
+        EXPECT_EQ(Forecast(v, 2960, t), Money(cash + 1000 + vatAtCustoms));
+        EXPECT_EQ(Forecast(v, 7000, t), Money(-(20 + 50)));
+    }
+    const std::vector<Currency> direct = DirectCash::CashByPeriod(v);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        EXPECT_EQ(Forecast(v, 2600, t), direct[size_t(t)]) << "period " << t;
+}
+
 } // namespace cash_flows
