@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <string>
+#include <vector>
+
 // ---- constructors of streamable classes by name -------------------------------------
 
 namespace {
@@ -132,6 +135,30 @@ struct TNestingGuard {
     TNestingGuard(const TNestingGuard &) = delete;
     TNestingGuard &operator=(const TNestingGuard &) = delete;
 };
+// The values of all data are of a few classes: a name stored as one found
+// before was is neither decoded nor looked up again. A name once registered
+// keeps its class.
+TStreamableFactory ReadValueFactory(TStream &Stream)
+{
+    struct TFound {
+        std::string Stored;
+        TStreamableFactory Factory;
+    };
+    thread_local std::string stored;
+    thread_local std::vector<TFound> found;
+    TStreamable::ReadStoredString(Stream, stored);
+    for (const TFound &f : found)
+        if (f.Stored == stored)
+            return f.Factory;
+    const QString name = TStreamable::StoredString(stored);
+    const TStreamableFactory factory = FindStreamableFactory(name);
+    if (factory == nullptr)
+        throw EReadError(QStringLiteral("Не зарегистрирован класс \"%1\"").arg(name));
+    // A few spellings of a few classes; a file of many more is read all the same.
+    if (found.size() < 16)
+        found.push_back({stored, factory});
+    return factory;
+}
 } // namespace
 
 void TSomeData::LoadFromStream(TStream &Stream)
@@ -146,10 +173,7 @@ void TSomeData::LoadFromStream(TStream &Stream)
             const qint32 index = ReadInteger(Stream);
             if (index < 0 || index >= int(count))
                 RaiseInvalidValue();
-            const QString name = ReadString(Stream);
-            const TStreamableFactory factory = FindStreamableFactory(name);
-            if (factory == nullptr)
-                throw EReadError(QStringLiteral("Не зарегистрирован класс \"%1\"").arg(name));
+            const TStreamableFactory factory = ReadValueFactory(Stream);
             std::unique_ptr<TStreamable> value(factory());
             value->LoadFromStream(Stream);
             loaded[size_t(index)] = std::move(value);
