@@ -196,3 +196,20 @@ function(add_dravent_plugin name)
   target_link_libraries(${name} PRIVATE ${_links} Qt6::Widgets)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
+
+# The soname of the shared library of the first file of the list (the files
+# a find module or pkg-config names for linking): what the program passes the
+# system loader when it loads that library at first use.
+function(dravent_library_soname out)
+  list(GET ARGN 0 _file)
+  file(REAL_PATH ${_file} _real)
+  if(NOT CMAKE_OBJDUMP)
+    message(FATAL_ERROR "objdump is needed to read the soname of ${_file}")
+  endif()
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_real} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc ERROR_QUIET)
+  string(REGEX MATCH "SONAME +([^ \n]+)" _match "${_dump}")
+  if(NOT _rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "No soname in ${_real}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

@@ -7,6 +7,8 @@
 #include <QLibrary>
 
 #include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
@@ -136,4 +138,27 @@ TLoadedLibrary &LoadLibraryFile(const QString &FileName)
     auto &slot = libraries[path];
     slot = std::make_unique<TLoadedLibrary>(std::move(library));
     return *slot;
+}
+
+// ---- libraries of the system ----------------------------------------------------------
+
+TSystemLibrary::TSystemLibrary(const char *SoName)
+{
+    KVOR_ASSERT(SoName && *SoName && !std::strchr(SoName, '/'), "TSystemLibrary: soname");
+    // Never unloaded (the handle is dropped): a second load of the same
+    // library only counts up.
+    m_handle = ::dlopen(SoName, RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        const char *why = ::dlerror();
+        throw ELibraryLoadError(QString::fromLocal8Bit(SoName), 0, why ? QString::fromLocal8Bit(why) : QString());
+    }
+}
+
+void *TSystemLibrary::Entry(const char *Name) const
+{
+    ::dlerror();
+    void *entry = ::dlsym(m_handle, Name);
+    if (!entry)
+        throw ELibraryEntryError(QString::fromLatin1(Name), 0);
+    return entry;
 }

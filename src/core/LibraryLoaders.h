@@ -116,3 +116,32 @@ void SetLibraryFolder(const QString &Folder);
 // first use; raises ELibraryLoadError when it cannot be loaded. A name with a
 // folder part is a programming error.
 TLoadedLibrary &LoadLibraryFile(const QString &FileName);
+
+// ---- libraries of the system ----------------------------------------------------------
+//
+// A library of the system that only some commands need (zip packages,
+// workbooks, the memory-table files) is loaded when one of them first runs,
+// not at every start: by its soname, through the system loader's own search,
+// the one that finds the libraries a program names as needed. Its calls are
+// bound one by one, each checked, before any of them is made; it stays loaded.
+//
+//   const TSystemLibrary lib("libzip.so.4");
+//   lib.Bind(calls.zip_open, "zip_open");
+class TSystemLibrary
+{
+public:
+    // Raises ELibraryLoadError (the soname, the loader's text) when the
+    // library cannot be loaded. A name with a folder part is a programming error.
+    explicit TSystemLibrary(const char *SoName);
+
+    // The address of Name; raises ELibraryEntryError when the library has none.
+    void *Entry(const char *Name) const;
+    template <class Proc>
+    void Bind(Proc &Slot, const char *Name) const
+    {
+        Slot = reinterpret_cast<Proc>(Entry(Name));
+    }
+
+private:
+    void *m_handle = nullptr;
+};

@@ -1,15 +1,14 @@
 #include "exchange/ZxWorkbooks.h"
 
 #include "core/SheetHelpers.h"
+#include "exchange/XlsxWriterCalls.h"
+#include "shell/ZipCalls.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
-
-#include <xlsxwriter.h>
-#include <zip.h>
 
 size_t qHash(const TZxStyle &S, size_t Seed)
 {
@@ -209,42 +208,43 @@ uint8_t XlsxBorder(const TZxBorder &B)
 
 void FillFormat(lxw_format *F, const TZxStyle &S)
 {
-    format_set_font_name(F, "Arial");
-    format_set_font_size(F, S.FontSize);
+    const TXlsxWriterCalls &xl = XlsxWriterCalls();
+    xl.format_set_font_name(F, "Arial");
+    xl.format_set_font_size(F, S.FontSize);
     if (S.Bold)
-        format_set_bold(F);
+        xl.format_set_bold(F);
     if (!S.NumberFormat.isEmpty() && !S.NumberFormat.startsWith(QLatin1String("General"), Qt::CaseInsensitive))
-        format_set_num_format(F, XlsxNumberFormat(S.NumberFormat).toUtf8().constData());
+        xl.format_set_num_format(F, XlsxNumberFormat(S.NumberFormat).toUtf8().constData());
     switch (S.HorzAlignment) {
-    case xlhaLeft: format_set_align(F, LXW_ALIGN_LEFT); break;
-    case xlhaRight: format_set_align(F, LXW_ALIGN_RIGHT); break;
-    case xlhaJustified: format_set_align(F, LXW_ALIGN_JUSTIFY); break;
-    case xlhaCentered: format_set_align(F, LXW_ALIGN_CENTER); break;
+    case xlhaLeft: xl.format_set_align(F, LXW_ALIGN_LEFT); break;
+    case xlhaRight: xl.format_set_align(F, LXW_ALIGN_RIGHT); break;
+    case xlhaJustified: xl.format_set_align(F, LXW_ALIGN_JUSTIFY); break;
+    case xlhaCentered: xl.format_set_align(F, LXW_ALIGN_CENTER); break;
     case xlhaDefault: break;
     }
     switch (S.VertAlignment) {
-    case xlvaTop: format_set_align(F, LXW_ALIGN_VERTICAL_TOP); break;
-    case xlvaCentered: format_set_align(F, LXW_ALIGN_VERTICAL_CENTER); break;
+    case xlvaTop: xl.format_set_align(F, LXW_ALIGN_VERTICAL_TOP); break;
+    case xlvaCentered: xl.format_set_align(F, LXW_ALIGN_VERTICAL_CENTER); break;
     case xlvaBottom: break;
     }
     if (S.WrapText)
-        format_set_text_wrap(F);
+        xl.format_set_text_wrap(F);
     if (S.Indent > 0)
-        format_set_indent(F, uint8_t(qMin(S.Indent, 15)));
+        xl.format_set_indent(F, uint8_t(qMin(S.Indent, 15)));
     if (S.Rotation != 0)
-        format_set_rotation(F, int16_t(S.Rotation));
-    format_set_left(F, XlsxBorder(S.Borders[zbLeft]));
-    format_set_top(F, XlsxBorder(S.Borders[zbTop]));
-    format_set_right(F, XlsxBorder(S.Borders[zbRight]));
-    format_set_bottom(F, XlsxBorder(S.Borders[zbBottom]));
+        xl.format_set_rotation(F, int16_t(S.Rotation));
+    xl.format_set_left(F, XlsxBorder(S.Borders[zbLeft]));
+    xl.format_set_top(F, XlsxBorder(S.Borders[zbTop]));
+    xl.format_set_right(F, XlsxBorder(S.Borders[zbRight]));
+    xl.format_set_bottom(F, XlsxBorder(S.Borders[zbBottom]));
     const uint8_t down = XlsxBorder(S.Borders[zbDiagDown]);
     const uint8_t up = XlsxBorder(S.Borders[zbDiagUp]);
     // A workbook cell has one diagonal style for both directions.
     if (down != LXW_BORDER_NONE || up != LXW_BORDER_NONE) {
-        format_set_diag_type(F, down && up ? LXW_DIAGONAL_BORDER_UP_DOWN
+        xl.format_set_diag_type(F, down && up ? LXW_DIAGONAL_BORDER_UP_DOWN
                                 : down     ? LXW_DIAGONAL_BORDER_DOWN
                                            : LXW_DIAGONAL_BORDER_UP);
-        format_set_diag_border(F, up ? up : down);
+        xl.format_set_diag_border(F, up ? up : down);
     }
 }
 
@@ -268,7 +268,7 @@ QString LxwFailure(lxw_error Error)
     case LXW_ERROR_ZIP_CLOSE:
         return QStringLiteral("ошибка записи на диск");
     default:
-        return QString::fromUtf8(lxw_strerror(Error));
+        return QString::fromUtf8(XlsxWriterCalls().lxw_strerror(Error));
     }
 }
 
@@ -279,19 +279,20 @@ QString LxwFailure(lxw_error Error)
 // the element it begins with; empty when all do.
 QString CheckWrittenParts(const QString &FileName)
 {
+    const TZipCalls &zip = ZipCalls();
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    zip_t *archive = zip.zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive)
         return QStringLiteral("ошибка записи на диск");
     QString failure;
     std::vector<char> block(std::size_t(1) << 16);
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip.zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count && failure.isEmpty(); ++i) {
-        const char *name = zip_get_name(archive, zip_uint64_t(i), 0);
+        const char *name = zip.zip_get_name(archive, zip_uint64_t(i), 0);
         const QByteArrayView partName(name ? name : "");
         if (!partName.endsWith(".xml") && !partName.endsWith(".rels"))
             continue;
-        zip_file_t *in = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        zip_file_t *in = zip.zip_fopen_index(archive, zip_uint64_t(i), 0);
         if (!in) {
             failure = QStringLiteral("ошибка записи на диск");
             break;
@@ -301,7 +302,7 @@ QString CheckWrittenParts(const QString &FileName)
         QByteArray tail;
         qint64 total = 0;
         for (;;) {
-            const zip_int64_t n = zip_fread(in, block.data(), block.size());
+            const zip_int64_t n = zip.zip_fread(in, block.data(), block.size());
             if (n < 0) {
                 failure = QStringLiteral("ошибка записи на диск");
                 break;
@@ -315,7 +316,7 @@ QString CheckWrittenParts(const QString &FileName)
             if (tail.size() > 512)
                 tail = tail.right(512);
         }
-        zip_fclose(in);
+        zip.zip_fclose(in);
         if (!failure.isEmpty())
             break;
         // The first element: past the declaration, comments and processing
@@ -333,7 +334,7 @@ QString CheckWrittenParts(const QString &FileName)
         if (root.isEmpty() || !(end.endsWith("</" + root + '>') || alone))
             failure = QStringLiteral("ошибка записи на диск");
     }
-    zip_discard(archive);
+    zip.zip_discard(archive);
     return failure;
 }
 
@@ -345,25 +346,26 @@ QString CheckWrittenParts(const QString &FileName)
 // the same form the writer gives the rows.
 QString AddPrintTitleColumns(const QString &FileName, const std::vector<std::pair<int, QByteArray>> &Columns)
 {
+    const TZipCalls &zip = ZipCalls();
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(FileName).constData(), 0, &error);
+    zip_t *archive = zip.zip_open(QFile::encodeName(FileName).constData(), 0, &error);
     if (!archive)
         return QStringLiteral("не удалось открыть книгу %1").arg(FileName);
     const auto fail = [&](const QString &Why) {
-        zip_discard(archive);
+        zip.zip_discard(archive);
         return Why;
     };
     const char *part = "xl/workbook.xml";
     zip_stat_t st;
-    zip_file_t *in = zip_fopen(archive, part, 0);
-    if (!in || zip_stat(archive, part, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    zip_file_t *in = zip.zip_fopen(archive, part, 0);
+    if (!in || zip.zip_stat(archive, part, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         if (in)
-            zip_fclose(in);
+            zip.zip_fclose(in);
         return fail(QStringLiteral("в книге нет части %1").arg(QLatin1StringView(part)));
     }
     QByteArray xml(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_fread(in, xml.data(), st.size);
-    zip_fclose(in);
+    const zip_int64_t read = zip.zip_fread(in, xml.data(), st.size);
+    zip.zip_fclose(in);
     if (read != zip_int64_t(st.size))
         return fail(QStringLiteral("не удалось прочитать часть %1").arg(QLatin1StringView(part)));
     for (const auto &[sheet, columns] : Columns) {
@@ -377,15 +379,15 @@ QString AddPrintTitleColumns(const QString &FileName, const std::vector<std::pai
         const QByteArray prefix = xml.mid(at + open.size(), bang + 1 - at - open.size());
         xml.insert(at + open.size(), prefix + columns + ',');
     }
-    zip_source_t *source = zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
+    zip_source_t *source = zip.zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
     if (!source)
         return fail(QStringLiteral("не удалось записать часть %1").arg(QLatin1StringView(part)));
-    if (zip_file_replace(archive, zip_uint64_t(zip_name_locate(archive, part, 0)), source, 0) < 0) {
-        zip_source_free(source);
+    if (zip.zip_file_replace(archive, zip_uint64_t(zip.zip_name_locate(archive, part, 0)), source, 0) < 0) {
+        zip.zip_source_free(source);
         return fail(QStringLiteral("не удалось записать часть %1").arg(QLatin1StringView(part)));
     }
-    if (zip_close(archive) != 0)
-        return fail(QString::fromUtf8(zip_strerror(archive)));
+    if (zip.zip_close(archive) != 0)
+        return fail(QString::fromUtf8(zip.zip_strerror(archive)));
     return QString();
 }
 
@@ -393,9 +395,10 @@ QString AddPrintTitleColumns(const QString &FileName, const std::vector<std::pai
 
 QString TZxWorkbook::SaveXlsx(const QString &FileName) const
 {
+    const TXlsxWriterCalls &xl = XlsxWriterCalls();
     lxw_workbook_options options{};
     const QByteArray name = FileName.toUtf8();
-    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+    lxw_workbook *book = xl.workbook_new_opt(name.constData(), &options);
     if (!book)
         return QStringLiteral("не удалось создать книгу %1").arg(FileName);
     std::vector<lxw_format *> formats(m_styles.size(), nullptr);
@@ -403,7 +406,7 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
         if (Index < 0 || Index >= int(formats.size()))
             Index = 0;
         if (!formats[size_t(Index)]) {
-            formats[size_t(Index)] = workbook_add_format(book);
+            formats[size_t(Index)] = xl.workbook_add_format(book);
             if (formats[size_t(Index)])
                 FillFormat(formats[size_t(Index)], m_styles[size_t(Index)]);
         }
@@ -418,7 +421,7 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
     for (const auto &sheetPtr : m_sheets) {
         const TZxWorksheet &sheet = *sheetPtr;
         const QByteArray title = sheet.Title.toUtf8();
-        lxw_worksheet *ws = workbook_add_worksheet(book, title.isEmpty() ? nullptr : title.constData());
+        lxw_worksheet *ws = xl.workbook_add_worksheet(book, title.isEmpty() ? nullptr : title.constData());
         if (!ws) {
             failure = QStringLiteral("недопустимое имя листа «%1»").arg(sheet.Title);
             break;
@@ -427,14 +430,14 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
         const int lastCol = qMax(sheet.ColCount, 1) - 1;
         for (auto it = sheet.ColWidths().cbegin(); it != sheet.ColWidths().cend(); ++it)
             if (it.key() <= lastCol)
-                check(worksheet_set_column_pixels(ws, lxw_col_t(it.key()), lxw_col_t(it.key()), uint32_t(it.value()), nullptr));
+                check(xl.worksheet_set_column_pixels(ws, lxw_col_t(it.key()), lxw_col_t(it.key()), uint32_t(it.value()), nullptr));
         for (auto it = sheet.RowHeights().cbegin(); it != sheet.RowHeights().cend(); ++it)
             if (it.key() <= lastRow)
-                check(worksheet_set_row_pixels(ws, lxw_row_t(it.key()), uint32_t(it.value()), nullptr));
+                check(xl.worksheet_set_row_pixels(ws, lxw_row_t(it.key()), uint32_t(it.value()), nullptr));
         // Merging writes its area first; the cells' own values and styles follow.
         for (const TZxArea &m : sheet.Merges()) {
             const TZxCellData *first = sheet.FindCell(m.Left, m.Top);
-            check(worksheet_merge_range(ws, lxw_row_t(m.Top), lxw_col_t(m.Left), lxw_row_t(m.Bottom),
+            check(xl.worksheet_merge_range(ws, lxw_row_t(m.Top), lxw_col_t(m.Left), lxw_row_t(m.Bottom),
                                         lxw_col_t(m.Right), "", format(first ? first->Style : 0)));
         }
         sheet.ForEachCell([&](int col, int row, const TZxCellData &cell) {
@@ -444,28 +447,28 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
             switch (cell.Type) {
             case zctNumber:
             case zctDateTime:
-                check(worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), cell.Value, f));
+                check(xl.worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), cell.Value, f));
                 break;
             case zctBoolean:
-                check(worksheet_write_boolean(ws, lxw_row_t(row), lxw_col_t(col), cell.Value != 0, f));
+                check(xl.worksheet_write_boolean(ws, lxw_row_t(row), lxw_col_t(col), cell.Value != 0, f));
                 break;
             case zctString:
             case zctError:
                 if (sheet.Data(cell).isEmpty())
-                    check(worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
+                    check(xl.worksheet_write_blank(ws, lxw_row_t(row), lxw_col_t(col), f));
                 else
-                    check(worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), sheet.Data(cell).toUtf8().constData(), f));
+                    check(xl.worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), sheet.Data(cell).toUtf8().constData(), f));
                 break;
             }
         });
-        worksheet_set_margins(ws, sheet.LeftMargin / 25.4, sheet.RightMargin / 25.4, sheet.TopMargin / 25.4,
+        xl.worksheet_set_margins(ws, sheet.LeftMargin / 25.4, sheet.RightMargin / 25.4, sheet.TopMargin / 25.4,
                               sheet.BottomMargin / 25.4);
         if (!sheet.Portrait)
-            worksheet_set_landscape(ws);
+            xl.worksheet_set_landscape(ws);
         if (sheet.FitToPageWidth)
-            worksheet_fit_to_pages(ws, 1, 0);
+            xl.worksheet_fit_to_pages(ws, 1, 0);
         if (sheet.RepeatRows.Active)
-            check(worksheet_repeat_rows(ws, lxw_row_t(sheet.RepeatRows.From), lxw_row_t(sheet.RepeatRows.Till)));
+            check(xl.worksheet_repeat_rows(ws, lxw_row_t(sheet.RepeatRows.From), lxw_row_t(sheet.RepeatRows.Till)));
         // Title rows and columns of a long sheet name do not fit the writer's
         // defined name: the columns are added after the book is closed.
         const int titlesLength = 2 * (int(title.size()) + 3) + 36;
@@ -475,14 +478,14 @@ QString TZxWorkbook::SaveXlsx(const QString &FileName) const
                                          .arg(ColumnLetters(sheet.RepeatCols.From + 1), ColumnLetters(sheet.RepeatCols.Till + 1))
                                          .toLatin1());
         else if (sheet.RepeatCols.Active)
-            check(worksheet_repeat_columns(ws, lxw_col_t(sheet.RepeatCols.From), lxw_col_t(sheet.RepeatCols.Till)));
+            check(xl.worksheet_repeat_columns(ws, lxw_col_t(sheet.RepeatCols.From), lxw_col_t(sheet.RepeatCols.Till)));
         const QByteArray used = QStringLiteral("A1:%1%2").arg(ColumnLetters(lastCol + 1)).arg(lastRow + 1).toLatin1();
         if (IgnoreNumberAsText)
-            check(worksheet_ignore_errors(ws, LXW_IGNORE_NUMBER_STORED_AS_TEXT, used.constData()));
+            check(xl.worksheet_ignore_errors(ws, LXW_IGNORE_NUMBER_STORED_AS_TEXT, used.constData()));
         if (IgnoreTwoDigitYear)
-            check(worksheet_ignore_errors(ws, LXW_IGNORE_TWO_DIGIT_TEXT_YEAR, used.constData()));
+            check(xl.worksheet_ignore_errors(ws, LXW_IGNORE_TWO_DIGIT_TEXT_YEAR, used.constData()));
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = xl.workbook_close(book);
     if (failure.isEmpty() && closed != LXW_NO_ERROR)
         failure = LxwFailure(closed);
     if (failure.isEmpty() && !lateColumns.empty())

@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "shell/AttachedDocuments.h"
 #include "shell/UserDataFolders.h"
+#include "shell/ZipCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 
 #include <cstring>
 
-#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,11 +48,11 @@ constexpr const char kDocument[] =
 
 bool AddPart(zip_t *Archive, const char *Name, const char *Text)
 {
-    zip_source_t *source = zip_source_buffer(Archive, Text, strlen(Text), 0);
+    zip_source_t *source = ZipCalls().zip_source_buffer(Archive, Text, strlen(Text), 0);
     if (!source)
         return false;
-    if (zip_file_add(Archive, Name, source, ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
+    if (ZipCalls().zip_file_add(Archive, Name, source, ZIP_FL_ENC_UTF_8) < 0) {
+        ZipCalls().zip_source_free(source);
         return false;
     }
     return true;
@@ -73,18 +73,18 @@ bool WriteEmptyDocument(const QString &Path)
     const QString partial = Path + u".partial"_s;
     QFile::remove(partial);
     int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t *archive = ZipCalls().zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return false;
     const bool added = AddPart(archive, "[Content_Types].xml", kContentTypes) &&
                        AddPart(archive, "_rels/.rels", kPackageRels) &&
                        AddPart(archive, "word/document.xml", kDocument);
     if (!added) {
-        zip_discard(archive);
+        ZipCalls().zip_discard(archive);
         return false;
     }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
+    if (ZipCalls().zip_close(archive) != 0) {
+        ZipCalls().zip_discard(archive);
         QFile::remove(partial);
         return false;
     }

@@ -1,9 +1,9 @@
 #include "shell/DataStores.h"
 
+#include "shell/SqliteCalls.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
 
 #include <cstring>
 #include <limits>
@@ -142,7 +142,7 @@ QString FitToField(const QString &Text, int Size)
 
 void TDataFile::CloseDb::operator()(sqlite3 *Db) const
 {
-    sqlite3_close(Db);
+    SqliteCalls().sqlite3_close(Db);
 }
 
 TDataFile::TDataFile(const QString &FileName, TMode Mode) : m_fileName(FileName), m_mode(Mode)
@@ -152,18 +152,18 @@ TDataFile::TDataFile(const QString &FileName, TMode Mode) : m_fileName(FileName)
     const QByteArray path = QFile::encodeName(FileName);
     const int flags = Mode == dmRead ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    const int rc = SqliteCalls().sqlite3_open_v2(path.constData(), &db, flags, nullptr);
     m_db.reset(db); // closed even when the open failed
     if (rc != SQLITE_OK)
         Fail();
     // The files come from outside: no schema of theirs may run functions
     // with side effects, and no value may make us allocate without bound.
-    if (sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
-        sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
+    if (SqliteCalls().sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) != SQLITE_OK ||
+        SqliteCalls().sqlite3_db_config(m_db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) != SQLITE_OK)
         Fail();
-    sqlite3_limit(m_db.get(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    SqliteCalls().sqlite3_limit(m_db.get(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     // The program and a library may touch the file at the same moment.
-    if (sqlite3_busy_timeout(m_db.get(), 5000) != SQLITE_OK)
+    if (SqliteCalls().sqlite3_busy_timeout(m_db.get(), 5000) != SQLITE_OK)
         Fail();
 }
 
@@ -171,7 +171,7 @@ TDataFile::~TDataFile() = default;
 
 void TDataFile::Fail(const QString &Reason) const
 {
-    const QString why = Reason.isEmpty() && m_db ? QString::fromUtf8(sqlite3_errmsg(m_db.get())) : Reason;
+    const QString why = Reason.isEmpty() && m_db ? QString::fromUtf8(SqliteCalls().sqlite3_errmsg(m_db.get())) : Reason;
     const QString action = m_mode == dmRead ? u"чтения"_s : u"записи"_s;
     throw EDatabaseError(u"Ошибка %1 файла \"%2\": %3"_s.arg(action, QFileInfo(m_fileName).fileName(), why));
 }
@@ -179,7 +179,7 @@ void TDataFile::Fail(const QString &Reason) const
 TDataStatement TDataFile::Prepare(const QByteArray &Sql)
 {
     sqlite3_stmt *stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db.get(), Sql.constData(), int(Sql.size()), &stmt, nullptr);
+    const int rc = SqliteCalls().sqlite3_prepare_v2(m_db.get(), Sql.constData(), int(Sql.size()), &stmt, nullptr);
     TDataStatement statement(this, stmt); // finalised whatever happens next
     if (rc != SQLITE_OK || !stmt)
         Fail();
@@ -301,7 +301,7 @@ void SavePersonList(TDataFile &File, const std::vector<TDataRow> &Rows, qint32 M
 
 void TDataStatement::Finalize::operator()(sqlite3_stmt *Stmt) const
 {
-    sqlite3_finalize(Stmt);
+    SqliteCalls().sqlite3_finalize(Stmt);
 }
 
 TDataStatement::TDataStatement(const TDataFile *File, sqlite3_stmt *Stmt) : m_file(File), m_stmt(Stmt) {}
@@ -315,21 +315,21 @@ void TDataStatement::Bind(int Index, const QVariant &Value)
     sqlite3_stmt *s = m_stmt.get();
     int rc = SQLITE_OK;
     if (Value.isNull()) {
-        rc = sqlite3_bind_null(s, Index);
+        rc = SqliteCalls().sqlite3_bind_null(s, Index);
     } else {
         switch (Value.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:
         case QMetaType::UInt:
         case QMetaType::Bool:
-            rc = sqlite3_bind_int64(s, Index, Value.toLongLong());
+            rc = SqliteCalls().sqlite3_bind_int64(s, Index, Value.toLongLong());
             break;
         case QMetaType::Double:
-            rc = sqlite3_bind_double(s, Index, Value.toDouble());
+            rc = SqliteCalls().sqlite3_bind_double(s, Index, Value.toDouble());
             break;
         default: {
             const QByteArray text = Value.toString().toUtf8();
-            rc = sqlite3_bind_text(s, Index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            rc = SqliteCalls().sqlite3_bind_text(s, Index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         }
     }
@@ -339,7 +339,7 @@ void TDataStatement::Bind(int Index, const QVariant &Value)
 
 bool TDataStatement::Step()
 {
-    const int rc = sqlite3_step(m_stmt.get());
+    const int rc = SqliteCalls().sqlite3_step(m_stmt.get());
     if (rc == SQLITE_ROW) {
         ++m_row;
         return true;
@@ -353,14 +353,14 @@ void TDataStatement::Run()
 {
     while (Step()) {
     }
-    if (sqlite3_reset(m_stmt.get()) != SQLITE_OK)
+    if (SqliteCalls().sqlite3_reset(m_stmt.get()) != SQLITE_OK)
         m_file->Fail();
     m_row = 0;
 }
 
 bool TDataStatement::IsNull(int Column) const
 {
-    return sqlite3_column_type(m_stmt.get(), Column) == SQLITE_NULL;
+    return SqliteCalls().sqlite3_column_type(m_stmt.get(), Column) == SQLITE_NULL;
 }
 
 void TDataStatement::BadValue(const char *Name) const
@@ -370,9 +370,9 @@ void TDataStatement::BadValue(const char *Name) const
 
 qint32 TDataStatement::Integer(int Column, const char *Name) const
 {
-    if (sqlite3_column_type(m_stmt.get(), Column) != SQLITE_INTEGER)
+    if (SqliteCalls().sqlite3_column_type(m_stmt.get(), Column) != SQLITE_INTEGER)
         BadValue(Name);
-    const sqlite3_int64 v = sqlite3_column_int64(m_stmt.get(), Column);
+    const sqlite3_int64 v = SqliteCalls().sqlite3_column_int64(m_stmt.get(), Column);
     if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
         BadValue(Name);
     return qint32(v);
@@ -380,21 +380,21 @@ qint32 TDataStatement::Integer(int Column, const char *Name) const
 
 double TDataStatement::Float(int Column, const char *Name) const
 {
-    const int type = sqlite3_column_type(m_stmt.get(), Column);
+    const int type = SqliteCalls().sqlite3_column_type(m_stmt.get(), Column);
     if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
         BadValue(Name);
-    return sqlite3_column_double(m_stmt.get(), Column);
+    return SqliteCalls().sqlite3_column_double(m_stmt.get(), Column);
 }
 
 QString TDataStatement::Text(int Column, const char *Name) const
 {
-    const int type = sqlite3_column_type(m_stmt.get(), Column);
+    const int type = SqliteCalls().sqlite3_column_type(m_stmt.get(), Column);
     if (type == SQLITE_NULL)
         return QString();
     if (type != SQLITE_TEXT)
         BadValue(Name);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt.get(), Column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt.get(), Column));
+    const auto *text = reinterpret_cast<const char *>(SqliteCalls().sqlite3_column_text(m_stmt.get(), Column));
+    return QString::fromUtf8(text, SqliteCalls().sqlite3_column_bytes(m_stmt.get(), Column));
 }
 
 QVariant TDataStatement::Value(int Column, const TDataField &Field) const

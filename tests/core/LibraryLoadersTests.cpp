@@ -119,3 +119,30 @@ TEST_F(LibraryLoaderTest, ALibraryIsLoadedOnceAndStaysLoaded)
 }
 
 } // namespace
+
+// A library of the system, loaded by its soname when first needed: its calls
+// are bound by name, and a library or call that is not there is reported
+// by name, as the program's own libraries are.
+TEST(SystemLibraryTest, BindsCallsByNameAndReportsAMissingLibraryOrCall)
+{
+    const TSystemLibrary zlib("libz.so.1");
+    const char *(*version)() = nullptr;
+    zlib.Bind(version, "zlibVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version()[0], '1');
+    try {
+        zlib.Entry("noSuchCallOfZlib");
+        ADD_FAILURE() << "found";
+    } catch (const ELibraryEntryError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("[Ошибка загрузки программы noSuchCallOfZlib]. Код: 0"));
+    }
+    try {
+        const TSystemLibrary missing("libDraventNoSuchLibrary.so.7");
+        ADD_FAILURE() << "loaded";
+    } catch (const ELibraryLoadError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("[Ошибка загрузки библиотеки libDraventNoSuchLibrary.so.7]. Код: 0"));
+        EXPECT_TRUE(error.SystemText().contains(QStringLiteral("libDraventNoSuchLibrary.so.7")));
+    }
+    // A folder in the name would leave the system's search.
+    EXPECT_THROW(TSystemLibrary("./libz.so.1"), EAssertionFailed);
+}
