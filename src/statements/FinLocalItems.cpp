@@ -55,7 +55,7 @@ std::unordered_set<const TFinLocalBaseItem *> &LinesBeingMarked()
 // Fixed-point tolerance of the checks: 0.001 of a unit.
 constexpr qint64 kCheckTolerance = 10;
 
-int YearOfDate(TDateTime Date, int *Month = nullptr)
+int YearAndMonthOfDate(TDateTime Date, int *Month = nullptr)
 {
     int y = 0, m = 0, d = 0;
     DecodeDate(Date, y, m, d);
@@ -823,7 +823,7 @@ Currency TFinLocalInpItem::InputFormula(int aStart, int aEnd, const TArgDefList 
         Currency result;
         source->GetData(result, aEnd, 100);
         int month = 0;
-        YearOfDate(GetDate(aEnd - 1), &month);
+        YearAndMonthOfDate(GetDate(aEnd - 1), &month);
         if (month != 1)
             result += DynaData(aStart, aEnd - 1);
         return result;
@@ -881,8 +881,8 @@ Currency TFinLocalInpItem::GetPeriodData(int Idx, int S, int E, void *Sender)
             if (S < 0)
                 return Currency();
             int ms = 0, me = 0;
-            const int ys = YearOfDate(GetDate(S), &ms);
-            int ye = YearOfDate(GetDate(E), &me);
+            const int ys = YearAndMonthOfDate(GetDate(S), &ms);
+            int ye = YearAndMonthOfDate(GetDate(E), &me);
             if (me == 1)
                 --ye;
             if (ms != 1)
@@ -1049,7 +1049,7 @@ void TFinLocalInpItem::CloneItemTo(TKvorItem *Dest)
     for (int i = 0; i <= Dest->GetRange(); ++i) {
         const TDateTime d = Dest->GetDate(i);
         int month = 0;
-        YearOfDate(d, &month);
+        YearAndMonthOfDate(d, &month);
         if (i == 0 && GetIsFact() && (group == 0 || (group == 1 && month == 1)))
             continue;
         if (PeriodOfDate(d) >= 0)
