@@ -58,7 +58,7 @@ def read_order():
 
 
 def is_window_folder(folder):
-    return folder in ('src/views', 'src/mainwindow', 'src/app') or 'ui' in folder.split('/')
+    return folder in ('src/views', 'src/app') or 'ui' in folder.split('/')
 
 
 def is_model_folder(folder):

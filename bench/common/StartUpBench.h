@@ -6,8 +6,8 @@
 // area, shown. Shutting down is left out of both figures.
 
 #include "shell/UserDataFolders.h"
-#include "mainwindow/MainForms.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/MainForms.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

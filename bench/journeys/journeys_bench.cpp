@@ -36,7 +36,7 @@
 #include "exchange/ZxExcelExporters.h"
 #include "exchange/ZxWorkbooks.h"
 #include "shell/FamilySets.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 #include "views/PrimaryForms.h"
 #include "views/ViewMgrs.h"
 

@@ -5,7 +5,7 @@
 // and relocating the libraries costs; between this one and the program lies
 // the program's own start-up (splash, main window, global information).
 #include "BareMainWindows.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 
 int main(int argc, char **argv)
 {

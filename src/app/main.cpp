@@ -1,5 +1,5 @@
 // The program Dravent: a thin main over the model and window libraries.
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 
 int main(int argc, char *argv[])
 {

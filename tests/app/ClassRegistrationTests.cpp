@@ -6,7 +6,7 @@
 
 #include "core/ClassLists.h"
 #include "core/KvorHostObjects.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 
 #include <QSet>
 

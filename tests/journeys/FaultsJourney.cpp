@@ -9,7 +9,7 @@
 #include "core/LibraryLoaders.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 #include "shell/ui/VariantDlgs.h"
 #include "statements/FinLocalItems.h"
 #include "statements/ui/BalanceForms.h"

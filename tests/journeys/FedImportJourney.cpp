@@ -9,7 +9,7 @@
 #include "core/DateSerials.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/ui/BalanceForms.h"
 

@@ -12,7 +12,7 @@
 #include "exchange/ui/ProblemsViews.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 #include "statements/FinLocalItems.h"
 #include "statements/ui/BalanceForms.h"
 #include "statements/ui/ReportForms.h"

@@ -4,8 +4,8 @@
 #include "shell/Projects.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
-#include "mainwindow/MainForms.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/MainForms.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 #include "shell/ui/VariantDlgs.h"
 #include "views/MessageDialogs.h"
 

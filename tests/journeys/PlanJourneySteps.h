@@ -5,7 +5,7 @@
 // window's insert dialog, a figure typed into a cell.
 
 #include "core/MessageService.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 
 #include "JourneyHarness.h"
 #include "common/VariantFingerprints.h"
@@ -17,7 +17,7 @@
 #include "core/KvorItems.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 #include "views/PrimaryGridForms.h"
 #include "views/ReflexForms.h"
 #include "views/QivDrawGrid.h"

@@ -3,7 +3,7 @@
 #include "JourneyHarness.h"
 
 #include "shell/ProjectManagers.h"
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 
 #include <QMdiArea>
 

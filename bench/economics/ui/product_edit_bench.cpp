@@ -21,7 +21,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 #include "views/QivDrawGrid.h"
 #include "views/ViewMgrs.h"
 

@@ -1,7 +1,7 @@
 // The accounting policy dialog on small fact variants whose cost-price family
 // counts its evaluations, driven by keys and clicks; and the base dialog's
 // panel look.
-#include "mainwindow/AccountingDlgs.h"
+#include "mainwindow/ui/AccountingDlgs.h"
 
 #include "common/ModalDrivers.h"
 #include "core/PrivateMessages.h"

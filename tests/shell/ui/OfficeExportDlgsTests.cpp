@@ -9,7 +9,7 @@
 #include "core/ExportSettings.h"
 #include "core/IniFiles.h"
 #include "shell/ProjectManagers.h"
-#include "mainwindow/TuningCommands.h"
+#include "mainwindow/ui/TuningCommands.h"
 #include "views/IDComboBoxes.h"
 #include "views/RadioGroups.h"
 

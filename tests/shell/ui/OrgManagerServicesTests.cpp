@@ -1,7 +1,7 @@
 // The organisation manager as the program installs it: the variant file's
 // card refresh and the enterprise choice of the project manager reach the
 // library, whose dialogs open over the main window.
-#include "mainwindow/ProjectWindowServices.h"
+#include "mainwindow/ui/ProjectWindowServices.h"
 
 #include "common/ManagerFixtures.h"
 #include "core/Cp1251.h"

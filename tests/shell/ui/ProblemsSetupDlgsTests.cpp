@@ -7,7 +7,7 @@
 #include "core/CurrencyGuides.h"
 #include "core/PrivateMessages.h"
 #include "shell/ProjectManagers.h"
-#include "mainwindow/TuningCommands.h"
+#include "mainwindow/ui/TuningCommands.h"
 
 #include <QPushButton>
 #include <QToolButton>

@@ -1,11 +1,11 @@
 // The project manager with real view managers and windows: activation makes
 // a variant current, a recalculation refreshes the windows once, the
 // hourglass nests and nothing leaves it behind.
-#include "mainwindow/ProjectWindowServices.h"
+#include "mainwindow/ui/ProjectWindowServices.h"
 
 #include "common/ManagerFixtures.h"
 #include "common/ModalDrivers.h"
-#include "mainwindow/AccountingDlgs.h"
+#include "mainwindow/ui/AccountingDlgs.h"
 #include "views/ViewTestSupport.h"
 #include "views/WaitCursors.h"
 

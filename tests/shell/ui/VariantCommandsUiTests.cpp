@@ -2,7 +2,7 @@
 // a new variant through the wizard, saved as a new variant under a name
 // typed in the save-as dialog and then offered by the open dialog; and the
 // windows of a variant moving to its copy after a change of period.
-#include "mainwindow/ProjectWindowServices.h"
+#include "mainwindow/ui/ProjectWindowServices.h"
 
 #include "common/ManagerFixtures.h"
 #include "common/ModalDrivers.h"

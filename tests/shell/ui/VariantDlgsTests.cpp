@@ -13,7 +13,7 @@
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
 #include "shell/ui/ProjectInfoForms.h"
-#include "mainwindow/ProjectWindowServices.h"
+#include "mainwindow/ui/ProjectWindowServices.h"
 #include "stubs/StubLibraries.h"
 #include "views/ViewTestSupport.h"
 

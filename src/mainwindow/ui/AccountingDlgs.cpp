@@ -1,4 +1,4 @@
-#include "mainwindow/AccountingDlgs.h"
+#include "mainwindow/ui/AccountingDlgs.h"
 
 #include "core/Exceptions.h"
 #include "core/KvorObjects.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ProjectWindowServices.h"
+#include "mainwindow/ui/ProjectWindowServices.h"
 
 #include "core/Exceptions.h"
 #include "core/LibraryLoaders.h"
@@ -11,7 +11,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/AccountingDlgs.h"
+#include "mainwindow/ui/AccountingDlgs.h"
 #include "shell/ui/ProjectInfoForms.h"
 #include "shell/ui/VariantDlgs.h"
 #include "views/PostedMessages.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/MainActions.h"
+#include "mainwindow/ui/MainActions.h"
 
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
@@ -10,9 +10,9 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ui/LogoForms.h"
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 #include "shell/ui/ProjectInfoForms.h"
-#include "mainwindow/TuningCommands.h"
+#include "mainwindow/ui/TuningCommands.h"
 #include "views/PostedMessages.h"
 #include "views/PrimaryForms.h"
 #include "views/QivCustomGrid.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/MainForms.h"
+#include "mainwindow/ui/MainForms.h"
 
 #include "core/AppConfig.h"
 #include "core/DataPrecisions.h"
@@ -8,7 +8,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
-#include "mainwindow/MainActions.h"
+#include "mainwindow/ui/MainActions.h"
 #include "views/PostedMessages.h"
 #include "views/PrimaryForms.h"
 #include "views/QivCustomGrid.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/ProgramStartUps.h"
+#include "mainwindow/ui/ProgramStartUps.h"
 
 #include "assets/ui/AssetsSubsystem.h"
 #include "core/AppConfig.h"
@@ -32,9 +32,9 @@
 #include "shell/UnitsGuideDrvs.h"
 #include "shell/VariantLists.h"
 #include "shell/ui/LogoForms.h"
-#include "mainwindow/MainActions.h"
-#include "mainwindow/MainForms.h"
-#include "mainwindow/ProjectWindowServices.h"
+#include "mainwindow/ui/MainActions.h"
+#include "mainwindow/ui/MainForms.h"
+#include "mainwindow/ui/ProjectWindowServices.h"
 #include "shell/ui/UnitsPickers.h"
 #include "statements/ui/StatementsSubsystem.h"
 #include "views/CoreSubsystem.h"

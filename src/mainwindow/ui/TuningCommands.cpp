@@ -1,4 +1,4 @@
-#include "mainwindow/TuningCommands.h"
+#include "mainwindow/ui/TuningCommands.h"
 
 #include "core/PrivateMessages.h"
 #include "core/CmdTargets.h"
