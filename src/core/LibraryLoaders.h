@@ -145,3 +145,35 @@ public:
 private:
     void *m_handle = nullptr;
 };
+
+// The table of the calls of a system library that the program makes: one slot
+// per name of List (an X-macro list of C function names), each typed as the
+// function the library's header declares, and BindAll, which binds every slot
+// by its name.
+//
+//   #define DRAVENT_ZIP_CALLS(X) X(zip_open) X(zip_close)
+//   KVOR_SYSTEM_CALLS_TABLE(TZipCalls, DRAVENT_ZIP_CALLS);
+#define KVOR_SYSTEM_CALL_SLOT(Name) decltype(&::Name) Name = nullptr;
+#define KVOR_SYSTEM_CALL_BIND(Name) Library.Bind(Name, #Name);
+#define KVOR_SYSTEM_CALLS_TABLE(Type, List)                                                                            \
+    struct Type {                                                                                                      \
+        List(KVOR_SYSTEM_CALL_SLOT)                                                                                    \
+        void BindAll(const TSystemLibrary &Library)                                                                    \
+        {                                                                                                              \
+            List(KVOR_SYSTEM_CALL_BIND)                                                                                \
+        }                                                                                                              \
+    }
+
+// The calls of such a table, bound from the library of that soname: raises
+// ELibraryLoadError when the library cannot be loaded and ELibraryEntryError
+// for the first call it lacks, so a table is never had half bound. Kept in a
+// function-local static by its user, a failed load is tried again on the next
+// call.
+template <class Calls>
+Calls BindSystemCalls(const char *SoName)
+{
+    const TSystemLibrary library(SoName);
+    Calls calls;
+    calls.BindAll(library);
+    return calls;
+}

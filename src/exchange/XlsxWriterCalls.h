@@ -4,6 +4,8 @@
 //
 //   lxw_workbook *book = XlsxWriterCalls().workbook_new_opt(path, &options);
 
+#include "core/LibraryLoaders.h"
+
 #include <xlsxwriter.h>
 
 #define DRAVENT_XLSXWRITER_CALLS(X)                                                                                    \
@@ -40,11 +42,7 @@
     X(worksheet_write_number)                                                                                          \
     X(worksheet_write_string)
 
-struct TXlsxWriterCalls {
-#define DRAVENT_XLSXWRITER_SLOT(Name) decltype(&::Name) Name = nullptr;
-    DRAVENT_XLSXWRITER_CALLS(DRAVENT_XLSXWRITER_SLOT)
-#undef DRAVENT_XLSXWRITER_SLOT
-};
+KVOR_SYSTEM_CALLS_TABLE(TXlsxWriterCalls, DRAVENT_XLSXWRITER_CALLS);
 
 // Loads the library on the first call; raises ELibraryLoadError or
 // ELibraryEntryError when it cannot be had (and tries again on the next call).

@@ -5,6 +5,8 @@
 //
 //   ... SqliteCalls().sqlite3_open_v2(path, &db, flags, nullptr) ...
 
+#include "core/LibraryLoaders.h"
+
 #include <sqlite3.h>
 
 #define DRAVENT_SQLITE_CALLS(X)                                                                                        \
@@ -28,11 +30,7 @@
     X(sqlite3_reset)                                                                                                   \
     X(sqlite3_step)
 
-struct TSqliteCalls {
-#define DRAVENT_SQLITE_SLOT(Name) decltype(&::Name) Name = nullptr;
-    DRAVENT_SQLITE_CALLS(DRAVENT_SQLITE_SLOT)
-#undef DRAVENT_SQLITE_SLOT
-};
+KVOR_SYSTEM_CALLS_TABLE(TSqliteCalls, DRAVENT_SQLITE_CALLS);
 
 // Loads the library on the first call; raises ELibraryLoadError or
 // ELibraryEntryError when it cannot be had (and tries again on the next call).

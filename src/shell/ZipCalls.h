@@ -5,6 +5,8 @@
 //
 //   zip_t *archive = ZipCalls().zip_open(path, ZIP_CREATE, &error);
 
+#include "core/LibraryLoaders.h"
+
 #include <zip.h>
 
 #define DRAVENT_ZIP_CALLS(X)                                                                                           \
@@ -25,11 +27,7 @@
     X(zip_stat)                                                                                                        \
     X(zip_strerror)
 
-struct TZipCalls {
-#define DRAVENT_ZIP_SLOT(Name) decltype(&::Name) Name = nullptr;
-    DRAVENT_ZIP_CALLS(DRAVENT_ZIP_SLOT)
-#undef DRAVENT_ZIP_SLOT
-};
+KVOR_SYSTEM_CALLS_TABLE(TZipCalls, DRAVENT_ZIP_CALLS);
 
 // Loads the library on the first call; raises ELibraryLoadError or
 // ELibraryEntryError when it cannot be had (and tries again on the next call).

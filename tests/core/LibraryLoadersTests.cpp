@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <dlfcn.h>
+#include <zlib.h>
 
 namespace {
 
@@ -145,4 +146,38 @@ TEST(SystemLibraryTest, BindsCallsByNameAndReportsAMissingLibraryOrCall)
     }
     // A folder in the name would leave the system's search.
     EXPECT_THROW(TSystemLibrary("./libz.so.1"), EAssertionFailed);
+}
+
+// Declared for the table below only: zlib has no such call.
+extern "C" int kvorNoSuchCallOfZlib(void);
+
+#define KVOR_TEST_ZLIB_CALLS(X) X(zlibVersion) X(crc32)
+#define KVOR_TEST_ZLIB_CALLS_AND_A_MISSING_ONE(X) X(zlibVersion) X(kvorNoSuchCallOfZlib) X(crc32)
+KVOR_SYSTEM_CALLS_TABLE(TTestZlibCalls, KVOR_TEST_ZLIB_CALLS);
+KVOR_SYSTEM_CALLS_TABLE(TTestZlibCallsAndAMissingOne, KVOR_TEST_ZLIB_CALLS_AND_A_MISSING_ONE);
+
+// A table of calls is bound whole or not at all: every call by its name, the
+// first missing call or a missing library reported by name.
+TEST(SystemLibraryTest, BindsATableOfCallsWholeOrReportsWhatIsMissing)
+{
+    const auto zlib = BindSystemCalls<TTestZlibCalls>("libz.so.1");
+    ASSERT_NE(zlib.zlibVersion, nullptr);
+    ASSERT_NE(zlib.crc32, nullptr);
+    EXPECT_EQ(zlib.zlibVersion()[0], '1');
+    // The CRC-32 of "123456789", the check value of the polynomial.
+    const unsigned char digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(zlib.crc32(0, digits, sizeof digits), 0xCBF43926u);
+
+    try {
+        BindSystemCalls<TTestZlibCallsAndAMissingOne>("libz.so.1");
+        ADD_FAILURE() << "bound";
+    } catch (const ELibraryEntryError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("[Ошибка загрузки программы kvorNoSuchCallOfZlib]. Код: 0"));
+    }
+    try {
+        BindSystemCalls<TTestZlibCalls>("libDraventNoSuchLibrary.so.7");
+        ADD_FAILURE() << "loaded";
+    } catch (const ELibraryLoadError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("[Ошибка загрузки библиотеки libDraventNoSuchLibrary.so.7]. Код: 0"));
+    }
 }
