@@ -12,6 +12,7 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 
+#include <QDir>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -95,6 +96,13 @@ QString ReadPeriods(TFEDImportContext &Ctx, TProjectCreateStruct &P)
     P.PrjFromTime = first;
     P.PrjToTime = last;
     return QString();
+}
+
+// What is wrong with the contents of an exchange file, for the user: the
+// file named first, as the other readers of files name theirs.
+QString FEDFileError(const QString &FileName, const QString &What)
+{
+    return u"Ошибка чтения файла \"%1\": %2"_s.arg(QDir::toNativeSeparators(FileName), What);
 }
 
 } // namespace
@@ -216,7 +224,7 @@ bool ImportFEDFileNamed(TProjectManager *Manager, const QString &FileName)
     TFEDImportContext ctx{*file, Currency(), QString()};
     TProjectCreateStruct P;
     if (const QString error = ReadFEDHeader(ctx, P); !error.isEmpty()) {
-        ShowError(error);
+        ShowError(FEDFileError(FileName, error));
         return false;
     }
     const auto &askName = FEDImportServices().AskImportVariantName;

@@ -34,7 +34,7 @@ TFEDImportServices &FEDImportServices();
 
 // The header checks: fills P (and the context's version and the file's
 // Dates) from the header sections. Empty when the file may be imported,
-// else the message that refuses it.
+// else the message that refuses it (the command shows it after the file's name).
 QString ReadFEDHeader(TFEDImportContext &Ctx, TProjectCreateStruct &P);
 
 // The command: asks for the file and imports it. True when a variant was imported.

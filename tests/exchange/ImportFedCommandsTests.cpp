@@ -69,9 +69,12 @@ protected:
         ShippedTemplates::TearDown();
     }
 
+    // The file Import writes.
+    QString FileName() const { return m_dir.filePath(u"import.fed"_s); }
+
     bool Import(const QString &Text)
     {
-        const QString name = m_dir.filePath(u"import.fed"_s);
+        const QString name = FileName();
         QFile f(name);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(Cp1251::Encode(QString(Text).replace(u"\n"_s, u"\r\n"_s)));
@@ -244,7 +247,43 @@ TEST_F(FEDImport, FileOfTooManyPeriodsIsRefusedAndMakesNoVariant)
     ASSERT_EQ(Messages.Count(), 1);
     // January 1000 to January 2999: 1999 years and one month.
     EXPECT_EQ(Messages.Last().Text,
-              u"Слишком много периодов в разделах \"Период\": %1 (допустимо не более 16380)!"_s.arg(1999 * 12 + 1));
+              u"Ошибка чтения файла \"%1\": Слишком много периодов в разделах \"Период\": %2 (допустимо не более 16380)!"_s
+                  .arg(FileName())
+                  .arg(1999 * 12 + 1));
+}
+
+// A file refused by its header is named in the message, before the refusal
+// itself; nothing is asked and no variant is made.
+TEST_F(FEDImport, HeaderRefusalsNameTheFile)
+{
+    const QString periods = Period(u"01.01.2010"_s, u"31.12.2010"_s);
+    const struct {
+        QString Text;
+        QString Refusal;
+    } files[] = {
+        {QString(), u"Раздел \"Версия\" пуст или не найден!"_s},
+        {u"[Версия]\n"_s + periods, u"Раздел \"Версия\" пуст или не найден!"_s},
+        {Header(u"2.3"_s) + periods,
+         u"Версия файла, указанная в разделе \"Версия\", не поддерживается данной версией программы!"_s},
+        {u"[Версия]\n2.2\n[Предприятие]\nА\n1;2\n"_s + periods,
+         u"Раздел \"Предприятие\" пуст, не найден или заполнен не полностью!"_s},
+        {u"[Версия]\n2.2\n[Предприятие]\nА\n7701234567\nруб\n1\n"_s + periods,
+         u"Некорректно заполнена строка с ИНН, ОКПО и ОКОНХ в разделе \"Предприятие\"!"_s},
+        {u"[Версия]\n2.2\n[Предприятие]\nА\n1;2\nруб\n"_s + periods, u"Не указан код вида деятельности"_s},
+        {Header(u"2.2"_s, u"руб"_s, u"abc"_s) + periods, u"Недопустимый код вида деятельности"_s},
+        {Header(u"2.2"_s, u"фунт"_s) + periods, u"Неизвестная валюта в разделе \"Предприятие\"!"_s},
+        {Header() + u"[Период]\n01.01.2010\n"_s, u"Раздел \"Период\" заполнен не полностью!"_s},
+        {Header() + Period(u"01.02.2010"_s, u"30.04.2010"_s), u"Недопустимое значение даты в разделе \"Период\"!"_s},
+        {Header(), u"Не найдено ни одного заполненного раздела \"Период\"!"_s},
+    };
+    for (const auto &f : files) {
+        Messages.Clear();
+        EXPECT_FALSE(Import(f.Text)) << f.Refusal.toStdString();
+        ASSERT_EQ(Messages.Count(), 1) << f.Refusal.toStdString();
+        EXPECT_EQ(Messages.Last().Text, u"Ошибка чтения файла \"%1\": %2"_s.arg(FileName(), f.Refusal));
+    }
+    EXPECT_EQ(Manager.GetCount(), 0);
+    EXPECT_EQ(Asked, 0);
 }
 
 TEST_F(FEDImport, RefusedFileLeavesNoVariant)
