@@ -7,9 +7,10 @@ library under libs/ does) includes only files of those floors and its own.
 
 Prints one line per include that breaks the stack (the file, its line, the
 include and the two floors) and exits with 1 when there is any; exits with 2
-when a source folder stands on no floor or the order file is malformed. An
-include listed as pending in the order file waits for the change its line
-names; a pending line whose include no longer breaks the stack is a fault.
+when a source folder stands on no floor or the order file cannot be read or
+is malformed. An include listed as pending in the order file waits for the
+change its line names; a pending line whose include no longer breaks the stack
+is a fault.
 """
 import os
 import re
@@ -22,38 +23,52 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc')
 
 
+# The exit code of a stack that cannot be checked: a source folder on no
+# floor, an order file that cannot be read or is malformed.
+UNCHECKABLE = 2
+
+
+def malformed(reason):
+    print(reason, file=sys.stderr)
+    sys.exit(UNCHECKABLE)
+
+
 def read_order():
     floors = {}   # folder -> (index, floor name)
     bases = {}    # floor name -> the floors it names after "on"
     pending = {}  # (file, include as written) -> line of the order file
-    with open(ORDER_FILE, encoding='utf-8') as f:
-        for number, line in enumerate(f, 1):
-            words = line.split('#', 1)[0].split()
-            if not words:
-                continue
-            if len(words) < 2:
-                sys.exit(f'{ORDER_FILE}:{number}: a floor needs a name and at least one folder')
-            if words[0] == 'pending':
-                if len(words) != 3:
-                    sys.exit(f'{ORDER_FILE}:{number}: "pending" takes a file and an include')
-                pending[(words[1], words[2])] = number
-                continue
-            name, folders = words[0], words[1:]
-            if 'on' in folders:
-                at = folders.index('on')
-                folders, below = folders[:at], folders[at + 1:]
-                known_floors = {n for _, n in floors.values()}
-                if not folders or not below:
-                    sys.exit(f'{ORDER_FILE}:{number}: a floor needs its folders before "on" and floors after it')
-                for base in below:
-                    if base not in known_floors:
-                        sys.exit(f'{ORDER_FILE}:{number}: "{base}" is no floor above this line')
-                bases[name] = set(below)
-            index = len({i for i, _ in floors.values()})
-            for folder in folders:
-                if folder in floors:
-                    sys.exit(f'{ORDER_FILE}:{number}: {folder} stands on two floors')
-                floors[folder] = (index, name)
+    try:
+        with open(ORDER_FILE, encoding='utf-8') as f:
+            lines = f.readlines()
+    except (OSError, UnicodeDecodeError) as error:
+        malformed(f'{ORDER_FILE}: cannot be read ({error})')
+    for number, line in enumerate(lines, 1):
+        words = line.split('#', 1)[0].split()
+        if not words:
+            continue
+        if len(words) < 2:
+            malformed(f'{ORDER_FILE}:{number}: a floor needs a name and at least one folder')
+        if words[0] == 'pending':
+            if len(words) != 3:
+                malformed(f'{ORDER_FILE}:{number}: "pending" takes a file and an include')
+            pending[(words[1], words[2])] = number
+            continue
+        name, folders = words[0], words[1:]
+        if 'on' in folders:
+            at = folders.index('on')
+            folders, below = folders[:at], folders[at + 1:]
+            known_floors = {n for _, n in floors.values()}
+            if not folders or not below:
+                malformed(f'{ORDER_FILE}:{number}: a floor needs its folders before "on" and floors after it')
+            for base in below:
+                if base not in known_floors:
+                    malformed(f'{ORDER_FILE}:{number}: "{base}" is no floor above this line')
+            bases[name] = set(below)
+        index = len({i for i, _ in floors.values()})
+        for folder in folders:
+            if folder in floors:
+                malformed(f'{ORDER_FILE}:{number}: {folder} stands on two floors')
+            floors[folder] = (index, name)
     return floors, bases, pending
 
 
@@ -102,7 +117,7 @@ def main():
         faults.append(f'{folder}/: folder on no floor of scripts/include-order.txt')
     if unplaced:
         print('\n'.join(faults))
-        return 2
+        return UNCHECKABLE
     for source in files:
         folder = os.path.dirname(source)
         level, name = floors[folder]
