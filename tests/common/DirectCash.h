@@ -20,8 +20,8 @@
 //  - to suppliers of resources or goods and of fixed assets: paid at once,
 //    advances and repayments (kinds 171 (181 for fixed assets), 172 and 176
 //    of (80; 18000, 2) and (80; 24000, 3));
-//  - at customs, for the imported materials: the duties and fees and the VAT
-//    at customs (kinds 22, 23 and 24 of each material row);
+//  - at customs, for the imported materials: the duties and fees, the VAT
+//    and the excise at customs (kinds 22 to 25 of each material row);
 //  - the costs paid as they are incurred: the cost price less the materials
 //    and goods (bought from suppliers), the wages and the payroll charges and
 //    taxes (paid by their terms) and the depreciation (paid to no one); the
@@ -127,15 +127,17 @@ inline Currency MaterialsSold(TKvorItem *Row, int Period)
 }
 
 // What the imported materials under Row (the materials total of the costs)
-// pay at customs as they are bought: the duties and fees and the VAT at
-// customs of each material row (their suppliers are paid the purchase alone).
+// pay at customs as they are bought: the duties and fees, the VAT and the
+// excise at customs of each material row (their suppliers are paid the
+// purchase alone).
 inline Currency CustomsPaid(TKvorItem *Row, int Period)
 {
     Currency sum;
     for (int k = 0; Row && k < Row->GetCount(); ++k)
         if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k)); child && !child->FlagSet(kFlagDeleted)) {
             if (dynamic_cast<TMatResourcesItem *>(child))
-                sum += KindAt(child, Period, 22) + KindAt(child, Period, 23) + KindAt(child, Period, 24);
+                sum += KindAt(child, Period, 22) + KindAt(child, Period, 23) + KindAt(child, Period, 24) +
+                       KindAt(child, Period, 25);
             else
                 sum += CustomsPaid(child, Period);
         }
