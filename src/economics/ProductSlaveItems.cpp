@@ -435,7 +435,7 @@ bool TProductSlaveItem::PlainNormSettings(TDependentItem *Link, TNormSettings &S
     const TPeriodSwitches &switches = static_cast<TProductSlaveItem *>(Link)->Switches();
     if (!switches.Master)
         return false;
-    Settings = {switches.Master, switches.Owner, switches.ByCost, switches.Wip, switches.InTotal, switches.Range};
+    Settings = switches;
     return true;
 }
 

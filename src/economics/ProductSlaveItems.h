@@ -131,14 +131,9 @@ protected:
 private:
     // What GetValue of a period 1..Range reads of the settings of the rows
     // about it (and the range), looked up once when several kinds of one
-    // period are asked, and once for a costing pass.
-    struct TPeriodSwitches {
-        TKvorItem *Master = nullptr;
-        TKvorItem *Owner = nullptr;
-        bool ByCost = true;
-        bool Wip = false;
-        TVarExpenses InTotal = meINTOTAL;
-        int Range = 0;
+    // period are asked, and once for a costing pass: the norm settings and
+    // whether the variant is a plan.
+    struct TPeriodSwitches : TNormSettings {
         bool Plan = true;
     };
     // The owner's price of one period, asked when a value first needs it.
