@@ -170,15 +170,21 @@ void TSumPartnerItem::EvaluateBalances()
             row->GetData(v, I, J);
             return v;
         };
+        // The excise of a partner with excise is settled with the amounts, as
+        // its payments carry it.
+        const bool excise = row->GetHasExcise();
+        const auto excised = [&](int I, int J) { return excise ? kind(I, J) : Currency(); };
         // Debit positive: the short-term position and the long-term one.
         Currency shortTerm, longTerm, before[3];
         for (int p = 1; p <= range; ++p) {
-            // Each amount with its VAT: that of an advance (13) and of the part
-            // shipped against advances (10), of the credit (11, 12) and of its
-            // repayments (14, 15).
-            const Currency advances = kind(p, 5) + kind(p, 13) - kind(p, 2) - kind(p, 10);
-            const Currency credit = kind(p, 3) + kind(p, 11) - kind(p, 6) - kind(p, 14);
-            const Currency longCredit = kind(p, 4) + kind(p, 12) - kind(p, 7) - kind(p, 15);
+            // Each amount with its VAT and excise: that of an advance (13, 21)
+            // and of the part shipped against advances (10, 18), of the credit
+            // (11, 12; 19, 20) and of its repayments (14, 15; 22, 23).
+            const Currency advances =
+                kind(p, 5) + kind(p, 13) + excised(p, 21) - kind(p, 2) - kind(p, 10) - excised(p, 18);
+            const Currency credit = kind(p, 3) + kind(p, 11) + excised(p, 19) - kind(p, 6) - kind(p, 14) - excised(p, 22);
+            const Currency longCredit =
+                kind(p, 4) + kind(p, 12) + excised(p, 20) - kind(p, 7) - kind(p, 15) - excised(p, 23);
             shortTerm += customers ? credit - advances : advances - credit;
             longTerm += customers ? longCredit : -longCredit;
             const Currency zero, longOwed = std::max(-longTerm, zero);

@@ -1335,6 +1335,50 @@ TEST_F(ShippedTemplates, AVatPurchasePaidAQuarterLateIsOwedWithItsVat)
     }
 }
 
+// The same purchase of an excisable steel with an excise of 200, which its
+// supplier charges with the price and the VAT is reckoned on (120): the
+// supplier is owed the price, the excise and the VAT until it is paid, as
+// its payment carries them, and the excise stands with the VAT on the
+// purchases while the steel is in stock.
+TEST_F(ShippedTemplates, AnExcisablePurchasePaidAQuarterLateIsOwedWithItsExcise)
+{
+    for (const bool longTerm : {false, true}) {
+        SCOPED_TRACE(longTerm ? "credit of more than a year" : "credit of up to a year");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
+        TKvorItem *supplier = Row(v, 80, 18000, 12);
+        ASSERT_TRUE(steel && supplier && steel->SupplierCount() == 1);
+        TypeOpening(v);
+        NoProfitTax(v);
+        steel->SetNDSRate(Money(10));
+        steel->SetOptions(TItemOptions{pioExcised});
+        steel->SetData(Money(100), 1, 45);
+        steel->SetData(Money(10), 1, 46);
+        steel->Supplier(0)->SetData(Money(200), 1, 20);
+        Evaluate(v);
+        ASSERT_EQ(KindOf(supplier, 1, 0), Money(1000));
+        ASSERT_EQ(KindOf(supplier, 1, 16), Money(200));
+        OnCreditRepaidInTheSecondQuarter(v, supplier, Money(1000), longTerm);
+        // The excise is repaid with the price, as the payment terms window
+        // takes it; the VAT follows both.
+        supplier->SetData(Money(200), 2, longTerm ? 23 : 22);
+        Evaluate(v);
+
+        // Cash, the VAT line, what is owed the supplier, inventories.
+        const double price = 100 * 10, excise = 200, vat = (price + excise) * 0.10;
+        const double owedLines = longTerm ? 0 : 1500;
+        const double expected[4][4] = {
+            {},
+            {700, vat + excise, owedLines + price + excise + vat, 1500 + price},
+            {700 - price - excise - vat + vat, excise, owedLines, 1500 + price},
+            {700 - price - excise, excise, owedLines, 1500 + price},
+        };
+        ExpectLines(v, {2600, 2200, qint16(longTerm ? 5200 : 6200), 2100}, expected,
+                    "an excisable purchase paid a quarter late");
+    }
+}
+
 namespace {
 
 // A tax the user adds in the taxes window to one of its groups (in the
