@@ -98,8 +98,9 @@ QString ReadPeriods(TFEDImportContext &Ctx, TProjectCreateStruct &P)
     return QString();
 }
 
-// What is wrong with the contents of an exchange file, for the user: the
-// file named first, as the other readers of files name theirs.
+// What is wrong with the contents of an exchange file, or what its data did
+// to the variant made from it, for the user: the file named first, as the
+// other readers of files name theirs.
 QString FEDFileError(const QString &FileName, const QString &What)
 {
     return u"Ошибка чтения файла \"%1\": %2"_s.arg(QDir::toNativeSeparators(FileName), What);
@@ -244,12 +245,12 @@ bool ImportFEDFileNamed(TProjectManager *Manager, const QString &FileName)
         return false;
 
     // A failed import leaves nothing behind: the variant closes unsaved,
-    // and the user is told why unless the user chose it.
+    // and the user is told why, after the file's name, unless the user chose it.
     const auto close = [&](const QString &Why) {
         V->SetDirty(false);
         Manager->CloseProject(V);
         if (!Why.isEmpty())
-            ShowError(Why);
+            ShowError(FEDFileError(FileName, Why));
         return false;
     };
     try {

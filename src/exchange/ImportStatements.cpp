@@ -204,8 +204,10 @@ bool ImportMoneyFlowSections(TProject *V, TFEDImportContext &Ctx)
         return true;
     try {
         auto *family = dynamic_cast<TFamily *>(V->SearchObject(kMoneyFlowFamily, 0, 0));
-        if (!family)
+        if (!family) {
+            Ctx.FailReason = u"В варианте нет раздела движения денежных средств"_s;
             return false;
+        }
         TFEDFile &f = Ctx.File;
         family->Parse();
         const QString yearTotals = u"Y"_s;

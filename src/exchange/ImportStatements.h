@@ -13,7 +13,8 @@ class TProject;
 // to the caller.
 bool ImportStatementSections(TProject *V, TFEDImportContext &Ctx);
 // The "Денежные средства" sections (files from version 2.0). Record problems
-// go to the protocol; false when the family failed as a whole.
+// go to the protocol; false (with Ctx.FailReason) when the family failed as
+// a whole.
 bool ImportMoneyFlowSections(TProject *V, TFEDImportContext &Ctx);
 // The ident of the cash-flow line an old form's code feeds; false for a code
 // outside the table.

@@ -286,6 +286,37 @@ TEST_F(FEDImport, HeaderRefusalsNameTheFile)
     EXPECT_EQ(Asked, 0);
 }
 
+// A file that passes its header but fails later is named too: the variant
+// made for it closes unsaved and the message says the file and the stage.
+TEST_F(FEDImport, FailuresAfterTheHeaderNameTheFile)
+{
+    // The largest money figure is 922337203685477.5807; two of these add up
+    // beyond it.
+    const QString big = u"900000000000000"_s;
+    const QString year = Period(u"01.01.2010"_s, u"31.12.2010"_s);
+    const struct {
+        QString Text;
+        QString Failure;
+    } files[] = {
+        // The old form's codes 160 and 180 add up on one line.
+        {Header(u"2.0"_s, u"руб"_s) + year + u"[Денежные средства]\n160;%1\n180;%1\n"_s.arg(big),
+         u"Ошибка импорта раздела \"Денежные средства\": Floating point overflow"_s},
+        // Each sale fits, the revenue of both does not.
+        {Header(u"2.2"_s, u"руб"_s) + year +
+             u"[Продукция]\n10;Хлеб\n10.11;Батон\n10.12;Сушки\n[Реализация]\n11;%1;1\n12;%1;1\n"_s.arg(big),
+         u"Ошибка при расчете импортированного варианта: Floating point overflow"_s},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.Failure.toStdString());
+        Messages.Clear();
+        Asked = 0;
+        EXPECT_FALSE(Import(f.Text));
+        EXPECT_EQ(Asked, 1);
+        EXPECT_EQ(Manager.GetCount(), 0);
+        EXPECT_EQ(ErrorTexts(), QStringList(u"Ошибка чтения файла \"%1\": %2"_s.arg(FileName(), f.Failure)));
+    }
+}
+
 TEST_F(FEDImport, RefusedFileLeavesNoVariant)
 {
     EXPECT_FALSE(Import(Header(u"2.3"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s)));
