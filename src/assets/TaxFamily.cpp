@@ -236,11 +236,24 @@ void TTaxFamily::InitialParse()
                 row->SetParent(FSumNDS);
         FSumNDS->SetFlags(0x40000002, true);
         FSumNDS->Init(nullptr);
-        if (GetIsNewProject() && !GetSecondary() && !GetModified())
+        if (GetIsNewProject() && !GetSecondary() && !GetModified()) {
+            // The VAT of the other sales (rent, materials and fixed assets
+            // sold) takes the VAT total's rate only when it has one: a plan
+            // made from its template charges it at the standard rate, as a
+            // trade plan's VAT on goods is charged, and a rate the user types
+            // stays. A plan under the unified agricultural tax charges no VAT.
+            TKvorItem *otherSales = TTreeFamily::FindItemWord(kOtherSalesVATGroup, kOtherSalesVATIdent);
+            const Currency rate = FSumNDS->GetCValue(1);
             for (int k = 0; k < FSumNDS->GetCount(); ++k)
-                if (auto *row = dynamic_cast<TKvorItem *>(FSumNDS->GetItems(k)); row && row->GetGroupNo() != 1)
+                if (auto *row = dynamic_cast<TKvorItem *>(FSumNDS->GetItems(k));
+                    row && row->GetGroupNo() != 1 && (row != otherSales || !rate.IsZero()))
                     for (int t = 0; t <= GetRange(); ++t)
-                        row->SetData(FSumNDS->GetCValue(1), t, kKindC);
+                        row->SetData(rate, t, kKindC);
+            if (otherSales && otherSales->GetParent() == FSumNDS && GetIsCreateNewProject() && !AgroWithECXN(this) &&
+                KindOf(otherSales, 1, kKindRateFraction).IsZero())
+                for (int t = 1; t <= GetRange(); ++t)
+                    otherSales->SetData(Currency::FromRaw(kNewPlanVATFraction), t, kKindRateFraction);
+        }
     });
 }
 

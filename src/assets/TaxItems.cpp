@@ -176,7 +176,8 @@ bool DefaultTaxShares(qint16 Group, qint16 Ident, TCalcType Kind, bool AgroWithE
         return true;
     };
     const auto key = [&](qint16 G, qint16 I) { return Group == G && Ident == I; };
-    if ((Group == 0 && (Ident == 1 || Ident == 22 || Ident == 23 || Ident == 24)) ||
+    // The VAT of the other sales goes to the federal budget as the VAT does.
+    if ((Group == 0 && (Ident == 1 || Ident == 22 || Ident == 23 || Ident == 24 || Ident == kOtherSalesVATIdent)) ||
         (Group == 6 && Ident >= 101 && Ident <= 103))
         return set(kWholeShare, 0, 0);
     if (key(6, 9)) {

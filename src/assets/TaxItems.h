@@ -32,6 +32,13 @@ inline constexpr quint32 kRateFromSumFlag = 0x20000000;// a new base recomputes 
 // 100 % as a stored share.
 inline constexpr qint64 kWholeShare = 1000000;
 
+// The VAT charged on the other sales (rent, materials and fixed assets sold):
+// a row of the VAT total that takes the VAT base from sales (2048, 0) as its
+// base. A new plan charges it at 20 % (as a fraction, 2000).
+inline constexpr qint16 kOtherSalesVATGroup = 0;
+inline constexpr qint16 kOtherSalesVATIdent = 25;
+inline constexpr qint64 kNewPlanVATFraction = 2000;
+
 } // namespace tax
 
 // The shares a new row of (Group, Ident) starts with; false when the row keeps its own.

@@ -185,11 +185,21 @@ void NDSTotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
                 v += KindOf(Total, T, kind);
         return v;
     };
+    // The VAT charged on the other sales (rent, materials and fixed assets
+    // sold), which no partner settles: the row of the VAT total that takes
+    // the VAT base from sales.
+    TKvorItem *otherSales = nullptr;
+    for (int k = 0; k < Item->GetCount(); ++k)
+        if (TKvorItem *row = ChildAt(Item, k);
+            row && row->GetGroupNo() == kOtherSalesVATGroup && row->GetIdentNo() == kOtherSalesVATIdent)
+            otherSales = row;
     Item->RunInUpdate([&] {
         for (int t = std::max(FromIndex, 1); t <= std::min(ToIndex, Item->GetRange()); ++t) {
             Currency owed = vatOf(sales, t);
             for (TKvorItem *total : purchases)
                 owed -= vatOf(total, t);
+            if (otherSales)
+                owed += otherSales->GetSValue(t);
             Put(Item, t, 0, owed);
         }
     });

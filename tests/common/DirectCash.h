@@ -14,6 +14,8 @@
 //  - the proceeds of the fixed assets sold (kind 5 of (25; 8192, 0)) and,
 //    in a production or agricultural plan, of the materials sold (kind 9 of
 //    each material row);
+//  - the VAT charged on these other sales and on the rent (23; 0, 25), which
+//    comes in with them;
 //  - the loans received (30; 0, 8), the opening receivables repaid
 //    (32; 24, 100), (24, 200) and the other receipts (31; 16, 0).
 // Paid:
@@ -166,6 +168,7 @@ inline Currency NetFlow(TProject *V, int P)
     in += KindAt(V, 25, 8192, 0, P, 5);
     if (V->GetEntType() == etPRODUCTION || V->GetEntType() == etAGRO)
         in += MaterialsSold(RowOf(V, 21, 2, 91), P);
+    in += KindAt(V, 23, 0, 25, P, 0);
     in += KindAt(V, 30, 0, 8, P, 0);
     in += KindAt(V, 32, 24, 100, P, 0) + KindAt(V, 32, 24, 200, P, 0);
     in += KindAt(V, 31, 16, 0, P, 0);

@@ -4,8 +4,9 @@
 // months against the figures worked out by hand from what was typed. An
 // asset held at the start wears out in the fourteenth month and leaves the
 // books with its cost and wear together; a machine bought in the third month
-// is sold in the twentieth: its price comes into the cash, its residual value
-// leaves the fixed assets and the difference is an other income.
+// is sold in the twentieth: its price comes into the cash with its VAT, which
+// is paid to the budget over the months of the next quarter, its residual
+// value leaves the fixed assets and the difference is an other income.
 #include "PlanJourneySteps.h"
 
 #include "assets/FundsItems.h"
@@ -19,6 +20,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -261,20 +263,27 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     // The lathe: 100 a month of depreciation in months 1 to 14; then its cost
     // and wear leave together. The mill: 1 200 paid and put into service in
     // month 3, 60 a month in months 3 to 19, sold in month 20 for 300 with
-    // a residual value of 1 200 - 1 020 = 180: an other income of 120.
+    // a residual value of 1 200 - 1 020 = 180: an other income of 120. The
+    // sale bears the VAT of a new plan, 20 %: 60 received with the price,
+    // owed to the budget and paid a third a month in months 22 to 24 (the
+    // VAT of the third quarter of the second year).
     const auto latheDepreciated = [](int t) { return 100.0 * std::min(t, 14); };
     const auto millDepreciated = [](int t) { return t < 3 ? 0.0 : 60.0 * (std::min(t, 19) - 2); };
     std::map<int, double> lines[37];
     for (int t : {2, 14, 15, 21, 36}) {
         const double fixedAssets = 1400 - latheDepreciated(t) + (t >= 3 && t < 20 ? 1200 - millDepreciated(t) : 0);
-        const double cash = 1000 - (t >= 3 ? 1200 : 0) + (t >= 5 ? 500 : 0) + (t >= 20 ? 300 : 0) - (t >= 24 ? 50 : 0);
+        const double vatReceived = t >= 20 ? 300 * 0.2 : 0, vatPaid = 20.0 * std::clamp(t - 21, 0, 3);
+        const double vatOwed = vatReceived - vatPaid;
+        const double cash = 1000 - (t >= 3 ? 1200 : 0) + (t >= 5 ? 500 : 0) + (t >= 20 ? 300 : 0) - (t >= 24 ? 50 : 0) +
+                            vatReceived - vatPaid;
         const double profit = -latheDepreciated(t) - millDepreciated(t) + (t >= 20 ? 300 - (1200 - 1020) : 0);
         const double used = t >= 24 ? 50 : 0;
         const double retained = 400 + profit - used;
         const double charter = 2000 + (t >= 5 ? 500 : 0);
-        lines[t] = {{1900, fixedAssets}, {1220, fixedAssets},        {2800, cash},      {2600, cash},
-                    {2960, fixedAssets + cash}, {4870, charter + retained}, {4100, charter},  {4700, retained},
-                    {4650, 400},               {4000, profit},             {4750, used},      {7000, charter + retained}};
+        lines[t] = {{1900, fixedAssets},       {1220, fixedAssets},        {2800, cash},     {2600, cash},
+                    {2960, fixedAssets + cash}, {4870, charter + retained}, {4100, charter}, {4700, retained},
+                    {4650, 400},               {4000, profit},             {4750, used},     {6800, vatOwed},
+                    {6200, vatOwed},           {7000, charter + retained + vatOwed}};
     }
     auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
     ASSERT_NE(forecast, nullptr);

@@ -7,6 +7,10 @@
 
 #include "core/RowValues.h"
 
+#include <QTemporaryDir>
+
+#include <memory>
+
 namespace cash_flows {
 
 using filled_plans_detail::Money;
@@ -21,17 +25,23 @@ class CashFlows : public ShippedTemplates
 {
 };
 
-// A quarterly production plan without an opening balance buys 100 units of
-// steel at 10 in the first quarter, paid at once, and sells 30 of them for
-// 450 in the second: the cash pays 1 000 and receives 450, the stock keeps
-// 70 units at 10, and the other income shows the result of the sale, 450
+// A quarterly production plan made from its template, without an opening
+// balance: it buys 100 units of steel at 10 in the first quarter, paid at
+// once, lets premises for 1 200 in the same quarter and sells 30 units of the
+// steel for 450 in the second. The rent and the steel sold bear the VAT a new
+// plan charges on its other sales, 20 %: 240 and 90, received with them and
+// paid to the budget in the quarter after, as a quarterly plan pays its VAT;
+// until then the plan owes them among the payables. The stock keeps 70 units
+// at 10, and the other income shows the rent and the result of the sale, 450
 // less the 300 the units sold cost.
-TEST_F(CashFlows, MaterialsSoldBringTheirProceedsIntoCash)
+TEST_F(CashFlows, RentAndMaterialsSoldBringTheirProceedsAndTheirVATIntoCash)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[0]));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
     auto *raw = PlanRow(v, 21, 2, 1);
-    ASSERT_NE(raw, nullptr);
+    TKvorItem *rent = PlanRow(v, 22, 16, 4), *vat = PlanRow(v, 23, 0, 25), *vatTotal = PlanRow(v, 23, 0, 1);
+    ASSERT_TRUE(raw && rent && vat && vatTotal);
+    EXPECT_EQ(KindOf(vat, 1, 95), Currency::FromRaw(2000)) << "the VAT rate of the other sales, 20 %";
     TMatResourcesItem *steel = filled_plans_detail::NewSteel(v->GetFamilies(21), raw);
     ASSERT_GE(steel->SupplierCount(), 1);
     TKvorItem *supplier = steel->Supplier(0);
@@ -39,26 +49,70 @@ TEST_F(CashFlows, MaterialsSoldBringTheirProceedsIntoCash)
     supplier->SetData(Currency::FromInt(10), 1, 8);
     steel->SetData(Currency::FromInt(30), 2, 11);  // units sold
     steel->SetData(Currency::FromInt(450), 2, 9);  // their price
+    rent->SetSValue(1, Money(1200));
     v->ParseFamilies();
     v->RecalcProject(-1, 0, v->GetRange());
 
     EXPECT_EQ(KindOf(PlanRow(v, 22, 16, 26), 2, 0), Money(450 - 30 * 10));
     const struct {
         int Period;
-        double Cash, Inventories;
-    } expected[] = {{1, -1000, 1000}, {2, -1000 + 450, 700}, {3, -550, 700}, {8, -550, 700}};
+        double Base, VAT, VATPaid, Cash, Inventories, VATOwed, Retained;
+    } expected[] = {
+        {1, 1200, 1200 * 0.2, 0, -1000 + 1200 + 240, 1000, 240, 1200},
+        {2, 450, 450 * 0.2, 240, 440 + 450 + 90 - 240, 700, 90, 1200 + 150},
+        {3, 0, 0, 90, 740 - 90, 700, 0, 1350},
+        {8, 0, 0, 0, 650, 700, 0, 1350},
+    };
     for (const auto &e : expected) {
         SCOPED_TRACE("period " + std::to_string(e.Period));
+        EXPECT_EQ(KindOf(vat, e.Period, 1), Money(e.Base));
+        EXPECT_EQ(KindOf(vat, e.Period, 0), Money(e.VAT));
+        EXPECT_EQ(KindOf(vatTotal, e.Period, 0), Money(e.VAT)) << "the VAT owed to the budget";
+        EXPECT_EQ(KindOf(vatTotal, e.Period, 61), Money(e.VATPaid)) << "the VAT paid to the budget";
         EXPECT_EQ(Forecast(v, 2600, e.Period), Money(e.Cash));
         EXPECT_EQ(Forecast(v, 2100, e.Period), Money(e.Inventories));
+        EXPECT_EQ(Forecast(v, 2200, e.Period), Money(0));
+        EXPECT_EQ(Forecast(v, 6200, e.Period), Money(e.VATOwed));
+        EXPECT_EQ(Forecast(v, 4700, e.Period), Money(e.Retained));
         EXPECT_EQ(Forecast(v, 2960, e.Period), Money(e.Cash + e.Inventories));
-        EXPECT_EQ(Forecast(v, 7000, e.Period), Forecast(v, 2960, e.Period));
+        EXPECT_EQ(Forecast(v, 7000, e.Period), Money(e.Retained + e.VATOwed));
     }
     const std::vector<Currency> cash = DirectCash::CashByPeriod(v);
     for (int t = 1; t <= v->GetRange(); ++t)
         EXPECT_EQ(Forecast(v, 2600, t), cash[size_t(t)]) << "period " << t;
 }
 
+// The VAT rate of the other sales is the plan's own once typed: a plan that
+// charges none (0 typed, as the taxes window copies a VAT rate to every
+// period) receives its rent without VAT and owes nothing, also after its
+// sections are linked again and after it is saved and opened again.
+TEST_F(CashFlows, ARateTypedForTheOtherSalesStays)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[0]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    TKvorItem *rent = PlanRow(v, 22, 16, 4), *vat = PlanRow(v, 23, 0, 25);
+    ASSERT_TRUE(rent && vat);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        vat->SetData(Currency(), t, 95);
+    rent->SetSValue(1, Money(1000));
+    v->ParseFamilies();
+    v->RecalcProject(-1, 0, v->GetRange());
+    const auto expect = [](TProject *V, const char *When) {
+        SCOPED_TRACE(When);
+        EXPECT_EQ(KindOf(PlanRow(V, 23, 0, 25), 1, 95), Currency());
+        EXPECT_EQ(KindOf(PlanRow(V, 23, 0, 25), 1, 0), Currency());
+        EXPECT_EQ(Forecast(V, 2600, 1), Money(1000));
+        EXPECT_EQ(Forecast(V, 6200, 1), Money(0));
+        EXPECT_EQ(Forecast(V, 2960, 1), Forecast(V, 7000, 1));
+    };
+    expect(v, "typed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("000001.var"));
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    ASSERT_NE(reopened, nullptr);
+    expect(reopened.get(), "reopened");
+}
 
 // An imported material at a VAT rate of 20 %: 100 units of steel at 10
 // bought in the first quarter and paid at once to the supplier, with customs
@@ -112,7 +166,10 @@ TEST_F(CashFlows, ImportedMaterialsPayTheirCustoms)
 // costs take when the excise goes to the cost and which otherwise stay there
 // to be deducted, and 20 with the units sold, which their book value takes.
 // The VAT at customs stays on the VAT line; the VAT of a domestic purchase is
-// deducted and comes back from the budget in the second quarter.
+// deducted and comes back from the budget in the second quarter. The steel
+// sold bears a VAT of 22, which comes in with its price and is paid to the
+// budget in the fourth quarter: until then it is set against the VAT on the
+// line, or owed among the payables when the line holds none.
 TEST_F(CashFlows, TheExciseOnMaterialsIsPaidAsTheyAreBoughtAndLeavesWithTheirUse)
 {
     struct Case {
@@ -166,20 +223,24 @@ TEST_F(CashFlows, TheExciseOnMaterialsIsPaidAsTheyAreBoughtAndLeavesWithTheirUse
         EXPECT_EQ(KindOf(PlanRow(v, 22, 32, 27), 3, 0), Money(120 - 110));
         const double vat = (1000 + 200) * 0.2, paid = -(1000 + 200 + vat);
         const double refunded = c.Imported ? 0 : vat;
+        const double vatOfSale = 110 * 0.2;
         const struct {
             int Period;
-            double Cash, Inventories, Vat, Excise, Equity;
-        } expected[] = {{1, paid, 1000, vat, c.Excise[0], 0},
-                        {2, paid + refunded, 600, vat - refunded, c.Excise[1], -c.UsedCost},
-                        {3, paid + refunded + 110, 500, vat - refunded, c.Excise[2], -c.UsedCost - 10},
-                        {8, paid + refunded + 110, 500, vat - refunded, c.Excise[2], -c.UsedCost - 10}};
+            double Cash, Inventories, Vat, Excise, Equity, VatOwed;
+        } expected[] = {
+            {1, paid, 1000, vat, c.Excise[0], 0, 0},
+            {2, paid + refunded, 600, vat - refunded, c.Excise[1], -c.UsedCost, 0},
+            {3, paid + refunded + 110 + vatOfSale, 500, c.Imported ? vat - vatOfSale : 0, c.Excise[2],
+             -c.UsedCost - 10, c.Imported ? 0 : vatOfSale},
+            {8, paid + refunded + 110, 500, vat - refunded, c.Excise[2], -c.UsedCost - 10, 0}};
         for (const auto &e : expected) {
             SCOPED_TRACE("period " + std::to_string(e.Period));
             EXPECT_EQ(Forecast(v, 2600, e.Period), Money(e.Cash));
             EXPECT_EQ(Forecast(v, 2100, e.Period), Money(e.Inventories));
             EXPECT_EQ(Forecast(v, 2200, e.Period), Money(e.Vat + e.Excise));
             EXPECT_EQ(Forecast(v, 2960, e.Period), Money(e.Cash + e.Inventories + e.Vat + e.Excise));
-            EXPECT_EQ(Forecast(v, 7000, e.Period), Money(e.Equity));
+            EXPECT_EQ(Forecast(v, 6200, e.Period), Money(e.VatOwed));
+            EXPECT_EQ(Forecast(v, 7000, e.Period), Money(e.Equity + e.VatOwed));
         }
         const std::vector<Currency> direct = DirectCash::CashByPeriod(v);
         for (int t = 1; t <= v->GetRange(); ++t)

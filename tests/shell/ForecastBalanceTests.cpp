@@ -58,6 +58,12 @@ Currency Forecast(TProject *V, qint16 Ident, int Period)
     return line->GetPeriodData(0, Period - 1, Period, nullptr);
 }
 
+// The VAT a new plan charges on its other sales (the rent, the materials and
+// the fixed assets sold): 20 %, received with them and, in these quarterly
+// plans, paid to the budget in the quarter after; the plan owes it among the
+// payables until then.
+constexpr double kOtherSalesVAT = 0.2;
+
 struct Opening {
     qint16 Ident;
     double Value;
@@ -171,7 +177,8 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
             // terms, two thirds (66.6667 %) in its quarter and the rest in
             // the next one.
             const double paidNow = std::round(tax[i] * 0.666667 * 10000) / 10000;
-            cash += rentTyped[i] - bankTyped[i] - paidOut[i] - paidNow - taxOwed;
+            const double vat = rentTyped[i] * kOtherSalesVAT, vatOfLastQuarter = rentTyped[i - 1] * kOtherSalesVAT;
+            cash += rentTyped[i] + vat - vatOfLastQuarter - bankTyped[i] - paidOut[i] - paidNow - taxOwed;
             taxOwed = tax[i] - paidNow;
             retained += net[i] - use[i];
             reserveCapital += i == 4 ? 100 : 0;
@@ -186,9 +193,10 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
             EXPECT_EQ(Forecast(V, 4100, i), Money(3000));
             EXPECT_EQ(Forecast(V, 5100, i), Money(1000));
             EXPECT_EQ(Forecast(V, 6100, i), Money(500));
-            EXPECT_EQ(Forecast(V, 6200, i), Money(1500 + taxOwed));
+            EXPECT_EQ(Forecast(V, 6200, i), Money(1500 + taxOwed + vat));
             EXPECT_EQ(Forecast(V, 2960, i), Money(5000 + 1500 + 800 + cash));
-            EXPECT_EQ(Forecast(V, 7000, i), Money(3000 + reserveCapital + retained + 1000 + 500 + 1500 + taxOwed));
+            EXPECT_EQ(Forecast(V, 7000, i),
+                      Money(3000 + reserveCapital + retained + 1000 + 500 + 1500 + taxOwed + vat));
         }
         // Period 0 shows the opening balance.
         EXPECT_EQ(Forecast(V, 2600, 0), Money(700)) << When;
@@ -208,9 +216,10 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
     // earnings of the periods after it, as a whole recalculation would.
     bank->SetSValue(1, Money(400));
     v->RecalcProject(22, 1, v->GetRange());
-    // The tax of 120 is paid two thirds at once.
-    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 - 400 - 80));
-    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 40));
+    // The tax of 120 is paid two thirds at once; the VAT of the rent, 200,
+    // comes in with it and is owed until the next quarter.
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 + 200 - 400 - 80));
+    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 40 + 200));
     EXPECT_EQ(Forecast(v, 4700, 1), Money(2000 + 600 - 0.2 * 600));
     ExpectIdentity(v, "after an edit");
 }
@@ -248,10 +257,11 @@ TEST_P(ForecastOfEveryPlan, TheProfitTaxIsPaidByItsPaymentTerms)
         for (int i = 1; i <= 5; ++i) {
             SCOPED_TRACE(std::string(When) + ", period " + std::to_string(i));
             ASSERT_EQ(tax->GetSValue(i), Money(accrued[i]));
-            cash += rentTyped[i] - Paid[i];
+            const double vat = rentTyped[i] * kOtherSalesVAT, vatOfLastQuarter = rentTyped[i - 1] * kOtherSalesVAT;
+            cash += rentTyped[i] + vat - vatOfLastQuarter - Paid[i];
             owed += accrued[i] - Paid[i];
             EXPECT_EQ(Forecast(v, 2600, i), Money(cash));
-            EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + owed + vat));
         }
         ExpectIdentity(v, When);
     };
@@ -537,9 +547,10 @@ TEST_P(ForecastOfEveryPlan, AnAssetWornOutLeavesTheBooksWithoutMovingTheCash)
 }
 
 // Sales of the asset held at the start (cost 6 000, wear 1 600 unless worn
-// out first): the proceeds come into the cash in the period of the sale, the
-// residual value that leaves the books leaves the fixed assets, and the
-// difference is an other income or expense. Where the typed cost or wear of
+// out first): the proceeds come into the cash in the period of the sale with
+// their VAT, which is paid to the budget the quarter after, the residual
+// value that leaves the books leaves the fixed assets, and the difference is
+// an other income or expense. Where the typed cost or wear of
 // what is sold goes beyond what the asset holds, the sale takes what it holds
 // (and the problems list says so where the checks of the sale see it), so
 // the balance still holds.
@@ -582,7 +593,9 @@ TEST_P(ForecastOfEveryPlan, ASaleBringsItsPriceIntoCashAndItsResidualValueOutOfT
             SCOPED_TRACE("period " + std::to_string(i));
             const bool sold = i >= c.Period;
             const double depreciated = i >= 2 ? c.Depreciated : c.Depreciated > 0 ? 600 : 0;
-            EXPECT_EQ(Forecast(v, 2600, i), Money(700 + (sold ? c.Proceeds : 0)));
+            const double vatOwed = i == c.Period ? c.Proceeds * kOtherSalesVAT : 0;
+            EXPECT_EQ(Forecast(v, 2600, i), Money(700 + (sold ? c.Proceeds : 0) + vatOwed));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + vatOwed));
             EXPECT_EQ(Forecast(v, 1220, i), Money(5000 - depreciated - (sold ? c.ResidualSold : 0)));
             EXPECT_EQ(Forecast(v, 4000, i), Money(-depreciated + (sold ? result : 0)));
         }
@@ -743,7 +756,9 @@ TEST_F(ShippedTemplates, APlanWithoutAnOpeningBalanceShowsItsForecastFromZero)
     Row(v, 23, 64, 1)->SetData(Currency(), 1, 95);
     EXPECT_NO_THROW(Evaluate(v));
     EXPECT_EQ(Forecast(v, 2960, 0), Money(0));
-    EXPECT_EQ(Forecast(v, 2600, 1), Money(500));
+    // The rent comes in with its VAT, which the plan owes the budget.
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(500 * (1 + kOtherSalesVAT)));
+    EXPECT_EQ(Forecast(v, 6200, 1), Money(500 * kOtherSalesVAT));
     EXPECT_EQ(Forecast(v, 4700, 1), Money(500));
     EXPECT_EQ(Forecast(v, 1220, 1), Money(0));
     ExpectIdentity(v, "no opening balance");
