@@ -22,15 +22,23 @@
 //
 // Reading a variant back, linking and evaluating it and closing it again
 // still cost many times the import, so a variant read back is kept open for
-// the inputs that follow with its record (ImportResets.h): an import that
-// only wrote figures is undone in place, and one that did more (added or
-// removed rows) leaves a variant that is linked, evaluated and closed. The
-// figures an import leaves are linked and evaluated the first time they
-// occur: the same figures in the same variant evaluate the same way again.
-// A variant brought back must save to the very bytes it saved to before its
-// first import: every sixteenth after files of the statements alone, every
-// one after a file with other sections (what their importers change beside
-// figures is not undone in place; a variant that differs is made again).
+// the inputs that follow with its record (ImportResets.h) and each import is
+// undone in place: the figures the statement sections wrote are put back,
+// and the families the activity importers changed (rows made and dropped,
+// codes, flags, norms) are read back from the bytes they saved to. What an
+// import leaves is linked and evaluated the first time it occurs (the
+// figures after a file of the statements alone, the bytes the variant saves
+// to after one with other sections): the same variant evaluates the same way
+// again. Then the variant is spent and read back anew. A variant brought back
+// must save to the very bytes it saved to before its first import: every
+// sixteenth after files of the statements alone, every one after a file
+// with other sections (one that differs is made again).
+//
+// An input that allocates more than it frees is run a second time by
+// libFuzzer, with a leak check over the whole heap, which costs more than
+// the input. So the fixture allocates what it keeps for good up front: the
+// families' indexes of keys are built as a variant is read back, and what
+// was evaluated is remembered in a table made once.
 //
 // A file whose periods span more than two years of months (six of quarters,
 // 24 years) is skipped: a variant is made with every period between the first
@@ -73,13 +81,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -156,7 +166,7 @@ struct Made {
     TProject *V = nullptr;
     std::unique_ptr<ImportReset> Fresh;
     QByteArray FreshStream; // what the variant ready for an import saves to
-    std::set<QByteArray> Evaluated; // the figures linked and evaluated, by their digest
+    QByteArray Record;      // the record that made it
     unsigned Restores = 0;
     unsigned Renewals = 0;
     unsigned long long LastUse = 0;
@@ -179,6 +189,7 @@ public:
                 Forget(Manager);
             Made made;
             made.From = Prepare(Manager, P);
+            made.Record = key;
             it = m_made.emplace(key, std::move(made)).first;
         }
         Made &made = it->second;
@@ -210,20 +221,21 @@ public:
             Check(SavedStream(M.V) == M.FreshStream);
     }
 
-    // Undoes an import that only wrote figures. The statement and cash-flow
-    // sections are undone so (the tests prove it); what the sections of the
-    // activity data wrote beside figures (a row's way of charging costs, a
-    // norm) is not remembered, so after a file with such sections the
-    // variant must save to the bytes it saved to before its first import, or
-    // it is made again.
+    // Undoes an import in place. After files of the statements alone, which
+    // only write figures (the tests prove it), the figures are put back and
+    // every sixteenth variant so brought back must save to the bytes it saved
+    // to before its first import. After a file with other sections the
+    // families the activity importers changed are read back as well, and the
+    // variant must save to those bytes every time; one that does not, or
+    // whose change could not be undone, is made again.
     static void BringBack(TProjectManager &Manager, Made &M, bool OtherSections)
     {
-        M.Fresh->Restore(M.V);
-        if (OtherSections) {
-            if (SavedStream(M.V) != M.FreshStream)
-                Renew(Manager, M);
-        } else if (++M.Restores % 16 == 0) {
-            Check(SavedStream(M.V) == M.FreshStream);
+        if (!OtherSections) {
+            M.Fresh->Restore(M.V);
+            if (++M.Restores % 16 == 0)
+                Check(SavedStream(M.V) == M.FreshStream);
+        } else if (!M.Fresh->RestoreFamilies(M.V) || (++M.Restores % 16 == 0 && SavedStream(M.V) != M.FreshStream)) {
+            Renew(Manager, M);
         }
     }
 
@@ -282,6 +294,46 @@ private:
 
     std::map<QByteArray, Made> m_made;
     unsigned long long m_uses = 0;
+};
+
+// What was linked and evaluated, by the record of the variant and what the
+// import left in it, in a table made once: remembering one more allocates
+// nothing. (libFuzzer runs an input that allocates more than it frees again,
+// with a leak check over the whole heap.) A table that fills up is emptied:
+// what it forgot is only linked and evaluated again.
+class EvaluatedStates
+{
+public:
+    EvaluatedStates() : m_slots(kSlots) {}
+
+    // Whether the digest (of the record of the variant and what the import
+    // left in it) was not met before; from now on it was.
+    bool Insert(QByteArrayView Sha1)
+    {
+        Digest digest{};
+        std::memcpy(digest.data(), Sha1.data(), std::min(digest.size(), size_t(Sha1.size())));
+        if (m_used >= kSlots / 4 * 3) {
+            std::fill(m_slots.begin(), m_slots.end(), Digest{});
+            m_used = 0;
+        }
+        quint64 start = 0;
+        std::memcpy(&start, digest.data(), sizeof start);
+        for (size_t i = size_t(start) % kSlots;; i = (i + 1) % kSlots) {
+            if (m_slots[i] == digest)
+                return false;
+            if (m_slots[i] == Digest{}) {
+                m_slots[i] = digest;
+                ++m_used;
+                return true;
+            }
+        }
+    }
+
+private:
+    using Digest = std::array<unsigned char, 20>;
+    static constexpr size_t kSlots = size_t(1) << 20;
+    std::vector<Digest> m_slots; // all zero: empty
+    size_t m_used = 0;
 };
 
 constexpr int kMostPeriods = 24;
@@ -345,6 +397,7 @@ struct Setup {
     TProjectManager manager;
     TFEDImportServices services;
     PreparedVariants variants;
+    EvaluatedStates evaluated;
 };
 
 // Whether the file has a section other than those of its header and of the
@@ -413,12 +466,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const std::exception &) {
         failed = true;
     }
-    const QByteArray figures = failed ? QByteArray() : made->Fresh->ImportedFigures(V);
-    // Figures not met before in this variant are linked and evaluated, as
-    // is a variant whose rows the import changed; the variant is spent then.
+    // What the import left, to tell whether it was linked and evaluated
+    // before: the figures after a file of the statements alone, the bytes
+    // the families save to after one with other sections (their importers
+    // make rows and set codes, flags and norms beside figures).
+    const bool other = HasOtherSections(file);
+    QCryptographicHash left(QCryptographicHash::Sha1);
+    left.addData(made->Record);
+    bool known = false; // what the import left is described
+    if (!failed && other) {
+        left.addData("S");
+        known = made->Fresh->ImportedState(V, left);
+    } else if (!failed) {
+        const QByteArray figures = made->Fresh->ImportedFigures(V);
+        left.addData(figures);
+        known = !figures.isEmpty();
+    }
+    // What was not met before in this variant is linked and evaluated; the
+    // variant is spent then.
     if (imported &&
-        (figures.isEmpty() ||
-         made->Evaluated.insert(QCryptographicHash::hash(figures, QCryptographicHash::Sha1)).second)) {
+        (!known || setup.evaluated.Insert(left.resultView()))) {
         try {
             V->SetInUse(true);
             V->ParseFamilies();
@@ -428,11 +495,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             V->SetInUse(false);
         }
         PreparedVariants::Renew(setup.manager, *made);
-    } else if (figures.isEmpty()) {
+    } else if (!known) {
         V->SetInUse(false);
         PreparedVariants::Renew(setup.manager, *made);
     } else {
-        PreparedVariants::BringBack(setup.manager, *made, HasOtherSections(file));
+        PreparedVariants::BringBack(setup.manager, *made, other);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // The exchange-section fuzzer keeps a variant open between inputs and undoes
-// each import in place (fuzz/ImportResets.h). An import into the variant so
-// brought back must end exactly as an import into a variant just made from
-// the template: the same figures after linking and evaluation.
+// each import in place (fuzz/ImportResets.h). A variant so brought back must
+// save to the bytes and hold the rows and figures of the variant before the
+// import, and an import into it must end exactly as an import into a variant
+// just made from the template: the same rows and figures after linking and
+// evaluation.
 
 #include "ImportResets.h"
 
@@ -17,9 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ResetHeader(const QString &Version, const QString &Money = u"ТЫС. РУБ."_s)
+QString ResetHeader(const QString &Version, const QString &Money = u"ТЫС. РУБ."_s, const QString &Kind = u"1"_s)
 {
-    return u"[Версия]\n%1\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678;10.11\n%2\n1\n"_s.arg(Version, Money);
+    return u"[Версия]\n%1\n[Предприятие]\nООО \"Ромашка\"\n7701234567;12345678;10.11\n%2\n%3\n"_s.arg(Version, Money,
+                                                                                                             Kind);
 }
 
 QString ResetPeriod(int Year)
@@ -112,7 +115,7 @@ TEST_F(ImportResets, AnImportIntoAVariantBroughtBackEndsAsOneIntoANewVariant)
         PrepareForImports(V);
         const QByteArray bytes = SavedBytes(V);
         const VariantFingerprint fresh = FingerprintOf(V);
-        const ImportReset reset(V);
+        ImportReset reset(V);
 
         // Another file's figures, undone twice: the variant saves to the
         // same bytes and holds the same figures, and the same figures give
@@ -140,18 +143,108 @@ TEST_F(ImportResets, AnImportIntoAVariantBroughtBackEndsAsOneIntoANewVariant)
     }
 }
 
-// An import that makes rows of its own (the products of a production file)
-// is not undone in place: the fuzzer closes the variant and makes another.
-TEST_F(ImportResets, AnImportThatMakesRowsIsNotUndoneInPlace)
+// Files with the activity data of each kind, whose importers drop the
+// template's sample rows, make rows of their own and set codes, flags,
+// parents and norms: the families they changed are read back in place.
+TEST_F(ImportResets, AnImportThatMakesRowsIsUndoneByReadingItsFamiliesBack)
 {
-    const QString file = ResetHeader(u"2.2"_s) + ResetPeriod(2010) +
-                         u"[Продукция]\n10;Хлеб\n10.11;Батон\n[Производство]\n11;40\n[Реализация]\n11;;5\n"_s;
+    const QString production =
+        u"[Продукция]\n10;Хлеб\n10.11;Батон\n[Производство]\n11;40\n[Реализация]\n11;;5\n[Продукция_Запасы]\n11;2;3\n"
+        u"[Материальные ресурсы]\nM1;Мука;1\n[Ресурсы]\nM1;30;2\n[Затраты прямые]\nP1;Упаковка;0\n[Нормативы]\n11;P1;2,5\n"
+        u"[Персонал]\nW7;Токари;7\nW33;Бухгалтерия;33\n[ФЗП]\nW7;40;3\n"
+        u"[Затраты косвенные]\nK1;Аренда;20\nK2;Налог на имущество;22\n[Затраты]\nK1;12\n"_s;
+    const struct {
+        QString Name;
+        QString File;
+        QString Other;
+    } files[] = {
+        {u"production"_s, ResetHeader(u"2.2"_s) + ResetPeriod(2010) + production + u"[Баланс]\n1150;100;90\n"_s,
+         ResetHeader(u"2.2"_s) + ResetPeriod(2010) + u"[Продукция]\n20;Пряники\n[Реализация]\n20;7;1\n"_s +
+             u"[Затраты прямые]\nP2;Тара;51\nP3;Сырье;2\n[Нормативы]\n20;P3;1\n"_s},
+        {u"trade"_s,
+         ResetHeader(u"2.2"_s, u"руб"_s, u"2"_s) + ResetPeriod(2010) +
+             u"[Товары]\n10;Крупы\n10.11;Гречка\n[Склад]\n11;5\n[Товары_Закупка]\n11;20\n"
+             u"[Товары_Реализация]\n11;300;15;200\n[Затраты косвенные]\nT1;Зарплата продавцов;8\nT2;Аренда;20\n"
+             u"[ФЗП]\nT1;70\n[Затраты]\nT2;12\n"_s,
+         ResetHeader(u"2.2"_s, u"руб"_s, u"2"_s) + ResetPeriod(2010) + u"[Товары]\n30;Рис\n[Товары_Реализация]\n30;9\n"_s},
+        {u"services"_s,
+         ResetHeader(u"2.2"_s, u"руб"_s, u"3"_s) + ResetPeriod(2010) +
+             u"[Персонал]\nW1;Кассиры;29\n[ФЗП]\nW1;50;4\n[Продукция]\n5;Консультации\n[Реализация]\n5;300;9\n"_s,
+         ResetHeader(u"2.2"_s, u"руб"_s, u"3"_s) + ResetPeriod(2010) + u"[Затраты прямые]\nS1;Расходники;91\n"_s},
+        {u"other activity"_s,
+         ResetHeader(u"2.2"_s, u"руб"_s, u"100"_s) + ResetPeriod(2010) +
+             u"[Продукция]\n1;Аренда помещений\n[Реализация]\n1;100\n[Затраты косвенные]\nK1;Охрана;20\n"_s,
+         ResetHeader(u"2.2"_s, u"руб"_s, u"100"_s) + ResetPeriod(2010) + u"[Продукция]\n2;Стоянка\n"_s},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.Name.toStdString());
+        TProject *made = MadeFor(f.File);
+        ASSERT_NE(made, nullptr);
+        ASSERT_TRUE(ImportInto(made, f.File));
+        const VariantFingerprint expected = LinkedAndEvaluated(made);
+        made->SetDirty(false);
+        Manager.CloseProject(made);
+
+        TProject *V = MadeFor(f.File);
+        ASSERT_NE(V, nullptr);
+        PrepareForImports(V);
+        const QByteArray bytes = SavedBytes(V);
+        const VariantFingerprint fresh = FingerprintOf(V);
+        ImportReset reset(V);
+
+        // The other file's rows, undone three times: twice after the state
+        // it left was described (the same both times), once without.
+        QByteArray described;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(ImportInto(V, f.Other));
+            EXPECT_TRUE(reset.ImportedFigures(V).isEmpty());
+            EXPECT_NE(SavedBytes(V), bytes);
+            if (round < 2) {
+                QCryptographicHash state(QCryptographicHash::Sha1);
+                ASSERT_TRUE(reset.ImportedState(V, state));
+                if (round == 0)
+                    described = state.result();
+                else
+                    EXPECT_EQ(state.result(), described);
+            }
+            ASSERT_TRUE(reset.RestoreFamilies(V));
+            EXPECT_EQ(SavedBytes(V), bytes);
+            EXPECT_EQ(Differences(fresh, FingerprintOf(V)), QStringList());
+            EXPECT_FALSE(V->GetDirty());
+        }
+
+        // The file itself then leaves another state, and ends as the
+        // command's import did.
+        ASSERT_TRUE(ImportInto(V, f.File));
+        QCryptographicHash state(QCryptographicHash::Sha1);
+        ASSERT_TRUE(reset.ImportedState(V, state));
+        EXPECT_NE(state.result(), described);
+        EXPECT_EQ(Differences(expected, LinkedAndEvaluated(V)), QStringList());
+        V->SetDirty(false);
+        Manager.CloseProject(V);
+    }
+}
+
+// An import that leaves every row in its place but gives standard rows a
+// code (the standard indirect costs of a production file) is undone as
+// well: the family saves otherwise, so it is read back.
+TEST_F(ImportResets, AnImportThatOnlyMarksRowsIsUndoneByReadingTheirFamilyBack)
+{
+    const QString file = ResetHeader(u"2.2"_s) + ResetPeriod(2010) + u"[Затраты косвенные]\nK27;Прочие;27\nK25;Ремонт;25\nK26;Связь;26\nK28;Охрана;28\nK30;Реклама;30\nK31;Страхование;31\n"_s;
     TProject *V = MadeFor(file);
     ASSERT_NE(V, nullptr);
     PrepareForImports(V);
-    const ImportReset reset(V);
+    const QByteArray bytes = SavedBytes(V);
+    ImportReset reset(V);
     ASSERT_TRUE(ImportInto(V, file));
-    EXPECT_TRUE(reset.ImportedFigures(V).isEmpty());
+    EXPECT_FALSE(reset.ImportedFigures(V).isEmpty());
+    EXPECT_NE(SavedBytes(V), bytes);
+    QCryptographicHash state(QCryptographicHash::Sha1);
+    ASSERT_TRUE(reset.ImportedState(V, state));
+    ASSERT_TRUE(reset.RestoreFamilies(V));
+    EXPECT_EQ(SavedBytes(V), bytes);
+    V->SetDirty(false);
+    Manager.CloseProject(V);
 }
 
 } // namespace
