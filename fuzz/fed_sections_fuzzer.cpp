@@ -27,12 +27,12 @@
 // and the families the activity importers changed (rows made and dropped,
 // codes, flags, norms) are read back from the bytes they saved to. What an
 // import leaves is linked and evaluated the first time it occurs (the
-// figures after a file of the statements alone, the bytes the variant saves
+// figures after a file of the statements alone, the bytes the families save
 // to after one with other sections): the same variant evaluates the same way
-// again. Then the variant is spent and read back anew. A variant brought back
-// must save to the very bytes it saved to before its first import: every
-// sixteenth after files of the statements alone, every one after a file
-// with other sections (one that differs is made again).
+// again. Then the variant is spent and read back anew. A variant brought
+// back must save to the very bytes it saved to before its first import:
+// checked every sixteenth time (after a file with other sections each family
+// is compared every time; a variant that differs is made again).
 //
 // An input that allocates more than it frees is run a second time by
 // libFuzzer, with a leak check over the whole heap, which costs more than
@@ -225,9 +225,10 @@ public:
     // only write figures (the tests prove it), the figures are put back and
     // every sixteenth variant so brought back must save to the bytes it saved
     // to before its first import. After a file with other sections the
-    // families the activity importers changed are read back as well, and the
-    // variant must save to those bytes every time; one that does not, or
-    // whose change could not be undone, is made again.
+    // families that save otherwise than before the import are read back as
+    // well (each family is compared every time); every sixteenth variant so
+    // brought back must save to those bytes as a whole, and one that does
+    // not, or whose change could not be undone, is made again.
     static void BringBack(TProjectManager &Manager, Made &M, bool OtherSections)
     {
         if (!OtherSections) {
