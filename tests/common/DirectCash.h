@@ -23,7 +23,9 @@
 //    advances and repayments (kinds 171 (181 for fixed assets), 172 and 176
 //    of (80; 18000, 2) and (80; 24000, 3));
 //  - at customs, for the imported materials: the duties and fees, the VAT
-//    and the excise at customs (kinds 22 to 25 of each material row);
+//    and the excise at customs (kinds 22 to 25 of each material row); for
+//    the imported goods of a trade plan: the customs payments, the VAT and
+//    the excise at customs (kinds 22, 24 and 25 of each goods row);
 //  - the costs paid as they are incurred: the cost price less the materials
 //    and goods (bought from suppliers), the wages and the payroll charges and
 //    taxes (paid by their terms) and the depreciation (paid to no one); the
@@ -146,6 +148,19 @@ inline Currency CustomsPaid(TKvorItem *Row, int Period)
     return sum;
 }
 
+// What the imported goods under Row (the goods total of a trade plan) pay at
+// customs as they are bought: the customs payments, the VAT and the excise
+// at customs of each goods row (their suppliers are paid the purchase alone).
+inline Currency GoodsCustomsPaid(TKvorItem *Row, int Period)
+{
+    Currency sum;
+    for (int k = 0; Row && k < Row->GetCount(); ++k)
+        if (auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k)); child && !child->FlagSet(kFlagDeleted))
+            sum += child->GetCount() > 0 ? GoodsCustomsPaid(child, Period)
+                                         : KindAt(child, Period, 22) + KindAt(child, Period, 24) + KindAt(child, Period, 25);
+    return sum;
+}
+
 // The cost price the profit of the plan charges: the second row the profit
 // before tax adds up.
 inline TKvorItem *CostPriceOf(TProject *V)
@@ -178,6 +193,7 @@ inline Currency NetFlow(TProject *V, int P)
     out += KindAt(suppliers, P, 171) + KindAt(suppliers, P, 172) + KindAt(suppliers, P, 176);
     out += KindAt(investors, P, 181) + KindAt(investors, P, 172) + KindAt(investors, P, 176);
     out += CustomsPaid(RowOf(V, 21, 2, 91), P);
+    out += GoodsCustomsPaid(RowOf(V, 35, 1, 0), P);
     out += CostsPaidAtOnce(CostPriceOf(V), P);
     out += KindAt(V, 26, 4096, 0, P, 11) + KindAt(V, 26, 4096, 0, P, 22);
     out += TypedOperations(V, 32, P);

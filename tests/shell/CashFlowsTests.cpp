@@ -248,4 +248,47 @@ TEST_F(CashFlows, TheExciseOnMaterialsIsPaidAsTheyAreBoughtAndLeavesWithTheirUse
     }
 }
 
+// A trade plan imports 10 units of goods at 100 in the first quarter, paid
+// at once to the supplier, with customs payments of 100 and an excise of 50
+// at customs, on excisable goods at a VAT rate of 20 %: the VAT at customs is
+// 20 % of the purchase, the customs payments and the excise (230). The
+// customs are paid as the goods are bought; the goods wait in stock at their
+// purchase cost with the customs payments and the excise, and the VAT at
+// customs stays on the VAT line.
+TEST_F(CashFlows, ImportedGoodsPayTheirCustoms)
+{
+    TProject *v = CreateProjectFromTemplate(&Manager, FilledPlanRecord(kFilledPlanKinds[1]));
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    auto *goods = dynamic_cast<TGoodsItem *>(filled_plans_detail::FirstLeaf(PlanRow(v, kGoodsFamilyNo, 1, 0)));
+    ASSERT_NE(goods, nullptr);
+    ASSERT_GE(goods->Suppliers()->GetCount(), 1);
+    auto *supplier = dynamic_cast<TCustomerItem *>(goods->Suppliers()->GetItems(0));
+    ASSERT_NE(supplier, nullptr);
+    goods->SetNDSRate(Currency::FromInt(20));
+    goods->SetOptions(TItemOptions{pioExcised});
+    supplier->SetOptions(TItemOptions{pioCustoms});
+    goods->SetData(Money(10), 1, 45);
+    goods->SetData(Money(100), 1, 46);
+    supplier->SetData(Money(100), 1, 22);
+    supplier->SetData(Money(50), 1, 25);
+    v->ParseFamilies();
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    ASSERT_EQ(KindOf(supplier, 1, 4), Money(1000));
+    const double vatAtCustoms = (1000 + 100 + 50) * 0.2;
+    EXPECT_EQ(KindOf(supplier, 1, 24), Money(vatAtCustoms));
+    const double cash = -(1000 + 100 + 50 + vatAtCustoms);
+    for (int t : {1, 2, 8}) {
+        SCOPED_TRACE("period " + std::to_string(t));
+        EXPECT_EQ(Forecast(v, 2600, t), Money(cash));
+        EXPECT_EQ(Forecast(v, 2100, t), Money(1000 + 100 + 50));
+        EXPECT_EQ(Forecast(v, 2200, t), Money(vatAtCustoms));
+        EXPECT_EQ(Forecast(v, 2960, t), Money(0));
+        EXPECT_EQ(Forecast(v, 7000, t), Money(0));
+    }
+    const std::vector<Currency> direct = DirectCash::CashByPeriod(v);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        EXPECT_EQ(Forecast(v, 2600, t), direct[size_t(t)]) << "period " << t;
+}
+
 } // namespace cash_flows
