@@ -28,57 +28,97 @@ QString ForeignChildMessage(TStream &Stream, const QString &ChildClass, const QS
 // ---- children kept outside their owner's list ------------------------------------
 
 namespace {
-// The owner of every living linked object, from its construction: the lists
-// are searched by address alone, as a list may still name an object that is
-// gone.
-std::unordered_map<const TKvorObject *, const TKvorHostObject *> &LinkedOwners()
-{
-    static auto *table = new std::unordered_map<const TKvorObject *, const TKvorHostObject *>;
-    return *table;
-}
-
-struct TOutsideEntry {
+// A host knows which cells of its list hold its own linked children (those
+// constructed with it as their owner) by a mark on the cell, so that it never
+// reads an entry to tell: a list may still name an object that is gone.
+//
+// A linked child that stands in no marked cell of its owner is kept here
+// instead, with its owner: taken out by RemoveFromList (an outside child, in
+// the order it left), or detached by Delete, Remove or Clear without being
+// freed. An entry goes when the child enters its owner's list again (the cell
+// is marked) or dies. The table is never freed: objects may die after the
+// program's statics.
+struct TAwayEntry {
     const TKvorHostObject *Host;
     quint64 Sequence;
+    bool Outside;
 };
-// Each linked child taken out of its owner's list, with the owner and the
-// order it left in; an entry goes when the child enters its owner's list
-// again or dies. The tables are never freed: objects may die after the
-// program's statics.
-std::unordered_map<const TKvorObject *, TOutsideEntry> &OutsideTable()
+std::unordered_map<const TKvorObject *, TAwayEntry> &AwayTable()
 {
-    static auto *table = new std::unordered_map<const TKvorObject *, TOutsideEntry>;
+    static auto *table = new std::unordered_map<const TKvorObject *, TAwayEntry>;
     return *table;
 }
 quint64 NextOutsideSequence = 0;
 
-bool OwnedBy(const TKvorObject *Child, const TKvorHostObject *Host)
+// The linked object whose constructor is adding it to its owner right now,
+// and the one whose destructor is taking it out.
+struct TEntering {
+    const TKvorObject *Child;
+    const TKvorHostObject *Owner;
+};
+TEntering Entering{nullptr, nullptr};
+const TKvorObject *Leaving = nullptr;
+
+// A linked child, constructed with Owner as its owner, enters its list.
+void EnterOwner(TKvorObject *Child, TKvorHostObject *Owner)
 {
-    const auto &owners = LinkedOwners();
-    const auto it = owners.find(Child);
-    return it != owners.end() && it->second == Host;
+    if (!Owner)
+        return;
+    const TEntering outer = Entering;
+    Entering = TEntering{Child, Owner};
+    try {
+        Owner->Add(Child);
+    } catch (...) {
+        Entering = outer;
+        throw;
+    }
+    // An owner whose Add put the child in no cell of its own still answers
+    // for it when it comes into its list later.
+    if (Entering.Child)
+        AwayTable().insert_or_assign(Child, TAwayEntry{Owner, 0, false});
+    Entering = outer;
 }
 
-void LinkedBorn(const TKvorObject *Child, const TKvorHostObject *Owner)
+// A linked child dies: it is forgotten, then leaves its owner's list.
+void LeaveOwner(TKvorObject *Child, TKvorHostObject *Owner)
 {
-    if (Owner)
-        LinkedOwners()[Child] = Owner;
-}
-
-void LinkedDied(const TKvorObject *Child)
-{
-    LinkedOwners().erase(Child);
-    auto &outside = OutsideTable();
-    if (!outside.empty())
-        outside.erase(Child);
+    if (auto &away = AwayTable(); !away.empty())
+        away.erase(Child);
+    if (!Owner)
+        return;
+    const TKvorObject *outer = Leaving;
+    Leaving = Child;
+    Owner->Remove(Child);
+    Leaving = outer;
 }
 } // namespace
+
+bool TKvorHostObject::OwnChildEnters(const TKvorObject *Child)
+{
+    if (!Child)
+        return false;
+    if (Entering.Child == Child && Entering.Owner == this) {
+        Entering.Child = nullptr;
+        return true;
+    }
+    if (auto &away = AwayTable(); !away.empty())
+        if (const auto it = away.find(Child); it != away.end() && it->second.Host == this) {
+            away.erase(it);
+            return true;
+        }
+    return false;
+}
+
+void TKvorHostObject::ChildDetached(const TKvorObject *Child)
+{
+    AwayTable().insert_or_assign(Child, TAwayEntry{this, 0, false});
+}
 
 std::vector<TKvorObject *> OutsideChildren(const TKvorHostObject *Host)
 {
     std::vector<std::pair<quint64, TKvorObject *>> found;
-    for (const auto &[child, entry] : OutsideTable())
-        if (entry.Host == Host && child->Owner() == Host)
+    for (const auto &[child, entry] : AwayTable())
+        if (entry.Outside && entry.Host == Host && child->Owner() == Host)
             found.emplace_back(entry.Sequence, const_cast<TKvorObject *>(child));
     std::sort(found.begin(), found.end());
     std::vector<TKvorObject *> children;
@@ -134,10 +174,10 @@ void TKvorHostObject::CheckIndex(int Idx) const
 
 void TKvorHostObject::InsertCell(int Idx, TCell Cell)
 {
+    if (!Cell.Linked)
+        Cell.Linked = OwnChildEnters(Cell.Item);
     FObjects.insert(FObjects.begin() + Idx, Cell);
     ++FListGeneration;
-    if (auto &outside = OutsideTable(); !outside.empty() && OwnedBy(Cell.Item, this))
-        outside.erase(Cell.Item);
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -181,8 +221,12 @@ void TKvorHostObject::SetItems(int Idx, TKvorObject *AObject)
     if (Idx < 0 || Idx >= GetCount() || FObjects[size_t(Idx)].Item == AObject)
         return;
     RunInUpdate([&] {
-        TKvorObject *old = FObjects[size_t(Idx)].Item;
-        FObjects[size_t(Idx)].Item = AObject;
+        TCell &cell = FObjects[size_t(Idx)];
+        TKvorObject *old = cell.Item;
+        if (cell.Linked)
+            ChildDetached(old);
+        cell.Item = AObject;
+        cell.Linked = OwnChildEnters(AObject);
         ++FListGeneration;
         if (old)
             ChildLeft(old);
@@ -330,7 +374,8 @@ void TKvorHostObject::Delete(int Idx)
         TKvorObject *child = FObjects[size_t(Idx)].Item;
         if (child && child->Owner() == this)
             child->SetOwner(nullptr);
-        TakeCell(Idx);
+        if (TakeCell(Idx).Linked && child != Leaving)
+            ChildDetached(child);
     });
 }
 
@@ -398,11 +443,10 @@ void TKvorHostObject::RemoveFromList(TKvorObject *Value)
     const int idx = IndexOf(Value);
     if (idx < 0)
         return;
-    TakeCell(idx);
     // Value is known by its address only: the list may name an object that
     // is gone. A linked child of this host stays known as an outside child.
-    if (OwnedBy(Value, this))
-        OutsideTable().insert_or_assign(Value, TOutsideEntry{this, NextOutsideSequence++});
+    if (TakeCell(idx).Linked)
+        AwayTable().insert_or_assign(Value, TAwayEntry{this, NextOutsideSequence++, true});
 }
 
 void TKvorHostObject::SetShouldDelete(bool Value)
@@ -514,6 +558,8 @@ void TKvorHostObject::Clear()
                 cell.Item->SetOwner(nullptr);
             if (FShouldDelete)
                 delete cell.Item;
+            else if (cell.Linked)
+                ChildDetached(cell.Item);
         }
         FObjects.clear();
         ++FListGeneration;
@@ -699,30 +745,22 @@ TKvorObject *TKvorHostObject::CreateNewKvorObject(const QString &AClassName)
 
 TLinkedKvorObject::TLinkedKvorObject(TKvorHostObject *AOwner) : TKvorObject(AOwner)
 {
-    LinkedBorn(this, FOwner);
-    if (FOwner)
-        FOwner->Add(this);
+    EnterOwner(this, FOwner);
 }
 
 TLinkedKvorObject::~TLinkedKvorObject()
 {
-    LinkedDied(this);
-    if (FOwner)
-        FOwner->Remove(this);
+    LeaveOwner(this, FOwner);
 }
 
 TLinkedHostObject::TLinkedHostObject(TKvorHostObject *AOwner) : TKvorHostObject(AOwner)
 {
-    LinkedBorn(this, FOwner);
-    if (FOwner)
-        FOwner->Add(this);
+    EnterOwner(this, FOwner);
 }
 
 TLinkedHostObject::~TLinkedHostObject()
 {
-    LinkedDied(this);
-    if (FOwner)
-        FOwner->Remove(this);
+    LeaveOwner(this, FOwner);
 }
 
 // ---- the class registry ----------------------------------------------------------

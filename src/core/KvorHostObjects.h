@@ -110,6 +110,9 @@ private:
     struct TCell {
         TKvorObject *Item;
         void *Object;
+        // Item is a linked child of this host: made with it as owner, or back
+        // in its list after it left.
+        bool Linked = false;
     };
     // A walk in progress; the list keeps its positions right as cells come and go.
     struct TWalk {
@@ -124,6 +127,11 @@ private:
     void InsertCell(int Idx, TCell Cell);
     TCell TakeCell(int Idx);
     void QuickSort(int L, int R);
+    // Whether Child, entering a cell of the list, is a linked child of this
+    // host; it is then no longer kept among the children away from the list.
+    bool OwnChildEnters(const TKvorObject *Child);
+    // A linked child of this host detached from its list without being freed.
+    void ChildDetached(const TKvorObject *Child);
     // Makes sure a child just built with this host as owner stands in the list
     // (linked classes put themselves there; others are added here).
     void Adopt(TKvorObject *Child);

@@ -343,6 +343,45 @@ TEST(KvorHost, ChildrenTakenOutOfTheOwnersListStayKnownUntilTheyReturnOrDie)
     host.Clear();
 }
 
+// A host's own children stay its own through sorting and moves, and when
+// they are detached (by Delete, or by a list that does not free them) and
+// come back into its list.
+TEST(KvorHost, OwnChildrenStayKnownThroughMovesAndDetaching)
+{
+    TKvorHostObject host(nullptr), other(nullptr);
+    host.SetOnCompareFunc(ByValue);
+    Fill(host, {3, 1, 2});
+    TKvorObject *three = host.GetItems(0), *one = host.GetItems(1), *two = host.GetItems(2);
+    host.SortItems();
+    host.Move(0, 2);
+    ASSERT_EQ(Values(host), (std::vector<int>{2, 3, 1}));
+    host.RemoveFromList(three);
+    host.RemoveFromList(one);
+    host.Delete(host.IndexOf(two));
+    EXPECT_EQ(two->Owner(), nullptr);
+    two->SetOwner(&host);
+    other.Add(two);
+    other.RemoveFromList(two); // not its owner: answers nothing
+    host.Add(two);
+    host.RemoveFromList(two);
+    EXPECT_EQ(OutsideChildren(&host), (std::vector<TKvorObject *>{three, one, two}));
+    EXPECT_TRUE(OutsideChildren(&other).empty());
+    for (TKvorObject *child : {three, one, two})
+        host.Add(child);
+    EXPECT_TRUE(OutsideChildren(&host).empty());
+
+    TKvorHostObject keeper(CreateEmpty); // frees nothing it clears
+    auto *kept = new Valued(&keeper, 5);
+    keeper.Clear();
+    EXPECT_EQ(kept->Owner(), nullptr);
+    kept->SetOwner(&keeper);
+    keeper.Add(kept);
+    keeper.RemoveFromList(kept);
+    EXPECT_EQ(OutsideChildren(&keeper), (std::vector<TKvorObject *>{kept}));
+    delete kept;
+    EXPECT_TRUE(OutsideChildren(&keeper).empty());
+}
+
 TEST(KvorHost, InformationCodes)
 {
     TKvorHostObject host(nullptr);
