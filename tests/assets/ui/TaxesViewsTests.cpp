@@ -139,6 +139,31 @@ TEST_F(TaxesWindow, AVatRateTypedInTheFirstPeriodHoldsForEveryPeriodAndIsRefused
     EXPECT_EQ(QApplication::clipboard()->text(), u"   X \r\n"_s);
 }
 
+// The VAT of the other sales stands under the VAT total with the rent as its
+// base and 20 % as a new plan's rate; a rate typed in its first period holds
+// for every period and charges the rent anew, and the VAT total owes it.
+TEST_F(TaxesWindow, TheVatOfOtherSalesTakesTheRentAsItsBaseAndARateTypedInItsFirstPeriod)
+{
+    ASSERT_NE(MakePlan(), nullptr);
+    TKvorItem *rent = Row(22, 16, 4), *otherSales = Row(23, 0, 25);
+    ASSERT_TRUE(rent && otherSales);
+    rent->SetSValue(2, Currency::FromInt(1000));
+    v->RecalcProject(-1, 0, v->GetRange());
+    EXPECT_EQ(Kind(otherSales, 2, 1), Currency::FromInt(1000));
+    EXPECT_EQ(Kind(otherSales, 2, 0), Currency::FromInt(200));
+    TTaxesForm *form = OpenTaxes();
+    ASSERT_NE(form, nullptr);
+    ClickExpandButton(form, CellOf(form, form->SumNDS(), 1, 0).y());
+    const QPoint first = CellOf(form, otherSales, 1, 0);
+    ASSERT_GE(first.y(), 0) << "the row is listed under the VAT total";
+    TypeInCell(form->grItems, first.x(), first.y(), u"18"_s);
+    Flush();
+    for (int p = 1; p <= v->GetRange(); ++p)
+        EXPECT_EQ(Kind(otherSales, p, 2), Currency::FromInt(18000)) << p;
+    EXPECT_EQ(Kind(otherSales, 2, 0), Currency::FromInt(180));
+    EXPECT_EQ(Kind(Row(23, 0, 1), 2, 0), Currency::FromInt(180));
+}
+
 TEST_F(TaxesWindow, ATaxPerUnitChargesItsRateOnEveryUnitOfTheBase)
 {
     ASSERT_NE(MakePlan(), nullptr);
