@@ -42,6 +42,51 @@ bool HasRecords(TFEDFile &f, const QString &Name)
     return f.GetSection(Name, 1, false) && f.RecordsCount() > 0;
 }
 
+// The idents a reader gives its new rows, one by one up to 32767, the
+// greatest a row can hold. Once they are used up the section stops: the
+// protocol names the first row left out, and the rows after it are skipped.
+class TIdentCounter
+{
+public:
+    explicit TIdentCounter(int First) : m_next(First) {}
+
+    // The first user ident free in Group of Family: past 32767 when none is.
+    static int FirstFreeIn(TFamily *Family, qint16 Group)
+    {
+        try {
+            return Family->GetNextUserIdent(Group);
+        } catch (const EDataObjError &) {
+            return kPast;
+        }
+    }
+
+    // False once the section stopped.
+    bool Open() const { return !m_stopped; }
+
+    // The ident of the next new row; false, with the protocol line, when
+    // none is left.
+    bool Take(TFEDFile &f, int Line, const QString &What, qint16 &Ident)
+    {
+        if (m_stopped)
+            return false;
+        if (m_next >= kPast) {
+            f.AddError(u"Слишком много статей %1: эта и следующие строки не импортированы"_s.arg(What), Line);
+            m_stopped = true;
+            return false;
+        }
+        Ident = qint16(m_next++);
+        return true;
+    }
+
+    // The ident the next new row would take.
+    int Next() const { return m_next; }
+
+private:
+    static constexpr int kPast = 32768;
+    int m_next;
+    bool m_stopped = false;
+};
+
 // A new row of the class, set up from Record; an EDataObjError names a
 // class this program does not know.
 template <class R>
@@ -90,8 +135,10 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
         className = DefaultClass;
     const QString what = Goods ? u"товара"_s : u"продукции"_s;
     int created = 0;
-    qint16 ident = 256;
+    TIdentCounter idents(256);
     ForEachDescription(f, section, [&](int Block, int r) {
+        if (!idents.Open())
+            return;
         const int line = f.GetNumRow(r);
         if (f.FieldsCount() < 2) {
             f.AddError(u"Описание статьи %1 содержит недостаточно информации"_s.arg(what), line);
@@ -115,6 +162,9 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
             else
                 f.AddError(kNotFound.arg(code.Parent), line);
         }
+        qint16 ident = 0;
+        if (!idents.Take(f, line, Goods ? u"товаров"_s : u"продукции"_s, ident))
+            return;
         const QString name = TrimBlanks(f.Field(1));
         if (Goods) {
             TGoodsItemCreateStruct record;
@@ -145,7 +195,6 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
             record.ItemOrder = 10 + created;
             CreateRow(Family, className, record);
         }
-        ++ident;
         ++created;
     });
     return created;
@@ -207,9 +256,11 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
             else if (row->FlagSet(kItemTopOfGroup))
                 row->DoSetInTotal(meINTOTAL);
         }
-        qint16 counter = Costs->GetNextUserIdent(2);
+        TIdentCounter idents(TIdentCounter::FirstFreeIn(Costs, 2));
         int created = 0;
         ForEachDescription(f, section, [&](int Block, int r) {
+            if (!idents.Open())
+                return;
             const int line = f.GetNumRow(r);
             if (f.FieldsCount() != 3) {
                 f.AddError(u"Описание статьи материальных ресурсов содержит недостаточно информации"_s, line);
@@ -242,20 +293,22 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 }
                 parent = holder->GetIdentNo();
             }
+            qint16 ident = 0;
+            if (!idents.Take(f, line, u"материальных ресурсов"_s, ident))
+                return;
             TMatResourceItemCreateStruct record;
             KvorInitMatResourceItemCreateStruct(&record);
             record.ItemGroupNo = 2;
             record.ItemParentGroupNo = 2;
             record.ItemMatResId = -1;
-            record.ItemIdentNo = counter;
+            record.ItemIdentNo = ident;
             record.ItemName = TrimBlanks(f.Field(1));
             record.ItemMatResCode = code.Own;
             record.ItemParentIdentNo = parent;
             record.ItemFlags = kMaterialRow;
             record.ItemUnitCode = -1;
-            record.ItemOrder = counter;
+            record.ItemOrder = ident;
             CreateRow(Costs, u"TFactMaterialExpensesItem"_s, record);
-            ++counter;
             ++created;
         });
         return created;
@@ -295,9 +348,11 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
         if (class33.isEmpty())
             class33 = u"TEcoItem"_s;
         const bool production = IsProductionKind(Costs);
-        qint16 counter = 256;
+        TIdentCounter idents(256);
         int accepted = 0;
         ForEachDescription(f, section, [&](int Block, int r) {
+            if (!idents.Open())
+                return;
             const int line = f.GetNumRow(r);
             if (f.FieldsCount() != 3) {
                 f.AddError(u"Описание статьи \"персонал\" содержит недостаточно информации"_s, line);
@@ -353,18 +408,20 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 }
                 parent = holder->GetIdentNo();
             }
+            qint16 ident = 0;
+            if (!idents.Take(f, line, u"группы работников"_s, ident))
+                return;
             TEcoItemCreateStruct record;
             KvorInitEcoItemCreateStruct(&record);
             record.ItemGroupNo = group;
             record.ItemParentGroupNo = group;
-            record.ItemIdentNo = counter;
+            record.ItemIdentNo = ident;
             record.ItemName = TrimBlanks(f.Field(1));
             record.ItemCode = code.Own;
             record.ItemEcoFlags = kPayrollRow;
             record.ItemParentIdentNo = parent;
-            record.ItemOrder = counter;
+            record.ItemOrder = ident;
             CreateRow(Costs, className, record);
-            ++counter;
             ++accepted;
         });
         return accepted;
@@ -392,8 +449,11 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
         for (int i = 0; i < Costs->GetCount(); ++i)
             if (TKvorItem *row = ItemOf(Costs->GetItems(i)); row && row->GetGroupNo() == 2 && row->FlagSet(kItemTopOfGroup))
                 row->DoSetInTotal(meINTOTAL);
-    qint16 counter = Costs->GetNextUserIdent(2);
+    TIdentCounter idents(TIdentCounter::FirstFreeIn(Costs, 2));
+    const QString what = u"переменных затрат"_s;
     ForEachDescription(f, section, [&](int, int r) {
+        if (!idents.Open())
+            return;
         const int line = f.GetNumRow(r);
         if (f.FieldsCount() != 3) {
             f.AddError(u"Описание статьи переменных затрат содержит недостаточно информации"_s, line);
@@ -413,7 +473,7 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
             return;
         const QString codeText = f.Field(0);
         const QString name = TrimBlanks(f.Field(1));
-        const qint32 order = other ? r : counter;
+        const qint32 order = other ? r : idents.Next();
         if (type == 27) {
             TKvorItem *standard = Costs->FindItemWord(2, 27);
             if (!standard) {
@@ -423,13 +483,16 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
             standard->SetCharCode(codeText);
             return;
         }
+        qint16 ident = 0;
         if (production && type >= 1 && type <= 5) {
+            if (!idents.Take(f, line, what, ident))
+                return;
             TMatResourceItemCreateStruct record;
             KvorInitMatResourceItemCreateStruct(&record);
             record.ItemGroupNo = 2;
             record.ItemParentGroupNo = 2;
             record.ItemMatResId = -1;
-            record.ItemIdentNo = counter++;
+            record.ItemIdentNo = ident;
             record.ItemName = name;
             record.ItemMatResCode = codeText;
             record.ItemParentIdentNo = qint16(type);
@@ -453,20 +516,24 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
             record.ItemParentIdentNo = 7;
             if (other)
                 className = u"TEcoItem"_s;
-            ++Payroll;
         } else if (type == 0 || type == 51) {
             record.ItemEcoFlags = kCostOnlyRow;
             record.ItemParentIdentNo = 51;
         } else if (!production && ((type >= 1 && type <= 5) || type == 91)) {
             record.ItemEcoFlags = kCostOnlyRow;
             record.ItemParentIdentNo = 91;
-            ++Materials;
         } else {
             f.AddError(bad, line);
             return;
         }
-        record.ItemIdentNo = counter++;
+        if (!idents.Take(f, line, what, ident))
+            return;
+        record.ItemIdentNo = ident;
         CreateRow(Costs, className, record);
+        if (type == 7)
+            ++Payroll;
+        else if (record.ItemParentIdentNo == 91)
+            ++Materials;
     });
 }
 
@@ -474,16 +541,16 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
 {
     TFEDFile &f = Ctx.File;
     const QString section = u"Затраты косвенные"_s;
-    if (!Costs)
+    if (!Costs || !HasRecords(f, section))
         return;
-    qint16 counter = Costs->GetNextUserIdent(4);
-    if (!HasRecords(f, section))
-        return;
+    TIdentCounter idents(TIdentCounter::FirstFreeIn(Costs, 4));
     const int kind = Costs->GetEntType() & 0x7F;
     const bool production = kind == etPRODUCTION || kind == etAGRO;
     const bool trade = kind == etTRADE;
     const QString what = trade ? u"издержек обращения"_s : u"постоянных затрат"_s;
     ForEachDescription(f, section, [&](int, int r) {
+        if (!idents.Open())
+            return;
         const int line = f.GetNumRow(r);
         if (f.FieldsCount() != 3) {
             f.AddError(u"Описание статьи %1 содержит недостаточно информации"_s.arg(what), line);
@@ -508,18 +575,20 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
             type = 33;
         const QString codeText = f.Field(0);
         if (type == 0 || type == 23 || type == 32 || type == 33 || type == 35) {
+            qint16 ident = 0;
+            if (!idents.Take(f, line, what, ident))
+                return;
             TEcoItemCreateStruct record;
             KvorInitEcoItemCreateStruct(&record);
             record.ItemGroupNo = 4;
             record.ItemParentGroupNo = trade && type == 0 ? 6 : 4;
-            record.ItemIdentNo = counter++;
+            record.ItemIdentNo = ident;
             record.ItemName = TrimBlanks(f.Field(1));
             record.ItemCode = codeText;
             record.ItemParentIdentNo = qint16(type);
             switch (type) {
             case 33:
                 record.ItemEcoFlags = kPayrollRow;
-                ++Payroll;
                 break;
             case 32:
                 record.ItemEcoFlags = TEcoFlags{efONLYCOST};
@@ -534,6 +603,8 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
             record.ItemOrder = production || trade ? record.ItemIdentNo + 500 : 500 + r;
             const QString className = production || type == 33 ? u"TEcoItem"_s : u"TFactOneDataCostItem"_s;
             CreateRow(Costs, className, record);
+            if (type == 33)
+                ++Payroll;
             return;
         }
         TKvorItem *standard = nullptr;

@@ -2,6 +2,7 @@
 // on authored files over the shipped reported templates.
 
 #include "exchange/ImportActivities.h"
+#include "exchange/ImportDescriptions.h"
 #include "exchange/ImportFedCommands.h"
 
 #include "core/Cp1251.h"
@@ -12,6 +13,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -288,4 +291,90 @@ TEST_F(FEDActivity, StockOfEachPeriodLandsAtThePeriodsStart)
     EXPECT_EQ(Value(buckwheat, 0, 7), Currency::FromInt(5));
     EXPECT_EQ(Value(buckwheat, D1, 7), Currency::FromInt(8));
     EXPECT_EQ(Value(buckwheat, D2, 7), Currency());
+}
+
+// A row's ident is a 16-bit number, and idents below 256 belong to the
+// standard rows: a file describing more rows than a group has idents for
+// keeps the rows that fit, says once where it stopped and gives no row a
+// wrapped, standard or second-hand ident. The readers run as the import
+// runs them, on a variant of the template.
+TEST_F(FEDActivity, RowsPastTheIdentRangeAreNotImported)
+{
+    constexpr int kMany = 32767 - 256 + 1 + 8; // more rows than the user idents of a group
+    struct Section {
+        QString Name, Prefix, Type, What;
+        int Rows;
+        QList<int> Lines = {}; // the file line of each record
+    };
+    // Staff of category 33 fills group 4 from 256 and materials fill group 2,
+    // so the direct and indirect costs that follow find no ident left.
+    QList<Section> crowded{{u"Продукция"_s, u"P"_s, QString(), u"продукции"_s, kMany},
+                           {u"Персонал"_s, u"W"_s, u"33"_s, u"группы работников"_s, kMany},
+                           {u"Материальные ресурсы"_s, u"M"_s, u"1"_s, u"материальных ресурсов"_s, kMany},
+                           {u"Затраты прямые"_s, u"D"_s, u"0"_s, u"переменных затрат"_s, 3},
+                           {u"Затраты косвенные"_s, u"K"_s, u"0"_s, u"постоянных затрат"_s, 3}};
+    QList<Section> costs{{u"Затраты прямые"_s, u"D"_s, u"0"_s, u"переменных затрат"_s, kMany},
+                         {u"Затраты косвенные"_s, u"K"_s, u"0"_s, u"постоянных затрат"_s, kMany}};
+    for (QList<Section> *sections : {&crowded, &costs}) {
+        SCOPED_TRACE(sections->size());
+        QString text;
+        int line = 11; // the first line after the header of the first period
+        for (Section &s : *sections) {
+            text += u'[' + s.Name + u"]\n"_s;
+            ++line;
+            for (int i = 0; i < s.Rows; ++i) {
+                text += s.Prefix + QString::number(i) + u";Статья"_s;
+                if (!s.Type.isEmpty())
+                    text += u';' + s.Type;
+                text += u'\n';
+                s.Lines.append(line++);
+            }
+        }
+        ASSERT_TRUE(Import(u"1"_s, QString()));
+        TFEDFile f;
+        f.SetText(Text(u"1"_s, text, QString()));
+        TFEDImportContext ctx{f, Currency(), QString()};
+        TProjectCreateStruct P;
+        ASSERT_EQ(ReadFEDHeader(ctx, P), QString());
+        TFamily *products = Family(2);
+        TFamily *costFamily = Family(1);
+        ImportProductDescriptions(V, ctx);
+        int payroll = ImportStaffDescriptions(costFamily, ctx);
+        int materials = ImportMatResourceDescriptions(costFamily, ctx);
+        ImportDirectCostDescriptions(costFamily, ctx, payroll, materials);
+        ImportIndirectCostDescriptions(costFamily, ctx, payroll);
+        for (TFamily *family : {products, costFamily}) {
+            std::set<std::pair<int, int>> seen;
+            for (int i = 0; i < family->GetCount(); ++i)
+                if (auto *row = dynamic_cast<TKvorItem *>(family->GetItems(i)))
+                    EXPECT_TRUE(seen.insert({row->GetGroupNo(), row->GetIdentNo()}).second)
+                        << "group " << row->GetGroupNo() << " ident " << row->GetIdentNo();
+        }
+        for (const Section &s : *sections) {
+            SCOPED_TRACE(s.Name.toStdString());
+            TFamily *family = s.Prefix == u"P"_s ? products : costFamily;
+            int made = 0, least = 32767, greatest = 0;
+            for (int i = 0; i < family->GetCount(); ++i)
+                if (auto *row = dynamic_cast<TKvorItem *>(family->GetItems(i));
+                    row && row->GetCharCode().startsWith(s.Prefix)) {
+                    ++made;
+                    least = std::min<int>(least, row->GetIdentNo());
+                    greatest = std::max<int>(greatest, row->GetIdentNo());
+                }
+            // The rows that fit take the idents up to 32767 one by one.
+            if (made > 0) {
+                EXPECT_GE(least, 256);
+                EXPECT_EQ(greatest, 32767);
+                EXPECT_EQ(greatest - least + 1, made);
+            }
+            ASSERT_LT(made, s.Rows);
+            const QString refused = u"Слишком много статей %1: эта и следующие строки не импортированы (строка %2)."_s
+                                        .arg(s.What)
+                                        .arg(s.Lines.at(made));
+            EXPECT_EQ(f.ErrList.count(refused), 1) << f.ErrList.join(u'|').toStdString();
+        }
+        EXPECT_EQ(f.ErrList.size(), sections->size()) << f.ErrList.join(u'|').toStdString();
+        V->SetDirty(false);
+        Manager.CloseProject(V);
+    }
 }
