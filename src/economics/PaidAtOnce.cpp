@@ -1,5 +1,6 @@
 #include "economics/PaidAtOnce.h"
 
+#include "core/ClassCasts.h"
 #include "core/KvorItems.h"
 #include "core/KvorTypes.h"
 #include "economics/EcoConsts.h"
@@ -20,7 +21,9 @@ bool PaidOtherwise(TKvorItem *Row)
     if ((group == kDirectGroup && (ident == 91 || ident == 27)) ||
         (group == kIndirectGroup && (ident == 35 || ident == 9 || ident == 12)))
         return true;
-    auto *eco = dynamic_cast<TCustomEcoItem *>(Row);
+    // Asked for every row of the cost price in every period the cash reads.
+    thread_local TClassCast<TCustomEcoItem> asEco;
+    auto *eco = asEco(Row);
     return eco && (eco->EcoFlagSet(efSALARY) || eco->EcoFlagSet(efINSURANCETAX));
 }
 
@@ -32,17 +35,19 @@ Currency CostsPaidAtOnce(TKvorItem *Row, int I)
         return {};
     if (Row->GetCount() == 0)
         return Row->GetSValue(I);
+    thread_local TClassCast<TKvorItem> asRow;
     Currency sum;
     for (int k = 0; k < Row->GetCount(); ++k)
-        sum += CostsPaidAtOnce(dynamic_cast<TKvorItem *>(Row->GetItems(k)), I);
+        sum += CostsPaidAtOnce(asRow(Row->GetItems(k)), I);
     return sum;
 }
 
 Currency OperationsPaidAtOnce(TKvorItem *Row, int I)
 {
+    thread_local TClassCast<TKvorItem> asRow;
     Currency sum;
     for (int k = 0; Row && k < Row->GetCount(); ++k) {
-        auto *child = dynamic_cast<TKvorItem *>(Row->GetItems(k));
+        auto *child = asRow(Row->GetItems(k));
         if (!child || child->GetFamilyNo() != Row->GetFamilyNo() || child->FlagSet(kFlagDeleted) ||
             child->FlagSet(kNotEditableFlag))
             continue;
