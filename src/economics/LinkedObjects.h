@@ -41,6 +41,7 @@ public:
         size_t Links = 0;
         int Columns = 0;
         std::vector<double> Norms;     // [(P - 1) * Links + i]
+        TKeptNormSums Sums;            // worked out from these norms
     };
     TKeptNorms &KeptNorms() { return FKeptNorms; }
 

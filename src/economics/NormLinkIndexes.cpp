@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 #include <unordered_map>
@@ -121,9 +122,99 @@ void FindPlainNorms(const std::vector<TDependentItem *> &Links, TCopiedLinks &Co
     });
 }
 
+// The last stamp given to a change of a product's output; stamps start at 1.
+std::atomic<quint64> gOutputStamp{1};
+
+// Whether PlainNormsSum takes its kept sums on this thread (TKeptNormSumsScope).
+thread_local bool tUseKeptSums = false;
+
+// Brings what was seen of Product's output (Rows) up to date with its
+// matrix: a period whose output differs from what was seen, and every
+// period when the periods themselves changed, gets a new stamp.
+[[gnu::noinline]] void CompareOutputOf(TPlanProductItem *Product, const TCopiedLinks::TProductRows &Rows)
+{
+    TSeenOutput &seen = Product->SeenOutput();
+    const quint64 version = Product->MatrixVersion();
+    const size_t periods = Rows.Made ? size_t(std::max(Rows.Last, 0)) + 1 : 0;
+    if (!seen.Known || seen.Made.size() != periods) {
+        const quint64 stamp = ++gOutputStamp;
+        seen.Made.resize(periods);
+        seen.Stamps.assign(periods, stamp);
+        seen.Resized = stamp;
+        for (size_t p = 0; p < periods; ++p)
+            seen.Made[p] = Rows.Made[p].Raw();
+    } else {
+        quint64 stamp = 0;
+        for (size_t p = 0; p < periods; ++p)
+            if (const qint64 made = Rows.Made[p].Raw(); made != seen.Made[p]) {
+                if (stamp == 0)
+                    stamp = ++gOutputStamp;
+                seen.Made[p] = made;
+                seen.Stamps[p] = stamp;
+            }
+    }
+    seen.Version = version;
+    seen.Known = true;
+}
+
+// Asked for every link of a list whose sums are kept: the matrix version
+// tells without a comparison that nothing changed.
+inline void NoteOutputOf(TPlanProductItem *Product, const TCopiedLinks::TProductRows &Rows)
+{
+    const TSeenOutput &seen = Product->SeenOutput();
+    if (!seen.Known || seen.Version != Product->MatrixVersion()) [[unlikely]]
+        CompareOutputOf(Product, Rows);
+}
+
+// Whether no product of Links changed its output of period P after Stamp.
+bool OutputKeptSince(const TCopiedLinks &Links, int P, quint64 Stamp)
+{
+    for (size_t i = 0; i < Links.Links; ++i) {
+        TPlanProductItem *product = Links.Products[i];
+        NoteOutputOf(product, Links.Rows[i]);
+        const TSeenOutput &seen = product->SeenOutput();
+        const quint64 changed = size_t(P) < seen.Stamps.size() ? seen.Stamps[size_t(P)] : seen.Resized;
+        if (changed > Stamp)
+            return false;
+    }
+    return true;
+}
+
+// Ties Copies (a Plain copy of a row's list) to the sums kept with the
+// list's norms; the sums kept for other settings or products are dropped.
+void KeepSumsWith(TCopiedLinks &Copies, const std::vector<TPlanProductItem *> &Products, TKeptNormSums &Sums)
+{
+    if (Sums.Owner != Copies.Owner || Sums.ByCost != Copies.ByCost || Sums.InTotal != Copies.InTotal ||
+        Sums.Range != Copies.Range || Sums.Products != Products) {
+        Sums.Owner = Copies.Owner;
+        Sums.ByCost = Copies.ByCost;
+        Sums.InTotal = Copies.InTotal;
+        Sums.Range = Copies.Range;
+        Sums.Products = Products;
+        for (std::vector<TKeptNormSums::TSum> &byPeriod : Sums.ByKind)
+            byPeriod.clear();
+    }
+    Copies.Sums = &Sums;
+}
+
 } // namespace
 
 thread_local constinit quint64 tCostingPass = 0;
+
+quint64 OutputStamp()
+{
+    return gOutputStamp.load(std::memory_order_relaxed);
+}
+
+TKeptNormSumsScope::TKeptNormSumsScope(bool Use) : FWas(tUseKeptSums)
+{
+    tUseKeptSums = Use;
+}
+
+TKeptNormSumsScope::~TKeptNormSumsScope()
+{
+    tUseKeptSums = FWas;
+}
 
 bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
 {
@@ -135,6 +226,35 @@ bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
     Sum = Currency();
     if (P > Links.Range)
         return true;
+    // The sum kept for the period, taken where nothing it was worked out
+    // from changed since.
+    TKeptNormSums::TSum *kept = nullptr;
+    if (Links.Sums) {
+        std::vector<TKeptNormSums::TSum> &byPeriod = Links.Sums->ByKind[kind == kKindQuantity ? 0 : 1];
+        if (byPeriod.size() <= size_t(P))
+            byPeriod.resize(size_t(P) + 1);
+        kept = &byPeriod[size_t(P)];
+        if (tUseKeptSums && kept->Stamp != 0 && OutputKeptSince(Links, P, kept->Stamp)) {
+            bool same = true;
+            if (kept->Priced) {
+                Currency c;
+                Links.Owner->GetData(c, P, kKindC);
+                same = std::bit_cast<quint64>(c.ToDouble()) == kept->Price;
+            }
+            if (same) {
+                Sum = kept->Sum;
+                return true;
+            }
+        }
+    }
+    // The outputs about to be read are taken as seen first: a change of one
+    // while the walk runs would carry a newer stamp than the sum's.
+    quint64 stamp = 0;
+    if (kept) {
+        for (size_t i = 0; i < Links.Links; ++i)
+            NoteOutputOf(Links.Products[i], Links.Rows[i]);
+        stamp = OutputStamp();
+    }
     const double *norms = Links.NormAt(P, 0);
     // Every link of the list asks the same owner for the same price.
     bool priced = false;
@@ -157,6 +277,8 @@ bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
             TProductSlaveItem::NormValue(norms ? norms[i] : 0.0, output, kind, byCost, inTotal, priceOf);
         Sum += std::isfinite(v) ? Currency::FromDouble(v) : Currency();
     }
+    if (kept)
+        *kept = {stamp, priced, std::bit_cast<quint64>(price), Sum};
     return true;
 }
 
@@ -243,6 +365,8 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
         if (!index.Rows.empty())
             state.RetiredRows.push_back(std::move(index.Rows));
         FindPlainNorms(links, index.Copies, index.Products, index.Rows);
+        if (kept && index.Copies.Plain)
+            KeepSumsWith(index.Copies, index.Products, kept->Sums);
         index.Copied = true;
     }
     return &index.Copies;

@@ -31,6 +31,39 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
 // list, when the caller walks the list itself.
 const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 
+// What costing last read of a plan product's output, period by period, with
+// the stamp (OutputStamp) of the last change it found in each period: while
+// the product's matrix version stays, nothing needs to be compared again.
+struct TSeenOutput {
+    bool Known = false;
+    quint64 Version = 0;           // the product's MatrixVersion when last compared
+    std::vector<qint64> Made;      // the output of periods 0..Last as last read
+    std::vector<quint64> Stamps;   // [P]: the stamp of the last change found in period P
+    quint64 Resized = 0;           // the stamp of the last change of the periods themselves
+};
+
+// A row list's sums of its plain norms' money or quantity (PlainNormsSum),
+// kept from one pass to the next beside the copy of its norms they were
+// worked out from, with what else they were worked out from: the settings
+// and products of the list's links, the output stamps and the price of the
+// period. A sum whose products' output of its period has not changed since
+// (no stamp newer than its own) and whose price is the same is the sum the
+// walk would give again.
+struct TKeptNormSums {
+    struct TSum {
+        quint64 Stamp = 0;         // the last output stamp when worked out; 0 = none kept
+        bool Priced = false;       // the walk asked for the owner's price
+        quint64 Price = 0;         // the bits of that price
+        Currency Sum;
+    };
+    TKvorItem *Owner = nullptr;
+    bool ByCost = true;
+    TVarExpenses InTotal = meINTOTAL;
+    int Range = 0;
+    std::vector<TPlanProductItem *> Products;
+    std::vector<TSum> ByKind[2];   // quantity, money; [P]
+};
+
 // What a pass copied of List's dependent links, in the order of
 // DependentLinksOf(List): a costing walk reads one period of many links, and
 // held link by link each of those figures lies in a cache line of its own.
@@ -63,6 +96,9 @@ struct TCopiedLinks {
     TVarExpenses InTotal = meINTOTAL;  // how a norm counts: per unit, per period, in total
     int Range = 0;                     // the last period with figures
     bool SemiConsumers = false;        // some product consumes semi-finished products
+    // The sums kept with the list's copy of its norms, for a Plain copy of
+    // a row's list; null otherwise.
+    TKeptNormSums *Sums = nullptr;
 
     // Link I's norm (its first figure row) of period P; null outside the periods.
     const double *NormAt(int P, size_t I) const
@@ -80,6 +116,26 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List);
 // out from the copy in one loop: false, and Sum untouched, for another kind
 // or a copy that is not Plain.
 bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum);
+
+// Goes up with every change of a plan product's output that costing finds
+// (TSeenOutput).
+quint64 OutputStamp();
+
+// Keeps PlainNormsSum's sums (TKeptNormSums) while it lives on this thread:
+// the sums are taken again where nothing they were worked out from changed.
+// Set for the evaluation that follows a typed figure; any other evaluation
+// works every sum out anew (and keeps it for the next).
+class TKeptNormSumsScope
+{
+public:
+    explicit TKeptNormSumsScope(bool Use);
+    ~TKeptNormSumsScope();
+    TKeptNormSumsScope(const TKeptNormSumsScope &) = delete;
+    TKeptNormSumsScope &operator=(const TKeptNormSumsScope &) = delete;
+
+private:
+    bool FWas;
+};
 
 // A norm of a link was written, or a link was made, freed or moved, while a
 // scope lives: the lists are indexed and copied again at the next question.

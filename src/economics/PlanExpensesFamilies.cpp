@@ -550,6 +550,9 @@ void TCostPriceFamily::Evaluate(int FromIndex, int ToIndex)
         // No norm link is made or freed while the family is evaluated: each
         // product's links are indexed once for all the periods.
         const TNormLinkIndexScope links;
+        // After a typed figure a row's sums of its norms are taken again
+        // where no output, norm or price they were worked out from changed.
+        const TKeptNormSumsScope sums(TTypedFigureEvaluation::Running());
         if (changed)
             CalcNDSExps(start, range);
         // After a typed figure the products whose costing reads nothing that

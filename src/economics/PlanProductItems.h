@@ -8,6 +8,7 @@
 // indirect costs are shared and drives the costing of every product period
 // by period, each semi-finished product before the products that consume it.
 
+#include "economics/NormLinkIndexes.h"
 #include "economics/ProductItems.h"
 
 #include <map>
@@ -143,6 +144,9 @@ public:
     Currency GetSemiProductData(int P, int Kind) override;
     void CheckProductRest(int P) override;
 
+    // What costing last read of the product's output (NormLinkIndexes.cpp).
+    TSeenOutput &SeenOutput() { return FSeenOutput; }
+
 private:
     friend void ProdCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
     friend class TTotalGainItem;
@@ -190,6 +194,7 @@ private:
     std::vector<TCostOneMemo> FCostOneMemo;
     // The unit cost of row J in a period's memo, or the place it goes.
     static TCostOneMemo::iterator FindCostOne(TCostOneMemo &Memo, TKvorItem *J);
+    TSeenOutput FSeenOutput;
 };
 
 class TTotalGainItem : public TCustomProductItem
