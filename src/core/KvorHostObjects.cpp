@@ -699,21 +699,19 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
             return;
         ReadListBegin(Stream);
         Clear();
-        // The children of a list are mostly of one class: a name read again
-        // is neither decoded nor looked up again.
-        QString known;
+        // The children of a list are mostly of one class: a name read again,
+        // byte for byte, is neither decoded, translated nor looked up again,
+        // and no string is copied for it (a host translates a name the same
+        // way throughout one list).
+        QString name;
         TKvorFactory factory = nullptr;
         std::string stored, lastStored;
-        QString stated;
         while (!EndOfList(Stream)) {
             ReadStoredString(Stream, stored);
-            if (stored != lastStored) {
-                stated = StoredString(stored);
-                lastStored = stored;
-            }
-            const QString name = TranslateClassName(stated);
-            if (!factory || name != known) {
+            if (!factory || stored != lastStored) {
                 factory = nullptr;
+                lastStored = stored;
+                name = TranslateClassName(StoredString(stored));
                 // A class this host does not take would be used as what it is not.
                 if (const TKvorObjectClass cls = FindKvorClassType(name);
                     cls && !HostTakesChildClass(KvorClassType(), cls))
@@ -721,7 +719,6 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
                                                          QString::fromLatin1(ClassName())));
                 if (!name.trimmed().isEmpty())
                     factory = FindKvorClass(name);
-                known = name;
             }
             TKvorObject *child = factory ? factory(this) : nullptr;
             if (!child)
