@@ -353,7 +353,8 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
             for (size_t i = 0; i < links.size(); ++i)
                 links[i]->CopyNorms(norms.data() + i, links.size());
             if (kept)
-                *kept = {List->ListGeneration(), epoch, links.size(), columns, std::move(norms)};
+                *kept = {List->ListGeneration(), epoch, links.size(), columns, std::move(norms),
+                         TKeptNormSums{}}; // the sums of the old copy go with it
         }
         const double *copied = kept ? kept->Norms.data() : index.Norms.data();
         index.Masters.assign(links.size(), nullptr);
