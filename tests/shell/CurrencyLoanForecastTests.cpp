@@ -38,26 +38,9 @@ public:
 };
 
 // The shipped templates and global information, with that manager.
-class CurrencyLoans : public ::testing::Test
+class CurrencyLoans : public ShippedTemplatesWith<RatedManager>
 {
 protected:
-    void SetUp() override
-    {
-        RegisterProjectFixtureClasses();
-        for (int k = 0; k < kFamilySetCount; ++k)
-            m_saved[k] = FamilySet(TFamilySetKind(k));
-        InitFamilySets();
-        SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
-        LoadPrjManagerInfo(&Manager);
-    }
-    void TearDown() override
-    {
-        Manager.CloseAllProjects(true);
-        SetTemplatesFolder(QString());
-        for (int k = 0; k < kFamilySetCount; ++k)
-            FamilySet(TFamilySetKind(k)) = m_saved[k];
-    }
-
     // A dollar agreement of the group from period 1 to period End, without
     // interest, receiving Amount dollars in period 1.
     TLoanItem *DollarLoan(TProject *V, qint16 Group, int End, double Amount)
@@ -83,13 +66,6 @@ protected:
         loan->SetCreditObtain(1, Money(Amount));
         return loan;
     }
-
-    ScriptedManagerServices Services;
-    ScriptedMessageService Messages;
-    RatedManager Manager;
-
-private:
-    QStringList m_saved[kFamilySetCount];
 };
 
 Currency Forecast(TProject *V, qint16 Ident, int Period)

@@ -29,8 +29,9 @@
 #include <vector>
 
 // The program's family sets and the shipped global information, in a
-// manager whose view managers record.
-class ShippedTemplates : public ::testing::Test
+// manager (of class TManager) whose view managers record.
+template <class TManager>
+class ShippedTemplatesWith : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -52,11 +53,13 @@ protected:
 
     ScriptedManagerServices Services;
     ScriptedMessageService Messages;
-    TProjectManager Manager;
+    TManager Manager;
 
 private:
     QStringList m_saved[kFamilySetCount];
 };
+
+using ShippedTemplates = ShippedTemplatesWith<TProjectManager>;
 
 struct TemplateKind {
     const char *File;
