@@ -75,6 +75,31 @@ protected:
         V->SetInUse(false);
         return FingerprintOf(V);
     }
+
+    // The file imported into a new variant as the command imports it, linked
+    // and evaluated: what a variant brought back must end as.
+    VariantFingerprint ImportedAsTheCommandDoes(const QString &Text)
+    {
+        TProject *made = MadeFor(Text);
+        EXPECT_NE(made, nullptr);
+        if (!made)
+            return {};
+        EXPECT_TRUE(ImportInto(made, Text));
+        const VariantFingerprint expected = LinkedAndEvaluated(made);
+        made->SetDirty(false);
+        Manager.CloseProject(made);
+        return expected;
+    }
+
+    // A variant made for the file and prepared for imports as the fuzzer
+    // prepares it.
+    TProject *PreparedFor(const QString &Text)
+    {
+        TProject *V = MadeFor(Text);
+        if (V)
+            PrepareForImports(V);
+        return V;
+    }
 };
 
 // Each file against another of the same header that writes other figures.
@@ -103,16 +128,11 @@ TEST_F(ImportResets, AnImportIntoAVariantBroughtBackEndsAsOneIntoANewVariant)
     for (const auto &f : files) {
         SCOPED_TRACE(f.Name.toStdString());
         // The import as the command runs it.
-        TProject *made = MadeFor(f.File);
-        ASSERT_NE(made, nullptr);
-        ASSERT_TRUE(ImportInto(made, f.File));
-        const VariantFingerprint expected = LinkedAndEvaluated(made);
-        made->SetDirty(false);
-        Manager.CloseProject(made);
+        const VariantFingerprint expected = ImportedAsTheCommandDoes(f.File);
+        ASSERT_FALSE(HasFailure());
 
-        TProject *V = MadeFor(f.File);
+        TProject *V = PreparedFor(f.File);
         ASSERT_NE(V, nullptr);
-        PrepareForImports(V);
         const QByteArray bytes = SavedBytes(V);
         const VariantFingerprint fresh = FingerprintOf(V);
         ImportReset reset(V);
@@ -178,16 +198,11 @@ TEST_F(ImportResets, AnImportThatMakesRowsIsUndoneByReadingItsFamiliesBack)
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.Name.toStdString());
-        TProject *made = MadeFor(f.File);
-        ASSERT_NE(made, nullptr);
-        ASSERT_TRUE(ImportInto(made, f.File));
-        const VariantFingerprint expected = LinkedAndEvaluated(made);
-        made->SetDirty(false);
-        Manager.CloseProject(made);
+        const VariantFingerprint expected = ImportedAsTheCommandDoes(f.File);
+        ASSERT_FALSE(HasFailure());
 
-        TProject *V = MadeFor(f.File);
+        TProject *V = PreparedFor(f.File);
         ASSERT_NE(V, nullptr);
-        PrepareForImports(V);
         const QByteArray bytes = SavedBytes(V);
         const VariantFingerprint fresh = FingerprintOf(V);
         ImportReset reset(V);
@@ -231,9 +246,8 @@ TEST_F(ImportResets, AnImportThatMakesRowsIsUndoneByReadingItsFamiliesBack)
 TEST_F(ImportResets, AnImportThatOnlyMarksRowsIsUndoneByReadingTheirFamilyBack)
 {
     const QString file = ResetHeader(u"2.2"_s) + ResetPeriod(2010) + u"[Затраты косвенные]\nK27;Прочие;27\nK25;Ремонт;25\nK26;Связь;26\nK28;Охрана;28\nK30;Реклама;30\nK31;Страхование;31\n"_s;
-    TProject *V = MadeFor(file);
+    TProject *V = PreparedFor(file);
     ASSERT_NE(V, nullptr);
-    PrepareForImports(V);
     const QByteArray bytes = SavedBytes(V);
     ImportReset reset(V);
     ASSERT_TRUE(ImportInto(V, file));
