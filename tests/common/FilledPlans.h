@@ -18,6 +18,7 @@
 // TypeFigure stores one figure as a grid window stores a typed cell and
 // evaluates what the window evaluates after it.
 
+#include "common/LoanFixtures.h"
 #include "common/ProjectFixtures.h"
 // The product and material rows are made as the benchmarks' plan makes them
 // (bench/common/PlanBuilders.h, on the include path of the programs that use this file).
@@ -377,20 +378,9 @@ inline void FillLoan(FilledPlan &P)
         P.Missing << QStringLiteral("loans section");
         return;
     }
-    auto *loan = new TLoanItem(loans);
-    TLoanItemCreateStruct record;
-    KvorInitLoanItemCreateStruct(&record);
-    record.ItemGroupNo = loNewCredit;
-    record.ItemIdentNo = 1;
-    record.ItemName = QStringLiteral("Кредит на пополнение оборотных средств");
-    record.ItemBeginDate = V->GetDate(1);
-    record.ItemEndDate = V->GetDate(6);
-    record.ItemStartPayDate = V->GetDate(1);
-    record.ItemScaleValue = 1000;
-    record.ItemScaleID = kRoubleCurrencyCode;
-    record.ItemPercentage = 16;
-    loan->CreateParam(&record);
-    loan->Init(nullptr);
+    TLoanItem *loan = AddLoanAgreement(V, loans, loNewCredit,
+                                       QStringLiteral("Кредит на пополнение оборотных средств"), 6, 1000,
+                                       kRoubleCurrencyCode, 16);
     loan->SetCreditObtain(1, Money(5000));
     loan->SetCreditReturn(4, Money(2500));
     loan->SetCreditReturn(6, Money(2500));

@@ -48,20 +48,7 @@ protected:
         auto *loans = dynamic_cast<TLoansFamily *>(V->GetFamilies(kLoansFamilyNo));
         if (!loans)
             return nullptr;
-        auto *loan = new TLoanItem(loans);
-        TLoanItemCreateStruct record;
-        KvorInitLoanItemCreateStruct(&record);
-        record.ItemGroupNo = Group;
-        record.ItemIdentNo = 1;
-        record.ItemName = QStringLiteral("Валютный кредит");
-        record.ItemBeginDate = V->GetDate(1);
-        record.ItemEndDate = V->GetDate(End);
-        record.ItemStartPayDate = V->GetDate(1);
-        record.ItemScaleValue = 1;
-        record.ItemScaleID = kDollar;
-        record.ItemPercentage = 0;
-        loan->CreateParam(&record);
-        loan->Init(nullptr);
+        TLoanItem *loan = AddLoanAgreement(V, loans, Group, QStringLiteral("Валютный кредит"), End, 1, kDollar, 0);
         loan->SetLoanScaleID(kDollar);
         loan->SetCreditObtain(1, Money(Amount));
         return loan;

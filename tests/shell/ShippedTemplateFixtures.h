@@ -5,6 +5,7 @@
 //   class MyTests : public ShippedTemplates {};
 //   TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[6]));
 
+#include "common/LoanFixtures.h"
 #include "common/ManagerFixtures.h"
 #include "common/ScriptedMessageService.h"
 
@@ -159,21 +160,8 @@ inline TFinLocalInpItem *InputLine(TProject *V, qint16 Family, qint16 Group, qin
 // added to the loans family of a plan as its dialog adds it.
 inline TLoanItem *AddEquipmentLoan(TProject *V, TLoansFamily *Loans)
 {
-    auto *loan = new TLoanItem(Loans);
-    TLoanItemCreateStruct record;
-    KvorInitLoanItemCreateStruct(&record);
-    record.ItemGroupNo = loNewCredit;
-    record.ItemIdentNo = 1;
-    record.ItemName = QStringLiteral("Кредит на оборудование");
-    record.ItemBeginDate = V->GetDate(1);
-    record.ItemEndDate = V->GetDate(4);
-    record.ItemStartPayDate = V->GetDate(1);
-    record.ItemScaleValue = 1000;
-    record.ItemScaleID = kRoubleCurrencyCode;
-    record.ItemPercentage = 16;
-    loan->CreateParam(&record);
-    loan->Init(nullptr);
-    return loan;
+    return AddLoanAgreement(V, Loans, loNewCredit, QStringLiteral("Кредит на оборудование"), 4, 1000, kRoubleCurrencyCode,
+                            16);
 }
 
 inline TProject *ReopenSavedVariant(TProjectManager &Manager, const QString &Path)
