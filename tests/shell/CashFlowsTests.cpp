@@ -381,14 +381,14 @@ TEST_F(CashFlows, TheExciseChargedOnSalesIsOwedToTheBudgetLessTheExciseOnMateria
         EXPECT_EQ(Forecast(v, 4700, e.Period), Money(e.Retained));
         EXPECT_EQ(Forecast(v, 7000, e.Period), Money(e.Retained + e.ExciseOwed));
     }
-    const auto expectBalanced = [&](const char *When) {
-        const std::vector<Currency> direct = DirectCash::CashByPeriod(v);
-        for (int t = 1; t <= v->GetRange(); ++t) {
-            EXPECT_EQ(Forecast(v, 2960, t), Forecast(v, 7000, t)) << When << ", period " << t;
-            EXPECT_EQ(Forecast(v, 2600, t), direct[size_t(t)]) << When << ", cash by its flows, period " << t;
+    const auto expectBalanced = [](TProject *V, const char *When) {
+        const std::vector<Currency> direct = DirectCash::CashByPeriod(V);
+        for (int t = 1; t <= V->GetRange(); ++t) {
+            EXPECT_EQ(Forecast(V, 2960, t), Forecast(V, 7000, t)) << When << ", period " << t;
+            EXPECT_EQ(Forecast(V, 2600, t), direct[size_t(t)]) << When << ", cash by its flows, period " << t;
         }
     };
-    expectBalanced("evaluated");
+    expectBalanced(v, "evaluated");
 
     // An excise of 11 a beer typed for March in the customers' excise window:
     // 30 more charged, owed, and received with the sale.
@@ -396,7 +396,18 @@ TEST_F(CashFlows, TheExciseChargedOnSalesIsOwedToTheBudgetLessTheExciseOnMateria
     EXPECT_EQ(Forecast(v, 6212, 3), Money(570));
     EXPECT_EQ(Forecast(v, 2390, 3), Money(1665));
     EXPECT_EQ(Forecast(v, 2600, 4), Money(6530));
-    expectBalanced("an excise typed");
+    expectBalanced(v, "an excise typed");
+
+    // Saved and opened again, the plan owes what it owed.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("000001.var"));
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    ASSERT_NE(reopened, nullptr);
+    for (int t : {1, 2, 3, 12})
+        EXPECT_EQ(Forecast(reopened.get(), 6200, t), Forecast(v, 6200, t)) << "period " << t;
+    EXPECT_EQ(Forecast(reopened.get(), 2200, 1), Money(200));
+    expectBalanced(reopened.get(), "reopened");
 }
 
 } // namespace cash_flows
