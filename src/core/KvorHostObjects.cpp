@@ -702,13 +702,16 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
         // The children of a list are mostly of one class: a name read again,
         // byte for byte, is neither decoded, translated nor looked up again,
         // and no string is copied for it (a host translates a name the same
-        // way throughout one list).
+        // way throughout one list). The stored bytes of the last name are
+        // compared where the stream holds them, before anything is copied.
         QString name;
         TKvorFactory factory = nullptr;
         std::string stored, lastStored;
         while (!EndOfList(Stream)) {
-            ReadStoredString(Stream, stored);
-            if (!factory || stored != lastStored) {
+            const bool sameClass = factory && Stream.SkipIfNext(lastStored.data(), qint64(lastStored.size()));
+            if (!sameClass)
+                ReadStoredString(Stream, stored);
+            if (!sameClass && (!factory || stored != lastStored)) {
                 factory = nullptr;
                 lastStored = stored;
                 name = TranslateClassName(StoredString(stored));

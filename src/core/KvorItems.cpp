@@ -427,7 +427,8 @@ TKvorItem::~TKvorItem()
 
 TFamily *TKvorItem::OwnerFamily() const
 {
-    return dynamic_cast<TFamily *>(FOwner);
+    thread_local TClassCast<TFamily> asFamily;
+    return asFamily(FOwner);
 }
 
 // ---- defaults of the operations introduced -------------------------------------------

@@ -82,6 +82,17 @@ public:
     }
     // Moves forward over count bytes; EReadError when fewer remain.
     void Skip(qint64 count);
+    // Passes over the next count bytes when they are those of bytes and the
+    // window holds them all; otherwise answers false and stays where it is,
+    // and the caller reads them the ordinary way.
+    bool SkipIfNext(const char *bytes, qint64 count)
+    {
+        if (count > 0 && count <= m_readEnd - m_cur && std::memcmp(m_cur, bytes, size_t(count)) == 0) {
+            m_cur += count;
+            return true;
+        }
+        return false;
+    }
 
     [[noreturn]] static void RaiseReadError();
     [[noreturn]] static void RaiseWriteError();

@@ -405,7 +405,8 @@ void TDependentItem::MasterChanged()
     // The list it leaves and the one it joins both change.
     NormsWritten();
     MarkChanged(-1);
-    FChangeList = dynamic_cast<TSlaveObject *>(FMaster);
+    thread_local TClassCast<TSlaveObject> asChangeList;
+    FChangeList = asChangeList(FMaster);
     MarkChanged(-1);
 }
 

@@ -1,5 +1,6 @@
 #include "statements/FinLocalFamilies.h"
 
+#include "core/ClassCasts.h"
 #include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/PeriodSums.h"
@@ -53,9 +54,10 @@ void TFinLocalBaseFamily::CreateItems(const QString &ClsName, qint16 AIdent, qin
     rec.TestGroup = AGroup;
     rec.CName = ClsName;
     rec.IsFact = GetIsFact();
+    thread_local TClassCast<TKvorItem> asLine;
     RunInUpdate([&] {
         for (int k = 0; k < catalogue->GetCount(); ++k)
-            if (auto *line = dynamic_cast<TKvorItem *>(catalogue->GetItems(k)))
+            if (TKvorItem *line = asLine(catalogue->GetItems(k)))
                 DoCreateItem(line, rec);
     });
 }

@@ -539,6 +539,57 @@ TEST_F(Registered, TreeRoundTripByClassName)
     EXPECT_EQ(Tail(target), Tail(source));
 }
 
+// Children read from a file larger than the read window: a class name that
+// repeats is recognised where the window holds it whole and where the window
+// ends inside it, and a child of another class between two runs is read as
+// its own class.
+TEST_F(Registered, RepeatedClassNamesAcrossTheReadWindow)
+{
+    TKvorHostObject source(nullptr);
+    std::vector<int> values;
+    for (int i = 0; i < 40000; ++i) {
+        if (i == 20000)
+            source.Add(new TKvorHostObject(&source));
+        // Values of one, two and four bytes, so that the names fall at every offset.
+        values.push_back(i % 3 == 0 ? i % 100 : i % 3 == 1 ? 1000 + i % 20000 : 100000 + i);
+        new Valued(&source, values.back());
+    }
+    const QByteArray tail = Tail(source);
+    // The window of a file read is 256 KiB: the stored name must cross its edges.
+    TMemoryStream stored;
+    TStreamable::WriteString(stored, u"Valued"_s);
+    const QByteArray name = stored.Bytes();
+    const auto crosses = [&](qint64 edge) {
+        for (qint64 at = edge - name.size() + 1; at < edge; ++at)
+            if (tail.mid(at, name.size()) == name)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(crosses(262144) || crosses(2 * 262144) || crosses(3 * 262144));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.bin"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tail);
+    }
+    TReadFileStream file(path);
+    TKvorHostObject read(nullptr);
+    read.LoadTailFromStream(file);
+    EXPECT_EQ(file.Position(), file.Size());
+    ASSERT_EQ(read.Count(), int(values.size()) + 1);
+    std::vector<int> readValues;
+    for (int i = 0; i < read.Count(); ++i) {
+        TKvorObject *child = read.GetItems(i);
+        EXPECT_STREQ(child->ClassName(), i == 20000 ? "TKvorHostObject" : "Valued") << i;
+        if (i != 20000)
+            readValues.push_back(static_cast<Valued *>(child)->Value);
+    }
+    EXPECT_EQ(readValues, values);
+    EXPECT_EQ(Tail(read), tail);
+}
+
 TEST_F(Registered, ClassNamesAreFoundWithoutRegardToCase)
 {
     FakeProject source;
