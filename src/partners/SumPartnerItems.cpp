@@ -43,6 +43,23 @@ Currency TSumPartnerItem::SumOfPartners(int I, int J)
     return sum;
 }
 
+// Only a partner that trades in excisable products settles the excise of its
+// turnover (a partner without excise is paid none, whatever its rows hold).
+Currency TSumPartnerItem::TurnoverExcise(int I)
+{
+    Currency sum;
+    for (TPartnerItem *row : PartnerRows()) {
+        if (!row->GetHasExcise())
+            continue;
+        for (int k = 17; k <= 20; ++k) {
+            Currency v;
+            row->GetData(v, I, k);
+            sum += v;
+        }
+    }
+    return sum;
+}
+
 int TSumPartnerItem::GetChildrenCount()
 {
     int n = 0;
@@ -97,6 +114,11 @@ void TSumPartnerItem::GetData(Currency &AData, int I, int J)
         return;
     default:
         break;
+    }
+    if (J == kPartnersTurnoverExciseKind) {
+        if (I >= 1)
+            AData = TurnoverExcise(I);
+        return;
     }
     if (J >= kPartnersDebitChangeKind && J <= kPartnersLongCreditChangeKind) {
         const std::vector<Currency> &changes = FBalanceChanges[J - kPartnersDebitChangeKind];

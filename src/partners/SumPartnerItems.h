@@ -13,7 +13,9 @@
 // another's debt. Data kinds 196, 197 and 198 answer how much the debit
 // balances, the credit balances of up to a year and the long-term credit
 // balances (suppliers' credit of more than a year) of all its partners
-// changed in a period.
+// changed in a period. Data kind 199 answers the excise of what the partners
+// that trade in excisable products shipped or supplied in a period (their
+// kinds 17 to 20), the excise their settlements carry.
 
 #include "partners/PartnerItems.h"
 
@@ -43,6 +45,8 @@ public:
 
 private:
     Currency SumOfPartners(int I, int J);
+    // The excise of the turnover of the partners with excise in period I.
+    Currency TurnoverExcise(int I);
     // The three changes of balances by period, from the partner rows.
     void EvaluateBalances();
 
@@ -52,5 +56,6 @@ private:
 inline constexpr int kPartnersDebitChangeKind = 196;
 inline constexpr int kPartnersCreditChangeKind = 197;
 inline constexpr int kPartnersLongCreditChangeKind = 198;
+inline constexpr int kPartnersTurnoverExciseKind = 199;
 
 void RegisterSumPartnerItemClasses();

@@ -286,6 +286,32 @@ TEST(SumPartnerRow, ItTotalsItsPartnersAndDerivesTheirShares)
     EXPECT_EQ(KindOf(sum, 2, 3), Cur(2000));
 }
 
+// The excise of the turnover the summary answers for the forecast (kind 199)
+// is that of the partners that trade in excisable products, which their
+// payments and debts carry: a partner without excise adds none, even where
+// its rows hold an excise of the parts (as a strange file may).
+TEST(SumPartnerRow, TheExciseOfTheTurnoverIsThatOfThePartnersWithExcise)
+{
+    PartnerVariant v;
+    TPartnerItem *alpha = v.Partner(psCustomer, 21, u"Альфа"_s);
+    TPartnerItem *beta = v.Partner(psCustomer, 22, u"Бета"_s);
+    TSumPartnerItem *sum = Summary(v, psCustomer);
+    TestCustomerRow *excised = v.Customer(v.PlanRow(301), alpha);
+    excised->SetOptions(TItemOptions{pioExcised});
+    v.Customer(v.PlanRow(302), beta)->Put(2, 500, 0, 0);
+    v.Link();
+    excised->Put(2, 1000, 0, 1000, 100);
+    alpha->SetData(Raw(600000), 2, 33);
+    alpha->SetData(Raw(400000), 2, 35);
+    beta->SetData(Cur(30), 2, 17);
+    sum->Evaluate(1, sum->GetRange());
+    ASSERT_FALSE(beta->GetHasExcise());
+    ASSERT_EQ(KindOf(sum, 2, 17) + KindOf(sum, 2, 19), Cur(60 + 30 + 40)) << "the parts as the rows hold them";
+    EXPECT_EQ(KindOf(sum, 2, kPartnersTurnoverExciseKind), Cur(100));
+    EXPECT_EQ(KindOf(sum, 1, kPartnersTurnoverExciseKind), Currency());
+    EXPECT_EQ(KindOf(sum, 2, 151), Cur(600 + 60 + 500)) << "paid at once: the excise of Альфа only";
+}
+
 TEST(SumPartnerRow, ADataRecordCarriesKinds0To15AsAmounts)
 {
     PartnerVariant v;

@@ -291,4 +291,123 @@ TEST_F(CashFlows, ImportedGoodsPayTheirCustoms)
         EXPECT_EQ(Forecast(v, 2600, t), direct[size_t(t)]) << "period " << t;
 }
 
+// A monthly production plan of 2012 without an opening balance or a profit
+// tax, at a VAT of 0, brews an excisable beer from an excisable malt whose
+// excise is to be deducted. 100 units of malt at 10 are bought in January
+// with an excise of 200, paid at once; each beer takes 1 unit: 50 are brewed
+// in January, 30 in February. 40 beers are sold at 100 in February and 30 in
+// March, with an excise of 10 a beer; the customer pays half at once and the
+// rest the next month, each amount with its excise. The malt's excise is
+// 2 a unit: 100 leaves it with the malt used in January and 60 in February,
+// to be deducted from the excise charged on the sales. While nothing is
+// charged, what is to be deducted stays on the VAT line; once the sales
+// charge more, the excise charged less deducted is owed to the budget among
+// the payables, and no terms pay it, so it stays owed.
+TEST_F(CashFlows, TheExciseChargedOnSalesIsOwedToTheBudgetLessTheExciseOnMaterialsUsed)
+{
+    TProjectCreateStruct record = MakeCreateRecord({.IsFact = false, .Kind = etPRODUCTION, .TimeType = ttMONTH,
+                                                    .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2012, 12, 1),
+                                                    .VarNum = kProjectNone});
+    record.PrjProjectType = ptPlan;
+    TProject *v = CreateProjectFromTemplate(&Manager, record);
+    ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    ASSERT_EQ(v->GetRange(), 12);
+    for (int t = 1; t <= v->GetRange(); ++t)
+        PlanRow(v, 23, 64, 1)->SetData(Currency(), t, 95); // no profit tax
+    TPlanProductItem *beer = filled_plans_detail::NewProduct(v, 301, QStringLiteral("Пиво"));
+    auto *raw = PlanRow(v, 21, 2, 1);
+    ASSERT_TRUE(beer && raw);
+    beer->SetNDSRate(Currency());
+    beer->SetOptions(TItemOptions{pioExcised}); // "Облагается акцизами"
+    TMatResourcesItem *malt = PlanBuilders::NewMaterialRow(v->GetFamilies(21), raw, 310, QStringLiteral("Солод"));
+    malt->SetNDSRate(Currency());
+    malt->SetOptions(TItemOptions{pioExcised}); // its excise is to be deducted
+    PlanBuilders::FillNorms(malt, 1, v->GetRange());
+    ASSERT_GE(malt->SupplierCount(), 1);
+    TKvorItem *supplier = malt->Supplier(0);
+    supplier->SetData(Currency::FromInt(100), 1, 5);
+    supplier->SetData(Currency::FromInt(10), 1, 8);
+    supplier->SetData(Currency::FromInt(200), 1, 20);
+    beer->RunInUpdate([&] {
+        beer->SetPNValue(1, Currency::FromInt(50));
+        beer->SetPNValue(2, Currency::FromInt(30));
+    });
+    auto *customer = dynamic_cast<TCustomerItem *>(beer->Customers()->GetItems(0));
+    ASSERT_NE(customer, nullptr);
+    TKvorItem *terms = customer->Master();
+    ASSERT_NE(terms, nullptr);
+    for (const std::pair<int, int> sale : {std::pair{2, 40}, {3, 30}})
+        customer->RunInUpdate([&, t = sale.first, sold = sale.second] {
+            customer->SetData(Currency::FromInt(sold * 100), t, 10);
+            customer->SetData(Currency::FromInt(sold), t, 1);
+            customer->SetData(Currency::FromInt(100), t, 12);
+            customer->SetData(Currency::FromInt(sold * 10), t, 18); // the customers' excise window
+        });
+    for (int t = 1; t <= v->GetRange(); ++t) {
+        terms->SetData(Money(50), t, 33); // paid at once, %
+        terms->SetData(Money(50), t, 35); // on credit of up to a year, %
+    }
+    v->ParseFamilies();
+    v->RecalcProject(-1, 0, v->GetRange());
+    for (int t = 2; t <= v->GetRange(); ++t)
+        terms->SetData(Money(100), t, 38); // the credit repaid the next month, %
+    v->RecalcProject(-1, 0, v->GetRange());
+
+    ASSERT_EQ(KindOf(PlanRow(v, 80, 12000, 1), 2, 16), Money(400)) << "the excise charged in February";
+    ASSERT_EQ(KindOf(malt, 1, 16), Money(100)) << "the malt's excise to deduct in January";
+    ASSERT_EQ(KindOf(malt, 2, 16), Money(60));
+    const struct {
+        int Period;
+        double Cash, Inventories, Receivables, VatLine, ExciseOwed, Retained;
+    } expected[] = {
+        // Malt 50 units and 50 beers at 10 each; the excise of 200 less the
+        // 100 used stays, and the 100 used waits to be deducted.
+        {1, -1000 - 200, 500 + 500, 0, 100 + 100, 0, 0},
+        // 40 beers sold for 4 000 and 400 of excise, half paid; 20 units of
+        // malt and 40 beers left; 400 charged less 160 deducted is owed.
+        {2, -1200 + 2200, 200 + 400, 2200, 40, 400 - 160, 4000 - 40 * 10},
+        {3, 1000 + 1650 + 2200, 200 + 100, 1650, 40, 700 - 160, 3600 + 3000 - 30 * 10},
+        {4, 4850 + 1650, 300, 0, 40, 540, 6300},
+        {12, 6500, 300, 0, 40, 540, 6300},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE("period " + std::to_string(e.Period));
+        EXPECT_EQ(Forecast(v, 2600, e.Period), Money(e.Cash));
+        EXPECT_EQ(Forecast(v, 2100, e.Period), Money(e.Inventories));
+        EXPECT_EQ(Forecast(v, 2390, e.Period), Money(e.Receivables));
+        EXPECT_EQ(Forecast(v, 2200, e.Period), Money(e.VatLine));
+        EXPECT_EQ(Forecast(v, 6212, e.Period), Money(e.ExciseOwed)) << "the excise owed to the budget";
+        EXPECT_EQ(Forecast(v, 6200, e.Period), Money(e.ExciseOwed)) << "the payables";
+        EXPECT_EQ(Forecast(v, 4700, e.Period), Money(e.Retained));
+        EXPECT_EQ(Forecast(v, 7000, e.Period), Money(e.Retained + e.ExciseOwed));
+    }
+    const auto expectBalanced = [](TProject *V, const char *When) {
+        const std::vector<Currency> direct = DirectCash::CashByPeriod(V);
+        for (int t = 1; t <= V->GetRange(); ++t) {
+            EXPECT_EQ(Forecast(V, 2960, t), Forecast(V, 7000, t)) << When << ", period " << t;
+            EXPECT_EQ(Forecast(V, 2600, t), direct[size_t(t)]) << When << ", cash by its flows, period " << t;
+        }
+    };
+    expectBalanced(v, "evaluated");
+
+    // An excise of 11 a beer typed for March in the customers' excise window:
+    // 30 more charged, owed, and received with the sale.
+    TypeFigure(v, customer, 3, 18, Money(330));
+    EXPECT_EQ(Forecast(v, 6212, 3), Money(570));
+    EXPECT_EQ(Forecast(v, 2390, 3), Money(1665));
+    EXPECT_EQ(Forecast(v, 2600, 4), Money(6530));
+    expectBalanced(v, "an excise typed");
+
+    // Saved and opened again, the plan owes what it owed.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("000001.var"));
+    v->SaveToFile(path);
+    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    ASSERT_NE(reopened, nullptr);
+    for (int t : {1, 2, 3, 12})
+        EXPECT_EQ(Forecast(reopened.get(), 6200, t), Forecast(v, 6200, t)) << "period " << t;
+    EXPECT_EQ(Forecast(reopened.get(), 2200, 1), Money(200));
+    expectBalanced(reopened.get(), "reopened");
+}
+
 } // namespace cash_flows
