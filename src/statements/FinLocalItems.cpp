@@ -380,31 +380,38 @@ void TFinLocalBaseItem::MakeImportList()
     ClearArguments();
     const int range = std::max(0, GetRange());
     // Consecutive periods of one edition name the same catalogue list and
-    // share one resolved list.
+    // share one resolved list; the lists of an edition are asked of the
+    // catalogue line once for the periods it runs through.
     const TItemIdentsList *calcSource = nullptr;
     const TItemIdentsList *checkSource = nullptr;
     TArgDefListPtr calc, check;
+    constexpr int kNoEdition = -2;
+    int lastEdition = kNoEdition;
     for (int p = std::max(0, GetMinDateIndex()); p <= range; ++p) {
         try {
             // The edition of the period names both of its lists.
             const int edition = master->EditionOf(GetDate(p));
             KVOR_ASSERT(edition != -1, "TFinLocalBaseItem.IndexToDate");
-            const TItemIdentsList *calcList = master->XGetImportList(edition);
+            const bool sameEdition = edition == lastEdition;
+            lastEdition = kNoEdition; // until both lists of the period are taken
+            const TItemIdentsList *calcList = sameEdition ? calcSource : master->XGetImportList(edition);
             if (!calc || calcList != calcSource) {
                 calc = ResolveCalcArguments(calcList);
                 calcSource = calcList;
             }
             FImports.Set(size_t(p), calc);
-            const TItemIdentsList *checkList = master->XGetCheckList(edition);
+            const TItemIdentsList *checkList = sameEdition ? checkSource : master->XGetCheckList(edition);
             if (!check || checkList != checkSource) {
                 check = ResolveCheckArguments(checkList);
                 checkSource = checkList;
             }
             FChecks.Set(size_t(p), check);
+            lastEdition = edition;
         } catch (const Exception &) {
             // The period keeps no arguments; the next one is resolved afresh.
             calc.reset();
             check.reset();
+            lastEdition = kNoEdition;
         }
     }
 }
