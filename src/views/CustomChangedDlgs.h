@@ -1,4 +1,5 @@
 #pragma once
+#include "core/KvorItems.h"
 #include "core/KvorRefs.h"
 // The base of the insert and edit dialogs of items with properties (products,
 // services, expenses, fixed assets, leasing items, customers). It fixes the
@@ -11,7 +12,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class TKvorItem;
 class TKvorObject;
 struct TKvorCreateStruct;
 

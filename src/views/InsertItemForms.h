@@ -1,4 +1,5 @@
 #pragma once
+#include "core/KvorItems.h"
 #include "core/KvorRefs.h"
 // The insert dialog of items: the user types the name of a new item or picks,
 // from the same box, a deleted child of the chosen parent to bring it back; a
@@ -18,7 +19,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-class TKvorItem;
 struct TKvorCreateStruct;
 
 // The text to show for an item: Sub false asks for its own display name, Sub
