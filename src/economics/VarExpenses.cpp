@@ -57,43 +57,61 @@ namespace {
 
 // The walk of NormsCostParts over a Plain copy of a row's norms (kinds 130
 // and, without semi-finished consumers, 100): each link's figure from its
-// product's sales and the copy alone, in the list's order.
+// product's sales and the copy alone. A period's sum takes its links in the
+// list's order and is kept in a local while it grows: costing asks for one
+// period at a time, and a sum written back after every link waits for its
+// own store at the next.
 void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependentItem *> &Links, int From, int To,
                          int ValueKind, bool PerUnitTimesQuantity, long double *Sums, char *Failed)
 {
-    const int count = To - From + 1;
-    QVarLengthArray<double, 4> prices(count, 0.0);
-    QVarLengthArray<char, 4> priced(count, 0);
-    for (size_t i = 0; i < Copied.Links; ++i) {
-        const TCopiedLinks::TProductRows &product = Copied.Rows[i];
-        auto *link = static_cast<TProductSlaveItem *>(Links[i]);
-        for (int t = From; t <= To; ++t) {
-            const size_t k = size_t(t - From);
-            const Currency sales = product.SalesAt(t), q = product.SoldAt(t);
+    const size_t links = Copied.Links;
+    const TCopiedLinks::TProductRows *rows = Copied.Rows;
+    TDependentItem *const *linkAt = Links.data();
+    const int range = Copied.Range;
+    const bool byCost = Copied.ByCost;
+    const TVarExpenses inTotal = Copied.InTotal;
+    const bool perUnit = ValueKind == kKindNormPerUnit2;
+    for (int t = From; t <= To; ++t) {
+        const size_t k = size_t(t - From);
+        const double *norms = Copied.NormAt(t, 0);
+        bool priced = false;
+        double price = 0;
+        long double sum = Sums[k];
+        bool failed = Failed[k] != 0;
+        for (size_t i = 0; i < links; ++i) {
+            const TCopiedLinks::TProductRows &product = rows[i];
+            const Currency q = product.SoldAt(t);
             // The average cost the link's product found for the period.
-            const auto average = [&] { return t <= Copied.Range ? link->GetAddData(kKindNormPerUnit2, t) : 0.0; };
+            const auto average = [&] {
+                return t <= range ? static_cast<TProductSlaveItem *>(linkAt[i])->GetAddData(kKindNormPerUnit2, t) : 0.0;
+            };
             double v = 0;
             if (!q.IsZero()) {
-                if (ValueKind == kKindNormPerUnit2)
+                if (perUnit)
                     v = PerUnitTimesQuantity ? average() * q.ToDouble() : average();
                 else
                     v = PerUnitTimesQuantity ? average() * q.ToDouble() * q.ToDouble() : average() * q.ToDouble();
-            } else if (!sales.IsZero() && t <= Copied.Range) {
-                const double *norm = Copied.NormAt(t, i);
-                v = TProductSlaveItem::NormValue(norm ? *norm : 0.0, product.MadeAt(t).ToDouble(), kKindSAlias14,
-                                                 Copied.ByCost, Copied.InTotal, [&] {
-                                                     if (!priced[k]) {
+            } else if (t <= range && !product.SalesAt(t).IsZero()) {
+                v = TProductSlaveItem::NormValue(norms ? norms[i] : 0.0, product.MadeAt(t).ToDouble(), kKindSAlias14,
+                                                 byCost, inTotal, [&] {
+                                                     if (!priced) {
                                                          Currency c;
                                                          Copied.Owner->GetData(c, t, kKindC);
-                                                         prices[k] = c.ToDouble();
-                                                         priced[k] = 1;
+                                                         price = c.ToDouble();
+                                                         priced = true;
                                                      }
-                                                     return prices[k];
+                                                     return price;
                                                  });
             }
-            Sums[k] += v;
-            Failed[k] |= !std::isfinite(v);
+            // A link without sales in the period adds nothing: the sum is
+            // not touched for it (its rounding to a cell is the same).
+            if (v != 0) {
+                sum += v;
+                failed |= !std::isfinite(v);
+            }
         }
+        Sums[k] = sum;
+        Failed[k] = failed ? 1 : 0;
     }
 }
 
