@@ -48,6 +48,46 @@ std::unordered_map<const TKvorObject *, TAwayEntry> &AwayTable()
     static auto *table = new std::unordered_map<const TKvorObject *, TAwayEntry>;
     return *table;
 }
+
+// How many entries of the table are outside children of each host, so that
+// a host with none is answered without reading the whole table (a walk over
+// a variant asks every row, and the table holds the entries of every open
+// variant).
+std::unordered_map<const TKvorHostObject *, size_t> &OutsideCounts()
+{
+    static auto *counts = new std::unordered_map<const TKvorHostObject *, size_t>;
+    return *counts;
+}
+
+void CountOutside(const TAwayEntry &Entry, bool Entering)
+{
+    if (!Entry.Outside)
+        return;
+    auto &counts = OutsideCounts();
+    if (Entering) {
+        ++counts[Entry.Host];
+    } else if (const auto it = counts.find(Entry.Host); it != counts.end() && --it->second == 0) {
+        counts.erase(it);
+    }
+}
+
+void PutAway(const TKvorObject *Child, const TAwayEntry &Entry)
+{
+    auto &away = AwayTable();
+    if (const auto it = away.find(Child); it != away.end()) {
+        CountOutside(it->second, false);
+        it->second = Entry;
+    } else {
+        away.emplace(Child, Entry);
+    }
+    CountOutside(Entry, true);
+}
+
+void TakeBack(std::unordered_map<const TKvorObject *, TAwayEntry>::iterator It)
+{
+    CountOutside(It->second, false);
+    AwayTable().erase(It);
+}
 quint64 NextOutsideSequence = 0;
 
 // The linked object whose constructor is adding it to its owner right now,
@@ -75,7 +115,7 @@ void EnterOwner(TKvorObject *Child, TKvorHostObject *Owner)
     // An owner whose Add put the child in no cell of its own still answers
     // for it when it comes into its list later.
     if (Entering.Child)
-        AwayTable().insert_or_assign(Child, TAwayEntry{Owner, 0, false});
+        PutAway(Child, TAwayEntry{Owner, 0, false});
     Entering = outer;
 }
 
@@ -83,7 +123,8 @@ void EnterOwner(TKvorObject *Child, TKvorHostObject *Owner)
 void LeaveOwner(TKvorObject *Child, TKvorHostObject *Owner)
 {
     if (auto &away = AwayTable(); !away.empty())
-        away.erase(Child);
+        if (const auto it = away.find(Child); it != away.end())
+            TakeBack(it);
     if (!Owner)
         return;
     const TKvorObject *outer = Leaving;
@@ -103,7 +144,7 @@ bool TKvorHostObject::OwnChildEnters(const TKvorObject *Child)
     }
     if (auto &away = AwayTable(); !away.empty())
         if (const auto it = away.find(Child); it != away.end() && it->second.Host == this) {
-            away.erase(it);
+            TakeBack(it);
             return true;
         }
     return false;
@@ -111,11 +152,13 @@ bool TKvorHostObject::OwnChildEnters(const TKvorObject *Child)
 
 void TKvorHostObject::ChildDetached(const TKvorObject *Child)
 {
-    AwayTable().insert_or_assign(Child, TAwayEntry{this, 0, false});
+    PutAway(Child, TAwayEntry{this, 0, false});
 }
 
 std::vector<TKvorObject *> OutsideChildren(const TKvorHostObject *Host)
 {
+    if (!OutsideCounts().contains(Host))
+        return {};
     std::vector<std::pair<quint64, TKvorObject *>> found;
     for (const auto &[child, entry] : AwayTable())
         if (entry.Outside && entry.Host == Host && child->Owner() == Host)
@@ -446,7 +489,7 @@ void TKvorHostObject::RemoveFromList(TKvorObject *Value)
     // Value is known by its address only: the list may name an object that
     // is gone. A linked child of this host stays known as an outside child.
     if (TakeCell(idx).Linked)
-        AwayTable().insert_or_assign(Value, TAwayEntry{this, NextOutsideSequence++, true});
+        PutAway(Value, TAwayEntry{this, NextOutsideSequence++, true});
 }
 
 void TKvorHostObject::SetShouldDelete(bool Value)
