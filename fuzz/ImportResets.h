@@ -78,18 +78,14 @@ inline void PrepareForImports(TProject *V)
 class ImportReset
 {
 public:
-    explicit ImportReset(TProject *V)
-    {
-        Walk(V);
-        for (Row &row : m_rows)
-            KeepFigures(row);
-        for (Top &top : m_tops)
-            top.Bytes = SavedBytes(top.Object);
-        if (TFactInputFlowFamily *flow = FlowOf(V)) {
-            m_flowType = flow->GetFlowDataType();
-            m_flowAutoCalc = flow->GetIsAutoCalc();
-        }
-    }
+    explicit ImportReset(TProject *V) : ImportReset(V, nullptr) {}
+
+    // The same for a variant read back from the bytes Like's variant was read
+    // back from and prepared the same way: what each of its children saves
+    // to is taken from Like instead of saved again (a variant read back from
+    // the same bytes saves to the same bytes, which the caller checks now and
+    // then). Like may be of a variant closed since.
+    ImportReset(TProject *V, const ImportReset &Like) : ImportReset(V, &Like) {}
 
     // What the import changed when it changed only figures: each row whose
     // figures differ, by its place among the rows, with its figures, and the
@@ -219,6 +215,22 @@ public:
     }
 
 private:
+    ImportReset(TProject *V, const ImportReset *Like)
+    {
+        Walk(V);
+        for (Row &row : m_rows)
+            KeepFigures(row);
+        const bool same = Like && Like->m_tops.size() == m_tops.size() &&
+                          std::equal(m_tops.begin(), m_tops.end(), Like->m_tops.begin(),
+                                     [](const Top &A, const Top &B) { return A.Class == B.Class; });
+        for (size_t k = 0; k < m_tops.size(); ++k)
+            m_tops[k].Bytes = same ? Like->m_tops[k].Bytes : SavedBytes(m_tops[k].Object);
+        if (TFactInputFlowFamily *flow = FlowOf(V)) {
+            m_flowType = flow->GetFlowDataType();
+            m_flowAutoCalc = flow->GetIsAutoCalc();
+        }
+    }
+
     // The plain store into a row's matrix, which the items keep for their own
     // SetData: putting figures back must not work anything out from them.
     struct Storage : TKvorItem {

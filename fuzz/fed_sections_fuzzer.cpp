@@ -211,10 +211,10 @@ public:
     {
         if (M.V)
             Close(Manager, M.V);
-        M.Fresh.reset();
+        const std::unique_ptr<ImportReset> was = std::move(M.Fresh);
         M.V = ReadBack(Manager, M.From);
         PrepareForImports(M.V);
-        M.Fresh = std::make_unique<ImportReset>(M.V);
+        M.Fresh = was ? std::make_unique<ImportReset>(M.V, *was) : std::make_unique<ImportReset>(M.V);
         if (M.FreshStream.isEmpty())
             M.FreshStream = SavedStream(M.V);
         else if (++M.Renewals % 16 == 0)
@@ -243,7 +243,7 @@ public:
 private:
     static constexpr size_t kKept = 64;
     // Variants kept open at once; each holds a few megabytes.
-    static constexpr int kOpen = 8;
+    static constexpr int kOpen = 32;
 
     static void CloseMade(TProjectManager &Manager, Made &M)
     {

@@ -240,6 +240,41 @@ TEST_F(ImportResets, AnImportThatMakesRowsIsUndoneByReadingItsFamiliesBack)
     }
 }
 
+// The fuzzer reads a spent variant back from the same bytes and takes what
+// each family saves to from the reset of the variant before: a reset so
+// made undoes an import as one made from scratch does, after its model's
+// variant was closed.
+TEST_F(ImportResets, AResetMadeLikeAnotherForTheSameBytesUndoesAnImportAsAFreshOne)
+{
+    const QString file = ResetHeader(u"2.2"_s) + ResetPeriod(2010) +
+                         u"[Продукция]\n20;Пряники\n[Реализация]\n20;7;1\n[Затраты прямые]\nP2;Тара;51\n"
+                         u"[Баланс]\n1150;100;90\n"_s;
+    TProject *first = PreparedFor(file);
+    ASSERT_NE(first, nullptr);
+    const QByteArray bytes = SavedBytes(first);
+    auto like = std::make_unique<ImportReset>(first);
+    first->SetDirty(false);
+    Manager.CloseProject(first);
+
+    TProject *V = PreparedFor(file);
+    ASSERT_NE(V, nullptr);
+    ASSERT_EQ(SavedBytes(V), bytes);
+    const VariantFingerprint fresh = FingerprintOf(V);
+    ImportReset reset(V, *like);
+    like.reset();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ImportInto(V, file));
+        ASSERT_NE(SavedBytes(V), bytes);
+        QCryptographicHash state(QCryptographicHash::Sha1);
+        ASSERT_TRUE(reset.ImportedState(V, state));
+        ASSERT_TRUE(reset.RestoreFamilies(V));
+        EXPECT_EQ(SavedBytes(V), bytes);
+        EXPECT_EQ(Differences(fresh, FingerprintOf(V)), QStringList());
+    }
+    V->SetDirty(false);
+    Manager.CloseProject(V);
+}
+
 // An import that leaves every row in its place but gives standard rows a
 // code (the standard indirect costs of a production file) is undone as
 // well: the family saves otherwise, so it is read back.
