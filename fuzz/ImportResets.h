@@ -32,6 +32,7 @@
 // ImportedState describes what an import left beside figures, by the bytes
 // every family saves to; RestoreFamilies then uses what it found.
 
+#include "core/ClassCasts.h"
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
@@ -311,9 +312,11 @@ private:
         Row row;
         row.Object = Child;
         row.Class = Child->ClassName();
-        row.Item = dynamic_cast<TKvorItem *>(Child);
+        thread_local TClassCast<TKvorItem> asItem;
+        thread_local TClassCast<TKvorHostObject> asHost;
+        row.Item = asItem(Child);
         row.Parent = row.Item ? row.Item->GetParent() : nullptr;
-        row.Host = dynamic_cast<TKvorHostObject *>(Child);
+        row.Host = asHost(Child);
         Rows.push_back(std::move(row));
         if (TKvorHostObject *host = Rows.back().Host)
             WalkHost(host, Rows);
