@@ -10,6 +10,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -33,8 +34,19 @@ struct TListIndex {
     std::vector<TCopiedLinks::TProductRows> Rows;
 };
 
+// One copy of the products' rows for the lists that hold the same products
+// in the same order: the rows of a product are its own, so such lists read
+// the same figures, and a pass that walks every row's list for a period
+// keeps one copy of them in the cache rather than one for each list.
+struct TSharedRows {
+    std::vector<TPlanProductItem *> Products;
+    std::vector<TCopiedLinks::TProductRows> Rows;
+};
+
 struct TIndexState {
     int Depth = 0;
+    // Freed with the index: the copies of the pass point into them.
+    std::vector<std::unique_ptr<TSharedRows>> SharedRows;
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
     // Copies made again while the pass runs: a walk that read the earlier
     // ones may still hold them, so they are freed with the index.
@@ -120,6 +132,36 @@ void FindPlainNorms(const std::vector<TDependentItem *> &Links, TCopiedLinks &Co
     Copies.SemiConsumers = std::any_of(Products.begin(), Products.end(), [](TPlanProductItem *Product) {
         return Product->GetHasSemiFinishedProduct();
     });
+}
+
+bool SameRows(const TCopiedLinks::TProductRows &A, const TCopiedLinks::TProductRows &B)
+{
+    return A.Sales == B.Sales && A.Sold == B.Sold && A.Made == B.Made && A.Last == B.Last;
+}
+
+// Points Copies (a Plain copy) at the shared copy of the same products and
+// rows, made from these when no copy of the pass holds them yet.
+void ShareRows(TIndexState &State, TCopiedLinks &Copies, const std::vector<TPlanProductItem *> &Products,
+               const std::vector<TCopiedLinks::TProductRows> &Rows)
+{
+    const auto same = [&](const TSharedRows &Shared) {
+        return Shared.Products == Products &&
+               std::equal(Shared.Rows.begin(), Shared.Rows.end(), Rows.begin(), Rows.end(), SameRows);
+    };
+    // The rows of a plan mostly share one list of products: the copy made
+    // last is tried first, and only a few before it.
+    const size_t count = State.SharedRows.size();
+    const TSharedRows *found = nullptr;
+    for (size_t k = 0; k < std::min<size_t>(count, 4) && !found; ++k)
+        if (same(*State.SharedRows[count - 1 - k]))
+            found = State.SharedRows[count - 1 - k].get();
+    if (!found) {
+        auto shared = std::make_unique<TSharedRows>(TSharedRows{Products, Rows});
+        found = shared.get();
+        State.SharedRows.push_back(std::move(shared));
+    }
+    Copies.Products = found->Products.data();
+    Copies.Rows = found->Rows.data();
 }
 
 // The last stamp given to a change of a product's output; stamps start at 1.
@@ -366,6 +408,8 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
         if (!index.Rows.empty())
             state.RetiredRows.push_back(std::move(index.Rows));
         FindPlainNorms(links, index.Copies, index.Products, index.Rows);
+        if (index.Copies.Plain)
+            ShareRows(state, index.Copies, index.Products, index.Rows);
         if (kept && index.Copies.Plain)
             KeepSumsWith(index.Copies, index.Products, kept->Sums);
         index.Copied = true;
@@ -427,6 +471,7 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
         state.RetiredMasters.clear();
         state.RetiredProducts.clear();
         state.RetiredRows.clear();
+        state.SharedRows.clear();
         tCostingPass = 0;
     }
 }
