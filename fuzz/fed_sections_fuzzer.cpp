@@ -437,9 +437,7 @@ QString Header(uint8_t Pick)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // Never destroyed: the variants it keeps open would go after the
-    // thread's own objects (the cast caches their rows' destructors use).
-    static Setup &setup = *new Setup;
+    static Setup setup;
     if (size < 1)
         return 0;
     const QByteArray rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));

@@ -6,6 +6,9 @@
 // walking the class tree. Each place keeps its own:
 //     thread_local TClassCast<TKvorItem> asRow;
 //     TKvorItem *row = asRow(object);
+// What a place keeps is never freed: the rows that static objects own are
+// destroyed after the thread's own objects at exit, and their destructors
+// still cast through it. Nothing here then has a destructor to run.
 
 #include <cstddef>
 #include <limits>
@@ -24,12 +27,14 @@ public:
             return nullptr;
         const std::type_info *cls = &typeid(*Object);
         if (cls != FLastClass) {
-            auto known = FShifts.find(cls);
-            if (known == FShifts.end()) {
+            if (!FShifts)
+                FShifts = new std::unordered_map<const std::type_info *, std::ptrdiff_t>;
+            auto known = FShifts->find(cls);
+            if (known == FShifts->end()) {
                 To *cast = dynamic_cast<To *>(Object);
                 const std::ptrdiff_t shift =
                     cast ? reinterpret_cast<const char *>(cast) - reinterpret_cast<const char *>(Object) : kNone;
-                known = FShifts.emplace(cls, shift).first;
+                known = FShifts->emplace(cls, shift).first;
             }
             FLastClass = cls;
             FLastShift = known->second;
@@ -41,7 +46,7 @@ public:
 
 private:
     static constexpr std::ptrdiff_t kNone = std::numeric_limits<std::ptrdiff_t>::min();
-    std::unordered_map<const std::type_info *, std::ptrdiff_t> FShifts;
+    std::unordered_map<const std::type_info *, std::ptrdiff_t> *FShifts = nullptr;
     const std::type_info *FLastClass = nullptr;
     std::ptrdiff_t FLastShift = kNone;
 };
