@@ -106,10 +106,7 @@ TEST_F(CashFlows, ARateTypedForTheOtherSalesStays)
         EXPECT_EQ(Forecast(V, 2960, 1), Forecast(V, 7000, 1));
     };
     expect(v, "typed");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("000001.var"));
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> reopened = SavedAndReopened(Manager, v);
     ASSERT_NE(reopened, nullptr);
     expect(reopened.get(), "reopened");
 }
@@ -399,10 +396,7 @@ TEST_F(CashFlows, TheExciseChargedOnSalesIsOwedToTheBudgetLessTheExciseOnMateria
     expectBalanced(v, "an excise typed");
 
     // Saved and opened again, the plan owes what it owed.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("000001.var"));
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> reopened = SavedAndReopened(Manager, v);
     ASSERT_NE(reopened, nullptr);
     for (int t : {1, 2, 3, 12})
         EXPECT_EQ(Forecast(reopened.get(), 6200, t), Forecast(v, 6200, t)) << "period " << t;

@@ -163,10 +163,7 @@ TEST_P(FilledPlanOfEveryKind, TheLiquidityOfTheOpeningBalanceIsWorkedOutAlsoReop
 {
     FilledPlan plan = Make();
     ASSERT_NE(plan.V, nullptr);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    plan.V->SaveToFile(path);
-    std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> opened = SavedAndReopened(Manager, plan.V);
     // Cash 1 700, receivables 800, inventories 1 500; payables 1 500,
     // short-term borrowings 500, long-term borrowings 1 000.
     const struct {
@@ -196,10 +193,7 @@ TEST_P(FilledPlanOfEveryKind, StoredWithoutEvaluationIsFinalOnceOpened)
     ASSERT_NE(v, nullptr);
     FilledPlan plan = TypePlanFigures(v);
     ASSERT_TRUE(plan.Missing.isEmpty()) << qPrintable(plan.Missing.join(u'\n'));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> opened = SavedAndReopened(Manager, v);
     const VariantFingerprint once = FingerprintOf(opened.get());
     opened->SetInUse(true);
     opened->EvaluateAll();

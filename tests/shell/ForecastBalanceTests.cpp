@@ -206,10 +206,7 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
     expect(v, "evaluated");
     ExpectIdentity(v, "evaluated");
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> reopened = SavedAndReopened(Manager, v);
     expect(reopened.get(), "reopened");
 
     // An edit of the other expenses reaches the cash and the retained
@@ -737,10 +734,7 @@ TEST_P(ForecastOfEveryPlan, TheCashOfEveryPeriodIsWhatTheSectionsReceivedLessWha
     ASSERT_EQ(sold->GetSoldRestValue(5), Money(3000 - 1600));
     ExpectIdentity(v, "every section at once");
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> reopened = SavedAndReopened(Manager, v);
     ExpectIdentity(reopened.get(), "reopened");
 }
 

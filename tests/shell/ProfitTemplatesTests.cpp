@@ -55,10 +55,7 @@ TEST_P(ProfitOfEveryTemplate, HoldsTheProfitSectionsThroughEvaluationSaveAndReop
     v->RecalcProject(kPlanUseProfitFamilyNo, 1, v->GetRange());
     EXPECT_EQ(use->FindItemWord(96, 20)->GetSValue(2), Currency::FromInt(40));
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> reopened = SavedAndReopened(Manager, v);
     TFamily *again = reopened->GetFamilies(kPlanUseProfitFamilyNo);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->FindItemWord(96, 21)->GetSValue(2), Currency::FromInt(40));
@@ -113,10 +110,7 @@ TEST_P(ProfitOfEveryTemplate, ProfitBeforeTaxProfitTaxAndNetProfitFollowTheOther
     };
     expect(v, "evaluated");
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> reopened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> reopened = SavedAndReopened(Manager, v);
     expect(reopened.get(), "reopened");
 
     // An edit of the other expenses reaches the tax and the net profit of the

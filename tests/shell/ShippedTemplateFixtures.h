@@ -21,6 +21,8 @@
 #include "shell/ReferenceFolders.h"
 #include "statements/FinLocalItems.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,4 +199,14 @@ inline TProject *ReopenEvaluated(TProjectManager &Manager, const QString &Path)
     v->EvaluateAll();
     v->SetInUse(false);
     return v;
+}
+
+// A variant saved to a file of its own and opened again as the open command
+// opens it, then evaluated whole.
+inline std::unique_ptr<TProject> SavedAndReopened(TProjectManager &Manager, TProject *V)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("000001.var"));
+    V->SaveToFile(path);
+    return std::unique_ptr<TProject>(ReopenEvaluated(Manager, path));
 }

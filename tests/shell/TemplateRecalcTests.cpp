@@ -28,10 +28,7 @@ TEST_P(RecalcOfEveryTemplate, ChangesNoFigureOfTheNewOrTheOpenedVariant)
 {
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(GetParam()));
     ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> opened = SavedAndReopened(Manager, v);
     EXPECT_EQ(RecalcChanges(opened.get()), QStringList()) << "opened";
     // A second recalculation leaves the first one's figures.
     EXPECT_EQ(RecalcChanges(opened.get()), QStringList()) << "recalculated";
@@ -103,10 +100,7 @@ TEST_P(RecalcOfAFilledTemplate, ChangesNoFigureOfTheVariantReopened)
                                               << " row " << row->GetName().toStdString() << " " << row->ClassName()
                                               << " " << row->GetGroupNo() << "," << row->GetIdentNo();
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"000001.var"_s);
-    v->SaveToFile(path);
-    std::unique_ptr<TProject> opened(ReopenEvaluated(Manager, path));
+    std::unique_ptr<TProject> opened = SavedAndReopened(Manager, v);
     // The figures the plan computes from them are there: revenue and contributions.
     for (auto [family, group, ident] : {std::tuple<qint16, qint16, qint16>{23, 0, 15}, {23, 6, 9}}) {
         Currency amount;
