@@ -333,21 +333,9 @@ private:
             WalkChild(child, Rows);
     }
 
-    // The variant's own children in the order WalkHost visits them.
-    static std::vector<TKvorObject *> TopsOf(TProject *V)
-    {
-        std::vector<TKvorObject *> tops;
-        for (int k = 0; k < V->GetCount(); ++k)
-            if (TKvorObject *child = V->GetItems(k); child && child->Owner() == V)
-                tops.push_back(child);
-        for (TKvorObject *child : OutsideChildren(V))
-            tops.push_back(child);
-        return tops;
-    }
-
     void Walk(TProject *V)
     {
-        for (TKvorObject *child : TopsOf(V)) {
+        for (TKvorObject *child : OwnedChildren(V)) {
             Top top;
             top.Object = child;
             top.Class = child->ClassName();
@@ -361,7 +349,7 @@ private:
     // Whether the variant's own children are the ones remembered, in order.
     bool SameTops(TProject *V) const
     {
-        const std::vector<TKvorObject *> tops = TopsOf(V);
+        const std::vector<TKvorObject *> tops = OwnedChildren(V);
         if (tops.size() != m_tops.size())
             return false;
         for (size_t k = 0; k < tops.size(); ++k)

@@ -170,6 +170,17 @@ std::vector<TKvorObject *> OutsideChildren(const TKvorHostObject *Host)
     return children;
 }
 
+std::vector<TKvorObject *> OwnedChildren(TKvorHostObject *Host)
+{
+    std::vector<TKvorObject *> owned;
+    for (int k = 0; k < Host->GetCount(); ++k)
+        if (TKvorObject *child = Host->GetItems(k); child && child->Owner() == Host)
+            owned.push_back(child);
+    for (TKvorObject *child : OutsideChildren(Host))
+        owned.push_back(child);
+    return owned;
+}
+
 KVOR_DEFINE_OBJECT_CLASS(TKvorHostObject, TKvorObject)
 KVOR_DEFINE_OBJECT_CLASS(TLinkedKvorObject, TKvorObject)
 KVOR_DEFINE_OBJECT_CLASS(TLinkedHostObject, TKvorHostObject)

@@ -14,3 +14,7 @@ class TKvorHostObject;
 
 // Host's outside children, in the order they left its list.
 std::vector<TKvorObject *> OutsideChildren(const TKvorHostObject *Host);
+
+// Everything Host owns directly: the children of its list whose owner it is,
+// in list order, then its outside children.
+std::vector<TKvorObject *> OwnedChildren(TKvorHostObject *Host);

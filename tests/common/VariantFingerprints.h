@@ -156,19 +156,6 @@ inline void AddLinks(TKvorItem *Item, const QString &Key, VariantFingerprint &Ro
     }
 }
 
-// The children Host owns: those of its list whose owner it is, then those it
-// keeps outside its list.
-inline std::vector<TKvorObject *> OwnedChildren(TKvorHostObject *Host)
-{
-    std::vector<TKvorObject *> owned;
-    for (int k = 0; k < Host->GetCount(); ++k)
-        if (TKvorObject *child = Host->GetItems(k); child && child->Owner() == Host)
-            owned.push_back(child);
-    for (TKvorObject *child : OutsideChildren(Host))
-        owned.push_back(child);
-    return owned;
-}
-
 inline void AddOwnedRows(TKvorHostObject *Host, const QString &Prefix, std::set<TKvorObject *> &Seen,
                          VariantFingerprint &Rows)
 {
