@@ -373,6 +373,8 @@ protected:
     // The norms changed (or the link joined or left a list): a costing pass
     // that runs copies the links again.
     static void NormsWritten() { NoteNormsWritten(); }
+    // The list MarkChanged tells; null when none.
+    TSlaveObject *ChangeList() const { return FChangeList; }
     // A figure of period P (0..Range) changed; P < 0: one that counts in
     // every period.
     void MarkChanged(int P)

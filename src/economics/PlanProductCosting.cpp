@@ -225,6 +225,35 @@ void TotalProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     });
 }
 
+// ---- costing: the table of the product's links --------------------------------------------------------
+
+TProductLinkTable &TPlanProductItem::SlaveTable(const std::vector<TDependentItem *> &Links)
+{
+    TProductLinkTable &table = FSlaveTable;
+    const quint64 pass = CostingPass();
+    const quint64 generation = FSlaveList ? FSlaveList->ListGeneration() : 0;
+    if (table.Pass != pass || table.Generation != generation || table.Entries.size() != Links.size()) {
+        table.Pass = pass;
+        table.Generation = generation;
+        table.Entries.resize(Links.size());
+        for (size_t i = 0; i < Links.size(); ++i)
+            DescribeSlave(table.Entries[i], Links[i]);
+    }
+    return table;
+}
+
+void TPlanProductItem::DescribeSlave(TProductLinkTable::TEntry &Entry, TDependentItem *Link)
+{
+    TProductSlaveItem::DescribeLink(Link, this, Entry);
+    // No setting of a row changes while a pass runs.
+    if (TKvorItem *row = Entry.Plain ? Entry.Owner : nullptr) {
+        if (row->FlagSet(planproducts::kMaterialRowFlag))
+            Entry.Row = TProductLinkTable::rkMaterial;
+        else if (row->FlagSet(planproducts::kWageRowFlag) && row->GetGroupNo() == kDirectGroup)
+            Entry.Row = TProductLinkTable::rkDirectWage;
+    }
+}
+
 // ---- costing: direct costs ----------------------------------------------------------------------------
 
 void TPlanProductItem::CalcDirectCostProduct(int I)
@@ -251,25 +280,53 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
     // them: they are added up here and stored once.
     const double produced = KindOf(this, I, kKindQuantity).ToDouble();
     Currency direct, material, wage;
-    planproducts::ForEachLinkOfPeriod(FSlaveList.get(), I, [&](TDependentItem *link, const double *norm) {
-        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, &produced, norm);
-        if (!(v > 0))
-            return;
+    // A link's money V of the period into the sums, Row the row that owns it.
+    const auto charge = [&](double v, TKvorItem *row, TProductLinkTable::TRowKind kind) {
         const Currency cost = planproducts::FromPlain(v);
         direct += cost;
-        TKvorItem *row = link->OwnerItem();
-        if (!row)
-            return;
-        if (row->FlagSet(planproducts::kMaterialRowFlag)) {
+        if (kind == TProductLinkTable::rkMaterial) {
             material += cost;
-        } else if (row->FlagSet(planproducts::kWageRowFlag) && row->GetGroupNo() == kDirectGroup) {
+        } else if (kind == TProductLinkTable::rkDirectWage) {
             wage += cost;
             // The insurance share of this wage; a wage row without a base charges none.
             const double base = KindOf(row, I, kKindSAlias33).ToDouble();
             if (base != 0)
                 insurance += planproducts::FromPlain(v / base * KindOf(row, I, 56).ToDouble());
         }
-    });
+    };
+    const auto chargeLink = [&](TDependentItem *link, const double *norm) {
+        const double v = TProductSlaveItem::ValueWithQuantity(link, this, I, kKindSAlias33, &produced, norm);
+        if (!(v > 0))
+            return;
+        TKvorItem *row = link->OwnerItem();
+        TProductLinkTable::TRowKind kind = TProductLinkTable::rkOther;
+        if (row && row->FlagSet(planproducts::kMaterialRowFlag))
+            kind = TProductLinkTable::rkMaterial;
+        else if (row && row->FlagSet(planproducts::kWageRowFlag) && row->GetGroupNo() == kDirectGroup)
+            kind = TProductLinkTable::rkDirectWage;
+        charge(v, row, kind);
+    };
+    const std::vector<TDependentItem *> *links = DependentLinksOf(FSlaveList.get());
+    const TCopiedLinks *copied = links ? CopiedLinksOf(FSlaveList.get()) : nullptr;
+    if (const double *norms = copied ? copied->NormAt(I, 0) : nullptr) {
+        // The plain norms of this product from the table, the others asked.
+        TProductLinkTable &table = SlaveTable(*links);
+        for (size_t i = 0; i < links->size(); ++i) {
+            TDependentItem *link = (*links)[i];
+            TProductLinkTable::TEntry &entry = table.Entries[i];
+            if (entry.Link != link) [[unlikely]]
+                DescribeSlave(entry, link);
+            if (!entry.Plain) {
+                chargeLink(link, norms + i);
+                continue;
+            }
+            const double v = TProductSlaveItem::PlainMoney(entry, I, produced, norms[i]);
+            if (v > 0)
+                charge(v, entry.Owner, entry.Row);
+        }
+    } else {
+        planproducts::ForEachLinkOfPeriod(FSlaveList.get(), I, chargeLink);
+    }
     // The production workers' pay typed without a norm: this product's
     // units take their part of it, as a norm per unit would charge it.
     if (produced > 0)
@@ -892,9 +949,44 @@ Currency TPlanProductItem::CalcSumCostRealize(int T)
         // Every link asks this product for the same two quantities: asked once here.
         const double held = KindOf(this, T - 1, kKindQ).ToDouble();
         const double produced = KindOf(this, T, kKindQuantity).ToDouble();
-        planproducts::ForEachLinkOfPeriod(FSlaveList.get(), T, [&](TDependentItem *link, const double *norm) {
-            TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced, norm);
-        });
+        const std::vector<TDependentItem *> *links = DependentLinksOf(FSlaveList.get());
+        const TCopiedLinks *copied = links ? CopiedLinksOf(FSlaveList.get()) : nullptr;
+        const double *norms = copied ? copied->NormAt(T, 0) : nullptr;
+        if (!norms) {
+            planproducts::ForEachLinkOfPeriod(FSlaveList.get(), T, [&](TDependentItem *link, const double *norm) {
+                TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced, norm);
+            });
+            return;
+        }
+        // The plain norms of this product from the table, the others asked;
+        // the average costs a few links on are asked for from memory first.
+        TProductLinkTable &table = SlaveTable(*links);
+        constexpr size_t kAhead = 8;
+        const auto prefetch = [&](size_t i) {
+            if (const double *averages = table.Entries[i].Averages) {
+                __builtin_prefetch(averages + size_t(T - 1) * 4);
+                __builtin_prefetch(averages + size_t(T) * 4 + 3);
+            }
+        };
+        const size_t count = links->size();
+        for (size_t i = 0; i < std::min(count, kAhead); ++i)
+            prefetch(i);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                prefetch(i + kAhead);
+            TDependentItem *link = (*links)[i];
+            TProductLinkTable::TEntry &entry = table.Entries[i];
+            if (entry.Link != link) [[unlikely]]
+                DescribeSlave(entry, link);
+            if (entry.Plain && entry.Averages && T <= entry.Range) {
+                TProductSlaveItem::RealizePlain(entry, T, held, produced, norms[i]);
+                continue;
+            }
+            TProductSlaveItem::RealizeWithQuantities(link, this, T, held, produced, norms + i);
+            // A link makes its table of average costs at its first question.
+            if (entry.Plain && !entry.Averages)
+                DescribeSlave(entry, link);
+        }
     });
     return cost;
 }

@@ -10,6 +10,7 @@
 
 #include "economics/NormLinkIndexes.h"
 #include "economics/ProductItems.h"
+#include "economics/ProductSlaveItems.h"
 
 #include <map>
 #include <memory>
@@ -176,6 +177,10 @@ private:
     TMasterObject *OwnMaterialLinks();
     void CopyConsumerLinks(TMasterObject *From, TMasterObject *To, bool AsSemi, bool FromZero);
     void RecomputeVariantFlags();
+    // The table of the product's own links (FSlaveList), Links as the pass
+    // that runs lists them: made anew in each pass and when the list changed.
+    TProductLinkTable &SlaveTable(const std::vector<TDependentItem *> &Links);
+    void DescribeSlave(TProductLinkTable::TEntry &Entry, TDependentItem *Link);
 
     TItemOptions FOptions;
     std::unique_ptr<TPartnerLinksObject> FCustomers;
@@ -195,6 +200,7 @@ private:
     // The unit cost of row J in a period's memo, or the place it goes.
     static TCostOneMemo::iterator FindCostOne(TCostOneMemo &Memo, TKvorItem *J);
     TSeenOutput FSeenOutput;
+    TProductLinkTable FSlaveTable;
 };
 
 class TTotalGainItem : public TCustomProductItem

@@ -439,6 +439,30 @@ bool TProductSlaveItem::PlainNormSettings(TDependentItem *Link, TNormSettings &S
     return true;
 }
 
+void TProductSlaveItem::DescribeLink(TDependentItem *Link, TKvorItem *Master, TProductLinkTable::TEntry &Entry)
+{
+    Entry = TProductLinkTable::TEntry();
+    Entry.Link = Link;
+    if (!Link || CostingPass() == 0 || typeid(*Link) != typeid(TProductSlaveItem))
+        return;
+    auto *row = static_cast<TProductSlaveItem *>(Link);
+    const TPeriodSwitches &switches = row->Switches();
+    // What ValueWithQuantity and RealizeWithQuantities answer by PlainValue
+    // and RealizeData with the master's quantities the caller gives.
+    if (!switches.Master || switches.Master != Master || !switches.Owner || switches.Wip || !switches.Plan)
+        return;
+    Entry.Owner = switches.Owner;
+    Entry.Changes = row->ChangeList();
+    Entry.Range = switches.Range;
+    Entry.InTotal = switches.InTotal;
+    Entry.ByCost = switches.ByCost;
+    Entry.Plain = true;
+    // The average costs of periods 0..Range, once the link holds them.
+    if (!row->FAddData.empty() && row->FAddRows == kPlainAddRows && switches.Range < row->FAddColumns &&
+        row->FAddData.size() >= size_t(row->FAddColumns) * size_t(kPlainAddRows))
+        Entry.Averages = row->FAddData.data();
+}
+
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,
                                             const double *MasterQuantity, const double *Norm)
 {

@@ -9,9 +9,37 @@
 #include "economics/LinkedObjects.h"
 #include "economics/NormLinkIndexes.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <vector>
 
 class TCustomProductItem;
+
+// A product's links of one list as the costing pass that runs found them, in
+// the list's order: what a walk over the product's links in a period (its
+// direct costs, its cost of sales) reads of a plain norm of the product
+// without work in progress lies side by side here, so that the walk reads
+// none of those links itself. Made at the first walk of a pass and again
+// when the list changes; any other link is asked itself.
+struct TProductLinkTable {
+    // What the row that owns a link is to the product's direct costs.
+    enum TRowKind : quint8 { rkOther, rkMaterial, rkDirectWage };
+    struct TEntry {
+        TDependentItem *Link = nullptr;
+        TKvorItem *Owner = nullptr;      // the row that owns the link
+        double *Averages = nullptr;      // the link's average costs, period by period; null: ask the link
+        TSlaveObject *Changes = nullptr; // told when a figure of the link changes
+        int Range = 0;                   // the last period with figures
+        TVarExpenses InTotal = meINTOTAL;
+        bool Plain = false;              // a plain norm of the product in a plan, no work in progress
+        bool ByCost = true;
+        TRowKind Row = rkOther;
+    };
+    quint64 Pass = 0;                    // the costing pass it was made in
+    quint64 Generation = 0;              // the list's ListGeneration then
+    std::vector<TEntry> Entries;
+};
 
 class TProductSlaveItem : public TDependentItem
 {
@@ -96,6 +124,63 @@ public:
     };
     static bool PlainNormSettings(TDependentItem *Link, TNormSettings &Settings);
 
+    // Entry as Link, of Master's list, stands in the pass that runs: all but
+    // the kind of its row. Plain only within a pass.
+    static void DescribeLink(TDependentItem *Link, TKvorItem *Master, TProductLinkTable::TEntry &Entry);
+    // ValueWithQuantity of the money (kind 33) of period P (1 on) of a Plain
+    // entry, Produced its master's output of P, Norm its norm of P.
+    static double PlainMoney(const TProductLinkTable::TEntry &Entry, int P, double Produced, double Norm)
+    {
+        if (P > Entry.Range)
+            return 0.0;
+        return NormValue(Norm, Produced, eco::kKindSAlias14, Entry.ByCost, Entry.InTotal,
+                         [&] { return OwnerPriceOf(Entry.Owner, P); });
+    }
+    // RealizeWithQuantities of a Plain entry whose average costs are held
+    // (Averages) in a period P of 1..Range, Norm its norm of P.
+    static double RealizePlain(const TProductLinkTable::TEntry &Entry, int P, double Held, double Produced,
+                               double Norm)
+    {
+        const bool byCost = Entry.ByCost;
+        const double *before = Entry.Averages + size_t(P - 1) * kPlainAddRows;
+        double q = std::max(Held, 0.0);
+        double n = 0, m = 0;
+        if (q > 0) {
+            const double unitNat = byCost ? 0.0 : before[kKindAverageNatRow];
+            const double unitCost = before[kKindAverageCostRow];
+            m = unitCost * q;
+            n = unitNat * q;
+        }
+        const double pn = Produced;
+        if (pn > 0) {
+            q += pn;
+            // Both values from one look-up of the row's price; a row held in
+            // money keeps no quantity.
+            bool priced = false;
+            double price = 0;
+            const auto priceOf = [&] {
+                if (!priced) {
+                    price = OwnerPriceOf(Entry.Owner, P);
+                    priced = true;
+                }
+                return price;
+            };
+            if (!byCost)
+                n += NormValue(Norm, pn, eco::kKindQuantity, byCost, Entry.InTotal, priceOf);
+            m += NormValue(Norm, pn, eco::kKindSAlias14, byCost, Entry.InTotal, priceOf);
+        }
+        double result = 0;
+        double *now = Entry.Averages + size_t(P) * kPlainAddRows;
+        if (q > 0) {
+            StorePlainFigure(Entry, now[kKindAverageNatRow], byCost ? 0.0 : n / q, P);
+            result = m / q;
+        } else {
+            StorePlainFigure(Entry, now[kKindAverageNatRow], 0.0, P);
+        }
+        StorePlainFigure(Entry, now[kKindAverageCostRow], result, P);
+        return result;
+    }
+
     // ---- inherited operations answered here ----
     void PrefetchPeriod(int P, bool WithNorm) const override;
     int GetDataCount() override { return 4; }
@@ -129,6 +214,27 @@ protected:
     QString PeriodTitle(int P);
 
 private:
+    // The rows of the average costs (kinds 130 and 131) in a period's
+    // values, and the values a period of a plain norm holds.
+    static constexpr int kKindAverageCostRow = 0;
+    static constexpr int kKindAverageNatRow = 1;
+    static constexpr int kPlainAddRows = 4;
+    // The owner row's price of period P, as a plain norm asks it.
+    static double OwnerPriceOf(TKvorItem *Owner, int P)
+    {
+        Currency price;
+        Owner->GetData(price, P, eco::kKindC);
+        return price.ToDouble();
+    }
+    // StoreFigure of a Plain entry's link.
+    static void StorePlainFigure(const TProductLinkTable::TEntry &Entry, double &At, double Value, int P)
+    {
+        if (std::bit_cast<quint64>(At) == std::bit_cast<quint64>(Value))
+            return;
+        At = Value;
+        if (Entry.Changes)
+            Entry.Changes->MarkLinkChanged(P);
+    }
     // What GetValue of a period 1..Range reads of the settings of the rows
     // about it (and the range), looked up once when several kinds of one
     // period are asked, and once for a costing pass: the norm settings and
