@@ -372,12 +372,12 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
             state.RetiredNorms.push_back(std::move(index.Norms));
         if (!index.Masters.empty())
             state.RetiredMasters.push_back(std::move(index.Masters));
-        // A row's list keeps its copy from pass to pass: a typed figure
-        // that is no norm leaves every norm as it was.
-        thread_local TClassCast<TMasterObject> asRowList;
+        // A row's list, and a product's, keeps its copy from pass to pass:
+        // a typed figure that is no norm leaves every norm as it was.
+        thread_local TClassCast<TMasterLinksObject> asLinkList;
         TMasterLinksObject::TKeptNorms *kept = nullptr;
-        if (TMasterObject *rowList = asRowList(List))
-            kept = &rowList->KeptNorms();
+        if (TMasterLinksObject *linkList = asLinkList(List))
+            kept = &linkList->KeptNorms();
         const quint64 epoch = NormsEpoch();
         const bool reuse = kept && kept->Epoch == epoch && kept->Generation == List->ListGeneration() &&
                            kept->Links == links.size();
