@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- TStream ---------------------------------------------------------------
 
 void TStream::RaiseReadError()
@@ -19,6 +23,52 @@ void TStream::RaiseReadError()
 void TStream::RaiseWriteError()
 {
     throw EWriteError(QStringLiteral("Stream write error"));
+}
+
+TStream::~TStream()
+{
+    // The writes past the caches are ordered with none other: what a thread
+    // learns after this point, it reads as written.
+#if defined(__SSE2__)
+    if (m_wrotePastCaches)
+        _mm_sfence();
+#endif
+}
+
+void TStream::ReadBufferPastCaches(void *buffer, qint64 count)
+{
+#if defined(__SSE2__)
+    constexpr qint64 kLine = 64;
+    constexpr qint64 kLeast = 8 * kLine;
+    auto *to = static_cast<char *>(buffer);
+    // A block the window holds whole, to 16-byte aligned memory; anything
+    // else is read the ordinary way.
+    if (count >= kLeast && count <= m_readEnd - m_cur && (reinterpret_cast<quintptr>(to) & 15) == 0) {
+        const char *from = m_cur;
+        // The lines the block covers whole are written past the caches,
+        // the parts of lines before and after them the ordinary way.
+        const qint64 head = qint64((kLine - qint64(reinterpret_cast<quintptr>(to) & (kLine - 1))) & (kLine - 1));
+        std::memcpy(to, from, size_t(head));
+        qint64 k = head;
+        for (; k + kLine <= count; k += kLine) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + k + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to + k), a);
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to + k + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to + k + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i *>(to + k + 48), d);
+        }
+        std::memcpy(to + k, from + k, size_t(count - k));
+        m_cur += count;
+        // One fence for the whole stream, when it goes: a fence per block
+        // would wait for each block's lines to reach memory.
+        m_wrotePastCaches = true;
+        return;
+    }
+#endif
+    ReadBuffer(buffer, count);
 }
 
 qint64 TStream::Remaining() const

@@ -27,7 +27,7 @@ public:
     TStream() = default;
     TStream(const TStream &) = delete;
     TStream &operator=(const TStream &) = delete;
-    virtual ~TStream() = default;
+    virtual ~TStream();
 
     virtual qint64 Size() const = 0;
     virtual qint64 Position() const = 0;
@@ -53,6 +53,13 @@ public:
         }
         ReadBufferSlow(buffer, count);
     }
+    // As ReadBuffer, for a block of several lines that is not read again
+    // soon (the norms of a variant's links, written once each and read by
+    // the next evaluation long after): the bytes the window holds go to
+    // memory past the caches, so that no line of the destination is fetched
+    // first only to be overwritten. The stream makes the writes visible to
+    // every thread before it goes.
+    void ReadBufferPastCaches(void *buffer, qint64 count);
     void WriteBuffer(const void *buffer, qint64 count)
     {
         if (quint64(count - 1) < quint64(m_writeEnd - m_cur)) [[likely]] {
@@ -108,6 +115,9 @@ protected:
     char *m_cur = nullptr;
     char *m_readEnd = nullptr;
     char *m_writeEnd = nullptr;
+
+private:
+    bool m_wrotePastCaches = false; // ReadBufferPastCaches wrote past the caches: fenced at the end
 };
 
 class TMemoryStream final : public TStream

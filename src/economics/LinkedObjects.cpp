@@ -589,8 +589,9 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
         // holds fewer bytes is damaged, and nothing is read past its end.
         if (values * 8 > Stream.Remaining())
             TStream::RaiseReadError();
-        // The values that fit the row go straight into it, those past it are
-        // passed over.
+        // The values that fit the row go straight into it, past the caches
+        // (a variant's norms are far more than the caches hold, and the next
+        // evaluation reads them long after), those past it are passed over.
         const qint64 held = qint64(FigureCount());
         const qint64 kept = std::min(values, held);
         if (!FData && held > 0) {
@@ -600,7 +601,7 @@ void TDependentItem::LoadHeadFromStream(TStream &Stream)
             std::fill_n(FData + kept, held - kept, 0.0);
         }
         double *data = FData;
-        Stream.ReadBuffer(data, kept * 8);
+        Stream.ReadBufferPastCaches(data, kept * 8);
         if (values > kept)
             Stream.Skip((values - kept) * 8);
         if (version < 22 || Q_BYTE_ORDER != Q_LITTLE_ENDIAN)

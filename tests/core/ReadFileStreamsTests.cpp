@@ -57,6 +57,45 @@ TEST_F(ReadFileStreamFixture, AnswersAsThePlainFileStream)
     EXPECT_EQ(window.ReadByte(), quint8(bytes[at]));
 }
 
+// A block read past the caches lands exactly as an ordinary read puts it,
+// whatever its length and the alignment of its destination, and the bytes
+// beside it stay; a block the window does not hold whole, or a short or
+// unaligned one, is read the ordinary way. Both window streams answer so.
+TEST_F(ReadFileStreamFixture, BlocksReadPastTheCachesLandAsOrdinaryReads)
+{
+    struct Case {
+        qint64 At;     // file position
+        size_t Offset; // destination's distance from a 64-byte boundary
+        qint64 Count;
+    };
+    const std::vector<Case> cases{
+        {0, 0, 512},           {3, 16, 513},           {1000, 48, 3840},        {5000, 8, 4096},
+        {7, 0, 511},           {262144 - 100, 16, 3840}, {100, 32, 64 * 1000 + 5}, {600000, 0, 1024},
+        {262144, 16, 262144 - 5},
+    };
+    TReadFileStream file(fileName);
+    TMemoryStream memory{QByteArrayView(bytes)};
+    for (TStream *s : {static_cast<TStream *>(&file), static_cast<TStream *>(&memory)})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "at " << c.At << ", offset " << c.Offset << ", count " << c.Count);
+            std::vector<char> room(size_t(c.Count) + 256, '\x5A');
+            char *to = room.data() + ((64 - reinterpret_cast<quintptr>(room.data()) % 64) % 64) + 64 + c.Offset;
+            s->SetPosition(c.At);
+            s->ReadBufferPastCaches(to, c.Count);
+            EXPECT_EQ(QByteArray(to, c.Count), bytes.mid(c.At, c.Count));
+            EXPECT_EQ(s->Position(), c.At + c.Count);
+            for (char *p = room.data(); p < room.data() + room.size(); ++p)
+                if (p < to || p >= to + c.Count)
+                    ASSERT_EQ(*p, '\x5A');
+        }
+    // Past the end: the read error, as an ordinary read.
+    for (TStream *s : {static_cast<TStream *>(&file), static_cast<TStream *>(&memory)}) {
+        std::vector<char> room(2048);
+        s->SetPosition(s->Size() - 600);
+        EXPECT_THROW(s->ReadBufferPastCaches(room.data(), 1024), EReadError);
+    }
+}
+
 TEST_F(ReadFileStreamFixture, ReadsPastTheEndAndMissingFilesRaiseTheFileStreamsErrors)
 {
     TReadFileStream s(fileName);
