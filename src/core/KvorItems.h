@@ -363,6 +363,21 @@ public:
     // Grows with every write into the matrix: what is worked out from the
     // matrix alone may be kept while it stays the same.
     quint64 MatrixVersion() const { return FMatrixVersion; }
+    // Asks the processor for the cells of periods I - 1 and I of every field
+    // ahead of their use. A pass that takes one period of row after row finds
+    // each row's cells a field apart, and would wait for them one by one.
+    void PrefetchPeriodCells(int I) const
+    {
+        if (unsigned(I) >= unsigned(FMatrixColumns))
+            return;
+        const Currency *at = FData.get() + I;
+        const size_t stride = size_t(FMatrixColumns);
+        for (int f = 0; f < FMatrixFields; ++f, at += stride) {
+            __builtin_prefetch(at);
+            if (I > 0)
+                __builtin_prefetch(at - 1);
+        }
+    }
 
 protected:
     // AFieldsCount rows of Range + 1 zero values, Range asked through the owner.

@@ -412,9 +412,17 @@ void TSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
         children.push_back(child);
     }
     RunInUpdate([&] {
-        for (TCustomMatExpensesItem *child : children)
-            if (child->GetModified() || GetInUse())
-                child->Evaluate(FromIndex, ToIndex);
+        // A pass of one period: the next row's cells of it are fetched
+        // while a row is evaluated.
+        const bool onePeriod = FromIndex == ToIndex;
+        if (onePeriod && !children.empty())
+            children.front()->PrefetchPeriodCells(FromIndex);
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (onePeriod && i + 1 < children.size())
+                children[i + 1]->PrefetchPeriodCells(FromIndex);
+            if (children[i]->GetModified() || GetInUse())
+                children[i]->Evaluate(FromIndex, ToIndex);
+        }
         if (FromIndex <= 0) {
             Currency restSum, restNat, restExcise;
             for (TCustomMatExpensesItem *child : children) {
@@ -431,7 +439,10 @@ void TSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
         for (int t = FromIndex; t <= ToIndex; ++t) {
             Currency s, n, buySum, buyNat, saleSum, saleNat, nzp, saleCost, restSum, customs, impNDS, impExcise,
                 payExcise, excise, exciseToCost, saleExcise;
-            for (TCustomMatExpensesItem *child : children) {
+            for (size_t i = 0; i < children.size(); ++i) {
+                TCustomMatExpensesItem *child = children[i];
+                if (i + 2 < children.size())
+                    children[i + 2]->PrefetchPeriodCells(t);
                 if (child->GetIdentNo() != 6)
                     s += ItemData(child, t, 26);
                 buySum += ItemData(child, t, 4);
