@@ -11,6 +11,8 @@
 #include "economics/PlanProductCommon.h"
 #include "economics/ProductSlaveItems.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <vector>
 
@@ -51,18 +53,33 @@ inline bool CalculatesWip(TDependentItem *Link)
 // norms in quantity only) and the money of the output (kind 14). The norms'
 // figures read nothing the row stores, so they are summed before it stores
 // any.
+// Costing asks for one period at a time: that one is held in place.
+using TNormPeriodSums = QVarLengthArray<Currency, 1>;
 struct TNormSums {
-    std::vector<Currency> Main, Quantities, Money;
+    TNormPeriodSums Main, Quantities, Money;
 };
+
+// List's GetPeriodsData of kind J; one period is asked of the list as
+// GetPeriodsData asks it.
+inline TNormPeriodSums NormPeriodsData(TMasterObject *List, int From, int To, int J)
+{
+    if (From == To) {
+        TNormPeriodSums one(1);
+        List->GetData(one[0], From, J);
+        return one;
+    }
+    const std::vector<Currency> all = List->GetPeriodsData(From, To, J);
+    return TNormPeriodSums(all.begin(), all.end());
+}
 
 inline TNormSums NormSums(TMasterObject *List, int From, int To, bool ByCost, bool Wip)
 {
     TNormSums sums;
-    sums.Main = List->GetPeriodsData(From, To, ByCost ? eco::kKindSAlias33 : eco::kKindNAlias34);
+    sums.Main = NormPeriodsData(List, From, To, ByCost ? eco::kKindSAlias33 : eco::kKindNAlias34);
     if (Wip && !ByCost)
-        sums.Quantities = List->GetPeriodsData(From, To, eco::kKindQuantity);
+        sums.Quantities = NormPeriodsData(List, From, To, eco::kKindQuantity);
     if (Wip)
-        sums.Money = List->GetPeriodsData(From, To, eco::kKindSAlias14);
+        sums.Money = NormPeriodsData(List, From, To, eco::kKindSAlias14);
     return sums;
 }
 

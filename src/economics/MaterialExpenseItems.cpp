@@ -295,7 +295,7 @@ void TMaterialExpensesItem::CalcCostPrice(int FromIndex, int ToIndex)
     // A sum that is no storable number leaves its period as it was.
     const auto parts = NormsCostParts(FMasterList.get(), FromIndex, ToIndex, kKindSRounded, false);
     for (int t = FromIndex; t <= ToIndex; ++t)
-        if (const auto &part = parts[size_t(t - FromIndex)])
+        if (const auto &part = parts[t - FromIndex])
             SetCostData(crCostPrice, t, *part);
 }
 

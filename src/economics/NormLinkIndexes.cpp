@@ -16,6 +16,23 @@
 #include <utility>
 #include <vector>
 
+// The outputs of the products that lists share (TSharedRows) as the pass
+// last noted them. A product's seen output changes only when its matrix
+// version moved since it was last compared, and versions only grow: while
+// every product still has the version noted here, what it has seen is what
+// was seen then, and the latest stamp of a period among the products, once
+// found, holds for every list that shares them.
+struct TNotedOutputs {
+    std::vector<quint64> Versions; // [i]: Products[i]'s MatrixVersion when noted
+    bool Known = false;
+    quint64 Generation = 1;        // moves on when the outputs are noted again
+    struct TLatest {
+        quint64 Generation = 0;
+        quint64 Stamp = 0;
+    };
+    std::vector<TLatest> Latest;   // [P]: the latest change stamp of period P, of Generation
+};
+
 namespace {
 
 // The links of one list sorted by ident, each ident's links in list order.
@@ -41,6 +58,7 @@ struct TListIndex {
 struct TSharedRows {
     std::vector<TPlanProductItem *> Products;
     std::vector<TCopiedLinks::TProductRows> Rows;
+    std::unique_ptr<TNotedOutputs> Noted;
 };
 
 struct TIndexState {
@@ -48,6 +66,11 @@ struct TIndexState {
     // Freed with the index: the copies of the pass point into them.
     std::vector<std::unique_ptr<TSharedRows>> SharedRows;
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
+    // The list asked last and its index: a row asks of its own list period
+    // after period and kind after kind. A node of the map stays where it is
+    // until the map is cleared.
+    TKvorHostObject *LastList = nullptr;
+    TListIndex *LastIndex = nullptr;
     // Copies made again while the pass runs: a walk that read the earlier
     // ones may still hold them, so they are freed with the index.
     std::vector<std::vector<double>> RetiredNorms;
@@ -60,6 +83,15 @@ TIndexState &State()
 {
     thread_local TIndexState state;
     return state;
+}
+
+TListIndex &IndexOf(TIndexState &State, TKvorHostObject *List)
+{
+    if (List != State.LastList) {
+        State.LastIndex = &State.Lists[List];
+        State.LastList = List;
+    }
+    return *State.LastIndex;
 }
 
 template <class F>
@@ -156,12 +188,13 @@ void ShareRows(TIndexState &State, TCopiedLinks &Copies, const std::vector<TPlan
         if (same(*State.SharedRows[count - 1 - k]))
             found = State.SharedRows[count - 1 - k].get();
     if (!found) {
-        auto shared = std::make_unique<TSharedRows>(TSharedRows{Products, Rows});
+        auto shared = std::make_unique<TSharedRows>(TSharedRows{Products, Rows, std::make_unique<TNotedOutputs>()});
         found = shared.get();
         State.SharedRows.push_back(std::move(shared));
     }
     Copies.Products = found->Products.data();
     Copies.Rows = found->Rows.data();
+    Copies.Noted = found->Noted.get();
 }
 
 // The last stamp given to a change of a product's output; stamps start at 1.
@@ -208,18 +241,54 @@ inline void NoteOutputOf(TPlanProductItem *Product, const TCopiedLinks::TProduct
         CompareOutputOf(Product, Rows);
 }
 
+// Notes the output of every product of Links (NoteOutputOf); with the
+// products' shared record, only when a product's matrix changed since the
+// record was taken.
+void NoteOutputsOf(const TCopiedLinks &Links)
+{
+    TNotedOutputs *noted = Links.Noted;
+    if (noted && noted->Known) {
+        size_t i = 0;
+        while (i < Links.Links && Links.Products[i]->MatrixVersion() == noted->Versions[i])
+            ++i;
+        if (i == Links.Links)
+            return;
+    }
+    for (size_t i = 0; i < Links.Links; ++i)
+        NoteOutputOf(Links.Products[i], Links.Rows[i]);
+    if (noted) {
+        noted->Versions.resize(Links.Links);
+        for (size_t i = 0; i < Links.Links; ++i)
+            noted->Versions[i] = Links.Products[i]->MatrixVersion();
+        noted->Known = true;
+        ++noted->Generation;
+    }
+}
+
+// The latest stamp of a change any product of Links saw in period P.
+quint64 LatestChangeIn(const TCopiedLinks &Links, int P)
+{
+    quint64 latest = 0;
+    for (size_t i = 0; i < Links.Links; ++i) {
+        const TSeenOutput &seen = Links.Products[i]->SeenOutput();
+        latest = std::max(latest, size_t(P) < seen.Stamps.size() ? seen.Stamps[size_t(P)] : seen.Resized);
+    }
+    return latest;
+}
+
 // Whether no product of Links changed its output of period P after Stamp.
 bool OutputKeptSince(const TCopiedLinks &Links, int P, quint64 Stamp)
 {
-    for (size_t i = 0; i < Links.Links; ++i) {
-        TPlanProductItem *product = Links.Products[i];
-        NoteOutputOf(product, Links.Rows[i]);
-        const TSeenOutput &seen = product->SeenOutput();
-        const quint64 changed = size_t(P) < seen.Stamps.size() ? seen.Stamps[size_t(P)] : seen.Resized;
-        if (changed > Stamp)
-            return false;
-    }
-    return true;
+    NoteOutputsOf(Links);
+    TNotedOutputs *noted = Links.Noted;
+    if (!noted)
+        return LatestChangeIn(Links, P) <= Stamp;
+    if (noted->Latest.size() <= size_t(P))
+        noted->Latest.resize(size_t(P) + 1);
+    TNotedOutputs::TLatest &latest = noted->Latest[size_t(P)];
+    if (latest.Generation != noted->Generation)
+        latest = {noted->Generation, LatestChangeIn(Links, P)};
+    return latest.Stamp <= Stamp;
 }
 
 // Ties Copies (a Plain copy of a row's list) to the sums kept with the
@@ -293,8 +362,7 @@ bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
     // while the walk runs would carry a newer stamp than the sum's.
     quint64 stamp = 0;
     if (kept) {
-        for (size_t i = 0; i < Links.Links; ++i)
-            NoteOutputOf(Links.Products[i], Links.Rows[i]);
+        NoteOutputsOf(Links);
         stamp = OutputStamp();
     }
     const double *norms = Links.NormAt(P, 0);
@@ -337,7 +405,7 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links)
         });
         return;
     }
-    TListIndex &index = state.Lists[List];
+    TListIndex &index = IndexOf(state, List);
     // A list whose size changed since it was indexed is indexed again.
     if (index.Count != List->GetCount()) {
         index.Count = List->GetCount();
@@ -357,7 +425,7 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
     TIndexState &state = State();
     if (!List || state.Depth == 0)
         return nullptr;
-    return &AllLinks(state.Lists[List], List);
+    return &AllLinks(IndexOf(state, List), List);
 }
 
 const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
@@ -365,7 +433,7 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
     TIndexState &state = State();
     if (!List || state.Depth == 0)
         return nullptr;
-    TListIndex &index = state.Lists[List];
+    TListIndex &index = IndexOf(state, List);
     const std::vector<TDependentItem *> &links = AllLinks(index, List);
     if (!index.Copied) {
         if (!index.Norms.empty())
@@ -467,6 +535,8 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
     TIndexState &state = State();
     if (--state.Depth == 0) {
         state.Lists.clear();
+        state.LastList = nullptr;
+        state.LastIndex = nullptr;
         state.RetiredNorms.clear();
         state.RetiredMasters.clear();
         state.RetiredProducts.clear();

@@ -64,6 +64,10 @@ struct TKeptNormSums {
     std::vector<TSum> ByKind[2];   // quantity, money; [P]
 };
 
+// What the pass last noted of the outputs of a list of products (one for
+// the lists that share their products' rows): see OutputKeptSince.
+struct TNotedOutputs;
+
 // What a pass copied of List's dependent links, in the order of
 // DependentLinksOf(List): a costing walk reads one period of many links, and
 // held link by link each of those figures lies in a cache line of its own.
@@ -91,6 +95,7 @@ struct TCopiedLinks {
         Currency MadeAt(int P) const { return At(Made, P, Last); }
     };
     const TProductRows *Rows = nullptr; // [i]: of Products[i]
+    TNotedOutputs *Noted = nullptr;     // of Products, for the lists that share them
     TKvorItem *Owner = nullptr;        // the row that owns the list
     bool ByCost = true;                // the norms are held in money
     TVarExpenses InTotal = meINTOTAL;  // how a norm counts: per unit, per period, in total

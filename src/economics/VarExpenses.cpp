@@ -117,8 +117,7 @@ void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependen
 
 } // namespace
 
-std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int From, int To, int ValueKind,
-                                                    bool PerUnitTimesQuantity)
+TNormsCostParts NormsCostParts(TMasterObject *List, int From, int To, int ValueKind, bool PerUnitTimesQuantity)
 {
     const size_t count = size_t(std::max(To - From + 1, 0));
     if (count == 0)
@@ -169,11 +168,11 @@ std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int Fro
     }
     // Each sum goes into a fixed-point cell: a value that is no number or
     // does not fit leaves the period as it was.
-    std::vector<std::optional<Currency>> parts(count);
+    TNormsCostParts parts(static_cast<qsizetype>(count));
     for (size_t k = 0; k < count; ++k) {
         const long double raw = sums[k] * 10000.0L;
         if (!failed[k] && std::isfinite(raw) && std::fabs(raw) < (long double)std::numeric_limits<qint64>::max())
-            parts[k] = Currency::FromRaw(RoundHalfEvenToInt64(raw));
+            parts[qsizetype(k)] = Currency::FromRaw(RoundHalfEvenToInt64(raw));
     }
     return parts;
 }
@@ -561,7 +560,7 @@ void TVarExpenseItem::CalcCostPrice(int FromIndex, int ToIndex)
     }
     const auto parts = NormsCostParts(FMasterList.get(), FromIndex, ToIndex, kKindNormPerUnit2, true);
     for (int t = FromIndex; t <= ToIndex; ++t)
-        if (const auto &part = parts[size_t(t - FromIndex)])
+        if (const auto &part = parts[t - FromIndex])
             SetCostData(crCostPrice, t, *part);
 }
 

@@ -10,6 +10,8 @@
 #include "core/KvorTypes.h"
 #include "economics/CostItems.h"
 
+#include <QVarLengthArray>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -123,8 +125,9 @@ void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves);
 // period (kind 14) when the product has revenue. Raw fixed point, or nothing
 // when the sum is no number or too large to store (the caller then leaves
 // the period as it is). Each period adds its norms in the list's order.
-std::vector<std::optional<Currency>> NormsCostParts(TMasterObject *List, int From, int To, int ValueKind,
-                                                    bool PerUnitTimesQuantity);
+// Costing asks for one period at a time: a few periods are held in place.
+using TNormsCostParts = QVarLengthArray<std::optional<Currency>, 4>;
+TNormsCostParts NormsCostParts(TMasterObject *List, int From, int To, int ValueKind, bool PerUnitTimesQuantity);
 
 // Production and agricultural variants: those that cost their products.
 bool ProductionKind(TKvorObject *Object);
