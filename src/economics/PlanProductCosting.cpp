@@ -448,18 +448,8 @@ void TPlanProductItem::CalcCostProduct(int I)
         } else {
             const double v = GetRateData(152, I);
             TKvorItem *direct = RequireExpenseRow(kDirectGroup, 0, kPlace);
-            // Asked for every product and period: the casts are kept per class.
-            thread_local TClassCast<TKvorItem> asRow;
-            thread_local TClassCast<TCustomExpensesItem> asExpense;
-            for (int i = 0; i < direct->GetCount(); ++i) {
-                TKvorItem *row = asRow(direct->GetItems(i));
-                if (!row)
-                    continue;
-                Currency s;
-                if (row->FlagSet(planproducts::kMaterialRowFlag))
-                    s = KindOf(row, I, 157);
-                else if (auto *expense = asExpense(row); expense && expense->GetIsIndirectCost())
-                    s = row->GetSValue(I);
+            for (const auto &[row, material] : ShareRowsOf(direct).Rows) {
+                const Currency s = material ? KindOf(row, I, 157) : row->GetSValue(I);
                 if (s > Currency())
                     L += s * v;
             }
@@ -517,6 +507,32 @@ void TPlanProductItem::CalcCostProduct(int I)
     }
     if (!GetIsSemiFinishedProduct())
         StockUnitCosts(I);
+}
+
+const TPlanProductItem::TShareRows &TPlanProductItem::ShareRowsOf(TKvorItem *Direct)
+{
+    TShareRows &rows = FShareRows;
+    const quint64 pass = CostingPass();
+    if (pass != 0 && rows.Pass == pass && rows.Direct == Direct && rows.Generation == Direct->ListGeneration() &&
+        rows.Count == Direct->GetCount())
+        return rows;
+    rows.Pass = pass;
+    rows.Direct = Direct;
+    rows.Generation = Direct->ListGeneration();
+    rows.Count = Direct->GetCount();
+    rows.Rows.clear();
+    thread_local TClassCast<TKvorItem> asRow;
+    thread_local TClassCast<TCustomExpensesItem> asExpense;
+    for (int i = 0; i < Direct->GetCount(); ++i) {
+        TKvorItem *row = asRow(Direct->GetItems(i));
+        if (!row)
+            continue;
+        if (row->FlagSet(planproducts::kMaterialRowFlag))
+            rows.Rows.emplace_back(row, true);
+        else if (auto *expense = asExpense(row); expense && expense->GetIsIndirectCost())
+            rows.Rows.emplace_back(row, false);
+    }
+    return rows;
 }
 
 void TPlanProductItem::CalcIndirectRate(TIndirectCostsMetod AMetod, int I)

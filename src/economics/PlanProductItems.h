@@ -181,6 +181,18 @@ private:
     // that runs lists them: made anew in each pass and when the list changed.
     TProductLinkTable &SlaveTable(const std::vector<TDependentItem *> &Links);
     void DescribeSlave(TProductLinkTable::TEntry &Entry, TDependentItem *Link);
+    // The rows of the direct costs Direct whose costs count in the product's
+    // share of the indirect costs, in Direct's order, each with whether it
+    // is a material row: found once a pass (no setting of a row changes
+    // while a pass runs) and again when Direct's rows changed.
+    struct TShareRows {
+        quint64 Pass = 0;
+        const TKvorItem *Direct = nullptr;
+        quint64 Generation = 0;
+        int Count = -1;
+        std::vector<std::pair<TKvorItem *, bool>> Rows;
+    };
+    const TShareRows &ShareRowsOf(TKvorItem *Direct);
 
     TItemOptions FOptions;
     std::unique_ptr<TPartnerLinksObject> FCustomers;
@@ -201,6 +213,7 @@ private:
     static TCostOneMemo::iterator FindCostOne(TCostOneMemo &Memo, TKvorItem *J);
     TSeenOutput FSeenOutput;
     TProductLinkTable FSlaveTable;
+    TShareRows FShareRows;
 };
 
 class TTotalGainItem : public TCustomProductItem
