@@ -7,6 +7,7 @@
 #include "economics/ProductSlaveItems.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -66,11 +67,16 @@ struct TIndexState {
     // Freed with the index: the copies of the pass point into them.
     std::vector<std::unique_ptr<TSharedRows>> SharedRows;
     std::unordered_map<TKvorHostObject *, TListIndex> Lists;
-    // The list asked last and its index: a row asks of its own list period
-    // after period and kind after kind. A node of the map stays where it is
-    // until the map is cleared.
-    TKvorHostObject *LastList = nullptr;
-    TListIndex *LastIndex = nullptr;
+    // The lists asked lately and their indexes, a list at the place its
+    // address picks: a pass asks the lists of every row and product period
+    // after period. A node of the map stays where it is until the map is
+    // cleared.
+    struct TRecent {
+        TKvorHostObject *List = nullptr;
+        TListIndex *Index = nullptr;
+    };
+    static constexpr size_t kRecent = 1024;
+    std::array<TRecent, kRecent> Recent{};
     // Copies made again while the pass runs: a walk that read the earlier
     // ones may still hold them, so they are freed with the index.
     std::vector<std::vector<double>> RetiredNorms;
@@ -87,11 +93,13 @@ TIndexState &State()
 
 TListIndex &IndexOf(TIndexState &State, TKvorHostObject *List)
 {
-    if (List != State.LastList) {
-        State.LastIndex = &State.Lists[List];
-        State.LastList = List;
+    TIndexState::TRecent &recent =
+        State.Recent[(reinterpret_cast<quintptr>(List) >> 4) & (TIndexState::kRecent - 1)];
+    if (recent.List != List) {
+        recent.Index = &State.Lists[List];
+        recent.List = List;
     }
-    return *State.LastIndex;
+    return *recent.Index;
 }
 
 template <class F>
@@ -535,8 +543,7 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
     TIndexState &state = State();
     if (--state.Depth == 0) {
         state.Lists.clear();
-        state.LastList = nullptr;
-        state.LastIndex = nullptr;
+        state.Recent.fill({});
         state.RetiredNorms.clear();
         state.RetiredMasters.clear();
         state.RetiredProducts.clear();
