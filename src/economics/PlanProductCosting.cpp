@@ -242,16 +242,26 @@ TProductLinkTable &TPlanProductItem::SlaveTable(const std::vector<TDependentItem
     return table;
 }
 
+namespace {
+
+// What a cost row (null: none) is to a product's direct costs.
+TProductLinkTable::TRowKind DirectCostKindOf(TKvorItem *Row)
+{
+    if (Row && Row->FlagSet(planproducts::kMaterialRowFlag))
+        return TProductLinkTable::rkMaterial;
+    if (Row && Row->FlagSet(planproducts::kWageRowFlag) && Row->GetGroupNo() == kDirectGroup)
+        return TProductLinkTable::rkDirectWage;
+    return TProductLinkTable::rkOther;
+}
+
+} // namespace
+
 void TPlanProductItem::DescribeSlave(TProductLinkTable::TEntry &Entry, TDependentItem *Link)
 {
     TProductSlaveItem::DescribeLink(Link, this, Entry);
     // No setting of a row changes while a pass runs.
-    if (TKvorItem *row = Entry.Plain ? Entry.Owner : nullptr) {
-        if (row->FlagSet(planproducts::kMaterialRowFlag))
-            Entry.Row = TProductLinkTable::rkMaterial;
-        else if (row->FlagSet(planproducts::kWageRowFlag) && row->GetGroupNo() == kDirectGroup)
-            Entry.Row = TProductLinkTable::rkDirectWage;
-    }
+    if (Entry.Plain)
+        Entry.Row = DirectCostKindOf(Entry.Owner);
 }
 
 // ---- costing: direct costs ----------------------------------------------------------------------------
@@ -299,12 +309,7 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
         if (!(v > 0))
             return;
         TKvorItem *row = link->OwnerItem();
-        TProductLinkTable::TRowKind kind = TProductLinkTable::rkOther;
-        if (row && row->FlagSet(planproducts::kMaterialRowFlag))
-            kind = TProductLinkTable::rkMaterial;
-        else if (row && row->FlagSet(planproducts::kWageRowFlag) && row->GetGroupNo() == kDirectGroup)
-            kind = TProductLinkTable::rkDirectWage;
-        charge(v, row, kind);
+        charge(v, row, DirectCostKindOf(row));
     };
     const std::vector<TDependentItem *> *links = DependentLinksOf(FSlaveList.get());
     const TCopiedLinks *copied = links ? CopiedLinksOf(FSlaveList.get()) : nullptr;
