@@ -168,14 +168,16 @@ void TMasterObject::GetData(Currency &AData, int I, int J)
         return;
     // While costing runs the links are known; when the list holds nothing
     // else, each adds its figure of the period as its GetData gives it.
-    if (const std::vector<TDependentItem *> *links = DependentLinksOf(this);
-        links && links->size() == size_t(GetCount())) {
-        const TCopiedLinks *copied = CopiedLinksOf(this);
-        if (PlainNormsSum(*copied, I, J, AData))
+    if (TNormListIndex *index = PassIndexOf(this)) {
+        if (const std::vector<TDependentItem *> &links = DependentLinksOf(*index);
+            links.size() == size_t(GetCount())) {
+            const TCopiedLinks &copied = CopiedLinksOf(*index);
+            if (PlainNormsSum(copied, I, J, AData))
+                return;
+            for (size_t i = 0; i < links.size(); ++i)
+                links[i]->AddPeriodsData(&AData, I, I, J, copied.NormAt(I, i));
             return;
-        for (size_t i = 0; i < links->size(); ++i)
-            (*links)[i]->AddPeriodsData(&AData, I, I, J, copied->NormAt(I, i));
-        return;
+        }
     }
     for (int i = 0; i < GetCount(); ++i) {
         Currency v;

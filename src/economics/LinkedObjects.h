@@ -44,12 +44,15 @@ public:
         TKeptNormSums Sums;            // worked out from these norms
     };
     TKeptNorms &KeptNorms() { return FKeptNorms; }
+    // Where the pass that runs keeps its index of the list (PassIndexOf).
+    TPassKept<TNormListIndex *> &PassIndex() { return FPassIndex; }
 
 protected:
     bool FModified = false;
 
 private:
     TKeptNorms FKeptNorms;
+    TPassKept<TNormListIndex *> FPassIndex;
 };
 
 // The product row's list of the links that name it: references only.

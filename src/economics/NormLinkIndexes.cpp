@@ -34,10 +34,9 @@ struct TNotedOutputs {
     std::vector<TLatest> Latest;   // [P]: the latest change stamp of period P, of Generation
 };
 
-namespace {
-
 // The links of one list sorted by ident, each ident's links in list order.
-struct TListIndex {
+struct TNormListIndex {
+    TKvorHostObject *List = nullptr;
     int Count = -1;
     std::vector<std::pair<qint16, TDependentItem *>> Links;
     // Every dependent link in list order, kept apart from the ident index.
@@ -51,6 +50,10 @@ struct TListIndex {
     std::vector<TPlanProductItem *> Products;
     std::vector<TCopiedLinks::TProductRows> Rows;
 };
+
+namespace {
+
+using TListIndex = TNormListIndex;
 
 // One copy of the products' rows for the lists that hold the same products
 // in the same order: the rows of a product are its own, so such lists read
@@ -97,6 +100,7 @@ TListIndex &IndexOf(TIndexState &State, TKvorHostObject *List)
         State.Recent[(reinterpret_cast<quintptr>(List) >> 4) & (TIndexState::kRecent - 1)];
     if (recent.List != List) {
         recent.Index = &State.Lists[List];
+        recent.Index->List = List;
         recent.List = List;
     }
     return *recent.Index;
@@ -436,12 +440,12 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List)
     return &AllLinks(IndexOf(state, List), List);
 }
 
-const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
+namespace {
+
+// What the pass copied of the links of Index's list, made at the first question.
+const TCopiedLinks &CopiesOf(TIndexState &state, TListIndex &index)
 {
-    TIndexState &state = State();
-    if (!List || state.Depth == 0)
-        return nullptr;
-    TListIndex &index = IndexOf(state, List);
+    TKvorHostObject *List = index.List;
     const std::vector<TDependentItem *> &links = AllLinks(index, List);
     if (!index.Copied) {
         if (!index.Norms.empty())
@@ -490,7 +494,40 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
             KeepSumsWith(index.Copies, index.Products, kept->Sums);
         index.Copied = true;
     }
-    return &index.Copies;
+    return index.Copies;
+}
+
+} // namespace
+
+const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List)
+{
+    TIndexState &state = State();
+    if (!List || state.Depth == 0)
+        return nullptr;
+    return &CopiesOf(state, IndexOf(state, List));
+}
+
+TNormListIndex *PassIndexOf(TMasterLinksObject *List)
+{
+    if (!List)
+        return nullptr;
+    TPassKept<TNormListIndex *> &place = List->PassIndex();
+    if (TNormListIndex *const *kept = place.Kept()) [[likely]]
+        return *kept;
+    TIndexState &state = State();
+    if (state.Depth == 0)
+        return nullptr;
+    return place.Keep(&IndexOf(state, List));
+}
+
+const std::vector<TDependentItem *> &DependentLinksOf(TNormListIndex &Index)
+{
+    return AllLinks(Index, Index.List);
+}
+
+const TCopiedLinks &CopiedLinksOf(TNormListIndex &Index)
+{
+    return CopiesOf(State(), Index);
 }
 
 namespace {

@@ -122,6 +122,18 @@ const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List);
 // or a copy that is not Plain.
 bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum);
 
+// The index a pass keeps of one list (NormLinkIndexes.cpp).
+struct TNormListIndex;
+class TMasterLinksObject;
+
+// The index of List for the pass that runs, null outside a pass: the list
+// keeps where it is for the pass, so a list asked period after period is
+// not looked up again. DependentLinksOf and CopiedLinksOf of the index
+// answer what those of the list answer.
+TNormListIndex *PassIndexOf(TMasterLinksObject *List);
+const std::vector<TDependentItem *> &DependentLinksOf(TNormListIndex &Index);
+const TCopiedLinks &CopiedLinksOf(TNormListIndex &Index);
+
 // Goes up with every change of a plan product's output that costing finds
 // (TSeenOutput).
 quint64 OutputStamp();

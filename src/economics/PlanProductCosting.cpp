@@ -311,8 +311,9 @@ void TPlanProductItem::CalcDirectCostProduct(int I)
         TKvorItem *row = link->OwnerItem();
         charge(v, row, DirectCostKindOf(row));
     };
-    const std::vector<TDependentItem *> *links = DependentLinksOf(FSlaveList.get());
-    const TCopiedLinks *copied = links ? CopiedLinksOf(FSlaveList.get()) : nullptr;
+    TNormListIndex *index = PassIndexOf(FSlaveList.get());
+    const std::vector<TDependentItem *> *links = index ? &DependentLinksOf(*index) : nullptr;
+    const TCopiedLinks *copied = index ? &CopiedLinksOf(*index) : nullptr;
     if (const double *norms = copied ? copied->NormAt(I, 0) : nullptr) {
         // The plain norms of this product from the table, the others asked.
         TProductLinkTable &table = SlaveTable(*links);
@@ -970,8 +971,9 @@ Currency TPlanProductItem::CalcSumCostRealize(int T)
         // Every link asks this product for the same two quantities: asked once here.
         const double held = KindOf(this, T - 1, kKindQ).ToDouble();
         const double produced = KindOf(this, T, kKindQuantity).ToDouble();
-        const std::vector<TDependentItem *> *links = DependentLinksOf(FSlaveList.get());
-        const TCopiedLinks *copied = links ? CopiedLinksOf(FSlaveList.get()) : nullptr;
+        TNormListIndex *index = PassIndexOf(FSlaveList.get());
+        const std::vector<TDependentItem *> *links = index ? &DependentLinksOf(*index) : nullptr;
+        const TCopiedLinks *copied = index ? &CopiedLinksOf(*index) : nullptr;
         const double *norms = copied ? copied->NormAt(T, 0) : nullptr;
         if (!norms) {
             planproducts::ForEachLinkOfPeriod(FSlaveList.get(), T, [&](TDependentItem *link, const double *norm) {

@@ -132,11 +132,12 @@ TNormsCostParts NormsCostParts(TMasterObject *List, int From, int To, int ValueK
     // figures, and the link itself is not read then.
     // The walk below goes over DependentLinksOf(List) whenever the copies
     // exist, so a link's place in the walk is its place in them.
-    const TCopiedLinks *copied = CopiedLinksOf(List);
+    TNormListIndex *index = PassIndexOf(List);
+    const TCopiedLinks *copied = index ? &CopiedLinksOf(*index) : nullptr;
     const bool plain = copied && copied->Plain && From >= 1 &&
                        (ValueKind == kKindNormPerUnit2 || (ValueKind == kKindSRounded && !copied->SemiConsumers));
     if (plain) {
-        PlainNormsCostParts(*copied, *DependentLinksOf(List), From, To, ValueKind, PerUnitTimesQuantity, sums.data(),
+        PlainNormsCostParts(*copied, DependentLinksOf(*index), From, To, ValueKind, PerUnitTimesQuantity, sums.data(),
                             failed.data());
     } else {
         size_t index = 0;
