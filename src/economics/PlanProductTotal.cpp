@@ -285,8 +285,9 @@ void TTotalGainItem::CostingFigures(TPlanProductItem *Product, int I, std::vecto
     const auto take = [&](int T) {
         for (int f = 0; f < fields; ++f)
             figures.push_back(Product->MatrixValue(T, f).Raw());
-        for (int kind = TProductCostTable::kFirstKind; costs.Has(kind); ++kind)
-            figures.push_back(costs.Cost(kind, T, "TTotalGainItem.CostingFigures").Raw());
+        const size_t at = figures.size();
+        figures.resize(at + size_t(costs.Kinds()));
+        costs.PeriodCells(T, figures.data() + at, "TTotalGainItem.CostingFigures");
     };
     take(I);
     if (I == 1) {
@@ -333,8 +334,8 @@ void TTotalGainItem::RestoreCostingFigures(TPlanProductItem *Product, int I, con
     const auto put = [&](int T) {
         for (int f = 0; f < fields; ++f)
             Product->StoreMatrixValue(T, f, Currency::FromRaw(Figures[at++]));
-        for (int kind = TProductCostTable::kFirstKind; costs.Has(kind); ++kind)
-            costs.SetCost(kind, T, Currency::FromRaw(Figures[at++]), "TTotalGainItem.RestoreCostingFigures");
+        costs.SetPeriodCells(T, Figures.data() + at, "TTotalGainItem.RestoreCostingFigures");
+        at += size_t(costs.Kinds());
     };
     put(I);
     if (I == 1) {

@@ -559,6 +559,26 @@ const qint64 &TProductCostTable::Cell(int Kind, int P, const char *Place) const
     return FCells[size_t(Kind - kFirstKind) * size_t(FColumns) + size_t(P)];
 }
 
+void TProductCostTable::SetPeriodCells(int P, const qint64 *Values, const char *Place)
+{
+    if (FKinds == 0)
+        return;
+    RequireCell(P >= 0 && P < FColumns, Place);
+    qint64 *at = FCells.data() + size_t(P);
+    for (int k = 0; k < FKinds; ++k, at += FColumns)
+        *at = Values[k];
+}
+
+void TProductCostTable::PeriodCells(int P, qint64 *Values, const char *Place) const
+{
+    if (FKinds == 0)
+        return;
+    RequireCell(P >= 0 && P < FColumns, Place);
+    const qint64 *at = FCells.data() + size_t(P);
+    for (int k = 0; k < FKinds; ++k, at += FColumns)
+        Values[k] = *at;
+}
+
 // ---- TProductItem ------------------------------------------------------------------------------------
 
 TProductItem::TProductItem(TKvorHostObject *AOwner, int AFieldsCount) : TCustomProductItem(AOwner, AFieldsCount)

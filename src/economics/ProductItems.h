@@ -136,6 +136,12 @@ public:
     {
         Cell(Kind, P, Place) = std::bit_cast<qint64>(Value);
     }
+    // The kinds held, kFirstKind on.
+    int Kinds() const { return FKinds; }
+    // The cells of every kind held in period P, kind after kind: written
+    // from Values, or read into them.
+    void SetPeriodCells(int P, const qint64 *Values, const char *Place);
+    void PeriodCells(int P, qint64 *Values, const char *Place) const;
 
 private:
     qint64 &Cell(int Kind, int P, const char *Place);
