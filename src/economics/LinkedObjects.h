@@ -44,6 +44,14 @@ public:
         TKeptNormSums Sums;            // worked out from these norms
     };
     TKeptNorms &KeptNorms() { return FKeptNorms; }
+    // The list's norm links in list order as costing last found them, with
+    // the ListGeneration they were found at: the same while it stays.
+    struct TKeptLinks {
+        bool Known = false;
+        quint64 Generation = 0;
+        std::vector<TDependentItem *> Links;
+    };
+    TKeptLinks &KeptLinks() { return FKeptLinks; }
     // Where the pass that runs keeps its index of the list (PassIndexOf).
     TPassKept<TNormListIndex *> &PassIndex() { return FPassIndex; }
 
@@ -52,6 +60,7 @@ protected:
 
 private:
     TKeptNorms FKeptNorms;
+    TKeptLinks FKeptLinks;
     TPassKept<TNormListIndex *> FPassIndex;
 };
 

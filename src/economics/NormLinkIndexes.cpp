@@ -37,6 +37,7 @@ struct TNotedOutputs {
 // The links of one list sorted by ident, each ident's links in list order.
 struct TNormListIndex {
     TKvorHostObject *List = nullptr;
+    TMasterLinksObject *LinkList = nullptr; // List as a link list, null for another list
     int Count = -1;
     std::vector<std::pair<qint16, TDependentItem *>> Links;
     // Every dependent link in list order, kept apart from the ident index.
@@ -99,9 +100,14 @@ TListIndex &IndexOf(TIndexState &State, TKvorHostObject *List)
     TIndexState::TRecent &recent =
         State.Recent[(reinterpret_cast<quintptr>(List) >> 4) & (TIndexState::kRecent - 1)];
     if (recent.List != List) {
-        recent.Index = &State.Lists[List];
-        recent.Index->List = List;
+        const auto [at, made] = State.Lists.try_emplace(List);
+        recent.Index = &at->second;
         recent.List = List;
+        if (made) {
+            thread_local TClassCast<TMasterLinksObject> asLinkList;
+            at->second.List = List;
+            at->second.LinkList = asLinkList(List);
+        }
     }
     return *recent.Index;
 }
@@ -126,8 +132,17 @@ const std::vector<TDependentItem *> &AllLinks(TListIndex &Index, TKvorHostObject
 {
     if (Index.AllCount != List->GetCount()) {
         Index.AllCount = List->GetCount();
-        Index.All.clear();
-        ForEachDependent(List, [&](TDependentItem *Link) { Index.All.push_back(Link); });
+        // A link list keeps them from one pass to the next while its
+        // children stay the same ones in the same order.
+        TMasterLinksObject::TKeptLinks *kept = Index.LinkList ? &Index.LinkList->KeptLinks() : nullptr;
+        if (kept && kept->Known && kept->Generation == List->ListGeneration()) {
+            Index.All = kept->Links;
+        } else {
+            Index.All.clear();
+            ForEachDependent(List, [&](TDependentItem *Link) { Index.All.push_back(Link); });
+            if (kept)
+                *kept = {true, List->ListGeneration(), Index.All};
+        }
         Forget(Index);
     }
     return Index.All;
@@ -454,10 +469,7 @@ const TCopiedLinks &CopiesOf(TIndexState &state, TListIndex &index)
             state.RetiredMasters.push_back(std::move(index.Masters));
         // A row's list, and a product's, keeps its copy from pass to pass:
         // a typed figure that is no norm leaves every norm as it was.
-        thread_local TClassCast<TMasterLinksObject> asLinkList;
-        TMasterLinksObject::TKeptNorms *kept = nullptr;
-        if (TMasterLinksObject *linkList = asLinkList(List))
-            kept = &linkList->KeptNorms();
+        TMasterLinksObject::TKeptNorms *kept = index.LinkList ? &index.LinkList->KeptNorms() : nullptr;
         const quint64 epoch = NormsEpoch();
         const bool reuse = kept && kept->Epoch == epoch && kept->Generation == List->ListGeneration() &&
                            kept->Links == links.size();
