@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -71,21 +72,51 @@ void CountOutside(const TAwayEntry &Entry, bool Entering)
     }
 }
 
+// How many entries of the table name a host, by a hash of the host's address:
+// a child entering a list whose host's slot counts none is named by no entry,
+// and is answered without looking it up in the whole table (the slots stay in
+// the caches, the table's entries for many children do not).
+constexpr int kHostSlotBits = 12;
+using THostSlots = std::array<quint32, (size_t(1) << kHostSlotBits)>;
+THostSlots &HostSlots()
+{
+    static auto *counts = new THostSlots{};
+    return *counts;
+}
+
+quint32 &HostSlot(const TKvorHostObject *Host)
+{
+    const quint64 key = quint64(reinterpret_cast<quintptr>(Host)) >> 4;
+    return HostSlots()[size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kHostSlotBits))];
+}
+
+void CountHost(const TKvorHostObject *Host, bool Entering)
+{
+    quint32 &slot = HostSlot(Host);
+    if (Entering)
+        ++slot;
+    else
+        --slot;
+}
+
 void PutAway(const TKvorObject *Child, const TAwayEntry &Entry)
 {
     auto &away = AwayTable();
     if (const auto it = away.find(Child); it != away.end()) {
         CountOutside(it->second, false);
+        CountHost(it->second.Host, false);
         it->second = Entry;
     } else {
         away.emplace(Child, Entry);
     }
     CountOutside(Entry, true);
+    CountHost(Entry.Host, true);
 }
 
 void TakeBack(std::unordered_map<const TKvorObject *, TAwayEntry>::iterator It)
 {
     CountOutside(It->second, false);
+    CountHost(It->second.Host, false);
     AwayTable().erase(It);
 }
 quint64 NextOutsideSequence = 0;
@@ -142,7 +173,7 @@ bool TKvorHostObject::OwnChildEnters(const TKvorObject *Child)
         Entering.Child = nullptr;
         return true;
     }
-    if (auto &away = AwayTable(); !away.empty())
+    if (auto &away = AwayTable(); !away.empty() && HostSlot(this) != 0)
         if (const auto it = away.find(Child); it != away.end() && it->second.Host == this) {
             TakeBack(it);
             return true;
@@ -226,11 +257,13 @@ void TKvorHostObject::CheckIndex(int Idx) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Idx));
 }
 
-void TKvorHostObject::InsertCell(int Idx, TCell Cell)
+void TKvorHostObject::InsertCell(int Idx, TKvorObject *Item, void *Object, bool Linked)
 {
-    if (!Cell.Linked)
-        Cell.Linked = OwnChildEnters(Cell.Item);
-    FObjects.insert(FObjects.begin() + Idx, Cell);
+    const TCell cell{Item, Object, Linked || OwnChildEnters(Item)};
+    if (size_t(Idx) == FObjects.size())
+        FObjects.push_back(cell);
+    else
+        FObjects.insert(FObjects.begin() + Idx, cell);
     ++FListGeneration;
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
@@ -245,8 +278,8 @@ void TKvorHostObject::InsertCell(int Idx, TCell Cell)
             }
         }
     }
-    if (Cell.Item)
-        ChildEntered(Cell.Item);
+    if (Item)
+        ChildEntered(Item);
 }
 
 TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
@@ -463,7 +496,7 @@ void TKvorHostObject::Insert(int Idx, TKvorObject *AItem)
 {
     if (Idx < 0 || Idx > GetCount())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Idx));
-    RunInUpdate([&] { InsertCell(Idx, TCell{AItem, nullptr}); });
+    RunInUpdate([&] { InsertCell(Idx, AItem, nullptr, false); });
 }
 
 void TKvorHostObject::Move(int CurIndex, int NewIndex)
@@ -472,7 +505,8 @@ void TKvorHostObject::Move(int CurIndex, int NewIndex)
         return;
     CheckIndex(CurIndex);
     CheckIndex(NewIndex);
-    InsertCell(NewIndex, TakeCell(CurIndex));
+    const TCell cell = TakeCell(CurIndex);
+    InsertCell(NewIndex, cell.Item, cell.Object, cell.Linked);
 }
 
 void TKvorHostObject::Remove(TKvorObject *AItem)

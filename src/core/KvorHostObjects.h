@@ -124,7 +124,9 @@ private:
     class TWalkGuard;
 
     void CheckIndex(int Idx) const;
-    void InsertCell(int Idx, TCell Cell);
+    // A cell of Item and Object at Idx; Linked: Item is known to be a linked
+    // child of this host (else the host tells).
+    void InsertCell(int Idx, TKvorObject *Item, void *Object, bool Linked);
     TCell TakeCell(int Idx);
     void QuickSort(int L, int R);
     // Whether Child, entering a cell of the list, is a linked child of this
