@@ -110,9 +110,21 @@ Currency TPartnerItem::GetAdvanceNDSValue(int I, int Kind)
 
 Currency TPartnerItem::GetCashFlowValue(int I, int J)
 {
-    const bool excise = GetHasExcise();
-    auto gross = [&](int Amount, int Vat, int Excise) {
-        return KindValue(I, Amount) + KindValue(I, Vat) + (excise ? KindValue(I, Excise) : Currency());
+    signed char excise = -1;
+    return CashFlowValue(I, J, excise);
+}
+
+Currency TPartnerItem::CashFlowValue(int I, int J, signed char &Excise)
+{
+    // Whether the partner has excise is asked of each of its rows: only the
+    // kinds that add it ask, once for all the kinds a kind is made of.
+    const auto hasExcise = [&] {
+        if (Excise < 0)
+            Excise = GetHasExcise() ? 1 : 0;
+        return Excise > 0;
+    };
+    auto gross = [&](int Amount, int Vat, int ExciseKind) {
+        return KindValue(I, Amount) + KindValue(I, Vat) + (hasExcise() ? KindValue(I, ExciseKind) : Currency());
     };
     // Kind 73 of the first customer row of a debt group (the opening debts of the partner).
     auto openingDebt = [&](qint16 Group) {
@@ -150,11 +162,11 @@ Currency TPartnerItem::GetCashFlowValue(int I, int J)
         case 158: return gross(7, 15, 23);
         case 159: return openingDebt(28210);
         case 160: return openingDebt(28110);
-        case 154: return GetCashFlowValue(I, 157) + GetCashFlowValue(I, 159);
-        case 155: return GetCashFlowValue(I, 158) + GetCashFlowValue(I, 160);
-        case 156: return GetCashFlowValue(I, 157) + GetCashFlowValue(I, 158);
-        case 153: return GetCashFlowValue(I, 154) + GetCashFlowValue(I, 155);
-        case 150: return GetCashFlowValue(I, 151) + GetCashFlowValue(I, 152) + GetCashFlowValue(I, 153);
+        case 154: return CashFlowValue(I, 157, Excise) + CashFlowValue(I, 159, Excise);
+        case 155: return CashFlowValue(I, 158, Excise) + CashFlowValue(I, 160, Excise);
+        case 156: return CashFlowValue(I, 157, Excise) + CashFlowValue(I, 158, Excise);
+        case 153: return CashFlowValue(I, 154, Excise) + CashFlowValue(I, 155, Excise);
+        case 150: return CashFlowValue(I, 151, Excise) + CashFlowValue(I, 152, Excise) + CashFlowValue(I, 153, Excise);
         case 190: {
             Currency sum = KindValue(I, 1);
             for (TCustomerItem *row : CountedRows()) {
@@ -165,7 +177,7 @@ Currency TPartnerItem::GetCashFlowValue(int I, int J)
             return sum;
         }
         case 192:
-            return KindValue(I, 6) + KindValue(I, 7) + GetCashFlowValue(I, 159) + GetCashFlowValue(I, 160);
+            return KindValue(I, 6) + KindValue(I, 7) + CashFlowValue(I, 159, Excise) + CashFlowValue(I, 160, Excise);
         default: return Currency();
         }
     }
@@ -176,14 +188,15 @@ Currency TPartnerItem::GetCashFlowValue(int I, int J)
     case 174: return gross(6, 14, 22);
     case 176: return gross(7, 15, 23);
     case 177: return openingDebt(group == 18000 ? 28021 : 28022);
-    case 172: return GetCashFlowValue(I, 173) + GetCashFlowValue(I, 174);
-    case 175: return GetCashFlowValue(I, 176) + GetCashFlowValue(I, 177);
-    case 178: return GetCashFlowValue(I, 171) + GetCashFlowValue(I, 175);
-    case 182: return GetCashFlowValue(I, 181) + GetCashFlowValue(I, 175);
+    case 172: return CashFlowValue(I, 173, Excise) + CashFlowValue(I, 174, Excise);
+    case 175: return CashFlowValue(I, 176, Excise) + CashFlowValue(I, 177, Excise);
+    case 178: return CashFlowValue(I, 171, Excise) + CashFlowValue(I, 175, Excise);
+    case 182: return CashFlowValue(I, 181, Excise) + CashFlowValue(I, 175, Excise);
     case 170:
-        return GetCashFlowValue(I, group == 24000 ? 181 : 171) + GetCashFlowValue(I, 175) + GetCashFlowValue(I, 172);
-    case 193: return KindValue(I, 1) + KindValue(I, 7) + GetCashFlowValue(I, 177);
-    case 194: return GetCashFlowValue(I, 193) + assetsVat();
+        return CashFlowValue(I, group == 24000 ? 181 : 171, Excise) + CashFlowValue(I, 175, Excise) +
+               CashFlowValue(I, 172, Excise);
+    case 193: return KindValue(I, 1) + KindValue(I, 7) + CashFlowValue(I, 177, Excise);
+    case 194: return CashFlowValue(I, 193, Excise) + assetsVat();
     case 195: return KindValue(I, 5) + KindValue(I, 6);
     default: return Currency();
     }

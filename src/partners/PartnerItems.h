@@ -208,6 +208,9 @@ private:
     Currency OwedAfter(int I, int DeferredRow, int RepaidRow);
     Currency BalanceOf(int I, int RepaymentRow) { return Row(I, RepaymentRow == 6 ? 34 : 35); }
     void SendFirstValue(int I, int J, Currency Old, Currency Value);
+    // GetCashFlowValue, with whether the partner has excise once asked
+    // (Excise: -1 until then) for the kinds one kind is made of.
+    Currency CashFlowValue(int I, int J, signed char &Excise);
 
     TItemOptions FOptions;
     bool FCanImport = false;
