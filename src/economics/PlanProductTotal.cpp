@@ -260,8 +260,11 @@ quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I)
                 MixCostingHash(h, quint64(m[size_t(f) * size_t(columns) + size_t(I)].Raw()));
         }
     TProductCostTable &costs = Product->Costs();
-    for (int kind = TProductCostTable::kFirstKind; costs.Has(kind); ++kind)
-        MixCostingHash(h, quint64(costs.Cost(kind, I - 1, "TTotalGainItem.ProductCostingInputs").Raw()));
+    if (const int kinds = costs.Kinds(); kinds > 0) {
+        const qint64 *before = costs.PeriodAt(I - 1, "TTotalGainItem.ProductCostingInputs");
+        for (int k = 0; k < kinds; ++k)
+            MixCostingHash(h, quint64(before[k]));
+    }
     MixCostingHash(h, quint64(Product->FNoDistrNZP.Raw()));
     MixCostingHash(h, quint64(Product->FNZPMethod));
     MixCostingHash(h, quint64(Product->FNormMethod));

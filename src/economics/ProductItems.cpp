@@ -11,6 +11,7 @@
 #include "shell/ProjectOptions.h"
 #include "statements/PeriodLists.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace eco;
@@ -550,13 +551,13 @@ void RequireCell(bool Holds, const char *Place)
 qint64 &TProductCostTable::Cell(int Kind, int P, const char *Place)
 {
     RequireCell(Has(Kind) && P >= 0 && P < FColumns, Place);
-    return FCells[size_t(Kind - kFirstKind) * size_t(FColumns) + size_t(P)];
+    return FCells[size_t(P) * size_t(FKinds) + size_t(Kind - kFirstKind)];
 }
 
 const qint64 &TProductCostTable::Cell(int Kind, int P, const char *Place) const
 {
     RequireCell(Has(Kind) && P >= 0 && P < FColumns, Place);
-    return FCells[size_t(Kind - kFirstKind) * size_t(FColumns) + size_t(P)];
+    return FCells[size_t(P) * size_t(FKinds) + size_t(Kind - kFirstKind)];
 }
 
 void TProductCostTable::SetPeriodCells(int P, const qint64 *Values, const char *Place)
@@ -564,19 +565,20 @@ void TProductCostTable::SetPeriodCells(int P, const qint64 *Values, const char *
     if (FKinds == 0)
         return;
     RequireCell(P >= 0 && P < FColumns, Place);
-    qint64 *at = FCells.data() + size_t(P);
-    for (int k = 0; k < FKinds; ++k, at += FColumns)
-        *at = Values[k];
+    std::copy_n(Values, FKinds, FCells.data() + size_t(P) * size_t(FKinds));
 }
 
 void TProductCostTable::PeriodCells(int P, qint64 *Values, const char *Place) const
 {
     if (FKinds == 0)
         return;
+    std::copy_n(PeriodAt(P, Place), FKinds, Values);
+}
+
+const qint64 *TProductCostTable::PeriodAt(int P, const char *Place) const
+{
     RequireCell(P >= 0 && P < FColumns, Place);
-    const qint64 *at = FCells.data() + size_t(P);
-    for (int k = 0; k < FKinds; ++k, at += FColumns)
-        Values[k] = *at;
+    return FCells.data() + size_t(P) * size_t(FKinds);
 }
 
 // ---- TProductItem ------------------------------------------------------------------------------------

@@ -120,7 +120,9 @@ private:
 // The cost table of a product row: one 8-byte cell per cost kind (151 on)
 // and period, money for most kinds and a plain number for the product's
 // share in the indirect costs (152) and the cost of one sold unit (153).
-// It is computed by every costing pass and never stored.
+// It is computed by every costing pass and never stored. A period's cells lie
+// side by side: costing works period after period, reading and putting back
+// every kind of the period at once.
 class TProductCostTable
 {
 public:
@@ -142,6 +144,8 @@ public:
     // from Values, or read into them.
     void SetPeriodCells(int P, const qint64 *Values, const char *Place);
     void PeriodCells(int P, qint64 *Values, const char *Place) const;
+    // The cells of period P, kind after kind (Kinds() of them).
+    const qint64 *PeriodAt(int P, const char *Place) const;
 
 private:
     qint64 &Cell(int Kind, int P, const char *Place);
