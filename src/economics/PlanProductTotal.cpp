@@ -250,21 +250,35 @@ bool LinksChanged(const TPlanProductItem *Product, int I)
 // lists: LinksChanged).
 quint64 TTotalGainItem::ProductCostingInputs(TPlanProductItem *Product, int I)
 {
-    quint64 h = 0x13198A2E03707344ull;
+    // Four chains of mixes, each figure in a chain its place picks, joined
+    // at the end: one chain would wait for every multiplication in turn.
+    quint64 before = 0x13198A2E03707344ull, now = 0xA4093822299F31D0ull, kindsA = 0x082EFA98EC4E6C89ull,
+            kindsB = 0x452821E638D01377ull;
     const int fields = Product->MatrixFields(), columns = Product->MatrixColumns();
-    if (const Currency *m = Product->MatrixData())
+    if (const Currency *m = Product->MatrixData()) {
+        const bool hasBefore = I - 1 < columns, hasNow = I < columns;
         for (int f = 0; f < fields; ++f) {
-            if (I - 1 < columns)
-                MixCostingHash(h, quint64(m[size_t(f) * size_t(columns) + size_t(I - 1)].Raw()));
-            if (I < columns && !IsCostingOutput(f))
-                MixCostingHash(h, quint64(m[size_t(f) * size_t(columns) + size_t(I)].Raw()));
+            const Currency *row = m + size_t(f) * size_t(columns);
+            if (hasBefore)
+                MixCostingHash(before, quint64(row[I - 1].Raw()));
+            if (hasNow && !IsCostingOutput(f))
+                MixCostingHash(now, quint64(row[I].Raw()));
         }
+    }
     TProductCostTable &costs = Product->Costs();
     if (const int kinds = costs.Kinds(); kinds > 0) {
-        const qint64 *before = costs.PeriodAt(I - 1, "TTotalGainItem.ProductCostingInputs");
-        for (int k = 0; k < kinds; ++k)
-            MixCostingHash(h, quint64(before[k]));
+        const qint64 *cells = costs.PeriodAt(I - 1, "TTotalGainItem.ProductCostingInputs");
+        int k = 0;
+        for (; k + 1 < kinds; k += 2) {
+            MixCostingHash(kindsA, quint64(cells[k]));
+            MixCostingHash(kindsB, quint64(cells[k + 1]));
+        }
+        if (k < kinds)
+            MixCostingHash(kindsA, quint64(cells[k]));
     }
+    quint64 h = before;
+    for (quint64 chain : {now, kindsA, kindsB})
+        MixCostingHash(h, chain);
     MixCostingHash(h, quint64(Product->FNoDistrNZP.Raw()));
     MixCostingHash(h, quint64(Product->FNZPMethod));
     MixCostingHash(h, quint64(Product->FNormMethod));
