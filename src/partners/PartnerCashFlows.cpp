@@ -117,14 +117,16 @@ Currency TPartnerItem::GetCashFlowValue(int I, int J)
 Currency TPartnerItem::CashFlowValue(int I, int J, signed char &Excise)
 {
     // Whether the partner has excise is asked of each of its rows: only the
-    // kinds that add it ask, once for all the kinds a kind is made of.
+    // kinds that add an excise other than 0 ask (0 added or not gives the
+    // same sum), once for all the kinds a kind is made of.
     const auto hasExcise = [&] {
         if (Excise < 0)
             Excise = GetHasExcise() ? 1 : 0;
         return Excise > 0;
     };
     auto gross = [&](int Amount, int Vat, int ExciseKind) {
-        return KindValue(I, Amount) + KindValue(I, Vat) + (hasExcise() ? KindValue(I, ExciseKind) : Currency());
+        const Currency excise = KindValue(I, ExciseKind);
+        return KindValue(I, Amount) + KindValue(I, Vat) + (!excise.IsZero() && hasExcise() ? excise : Currency());
     };
     // Kind 73 of the first customer row of a debt group (the opening debts of the partner).
     auto openingDebt = [&](qint16 Group) {

@@ -71,7 +71,7 @@ double TBasePartnerItem::RowD(int I, int R) const
 
 void TBasePartnerItem::PutRowD(int I, int R, double V)
 {
-    StoreMatrixValue(I, R, Currency::FromRaw(std::bit_cast<qint64>(V)));
+    PutRow(I, R, Currency::FromRaw(std::bit_cast<qint64>(V)));
 }
 
 TPartnersList *TBasePartnerItem::PartnerList()
@@ -906,17 +906,51 @@ void TPartnerItem::Changed(bool Enter)
     FFlushing = false;
 }
 
+TPartnerItem::TOwedRun *TPartnerItem::OwedRunOf(int DeferredRow, int RepaidRow)
+{
+    for (TOwedRun &run : FOwedRuns) {
+        if (run.Deferred < 0) {
+            run.Deferred = DeferredRow;
+            run.Repaid = RepaidRow;
+        }
+        if (run.Deferred == DeferredRow && run.Repaid == RepaidRow)
+            return &run;
+    }
+    return nullptr;
+}
+
 Currency TPartnerItem::OwedAfter(int I, int DeferredRow, int RepaidRow)
 {
-    Currency sum;
-    // Asked for every later period whenever a period changes: the range is
-    // looked up once, not per period summed.
     const int last = qMin(I, GetRange());
-    for (int p = 1; p <= last; ++p) {
+    if (last < 1)
+        return Currency();
+    // The sums of the periods written since they were formed are dropped.
+    if (FFollowedVersion != MatrixVersion()) {
+        for (TOwedRun &run : FOwedRuns)
+            run.Sums.clear();
+        FFollowedVersion = MatrixVersion();
+        FWrittenFrom = INT_MAX;
+    } else if (FWrittenFrom != INT_MAX) {
+        // (A write in period 0 drops them all, as simplest.)
+        const size_t kept = size_t(qMax(FWrittenFrom, 1) - 1);
+        for (TOwedRun &run : FOwedRuns)
+            if (run.Sums.size() > kept)
+                run.Sums.resize(kept);
+        FWrittenFrom = INT_MAX;
+    }
+    TOwedRun *run = OwedRunOf(DeferredRow, RepaidRow);
+    std::vector<Currency> *sums = run ? &run->Sums : nullptr;
+    Currency sum = sums && !sums->empty() ? sums->back() : Currency();
+    const int first = sums ? int(sums->size()) + 1 : 1;
+    if (sums && first > last)
+        return (*sums)[size_t(last) - 1];
+    for (int p = first; p <= last; ++p) {
         sum += Row(p, DeferredRow);
         // Nothing is owed before the first period, so nothing is repaid in it.
         if (p >= 2)
             sum -= Row(p, RepaidRow);
+        if (sums)
+            sums->push_back(sum);
     }
     return sum;
 }
@@ -971,15 +1005,25 @@ void TPartnerItem::Evaluate(int FromIndex, int ToIndex)
     const bool canAdjust = CanAdjustNDS();
     FCanAdjust = canAdjust;
     FCanAdjustKnown = true;
-    const auto forget = qScopeGuard([this] { FCanAdjustKnown = false; });
+    FHasExcise = TBasePartnerItem::GetHasExcise();
+    FExciseKnown = true;
+    const auto forget = qScopeGuard([this] {
+        FCanAdjustKnown = false;
+        FExciseKnown = false;
+    });
     const auto rows = CountedRows();
     const bool traded = IsForImport() || IsForExport();
     const int from = qMax(FromIndex, 0);
     const int to = qMin(ToIndex, GetRange());
+    // A row's rate and whether it has excise are asked in the first period
+    // and kept for the others: neither changes while the partner evaluates.
+    std::vector<qint64> rates(rows.size());
+    std::vector<char> excised(rows.size());
     for (int p = from; p <= to; ++p) {
         Currency g, f, e, b;
         qint64 c = 0;
-        for (TCustomerItem *row : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            TCustomerItem *row = rows[i];
             Currency v;
             row->GetData(v, p, 70);
             g += v;
@@ -987,8 +1031,12 @@ void TPartnerItem::Evaluate(int FromIndex, int ToIndex)
             f += v;
             row->GetData(v, p, 72);
             e += v;
-            c += row->GetNDSRate().Raw();
-            if (row->GetHasExcise() && (IsCustomer() || FGroupNo == 18000)) {
+            if (p == from) {
+                rates[i] = row->GetNDSRate().Raw();
+                excised[i] = row->GetHasExcise();
+            }
+            c += rates[i];
+            if (excised[i] && (IsCustomer() || FGroupNo == 18000)) {
                 row->GetData(v, p, IsCustomer() ? 18 : 20);
                 b += v;
             }

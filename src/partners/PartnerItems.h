@@ -26,6 +26,9 @@
 #include "economics/CustomerItems.h"
 #include "partners/PartnerLists.h"
 
+#include <climits>
+#include <vector>
+
 // Money, percentage and share conversions of the partner rows, in one place.
 namespace PartnerUnits {
 // 100 % as a raw share of a part.
@@ -96,9 +99,18 @@ public:
 protected:
     TBasePartnerItem(TKvorHostObject *AOwner, int AFieldsCount) : TDescItem(AOwner, AFieldsCount) {}
 
-    // The matrix rows as values and as doubles.
+    // The matrix rows as values and as doubles. A write through PutRow (or
+    // PutRowD) made while the writes are followed notes the earliest period
+    // written, so that what is worked out from the earlier periods may stay.
     Currency Row(int I, int R) const { return MatrixValue(I, R); }
-    void PutRow(int I, int R, Currency V) { StoreMatrixValue(I, R, V); }
+    void PutRow(int I, int R, Currency V)
+    {
+        const bool followed = FFollowedVersion == MatrixVersion();
+        if (StoreMatrixValue(I, R, V) && followed) {
+            FFollowedVersion = MatrixVersion();
+            FWrittenFrom = qMin(FWrittenFrom, I);
+        }
+    }
     double RowD(int I, int R) const;
     void PutRowD(int I, int R, double V);
     // The period of a partner data record (1..Range; EAssertionFailed naming Place otherwise).
@@ -121,6 +133,11 @@ protected:
     TPartnerStatus FStatus = psCustomer;
     // Set while the head reads the matrix of an older format.
     qint32 FReadingVersion = 0;
+    // The matrix version from which every write went through PutRow (any
+    // other write, a stream read or a resize, leaves it behind), and the
+    // earliest period those writes wrote (INT_MAX: none).
+    quint64 FFollowedVersion = ~quint64(0);
+    int FWrittenFrom = INT_MAX;
 };
 
 class TPartnerItem : public TBasePartnerItem
@@ -154,6 +171,7 @@ public:
     Currency GetExciseDebtValue(int I, int Kind) override;
     bool GetIsByPercentCalc() override { return FIsByPercentCalc; }
     void SetIsByPercentCalc(bool Value) override { FIsByPercentCalc = Value; }
+    bool GetHasExcise() override { return FExciseKnown ? FHasExcise : TBasePartnerItem::GetHasExcise(); }
     void SetHasExcise(bool Value) override;
     Currency GetAdvanceNDSValue(int I, int Kind) override;
     double GetNDSRate(int I) override;
@@ -206,6 +224,9 @@ private:
     void BringInLine(int J, int BalanceRow, Currency Value);
     // What is owed at the end of period I: the deferred row summed from period 1, less the repaid row from period 2.
     Currency OwedAfter(int I, int DeferredRow, int RepaidRow);
+    // The running sums of OwedAfter for a pair of rows, null when every place is taken.
+    struct TOwedRun;
+    TOwedRun *OwedRunOf(int DeferredRow, int RepaidRow);
     Currency BalanceOf(int I, int RepaymentRow) { return Row(I, RepaymentRow == 6 ? 34 : 35); }
     void SendFirstValue(int I, int J, Currency Old, Currency Value);
     // GetCashFlowValue, with whether the partner has excise once asked
@@ -219,6 +240,22 @@ private:
     // for every period, and no row's rate changes while it runs.
     bool FCanAdjustKnown = false;
     bool FCanAdjust = false;
+    // GetHasExcise as the evaluation found it: its periods ask it over and
+    // over, and no customer row's options change while it runs.
+    bool FExciseKnown = false;
+    bool FHasExcise = false;
+    // What is owed after each period, asked for every later period whenever
+    // a period changes: kept per pair of rows as the running sum OwedAfter
+    // forms (Sums[k - 1] after period k, for the first Sums.size() periods),
+    // so that the same additions in the same order give the same figures. A
+    // write at a period drops the sums from that period on; any write not
+    // followed (FFollowedVersion) drops them all.
+    struct TOwedRun {
+        int Deferred = -1;
+        int Repaid = -1;
+        std::vector<Currency> Sums;
+    };
+    TOwedRun FOwedRuns[4];
     // The earliest period whose successors wait to be brought into line when
     // the outermost update ends (0: none).
     int FPendingFrom = 0;

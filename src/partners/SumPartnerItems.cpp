@@ -21,21 +21,32 @@ TDateTime AdvancePaymentRulesDate()
 
 std::vector<TPartnerItem *> TSumPartnerItem::PartnerRows()
 {
-    std::vector<TPartnerItem *> rows;
+    return Partners();
+}
+
+const std::vector<TPartnerItem *> &TSumPartnerItem::Partners()
+{
     TKvorHostObject *family = GetFamily();
+    if (family == FPartnersFamily && family && family->ListGeneration() == FPartnersGeneration &&
+        FGroupNo == FPartnersGroup)
+        return FPartners;
+    FPartners.clear();
+    FPartnersFamily = family;
+    FPartnersGroup = FGroupNo;
     if (!family)
-        return rows;
+        return FPartners;
+    FPartnersGeneration = family->ListGeneration();
     thread_local TClassCast<TPartnerItem> asPartner;
     for (int i = 0; i < family->GetCount(); ++i)
         if (auto *row = asPartner(family->GetItems(i)); row && row->GetGroupNo() == FGroupNo)
-            rows.push_back(row);
-    return rows;
+            FPartners.push_back(row);
+    return FPartners;
 }
 
 Currency TSumPartnerItem::SumOfPartners(int I, int J)
 {
     Currency sum;
-    for (TPartnerItem *row : PartnerRows()) {
+    for (TPartnerItem *row : Partners()) {
         Currency v;
         row->GetData(v, I, J);
         sum += v;
@@ -45,17 +56,21 @@ Currency TSumPartnerItem::SumOfPartners(int I, int J)
 
 // Only a partner that trades in excisable products settles the excise of its
 // turnover (a partner without excise is paid none, whatever its rows hold).
+// A partner whose rows hold no excise adds nothing either way, and is not asked.
 Currency TSumPartnerItem::TurnoverExcise(int I)
 {
     Currency sum;
-    for (TPartnerItem *row : PartnerRows()) {
-        if (!row->GetHasExcise())
-            continue;
-        for (int k = 17; k <= 20; ++k) {
-            Currency v;
-            row->GetData(v, I, k);
-            sum += v;
+    for (TPartnerItem *row : Partners()) {
+        Currency v[4];
+        bool any = false;
+        for (int k = 0; k < 4; ++k) {
+            row->GetData(v[k], I, 17 + k);
+            any = any || !v[k].IsZero();
         }
+        if (!any || !row->GetHasExcise())
+            continue;
+        for (const Currency &value : v)
+            sum += value;
     }
     return sum;
 }

@@ -44,6 +44,10 @@ public:
     void ImproveData(TKvorItem *, TDateTime) override {}
 
 private:
+    // PartnerRows as the family's list last gave them: asked for every
+    // period and kind a window or a statement reads, the list is walked again
+    // only after it or a key of its rows changed (its list generation).
+    const std::vector<TPartnerItem *> &Partners();
     Currency SumOfPartners(int I, int J);
     // The excise of the turnover of the partners with excise in period I.
     Currency TurnoverExcise(int I);
@@ -51,6 +55,10 @@ private:
     void EvaluateBalances();
 
     std::vector<Currency> FBalanceChanges[3];
+    std::vector<TPartnerItem *> FPartners;
+    const TKvorHostObject *FPartnersFamily = nullptr;
+    quint64 FPartnersGeneration = 0;
+    qint16 FPartnersGroup = 0;
 };
 
 inline constexpr int kPartnersDebitChangeKind = 196;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -161,6 +163,52 @@ TEST(PartnerRow, VatOfRepaymentsFollowsTheRatesOfTheCustomerRows)
     mixed.alpha->SetData(Raw(400000), 2, 38);
     EXPECT_EQ(KindOf(mixed.alpha, 2, 6), Cur(80));
     EXPECT_EQ(KindOf(mixed.alpha, 2, 30), Cur(12));
+}
+
+TEST(PartnerRow, TheDeferredVatOwedFollowsEveryWriteOfItsRows)
+{
+    // Rows of two rates, so that the repayments' VAT is the share of what is owed.
+    DeferralCase c;
+    TPartnerItem *alpha = c.alpha;
+    TestCustomerRow *second = c.v.Customer(c.v.PlanRow(302), alpha);
+    second->Rate = Raw(1000);
+    c.share->Put(1, 100, 20, 100);
+    second->Put(1, 100, 10, 100);
+    alpha->Evaluate(1, alpha->GetRange());
+    ASSERT_TRUE(alpha->CanAdjustNDS());
+    const int range = alpha->GetRange();
+    alpha->SetData(Raw(400000), 2, 38);
+    // What is owed after period I: the deferred VAT from period 1, less what
+    // its repayments carried from period 2.
+    const auto owed = [&](int I) {
+        Currency sum;
+        for (int p = 1; p <= I; ++p) {
+            sum += KindOf(alpha, p, 11);
+            if (p >= 2)
+                sum -= KindOf(alpha, p, 14);
+        }
+        return sum;
+    };
+    const auto expectOwed = [&](const char *After) {
+        for (int p = 1; p <= range; ++p)
+            EXPECT_EQ(KindOf(alpha, p, 88), owed(p)) << After << ", period " << p;
+    };
+    expectOwed("the evaluation");
+    ASSERT_NE(owed(range), Currency());
+    // Written in a late period and then in the first, each asked at once.
+    alpha->SetData(Cur(7), range - 1, 11);
+    expectOwed("a late period");
+    alpha->SetData(Cur(5), 1, 11);
+    alpha->SetData(Cur(3), 3, 14);
+    expectOwed("the first period");
+    // The whole matrix replaced at once, past the row's own writes.
+    std::vector<Currency> block(size_t(alpha->MatrixFields()) * size_t(alpha->MatrixColumns()));
+    const qint64 bytes = qint64(block.size() * sizeof(Currency));
+    alpha->FillData(block.data(), bytes, false);
+    block[size_t(11) * size_t(alpha->MatrixColumns()) + 2] = Cur(9);
+    alpha->FillData(block.data(), bytes, true);
+    ASSERT_EQ(KindOf(alpha, 2, 11), Cur(9));
+    expectOwed("the matrix replaced");
 }
 
 TEST(PartnerRow, EvaluationTakesTurnoverVatAndRateFromTheCustomerRows)
