@@ -149,13 +149,17 @@ void TPaymentItem::SetShareValue(int I, int Field, double Value)
     }
 }
 
+// The paid part of the accrual (kind 65), the advance (68) and the
+// repayment (69), read from the matrix with one check of the period: the
+// tax rows and the forecast balance ask for it period after period.
 Currency TPaymentItem::GetPaidValue(int I)
 {
-    Currency paid, advance, repayment;
-    GetData(paid, I, 65);
-    GetData(advance, I, 68);
-    GetData(repayment, I, 69);
-    return paid + advance + repayment;
+    if (I < 0 || I > GetRange())
+        return Currency();
+    Currency paid;
+    if (const Currency s = MatrixValue(I, fAccrual); !s.IsZero())
+        paid = PercentOf(s, I >= 1 ? DoubleOf(MatrixValue(I, fPaidShare)) : 0.0);
+    return paid + MatrixValue(I, fAdvance) + MatrixValue(I, fRepayment);
 }
 
 void TPaymentItem::AutoPrognosis()
