@@ -149,6 +149,12 @@ void TPaymentItem::SetShareValue(int I, int Field, double Value)
     }
 }
 
+Currency TPaymentItem::AccrualPart(int I, int Field) const
+{
+    const Currency s = MatrixValue(I, fAccrual);
+    return s.IsZero() ? Currency() : PercentOf(s, I >= 1 ? DoubleOf(MatrixValue(I, Field)) : 0.0);
+}
+
 // The paid part of the accrual (kind 65), the advance (68) and the
 // repayment (69), read from the matrix with one check of the period: the
 // tax rows and the forecast balance ask for it period after period.
@@ -156,10 +162,7 @@ Currency TPaymentItem::GetPaidValue(int I)
 {
     if (I < 0 || I > GetRange())
         return Currency();
-    Currency paid;
-    if (const Currency s = MatrixValue(I, fAccrual); !s.IsZero())
-        paid = PercentOf(s, I >= 1 ? DoubleOf(MatrixValue(I, fPaidShare)) : 0.0);
-    return paid + MatrixValue(I, fAdvance) + MatrixValue(I, fRepayment);
+    return AccrualPart(I, fPaidShare) + MatrixValue(I, fAdvance) + MatrixValue(I, fRepayment);
 }
 
 void TPaymentItem::AutoPrognosis()
@@ -178,8 +181,7 @@ void TPaymentItem::GetData(Currency &AData, int I, int J)
     case 65:
     case 66:
     case 67:
-        if (const Currency s = MatrixValue(I, fAccrual); !s.IsZero())
-            AData = PercentOf(s, GetShareValue(I, J - 64));
+        AData = AccrualPart(I, J - 64);
         break;
     case 68: AData = MatrixValue(I, fAdvance); break;
     case 69: AData = MatrixValue(I, fRepayment); break;

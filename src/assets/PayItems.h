@@ -102,6 +102,9 @@ protected:
     void RunChecks(int FromIndex, int ToIndex);
     void FollowDebts(int F);
     Currency Accrual(int I) { return I >= 0 && I <= GetRange() ? MatrixValue(I, fAccrual) : Currency(); }
+    // The part of period I's accrual that a share field (1, 2 or 3) takes,
+    // for a period already known to lie in 0..Range (no share in period 0).
+    Currency AccrualPart(int I, int Field) const;
 
     TKvorItem *FMaster = nullptr;
     qint16 FMasterFamily = 0;
