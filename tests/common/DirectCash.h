@@ -38,8 +38,10 @@
 //    the other expenses and from profit (23; 6, 35), (48, 35), (64, 0), and
 //    the VAT paid to the budget (23; 0, 1);
 //  - the loans repaid (30; 0, 15) and the interest paid (30; 0, 16), the
-//    opening payables repaid (32; 48, 0), the other payments (31; 32, 0) and
-//    the use of profit paid out (34; 96, 21), (96, 33).
+//    opening payables repaid (32; 48, 0), the other payments (31; 32, 0),
+//    the dividends among them, and the other use of profit (34; 96, 33),
+//    paid out as it is typed (the dividends the use of profit declares,
+//    (34; 96, 21), are paid by the other payments, not again).
 
 #include "core/FlagLetters.h"
 #include "core/KvorItems.h"
@@ -203,7 +205,7 @@ inline Currency NetFlow(TProject *V, int P)
     out += KindAt(V, 30, 0, 15, P, 0) + KindAt(V, 30, 0, 16, P, 0);
     out += KindAt(V, 32, 48, 0, P, 0);
     out += KindAt(V, 31, 32, 0, P, 0);
-    out += KindAt(V, 34, 96, 21, P, 0) + KindAt(V, 34, 96, 33, P, 0);
+    out += KindAt(V, 34, 96, 33, P, 0);
     return in - out;
 }
 

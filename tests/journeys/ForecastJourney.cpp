@@ -1,7 +1,8 @@
 // Journey 5: a monthly plan of three years typed through the windows with
-// the fixed assets it holds, buys and sells, a share issue and dividends, and
-// no payment term typed; its forecast balance read line by line in four
-// months against the figures worked out by hand from what was typed. An
+// the fixed assets it holds, buys and sells, a share issue and dividends
+// declared in one month and paid in a later one, and no payment term typed;
+// its forecast balance read line by line in six months against the figures
+// worked out by hand from what was typed. An
 // asset held at the start wears out in the fourteenth month and leaves the
 // books with its cost and wear together; a machine bought in the third month
 // is sold in the twentieth: its price comes into the cash with its VAT, which
@@ -257,6 +258,17 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
         for (int t = 1; t <= 36; ++t)
             ASSERT_EQ(Value(p->SearchObject(23, group, ident), t, 0), 0.0) << "tax (" << group << ", " << ident
                                                                            << ") in month " << t;
+    // ---- the dividends paid in the thirtieth month ----
+    // Declared by the use of profit, owed until the other cash flows pay
+    // them: the payment leaves the cash and pays off what is owed, it is not
+    // a second use of the profit.
+    auto *paidOut = dynamic_cast<TKvorItem *>(p->SearchObject(31, 32, 1));
+    ASSERT_NE(paidOut, nullptr);
+    QApplication::setActiveWindow(main);
+    main->MdiArea()->setActiveSubWindow(flows);
+    Type(flows, paidOut, 30, 0, u"50"_s);
+    EXPECT_DOUBLE_EQ(Value(paidOut, 30, 0), 50000.0);
+
     ExpectWholeRecalcAgrees(p, "the plan typed");
 
     // ---- the forecast balance by hand, in thousands ----
@@ -270,20 +282,23 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     const auto latheDepreciated = [](int t) { return 100.0 * std::min(t, 14); };
     const auto millDepreciated = [](int t) { return t < 3 ? 0.0 : 60.0 * (std::min(t, 19) - 2); };
     std::map<int, double> lines[37];
-    for (int t : {2, 14, 15, 21, 36}) {
+    for (int t : {2, 14, 15, 21, 27, 36}) {
         const double fixedAssets = 1400 - latheDepreciated(t) + (t >= 3 && t < 20 ? 1200 - millDepreciated(t) : 0);
         const double vatReceived = t >= 20 ? 300 * 0.2 : 0, vatPaid = 20.0 * std::clamp(t - 21, 0, 3);
         const double vatOwed = vatReceived - vatPaid;
-        const double cash = 1000 - (t >= 3 ? 1200 : 0) + (t >= 5 ? 500 : 0) + (t >= 20 ? 300 : 0) - (t >= 24 ? 50 : 0) +
+        const double cash = 1000 - (t >= 3 ? 1200 : 0) + (t >= 5 ? 500 : 0) + (t >= 20 ? 300 : 0) - (t >= 30 ? 50 : 0) +
                             vatReceived - vatPaid;
         const double profit = -latheDepreciated(t) - millDepreciated(t) + (t >= 20 ? 300 - (1200 - 1020) : 0);
         const double used = t >= 24 ? 50 : 0;
+        const double dividendsOwed = t >= 24 && t < 30 ? 50 : 0;
         const double retained = 400 + profit - used;
         const double charter = 2000 + (t >= 5 ? 500 : 0);
         lines[t] = {{1900, fixedAssets},       {1220, fixedAssets},        {2800, cash},     {2600, cash},
                     {2960, fixedAssets + cash}, {4870, charter + retained}, {4100, charter}, {4700, retained},
-                    {4650, 400},               {4000, profit},             {4750, used},     {6800, vatOwed},
-                    {6200, vatOwed},           {7000, charter + retained + vatOwed}};
+                    {4650, 400},               {4000, profit},             {4750, used},
+                    {6800, vatOwed + dividendsOwed},
+                    {6200, vatOwed + dividendsOwed},
+                    {7000, charter + retained + vatOwed + dividendsOwed}};
     }
     auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
     ASSERT_NE(forecast, nullptr);
@@ -301,7 +316,7 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col)
         if (const int t = forecast->GetDateIndex(col); !monthCol.count(t))
             monthCol[t] = col;
-    for (int t : {2, 14, 15, 21, 36}) {
+    for (int t : {2, 14, 15, 21, 27, 36}) {
         ASSERT_TRUE(monthCol.count(t)) << "no column of month " << t;
         EXPECT_NEAR(lines[t][2960], lines[t][7000], 0.0005) << "the hand figures balance in month " << t;
         for (int k = 0; k < forecast->ReflexCount(); ++k) {

@@ -159,6 +159,7 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
         tax->SetData(Currency::FromRaw(2000), i, 95); // 20 %
     }
     dividends->SetSValue(2, Money(40));
+    Row(v, 31, 32, 1)->SetSValue(3, Money(40)); // the dividends paid
     reserve->SetSValue(4, Money(100));
     other->SetSValue(5, Money(10));
     Evaluate(v);
@@ -170,7 +171,10 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
         const double tax[] = {0, 200, 0, 0, 0.2 * (1000 - 200 - 200 + 1000) - 200, 0.2 * 400};
         const double net[] = {0, 1000 - 200, -200, -200, 1000 - 120, 400 - 80};
         const double use[] = {0, 0, 40, 0, 100, 10};
-        const double paidOut[] = {0, 0, 40, 0, 0, 10}; // the reserve stays in the enterprise
+        // The reserve stays in the enterprise; the dividends are owed from
+        // their declaration until they are paid.
+        const double paidOut[] = {0, 0, 0, 40, 0, 10};
+        const double dividendsOwed[] = {0, 0, 40, 0, 0, 0};
         double cash = 700, retained = 2000, reserveCapital = 0, taxOwed = 0;
         for (int i = 1; i <= 5; ++i) {
             // No payment terms are typed: the tax is paid by its default
@@ -193,10 +197,10 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
             EXPECT_EQ(Forecast(V, 4100, i), Money(3000));
             EXPECT_EQ(Forecast(V, 5100, i), Money(1000));
             EXPECT_EQ(Forecast(V, 6100, i), Money(500));
-            EXPECT_EQ(Forecast(V, 6200, i), Money(1500 + taxOwed + vat));
+            EXPECT_EQ(Forecast(V, 6200, i), Money(1500 + taxOwed + vat + dividendsOwed[i]));
             EXPECT_EQ(Forecast(V, 2960, i), Money(5000 + 1500 + 800 + cash));
             EXPECT_EQ(Forecast(V, 7000, i),
-                      Money(3000 + reserveCapital + retained + 1000 + 500 + 1500 + taxOwed + vat));
+                      Money(3000 + reserveCapital + retained + 1000 + 500 + 1500 + taxOwed + vat + dividendsOwed[i]));
         }
         // Period 0 shows the opening balance.
         EXPECT_EQ(Forecast(V, 2600, 0), Money(700)) << When;
@@ -644,26 +648,29 @@ TEST_P(ForecastOfEveryPlan, OtherCashFlowsReachTheCashAndTheirOwnLines)
     ExpectIdentity(v, "other cash flows");
 }
 
-// Each use of profit by its meaning: dividends and the other use are paid
-// out of the cash and the retained earnings; the allocations to the reserve
-// capital, to the enterprise's funds and to the financing of capital
-// investments and of the repayment of loans stay in the enterprise, moved
-// from the retained earnings to the reserve capital. A use typed negative
-// moves both sides back.
+// Each use of profit by its meaning: the other use is paid out of the cash
+// and the retained earnings; the dividends declared leave the retained
+// earnings and are owed to the owners among the payables until the other
+// cash flows pay them; the allocations to the reserve capital, to the
+// enterprise's funds and to the financing of capital investments and of the
+// repayment of loans stay in the enterprise, moved from the retained
+// earnings to the reserve capital. A use typed negative moves both sides
+// back.
 TEST_P(ForecastOfEveryPlan, EachUseOfProfitReachesTheCashAndTheEquityByItsMeaning)
 {
     TProject *v = PlanWithOpening();
     if (!v)
         return;
     WithoutTaxes(v);
+    enum Goes { Paid, Owed, Kept };
     struct Use {
         qint16 Ident;
         int Period;
         double Amount;
-        bool Paid;
+        Goes To;
     };
-    const Use uses[] = {{21, 1, 40, true}, {22, 1, 100, false}, {23, 2, 70, false},
-                        {31, 3, 200, false}, {32, 3, 60, false}, {33, 4, 10, true}, {33, 5, -5, true}};
+    const Use uses[] = {{21, 1, 40, Owed},  {22, 1, 100, Kept}, {23, 2, 70, Kept}, {31, 3, 200, Kept},
+                        {32, 3, 60, Kept}, {33, 4, 10, Paid},  {33, 5, -5, Paid}};
     for (const Use &u : uses) {
         TKvorItem *row = Row(v, 34, 96, u.Ident);
         ASSERT_NE(row, nullptr) << u.Ident;
@@ -672,15 +679,68 @@ TEST_P(ForecastOfEveryPlan, EachUseOfProfitReachesTheCashAndTheEquityByItsMeanin
     Evaluate(v);
     for (int i = 1; i <= 6; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
-        double paid = 0, kept = 0;
+        double sum[3] = {};
         for (const Use &u : uses)
             if (u.Period <= i)
-                (u.Paid ? paid : kept) += u.Amount;
-        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paid));
-        EXPECT_EQ(Forecast(v, 4300, i), Money(kept));
-        EXPECT_EQ(Forecast(v, 4700, i), Money(2000 - paid - kept));
+                sum[u.To] += u.Amount;
+        EXPECT_EQ(Forecast(v, 2600, i), Money(700 - sum[Paid]));
+        EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + sum[Owed]));
+        EXPECT_EQ(Forecast(v, 4300, i), Money(sum[Kept]));
+        EXPECT_EQ(Forecast(v, 4750, i), Money(sum[Paid] + sum[Owed] + sum[Kept]));
+        EXPECT_EQ(Forecast(v, 4700, i), Money(2000 - sum[Paid] - sum[Owed] - sum[Kept]));
     }
     ExpectIdentity(v, "use of profit");
+}
+
+// One dividend counts once: declared in the use of profit and paid by the
+// other cash flows, it leaves the retained earnings when it is declared and
+// the cash when it is paid, and is owed to the owners among the payables in
+// between. A payment beyond what was declared so far is a distribution of
+// the profit of its own when it is paid, and a later declaration of it
+// distributes nothing more.
+TEST_P(ForecastOfEveryPlan, ADividendDeclaredAndPaidCountsOnce)
+{
+    struct Case {
+        const char *Name;
+        double Declared[5], Paid[5];
+    };
+    const Case cases[] = {
+        {"declared and paid in one period", {0, 100, 0, 0, 0}, {0, 100, 0, 0, 0}},
+        {"declared, then paid in two parts", {0, 100, 0, 0, 0}, {0, 0, 60, 40, 0}},
+        {"declared only", {0, 0, 100, 0, 0}, {0, 0, 0, 0, 0}},
+        {"paid only", {0, 0, 0, 0, 0}, {0, 0, 100, 0, 0}},
+        {"paid before it is declared", {0, 0, 0, 100, 0}, {0, 100, 0, 0, 0}},
+        {"paid beyond what was declared", {0, 100, 0, 0, 0}, {0, 0, 150, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProject *v = PlanWithOpening();
+        if (!v)
+            return;
+        WithoutTaxes(v);
+        TKvorItem *declared = Row(v, 34, 96, 21), *paid = Row(v, 31, 32, 1);
+        ASSERT_TRUE(declared && paid);
+        for (int i = 1; i <= 4; ++i) {
+            declared->SetSValue(i, Money(c.Declared[i]));
+            paid->SetSValue(i, Money(c.Paid[i]));
+        }
+        Evaluate(v);
+        double declaredSoFar = 0, paidSoFar = 0;
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE("period " + std::to_string(i));
+            declaredSoFar += c.Declared[i];
+            paidSoFar += c.Paid[i];
+            // Distributed: what was declared or, when more, paid so far.
+            const double distributed = std::max(declaredSoFar, paidSoFar);
+            EXPECT_EQ(Forecast(v, 2600, i), Money(700 - paidSoFar));
+            EXPECT_EQ(Forecast(v, 4750, i), Money(distributed));
+            EXPECT_EQ(Forecast(v, 4700, i), Money(2000 - distributed));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(1500 + std::max(declaredSoFar - paidSoFar, 0.0)));
+            EXPECT_EQ(Forecast(v, 2390, i), Money(800));
+        }
+        ExpectIdentity(v, c.Name);
+        Manager.CloseAllProjects(true);
+    }
 }
 
 // Every section that moves money at once, in every kind of plan: other
