@@ -135,8 +135,10 @@ void TSumPartnerItem::GetData(Currency &AData, int I, int J)
             AData = TurnoverExcise(I);
         return;
     }
-    if (J >= kPartnersDebitChangeKind && J <= kPartnersLongCreditChangeKind) {
-        const std::vector<Currency> &changes = FBalanceChanges[J - kPartnersDebitChangeKind];
+    if ((J >= kPartnersDebitChangeKind && J <= kPartnersLongCreditChangeKind) || J == kPartnersAdvancesPaidChangeKind ||
+        J == kPartnersAdvancesReceivedChangeKind) {
+        const int k = J >= kPartnersDebitChangeKind ? J - kPartnersDebitChangeKind : 3 + J - kPartnersAdvancesPaidChangeKind;
+        const std::vector<Currency> &changes = FBalanceChanges[k];
         if (size_t(I) < changes.size())
             AData = changes[size_t(I)];
         return;
@@ -186,13 +188,16 @@ void TSumPartnerItem::Evaluate(int FromIndex, int ToIndex)
 }
 
 // A partner's balances since the start of planning run over every period,
-// each amount with its VAT, as the partner pays it or is paid: a customer
-// owes what was shipped on credit less what it repaid and less its advances
-// not yet shipped against; a supplier owes back the advances paid it and not
-// yet supplied against, less what it supplied on credit and was not paid
-// yet. The credit of more than a year is kept apart: a customer's long-term
-// debt and a supplier's long-term credit each stand on their own, and only a
-// repayment beyond them turns to the other side.
+// each amount with its VAT, as the partner pays it or is paid, and each
+// stands on its own: the advances paid or received and not yet shipped or
+// supplied against, the credit of up to a year less its repayments, and the
+// credit of more than a year less its repayments. A customer owes what was
+// shipped on credit and not repaid, and is owed the advances it paid ahead
+// of its goods; a supplier is owed what it supplied on credit and not paid
+// yet, and owes back the advances paid it ahead of its supplies. None of
+// these is set off against another, even of the same partner; a balance that
+// turns to the other side (a credit repaid beyond itself, goods shipped
+// against advances that were not paid) stands there among the debts.
 void TSumPartnerItem::EvaluateBalances()
 {
     const int range = GetRange();
@@ -211,8 +216,9 @@ void TSumPartnerItem::EvaluateBalances()
         // its payments carry it.
         const bool excise = row->GetHasExcise();
         const auto excised = [&](int I, int J) { return excise ? kind(I, J) : Currency(); };
-        // Debit positive: the short-term position and the long-term one.
-        Currency shortTerm, longTerm, before[3];
+        // Debit positive: the advances, the short-term and the long-term
+        // position.
+        Currency advance, shortTerm, longTerm, before[5];
         for (int p = 1; p <= range; ++p) {
             // Each amount with its VAT and excise: that of an advance (13, 21)
             // and of the part shipped against advances (10, 18), of the credit
@@ -222,13 +228,20 @@ void TSumPartnerItem::EvaluateBalances()
             const Currency credit = kind(p, 3) + kind(p, 11) + excised(p, 19) - kind(p, 6) - kind(p, 14) - excised(p, 22);
             const Currency longCredit =
                 kind(p, 4) + kind(p, 12) + excised(p, 20) - kind(p, 7) - kind(p, 15) - excised(p, 23);
-            shortTerm += customers ? credit - advances : advances - credit;
+            advance += customers ? -advances : advances;
+            shortTerm += customers ? credit : -credit;
             longTerm += customers ? longCredit : -longCredit;
-            const Currency zero, longOwed = std::max(-longTerm, zero);
-            const Currency now[3] = {std::max(shortTerm, zero) + std::max(longTerm, zero),
-                                     std::max(-shortTerm, zero) + (customers ? longOwed : zero),
-                                     customers ? zero : longOwed};
-            for (int k = 0; k < 3; ++k) {
+            const Currency zero;
+            const Currency advanceDebit = std::max(advance, zero), advanceCredit = std::max(-advance, zero);
+            const Currency longOwed = std::max(-longTerm, zero);
+            const Currency now[5] = {
+                std::max(shortTerm, zero) + std::max(longTerm, zero) + (customers ? advanceDebit : zero),
+                std::max(-shortTerm, zero) + (customers ? longOwed : advanceCredit),
+                customers ? zero : longOwed,
+                customers ? zero : advanceDebit,
+                customers ? advanceCredit : zero,
+            };
+            for (int k = 0; k < 5; ++k) {
                 FBalanceChanges[k][size_t(p)] += now[k] - before[k];
                 before[k] = now[k];
             }

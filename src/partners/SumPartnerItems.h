@@ -10,12 +10,16 @@
 // included: each partner's debit (a customer's debt, an advance paid to a
 // supplier) and credit (an advance received from a customer, a debt to a
 // supplier), so that one partner's advance or VAT is not set off against
-// another's debt. Data kinds 196, 197 and 198 answer how much the debit
-// balances, the credit balances of up to a year and the long-term credit
+// another's debt. A partner's advances not yet shipped or supplied against
+// are kept apart from its deferred debts too, and are not set off against
+// them: data kinds 196, 197 and 198 answer how much the debit balances of
+// the debts, their credit balances of up to a year and the long-term credit
 // balances (suppliers' credit of more than a year) of all its partners
-// changed in a period. Data kind 199 answers the excise of what the partners
-// that trade in excisable products shipped or supplied in a period (their
-// kinds 17 to 20), the excise their settlements carry.
+// changed in a period, kinds 188 and 189 how much the advances paid to
+// suppliers and those received from customers did. Data kind 199 answers the
+// excise of what the partners that trade in excisable products shipped or
+// supplied in a period (their kinds 17 to 20), the excise their settlements
+// carry.
 
 #include "partners/PartnerItems.h"
 
@@ -51,10 +55,11 @@ private:
     Currency SumOfPartners(int I, int J);
     // The excise of the turnover of the partners with excise in period I.
     Currency TurnoverExcise(int I);
-    // The three changes of balances by period, from the partner rows.
+    // The changes of balances by period, from the partner rows, in the order
+    // of the kinds 196, 197, 198, 188 and 189.
     void EvaluateBalances();
 
-    std::vector<Currency> FBalanceChanges[3];
+    std::vector<Currency> FBalanceChanges[5];
     std::vector<TPartnerItem *> FPartners;
     const TKvorHostObject *FPartnersFamily = nullptr;
     quint64 FPartnersGeneration = 0;
@@ -65,5 +70,7 @@ inline constexpr int kPartnersDebitChangeKind = 196;
 inline constexpr int kPartnersCreditChangeKind = 197;
 inline constexpr int kPartnersLongCreditChangeKind = 198;
 inline constexpr int kPartnersTurnoverExciseKind = 199;
+inline constexpr int kPartnersAdvancesPaidChangeKind = 188;
+inline constexpr int kPartnersAdvancesReceivedChangeKind = 189;
 
 void RegisterSumPartnerItemClasses();

@@ -445,9 +445,9 @@ TEST_P(ForecastOfEveryPlan, RepaidOpeningDebtsMoveTheCash)
 // The advances and repayments of partners by their payment terms, typed in
 // the catch-all customer, supplier and supplier of fixed assets of every kind
 // of plan (nothing bought or sold): an advance received is owed to the
-// customer, an advance paid is owed by the supplier, and a supplier paid
-// beyond any debt owes it back too, among the receivables, never a payable
-// below nothing.
+// customer, an advance paid is owed by the supplier, each on the advances'
+// own line, and a supplier paid beyond any debt owes it back too, among the
+// debts of the receivables, never a payable below nothing.
 TEST_P(ForecastOfEveryPlan, AdvancesAndRepaymentsOfPartnersStandOnTheirSide)
 {
     TProject *v = PlanWithOpening();
@@ -474,7 +474,11 @@ TEST_P(ForecastOfEveryPlan, AdvancesAndRepaymentsOfPartnersStandOnTheirSide)
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
         EXPECT_EQ(Forecast(v, 2390, i), Money(expected[i].Receivables));
+        EXPECT_EQ(Forecast(v, 2396, i), Money(60 + 70));
+        EXPECT_EQ(Forecast(v, 2392, i), Money(expected[i].Receivables - 60 - 70));
         EXPECT_EQ(Forecast(v, 6200, i), Money(expected[i].Payables));
+        EXPECT_EQ(Forecast(v, 6214, i), Money(80));
+        EXPECT_EQ(Forecast(v, 6208, i), Money(1500));
         EXPECT_EQ(Forecast(v, 5200, i), Currency());
         EXPECT_EQ(Forecast(v, 2600, i), Money(expected[i].Cash));
     }
@@ -1629,6 +1633,123 @@ TEST_F(ShippedTemplates, EachPartnersDebtAndAdvanceStandOnTheirOwnSide)
         EXPECT_EQ(Forecast(v, 2390, 2), Money(800));
         EXPECT_EQ(Forecast(v, 6200, 2), Money(1500 + 250 * q + 500 * r));
         ExpectIdentity(v, "after an edit of a repayment");
+    }
+}
+
+// An advance for the next quarter's delivery stands apart from the debt for
+// this quarter's: a production plan sells 90 products at 25 in the first
+// quarter on credit, repaid in the second, and receives an advance of 1 000
+// for the 40 it ships in the second; it buys 100 units of steel at 10 on
+// credit, repaid in the second quarter, and pays an advance of 500 for the
+// 50 units supplied in the second; it buys a machine for 1 000 on credit,
+// repaid in the second quarter, and pays an advance of 300 for the part of
+// 300 supplied in the second. The receivables hold the customer's debt and
+// the advances paid, the payables the debts to the suppliers and the
+// advance received, each with its VAT and none set off against another;
+// shipped and supplied, the advances leave both sides.
+TEST_F(ShippedTemplates, AnAdvanceForTheNextDeliveryStandsApartFromTheDebtForThisOne)
+{
+    for (const double rate : {0.0, 20.0}) {
+        SCOPED_TRACE("VAT of the steel and of the product " + std::to_string(rate) + " %");
+        TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[11]));
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        auto *steel = dynamic_cast<TPlanMatResItem *>(AddRawMaterial(v, u"Сталь"_s));
+        auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
+        auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
+        ASSERT_TRUE(steel && product && funds);
+        auto *machine = new TNewFundsItem(funds);
+        TFundsItemCreateStruct asset;
+        KvorInitFundsItemCreateStruct(&asset);
+        asset.ItemGroupNo = 4096;
+        asset.ItemIdentNo = 203;
+        asset.ItemName = u"Пресс"_s;
+        asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+        asset.ItemParentGroupNo = 8192;
+        asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
+        asset.ItemOrder = 203;
+        machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+        v->ParseFamilies();
+        auto *bought = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
+        ASSERT_TRUE(bought && bought->Suppliers()->GetCount() > 0);
+        auto *machineSupplier = dynamic_cast<TCustomerItem *>(bought->Suppliers()->GetItems(0));
+        ASSERT_TRUE(machineSupplier && machineSupplier->Master());
+        TypeOpening(v);
+        NoProfitTax(v);
+        steel->SetNDSRate(Money(rate));
+        product->SetNDSRate(Money(rate));
+        const double made[] = {0, 100, 50}, sold[] = {0, 90, 40}, steelBought[] = {0, 100, 50}, machinePart[] = {0, 1000, 300};
+        for (int i = 1; i <= 2; ++i) {
+            product->SetData(Money(made[i]), i, eco::kKindQuantity);
+            product->SetData(Money(sold[i]), i, 41);
+            product->SetData(Money(25), i, 42);
+            steel->SetData(Money(steelBought[i]), i, 45);
+            steel->SetData(Money(10), i, 46);
+            machineSupplier->SetData(Money(machinePart[i]), i, 10);
+        }
+        bought->SetIDate(3);
+        Evaluate(v);
+        TKvorItem *customer = Row(v, 80, 12000, 11), *supplier = Row(v, 80, 18000, 12);
+        TKvorItem *investor = machineSupplier->Master();
+        ASSERT_TRUE(customer && supplier);
+        ASSERT_EQ(customer->GetSValue(2), Money(1000));
+        ASSERT_EQ(supplier->GetSValue(2), Money(500));
+        ASSERT_EQ(investor->GetSValue(2), Money(300));
+        // The first quarter all on credit of up to a year, the second all
+        // against the advance paid in the first.
+        const Currency full = Currency::FromRaw(1000000); // 100 %
+        const double advance[] = {1000, 500, 300};
+        TKvorItem *partners[] = {customer, supplier, investor};
+        for (int k = 0; k < 3; ++k) {
+            TKvorItem *partner = partners[k];
+            partner->SetData(Currency(), 1, 33);
+            partner->SetData(full, 1, 35);
+            partner->SetData(Currency(), 2, 33);
+            partner->SetData(full, 2, 34);
+            partner->SetData(Money(advance[k]), 1, 5);
+        }
+        Evaluate(v);
+        customer->SetData(Money(2250), 2, 6);
+        supplier->SetData(Money(1000), 2, 6);
+        investor->SetData(Money(1000), 2, 6);
+        Evaluate(v);
+
+        // With its VAT: an amount of the steel, of the product; the machine
+        // bears none.
+        const double q = 1 + rate / 100;
+        // The VAT charged on the product less that of the steel, owed to the
+        // budget from its quarter and paid in the next.
+        const double vatOwed[] = {0, (2250 - 1000) * (q - 1), (1000 - 500) * (q - 1)};
+        struct Expected {
+            double Debts, AdvancesPaid, Payables, AdvancesReceived, Cash;
+        };
+        const Expected expected[] = {
+            {},
+            {800 + 2250 * q, 500 * q + 300, 1500 + 1000 * q + 1000, 1000 * q, 700 + 1000 * q - 500 * q - 300},
+            {800, 0, 1500, 0, 700 + 1000 * q - 500 * q - 300 + 2250 * q - 1000 * q - 1000 - vatOwed[1]},
+        };
+        for (int i = 1; i <= 2; ++i) {
+            SCOPED_TRACE("period " + std::to_string(i));
+            const Expected &e = expected[i];
+            EXPECT_EQ(Forecast(v, 2392, i), Money(e.Debts));
+            EXPECT_EQ(Forecast(v, 2396, i), Money(e.AdvancesPaid));
+            EXPECT_EQ(Forecast(v, 2390, i), Money(e.Debts + e.AdvancesPaid));
+            EXPECT_EQ(Forecast(v, 6208, i), Money(e.Payables));
+            EXPECT_EQ(Forecast(v, 6214, i), Money(e.AdvancesReceived));
+            EXPECT_EQ(Forecast(v, 6200, i), Money(e.Payables + e.AdvancesReceived + vatOwed[i]));
+            EXPECT_EQ(Forecast(v, 2600, i), Money(e.Cash));
+        }
+        ExpectIdentity(v, "advances apart from debts");
+
+        // Typed again after the advance to the steel's supplier grows to
+        // 800, as a whole recalculation would: 300 of it waits for a later
+        // delivery.
+        supplier->SetData(Money(800), 1, 5);
+        v->RecalcProject(kPartnersFamilyNo, 1, v->GetRange());
+        EXPECT_EQ(Forecast(v, 2396, 1), Money(800 * q + 300));
+        EXPECT_EQ(Forecast(v, 2396, 2), Money(300 * q));
+        EXPECT_EQ(Forecast(v, 6208, 1), Money(1500 + 1000 * q + 1000));
+        ExpectIdentity(v, "after an edit of the advance");
+        Manager.CloseAllProjects(true);
     }
 }
 
