@@ -114,6 +114,25 @@ Currency DepreciatedSoFar(TFundsItem *Row, int Period)
     return sum;
 }
 
+// A fixed asset bought in the plan (an investment), of group 4096 (to buy)
+// or 0 (built), under the fixed-assets total; the families are linked again
+// by the caller once its assets are added.
+TNewFundsItem *AddBoughtAsset(TFundsFamily *Funds, qint16 Group, qint16 Ident, const QString &Name)
+{
+    auto *row = new TNewFundsItem(Funds);
+    TFundsItemCreateStruct asset;
+    KvorInitFundsItemCreateStruct(&asset);
+    asset.ItemGroupNo = Group;
+    asset.ItemIdentNo = Ident;
+    asset.ItemName = Name;
+    asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
+    asset.ItemParentGroupNo = 8192;
+    asset.ItemParentIdentNo = Funds->MainItem()->GetIdentNo();
+    asset.ItemOrder = Ident;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+    return row;
+}
+
 class ForecastOfEveryPlan : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 protected:
@@ -353,17 +372,7 @@ TEST_P(ForecastOfEveryPlan, InterestPaidWhileInvestingIsPartOfTheMachineAndIsDep
 
     auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
     ASSERT_NE(funds, nullptr);
-    auto *machine = new TNewFundsItem(funds);
-    TFundsItemCreateStruct asset;
-    KvorInitFundsItemCreateStruct(&asset);
-    asset.ItemGroupNo = 4096;
-    asset.ItemIdentNo = 102;
-    asset.ItemName = u"Линия"_s;
-    asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
-    asset.ItemParentGroupNo = 8192;
-    asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
-    asset.ItemOrder = 102;
-    machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+    TNewFundsItem *machine = AddBoughtAsset(funds, 4096, 102, u"Линия"_s);
     v->ParseFamilies();
     auto *invest = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
     ASSERT_NE(invest, nullptr);
@@ -844,22 +853,8 @@ TEST_F(ShippedTemplates, InvestmentsInProgressArePaidWhenBoughtAndMoveToTheFixed
     }
     auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
     ASSERT_NE(funds, nullptr);
-    const auto addAsset = [&](qint16 Group, qint16 Ident, const QString &Name) {
-        auto *row = new TNewFundsItem(funds);
-        TFundsItemCreateStruct asset;
-        KvorInitFundsItemCreateStruct(&asset);
-        asset.ItemGroupNo = Group;
-        asset.ItemIdentNo = Ident;
-        asset.ItemName = Name;
-        asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
-        asset.ItemParentGroupNo = 8192;
-        asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
-        asset.ItemOrder = Ident;
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
-        return row;
-    };
-    TNewFundsItem *machine = addAsset(4096, 203, u"Пресс"_s);
-    TNewFundsItem *workshop = addAsset(0, 204, u"Цех"_s);
+    TNewFundsItem *machine = AddBoughtAsset(funds, 4096, 203, u"Пресс"_s);
+    TNewFundsItem *workshop = AddBoughtAsset(funds, 0, 204, u"Цех"_s);
     v->ParseFamilies();
     auto *bought = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
     auto *started = dynamic_cast<TOldInvestItem *>(workshop->InvestSt());
@@ -1657,17 +1652,7 @@ TEST_F(ShippedTemplates, AnAdvanceForTheNextDeliveryStandsApartFromTheDebtForThi
         auto *product = dynamic_cast<TGainItem *>(Row(v, 20, 1, 256));
         auto *funds = dynamic_cast<TFundsFamily *>(v->GetFamilies(25));
         ASSERT_TRUE(steel && product && funds);
-        auto *machine = new TNewFundsItem(funds);
-        TFundsItemCreateStruct asset;
-        KvorInitFundsItemCreateStruct(&asset);
-        asset.ItemGroupNo = 4096;
-        asset.ItemIdentNo = 203;
-        asset.ItemName = u"Пресс"_s;
-        asset.ItemFlags = kFundsFixedAsset | kFundsDepreciable;
-        asset.ItemParentGroupNo = 8192;
-        asset.ItemParentIdentNo = funds->MainItem()->GetIdentNo();
-        asset.ItemOrder = 203;
-        machine->CreateParam(static_cast<TKvorCreateStruct *>(&asset));
+        TNewFundsItem *machine = AddBoughtAsset(funds, 4096, 203, u"Пресс"_s);
         v->ParseFamilies();
         auto *bought = dynamic_cast<TNewInvestItem *>(machine->InvestSt());
         ASSERT_TRUE(bought && bought->Suppliers()->GetCount() > 0);
