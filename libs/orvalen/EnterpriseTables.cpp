@@ -7,6 +7,9 @@
 #include "shell/UserDataFolders.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +53,18 @@ void SetNumber(quint16 &Target, const QString &Code)
     const int value = Code.trimmed().toInt(&ok);
     if (ok && value >= 0 && value <= 0xFFFF)
         Target = quint16(value);
+}
+
+qint32 IdOf(const TDataRow &Row)
+{
+    return Row.isEmpty() || Row.at(lpIdPerson).isNull() ? 0 : Row.at(lpIdPerson).toInt();
+}
+
+// What SQLite counts up whenever another connection commits to the file.
+qint64 DataVersion(TDataFile &File)
+{
+    TDataStatement s = File.Prepare("PRAGMA data_version");
+    return s.Step() ? s.Integer(0, "data_version") : 0;
 }
 
 TCodeTable ReadCodeTable(const QString &FileName, const TDataTable &Table)
@@ -159,9 +174,12 @@ void TDM::LoadOKVED()
 void TDM::LoadPersons()
 {
     m_personFile = VariantsFolder() + QString::fromLatin1(kPersonListFileName);
-    TDataFile file(m_personFile, TDataFile::dmRead);
-    m_persons = file.ReadRows(kLPersonTable);
-    m_numberMark = ReadPersonNumberMark(file);
+    // Kept open: it tells when another copy of the program wrote the list.
+    auto file = std::make_unique<TDataFile>(m_personFile, TDataFile::dmRead);
+    m_personVersion = DataVersion(*file);
+    m_persons = file->ReadRows(kLPersonTable);
+    m_numberMark = ReadPersonNumberMark(*file);
+    m_personReader = std::move(file);
     m_personOpen = true;
     m_current = m_persons.empty() ? -1 : 0;
 }
@@ -246,7 +264,11 @@ bool TDM::LocateEnterprise(qint32 ID, const QString &INN, const QString &OKPO, c
 void TDM::StoreRow(const TDataRow &Row)
 {
     KVOR_ASSERT(Row.size() == lpFieldCount && m_personOpen, "TDM.StoreRow");
-    int row = RowOf(Row.at(lpIdPerson).toInt());
+    const qint32 id = IdOf(Row);
+    std::erase_if(m_stored, [id](const TDataRow &R) { return IdOf(R) == id; });
+    std::erase(m_deleted, id);
+    m_stored.push_back(Row);
+    int row = RowOf(id);
     if (row >= 0) {
         m_persons[size_t(row)] = Row;
     } else {
@@ -262,6 +284,10 @@ void TDM::DeleteCurrent()
     if (m_current < 0)
         return;
     const int gone = m_current;
+    const qint32 id = IdOf(m_persons[size_t(gone)]);
+    std::erase_if(m_stored, [id](const TDataRow &R) { return IdOf(R) == id; });
+    if (std::find(m_deleted.begin(), m_deleted.end(), id) == m_deleted.end())
+        m_deleted.push_back(id);
     m_persons.erase(m_persons.begin() + gone);
     m_current = -1;
     for (int r : VisibleRows()) {
@@ -276,7 +302,14 @@ qint32 TDM::GetNewID()
 {
     if (!m_personOpen)
         return -2;
-    m_numberMark = NextPersonNumber(m_persons, m_numberMark);
+    const qint32 highest = NextPersonNumber(m_persons, m_numberMark) - 1;
+    try {
+        TDataFile file(m_personFile, TDataFile::dmWrite);
+        m_numberMark = TakePersonNumber(file, highest);
+    } catch (const Exception &e) {
+        throw EDatabaseError(u"Не удалось записать номер нового предприятия в файл \"%1\": %2"_s.arg(
+            QDir::toNativeSeparators(m_personFile), WriteFailure(e)));
+    }
     return m_numberMark;
 }
 
@@ -285,18 +318,84 @@ bool TDM::LPersonIsEmpty() const
     return !m_personOpen || VisibleRows().empty();
 }
 
+QString TDM::WriteFailure(const Exception &E) const
+{
+    const QFileInfo file(m_personFile);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isWritable())
+        return u"папка \"%1\" доступна только для чтения"_s.arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    if (file.exists() && !file.isWritable())
+        return u"файл доступен только для чтения"_s;
+    return E.Message();
+}
+
+void TDM::TakeFileRows(std::vector<TDataRow> FileRows)
+{
+    const qint32 current = CurrentID();
+    std::vector<TDataRow> rows;
+    rows.reserve(FileRows.size() + m_stored.size());
+    std::vector<qint32> inFile;
+    for (TDataRow &row : FileRows) {
+        const qint32 id = IdOf(row);
+        inFile.push_back(id);
+        if (id != 0 && std::find(m_deleted.begin(), m_deleted.end(), id) != m_deleted.end())
+            continue;
+        const auto stored = std::find_if(m_stored.begin(), m_stored.end(), [id](const TDataRow &R) { return IdOf(R) == id; });
+        rows.push_back(stored != m_stored.end() ? *stored : std::move(row));
+    }
+    // Rows added here (or deleted by another copy while changed here) stay.
+    for (const TDataRow &row : m_stored)
+        if (std::find(inFile.begin(), inFile.end(), IdOf(row)) == inFile.end())
+            rows.push_back(row);
+    m_persons = std::move(rows);
+    m_current = current > 0 ? RowOf(current) : -1;
+    if (m_current < 0 || !Passes(m_current)) {
+        const std::vector<int> visible = VisibleRows();
+        m_current = visible.empty() ? -1 : visible.front();
+    }
+}
+
 bool TDM::SaveChanges()
 {
-    if (!m_personOpen)
+    if (!m_personOpen || !HasChanges())
         return true;
     try {
         TDataFile file(m_personFile, TDataFile::dmWrite);
-        SavePersonList(file, m_persons, m_numberMark);
+        std::vector<TDataRow> rows = SavePersonChanges(file, {m_stored, m_deleted}, m_numberMark);
+        m_stored.clear();
+        m_deleted.clear();
+        TakeFileRows(std::move(rows));
     } catch (const Exception &e) {
         ShowErrorFmt(u"Ошибка %s при сохранении таблицы в файл %s"_s,
-                     {e.Message(), QDir::toNativeSeparators(m_personFile)});
+                     {u"«%1»"_s.arg(WriteFailure(e)), QDir::toNativeSeparators(m_personFile)});
         return false;
     }
+    Changed();
+    return true;
+}
+
+bool TDM::Refresh()
+{
+    if (!m_personOpen || !m_personReader)
+        return false;
+    try {
+        const qint64 version = DataVersion(*m_personReader);
+        if (version == m_personVersion)
+            return false;
+        m_personVersion = version;
+        std::vector<TDataRow> rows = m_personReader->ReadRows(kLPersonTable);
+        m_numberMark = qMax(m_numberMark, ReadPersonNumberMark(*m_personReader));
+        const std::vector<TDataRow> before = m_persons;
+        const int current = m_current;
+        TakeFileRows(std::move(rows));
+        if (m_persons == before && m_current == current)
+            return false;
+    } catch (const Exception &) {
+        // A list that cannot be read again stays as it was read last; saving
+        // still writes only the rows changed here.
+        return false;
+    }
+    Changed();
     return true;
 }
 

@@ -15,6 +15,11 @@
 // closed too. A closed table finds nothing, titles from it are empty, and a
 // closed enterprise list is never written, so a failed load never empties the
 // file.
+//
+// Other copies of the program may change the enterprise list while the tables
+// are held: a new enterprise takes its number from the file, saving writes
+// back only the rows added, changed or deleted here, and Refresh reads the
+// list again when another copy has changed it, keeping what is not saved yet.
 
 #include "core/OrgManagerRecords.h"
 #include "shell/DataStores.h"
@@ -22,6 +27,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One code with its title (a row of the flat classifiers).
@@ -89,19 +95,29 @@ public:
     // Writes a row (lpFieldCount values): the row with its number when there
     // is one, else a new row at the end, which becomes current.
     void StoreRow(const TDataRow &Row);
+    // Whether rows were added, changed or deleted since the last save.
+    bool HasChanges() const { return !m_stored.empty() || !m_deleted.empty(); }
     // Deletes the current row; the next one (or the one before) becomes current.
     void DeleteCurrent();
 
     // A number for a new enterprise: -2 while the list is closed, else one more
     // than the larger of the highest number in the list and the highest ever
-    // given, so that no deleted enterprise's number comes back.
+    // given, so that no deleted enterprise's number comes back. The number is
+    // taken from the file, so that no other copy of the program gives it too;
+    // a file that cannot be written raises EDatabaseError.
     qint32 GetNewID();
     // True when the list shows no row: closed, empty, or nothing passes the condition.
     bool LPersonIsEmpty() const;
-    // Writes every row (whatever the condition) to the enterprise file. A
-    // failure is shown ("Ошибка %s при сохранении таблицы в файл %s") and
-    // answers false; a closed list writes nothing and answers true.
+    // Writes the rows added, changed and deleted since the last save
+    // (whatever the condition) to the enterprise file, then holds the list as
+    // the file has it, with what other copies wrote. A failure is shown
+    // ("Ошибка %s при сохранении таблицы в файл %s") and answers false; a
+    // closed list, or one without changes, writes nothing and answers true.
     bool SaveChanges();
+    // Reads the list again when another copy changed the file since it was
+    // last read; the changes not saved yet stay, and so does the current
+    // enterprise when it is still there. True when the rows changed.
+    bool Refresh();
     QString PersonFileName() const { return m_personFile; }
 
     // Called after every change of the current row or of the rows.
@@ -140,11 +156,22 @@ private:
     void LoadOKVED();
     void Changed();
     void CardInto(TOrgManagerData &O);
+    // Rows := the file's rows with the changes not saved yet applied; the
+    // current row follows its number.
+    void TakeFileRows(std::vector<TDataRow> FileRows);
+    // The Russian reason of a failed write of the list.
+    QString WriteFailure(const Exception &E) const;
 
     QString m_personFile;
     bool m_personOpen = false;
     std::vector<TDataRow> m_persons;
     qint32 m_numberMark = 0;
+    // The changes not saved yet: rows by number, in the order they were made.
+    std::vector<TDataRow> m_stored;
+    std::vector<qint32> m_deleted;
+    // The open reading of the list, which tells when another copy wrote it.
+    std::unique_ptr<TDataFile> m_personReader;
+    qint64 m_personVersion = 0;
     int m_current = -1;
     TPersonCondition m_condition;
 

@@ -288,13 +288,68 @@ qint32 NextPersonNumber(const std::vector<TDataRow> &Rows, qint32 Mark)
     return highest + 1;
 }
 
-void SavePersonList(TDataFile &File, const std::vector<TDataRow> &Rows, qint32 Mark)
+qint32 TakePersonNumber(TDataFile &File, qint32 Floor)
 {
-    const qint32 mark = HighestPersonNumber(Rows, Mark);
     TDataTransaction transaction(File);
-    File.WriteRows(kLPersonTable, Rows);
-    File.WriteRows(kPersonMarkTable, {TDataRow{mark}});
+    File.CreateTable(kLPersonTable);
+    const qint32 number =
+        NextPersonNumber(File.ReadRows(kLPersonTable), qMax(ReadPersonNumberMark(File), Floor));
+    File.WriteRows(kPersonMarkTable, {TDataRow{number}});
     transaction.Commit();
+    return number;
+}
+
+namespace {
+
+QByteArray PersonUpdateSql()
+{
+    QByteArray sql = "UPDATE " + Quoted(kLPersonTable.Name) + " SET ";
+    for (size_t i = 1; i < kLPersonTable.Fields.size(); ++i)
+        sql += (i > 1 ? ", " : "") + Quoted(kLPersonTable.Fields[i].Name) + " = ?" +
+               QByteArray::number(qulonglong(i + 1));
+    return sql + " WHERE " + Quoted(kLPersonTable.Fields[lpIdPerson].Name) + " = ?1";
+}
+
+void BindPersonRow(TDataStatement &Statement, const TDataRow &Row)
+{
+    for (size_t i = 0; i < kLPersonTable.Fields.size(); ++i) {
+        const TDataField &f = kLPersonTable.Fields[i];
+        const QVariant &v = Row.at(qsizetype(i));
+        Statement.Bind(int(i) + 1,
+                       f.Kind == TDataFieldKind::Text && !v.isNull() ? QVariant(FitToField(v.toString(), f.Size)) : v);
+    }
+}
+
+} // namespace
+
+std::vector<TDataRow> SavePersonChanges(TDataFile &File, const TPersonListChanges &Changes, qint32 Mark)
+{
+    TDataTransaction transaction(File);
+    File.CreateTable(kLPersonTable);
+    const QByteArray idField = Quoted(kLPersonTable.Fields[lpIdPerson].Name);
+    TDataStatement remove = File.Prepare("DELETE FROM " + Quoted(kLPersonTable.Name) + " WHERE " + idField + " = ?1");
+    for (qint32 id : Changes.Deleted) {
+        remove.Bind(1, id);
+        remove.Run();
+    }
+    TDataStatement exists = File.Prepare("SELECT 1 FROM " + Quoted(kLPersonTable.Name) + " WHERE " + idField + " = ?1");
+    TDataStatement update = File.Prepare(PersonUpdateSql());
+    for (const TDataRow &row : Changes.Stored) {
+        KVOR_ASSERT(row.size() == lpFieldCount && !row.at(lpIdPerson).isNull(), "SavePersonChanges");
+        exists.Bind(1, row.at(lpIdPerson));
+        const bool present = exists.Step();
+        exists.Run();
+        if (present) {
+            BindPersonRow(update, row);
+            update.Run();
+        } else {
+            File.InsertRow(kLPersonTable, row);
+        }
+    }
+    std::vector<TDataRow> rows = File.ReadRows(kLPersonTable);
+    File.WriteRows(kPersonMarkTable, {TDataRow{HighestPersonNumber(rows, qMax(Mark, ReadPersonNumberMark(File)))}});
+    transaction.Commit();
+    return rows;
 }
 
 // ---- TDataStatement --------------------------------------------------------------------

@@ -182,18 +182,36 @@ private:
 // The text held to a field of Size characters (a surrogate pair is kept whole or dropped).
 QString FitToField(const QString &Text, int Size);
 
-// ---- enterprise numbers ----------------------------------------------------------------
+// ---- the enterprise list -----------------------------------------------------------------
 //
 // Variants name their enterprise by number, so a number once given is never
 // given again: the enterprise list keeps, in a table of its own beside LPerson
-// ("LPersonMark", one row, HIGHEST_ID), the highest number ever given. The
-// program's rebuild of the list replaces only the LPerson rows and keeps it.
+// ("LPersonMark", one row, HIGHEST_ID), the highest number ever given.
+//
+// Several copies of the program (and the organisation manager in each) may
+// work on one list at once. None writes the list whole: a new number is taken
+// from the file itself, and a copy writes back only the rows it added,
+// changed or deleted, so that what another copy wrote meanwhile stays.
 
 // The highest number ever given; 0 when the file holds no mark.
 qint32 ReadPersonNumberMark(TDataFile &File);
 // The next number for a new enterprise: one more than the larger of the
 // highest number among Rows and Mark.
 qint32 NextPersonNumber(const std::vector<TDataRow> &Rows, qint32 Mark);
-// Replaces the enterprise rows and raises the mark to the larger of Mark and
-// the highest number among them, in one transaction.
-void SavePersonList(TDataFile &File, const std::vector<TDataRow> &Rows, qint32 Mark);
+// Takes a number for a new enterprise in one transaction: the next number
+// after those the file holds and has ever given and after Floor; the file's
+// mark keeps it, so no other copy takes it again.
+qint32 TakePersonNumber(TDataFile &File, qint32 Floor);
+
+// What one copy changed in the enterprise list: whole rows added or changed,
+// and the numbers of the rows it deleted.
+struct TPersonListChanges {
+    std::vector<TDataRow> Stored;
+    std::vector<qint32> Deleted;
+    bool IsEmpty() const { return Stored.empty() && Deleted.empty(); }
+};
+// Writes the changes in one transaction (the table is created when missing):
+// the deleted rows go, each stored row replaces the row of its number or is
+// appended when there is none, and the mark rises to Mark and to the highest
+// number in the list. Answers the rows of the file after the change.
+std::vector<TDataRow> SavePersonChanges(TDataFile &File, const TPersonListChanges &Changes, qint32 Mark);

@@ -19,6 +19,7 @@
 #include "shell/ReferenceFolders.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
+#include "shell/VariantLocks.h"
 #include "shell/VariantWizardBinders.h"
 
 #include <QDir>
@@ -247,6 +248,59 @@ void CompleteOldTradeVariant(TProjectManager *Manager, TProject *V, TProjectCrea
     delete pattern;
 }
 
+// Reads, completes, links and evaluates the variant of FileName and opens its
+// first windows; null when it failed (the failure is shown). Lock tells
+// whether this copy holds the file's lock; a variant without it is read-only.
+TProject *ReadVariantFile(TProjectManager *Manager, const QString &FileName, TVariantLock &Lock)
+{
+    TCommandBracket bracket(Manager);
+    auto *V = new TProject(Manager);
+    Lock = LockVariantFile(V, FileName);
+    try {
+        V->LoadFromFile(FileName);
+        if (Lock != TVariantLock::Taken)
+            V->SetProjectState({vstReadOnly}, true);
+        const qint32 version = V->FileFormatVersion();
+        Manager->SetCurrentEnterprise(V->GetEntNum());
+        V->SetSorted(false);
+
+        // The card as the organisation manager knows it now; when it cannot
+        // tell, the card stored in the file stays.
+        TProjectCreateStruct P;
+        KvorInitProjectCreateStruct(&P);
+        V->AskParam(&P);
+        P.Reserved = nullptr;
+        if (const auto &refresh = ProjectFileHooks().RefreshEnterpriseCard; refresh && refresh(&P))
+            V->CreateParam(&P);
+
+        if (V->GetIsFact() && V->GetEntType() == etTRADE && version < 12)
+            CompleteOldTradeVariant(Manager, V, P);
+
+        // The families complete and link themselves by the form of the file they came from.
+        const TStreamFormatVersionGuard reading(version);
+        KvorCreateFamilies(V);
+        KvorDropExtraFamilies(V);
+        V->SortFamilies();
+        V->Init(nullptr);
+        if (V->GetIsPlan() && version < 6) {
+            TFamily *service = V->GetFamilies(99);
+            KVOR_ASSERT(service != nullptr, "ProjectCommands: OpenProject (service family)");
+            service->LoadFromNoStream();
+        }
+        V->SetInUse(true);
+        V->ParseFamilies();
+        V->EvaluateAll();
+        V->SetInUse(false);
+        V->SetDirty(false);
+        CreateFirstView(GiveViewManager(Manager, V));
+    } catch (const Exception &e) {
+        ShowError(e.Message());
+        FreeVariant(Manager, V);
+        return nullptr;
+    }
+    return V;
+}
+
 } // namespace
 
 int IndexOfOpenVariant(TProjectManager *Manager, qint32 VarNum)
@@ -293,48 +347,12 @@ TProject *OpenProject(TProjectManager *Manager, qint32)
         return Manager->GetProjects(open);
     }
 
-    TCommandBracket bracket(Manager);
-    auto *V = new TProject(Manager);
-    try {
-        V->LoadFromFile(fileName);
-        const qint32 version = V->FileFormatVersion();
-        Manager->SetCurrentEnterprise(V->GetEntNum());
-        V->SetSorted(false);
-
-        // The card as the organisation manager knows it now; when it cannot
-        // tell, the card stored in the file stays.
-        TProjectCreateStruct P;
-        KvorInitProjectCreateStruct(&P);
-        V->AskParam(&P);
-        P.Reserved = nullptr;
-        if (const auto &refresh = ProjectFileHooks().RefreshEnterpriseCard; refresh && refresh(&P))
-            V->CreateParam(&P);
-
-        if (V->GetIsFact() && V->GetEntType() == etTRADE && version < 12)
-            CompleteOldTradeVariant(Manager, V, P);
-
-        // The families complete and link themselves by the form of the file they came from.
-        const TStreamFormatVersionGuard reading(version);
-        KvorCreateFamilies(V);
-        KvorDropExtraFamilies(V);
-        V->SortFamilies();
-        V->Init(nullptr);
-        if (V->GetIsPlan() && version < 6) {
-            TFamily *service = V->GetFamilies(99);
-            KVOR_ASSERT(service != nullptr, "ProjectCommands: OpenProject (service family)");
-            service->LoadFromNoStream();
-        }
-        V->SetInUse(true);
-        V->ParseFamilies();
-        V->EvaluateAll();
-        V->SetInUse(false);
-        V->SetDirty(false);
-        CreateFirstView(GiveViewManager(Manager, V));
-    } catch (const Exception &e) {
-        ShowError(e.Message());
-        FreeVariant(Manager, V);
-        return nullptr;
-    }
+    TVariantLock lock = TVariantLock::Taken;
+    TProject *V = ReadVariantFile(Manager, fileName, lock);
+    // A variant open in another copy of the program, or in a folder that
+    // cannot be written, is shown but never saved over.
+    if (V && lock != TVariantLock::Taken)
+        ShowWarning(ReadOnlyVariantText(lock, V->GetPrjName(), fileName));
     return V;
 }
 
@@ -454,6 +472,11 @@ void DeleteProject(TProjectManager *Manager)
     const qint32 number = ChooseVariantFile(false, fileName, Manager->DoGetEntNum(), choose, &damaged);
     if (number == kUnsetRecordValue)
         return;
+    if (!damaged && VariantFileLockedElsewhere(fileName)) {
+        ShowError(u"Вариант не удален: его файл \"%1\" открыт в другой копии программы."_s.arg(
+            QDir::toNativeSeparators(fileName)));
+        return;
+    }
     QFile file(fileName);
     if (!file.remove() && file.exists()) {
         ShowError(u"Не удалось удалить файл варианта \"%1\": %2"_s.arg(QDir::toNativeSeparators(fileName),
@@ -517,6 +540,23 @@ qint32 ClaimVariantNumber(const QString &Folder, QString &Path)
 bool StoreProject(TProject *V)
 {
     KVOR_ASSERT(V != nullptr, "ProjectCommands: StoreProject");
+    // A read-only variant is never written: another copy of the program may
+    // be saving its file.
+    if (V->GetROnly()) {
+        ShowErrorFmt(u"Вариант \"%s\" открыт только для чтения: сохранить его нельзя."_s, {V->GetPrjName()});
+        return false;
+    }
+    // A file is written only under its lock: a file that another copy has
+    // open stays as that copy saves it.
+    if (QString folder; V->GetVarNum() >= 0 && GetVariantsFolder(folder, false)) {
+        const QString path = folder + u'/' + VariantFileName(V->GetVarNum());
+        if (LockVariantFile(V, path) == TVariantLock::HeldElsewhere) {
+            ShowError(u"Вариант \"%1\" не сохранен: его файл \"%2\" открыт в другой копии программы. Сохраните "
+                      u"его как новый вариант или закройте файл в другой копии."_s.arg(V->GetPrjName(),
+                                                                                   QDir::toNativeSeparators(path)));
+            return false;
+        }
+    }
     V->SetStoring(true);
     const qint32 oldNumber = V->GetVarNum();
     QString claimed;
@@ -530,6 +570,7 @@ bool StoreProject(TProject *V)
         if (V->GetVarNum() < 0) {
             const qint32 number = ClaimVariantNumber(folder, path);
             claimed = path;
+            LockVariantFile(V, path);
             V->SetVarNum(number);
             // An entry left by a deleted variant of this number must not
             // give this one its document.
@@ -538,6 +579,7 @@ bool StoreProject(TProject *V)
             AddVarInfo(number, document);
         } else {
             path = folder + u'/' + VariantFileName(V->GetVarNum());
+            LockVariantFile(V, path);
         }
         V->SaveToFile(path);
         written = true;

@@ -18,6 +18,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/UserDataFolders.h"
+#include "shell/VariantLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ TProject::TProject(TKvorHostObject *AOwner) : TProjectDescription(AOwner) {}
 
 TProject::~TProject()
 {
+    // The variant's file is free for the other copies of the program.
+    UnlockVariantFile(this);
     FAddOrgInfo.reset();
     FStates.Include(vstDestroying);
     // The families go while the variant can still answer them as a variant.

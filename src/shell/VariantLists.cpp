@@ -5,6 +5,7 @@
 #include "shell/AttachedDocuments.h"
 #include "shell/DataStores.h"
 #include "shell/UserDataFolders.h"
+#include "shell/VariantLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +140,10 @@ int LoadVariantList(TVariantList &List)
     QStringList unreadable;
     for (const QString &name : VariantFileNames(folder)) {
         const QString path = folder + u'/' + name;
+        // The number another copy of the program has just claimed for a
+        // variant it is saving: its file is written in a moment.
+        if (QFileInfo(path).size() == 0 && VariantFileLockedElsewhere(path))
+            continue;
         auto desc = std::make_unique<TVarDesc>(nullptr);
         try {
             desc->LoadFromFile(path);
@@ -253,8 +258,14 @@ void BuildPersonList(const QString &FileName, TVariantList &Variants)
     }
     const bool existed = QFileInfo::exists(FileName);
     try {
+        // Another copy of the program started at the same time may have
+        // built the list meanwhile, and its user may already have changed
+        // it: a list that is there stays as it is.
         TDataFile file(FileName, TDataFile::dmWrite);
-        file.ReplaceRows(kLPersonTable, rows);
+        TDataTransaction transaction(file);
+        if (!file.HasTable(kLPersonTable.Name))
+            file.WriteRows(kLPersonTable, rows);
+        transaction.Commit();
     } catch (const EDatabaseError &) {
         if (!existed)
             QFile::remove(FileName);
@@ -313,6 +324,10 @@ bool PurgeVariantsOfDeletedEnterprises(const TIntegerList &Before, TIntegerList 
         TVarDesc *desc = variants.Descs(i);
         if (std::find(gone.begin(), gone.end(), desc->GetEntNum()) == gone.end())
             continue;
+        if (VariantFileLockedElsewhere(desc->FileName())) {
+            failures << FileLine(desc->FileName(), u"файл открыт в другой копии программы"_s);
+            continue;
+        }
         QFile file(desc->FileName());
         if (!file.remove()) {
             failures << FileLine(desc->FileName(), file.errorString());

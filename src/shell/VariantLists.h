@@ -5,6 +5,8 @@
 // organisation manager keeps: built from the variant files when it is
 // missing, and used to delete the variants of enterprises the user deleted.
 //
+// An empty file that another copy of the program holds the lock of is a
+// variant being saved there for the first time: it is left out quietly.
 // A variant file that cannot be read never stops a list: it is kept apart as
 // a damaged file (the variant dialogs offer it for deletion only), and every
 // such file of one reading of the folder is named in one warning. Files are
@@ -98,7 +100,8 @@ qint32 VariantNumberOfFileName(const QString &FileName);
 // called once at start-up. A failure is shown and leaves no list, so that
 // the next start tries again.
 void CreatePersonListIfMissing();
-// Writes the enterprise list FileName from Variants: one row per enterprise.
+// Writes the enterprise list FileName from Variants: one row per enterprise;
+// a list that another copy of the program wrote meanwhile stays as it is.
 // Variants of enterprises that differ only in their numbers (equal name,
 // OKPO and INN, letter case counting) are moved to the number of the first
 // such enterprise and their files are rewritten in place; a file that cannot

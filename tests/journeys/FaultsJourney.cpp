@@ -6,6 +6,8 @@
 // program goes on.
 #include "JourneyHarness.h"
 
+#include "common/ReadOnlyFolders.h"
+
 #include "core/LibraryLoaders.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
@@ -24,39 +26,7 @@
 
 #include <iostream>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 namespace {
-
-// Sets or clears the immutable attribute of a folder: no file is made,
-// renamed or removed in it, whoever asks (the super-user too).
-bool SetImmutable(const QString &Folder, bool On)
-{
-    const int fd = ::open(QFile::encodeName(Folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = On ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool Writable(const QString &Folder)
-{
-    QFile probe(Folder + QStringLiteral("/probe"));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    probe.close();
-    probe.remove();
-    return true;
-}
 
 class FaultsJourney : public JourneyTest
 {

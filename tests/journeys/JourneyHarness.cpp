@@ -222,8 +222,9 @@ void JourneyTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("data")));
-    // Variants, enterprise list and documents in the journey's own folder.
-    SetUserDataFolder(m_dir.path());
+    // Variants, enterprise list and documents in the journey's own folder;
+    // a second copy of the program that a journey starts shares the first's.
+    SetUserDataFolder(SharedRoot());
     // So are the user's settings (the places of the precision bar, the export
     // settings ...): test programs running beside this one write their own.
     const QString config = m_dir.path() + QStringLiteral("/config");
@@ -392,6 +393,12 @@ TProjectManager *JourneyTest::Manager() const
 TProject *JourneyTest::Current() const
 {
     return GetProjectManager() ? GetProjectManager()->CurrentProject() : nullptr;
+}
+
+QString JourneyTest::SharedRoot() const
+{
+    const QString first = qEnvironmentVariable(kFirstCopyRootVariable);
+    return first.isEmpty() ? m_dir.path() : first;
 }
 
 QString JourneyTest::VariantsFolder() const

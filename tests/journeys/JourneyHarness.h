@@ -56,6 +56,10 @@ class TMessageService;
 // is generous for a busy machine, where the program may be many times slower.
 inline constexpr int kJourneyPatienceMs = 60000;
 
+// Set for a second copy of the program that a journey starts: the folder of
+// the first copy's user data, which the second one works on too.
+inline constexpr const char *kFirstCopyRootVariable = "DRAVENT_FIRST_COPY_ROOT";
+
 // What a journey saw of a modal window.
 struct TSeenModal {
     QString Class;    // the class name of its meta-object
@@ -205,6 +209,9 @@ protected:
 
     // Folders of the journey.
     QString Root() const { return m_dir.path(); }
+    // The folder of the user's data: the journey's own, or, in a second copy
+    // of the program that a journey started, that of the first copy.
+    QString SharedRoot() const;
     QString DataFolder() const { return m_dir.path() + QStringLiteral("/data"); }
     QString VariantsFolder() const;
 

@@ -5,6 +5,7 @@
 // counterparty directory and the standard items of families.
 #include "common/FileSizeLimit.h"
 #include "common/HandMadeVariants.h"
+#include "common/LockHolders.h"
 #include "common/ManagerFixtures.h"
 #include "common/ScriptedMessageService.h"
 
@@ -278,8 +279,9 @@ TEST_F(VariantCommandsTest, ASaveOnAFailingDiskKeepsTheOldFileAndTheChanges)
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), old);
         saved.close();
+        // No temporary file stays; the lock is that of the variant, open here.
         EXPECT_EQ(QDir(m_dir.path() + u"/Variants"_s).entryList({u"000007*"_s}, QDir::Files | QDir::Hidden),
-                  QStringList{u"000007.var"_s});
+                  (QStringList{u"000007.var"_s, u"000007.var.lock"_s}));
     }
     // The disk that takes the file again takes the save.
     Messages.Clear();
@@ -417,6 +419,77 @@ TEST_F(VariantCommandsTest, OpeningAVariantFileMakesItCurrentWithItsFirstWindow)
     ChosenNumber = -1;
     EXPECT_EQ(OpenProject(&Manager), nullptr);
     EXPECT_EQ(Manager.GetCount(), 1);
+}
+
+// Another copy of the program has the variant open: here it opens read-only,
+// with a message that says so and names the file, and it is neither saved
+// nor deleted over the other copy. Once that copy is gone (killed, its lock
+// file left behind) the variant opens for editing again.
+TEST_F(VariantCommandsTest, AVariantOpenInAnotherCopyOpensReadOnlyAndIsNotWrittenOver)
+{
+    StoreFile({.VarNum = 7, .EntNum = 4}, u"седьмой"_s);
+    const QByteArray stored = [&] {
+        QFile f(VariantPath(7));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ChosenNumber = 7;
+    auto holder = std::make_unique<TLockHolder>(VariantPath(7));
+    ASSERT_TRUE(holder->Held());
+
+    TProject *p = OpenProject(&Manager);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->GetROnly());
+    EXPECT_FALSE(Manager.CanStoreProjectAs());
+    ASSERT_EQ(Messages.Count(), 1);
+    EXPECT_EQ(Messages.Last().Kind, mdtWarning);
+    EXPECT_EQ(Messages.Last().Text, ReadOnlyVariantText(TVariantLock::HeldElsewhere, u"седьмой"_s, VariantPath(7)));
+    EXPECT_TRUE(Messages.Last().Text.contains(QDir::toNativeSeparators(VariantPath(7))));
+
+    p->SetModified(true);
+    EXPECT_FALSE(StoreProject(p));
+    EXPECT_EQ(Messages.Last().Text, u"Вариант \"седьмой\" открыт только для чтения: сохранить его нельзя."_s);
+    // Deleting it here is refused too.
+    Messages.Answer(mrYes);
+    DeleteProject(&Manager);
+    EXPECT_TRUE(Messages.Last().Text.contains(u"открыт в другой копии программы"_s)) << Messages.Last().Text.toStdString();
+    QFile after(VariantPath(7));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), stored);
+    EXPECT_EQ(Manager.GetCount(), 1);
+    // Closing a read-only variant asks nothing.
+    const int asked = Messages.Count();
+    Manager.CloseProject(p);
+    EXPECT_EQ(Manager.GetCount(), 0);
+    EXPECT_EQ(Messages.Count(), asked);
+
+    holder->Kill();
+    Messages.Clear();
+    p = OpenProject(&Manager);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->GetROnly());
+    EXPECT_EQ(Messages.Count(), 0);
+    p->SetModified(true);
+    EXPECT_TRUE(StoreProject(p));
+    // This copy holds the lock now: another one would open the variant read-only.
+    EXPECT_TRUE(HoldsVariantLock(p, VariantPath(7)));
+}
+
+// A copy of a variant made by a change of its characteristics takes the
+// variant's place and its lock: the copy is saved over the variant's file.
+TEST_F(VariantCommandsTest, TheLockOfAVariantFollowsItsNumberWithinOneCopy)
+{
+    StoreFile({.VarNum = 7, .EntNum = 4}, u"седьмой"_s);
+    ChosenNumber = 7;
+    TProject *p = OpenProject(&Manager);
+    ASSERT_NE(p, nullptr);
+    TProject *copy = OpenVariant(Manager, {.VarNum = 7, .EntNum = 4}, u"копия"_s);
+    copy->SetModified(true);
+    EXPECT_TRUE(StoreProject(copy));
+    EXPECT_TRUE(HoldsVariantLock(copy, VariantPath(7)));
+    Manager.CloseProject(p);
+    EXPECT_TRUE(QFile::exists(VariantPath(7) + u".lock"_s));
+    Manager.CloseProject(copy);
+    EXPECT_FALSE(QFile::exists(VariantPath(7) + u".lock"_s));
 }
 
 TEST_F(VariantCommandsTest, AnOldTradeVariantTakesItsGoodsSectionsFromTheTemplateAndLeavesOneEntry)

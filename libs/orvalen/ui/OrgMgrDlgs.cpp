@@ -7,6 +7,7 @@
 #include "views/IDComboBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -191,6 +193,10 @@ TOrgMgrDlg::TOrgMgrDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pare
     });
 
     m_dm.OnPersonChange = [this] { PersonDataChange(); };
+    auto *refresh = new QTimer(this);
+    refresh->setInterval(1000);
+    connect(refresh, &QTimer::timeout, this, [this] { RefreshList(); });
+    refresh->start();
     // One address per type from the start: the card editor takes its types
     // from here, and an empty list must not lose the first enterprise's addresses.
     BuildAddrList();
@@ -250,6 +256,21 @@ void TOrgMgrDlg::showEvent(QShowEvent *Event)
         m_list->scrollToItem(item);
 }
 
+void TOrgMgrDlg::changeEvent(QEvent *Event)
+{
+    QDialog::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshList();
+}
+
+void TOrgMgrDlg::RefreshList()
+{
+    // Not while the card editor or a question is open above the list.
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this)
+        return;
+    m_dm.Refresh();
+}
+
 bool TOrgMgrDlg::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == m_findText) {
@@ -273,9 +294,14 @@ bool TOrgMgrDlg::eventFilter(QObject *Watched, QEvent *Event)
 void TOrgMgrDlg::done(int Result)
 {
     // In close-as-cancel mode only acceptance keeps the changes; otherwise
-    // every close does. A failed save keeps the dialog open.
+    // every close does. A failed save keeps the dialog open after OK; a
+    // list that cannot be written (a read-only folder, say) is no trap all
+    // the same: any other close asks whether to leave it unsaved, the file
+    // as it was.
     const bool save = !m_bCloseAsCancel || Result == Accepted;
-    if (save && !m_dm.SaveChanges())
+    if (save && !m_dm.SaveChanges() &&
+        (Result == Accepted ||
+         ConfirmYesNo(u"Изменения списка предприятий не сохранены. Закрыть список без их сохранения?"_s) != mrYes))
         return;
     QDialog::done(Result);
 }
@@ -456,6 +482,13 @@ void TOrgMgrDlg::SetCurrentAddrType(int AddrType)
 
 void TOrgMgrDlg::OrgBtnClick(TOrgAction Action)
 {
+    // The card is checked against the list as every copy has written it; an
+    // enterprise another copy deleted meanwhile is neither changed nor deleted.
+    const qint32 chosen = m_dm.CurrentID();
+    if (m_dm.Refresh() && Action != oaAdd && m_dm.CurrentID() != chosen) {
+        UpdateControls();
+        return;
+    }
     RunHandler([&] {
         if (Action == oaDelete) {
             if (ConfirmYesNoFmt(u"Предприятие \"%s\" и все относящиеся к нему варианты будут удалены.\nВы действительно хотите этого?"_s,

@@ -41,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
@@ -58,6 +59,8 @@ private:
     void OrgBtnClick(TOrgAction Action);
     void EditOrg(TOrgAction Action);
     QPushButton *AddButton(const QString &Caption, const QString &Hint);
+    // Shows what another copy wrote to the list since it was read.
+    void RefreshList();
 
     TDM &m_dm;
     const TOrgManagerData &m_caller;

@@ -4,6 +4,10 @@
 
 #include "OKATOTrees.h"
 
+#include "common/ReadOnlyFolders.h"
+
+#include <QFileInfo>
+
 namespace {
 
 class EnterpriseTables : public OrvalenFolder
@@ -44,6 +48,99 @@ TEST_F(EnterpriseTables, NewNumbersFollowTheHighestEverGiven)
     // Within one call too: a number drawn and not kept is not drawn again.
     EXPECT_EQ(dm.GetNewID(), 10);
     EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// Two copies of the program hold the list at once: each takes its number
+// from the file and writes back only its own rows, so neither loses what the
+// other wrote, and each sees the other's rows once it reads the list again.
+TEST_F(EnterpriseTables, TwoCopiesKeepEachOthersRows)
+{
+    WritePersons({{1, u"Общее"_s}, {2, u"Старое"_s}});
+    TDM first;
+    TDM second;
+    const qint32 alpha = first.GetNewID();
+    const qint32 beta = second.GetNewID();
+    EXPECT_EQ(alpha, 3);
+    EXPECT_EQ(beta, 4); // not 3 again: the first copy's number is taken in the file
+    first.StoreRow(PersonRow({alpha, u"Альфа"_s}));
+    ASSERT_TRUE(first.LocateEnterprise(1, {}, {}));
+    first.StoreRow(PersonRow({1, u"Общее, изменённое"_s}));
+    ASSERT_TRUE(first.SaveChanges());
+
+    // The second copy deletes the enterprise the first left alone, adds its
+    // own and keeps them while it reads the first copy's rows.
+    second.StoreRow(PersonRow({beta, u"Бета"_s}));
+    ASSERT_TRUE(second.LocateEnterprise(2, {}, {}));
+    second.DeleteCurrent();
+    EXPECT_TRUE(second.Refresh());
+    QStringList seen;
+    for (const TDataRow &row : second.PersonRows())
+        seen << row.at(lpShortTitle).toString();
+    EXPECT_EQ(seen, (QStringList{u"Общее, изменённое"_s, u"Альфа"_s, u"Бета"_s}));
+    EXPECT_FALSE(second.Refresh()); // nothing new since
+    ASSERT_TRUE(second.SaveChanges());
+
+    QStringList stored;
+    for (const TDataRow &row : StoredPersons())
+        stored << u"%1 %2"_s.arg(row.at(lpIdPerson).toInt()).arg(row.at(lpShortTitle).toString());
+    EXPECT_EQ(stored, (QStringList{u"1 Общее, изменённое"_s, u"3 Альфа"_s, u"4 Бета"_s}));
+    // A copy that changed nothing writes nothing: it cannot undo the others.
+    TDM idle;
+    ASSERT_TRUE(first.Refresh());
+    ASSERT_TRUE(first.SaveChanges());
+    ASSERT_TRUE(idle.SaveChanges());
+    EXPECT_EQ(StoredIDs(), (std::vector<qint32>{1, 3, 4}));
+    EXPECT_EQ(TDM().GetNewID(), 5);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// An enterprise changed in one copy and deleted in the other meanwhile is
+// kept with the change: the user who changed it last wants it.
+TEST_F(EnterpriseTables, ARowChangedHereOutlivesItsDeletionElsewhere)
+{
+    WritePersons({{5, u"Альфа"_s}});
+    TDM changing;
+    TDM deleting;
+    ASSERT_TRUE(changing.LocateEnterprise(5, {}, {}));
+    changing.StoreRow(PersonRow({5, u"Альфа-2"_s}));
+    ASSERT_TRUE(deleting.LocateEnterprise(5, {}, {}));
+    deleting.DeleteCurrent();
+    ASSERT_TRUE(deleting.SaveChanges());
+    EXPECT_TRUE(StoredIDs().empty());
+    ASSERT_TRUE(changing.SaveChanges());
+    ASSERT_EQ(StoredPersons().size(), 1u);
+    EXPECT_EQ(StoredPersons()[0].at(lpShortTitle).toString(), u"Альфа-2"_s);
+}
+
+// A variant folder that cannot be written: no number is given, nothing is
+// written, and the messages say why in Russian, naming the folder and file.
+TEST_F(EnterpriseTables, AReadOnlyFolderGivesNoNumberAndKeepsTheFile)
+{
+    WritePersons({{1, u"Альфа"_s}});
+    const QString folder = QFileInfo(PersonFile()).absolutePath();
+    TReadOnlyFolder readOnly(folder);
+    if (!readOnly.Made())
+        GTEST_SKIP() << "neither the permissions nor the immutable attribute keep this user out of a folder here";
+    TDM dm;
+    ASSERT_TRUE(dm.PersonOpen());
+    try {
+        dm.GetNewID();
+        ADD_FAILURE() << "a number was given";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), u"Не удалось записать номер нового предприятия в файл \"%1\": папка \"%2\" доступна "
+                               u"только для чтения"_s.arg(QDir::toNativeSeparators(PersonFile()),
+                                                          QDir::toNativeSeparators(folder)));
+    }
+    ASSERT_TRUE(dm.LocateEnterprise(1, {}, {}));
+    dm.StoreRow(PersonRow({1, u"Альфа-2"_s}));
+    EXPECT_FALSE(dm.SaveChanges());
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.Last().Text,
+              u"Ошибка «папка \"%1\" доступна только для чтения» при сохранении таблицы в файл %2"_s.arg(
+                  QDir::toNativeSeparators(folder), QDir::toNativeSeparators(PersonFile())));
+    readOnly.Release();
+    ASSERT_EQ(StoredPersons().size(), 1u);
+    EXPECT_EQ(StoredPersons()[0].at(lpShortTitle).toString(), u"Альфа"_s);
 }
 
 TEST_F(EnterpriseTables, LookUpsByNumberThenInnThenOkpoIgnoringCase)
@@ -95,10 +192,13 @@ TEST_F(EnterpriseTables, SavingWritesEveryRowWhileASearchNarrowsTheList)
 {
     WritePersons({{1, u"Альфа"_s}, {2, u"Бета"_s}});
     TDM dm;
+    ASSERT_TRUE(dm.LocateEnterprise(1, {}, {}));
+    dm.StoreRow(PersonRow({1, u"Альфа-2"_s}));
     dm.SetCondition([](const TDataRow &R) { return FieldContains(R.at(lpShortTitle).toString(), u"бет"_s); });
     EXPECT_EQ(dm.VisibleRows(), std::vector<int>{1});
     ASSERT_TRUE(dm.SaveChanges());
     EXPECT_EQ(StoredIDs(), (std::vector<qint32>{1, 2}));
+    EXPECT_EQ(StoredPersons()[0].at(lpShortTitle).toString(), u"Альфа-2"_s);
     EXPECT_TRUE(dm.HasCondition());
 }
 

@@ -6,6 +6,9 @@
 #include "ui/OrgMgrDlgs.h"
 
 #include "common/ModalDrivers.h"
+#include "common/ReadOnlyFolders.h"
+
+#include <QFileInfo>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -81,6 +84,33 @@ TEST_F(OrgMgrDlgs, AddingAnEnterpriseStoresAndListsIt)
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[2].at(lpIdPerson).toInt(), 8);
     EXPECT_EQ(stored[2].at(lpShortTitle).toString(), u"Гамма"_s);
+    EXPECT_EQ(m_messages.Count(), 0);
+}
+
+// Another copy of the program adds an enterprise while the list is open: the
+// list shows it, and accepting the list keeps it beside the one added here.
+TEST_F(OrgMgrDlgs, TheListShowsWhatAnotherCopySavesAndKeepsIt)
+{
+    WritePersons({{3, u"Альфа"_s}});
+    const bool accepted = RunList([this](TOrgMgrDlg *d) {
+        {
+            TDM other;
+            const qint32 id = other.GetNewID();
+            other.StoreRow(PersonRow({id, u"Чужое"_s}));
+            ASSERT_TRUE(other.SaveChanges());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([d] { return ListedNames(d).contains(u"Чужое"_s); }, 5000))
+            << ListedNames(d).join(u", "_s).toStdString();
+        WhenModal<TEditOrgDlg>([](TEditOrgDlg *e) {
+            TypeText(QApplication::focusWidget(), u"Своё"_s);
+            QTest::mouseClick(Button(e, u"OK"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(Button(d, u"Добавить..."_s), Qt::LeftButton);
+        QTest::mouseClick(Button(d, u"OK"_s), Qt::LeftButton);
+    });
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(O.iOrgID, 5);
+    EXPECT_EQ(StoredIDs(), (std::vector<qint32>{3, 4, 5}));
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
