@@ -68,15 +68,15 @@ TKvorItem *RowByCode(TFEDFile &f, int r, TFamily *Family, qint16 Mask, const QSt
     return row;
 }
 
-// Stores field Idx of the record when it is there; an empty field stores 0
+// Stores field Idx of record R when it is there; an empty field stores 0
 // unless Skip says such a field is not stored.
-void StoreField(TFEDFile &f, TKvorItem *Row, int Idx, int D, int Kind, double Factor, bool SkipEmpty)
+void StoreField(TFEDFile &f, int R, TKvorItem *Row, int Idx, int D, int Kind, double Factor, bool SkipEmpty)
 {
     if (Idx >= f.FieldsCount())
         return;
     if (SkipEmpty && !TFEDFile::IsGiven(f.Field(Idx)))
         return;
-    Row->SetData(FEDStrToValue(f.Field(Idx), Factor), D, Kind);
+    Row->SetData(FEDFieldValue(f, R, Idx, Factor), D, Kind);
 }
 
 void ImportPayrollSection(TFamily *Costs, TPeriod &P)
@@ -90,11 +90,11 @@ void ImportPayrollSection(TFamily *Costs, TPeriod &P)
                 return;
             }
             if (f.FieldsCount() >= 3)
-                StoreField(f, row, 2, P.D, 1, 1, true);
+                StoreField(f, r, row, 2, P.D, 1, 1, true);
             const TVarExpenses mode = row->DoGetInTotal();
             if (row->GetGroupNo() != 4 && (mode == meFORUNIT || mode == meFOREACH))
                 return;
-            StoreField(f, row, 1, P.D, 0, P.Scale, true);
+            StoreField(f, r, row, 1, P.D, 0, P.Scale, true);
         });
     } catch (const std::exception &e) {
         f.AddError(ErrorText(e), 0);
@@ -112,7 +112,7 @@ void ImportCostsSection(TFamily *Costs, TPeriod &P)
             const TVarExpenses mode = row->DoGetInTotal();
             if (row->GetGroupNo() == 2 && row->GetParentIdentNo() == 51 && (mode == meFORUNIT || mode == meFOREACH))
                 return;
-            StoreField(f, row, 1, P.D, 0, P.Scale, false);
+            StoreField(f, r, row, 1, P.D, 0, P.Scale, false);
         });
     } catch (const std::exception &e) {
         f.AddError(ErrorText(e), 0);
@@ -198,7 +198,7 @@ void ImportNorms(TFamily *Products, TFamily *Costs, TPeriod &P, bool Payroll, TA
             continue;
         }
         if (f.FieldsCount() >= 3)
-            link->SetValue(FEDStrToValue(f.Field(2), Payroll ? P.Scale : 1).ToDouble(), P.D, 0);
+            link->SetValue(FEDFieldValue(f, r, 2, Payroll ? P.Scale : 1).ToDouble(), P.D, 0);
     }
 }
 
@@ -215,29 +215,29 @@ void ImportMaterialSections(TFamily *Costs, TPeriod &P)
     };
     ForEachRecord(P, u"Приобретение"_s, AtLeast(2), [&](int r) {
         if (TKvorItem *row = material(r)) {
-            StoreField(f, row, 2, P.D, 5, 1, false);
-            StoreField(f, row, 1, P.D, 4, P.Scale, true);
+            StoreField(f, r, row, 2, P.D, 5, 1, false);
+            StoreField(f, r, row, 1, P.D, 4, P.Scale, true);
         }
     });
     ForEachRecord(P, u"Ресурсы"_s, AtLeast(2), [&](int r) {
         if (TKvorItem *row = material(r)) {
             const TVarExpenses mode = row->DoGetInTotal();
             if (mode == meINTOTAL || mode == veNONE)
-                StoreField(f, row, 2, P.D, 1, 1, false);
-            StoreField(f, row, 1, P.D, 0, P.Scale, true);
+                StoreField(f, r, row, 2, P.D, 1, 1, false);
+            StoreField(f, r, row, 1, P.D, 0, P.Scale, true);
         }
     });
     ForEachRecord(P, u"МР_реализация"_s, AtLeast(2), [&](int r) {
         if (TKvorItem *row = material(r)) {
-            StoreField(f, row, 2, P.D, 11, 1, false);
-            StoreField(f, row, 1, P.D, 10, P.Scale, true);
+            StoreField(f, r, row, 2, P.D, 11, 1, false);
+            StoreField(f, r, row, 1, P.D, 10, P.Scale, true);
         }
     });
     if (P.Number == 1)
         ForEachRecord(P, u"Ресурсы_Запасы"_s, AtLeast(2), [&](int r) {
             if (TKvorItem *row = material(r)) {
-                StoreField(f, row, 2, 0, 38, 1, false);
-                StoreField(f, row, 1, 0, 37, P.Scale, true);
+                StoreField(f, r, row, 2, 0, 38, 1, false);
+                StoreField(f, r, row, 1, 0, 37, P.Scale, true);
             }
         });
 }
@@ -264,20 +264,20 @@ bool ImportEconomicActivity(TProject *V, TFEDImportContext &Ctx, TActivity Kind)
             if (production)
                 ForEachRecord(P, u"Производство"_s, Exactly(2), [&](int r) {
                     if (TKvorItem *row = product(r))
-                        StoreField(f, row, 1, d, 3, 1, false);
+                        StoreField(f, r, row, 1, d, 3, 1, false);
                 });
             ForEachRecord(P, u"Реализация"_s, AtLeast(2), [&](int r) {
                 TKvorItem *row = product(r);
                 if (!row)
                     return;
                 if (Kind != TActivity::Other && f.FieldsCount() >= 3)
-                    StoreField(f, row, 2, d, 1, 1, false);
-                StoreField(f, row, 1, d, 0, scale, true);
+                    StoreField(f, r, row, 2, d, 1, 1, false);
+                StoreField(f, r, row, 1, d, 0, scale, true);
             });
             if (production && i == 1)
                 ForEachRecord(P, u"Продукция_Запасы"_s, Exactly(3), [&](int r) {
                     if (TKvorItem *row = product(r))
-                        StoreField(f, row, 2, 0, 7, 1, false);
+                        StoreField(f, r, row, 2, 0, 7, 1, false);
                 });
         }
         if (products && costs) {
@@ -293,7 +293,7 @@ bool ImportEconomicActivity(TProject *V, TFEDImportContext &Ctx, TActivity Kind)
                 ForEachRecord(P, u"Ресурсы"_s, AtLeast(2), [&](int r) {
                     TKvorItem *row = RowByCode(f, r, costs, 2, f.Field(0));
                     if (row && row->GetParentIdentNo() == 91)
-                        StoreField(f, row, 1, d, 0, scale, true);
+                        StoreField(f, r, row, 1, d, 0, scale, true);
                     else if (row)
                         f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));
                 });
@@ -331,21 +331,21 @@ bool ImportTradeActivity(TProject *V, TFEDImportContext &Ctx)
             const auto row = [&](int r) { return RowByCode(f, r, goods, 1, f.Field(0)); };
             ForEachRecord(P, u"Склад"_s, Exactly(2), [&](int r) {
                 if (TKvorItem *item = row(r))
-                    StoreField(f, item, 1, d - 1, 7, 1, false);
+                    StoreField(f, r, item, 1, d - 1, 7, 1, false);
             });
             ForEachRecord(P, u"Товары_Закупка"_s, Exactly(2), [&](int r) {
                 if (TKvorItem *item = row(r))
-                    StoreField(f, item, 1, d, 5, 1, false);
+                    StoreField(f, r, item, 1, d, 5, 1, false);
             });
             ForEachRecord(P, u"Товары_Реализация"_s, AtLeast(2), [&](int r) {
                 TKvorItem *item = row(r);
                 if (!item)
                     return;
                 if (f.FieldsCount() >= 3)
-                    StoreField(f, item, 2, d, 1, 1, true);
+                    StoreField(f, r, item, 2, d, 1, 1, true);
                 if (f.FieldsCount() == 4)
-                    StoreField(f, item, 3, d, 4, scale, false);
-                StoreField(f, item, 1, d, 0, scale, true);
+                    StoreField(f, r, item, 3, d, 4, scale, false);
+                StoreField(f, r, item, 1, d, 0, scale, true);
             });
         }
         if (payroll > 0)

@@ -67,8 +67,8 @@ void ImportStatementSection(TProject *V, TFEDImportContext &Ctx, int Period, qin
         auto *line = dynamic_cast<TFinLocalInpItem *>(family->SearchObjectByCode(FamilyNo, GroupNo, qint16(code), d));
         if (!line)
             continue;
-        Currency v1 = FEDStrToValue(f.Field(1), scale);
-        Currency v2 = f.FieldsCount() >= 3 ? FEDStrToValue(f.Field(2), scale) : Currency();
+        Currency v1 = FEDFieldValue(f, r, 1, scale);
+        Currency v2 = f.FieldsCount() >= 3 ? FEDFieldValue(f, r, 2, scale) : Currency();
         if (GroupNo == 1) {
             line->SetData(v1, d, 0);
             line->SetData(v2, d, 1);
@@ -77,7 +77,7 @@ void ImportStatementSection(TProject *V, TFEDImportContext &Ctx, int Period, qin
                 v1 = Abs(v1);
                 v2 = Abs(v2);
             }
-            const Currency v3 = f.FieldsCount() >= 4 ? FEDStrToValue(f.Field(3), scale) : Currency();
+            const Currency v3 = f.FieldsCount() >= 4 ? FEDFieldValue(f, r, 3, scale) : Currency();
             // Before the 2011 forms the file gives the end of the period first
             // and the start second; the lines keep the start in column 0.
             const bool forms2011 = end >= Forms2011Start();
@@ -133,7 +133,7 @@ void ImportOldFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale)
             f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));
             continue;
         }
-        Currency value = FEDStrToValue(f.Field(1), Scale);
+        Currency value = FEDFieldValue(f, r, 1, Scale);
         if (ident == 1900) {
             Currency before;
             item->GetData(before, d, 0);
@@ -164,9 +164,9 @@ void ImportNewFlowSection(TFamily *Family, int d, TFEDFile &f, double Scale)
             f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));
             continue;
         }
-        item->SetData(FEDStrToValue(f.Field(1), Scale), d, 0);
+        item->SetData(FEDFieldValue(f, r, 1, Scale), d, 0);
         if (f.FieldsCount() == 3)
-            item->SetData(FEDStrToValue(f.Field(2), Scale), d, 1);
+            item->SetData(FEDFieldValue(f, r, 2, Scale), d, 1);
     }
 }
 

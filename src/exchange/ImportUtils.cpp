@@ -203,6 +203,25 @@ void TFEDFile::AddError(const QString &ErrMsg, int NumRow)
 
 Currency FEDStrToValue(const QString &Text, double Factor)
 {
+    Currency value;
+    FEDTryStrToValue(Text, Factor, value);
+    return value;
+}
+
+Currency FEDFieldValue(TFEDFile &File, int R, int Idx, double Factor)
+{
+    Currency value;
+    const QString &text = File.Field(Idx);
+    if (!FEDTryStrToValue(text, Factor, value) && TFEDFile::IsGiven(text))
+        File.AddError(QStringLiteral("Значение \"%1\" по коду <%2> не является числом и принято равным нулю")
+                          .arg(text, File.Field(0)),
+                      File.GetNumRow(R));
+    return value;
+}
+
+bool FEDTryStrToValue(const QString &Text, double Factor, Currency &Value)
+{
+    Value = Currency();
     QString t = Text;
     qsizetype mark = -1;
     bool grouped = false;
@@ -226,16 +245,15 @@ Currency FEDStrToValue(const QString &Text, double Factor)
         t[mark] = u'.';
     t.remove(u' ');
     t.remove(QChar(0x00A0));
-    if (t.isEmpty())
-        return Currency();
     Currency value;
-    if (!ParseCurrencyText(t, value, u'.', QChar()).IsOk())
-        return Currency();
+    if (t.isEmpty() || !ParseCurrencyText(t, value, u'.', QChar()).IsOk())
+        return false;
     try {
-        return value * Factor;
+        Value = value * Factor;
     } catch (const std::exception &) {
-        return Currency();
+        return false;
     }
+    return true;
 }
 
 bool FEDStrToInt(const QString &Text, int &Value)

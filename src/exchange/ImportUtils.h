@@ -120,6 +120,13 @@ std::unique_ptr<TFEDFile> OpenFEDFile(const QString &FileName);
 // repeats (then both are grouping), blanks and no-break spaces are dropped.
 // 0 for a text that is not a number or a product out of range.
 Currency FEDStrToValue(const QString &Text, double Factor);
+// The same, telling whether Text was read: false (and Value 0) for a text
+// that is not a number or a product out of range.
+bool FEDTryStrToValue(const QString &Text, double Factor, Currency &Value);
+// Field Idx of the record split last (record R of the section), read as
+// FEDStrToValue reads it; a given field that is not a number is named in the
+// protocol with its line, the record's code and its text, and reads as 0.
+Currency FEDFieldValue(TFEDFile &File, int R, int Idx, double Factor);
 // day.month.year; a day of 28 to 31 moves one day on, so that the last day of
 // a period gives the period's end as the program stores it. 0 when invalid.
 TDateTime FEDStrToDate(const QString &Text);

@@ -105,6 +105,13 @@ protected:
         return nullptr;
     }
 
+    // A line of the cash-flow section of the variant imported last.
+    TKvorObject *ImportedFlowLine(qint16 Group, qint16 Ident)
+    {
+        auto *flow = Imported() ? dynamic_cast<TFamily *>(Imported()->SearchObject(8, 0, 0)) : nullptr;
+        return flow ? flow->SearchObject(0, Group, Ident) : nullptr;
+    }
+
     static Currency Value(TKvorObject *Item, int D, int J)
     {
         Currency v;
@@ -432,6 +439,41 @@ TEST_F(FEDImport, OldCashFlowCodesAddUpAndBadRecordsGoToTheProtocol)
     EXPECT_EQ(Protocol, QStringList({u"Не найдена статья с кодом <abc> (строка 14)."_s,
                                      u"Не задан код статьи (строка 16)."_s,
                                      u"Строка 17 содержит недопустимое число полей"_s}));
+}
+
+// A figure that is no number stays 0 in the variant and is named in the
+// protocol, which the user reads before the variant opens.
+TEST_F(FEDImport, AFigureThatIsNoNumberIsNamedInTheProtocolAndStaysZero)
+{
+    const QString file = Header(u"2.1"_s, u"руб"_s) + Period(u"01.01.2010"_s, u"31.12.2010"_s) +
+                         u"[Денежные средства]\n20;сто;50\n"_s;
+    // The protocol comes before the balance sheet window of the variant.
+    size_t openedBefore = 99;
+    Dialogs.ShowImportErrors = [&](const QStringList &Messages) {
+        Protocol = Messages;
+        if (auto *vm = ViewManagerOf(Manager, Imported()))
+            openedBefore = vm->Of(VmOpenView).size();
+        return ProtocolAnswer;
+    };
+    ASSERT_TRUE(Import(file));
+    EXPECT_EQ(openedBefore, 0u);
+    EXPECT_EQ(Protocol, QStringList{u"Значение \"сто\" по коду <20> не является числом и принято равным нулю "
+                                    u"(строка 12)."_s});
+    TProject *V = Imported();
+    TKvorObject *buyers = ImportedFlowLine(16, 200);
+    ASSERT_NE(buyers, nullptr);
+    const int d = V->IndexOfDate(EncodeDate(2011, 1, 1));
+    EXPECT_EQ(Value(buyers, d, 0), Currency());
+    EXPECT_EQ(Value(buyers, d, 1), Currency::FromInt(50));
+    auto *vm = ViewManagerOf(Manager, V);
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm->Of(VmOpenView).size(), 1u);
+
+    // "Отмена" in the protocol: no variant is left open.
+    Manager.CloseAllProjects(true);
+    ProtocolAnswer = false;
+    EXPECT_FALSE(Import(file));
+    EXPECT_EQ(Manager.GetCount(), 0);
 }
 
 // A 2004-form record goes to the line that shows its code: 20;100;50 to the

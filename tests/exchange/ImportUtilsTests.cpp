@@ -179,6 +179,30 @@ TEST(FEDParsers, Numbers)
         EXPECT_EQ(FEDStrToValue(c.Text, c.Factor).Raw(), c.Raw) << c.Text.toStdString();
 }
 
+// A figure the file gives that is no number reads as 0, as the parser gives
+// it, and the protocol names it: the line, the record's code and the text.
+// A field not given is no figure to name.
+TEST(FEDParsers, FiguresThatAreNoNumbersAreNamedInTheProtocol)
+{
+    TFEDFile f;
+    f.SetText(u"[Отчет]\n2110;три тысячи;2500\n2120;;5 000,5,7\n2130;1e400;-\n"_s);
+    ASSERT_TRUE(f.GetSection(u"Отчет"_s, 1, true));
+    const struct {
+        int Record, Field;
+        qint64 Raw;
+    } cases[] = {
+        {0, 1, 0}, {0, 2, 25000000}, {1, 1, 0}, {1, 2, 5000570000}, {2, 1, 0}, {2, 2, 0},
+    };
+    for (const auto &c : cases) {
+        f.DivideIntoValues(c.Record);
+        EXPECT_EQ(FEDFieldValue(f, c.Record, c.Field, 1).Raw(), c.Raw) << c.Record << ' ' << c.Field;
+    }
+    EXPECT_EQ(f.ErrList,
+              QStringList({u"Значение \"три тысячи\" по коду <2110> не является числом и принято равным нулю (строка 2)."_s,
+                           u"Значение \"1e400\" по коду <2130> не является числом и принято равным нулю (строка 4)."_s,
+                           u"Значение \"-\" по коду <2130> не является числом и принято равным нулю (строка 4)."_s}));
+}
+
 TEST(FEDParsers, Dates)
 {
     const struct {
