@@ -133,7 +133,7 @@ std::optional<TChosenTarget> ChooseTarget(QWidget *Parent, const QString &Filter
 void ShowNoApplication(QWidget *Parent, const QString &FileName, int Code)
 {
     if (!CanShowWindows()) {
-        ShowError(u"Не найдено приложение для открытия файла на Вашем компьютере!\n\"%1\""_s.arg(
+        ShowError(u"Файл \"%1\" записан.\nНе найдено приложение для открытия файла на Вашем компьютере!"_s.arg(
             QDir::toNativeSeparators(FileName)));
         return;
     }

@@ -78,6 +78,18 @@ bool IsExchangeFileName(const QString &FileName, int Kind)
     }
 }
 
+QString ExchangeFileKindError(const QString &FileName, int Kind)
+{
+    const QString fact = u"файлы вариантов по факту (*.fct)"_s;
+    const QString plan = u"файлы плановых вариантов (*.pln)"_s;
+    const QString kinds = Kind == efkFact ? fact : Kind == efkPlan ? plan : fact + u" и "_s + plan;
+    QString text = u"Файл \"%1\" не является файлом обмена вариантами: отсюда считываются только %2."_s.arg(
+        QDir::toNativeSeparators(FileName), kinds);
+    if (QFileInfo(FileName).suffix().compare(u"var"_s, Qt::CaseInsensitive) == 0)
+        text += u"\nФайл варианта (*.var) открывается командой \"Открыть ...\" меню \"Вариант\"."_s;
+    return text;
+}
+
 QString ExchangeFileStartFolder()
 {
     QString folder;

@@ -25,6 +25,9 @@ QString ExchangeFileDefaultSuffix(int Kind);
 // True when the file's extension is exactly one of the kind's extensions,
 // letter case aside.
 bool IsExchangeFileName(const QString &FileName, int Kind);
+// Why a file of another kind is refused: its name, the kinds of file the
+// command reads, and where a variant file (".var") is opened instead.
+QString ExchangeFileKindError(const QString &FileName, int Kind);
 
 // The folder the exchange-file dialogs open in: the remembered one when it
 // still exists, else the home folder.

@@ -410,15 +410,18 @@ void TFinBalanceInputFamily::CheckComponents(TFinLocalInpItem *Line, int r, cons
             columnText = fact ? u". "_s + YearEndCaption(2, false, date) : u"("_s + YearEndCaption(2, true, date) + u")"_s;
         }
         const QString list = c == 2 ? QString() : components;
+        // A finding of the column of a year's end (or the year's beginning)
+        // is dated by that day, not by the period's.
+        const QString dateText = c == 0 ? DateText : KvorDateToStr(EncodeDate(YearOfDayBefore(date) - c + 1, 1, 1));
         if (a < Currency()) {
             if (fact)
-                AddErrorDescription(12101, r, group, ident, {codeText, Caption, DateText, list, columnText});
+                AddErrorDescription(12101, r, group, ident, {codeText, Caption, dateText, list, columnText});
             else
                 AddErrorDescription(12121, r, group, ident, {codeText, Caption, columnText, list});
             continue;
         }
         const int message = fact ? 12001 : 12021;
-        const TFormatArgs args = fact ? TFormatArgs{codeText, Caption, DateText, list, a, currency, columnText}
+        const TFormatArgs args = fact ? TFormatArgs{codeText, Caption, dateText, list, a, currency, columnText}
                                       : TFormatArgs{codeText, Caption, columnText, list, a, currency};
         if (excessIsError(c))
             AddErrorDescription(message, r, group, ident, args);

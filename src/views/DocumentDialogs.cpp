@@ -263,8 +263,16 @@ TNoWordDlg::TNoWordDlg(QWidget *Parent) : QDialog(Parent)
         ShowInfo(u"Ошибка с кодом %1 при выводе файла \"%2\""_s.arg(m_nCode).arg(
             QDir::toNativeSeparators(m_strFileName)));
     };
+    m_pWritten = new QLabel(this);
+    m_pWritten->setGeometry(30, 16, 140, 40);
+    m_pWritten->setAlignment(Qt::AlignCenter);
+    m_pWritten->setWordWrap(true);
+    QFont small(u"Century Gothic"_s);
+    small.setPixelSize(11);
+    m_pWritten->setFont(small);
     auto *label = new QLabel(u"Не найдено приложение для открытия файла на Вашем компьютере!"_s, this);
-    label->setGeometry(30, 40, 140, 80);
+    m_pNotice = label;
+    label->setGeometry(30, 56, 140, 70);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     QFont font(u"Century Gothic"_s);
@@ -294,7 +302,16 @@ bool TNoWordDlg::Execute(const QString &FileName, int Code)
 {
     m_strFileName = FileName;
     m_nCode = Code;
+    // Where the file went: its name here, the whole path as the hint.
+    m_pWritten->setText(u"Файл \"%1\" записан."_s.arg(QFileInfo(FileName).fileName()));
+    setToolTip(QDir::toNativeSeparators(FileName));
+    m_pWritten->setToolTip(toolTip());
     return exec() == QDialog::Accepted;
+}
+
+QString TNoWordDlg::Text() const
+{
+    return m_pWritten->text() + u'\n' + m_pNotice->text();
 }
 
 // ---- TDocumentProgressDlg ----------------------------------------------------------------

@@ -90,7 +90,8 @@ private:
     int m_exportIndex = 1;
 };
 
-// The shaped notice that nothing on this computer opens the finished file;
+// The shaped notice that the file was written but nothing on this computer
+// opens it: the file's name above the notice (the whole path as its hint);
 // a double click on the picture tells the code and the file.
 class TNoWordDlg : public QDialog
 {
@@ -100,12 +101,16 @@ public:
 
     TkyfColorButton *OkButton() const { return m_pOK; }
     TkyfShapedForm *Shape() const { return m_pShape; }
+    // "Файл "<name>" записан." and the notice, as the dialog shows them.
+    QString Text() const;
 
 private:
     QString m_strFileName;
     int m_nCode = 0;
     TkyfShapedForm *m_pShape = nullptr;
     TkyfColorButton *m_pOK = nullptr;
+    QLabel *m_pWritten = nullptr;
+    QLabel *m_pNotice = nullptr;
 };
 
 // The progress window of a writing run: stays on top, no frame; Cancel is

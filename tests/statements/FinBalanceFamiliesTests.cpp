@@ -245,6 +245,33 @@ TEST(FinBalanceInputFamily, ALineAboveItsOfWhichPartIsNoFaultAndItsCodeReadsAsTh
     }
 }
 
+// A line short of its sub-line in a column of an earlier year's end is dated
+// by that year's end, and the message points at that column of the form.
+TEST(FinBalanceInputFamily, AShortfallInAYearEndColumnIsDatedByThatYearEnd)
+{
+    InputWorld world;
+    const struct {
+        int Column;
+        QString Date, Tail;
+    } cases[] = {
+        {0, u"31.12.2013"_s, u"(см. \"Баланс (форма №1)\")."_s},
+        {1, u"31.12.2012"_s, u"(см. \"Баланс (форма №1). На 31 декабря 2012 г.\")."_s},
+        {2, u"31.12.2011"_s, u"(см. \"Баланс (форма №1). На 31 декабря 2011 г.\")."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Column);
+        InputVariant v(world);
+        v.Project->SetBalanceViewType(balFull2011);
+        v.Set(104, 0, 2300, 1, c.Column, 100);
+        v.Set(104, 0, 2310, 1, c.Column, 140);
+        v.Evaluate();
+        const std::vector<Problem> shortfalls = WithCode(v.Family(104)->ErrorList(), 12101);
+        ASSERT_EQ(shortfalls.size(), 1u);
+        EXPECT_EQ(shortfalls[0].Text, u"Значение показателя по строке 1230.1 (\"Строка\") на %1 не может быть меньше "
+                                      u"суммы входящих в нее статей %2"_s.arg(c.Date, c.Tail));
+    }
+}
+
 TEST(FinBalanceInputFamily, TheWarningCountLeavesOutYearBeginWarningsWhileTheUserHidesThem)
 {
     InputWorld world;

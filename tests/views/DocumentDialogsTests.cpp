@@ -37,6 +37,10 @@ TEST(NoWordDlg, DoubleClickOnThePictureTellsCodeAndFileAndOnlyOkConfirms)
     const QString file = QDir::temp().filePath(u"отчёт.rtf"_s);
     TNoWordDlg dialog;
     WhenModal<TNoWordDlg>([&](TNoWordDlg *d) {
+        // The file was written: the notice names it, and the hint says where.
+        EXPECT_EQ(d->Text(), u"Файл \"отчёт.rtf\" записан.\nНе найдено приложение для открытия файла на Вашем "
+                             u"компьютере!"_s);
+        EXPECT_EQ(d->toolTip(), QDir::toNativeSeparators(file));
         // Left of the text, inside the card: the picture itself.
         QTest::mouseDClick(d->Shape(), Qt::LeftButton, {}, QPoint(20, 100));
         ASSERT_EQ(messages.Count(), 1);

@@ -596,7 +596,7 @@ bool OpenVariantFileDialog(QString &FileName, int Kind)
     if (FileName.isEmpty())
         return false;
     if (!IsExchangeFileName(FileName, Kind)) {
-        ShowError(u"Некорректное имя файла"_s);
+        ShowError(ExchangeFileKindError(FileName, Kind));
         return false;
     }
     RememberExchangeFileFolder(FileName);

@@ -151,8 +151,9 @@ public:
 };
 
 // The exchange-file dialogs (Kind: 0 any variant file, 1 fact, 2 plan). The
-// open dialog refuses a file whose extension is not one of the kind's with
-// "Некорректное имя файла"; both remember the chosen file's folder.
+// open dialog refuses a file whose extension is not one of the kind's with a
+// message that names it and the kinds it reads; both remember the chosen
+// file's folder.
 bool OpenVariantFileDialog(QString &FileName, int Kind);
 bool SaveVariantFileDialog(QString &FileName, int Kind);
 

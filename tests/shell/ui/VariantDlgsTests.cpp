@@ -370,14 +370,34 @@ TEST_F(VariantDlgsTest, OpenDialogRefusesAForeignExtensionAndRemembersTheFolder)
             QTest::keyClick(edit, Qt::Key_Return);
         });
     };
-    for (const QString &name : {u"a.txt"_s, u"c.pl"_s}) {
-        SCOPED_TRACE(name.toStdString());
+    {
+        QFile variant(folder + u"/000001.var"_s);
+        ASSERT_TRUE(variant.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QString Name;
+        int Kind;
+        QString Said;
+    } refused[] = {
+        {u"a.txt"_s, 0,
+         u"Файл \"%1/a.txt\" не является файлом обмена вариантами: отсюда считываются только файлы вариантов по "
+         u"факту (*.fct) и файлы плановых вариантов (*.pln)."_s},
+        {u"c.pl"_s, 2,
+         u"Файл \"%1/c.pl\" не является файлом обмена вариантами: отсюда считываются только файлы плановых "
+         u"вариантов (*.pln)."_s},
+        {u"000001.var"_s, 0,
+         u"Файл \"%1/000001.var\" не является файлом обмена вариантами: отсюда считываются только файлы вариантов по "
+         u"факту (*.fct) и файлы плановых вариантов (*.pln).\nФайл варианта (*.var) открывается командой "
+         u"\"Открыть ...\" меню \"Вариант\"."_s},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Name.toStdString());
         m_messages.Clear();
-        choose(name);
+        choose(c.Name);
         QString fileName;
-        EXPECT_FALSE(OpenVariantFileDialog(fileName, 0));
+        EXPECT_FALSE(OpenVariantFileDialog(fileName, c.Kind));
         ASSERT_EQ(m_messages.Count(), 1);
-        EXPECT_EQ(m_messages.Last().Text, u"Некорректное имя файла"_s);
+        EXPECT_EQ(m_messages.Last().Text, c.Said.arg(QDir::toNativeSeparators(folder)));
     }
 
     GetConfigIniFile(1)->WriteString(u"Directories"_s, u"LastDirectory"_s, m_dir.path() + u"/gone"_s);
