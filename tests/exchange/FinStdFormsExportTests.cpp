@@ -9,6 +9,7 @@
 #include "core/Exceptions.h"
 #include "exchange/FinStdFormsExport2011.h"
 #include "exchange/IOFactFlowViewsExport.h"
+#include "shell/ProjectFiles.h"
 
 #include <QFile>
 
@@ -189,6 +190,58 @@ TEST(StdForms, TheSignatureBlockHasOneColumnAfterTheFirstOfJanuary2015)
         EXPECT_EQ(signature->BodyRowCount, c.Rows);
         EXPECT_TRUE(signature->CellText(0, 0).startsWith(u"Руководитель"_s));
     }
+}
+
+// The code block names the legal form and the form of ownership whose codes
+// it prints, and the signatures carry the names as the card holds them.
+TEST(StdForms, TheFormsNameTheLegalFormAndSignWithTheCardsNames)
+{
+    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P) {
+        P->PrjOPFCode = 12300;
+        P->PrjOPFTitle.Set(u"Общества с ограниченной ответственностью");
+        P->PrjKFSCode = 16;
+        P->PrjKFSTitle.Set(u"Частная собственность");
+        auto *card = static_cast<TAdditionalOrgManagerInfo *>(P->Reserved);
+        card->szBoss.Set(u"Иванов И. И.");
+        card->szBookKeeper.Set(u" А. Б. Петрова ");
+        return true;
+    };
+    const struct {
+        QString Manager;
+        QStringList Templates;
+        TDateTime Date;
+        int Row, Column;
+    } forms[] = {
+        {u"TFactBalanceExportManager_2004"_s, {u"B2004A"_s, u"B2004B"_s}, EncodeDate(2008, 1, 1), 6, 2},
+        {u"TFactBalanceExportManager_2011Y"_s, {u"B2011Y"_s}, EncodeDate(2012, 1, 1), 6, 3},
+    };
+    for (const auto &c : forms) {
+        SCOPED_TRACE(c.Manager.toStdString());
+        StdFormFixture f;
+        f.Open({.From = EncodeDate(2007, 1, 1), .To = EncodeDate(2013, 1, 1)});
+        f.Variant->Project->RefreshAddOrgInfo();
+        for (const QString &name : c.Templates)
+            f.WriteTemplate(name, {});
+        RecDocument *doc = f.Export(c.Manager, c.Date);
+        const std::vector<RecTable *> tables = Tables(doc);
+        ASSERT_FALSE(tables.empty());
+        const QString names = tables[0]->CellText(c.Row, c.Column);
+        EXPECT_TRUE(names.contains(u"\nОбщества с ограниченной ответственностью / Частная собственность"_s))
+            << names.toStdString();
+        EXPECT_FALSE(names.contains(u"___"_s)) << names.toStdString();
+        const RecTable *signature = tables.back();
+        EXPECT_TRUE(signature->CellText(0, 0).endsWith(u"Иванов И. И."_s)) << signature->CellText(0, 0).toStdString();
+        EXPECT_TRUE(signature->CellText(0, 1).endsWith(u"\u00A0А. Б. Петрова"_s)) << signature->CellText(0, 1).toStdString();
+    }
+    ProjectFileHooks().RefreshEnterpriseCard = nullptr;
+
+    // Without codes the line stays blank for the pen.
+    StdFormFixture f;
+    f.Open({.From = EncodeDate(2007, 1, 1), .To = EncodeDate(2009, 1, 1)});
+    f.WriteTemplate(u"B2004A"_s, {});
+    f.WriteTemplate(u"B2004B"_s, {});
+    const QString blank = Tables(f.Export(u"TFactBalanceExportManager_2004"_s, EncodeDate(2008, 1, 1)))[0]->CellText(6, 2);
+    EXPECT_TRUE(blank.contains(QString(52, u'_'))) << blank.toStdString();
 }
 
 TEST(StdForms, TheSmallEnterpriseIncomeStatementHasNoAddressRow)

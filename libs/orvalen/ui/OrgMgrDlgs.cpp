@@ -52,6 +52,15 @@ QPlainTextEdit *ReadOnlyMemo(QWidget *Parent)
     return e;
 }
 
+// A card field reads from its beginning; a text wider than the field is
+// read in full from its tooltip.
+void ShowFromStart(QLineEdit *Field, const QString &Text)
+{
+    Field->setText(Text);
+    Field->setCursorPosition(0);
+    Field->setToolTip(Text);
+}
+
 QString RowText(const TDataRow &Row, TLPersonField F)
 {
     return Row.at(F).isNull() ? QString() : Row.at(F).toString();
@@ -131,7 +140,8 @@ TOrgMgrDlg::TOrgMgrDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pare
     AddFieldPair(card, grid, row, u"ОГРН:"_s, m_ogrn, u"ОКПО:"_s, m_okpo);
     const auto codeRow = [&](const QString &Caption, QLineEdit *&Code, QLineEdit *&Title) {
         Code = ReadOnlyField(card);
-        Code->setFixedWidth(80);
+        // Wide enough for the eleven digits of a territory.
+        Code->setFixedWidth(Code->fontMetrics().horizontalAdvance(u"00000000000"_s) + 16);
         Title = ReadOnlyField(card);
         grid->addWidget(label(Caption), row, 0);
         grid->addWidget(Code, row, 1);
@@ -429,28 +439,26 @@ void TOrgMgrDlg::ShowCurrentOrg(bool Force)
     m_nCurrOrgID = id;
     BuildAddrList();
     m_fullTitle->setPlainText(m_dm.Field(lpFullTitle));
-    m_boss->setText(m_dm.Field(lpBoss));
-    m_bossPhone->setText(m_dm.Field(lpBossPhone));
-    m_accnt->setText(m_dm.Field(lpAccnt));
-    m_accntPhone->setText(m_dm.Field(lpAccntPhone));
-    m_email->setText(m_dm.Field(lpEmail));
-    m_web->setText(m_dm.Field(lpURL));
-    m_inn->setText(m_dm.Field(lpINN));
-    m_kpp->setText(m_dm.Field(lpKPP));
-    m_ogrn->setText(m_dm.Field(lpOGRN));
-    m_okpo->setText(m_dm.Field(lpOKPO));
+    const std::pair<QLineEdit *, TLPersonField> texts[] = {
+        {m_boss, lpBoss}, {m_bossPhone, lpBossPhone}, {m_accnt, lpAccnt}, {m_accntPhone, lpAccntPhone},
+        {m_email, lpEmail}, {m_web, lpURL},           {m_inn, lpINN},     {m_kpp, lpKPP},
+        {m_ogrn, lpOGRN},   {m_okpo, lpOKPO},
+    };
+    for (const auto &[field, column] : texts)
+        ShowFromStart(field, m_dm.Field(column));
     const QString kfs = m_dm.Field(lpKFS);
-    m_kfsCode->setText(kfs);
-    m_kfsTitle->setText(m_dm.GetKFSTitle(kfs));
+    ShowFromStart(m_kfsCode, kfs);
+    ShowFromStart(m_kfsTitle, m_dm.GetKFSTitle(kfs));
     const QString opf = m_dm.Field(lpOPF);
-    m_opfCode->setText(opf);
-    m_opfTitle->setText(m_dm.GetOPFTitle(opf));
-    const QString okato = m_dm.Field(lpOKATO).left(5);
-    m_okatoCode->setText(okato);
-    m_okatoTitle->setText(m_dm.GetOKATOTitle(okato));
+    ShowFromStart(m_opfCode, opf);
+    ShowFromStart(m_opfTitle, m_dm.GetOPFTitle(opf));
+    // The territory's code whole (eleven digits), and the title of that code.
+    const QString okato = m_dm.Field(lpOKATO).trimmed();
+    ShowFromStart(m_okatoCode, okato);
+    ShowFromStart(m_okatoTitle, m_dm.GetOKATOTitle(okato));
     const QString okved = m_dm.Field(lpOKVED);
-    m_okvedCode->setText(okved);
-    m_okvedTitle->setText(m_dm.GetOKVEDTitle(okved).trimmed());
+    ShowFromStart(m_okvedCode, okved);
+    ShowFromStart(m_okvedTitle, m_dm.GetOKVEDTitle(okved).trimmed());
     SetCurrentAddrType(CurrentAddrType());
 }
 

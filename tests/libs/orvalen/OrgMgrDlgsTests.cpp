@@ -114,6 +114,64 @@ TEST_F(OrgMgrDlgs, TheListShowsWhatAnotherCopySavesAndKeepsIt)
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
+// The card shows the territory's code whole with its own title, and long
+// classifier names from their start, each whole in its tooltip.
+TEST_F(OrgMgrDlgs, TheCardShowsCodesWholeAndNamesFromTheirStart)
+{
+    TDataRow row = PersonRow({1, u"Альфа"_s, {}, {}, u"16"_s, {}, {}, {}, {}, u"01.11"_s});
+    row[lpOKATO] = u"46204501000"_s;
+    row[lpOPF] = u"12300"_s;
+    TDataFile(PersonFile(), TDataFile::dmWrite).ReplaceRows(kLPersonTable, {row});
+    RunList([](TOrgMgrDlg *d) {
+        const auto field = [d](const QString &Text) -> QLineEdit * {
+            for (QLineEdit *e : d->findChildren<QLineEdit *>())
+                if (e->text() == Text)
+                    return e;
+            ADD_FAILURE() << "no field shows " << Text.toStdString();
+            return nullptr;
+        };
+        QLineEdit *code = field(u"46204501000"_s);
+        ASSERT_NE(code, nullptr);
+        EXPECT_LE(code->fontMetrics().horizontalAdvance(code->text()), code->contentsRect().width());
+        ASSERT_NE(field(u"Волоколамск"_s), nullptr); // the town, not its district
+        for (const QString &name : {u"Общества с ограниченной ответственностью"_s, u"Выращивание зерновых культур"_s,
+                                    u"Частная собственность"_s}) {
+            QLineEdit *title = field(name);
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->cursorPosition(), 0) << name.toStdString();
+            EXPECT_EQ(title->toolTip(), name);
+        }
+        QTest::mouseClick(Button(d, u"Закрыть"_s), Qt::LeftButton);
+    });
+}
+
+// A list changed in a folder that cannot be written: closing says so and
+// asks; "Нет" keeps the list open, "Да" leaves it, the file as it was.
+TEST_F(OrgMgrDlgs, AListThatCannotBeSavedCanStillBeClosed)
+{
+    WritePersons({{1, u"Альфа"_s}, {2, u"Бета"_s}});
+    TReadOnlyFolder readOnly(QFileInfo(PersonFile()).absolutePath());
+    if (!readOnly.Made())
+        GTEST_SKIP() << "neither the permissions nor the immutable attribute keep this user out of a folder here";
+    m_messages.Answer(mrYes); // delete "Альфа"
+    m_messages.Answer(mrOk);  // the failed save
+    m_messages.Answer(mrNo);  // stay
+    m_messages.Answer(mrOk);  // the failed save again
+    m_messages.Answer(mrYes); // leave unsaved
+    EXPECT_FALSE(RunList([this](TOrgMgrDlg *d) {
+        QTest::mouseClick(Button(d, u"Удалить..."_s), Qt::LeftButton);
+        QTest::mouseClick(Button(d, u"Закрыть"_s), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(m_messages.Count(), 3);
+        QTest::mouseClick(Button(d, u"Закрыть"_s), Qt::LeftButton);
+    }));
+    ASSERT_EQ(m_messages.Count(), 5);
+    EXPECT_TRUE(m_messages.Messages()[1].Text.contains(u"доступна только для чтения"_s));
+    EXPECT_EQ(m_messages.Last().Text, u"Изменения списка предприятий не сохранены. Закрыть список без их сохранения?"_s);
+    readOnly.Release();
+    EXPECT_EQ(StoredIDs(), (std::vector<qint32>{1, 2}));
+}
+
 TEST_F(OrgMgrDlgs, SearchNarrowsTheListAndStopsAdding)
 {
     WritePersons({{1, u"Альфа"_s, u"7701"_s, {}, {}, {}, {}, {}, u"Петрова"_s, u"01.11"_s},
