@@ -105,8 +105,26 @@ void TPaymentFamily::Parse()
             FSalaryPayItem = salary;
         }
         FSalaryPayItem->Init(this);
+        FreeRowsOfTaxesGone();
         Resort();
     });
+}
+
+void TPaymentFamily::FreeRowsOfTaxesGone()
+{
+    // The terms of a tax go with it. A plan made from its template for an
+    // agricultural enterprise that pays the unified agricultural tax drops
+    // the taxes it does not pay (the profit tax, the property tax) while the
+    // template's payment rows of those taxes are still to be read; a row
+    // whose section holds no tax of its key any more is freed, so that no
+    // nameless row of nothing is shown or saved.
+    for (int k = GetCount() - 1; k >= 0; --k) {
+        auto *row = dynamic_cast<TTaxPaymentItem *>(GetItems(k));
+        if (!row || row->MasterFamily() <= 0 || !SearchObject(row->MasterFamily(), 0, 0))
+            continue;
+        if (!SearchObject(row->MasterFamily(), row->GetGroupNo(), row->GetIdentNo()))
+            delete row;
+    }
 }
 
 void TPaymentFamily::LoadTailFromStream(TStream &Stream)

@@ -39,6 +39,9 @@ protected:
     bool HandleMessage(TMessage &M) override;
 
 private:
+    // Frees the tax payment rows whose tax the variant no longer has.
+    void FreeRowsOfTaxesGone();
+
     TSalaryPaymentItem *FSalaryPayItem = nullptr;
     int FCurrentFactor = 1;
     bool FReadFromStream = false;

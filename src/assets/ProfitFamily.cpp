@@ -47,6 +47,10 @@ constexpr qint16 kOperationsFamily = 22;
 // The rows of the agricultural tax base that are deducted from the profit.
 constexpr qint16 kAgroWriteOffIdent = 9;
 constexpr qint16 kPastLossesIdent = 10;
+// The data kinds of a fixed-assets row: the costs written off for the
+// agricultural tax in a period and the costs an early sale restores.
+constexpr int kAgroWrittenOffKind = 23;
+constexpr int kAgroRestoredKind = 26;
 
 template <class T>
 T *MakeOwnRow(TProfitFamily *Family, const TEcoItemCreateStruct &Record)
@@ -248,22 +252,26 @@ void TProfitFamily::Evaluate(int FromIndex, int ToIndex)
     BindProfitTaxRows(taxes ? taxes->CTotal() : nullptr, taxes ? taxes->FindItemWord(64, 1) : nullptr, FProfit,
                       taxes ? taxes->FindItemWord(64, 2) : nullptr);
     SetAgroECXN(GetEntType() == etAGRO && GetAgroWithECXN());
-    // A section the taxes section does not serve (a variant without it) has no tax to compute.
-    if (ToIndex < 1 || !FCTotal || !(FAgroECXN ? FAgroTax : FProfitTax))
+    if (ToIndex < 1)
         return;
     const int from = std::max(FromIndex, 1);
-    // A section mirrored before the variant paid the agricultural tax lacks
-    // the write-off row that tax reads: the profit is computed without a tax.
-    const bool taxed = !FAgroECXN || (FindItemWord(kPlanProfitGroup, 9) && SearchObject(kFundsFamilyNo, 8192, 0));
+    // Without the row of its tax (a variant without a taxes section, or a
+    // section mirrored before the variant paid the agricultural tax, which
+    // lacks the write-off row that tax reads) the profit is computed without
+    // a tax: it never stays unevaluated.
+    const bool taxed = FCTotal && (FAgroECXN ? FAgroTax != nullptr : FProfitTax != nullptr) &&
+                       (!FAgroECXN || (FindItemWord(kPlanProfitGroup, kAgroWriteOffIdent) &&
+                                       SearchObject(kFundsFamilyNo, 8192, 0)));
     RunInUpdate([&] {
         for (int i = from; i <= ToIndex; ++i) {
             if (taxed) {
                 ProfitTaxEvaluate(i);
                 continue;
             }
-            for (TKvorItem *row : {static_cast<TKvorItem *>(FValProfit), static_cast<TKvorItem *>(FNalProfit),
-                                   FCTotal, static_cast<TKvorItem *>(FProfit)})
-                row->Evaluate(i, i);
+            for (TKvorItem *row : {static_cast<TKvorItem *>(FValProfit), static_cast<TKvorItem *>(FNalProfit), FCTotal,
+                                   static_cast<TKvorItem *>(FProfit)})
+                if (row)
+                    row->Evaluate(i, i);
         }
         // The payment terms come before this section: what they pay of the
         // two taxes follows the amounts just computed.
@@ -297,8 +305,13 @@ void TProfitFamily::ProfitTaxEvaluate(int I)
         KVOR_ASSERT(bound != nullptr, "TProfitFamily.ProfitTaxEvaluate");
     FValProfit->Evaluate(I, I);
     if (FAgroECXN) {
-        TKvorItem *writeOff = RequiredRow(this, kProfitFamilyNo, kPlanProfitGroup, 9, place);
-        writeOff->SetSValue(I, KindOf(RequiredRow(this, kFundsFamilyNo, 8192, 0, place), I, 26));
+        // The costs of fixed assets, intangibles and land the agricultural
+        // tax deducts in the period are those its schedule writes off (data
+        // kind 23 of the fixed-assets total) less those an early sale
+        // restores (kind 26), which the base takes back.
+        TKvorItem *funds = RequiredRow(this, kFundsFamilyNo, 8192, 0, place);
+        TKvorItem *writeOff = RequiredRow(this, kProfitFamilyNo, kPlanProfitGroup, kAgroWriteOffIdent, place);
+        writeOff->SetSValue(I, KindOf(funds, I, kAgroWrittenOffKind) - KindOf(funds, I, kAgroRestoredKind));
     }
     FNalProfit->Evaluate(I, I);
     Currency v = FNalProfit->GetSValue(I);

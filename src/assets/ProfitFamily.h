@@ -15,9 +15,10 @@
 // keep in their stocks and work in progress: the increase of those at cost
 // over the period (a decrease adds the cost of the stock sold); the tax base
 // is that profit (shown as the base by calculation, 128, 3), less, for the
-// unified agricultural tax, the costs of fixed assets written off (128, 9)
-// and the losses of past years typed by the user (128, 10); the net profit is the profit before tax less the taxes paid
-// from profit (23; 64, 0). The section evaluates after the sections those
+// unified agricultural tax, the costs of fixed assets written off by that
+// tax's schedule net of those an early sale restores (128, 9) and the losses
+// of past years typed by the user (128, 10); the net profit is the profit
+// before tax less the taxes paid from profit (23; 64, 0). The section evaluates after the sections those
 // rows come from, and runs `ProfitTaxEvaluate` for each period: it computes
 // the tax base accumulated from the start of the year, the profit tax (or,
 // for an agricultural enterprise that pays the unified agricultural tax, that

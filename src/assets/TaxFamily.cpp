@@ -26,6 +26,9 @@ namespace {
 
 constexpr qint16 kTaxFamily = 23;
 constexpr qint16 kGlobalTaxFamily = 10023;
+// The unified agricultural tax, paid from profit.
+constexpr qint16 kAgroTaxGroup = 64;
+constexpr qint16 kAgroTaxIdent = 2;
 
 bool IsProductionOrAgro(TKvorObject *O)
 {
@@ -325,6 +328,10 @@ void TTaxFamily::Parse()
             if (freed)
                 AddStdTaxItems(-1, -1, TEcoFlags{ecxn ? efONLYAGROECXN : efNOECXN});
         }
+        // A plan that pays the agricultural tax has the rows of that tax: a
+        // file saved while the tax list gave them to no such plan gets them.
+        if (AgroWithECXN(this) && !TTreeFamily::FindItemWord(kAgroTaxGroup, kAgroTaxIdent))
+            AddStdTaxItems(-1, -1, TEcoFlags{efONLYAGROECXN});
         if (!TTreeFamily::FindItemWord(0, 200)) {
             for (auto [g, i] : {std::pair<qint16, qint16>{6, 101}, {6, 102}, {6, 103}, {6, 104}, {0, 200}})
                 AddStdTaxItems(g, i, {});
@@ -581,10 +588,27 @@ void TTaxFamily::CloneItems(TFamily *Dest)
     // The destination's rows are replaced: its totals must not keep them.
     if (auto *taxes = dynamic_cast<TTaxFamily *>(Dest))
         taxes->ReleaseTotals();
-    TTreeFamily::CloneItems(Dest);
     auto *dest = dynamic_cast<TTaxFamily *>(Dest);
-    if (!dest)
+    if (!dest) {
+        TTreeFamily::CloneItems(Dest);
         return;
+    }
+    // The copy takes the taxes of its own regime only: an agricultural plan
+    // that stops paying the unified agricultural tax leaves that tax behind,
+    // one that starts paying it the profit tax and the property tax.
+    dest->Clear();
+    int order = 0;
+    Reorder(order);
+    for (int i = 0; i < GetCount(); ++i) {
+        auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
+        if (!row || !dest->CanCloneItem(row))
+            continue;
+        TKvorObject *copy = dest->CreateNewKvorObject(QString::fromLatin1(row->ClassName()));
+        KVOR_ASSERT(copy != nullptr, "TTaxFamily.CloneItems: class not registered");
+        if (dest->IndexOf(copy) < 0)
+            dest->Add(copy);
+        row->CloneTo(copy);
+    }
     const TDateTime end = GetDate(GetRange());
     const int endInDest = dest->IndexOfDate(end);
     if (dest->GetRange() > GetRange() && endInDest >= 0)

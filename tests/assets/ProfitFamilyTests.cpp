@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,17 +35,22 @@ public:
 };
 KVOR_DEFINE_OBJECT_CLASS(RateRow, TPlanEcoItem)
 
-// The fixed-assets total: data kind 26 answers its sum.
+// The fixed-assets total: data kind 23 (the costs written off for the
+// agricultural tax) answers its sum, kind 26 (the costs an early sale
+// restores) what Restored holds.
 class FundsTotalRow : public TPlanEcoItem
 {
     KVOR_OBJECT_CLASS(FundsTotalRow)
 
 public:
     explicit FundsTotalRow(TKvorHostObject *AOwner) : TPlanEcoItem(AOwner) {}
+    std::map<int, Currency> Restored;
     void GetData(Currency &AData, int I, int J) override
     {
-        if (J == 26)
+        if (J == 23)
             AData = GetSValue(I);
+        else if (J == 26)
+            AData = Restored.count(I) ? Restored[I] : Currency();
         else
             TPlanEcoItem::GetData(AData, I, J);
     }
@@ -212,10 +219,11 @@ TEST(ProfitFamily, TheAgriculturalTaxFallsDueInJuneAndDecemberOnly)
 }
 
 // The agricultural tax base of a monthly plan of 2012 with a profit of 10 a
-// month: the fixed assets write off 20 in March, the user types a loss of
-// past years of 5 in August. June's cumulative base is 60 - 20 = 40 and
-// pays 6 % of it, 2.4; December's is 120 - 20 - 5 = 95, a tax of 5.7 of
-// which 3.3 is left to pay.
+// month: the fixed assets write off 20 in March, an early sale restores 4 of
+// those costs in October, the user types a loss of past years of 5 in
+// August. June's cumulative base is 60 - 20 = 40 and pays 6 % of it, 2.4;
+// December's is 120 - 20 + 4 - 5 = 99, a tax of 5.94 of which 3.54 is left
+// to pay.
 TEST(ProfitFamily, TheAgriculturalTaxBaseDeductsTheWriteOffAndTheTypedLosses)
 {
     ProfitTaxPlan p(PlanBy(ttMONTH, EncodeDate(2012, 2, 1), EncodeDate(2013, 1, 1), etAGRO), true);
@@ -223,18 +231,21 @@ TEST(ProfitFamily, TheAgriculturalTaxBaseDeductsTheWriteOffAndTheTypedLosses)
     TKvorItem *losses = p.profit->FindItemWord(128, 10);
     ASSERT_TRUE(writeOff && losses);
     p.funds->SetSValue(3, Cur(20));
+    static_cast<FundsTotalRow *>(p.funds)->Restored[10] = Cur(4);
     losses->SetSValue(8, Cur(5));
     p.Run({10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
 
     std::vector<double> base(12, 10), own(12, 10), cumulative, due(12, 0);
     base[2] = 10 - 20;
     base[7] = 10 - 5;
+    base[9] = 10 + 4;
     double sum = 0;
     for (double b : base)
         cumulative.push_back(sum += b);
     due[5] = 40 * 0.06;
-    due[11] = 3.3; // 95 x 6 % = 5.7, less the 2.4 of June
+    due[11] = 3.54; // 99 x 6 % = 5.94, less the 2.4 of June
     EXPECT_EQ(p.Series(writeOff)[2], 20);
+    EXPECT_EQ(p.Series(writeOff)[9], -4);
     EXPECT_EQ(p.Series(p.profit->CalcNalProfit()), own);
     EXPECT_EQ(p.Series(p.profit->NalProfit()), base);
     EXPECT_EQ(p.Series(p.profit->SumNalProfit()), cumulative);
