@@ -436,6 +436,9 @@ TProject *CorrectProject(TProjectManager *Manager)
         N->SetSecondary(true);
         TCmdTarget *copyViewManager = GiveViewManager(Manager, N);
         N->ParseFamilies();
+        // The copy shows what its own characteristics compute (its periods,
+        // its taxes), as a variant opened from its file does.
+        N->EvaluateAll();
         N->SetInUse(false);
         if (const auto &reattach = ProjectManagerServices().ReattachViews; reattach && copyViewManager)
             reattach(viewManager, copyViewManager);

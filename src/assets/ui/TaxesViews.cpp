@@ -288,8 +288,7 @@ void TTaxesForm::FormCreate()
     OnUpdate = [this](TPrimaryForm *) { UpdateItemList(); };
     SetTestString(u"Ставка налога"_s);
     FLimit = 256;
-    sbNalProfit->setVisible(false);
-    sbNalProfit->setEnabled(false);
+    ShowAgroTaxBaseButton();
     SetExpandable(true);
     actInsurancePayUpdate();
     FMarkDataType = dtNone;
@@ -371,8 +370,20 @@ void TTaxesForm::CreateRootReflector()
     KVOR_ASSERT(FSumNDS && FMainTax && FFinTax && FCTotal && FCostTax, "TTaxesForm.CreateRootReflector");
 }
 
+void TTaxesForm::ShowAgroTaxBaseButton()
+{
+    // The base of the unified agricultural tax has no other way in: a plan
+    // that pays that tax opens it here. Other plans have no window for it.
+    TKvorHostObject *project = Project();
+    const bool agroTax = project && project->GetAgroWithECXN();
+    sbNalProfit->setVisible(agroTax);
+    sbNalProfit->setEnabled(agroTax);
+}
+
 void TTaxesForm::UpdateItemList()
 {
+    // A plan changed to or from the agricultural tax keeps its windows.
+    ShowAgroTaxBaseButton();
     RunInUpdate([this] {
         ClearReflectors();
         if (!FSumNDS)

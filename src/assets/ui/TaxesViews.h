@@ -113,6 +113,8 @@ public:
     int GetGraphicReflectors(TGraphicReflexList *AList) override;
     void miInsertClick();
     void sbNalProfitClick();
+    // The button of the agricultural tax base, shown in a plan that pays that tax.
+    void ShowAgroTaxBaseButton();
     void sbRatesClick();
     void sbBudgetPartsClick();
     void sbInsurancePayClick();
