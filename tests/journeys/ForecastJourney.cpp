@@ -8,18 +8,13 @@
 // is sold in the twentieth: its price comes into the cash with its VAT, which
 // is paid to the budget over the months of the next quarter, its residual
 // value leaves the fixed assets and the difference is an other income.
-#include "PlanJourneySteps.h"
+#include "ForecastSteps.h"
 
 #include "assets/FundsItems.h"
 #include "assets/InvestItems.h"
-#include "assets/ui/FundsDlgs.h"
 #include "assets/ui/FundsViews.h"
 #include "assets/ui/InvestViews.h"
 #include "assets/ui/OPFSaleViews.h"
-#include "statements/ui/FinInputForms.h"
-#include "statements/ui/FinPlanOutputForms.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -29,100 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ForecastJourney : public PlanJourney
+class ForecastJourney : public ForecastPlanJourney
 {
-protected:
-    // "Вариант" / "Новый ...": a monthly production plan of three calendar
-    // years, for a new enterprise.
-    TProject *NewMonthlyPlan()
-    {
-        pilot.Next(u"QDialog"_s, [=, this](QWidget *wizard) {
-            pilot.Next(u"QDialog"_s, [=, this](QWidget *list) {
-                pilot.Next(u"QDialog"_s, [=](QWidget *card) {
-                    TypeText(QApplication::focusWidget(), u"Мастерская"_s);
-                    ClickButton(card, u"OK"_s);
-                });
-                ClickButton(list, u"Добавить..."_s);
-                ClickButton(list, u"OK"_s);
-            });
-            QTest::mouseClick(wizard->findChild<QToolButton *>(u"ceEnterprizeButton"_s), Qt::LeftButton);
-            RetypeText(wizard->findChild<QLineEdit *>(u"VarNameEd"_s), u"Три года"_s);
-            ChooseInCombo(wizard->findChild<QComboBox *>(u"VariantTypeCombo"_s), u"Плановый вариант"_s);
-            ChooseInCombo(wizard->findChild<QComboBox *>(u"cbCalcType"_s), u"Производство"_s);
-            ClickButton(wizard, u"Вперед >"_s);
-            // The page offers the months of one year: two more years on the
-            // year of the end, January to December.
-            ChooseInCombo(wizard->findChild<QComboBox *>(u"comboInterval"_s), u"Месяц"_s);
-            KeyInto(wizard->findChild<QWidget *>(u"SMonthCombo"_s), Qt::Key_Home);
-            KeyInto(wizard->findChild<QWidget *>(u"EUpDown"_s), Qt::Key_Up);
-            KeyInto(wizard->findChild<QWidget *>(u"EUpDown"_s), Qt::Key_Up);
-            KeyInto(wizard->findChild<QWidget *>(u"EMonthCombo"_s), Qt::Key_End);
-            ClickButton(wizard, u"OK"_s);
-        });
-        Choose({u"Вариант"_s, u"Новый ..."_s});
-        pilot.WaitDone();
-        Idle();
-        return Current();
-    }
-
-    // Types a figure into the first value column of a statement line.
-    void TypeOpening(TFinInputForm *Form, qint16 Line, const QString &Text)
-    {
-        int row = -1;
-        for (int k = 0; k < Form->ReflexCount() && row < 0; ++k)
-            if (Form->Reflectors(k)->GetIdentNo() == Line)
-                row = Form->grItems->FixedRows() + k;
-        ASSERT_GE(row, 0) << "line " << Line;
-        QApplication::setActiveWindow(main);
-        TypeFigure(Form->grItems, Form->grItems->FixedCols(), row, Text);
-        Idle();
-    }
-
-    // A funds insert dialog answered with a name and a useful life.
-    void AnswerFundsDialog(const QString &DialogClass, const QString &Name, int Years, int Months, bool ForSale)
-    {
-        pilot.Next(DialogClass, [=](QWidget *w) {
-            auto *d = static_cast<TFundsChangedDlg *>(w);
-            RetypeText(d->edName, Name);
-            for (auto [box, value] : {std::pair<QSpinBox *, int>{d->seYears, Years}, {d->seMonths, Months}}) {
-                box->setFocus();
-                box->selectAll();
-                TypeText(box, QString::number(value));
-            }
-            if (ForSale && !d->cbSale->isChecked())
-                ClickIndicator(d->cbSale);
-            ClickButton(d, u"OK"_s);
-        });
-    }
-
-    // A group inserted under the row Under of a funds window, named Name.
-    template <class Form>
-    TKvorItem *AddFundsGroup(Form *F, TKvorItem *Under, const QString &Name)
-    {
-        pilot.Next(u"TFundsGroupInsertDlg"_s, [=](QWidget *d) {
-            RetypeText(d->findChild<QLineEdit *>(), Name);
-            ClickButton(d, u"OK"_s);
-        });
-        RowMenu(F, Under, u"Добавление группы ..."_s);
-        for (int k = 0; k < F->ReflexCount(); ++k)
-            if (F->Reflectors(k)->Item()->GetName() == Name)
-                return F->Reflectors(k)->Item();
-        ADD_FAILURE() << "no group " << Name.toStdString();
-        return nullptr;
-    }
-    template <class Form>
-    static TKvorItem *ChildNamed(Form *F, const QString &Name)
-    {
-        for (int k = 0; k < F->ReflexCount(); ++k)
-            if (F->Reflectors(k)->Item()->GetName() == Name)
-                return F->Reflectors(k)->Item();
-        return nullptr;
-    }
 };
 
 TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorkedOutByHand)
 {
-    TProject *p = NewMonthlyPlan();
+    TProject *p = NewMonthlyPlan(u"Три года"_s, u"Производство"_s, u"Мастерская"_s, 3);
     ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
     ASSERT_EQ(p->GetTimeType(), ttMONTH);
     ASSERT_EQ(p->GetRange(), 36);
@@ -302,38 +210,12 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     }
     auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
     ASSERT_NE(forecast, nullptr);
-    const auto figure = [](QString Text) {
-        Text.remove(QRegularExpression(u"[\\s\\x{00A0}]"_s)).replace(u',', u'.');
-        return Text.isEmpty() ? 0.0 : Text.toDouble();
-    };
-    const auto shown = [&](int Row, int Col) {
-        QString text;
-        forecast->InternalGetReflex(Row)->GetDataEx(text, forecast->GetDateIndex(Col), forecast->GetSubColumn(Col),
-                                                    pmNormal);
-        return text;
-    };
-    std::map<int, int> monthCol;
-    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col)
-        if (const int t = forecast->GetDateIndex(col); !monthCol.count(t))
-            monthCol[t] = col;
     for (int t : {2, 14, 15, 21, 27, 36}) {
-        ASSERT_TRUE(monthCol.count(t)) << "no column of month " << t;
         EXPECT_NEAR(lines[t][2960], lines[t][7000], 0.0005) << "the hand figures balance in month " << t;
-        for (int k = 0; k < forecast->ReflexCount(); ++k) {
-            const int ident = forecast->Reflectors(k)->GetIdentNo();
-            const double expected = lines[t].count(ident) ? lines[t][ident] : 0.0;
-            EXPECT_NEAR(figure(shown(forecast->grItems->FixedRows() + k, monthCol[t])), expected, 0.0005)
-                << "line " << ident << ", month " << t;
-        }
+        ExpectForecastLines(forecast, t, lines[t]);
     }
     // Every month: the assets total reads as the liabilities total.
-    QList<int> shownLines;
-    for (int k = 0; k < forecast->ReflexCount(); ++k)
-        shownLines << forecast->Reflectors(k)->GetIdentNo();
-    const int assets = forecast->grItems->FixedRows() + int(shownLines.indexOf(2960));
-    const int liabilities = forecast->grItems->FixedRows() + int(shownLines.indexOf(7000));
-    for (int col = forecast->grItems->FixedCols(); col < forecast->grItems->ColCount(); ++col)
-        EXPECT_EQ(shown(assets, col), shown(liabilities, col)) << "column " << col;
+    ExpectBalancedEveryPeriod(forecast, p->GetRange());
 }
 
 } // namespace
