@@ -8,6 +8,7 @@
 
 #include "common/FedFileWriter.h"
 #include "core/DateSerials.h"
+#include "mainwindow/ui/MainForms.h"
 #include "shell/Projects.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/ui/BalanceForms.h"
