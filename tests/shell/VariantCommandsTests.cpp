@@ -6,6 +6,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/HandMadeVariants.h"
 #include "common/LockHolders.h"
+#include "common/ReadOnlyFolders.h"
 #include "common/ManagerFixtures.h"
 #include "common/ScriptedMessageService.h"
 
@@ -472,6 +473,24 @@ TEST_F(VariantCommandsTest, AVariantOpenInAnotherCopyOpensReadOnlyAndIsNotWritte
     EXPECT_TRUE(StoreProject(p));
     // This copy holds the lock now: another one would open the variant read-only.
     EXPECT_TRUE(HoldsVariantLock(p, VariantPath(7)));
+}
+
+// A variant folder that cannot be written: the variant opens read-only, and
+// the message names the folder.
+TEST_F(VariantCommandsTest, AVariantInAFolderThatCannotBeWrittenOpensReadOnly)
+{
+    StoreFile({.VarNum = 7, .EntNum = 4}, u"седьмой"_s);
+    TReadOnlyFolder readOnly(m_dir.path() + u"/Variants"_s);
+    if (!readOnly.Made())
+        GTEST_SKIP() << "neither the permissions nor the immutable attribute keep this user out of a folder here";
+    ChosenNumber = 7;
+    TProject *p = OpenProject(&Manager);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->GetROnly());
+    ASSERT_EQ(Messages.Count(), 1);
+    EXPECT_EQ(Messages.Last().Text, ReadOnlyVariantText(TVariantLock::NotWritable, u"седьмой"_s, VariantPath(7)));
+    EXPECT_TRUE(Messages.Last().Text.contains(QDir::toNativeSeparators(m_dir.path() + u"/Variants"_s)));
+    EXPECT_FALSE(QFile::exists(VariantPath(7) + u".lock"_s));
 }
 
 // A copy of a variant made by a change of its characteristics takes the
