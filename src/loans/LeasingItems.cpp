@@ -549,25 +549,25 @@ Currency TCustomSlaveTotal::GetRangeValue(int A, int B)
     TLeasingItem *agreement = GetLeasingItem();
     if (!agreement)
         return Currency();
-    double s = agreement->GetLeasingScaleValue() != 0 ? agreement->GetLeasingScaleValue() : 1.0;
-    // The variant keeps the power of ten of its scale as its scale identifier,
-    // and agreements of older files their currency code: the two entries are
-    // compared by what they stand for, the currency and the scale. An
-    // agreement in the variant's currency reads in the scale the variant is
-    // shown in, whatever scale the agreement was entered in; one in another
-    // currency needs a rate between the two, which the directory gives only
-    // for the same entry.
+    // The totals read what the agreement brings into the plan: its money
+    // converted as the family's sum row converts it into the leasing
+    // payments of the costs (the variant's rate from the agreement's
+    // currency and scale entry to the family's), in the scale the variant
+    // is shown in, whatever currency and scale the agreement was entered in.
+    // (The variant keeps the power of ten of its scale as its scale
+    // identifier and agreements of older files their currency code, so that
+    // the two entries differ even where they stand for the same money: a
+    // factor of the directory for equal entries alone would read 0.)
     TKvorHostObject *family = agreement->Owner();
-    const int lookUpScale = family ? family->GetLookUpScaleID() : agreement->GetScaleID();
-    const bool sameCurrency = !family || family->GetCurrencyCode() == agreement->GetCurrencyIDValue();
-    if (sameCurrency && family && family->GetLookUpScaleValue() > 0)
-        s = family->GetLookUpScaleValue();
+    double s = family && family->GetLookUpScaleValue() > 0 ? family->GetLookUpScaleValue() : 1.0;
+    if (!family && agreement->GetLeasingScaleValue() != 0)
+        s = agreement->GetLeasingScaleValue();
+    const int guide = GetGuideID();
+    const int familyScale = family ? family->GetScaleID() : agreement->GetScaleID();
     double sum = 0;
     for (int p = std::max(A, 1); p <= std::min(B, GetRange()); ++p) {
         const Currency l0 = agreement->Value(p);
-        const double f = sameCurrency
-                             ? 1.0
-                             : GetSameCurrencyRate(GetGuideID(), agreement->GetScaleID(), lookUpScale, GetDate(p));
+        const double f = family ? GetCurrRate(guide, agreement->GetScaleID(), familyScale, GetDate(p)) : 1.0;
         sum += double(RoundHalfEvenToInt64(leasing::RawOf(l0) / s)) * f / 10000.0;
     }
     return leasing::Rounded(10000.0L * sum);

@@ -429,6 +429,42 @@ TEST(LeasingItems, TheTotalsOfAnAgreementReadInTheScaleTheVariantIsShownIn)
     }
 }
 
+// An agreement in thousands of dollars in a rouble plan, as its dialog makes
+// it (the currency's code, the power of ten of the scale as its entry). The
+// program installs no currency directory and converts no money: the family
+// takes each dollar as a rouble into the leasing payments of the costs, and
+// the agreement's totals read the same amounts, never 0 for want of a rate.
+TEST(LeasingItems, TheTotalsOfAnAgreementInThousandsOfDollarsReadWhatReachesTheCosts)
+{
+    for (double shown : {1.0, 1000.0}) {
+        SCOPED_TRACE("shown in " + std::to_string(shown));
+        LeasingVariant v;
+        TLeasingItemCreateStruct record = v.Record({.Cost = 1200000, .Scale = 1000});
+        record.ItemCurrencyID = 840;
+        record.ItemScaleID = 3;
+        auto *a = new TLeasingItem(v.Leasing());
+        a->CreateParam(&record);
+        a->Init(nullptr);
+        a->GetInfo(TInfoDst(), 709, 0, 0);
+        for (int p = 1; p <= 4; ++p) {
+            // 300 thousand dollars to pay a quarter and 60 thousand of VAT, as the window stores them.
+            v.Line(a, llPaymentsToPay)->SetValue(p, Cur(300000));
+            v.Line(a, llPayValue)->SetValue(p, Cur(60000));
+        }
+        v.Evaluate();
+        v.Project->SetLookUpScaleValue(shown);
+        for (int p = 1; p <= 4; ++p) {
+            Currency expense;
+            v.Expense->GetData(expense, p, 0);
+            EXPECT_EQ(expense, Cur(300000)) << p;
+            EXPECT_EQ(v.L(a, llTotalWithNDS, p), Cur(360000 / shown)) << p;
+            EXPECT_EQ(v.L(a, llGrandTotal, p), Cur(360000 / shown * p)) << p;
+            // The family's totals read the same.
+            EXPECT_EQ(v.Value(38, 0, 2, p), Cur(360000 / shown)) << p;
+        }
+    }
+}
+
 // ---- copies by date ----------------------------------------------------------------------------------
 
 TEST(LeasingCopies, AnAgreementRebuiltWithALaterEndKeepsTheEnteredValuesByDate)
