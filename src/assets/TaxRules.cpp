@@ -7,6 +7,7 @@
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
 #include "economics/CustomerItems.h"
+#include "loans/LeasingItems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +194,9 @@ void NDSTotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         if (TKvorItem *row = ChildAt(Item, k);
             row && row->GetGroupNo() == kOtherSalesVATGroup && row->GetIdentNo() == kOtherSalesVATIdent)
             otherSales = row;
+    // The VAT paid to the lessors with the leasing payments, a VAT on
+    // purchases that the plan deducts as it pays it.
+    auto *leasing = dynamic_cast<TKvorItem *>(Item->SearchObject(kLeasingFamilyNo, 0, 1));
     Item->RunInUpdate([&] {
         for (int t = std::max(FromIndex, 1); t <= std::min(ToIndex, Item->GetRange()); ++t) {
             Currency owed = vatOf(sales, t);
@@ -200,6 +204,8 @@ void NDSTotalEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
                 owed -= vatOf(total, t);
             if (otherSales)
                 owed += otherSales->GetSValue(t);
+            if (leasing)
+                owed -= KindOf(leasing, t, kLeasingRootVATToRecover);
             Put(Item, t, 0, owed);
         }
     });
@@ -669,13 +675,13 @@ void ECXNCostEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     auto *costs = dynamic_cast<TKvorItem *>(Item->SearchObject(21, 2, 91));
     auto *tax = dynamic_cast<TKvorItem *>(Item->SearchObject(23, 6, 1));
     Require(costs && tax, "TaxRules.DoEvaluate");
-    auto *leasing = dynamic_cast<TKvorItem *>(Item->SearchObject(38, 0, 1));
+    auto *leasing = dynamic_cast<TKvorItem *>(Item->SearchObject(kLeasingFamilyNo, 0, 1));
     Item->RunInUpdate([&] {
         for (int t = std::max(FromIndex, 1); t <= ToIndex; ++t) {
             tax->Evaluate(t, t);
             Currency s = KindOf(costs, t, 71) + tax->GetSValue(t);
             if (leasing)
-                s += KindOf(leasing, t, 1);
+                s += KindOf(leasing, t, kLeasingRootVAT);
             Item->SetSValue(t, s);
         }
     });

@@ -931,7 +931,10 @@ TRootLeasingItem::TRootLeasingItem(TKvorHostObject *AOwner) : TKvorItem(AOwner, 
 
 void TRootLeasingItem::GetData(Currency &AData, int I, int J)
 {
-    AData = (J == 0 || J == 1) ? MatrixValue(I, J) : Currency();
+    if (J == kLeasingRootVATToRecover)
+        AData = GetEntType() == etAGRO && GetAgroWithECXN() ? Currency() : MatrixValue(I, kLeasingRootVAT);
+    else
+        AData = (J == kLeasingRootPayments || J == kLeasingRootVAT) ? MatrixValue(I, J) : Currency();
 }
 
 void TRootLeasingItem::SetData(Currency AData, int I, int J)

@@ -295,6 +295,16 @@ public:
     TTypeEcoData GetDataType(int, int) override { return dtCost; }
 };
 
+// The data kinds of the family's hidden sum row: the payments to pay and the
+// VAT to pay of all agreements, and that VAT as the plan deducts it. The VAT
+// is paid to the lessors with the payments and is a VAT on purchases to
+// recover, but in an agricultural plan under the unified agricultural tax,
+// which deducts no VAT and counts it among its costs: there the last kind
+// answers 0.
+inline constexpr int kLeasingRootPayments = 0;
+inline constexpr int kLeasingRootVAT = 1;
+inline constexpr int kLeasingRootVATToRecover = 2;
+
 // The family's hidden sum row: row 0 payments to pay, row 1 VAT to pay of all agreements.
 class TRootLeasingItem : public TKvorItem
 {

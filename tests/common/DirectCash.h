@@ -36,7 +36,9 @@
 //    row of the costs section typed by the user but the materials and goods
 //    (their suppliers are paid), the wages and the contributions and taxes
 //    (paid by their payment terms) and the depreciation; the leasing
-//    payments by each agreement's schedule;
+//    payments by each agreement's schedule, with the VAT to pay typed or
+//    copied in each agreement (but in an agricultural plan under the
+//    unified agricultural tax, whose costs bear that VAT among their taxes);
 //  - the other expenses typed (the rows the section does not fill from the
 //    sale of assets, the loans or the taxes);
 //  - each wage or tax row by its payment terms: the accrual of the period
@@ -44,7 +46,8 @@
 //    the debt the row runs up (by the typed repayment percentage of the
 //    debt of the period before); a tax without payment terms at once; the
 //    VAT, charged on the partners' turnover and the other sales less what
-//    is deducted on purchases, to the budget by its calendar rule;
+//    is deducted on purchases and on the leasing payments, to the budget by
+//    its calendar rule;
 //  - the loans repaid and the interest by each agreement's schedule (the
 //    interest of a new agreement worked out here from its rate and debt);
 //  - the repayments typed of the opening payables, the other payments typed
@@ -501,15 +504,26 @@ inline std::vector<Term> Terms(TProject *V)
     add("customs", false, customs);
     add("investments' other costs and customs", false, investments);
 
-    // Leasing, by each agreement's payments.
-    Flow leasing(n);
+    // Leasing, by each agreement's payments, and the VAT to pay of each
+    // agreement, paid to the lessor with them: a VAT on purchases, deducted
+    // from the VAT owed to the budget, but in an agricultural plan under the
+    // unified agricultural tax, whose costs bear it among their taxes.
+    Flow leasing(n), leasingVat(n);
+    const bool deductsVat = !(V->GetEntType() == etAGRO && V->GetAgroWithECXN());
     if (auto *family = dynamic_cast<TLeasingFamily *>(V->GetFamilies(kLeasingFamilyNo)))
         for (int k = 0; k < family->GetCount(); ++k)
-            if (TLeasingItem *a = family->Agreement(k))
+            if (TLeasingItem *a = family->Agreement(k)) {
                 if (TCustomLeasingItem *payments = a->FindSubItem(llPaymentsToPay))
                     for (int t = 1; t <= range; ++t)
                         leasing[size_t(t)] += ValueOf(payments, t, 0);
+                if (TCustomLeasingItem *vat = a->FindSubItem(llPayValue); vat && deductsVat)
+                    for (int t = 1; t <= range; ++t)
+                        leasingVat[size_t(t)] += ValueOf(vat, t, 0);
+            }
     add("leasing payments", false, leasing);
+    add("VAT of the leasing payments", false, leasingVat);
+    for (size_t t = 0; t < n; ++t)
+        vatOwed[t] -= leasingVat[t];
 
     // Wages and taxes by their payment terms, the VAT by its rule.
     const qint16 costsNo = qint16(GetExpensesFamilyNo(V->GetEntType()));

@@ -57,6 +57,30 @@ TEST(LeasingFamily, PaymentsToPayReachTheExpenseRowWhoseFlagFollowsAllZero)
     EXPECT_TRUE(v.Expense->FlagSet(128));
 }
 
+// The sum row answers the agreements' VAT to pay as a VAT to recover, but
+// in an agricultural plan under the unified agricultural tax, which deducts
+// no VAT (its costs bear it).
+TEST(LeasingFamily, TheVatToPayIsToRecoverUnlessThePlanPaysTheUnifiedAgriculturalTax)
+{
+    const struct {
+        TCalcType Kind;
+        bool ECXN;
+        double Recovered;
+    } cases[] = {{etPRODUCTION, false, 6}, {etAGRO, false, 6}, {etAGRO, true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.Kind)) + (c.ECXN ? " with the unified tax" : ""));
+        LeasingVariant v(LeasingRecipe(ttQUARTER, c.Kind));
+        v.Project->SetAgroWithECXN(c.ECXN);
+        TLeasingItem *a = v.Add({.Group = 1});
+        v.Line(a, llPaymentsToPay)->SetValue(2, Cur(30));
+        v.Line(a, llPayValue)->SetValue(2, Cur(6));
+        v.Evaluate();
+        EXPECT_EQ(v.Value(38, 0, 1, 2, kLeasingRootVAT), Cur(6));
+        EXPECT_EQ(v.Value(38, 0, 1, 2, kLeasingRootVATToRecover), Cur(c.Recovered));
+        EXPECT_EQ(v.Value(38, 0, 1, 3, kLeasingRootVATToRecover), Cur(0));
+    }
+}
+
 TEST(LeasingFamily, AnUnchangedAgreementIsNotRecomputedButStillChecked)
 {
     LeasingVariant v;
