@@ -230,7 +230,7 @@ void TTaxFamily::InitialParse()
             record.ItemOrder = 1;
             vat->CreateParam(static_cast<TKvorCreateStruct *>(&record));
             for (int t = 1; t <= GetRange(); ++t)
-                vat->SetData(Currency::FromRaw(2000), t, kKindRateFraction);
+                vat->SetData(Currency::FromRaw(GeneralVATFraction(GetDate(t - 1))), t, kKindRateFraction);
         }
         FSumNDS = dynamic_cast<TTaxesItem *>(Required(0, 1));
         KVOR_ASSERT(FSumNDS != nullptr, "TTaxFamily.InitialParse");
@@ -242,9 +242,10 @@ void TTaxFamily::InitialParse()
         if (GetIsNewProject() && !GetSecondary() && !GetModified()) {
             // The VAT of the other sales (rent, materials and fixed assets
             // sold) takes the VAT total's rate only when it has one: a plan
-            // made from its template charges it at the standard rate, as a
-            // trade plan's VAT on goods is charged, and a rate the user types
-            // stays. A plan under the unified agricultural tax charges no VAT.
+            // made from its template charges it at the general rate in force
+            // in each period, as a trade plan's VAT on goods is charged, and
+            // a rate the user types stays. A plan under the unified
+            // agricultural tax charges no VAT.
             TKvorItem *otherSales = TTreeFamily::FindItemWord(kOtherSalesVATGroup, kOtherSalesVATIdent);
             const Currency rate = FSumNDS->GetCValue(1);
             for (int k = 0; k < FSumNDS->GetCount(); ++k)
@@ -255,7 +256,7 @@ void TTaxFamily::InitialParse()
             if (otherSales && otherSales->GetParent() == FSumNDS && GetIsCreateNewProject() && !AgroWithECXN(this) &&
                 KindOf(otherSales, 1, kKindRateFraction).IsZero())
                 for (int t = 1; t <= GetRange(); ++t)
-                    otherSales->SetData(Currency::FromRaw(kNewPlanVATFraction), t, kKindRateFraction);
+                    otherSales->SetData(Currency::FromRaw(GeneralVATFraction(GetDate(t - 1))), t, kKindRateFraction);
         }
     });
 }

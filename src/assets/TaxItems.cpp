@@ -937,3 +937,17 @@ void RegisterTaxItemClasses()
         if (!FindKvorClass(QLatin1StringView(c->Name)))
             RegisterKvorClass(c);
 }
+
+qint64 tax::GeneralVATFraction(TDateTime Date)
+{
+    struct Step {
+        TDateTime From;
+        qint64 Fraction;
+    };
+    static constexpr Step steps[] = {
+        {KeyDateOf(2026, 1, 1), 2200}, {KeyDateOf(2019, 1, 1), 2000}, {KeyDate20040101, 1800}};
+    for (const Step &s : steps)
+        if (Date >= s.From)
+            return s.Fraction;
+    return 2000;
+}

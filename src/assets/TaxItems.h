@@ -34,10 +34,14 @@ inline constexpr qint64 kWholeShare = 1000000;
 
 // The VAT charged on the other sales (rent, materials and fixed assets sold):
 // a row of the VAT total that takes the VAT base from sales (2048, 0) as its
-// base. A new plan charges it at 20 % (as a fraction, 2000).
+// base. A new plan charges it at the general rate of each period's date.
 inline constexpr qint16 kOtherSalesVATGroup = 0;
 inline constexpr qint16 kOtherSalesVATIdent = 25;
-inline constexpr qint64 kNewPlanVATFraction = 2000;
+
+// The general VAT rate in force on a date, as a fraction x 10000 (the form
+// of data kind 95: 2200 is 22 %): 20 % to 2003, 18 % from 2004, 20 % from
+// 2019 and 22 % from 1 January 2026.
+qint64 GeneralVATFraction(TDateTime Date);
 
 } // namespace tax
 

@@ -184,15 +184,21 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     // and wear leave together. The mill: 1 200 paid and put into service in
     // month 3, 60 a month in months 3 to 19, sold in month 20 for 300 with
     // a residual value of 1 200 - 1 020 = 180: an other income of 120. The
-    // sale bears the VAT of a new plan, 20 %: 60 received with the price,
-    // owed to the budget and paid a third a month in months 22 to 24 (the
-    // VAT of the third quarter of the second year).
+    // sale bears the VAT a new plan charges, the general rate of the sale's
+    // year (the plan begins with the year after the wizard's today: 20 % to
+    // 2025, 22 % from 2026): received with the price, owed to the budget and
+    // paid a third a month in months 22 to 24 (the VAT of the third quarter
+    // of the second year).
+    int saleYear = 0, saleMonth = 0, saleDay = 0;
+    DecodeDate(p->GetDate(19), saleYear, saleMonth, saleDay);
+    const double vatRate = saleYear >= 2026 ? 0.22 : 0.20;
+    const double saleVAT = 300 * vatRate;
     const auto latheDepreciated = [](int t) { return 100.0 * std::min(t, 14); };
     const auto millDepreciated = [](int t) { return t < 3 ? 0.0 : 60.0 * (std::min(t, 19) - 2); };
     std::map<int, double> lines[37];
     for (int t : {2, 14, 15, 21, 27, 36}) {
         const double fixedAssets = 1400 - latheDepreciated(t) + (t >= 3 && t < 20 ? 1200 - millDepreciated(t) : 0);
-        const double vatReceived = t >= 20 ? 300 * 0.2 : 0, vatPaid = 20.0 * std::clamp(t - 21, 0, 3);
+        const double vatReceived = t >= 20 ? saleVAT : 0, vatPaid = saleVAT / 3 * std::clamp(t - 21, 0, 3);
         const double vatOwed = vatReceived - vatPaid;
         const double cash = 1000 - (t >= 3 ? 1200 : 0) + (t >= 5 ? 500 : 0) + (t >= 20 ? 300 : 0) - (t >= 30 ? 50 : 0) +
                             vatReceived - vatPaid;

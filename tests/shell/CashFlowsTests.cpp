@@ -29,9 +29,10 @@ class CashFlows : public ShippedTemplates
 // balance: it buys 100 units of steel at 10 in the first quarter, paid at
 // once, lets premises for 1 200 in the same quarter and sells 30 units of the
 // steel for 450 in the second. The rent and the steel sold bear the VAT a new
-// plan charges on its other sales, 20 %: 240 and 90, received with them and
-// paid to the budget in the quarter after, as a quarterly plan pays its VAT;
-// until then the plan owes them among the payables. The stock keeps 70 units
+// plan charges on its other sales, the general rate of 2012, 18 %: 216 and
+// 81, received with them and paid to the budget in the quarter after, as a
+// quarterly plan pays its VAT; until then the plan owes them among the
+// payables. The stock keeps 70 units
 // at 10, and the other income shows the rent and the result of the sale, 450
 // less the 300 the units sold cost.
 TEST_F(CashFlows, RentAndMaterialsSoldBringTheirProceedsAndTheirVATIntoCash)
@@ -41,7 +42,7 @@ TEST_F(CashFlows, RentAndMaterialsSoldBringTheirProceedsAndTheirVATIntoCash)
     auto *raw = PlanRow(v, 21, 2, 1);
     TKvorItem *rent = PlanRow(v, 22, 16, 4), *vat = PlanRow(v, 23, 0, 25), *vatTotal = PlanRow(v, 23, 0, 1);
     ASSERT_TRUE(raw && rent && vat && vatTotal);
-    EXPECT_EQ(KindOf(vat, 1, 95), Currency::FromRaw(2000)) << "the VAT rate of the other sales, 20 %";
+    EXPECT_EQ(KindOf(vat, 1, 95), Currency::FromRaw(1800)) << "the VAT rate of the other sales, 18 %";
     TMatResourcesItem *steel = filled_plans_detail::NewSteel(v->GetFamilies(21), raw);
     ASSERT_GE(steel->SupplierCount(), 1);
     TKvorItem *supplier = steel->Supplier(0);
@@ -58,9 +59,9 @@ TEST_F(CashFlows, RentAndMaterialsSoldBringTheirProceedsAndTheirVATIntoCash)
         int Period;
         double Base, VAT, VATPaid, Cash, Inventories, VATOwed, Retained;
     } expected[] = {
-        {1, 1200, 1200 * 0.2, 0, -1000 + 1200 + 240, 1000, 240, 1200},
-        {2, 450, 450 * 0.2, 240, 440 + 450 + 90 - 240, 700, 90, 1200 + 150},
-        {3, 0, 0, 90, 740 - 90, 700, 0, 1350},
+        {1, 1200, 1200 * 0.18, 0, -1000 + 1200 + 216, 1000, 216, 1200},
+        {2, 450, 450 * 0.18, 216, 416 + 450 + 81 - 216, 700, 81, 1200 + 150},
+        {3, 0, 0, 81, 731 - 81, 700, 0, 1350},
         {8, 0, 0, 0, 650, 700, 0, 1350},
     };
     for (const auto &e : expected) {
@@ -164,9 +165,10 @@ TEST_F(CashFlows, ImportedMaterialsPayTheirCustoms)
 // to be deducted, and 20 with the units sold, which their book value takes.
 // The VAT at customs stays on the VAT line; the VAT of a domestic purchase is
 // deducted and comes back from the budget in the second quarter. The steel
-// sold bears a VAT of 22, which comes in with its price and is paid to the
-// budget in the fourth quarter: until then it is set against the VAT on the
-// line, or owed among the payables when the line holds none.
+// sold bears the VAT of other sales at the general rate of 2012, 18 %:
+// 19.8, which comes in with its price and is paid to the budget in the
+// fourth quarter: until then it is set against the VAT on the line, or owed
+// among the payables when the line holds none.
 TEST_F(CashFlows, TheExciseOnMaterialsIsPaidAsTheyAreBoughtAndLeavesWithTheirUse)
 {
     struct Case {
@@ -220,7 +222,7 @@ TEST_F(CashFlows, TheExciseOnMaterialsIsPaidAsTheyAreBoughtAndLeavesWithTheirUse
         EXPECT_EQ(KindOf(PlanRow(v, 22, 32, 27), 3, 0), Money(120 - 110));
         const double vat = (1000 + 200) * 0.2, paid = -(1000 + 200 + vat);
         const double refunded = c.Imported ? 0 : vat;
-        const double vatOfSale = 110 * 0.2;
+        const double vatOfSale = 110 * 0.18;
         const struct {
             int Period;
             double Cash, Inventories, Vat, Excise, Equity, VatOwed;

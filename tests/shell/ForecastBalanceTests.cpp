@@ -59,10 +59,10 @@ Currency Forecast(TProject *V, qint16 Ident, int Period)
 }
 
 // The VAT a new plan charges on its other sales (the rent, the materials and
-// the fixed assets sold): 20 %, received with them and, in these quarterly
-// plans, paid to the budget in the quarter after; the plan owes it among the
-// payables until then.
-constexpr double kOtherSalesVAT = 0.2;
+// the fixed assets sold): the general rate of these plans' years, 2012 and
+// 2013, 18 %, received with them and, in these quarterly plans, paid to the
+// budget in the quarter after; the plan owes it among the payables until then.
+constexpr double kOtherSalesVAT = 0.18;
 
 struct Opening {
     qint16 Ident;
@@ -236,10 +236,10 @@ TEST_P(ForecastOfEveryPlan, CarriesTheOpeningBalanceAndFollowsTheProfitAndItsUse
     // earnings of the periods after it, as a whole recalculation would.
     bank->SetSValue(1, Money(400));
     v->RecalcProject(22, 1, v->GetRange());
-    // The tax of 120 is paid two thirds at once; the VAT of the rent, 200,
+    // The tax of 120 is paid two thirds at once; the VAT of the rent, 180,
     // comes in with it and is owed until the next quarter.
-    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 + 200 - 400 - 80));
-    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 40 + 200));
+    EXPECT_EQ(Forecast(v, 2600, 1), Money(700 + 1000 + 1000 * kOtherSalesVAT - 400 - 80));
+    EXPECT_EQ(Forecast(v, 6200, 1), Money(1500 + 40 + 1000 * kOtherSalesVAT));
     EXPECT_EQ(Forecast(v, 4700, 1), Money(2000 + 600 - 0.2 * 600));
     ExpectIdentity(v, "after an edit");
 }

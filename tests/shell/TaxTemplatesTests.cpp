@@ -369,3 +369,46 @@ TEST_F(ShippedTemplates, ANewPlanPaysItsWagesTheNextMonthAndItsPropertyTaxQuarte
     }
     delete reopened;
 }
+
+// A new plan charges the VAT of its other sales at the general rate in force
+// in each of its periods: 20 % to 2003, 18 % from 2004, 20 % from 2019 and
+// 22 % from 1 January 2026. A quarterly plan from the last quarter of 2025
+// to the end of 2026 charges a rent of 1 000 at 20 % in its first quarter and
+// at 22 % in the four of 2026; one spanning 2018 and 2019 at 18 %, then 20 %.
+TEST_F(ShippedTemplates, ANewPlanChargesTheVatOfOtherSalesAtTheRateInForceInEachPeriod)
+{
+    const struct {
+        TDateTime From, To;   // the first days after the first and the last quarter
+        std::vector<double> Rates;
+    } cases[] = {
+        {EncodeDate(2026, 1, 1), EncodeDate(2027, 1, 1), {20, 22, 22, 22, 22}},
+        {EncodeDate(2018, 10, 1), EncodeDate(2019, 7, 1), {18, 18, 20, 20}},
+        {EncodeDate(2003, 10, 1), EncodeDate(2004, 4, 1), {20, 20, 18}},
+    };
+    for (const auto &c : cases) {
+        TProjectCreateStruct record = MakeCreateRecord(
+            {.IsFact = false, .Kind = etPRODUCTION, .TimeType = ttQUARTER, .From = c.From, .To = c.To,
+             .VarNum = kProjectNone});
+        record.PrjProjectType = ptPlan;
+        TProject *v = CreateProjectFromTemplate(&Manager, record);
+        ASSERT_NE(v, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+        SCOPED_TRACE(DateTimeToQDate(v->GetDate(0)).toString(Qt::ISODate).toStdString());
+        ASSERT_EQ(v->GetRange(), int(c.Rates.size()));
+        auto *rent = dynamic_cast<TKvorItem *>(v->SearchObject(22, 16, 4));
+        auto *otherSales = dynamic_cast<TKvorItem *>(v->SearchObject(23, 0, 25));
+        ASSERT_TRUE(rent && otherSales);
+        for (int t = 1; t <= v->GetRange(); ++t)
+            rent->SetSValue(t, Currency::FromInt(1000));
+        v->RecalcProject(-1, 0, v->GetRange());
+        for (int t = 1; t <= v->GetRange(); ++t) {
+            const double rate = c.Rates[size_t(t - 1)];
+            Currency charged;
+            otherSales->GetData(charged, t, 0);
+            EXPECT_EQ(charged, Currency::FromDouble(1000 * rate / 100)) << "quarter " << t;
+            Currency shown;
+            otherSales->GetData(shown, t, 95);
+            EXPECT_EQ(shown, Currency::FromDouble(rate / 100)) << "quarter " << t;
+        }
+        Manager.CloseAllProjects(true);
+    }
+}

@@ -140,8 +140,9 @@ TEST_F(TaxesWindow, AVatRateTypedInTheFirstPeriodHoldsForEveryPeriodAndIsRefused
 }
 
 // The VAT of the other sales stands under the VAT total with the rent as its
-// base and 20 % as a new plan's rate; a rate typed in its first period holds
-// for every period and charges the rent anew, and the VAT total owes it.
+// base and, as a new plan's rate, the general rate of the plan's 2012, 18 %;
+// a rate typed in its first period holds for every period and charges the
+// rent anew, and the VAT total owes it.
 TEST_F(TaxesWindow, TheVatOfOtherSalesTakesTheRentAsItsBaseAndARateTypedInItsFirstPeriod)
 {
     ASSERT_NE(MakePlan(), nullptr);
@@ -150,18 +151,18 @@ TEST_F(TaxesWindow, TheVatOfOtherSalesTakesTheRentAsItsBaseAndARateTypedInItsFir
     rent->SetSValue(2, Currency::FromInt(1000));
     v->RecalcProject(-1, 0, v->GetRange());
     EXPECT_EQ(Kind(otherSales, 2, 1), Currency::FromInt(1000));
-    EXPECT_EQ(Kind(otherSales, 2, 0), Currency::FromInt(200));
+    EXPECT_EQ(Kind(otherSales, 2, 0), Currency::FromInt(180));
     TTaxesForm *form = OpenTaxes();
     ASSERT_NE(form, nullptr);
     ClickExpandButton(form, CellOf(form, form->SumNDS(), 1, 0).y());
     const QPoint first = CellOf(form, otherSales, 1, 0);
     ASSERT_GE(first.y(), 0) << "the row is listed under the VAT total";
-    TypeInCell(form->grItems, first.x(), first.y(), u"18"_s);
+    TypeInCell(form->grItems, first.x(), first.y(), u"10"_s);
     Flush();
     for (int p = 1; p <= v->GetRange(); ++p)
-        EXPECT_EQ(Kind(otherSales, p, 2), Currency::FromInt(18000)) << p;
-    EXPECT_EQ(Kind(otherSales, 2, 0), Currency::FromInt(180));
-    EXPECT_EQ(Kind(Row(23, 0, 1), 2, 0), Currency::FromInt(180));
+        EXPECT_EQ(Kind(otherSales, p, 2), Currency::FromInt(10000)) << p;
+    EXPECT_EQ(Kind(otherSales, 2, 0), Currency::FromInt(100));
+    EXPECT_EQ(Kind(Row(23, 0, 1), 2, 0), Currency::FromInt(100));
 }
 
 TEST_F(TaxesWindow, ATaxPerUnitChargesItsRateOnEveryUnitOfTheBase)
