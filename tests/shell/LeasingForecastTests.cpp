@@ -20,8 +20,10 @@ class LeasingForecast : public ShippedTemplates
 protected:
     // A plan of the kind from its template, quarters of 2012 and 2013, with
     // an agreement of 1 200 over the first four quarters whose accrued
-    // payments, a quarter of the cost each, are the payments to pay.
-    TLeasingItem *NewAgreement(const FilledPlanKind &Kind)
+    // payments, a quarter of the cost each, are the payments to pay; in
+    // roubles, or in thousands of dollars as its dialog makes it (the
+    // currency's code, the power of ten of the scale as its entry).
+    TLeasingItem *NewAgreement(const FilledPlanKind &Kind, bool Dollars = false)
     {
         V = CreateProjectFromTemplate(&Manager, FilledPlanRecord(Kind));
         if (!V)
@@ -37,9 +39,9 @@ protected:
         record.ItemBeginDate = V->GetDate(1);
         record.ItemEndDate = V->GetDate(4);
         record.ItemValue = 1200;
-        record.ItemScaleValue = 1;
-        record.ItemCurrencyID = V->GetCurrencyCode();
-        record.ItemScaleID = V->GetCurrencyCode();
+        record.ItemScaleValue = Dollars ? 1000 : 1;
+        record.ItemCurrencyID = Dollars ? 840 : V->GetCurrencyCode();
+        record.ItemScaleID = Dollars ? 3 : V->GetCurrencyCode();
         record.ItemAutoCalc = true;
         a->CreateParam(&record);
         a->Init(nullptr);
@@ -61,7 +63,9 @@ protected:
 //   cash                               -(300 + vat) x min(t, 4) + vat x min(t - 1, 4)
 //   VAT line (paid, not yet got back)   vat for t <= 4, 0 after
 //   retained earnings                  -300 x min(t, 4)
-// with vat = 3 x Rate; the assets (cash and VAT) equal the losses.
+// with vat = 3 x Rate; the assets (cash and VAT) equal the losses. The
+// program installs no currency directory and converts no money: an agreement
+// in dollars, whose currency has no rate, brings each dollar in as a rouble.
 TEST_F(LeasingForecast, TheVatToPayLeavesTheCashWithThePaymentAndComesBackFromTheBudget)
 {
     const struct {
@@ -69,15 +73,17 @@ TEST_F(LeasingForecast, TheVatToPayLeavesTheCashWithThePaymentAndComesBackFromTh
         const FilledPlanKind &Kind;
         double Rate;
         bool Copied;   // the accrued VAT copied once into the VAT to pay, else typed there
+        bool Dollars = false;
     } cases[] = {
         {"production, copied once", kFilledPlanKinds[0], 20, true},
         {"production, typed", kFilledPlanKinds[0], 20, false},
         {"trade, copied once", kFilledPlanKinds[1], 20, true},
         {"production, VAT 0", kFilledPlanKinds[0], 0, true},
+        {"production, thousands of dollars", kFilledPlanKinds[0], 20, true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        TLeasingItem *a = NewAgreement(c.Kind);
+        TLeasingItem *a = NewAgreement(c.Kind, c.Dollars);
         ASSERT_NE(a, nullptr) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
         ASSERT_EQ(V->GetLookUpScaleValue(), 1000);
         a->FindSubItem(llTaxRate)->SetValue(1, Money(c.Rate));
