@@ -6,7 +6,7 @@
 // payments charges the accrued VAT, and the VAT is copied once into the VAT
 // to pay. The VAT leaves the cash with the payment and is a VAT on purchases
 // the budget pays back.
-#include "PlanJourneySteps.h"
+#include "ForecastSteps.h"
 
 #include "loans/LeasingItems.h"
 #include "loans/ui/LeasingDlgs.h"
@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LeasingJourney : public PlanJourney
+class LeasingJourney : public ForecastPlanJourney
 {
 protected:
     // Types a figure into the agreement's line Ident, period P, of the leasing window.
@@ -113,14 +113,14 @@ TEST_F(LeasingJourney, ALeasedMachinesVatLeavesTheCashWithItsPaymentsAndComesBac
     // The forecast balance without VAT to pay: the cash pays the payments alone.
     auto *forecast = Open<TBalancePlanForm>({u"План"_s, u"Аналитический прогнозный баланс"_s});
     ASSERT_NE(forecast, nullptr);
-    std::map<int, int> columns = PeriodColumns(forecast);
+    for (int ident : {2200, 2600, 2960, 4700, 7000})
+        ASSERT_TRUE(ForecastShown(forecast, 1).count(ident)) << "line " << ident << " is not shown";
     for (int t : {1, 4, 5}) {
-        ASSERT_TRUE(columns.count(t)) << "no column of quarter " << t;
+        SCOPED_TRACE("no VAT to pay");
         const double cash = 2000 - 300.0 * std::min(t, 4), retained = -300.0 * std::min(t, 4);
-        ExpectForecastReads(forecast, columns.at(t),
+        ExpectForecastLines(forecast, t,
                             {{2800, cash}, {2600, cash}, {2960, cash}, {4870, 2000 + retained}, {4100, 2000},
-                             {4700, retained}, {4000, retained}, {7000, 2000 + retained}},
-                            "no VAT to pay, quarter " + std::to_string(t));
+                             {4700, retained}, {4000, retained}, {7000, 2000 + retained}});
     }
 
     // ---- the VAT copied once into the VAT to pay ----
@@ -153,20 +153,17 @@ TEST_F(LeasingJourney, ALeasedMachinesVatLeavesTheCashWithItsPaymentsAndComesBac
     }
     main->MdiArea()->setActiveSubWindow(forecast);
     Idle();
-    columns = PeriodColumns(forecast);
     for (int t : {1, 2, 4, 5, 8}) {
-        ASSERT_TRUE(columns.count(t)) << "no column of quarter " << t;
         const double cash = 2000 - 360.0 * std::min(t, 4) + 60.0 * std::clamp(t - 1, 0, 4);
         const double vat = t <= 4 ? 60 : 0;
         const double retained = -300.0 * std::min(t, 4);
         EXPECT_NEAR(cash + vat, 2000 + retained, 0.0005) << "the hand figures balance in quarter " << t;
-        ExpectForecastReads(forecast, columns.at(t),
+        ExpectForecastLines(forecast, t,
                             {{2800, cash + vat}, {2200, vat}, {2600, cash}, {2960, cash + vat},
                              {4870, 2000 + retained}, {4100, 2000}, {4700, retained}, {4000, retained},
-                             {7000, 2000 + retained}},
-                            "quarter " + std::to_string(t));
+                             {7000, 2000 + retained}});
     }
-    ExpectForecastBalances(forecast);
+    ExpectBalancedEveryPeriod(forecast, p->GetRange());
     EXPECT_TRUE(pilot.Messages().isEmpty()) << pilot.Messages().join(u'\n').toStdString();
     p->SetDirty(false);
     CloseVariant();

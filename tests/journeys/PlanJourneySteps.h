@@ -18,8 +18,6 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "mainwindow/ui/MainForms.h"
-#include "statements/ui/FinInputForms.h"
-#include "statements/ui/FinPlanOutputForms.h"
 #include "views/PrimaryGridForms.h"
 #include "views/ReflexForms.h"
 #include "views/QivDrawGrid.h"
@@ -36,14 +34,12 @@
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 class PlanJourney : public JourneyTest
@@ -329,75 +325,6 @@ protected:
         PlanJourney *m_journey;
         std::map<QMdiSubWindow *, QImage> m_before;
     };
-
-    // Types a figure into the first value column of a line of the opening
-    // balance ("Исходный баланс").
-    void TypeOpening(TFinInputForm *Form, qint16 Line, const QString &Text)
-    {
-        int row = -1;
-        for (int k = 0; k < Form->ReflexCount() && row < 0; ++k)
-            if (Form->Reflectors(k)->GetIdentNo() == Line)
-                row = Form->grItems->FixedRows() + k;
-        ASSERT_GE(row, 0) << "line " << Line;
-        QApplication::setActiveWindow(main);
-        TypeFigure(Form->grItems, Form->grItems->FixedCols(), row, Text);
-        Idle();
-    }
-
-    // The first column of each period the forecast balance window shows.
-    static std::map<int, int> PeriodColumns(TBalancePlanForm *F)
-    {
-        std::map<int, int> columns;
-        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
-            if (const int t = F->GetDateIndex(col); !columns.count(t))
-                columns[t] = col;
-        return columns;
-    }
-    // The text of a cell of the forecast balance window, as it is painted.
-    static QString ForecastText(TBalancePlanForm *F, int Row, int Col)
-    {
-        QString text;
-        F->InternalGetReflex(Row)->GetDataEx(text, F->GetDateIndex(Col), F->GetSubColumn(Col), pmNormal);
-        return text;
-    }
-    // The same as a number (an empty cell reads 0).
-    static double ForecastFigure(TBalancePlanForm *F, int Row, int Col)
-    {
-        QString text = ForecastText(F, Row, Col);
-        text.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}]"))).replace(u',', u'.');
-        return text.isEmpty() ? 0.0 : text.toDouble();
-    }
-    // Every line the forecast balance window shows reads in column Col what
-    // Lines holds for it, 0 for a line Lines does not name.
-    static void ExpectForecastReads(TBalancePlanForm *F, int Col, const std::map<int, double> &Lines,
-                                    const std::string &Where)
-    {
-        std::set<int> shown;
-        for (int k = 0; k < F->ReflexCount(); ++k) {
-            const int ident = F->Reflectors(k)->GetIdentNo();
-            shown.insert(ident);
-            const auto it = Lines.find(ident);
-            EXPECT_NEAR(ForecastFigure(F, F->grItems->FixedRows() + k, Col), it == Lines.end() ? 0.0 : it->second,
-                        0.0005)
-                << "line " << ident << ", " << Where;
-        }
-        for (const auto &[ident, value] : Lines)
-            EXPECT_TRUE(value == 0 || shown.count(ident)) << "line " << ident << " is not shown, " << Where;
-    }
-    // In every column the assets total (2960) reads as the liabilities total (7000).
-    static void ExpectForecastBalances(TBalancePlanForm *F)
-    {
-        int assets = -1, liabilities = -1;
-        for (int k = 0; k < F->ReflexCount(); ++k) {
-            if (F->Reflectors(k)->GetIdentNo() == 2960)
-                assets = F->grItems->FixedRows() + k;
-            if (F->Reflectors(k)->GetIdentNo() == 7000)
-                liabilities = F->grItems->FixedRows() + k;
-        }
-        ASSERT_TRUE(assets >= 0 && liabilities >= 0);
-        for (int col = F->grItems->FixedCols(); col < F->grItems->ColCount(); ++col)
-            EXPECT_EQ(ForecastText(F, assets, col), ForecastText(F, liabilities, col)) << "column " << col;
-    }
 
     // A whole recalculation of the variant changes none of its stored
     // figures: whatever the step before it did, opening, a typed figure or
