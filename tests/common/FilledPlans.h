@@ -387,16 +387,15 @@ inline void FillLoan(FilledPlan &P)
     P.Loan = loan;
 }
 
-// A leasing agreement of 1 200 from period 1 to 4 with its payments computed,
-// one payment typed.
-inline void FillLeasing(FilledPlan &P)
+// A leasing agreement of 1 200 (group 1) from period 1 to 4 of V, its
+// depreciation norm spread over them; in the plan's money, or in thousands
+// of dollars as the agreement dialog makes it (the currency's code, the
+// power of ten of the scale as its entry). Null without a leasing section.
+inline TLeasingItem *NewLeasingAgreement(TProject *V, bool Dollars = false)
 {
-    TProject *V = P.V;
     auto *leasing = dynamic_cast<TLeasingFamily *>(V->GetFamilies(kLeasingFamilyNo));
-    if (!leasing) {
-        P.Missing << QStringLiteral("leasing section");
-        return;
-    }
+    if (!leasing)
+        return nullptr;
     auto *a = new TLeasingItem(leasing);
     TLeasingItemCreateStruct record;
     KvorInitLeasingItemCreateStruct(&record);
@@ -405,12 +404,24 @@ inline void FillLeasing(FilledPlan &P)
     record.ItemBeginDate = V->GetDate(1);
     record.ItemEndDate = V->GetDate(4);
     record.ItemValue = 1200;
-    record.ItemScaleValue = 1;
-    record.ItemCurrencyID = V->GetCurrencyCode();
-    record.ItemScaleID = V->GetCurrencyCode();
+    record.ItemScaleValue = Dollars ? 1000 : 1;
+    record.ItemCurrencyID = Dollars ? 840 : V->GetCurrencyCode();
+    record.ItemScaleID = Dollars ? 3 : V->GetCurrencyCode();
     record.ItemAutoCalc = true;
     a->CreateParam(&record);
     a->Init(nullptr);
+    return a;
+}
+
+// A leasing agreement of 1 200 from period 1 to 4 with its payments computed,
+// one payment typed.
+inline void FillLeasing(FilledPlan &P)
+{
+    TLeasingItem *a = NewLeasingAgreement(P.V);
+    if (!a) {
+        P.Missing << QStringLiteral("leasing section");
+        return;
+    }
     a->FindSubItem(llPaymentsToPay)->SetValue(2, Currency::FromInt(300));
     a->GetInfo(TInfoDst(), 709, 0, 0);
     P.Leasing = a;

@@ -21,30 +21,15 @@ protected:
     // A plan of the kind from its template, quarters of 2012 and 2013, with
     // an agreement of 1 200 over the first four quarters whose accrued
     // payments, a quarter of the cost each, are the payments to pay; in
-    // roubles, or in thousands of dollars as its dialog makes it (the
-    // currency's code, the power of ten of the scale as its entry).
+    // roubles or in thousands of dollars.
     TLeasingItem *NewAgreement(const FilledPlanKind &Kind, bool Dollars = false)
     {
         V = CreateProjectFromTemplate(&Manager, FilledPlanRecord(Kind));
         if (!V)
             return nullptr;
-        auto *leasing = dynamic_cast<TLeasingFamily *>(V->GetFamilies(kLeasingFamilyNo));
-        if (!leasing)
+        TLeasingItem *a = filled_plans_detail::NewLeasingAgreement(V, Dollars);
+        if (!a)
             return nullptr;
-        auto *a = new TLeasingItem(leasing);
-        TLeasingItemCreateStruct record;
-        KvorInitLeasingItemCreateStruct(&record);
-        record.ItemGroupNo = 1;
-        record.ItemName = QStringLiteral("Лизинг погрузчика");
-        record.ItemBeginDate = V->GetDate(1);
-        record.ItemEndDate = V->GetDate(4);
-        record.ItemValue = 1200;
-        record.ItemScaleValue = Dollars ? 1000 : 1;
-        record.ItemCurrencyID = Dollars ? 840 : V->GetCurrencyCode();
-        record.ItemScaleID = Dollars ? 3 : V->GetCurrencyCode();
-        record.ItemAutoCalc = true;
-        a->CreateParam(&record);
-        a->Init(nullptr);
         for (int t = 1; t <= 4; ++t)
             a->FindSubItem(llPaymentsToPay)->SetValue(t, Money(300));
         a->GetInfo(TInfoDst(), 709, 0, 0);
