@@ -59,17 +59,31 @@ void RegisterAssetsClasses()
     for (TKvorObjectClass c : {&TRateItem::ClassInfo, &TInflationItem::ClassInfo, &TServiceFamily::ClassInfo,
                                &TSubLoansFamily::ClassInfo})
         RegisterKvorClass(c);
-    // Each plan section holds rows of its own kinds: fixed assets and
-    // investments with their suppliers, rates and inflation, payments, other
-    // operations, other revenue with its customers; the global lists their items.
-    RegisterChildClasses(&TFundsFamily::ClassInfo, {&TCustomFundsItem::ClassInfo, &TCustomerItem::ClassInfo});
-    RegisterChildClasses(&TInvestFamily::ClassInfo, {&TCustomInvestItem::ClassInfo, &TCustomerItem::ClassInfo});
-    RegisterChildClasses(&TServiceFamily::ClassInfo, {&TOneDataItem::ClassInfo});
-    RegisterChildClasses(&TPaymentFamily::ClassInfo, {&TPaymentItem::ClassInfo});
-    RegisterChildClasses(&TOperationFamily::ClassInfo, {&TCustomEcoItem::ClassInfo});
-    RegisterChildClasses(&TPlanGainFamily::ClassInfo, {&TSimpleGainItem::ClassInfo, &TCustomerItem::ClassInfo});
+    // Each plan section takes the row classes it holds, by name: fixed
+    // assets (their total is not stored); investments with their suppliers;
+    // rates and inflation; payment terms; other income and expenses; other
+    // revenue with its customers.
+    RegisterChildClassNames(&TFundsFamily::ClassInfo, {"TOldFundsItem", "TNewFundsItem", "TSubTotalFundsItem"});
+    RegisterChildClassNames(&TInvestFamily::ClassInfo,
+                            {"TSumInvestItem", "TNewInvestItem", "TOldInvestItem", "TOPFSupplierItem"});
+    RegisterChildClassNames(&TServiceFamily::ClassInfo, {"TRateItem", "TInflationItem"});
+    RegisterChildClassNames(&TPaymentFamily::ClassInfo, {"TPaymentItem", "TSalaryPaymentItem", "TTaxPaymentItem"});
+    RegisterChildClassNames(&TOperationFamily::ClassInfo, {"TOneDataEcoItem"});
+    RegisterChildClassNames(&TPlanGainFamily::ClassInfo, {"TPlanSimpleGainItem", "TOtherCustomerItem"});
+    // The costs of the service and other plans: totals, expense and labour
+    // rows, the material rows of services and of other plans with their
+    // suppliers (older service files kept one-value material rows, which
+    // reading converts), variable costs, depreciation and the taxes in the
+    // costs.
+    RegisterChildClassNames(&TPlanExpensesFamily::ClassInfo,
+                            {"TOneDataCostItem", "TExpensesItem", "TCostItem", "TSumMatExpensesItem",
+                             "TSumServiceMatExpenseItem", "TServiceMatExpenseItem", "TOldServiceMatExpenseItem",
+                             "TSimplePlanMatExpenseItem", "TExpenseSupplierItem", "TSumVarExpenseItem",
+                             "TVarExpenseItem", "TDepreciationItem", "TLinkedDepreciationItem", "TExpensesTaxItem",
+                             "TTaxesItem"});
+    // The global lists their catalogue rows.
     for (TKvorObjectClass c : {&TGlbProfitFamily::ClassInfo, &TGlbUseProfitFamily::ClassInfo,
                                &TGlbOtherOperationFamily::ClassInfo, &TGlbCrdReturnFamily::ClassInfo,
                                &TGlbAbolishFamily::ClassInfo})
-        RegisterChildClasses(c, {&TGlobalItem::ClassInfo});
+        RegisterChildClassNames(c, {"TGlobalItem"});
 }

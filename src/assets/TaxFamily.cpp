@@ -645,8 +645,9 @@ void RegisterTaxFamilyClasses()
     // The taxes section holds tax rows alone: the plain and land tax rows with
     // the land tax of each plot, the taxes charged to costs (the mineral and
     // oil extraction taxes among them) and the oil extraction sections.
-    RegisterChildClasses(&TTaxFamily::ClassInfo,
-                         {&TTaxesItem::ClassInfo, &TOneLandTaxItem::ClassInfo, &TExpensesTaxItem::ClassInfo,
-                          &TMineralTaxItem::ClassInfo, &TOilTaxItem::ClassInfo, &TOilSectionItem::ClassInfo});
-    RegisterChildClasses(&TGlbTaxesFamily::ClassInfo, {&TTaxesItem::ClassInfo});
+    RegisterChildClassNames(&TTaxFamily::ClassInfo,
+                            {"TTaxesItem", "TLandTaxItem", "TOneLandTaxItem", "TExpensesTaxItem", "TSumMineralTaxItem",
+                             "TMineralTaxItem", "TOilTaxItem", "TOilSectionItem"});
+    // The global list: the catalogue's tax rows.
+    RegisterChildClassNames(&TGlbTaxesFamily::ClassInfo, {"TTaxesItem"});
 }

@@ -4,9 +4,8 @@
 #include "core/ChildClasses.h"
 #include "core/ClassLists.h"
 #include "core/Exceptions.h"
-#include "core/ReadFileStreams.h"
+#include "core/Families.h"
 
-#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -17,13 +16,18 @@
 
 using namespace Qt::StringLiterals;
 
-QString ForeignChildMessage(TStream &Stream, const QString &ChildClass, const QString &HostClass)
+QString ForeignChildMessage(const TKvorHostObject *Host, const QString &ChildClass)
 {
-    const QString what = u"класс \"%1\" недопустим в \"%2\""_s.arg(ChildClass, HostClass);
-    const auto *file = dynamic_cast<TReadFileStream *>(&Stream);
-    if (!file)
-        return u"Ошибка чтения: "_s + what;
-    return u"Ошибка чтения файла \"%1\": "_s.arg(QDir::toNativeSeparators(file->FileName())) + what;
+    // The section is the host itself or the family that holds it (a host
+    // inside a row, such as a leasing agreement).
+    const TFamily *section = nullptr;
+    for (const TKvorObject *o = Host; o && !section; o = o->Owner())
+        section = dynamic_cast<const TFamily *>(o);
+    qWarning("A child of class %s in a host of class %s was refused", qPrintable(ChildClass),
+             Host ? Host->ClassName() : "(none)");
+    if (!section)
+        return u"Файл содержит объект недопустимого вида."_s;
+    return u"Раздел %1 содержит строку недопустимого вида."_s.arg(const_cast<TFamily *>(section)->GetIdentNo());
 }
 
 // ---- children kept outside their owner's list ------------------------------------
@@ -806,8 +810,7 @@ void TKvorHostObject::LoadTailFromStream(TStream &Stream)
                 // A class this host does not take would be used as what it is not.
                 if (const TKvorObjectClass cls = FindKvorClassType(name);
                     cls && !HostTakesChildClass(KvorClassType(), cls))
-                    throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
-                                                         QString::fromLatin1(ClassName())));
+                    throw EReadError(ForeignChildMessage(this, QString::fromLatin1(cls->Name)));
                 if (!name.trimmed().isEmpty())
                     factory = FindKvorClass(name);
             }
@@ -890,9 +893,16 @@ TRegistry &Registry()
     return registry;
 }
 
-QHash<TKvorObjectClass, std::vector<TKvorObjectClass>> &ChildClassRegistry()
+// The children a host class takes: classes with their descendants, or
+// class names taken exactly.
+struct TChildClasses {
+    std::vector<TKvorObjectClass> Bases;
+    QSet<QByteArray> Names;
+};
+
+QHash<TKvorObjectClass, TChildClasses> &ChildClassRegistry()
 {
-    static QHash<TKvorObjectClass, std::vector<TKvorObjectClass>> registry;
+    static QHash<TKvorObjectClass, TChildClasses> registry;
     return registry;
 }
 } // namespace
@@ -902,15 +912,25 @@ bool HostTakesChildClass(TKvorObjectClass Host, TKvorObjectClass Child)
     const auto &registry = ChildClassRegistry();
     for (TKvorObjectClass cls = Host; cls; cls = cls->Parent)
         if (const auto it = registry.constFind(cls); it != registry.constEnd())
-            return Child && std::any_of(it->begin(), it->end(),
-                                        [&](TKvorObjectClass base) { return Child->InheritsFrom(base); });
+            return Child && (it->Names.contains(QByteArray(Child->Name)) ||
+                             std::any_of(it->Bases.begin(), it->Bases.end(),
+                                         [&](TKvorObjectClass base) { return Child->InheritsFrom(base); }));
     return true;
 }
 
 void RegisterChildClasses(TKvorObjectClass Host, std::initializer_list<TKvorObjectClass> Children)
 {
     KVOR_ASSERT(Host != nullptr && Children.size() > 0, "RegisterChildClasses");
-    ChildClassRegistry().insert(Host, std::vector<TKvorObjectClass>(Children));
+    ChildClassRegistry().insert(Host, TChildClasses{std::vector<TKvorObjectClass>(Children), {}});
+}
+
+void RegisterChildClassNames(TKvorObjectClass Host, std::initializer_list<const char *> Children)
+{
+    KVOR_ASSERT(Host != nullptr && Children.size() > 0, "RegisterChildClassNames");
+    TChildClasses classes;
+    for (const char *name : Children)
+        classes.Names.insert(QByteArray(name));
+    ChildClassRegistry().insert(Host, classes);
 }
 
 void RegisterKvorClass(const QString &Name, TKvorFactory Factory)

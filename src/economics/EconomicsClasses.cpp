@@ -63,13 +63,38 @@ void RegisterEconomicsClasses()
     RegisterPlanServiceFamilyClasses();
     RegisterServiceMatExpenseClasses();
     RegisterCustomerItemClasses();
-    // An economic section holds economic rows and the oil extraction
-    // sections under its oil tax rows, both descriptive rows with a head.
-    RegisterChildClasses(&TEcoFamily::ClassInfo, {&TCustomHeaderItem::ClassInfo});
-    // Products and services hold their revenue rows with the customers of
-    // each; the analysis section economic rows; a partner list its customers.
-    for (TKvorObjectClass c : {&TProductFamily::ClassInfo, &TPlanServiceFamily::ClassInfo})
-        RegisterChildClasses(c, {&TGainItem::ClassInfo, &TCustomerItem::ClassInfo});
-    RegisterChildClasses(&TAnlEcoFamily::ClassInfo, {&TCustomEcoItem::ClassInfo});
+    // Each section takes the row classes it holds, by name, whatever floor
+    // defines them; the rows a section reads from older files and converts
+    // are among them.
+    // The reported costs: the standard rows and the rows of the cost windows,
+    // the material rows and totals, the one-value rows of the service costs.
+    RegisterChildClassNames(&TFactExpensesFamily::ClassInfo,
+                            {"TFactExpensesItem", "TEcoItem", "TFactOneDataCostItem", "TFactSumVarExpenseItem",
+                             "TFactVarExpenseItem", "TFactSumMatExpensesItem", "TFactMaterialExpensesItem"});
+    // The costed reported costs also read the revenue rows of older files,
+    // which the revenue section takes over.
+    RegisterChildClassNames(&TFactEcoFamily::ClassInfo,
+                            {"TFactExpensesItem", "TEcoItem", "TFactOneDataCostItem", "TFactSumVarExpenseItem",
+                             "TFactVarExpenseItem", "TFactSumMatExpensesItem", "TFactMaterialExpensesItem",
+                             "TFactGainItem", "TFactProductItem"});
+    // The cost price of production and agriculture: its totals, expense and
+    // labour rows, materials with their suppliers and own materials, variable
+    // costs, delivery costs, depreciation, and the taxes in the cost price with
+    // the mineral and oil taxes and the oil extraction sections.
+    RegisterChildClassNames(&TCostPriceFamily::ClassInfo,
+                            {"TCostPriceItem", "TSumCostItem", "TProductionCostItem", "TExpensesItem", "TCostItem",
+                             "TCommercialItem", "TSumMatExpensesItem", "TMatResourcesItem", "TEnergyItem",
+                             "TMatResSupplierItem", "TSumOwnMaterialItem", "TOwnMaterialItem", "TSumVarExpenseItem",
+                             "TVarExpenseItem", "TDepreciationItem", "TLinkedDepreciationItem", "TExpensesTaxItem",
+                             "TSumMineralTaxItem", "TMineralTaxItem", "TOilTaxItem", "TOilSectionItem"});
+    // The products with their total and customers (older files kept plain
+    // product rows); the services likewise.
+    RegisterChildClassNames(&TProductFamily::ClassInfo,
+                            {"TTotalGainItem", "TPlanProductItem", "TProductItem", "TProductCustomerItem"});
+    RegisterChildClassNames(&TPlanServiceFamily::ClassInfo,
+                            {"TPlanMainServiceItem", "TPlanServiceItem", "TServiceCustomerItem"});
+    // The directory of economic rows stores nothing; its own rows are one-value rows.
+    RegisterChildClassNames(&TAnlEcoFamily::ClassInfo, {"TOneDataEcoItem"});
+    // A partner list takes its customers.
     RegisterChildClasses(&TPartnerLinksObject::ClassInfo, {&TCustomerItem::ClassInfo});
 }

@@ -307,9 +307,9 @@ void RegisterLoansClasses()
     for (TKvorObjectClass c : {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo, &TLoansFamily::ClassInfo})
         RegisterKvorClass(c);
     RegisterLeasingClasses();
-    // The loans section holds loan agreements and their total, the leasing
-    // section leasing agreements, and an agreement or line its lines.
-    RegisterChildClasses(&TLoansFamily::ClassInfo, {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo});
-    for (TKvorObjectClass c : {&TLeasingFamily::ClassInfo, &TCustomLeasingItem::ClassInfo})
-        RegisterChildClasses(c, {&TCustomLeasingItem::ClassInfo});
+    // The loans section holds loan agreements (its totals are not stored), the
+    // leasing section leasing agreements, and an agreement or line its lines.
+    RegisterChildClassNames(&TLoansFamily::ClassInfo, {"TLoanItem"});
+    RegisterChildClassNames(&TLeasingFamily::ClassInfo, {"TLeasingItem"});
+    RegisterChildClasses(&TCustomLeasingItem::ClassInfo, {&TCustomLeasingItem::ClassInfo});
 }

@@ -42,9 +42,16 @@ void RegisterPartnerClasses()
     RegisterGoodsCustomerItemClasses();
     RegisterGoodsFamilyClasses();
     RegisterKvorClass(&TPartnersFamily::ClassInfo);
-    // The partners section holds the partner and summary rows and the main
-    // row of each partner.
-    RegisterChildClasses(&TPartnersFamily::ClassInfo, {&TBasePartnerItem::ClassInfo, &TMainPartnerItem::ClassInfo});
-    // Goods trade holds the goods rows with their customers and suppliers.
-    RegisterChildClasses(&TGoodsFamily::ClassInfo, {&TCustomGoodsItem::ClassInfo, &TCustomerItem::ClassInfo});
+    // Each section takes the row classes it holds, by name. The partners:
+    // the summary rows, the partner rows and the main row of each partner.
+    RegisterChildClassNames(&TPartnersFamily::ClassInfo, {"TSumPartnerItem", "TPartnerItem", "TMainPartnerItem"});
+    // Goods trade: the goods rows and their total with their customers and suppliers.
+    RegisterChildClassNames(&TGoodsFamily::ClassInfo,
+                            {"TTotalGoodsItem", "TGoodsItem", "TGoodsCustomerItem", "TGoodsSupplierItem"});
+    // The distribution costs of trade: the economic and labour rows it makes
+    // and reads (older files name them as other kinds of economic rows), the
+    // one-value rows of its window, depreciation and the taxes in the costs.
+    RegisterChildClassNames(&TExpensesFamily::ClassInfo,
+                            {"TPlanEcoItem", "TCostItem", "TCustomEcoItem", "TEcoItem", "TFactExpensesItem",
+                             "TOneDataCostItem", "TDepreciationItem", "TTaxesItem"});
 }

@@ -903,21 +903,18 @@ void TFactInputFlowFamily::ReadListTail(TStream &Stream, qint32 Version)
                 throw EReadError(u"Недопустимый номер статьи отчета о движении денежных средств: %1_%2"_s.arg(g).arg(k));
             group = qint16(g);
             ident = qint16(k);
-            // A line of a layout is of a line class; another class is a damaged file.
+            // A line of a layout is of a line class the statement takes, a data
+            // row of its own class; another class, or an old line that only
+            // files of the old forms hold, is a damaged file.
             if (const TKvorObjectClass cls = FindKvorClassType(name);
-                group != 0 && cls && !cls->InheritsFrom(&TCustomFactFlowItem::ClassInfo))
-                throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
-                                                     QString::fromLatin1(ClassName())));
+                cls && (!HostTakesChildClass(KvorClassType(), cls) || cls->InheritsFrom(&TOldFactFlowItem::ClassInfo) ||
+                        (group != 0) == (cls == &TDataFactFlowItem::ClassInfo)))
+                throw EReadError(ForeignChildMessage(this, QString::fromLatin1(cls->Name)));
         }
         if (!old && group == 0) {
             auto *row = dynamic_cast<TDataFactFlowItem *>(rows.Find(0, ident));
             const bool made = !row;
             if (!row) {
-                // Only a data row may stand here; another class is a damaged file.
-                if (const TKvorObjectClass cls = FindKvorClassType(name);
-                    cls && !cls->InheritsFrom(&TDataFactFlowItem::ClassInfo))
-                    throw EReadError(ForeignChildMessage(Stream, QString::fromLatin1(cls->Name),
-                                                         QString::fromLatin1(ClassName())));
                 TKvorObject *created = CreateNewKvorObject(name);
                 row = dynamic_cast<TDataFactFlowItem *>(created);
                 if (!row) {

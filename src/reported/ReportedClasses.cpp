@@ -33,16 +33,26 @@ void RegisterReportedClasses()
     RegisterFactTradeFamilyClasses();
     RegisterFactGoodsItemClasses();
     RegisterFactGoodsFamilyClasses();
-    // The cash-flow statement holds its lines and data rows (files of the old
-    // forms also one-value rows, which reading converts); the budget its
-    // budget lines. Revenue, goods, profit and the use of profit hold
-    // economic rows: older agricultural files kept their revenue in plain
-    // ones, which reading turns into revenue rows.
+    // Each section takes the row classes it holds, by name. The cash-flow
+    // statement: its data rows and the lines of its layouts, and the old
+    // lines as which files of the old forms are read, whatever class they
+    // name (later files hold no old lines); the budget its budget rows.
     for (TKvorObjectClass c : {&TFactInputFlowFamily::ClassInfo, &TGlbFactInpFlowFamily::ClassInfo})
-        RegisterChildClasses(c, {&TCustomFactFlowItem::ClassInfo, &TDataFactFlowItem::ClassInfo, &TOneDataItem::ClassInfo});
+        RegisterChildClassNames(c, {"TDataFactFlowItem", "TInpFactFlowItem", "TSumFactFlowItem", "TBegFactFlowItem",
+                                    "TAddFactFlowItem", "TOldFactFlowItem"});
     for (TKvorObjectClass c : {&TInpBudgetFamily::ClassInfo, &TGlbInpBudgetFamily::ClassInfo})
-        RegisterChildClasses(c, {&TInpBudgetItem::ClassInfo});
-    for (TKvorObjectClass c :
-         {&TFactGainFamily::ClassInfo, &TFactProfitFamily::ClassInfo, &TUseProfitFamily::ClassInfo})
-        RegisterChildClasses(c, {&TCustomEcoItem::ClassInfo});
+        RegisterChildClassNames(c, {"TInpBudgetItem"});
+    // Revenue: products, services and other revenue rows (older agricultural
+    // files kept their revenue in economic rows, which reading converts);
+    // goods: the goods rows.
+    RegisterChildClassNames(&TFactGainFamily::ClassInfo, {"TFactGainItem", "TFactProductItem", "TFactServiceItem",
+                                                          "TFactMainServiceItem", "TFactSimpleGainItem", "TEcoItem"});
+    RegisterChildClassNames(&TFactGoodsFamily::ClassInfo, {"TFactGoodsItem"});
+    // The costs of trade: the one-value rows of its window and template, the
+    // economic rows of older files.
+    RegisterChildClassNames(&TFactTradeFamily::ClassInfo, {"TFactOneDataCostItem", "TFactExpensesItem", "TEcoItem"});
+    // Profit: its economic rows; the use of profit of older files: its
+    // economic rows and the one-value rows the user added.
+    RegisterChildClassNames(&TFactProfitFamily::ClassInfo, {"TEcoItem"});
+    RegisterChildClassNames(&TUseProfitFamily::ClassInfo, {"TEcoItem", "TOneDataEcoItem"});
 }

@@ -3,6 +3,7 @@
 #include "shell/SqliteCalls.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
@@ -169,9 +170,39 @@ TDataFile::TDataFile(const QString &FileName, TMode Mode) : m_fileName(FileName)
 
 TDataFile::~TDataFile() = default;
 
+namespace {
+
+// What a failure of SQLite means to the user; its own text goes to the log.
+QString SqliteFailure(int Code)
+{
+    switch (Code & 0xff) {
+    case SQLITE_NOTADB: return u"файл поврежден или не является файлом данных"_s;
+    case SQLITE_CORRUPT: return u"файл поврежден"_s;
+    case SQLITE_CANTOPEN: return u"файл не удалось открыть"_s;
+    case SQLITE_READONLY: return u"файл доступен только для чтения"_s;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return u"нет прав доступа к файлу"_s;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return u"файл занят другой программой"_s;
+    case SQLITE_FULL: return u"нет места на диске"_s;
+    case SQLITE_IOERR: return u"ошибка ввода-вывода"_s;
+    case SQLITE_NOMEM: return u"недостаточно памяти"_s;
+    case SQLITE_TOOBIG: return u"слишком большое значение в файле"_s;
+    default: return u"данные файла не соответствуют ожидаемым"_s;
+    }
+}
+
+} // namespace
+
 void TDataFile::Fail(const QString &Reason) const
 {
-    const QString why = Reason.isEmpty() && m_db ? QString::fromUtf8(SqliteCalls().sqlite3_errmsg(m_db.get())) : Reason;
+    QString why = Reason;
+    if (why.isEmpty()) {
+        const int code = m_db ? SqliteCalls().sqlite3_errcode(m_db.get()) : SQLITE_CANTOPEN;
+        why = SqliteFailure(code);
+        qWarning("%s: SQLite %d: %s", qUtf8Printable(QDir::toNativeSeparators(m_fileName)), code,
+                 m_db ? SqliteCalls().sqlite3_errmsg(m_db.get()) : "no connection");
+    }
     const QString action = m_mode == dmRead ? u"чтения"_s : u"записи"_s;
     throw EDatabaseError(u"Ошибка %1 файла \"%2\": %3"_s.arg(action, QFileInfo(m_fileName).fileName(), why));
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppConfig.h"
 #include "core/Exceptions.h"
+#include "core/FileErrors.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/ReadFileStreams.h"
@@ -55,8 +56,13 @@ void LoadPrjManagerInfo(TProjectManager *Manager)
     KVOR_ASSERT(Manager != nullptr, "ProjectCommands: LoadPrjManagerInfo");
     // The reader asks for a few bytes at a time: it reads them from a window
     // of the file in memory, filled a large block at a time.
-    TReadFileStream file(PrjManagerInfoFileName());
-    Manager->LoadFromStream(file);
+    const QString path = PrjManagerInfoFileName();
+    try {
+        TReadFileStream file(path);
+        Manager->LoadFromStream(file);
+    } catch (const std::exception &e) {
+        throw FileReadError(path, e, u"файлом общей информации о вариантах"_s);
+    }
 }
 
 void SavePrjManagerInfo(TProjectManager *Manager)
@@ -118,8 +124,10 @@ TProject *CreateProjectFromTemplate(TProjectManager *Manager, const TProjectCrea
             project->SetCreateStruct(nullptr);
             TProjectManagerServices &services = ProjectManagerServices();
             Manager->SetViewManagers(n, services.CreateViewManager ? services.CreateViewManager(project) : nullptr);
-        } catch (const Exception &e) {
-            ShowErrorFmt(QStringLiteral("Ошибка %s при создании нового варианта"), {e.Message()});
+        } catch (const std::exception &e) {
+            const QString reason = ReadFailureReason(path, e, u"файлом варианта"_s);
+            ShowErrorFmt(QStringLiteral("Ошибка %s при создании нового варианта"),
+                         {u"чтения файла \"%1\" (%2)"_s.arg(QDir::toNativeSeparators(path), reason)});
             delete project;
             project = nullptr;
         }
@@ -256,6 +264,8 @@ TProject *ReadVariantFile(TProjectManager *Manager, const QString &FileName, TVa
     TCommandBracket bracket(Manager);
     auto *V = new TProject(Manager);
     Lock = LockVariantFile(V, FileName);
+    // Until the variant is read, linked and evaluated, a failure is the file's.
+    bool fromFile = true;
     try {
         V->LoadFromFile(FileName);
         if (Lock != TVariantLock::Taken)
@@ -292,9 +302,14 @@ TProject *ReadVariantFile(TProjectManager *Manager, const QString &FileName, TVa
         V->EvaluateAll();
         V->SetInUse(false);
         V->SetDirty(false);
+        fromFile = false;
         CreateFirstView(GiveViewManager(Manager, V));
-    } catch (const Exception &e) {
-        ShowError(e.Message());
+    } catch (const std::exception &e) {
+        if (fromFile)
+            ShowError(DamagedVariantFileMessage(FileName, e));
+        else
+            ShowError(dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                          : QString::fromLocal8Bit(e.what()));
         FreeVariant(Manager, V);
         return nullptr;
     }

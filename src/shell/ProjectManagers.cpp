@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
+#include "core/FileErrors.h"
 #include "core/ExportSettings.h"
 #include "core/Families.h"
 #include "core/MessageService.h"
@@ -387,8 +388,8 @@ void TProjectManager::LoadProjectFromFile()
             project = nullptr;
             if (const int open = IndexOfProject(openCopy); open >= 0)
                 BringProjectToFront(open);
-        } catch (const Exception &e) {
-            ShowError(e.Message());
+        } catch (const std::exception &e) {
+            ShowError(DamagedVariantFileMessage(fileName, e));
             FreeEntryOf(project);
             project = nullptr;
         }

@@ -6,6 +6,7 @@
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
+#include "core/FileErrors.h"
 #include "core/FamilyEvaluation.h"
 #include "core/Families.h"
 #include "core/FinReferences.h"
@@ -307,10 +308,7 @@ void TProject::ParseFamilies()
         try {
             family->Parse();
         } catch (const Exception &e) {
-            throw Exception(QStringLiteral("%1 (ID = %2) parse error: \"%3\"")
-                                .arg(QLatin1StringView(family->ClassName()))
-                                .arg(family->GetIdentNo())
-                                .arg(e.Message()));
+            throw ESectionParseError(QString::fromLatin1(family->ClassName()), family->GetIdentNo(), e.Message());
         }
     }
 }
@@ -961,10 +959,25 @@ void TProject::SaveToFile(const QString &FileName)
 void TProject::LoadFromFile(const QString &FileName)
 {
     FVarFile = IsVarFileName(FileName);
-    TReadFileStream file(FileName);
-    LoadFromStream(file);
-    if (FVarFile)
-        ReadAttachedDocument(file);
+    // Whatever the file makes fail while it is read, the user is told which
+    // file it was; a failure to write the attached document is no fault of
+    // the file and keeps its own message.
+    try {
+        TReadFileStream file(FileName);
+        LoadFromStream(file);
+        if (FVarFile)
+            ReadAttachedDocument(file);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const EFCreateError &) {
+        throw;
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const EFileReadError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw VariantFileReadError(FileName, e);
+    }
 }
 
 void TProject::SaveToStream(TStream &Stream)

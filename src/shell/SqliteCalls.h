@@ -22,6 +22,7 @@
     X(sqlite3_column_text)                                                                                             \
     X(sqlite3_column_type)                                                                                             \
     X(sqlite3_db_config)                                                                                               \
+    X(sqlite3_errcode)                                                                                                 \
     X(sqlite3_errmsg)                                                                                                  \
     X(sqlite3_finalize)                                                                                                \
     X(sqlite3_limit)                                                                                                   \

@@ -1,6 +1,7 @@
 #include "shell/VariantLists.h"
 
 #include "core/Exceptions.h"
+#include "core/FileErrors.h"
 #include "core/MessageService.h"
 #include "shell/AttachedDocuments.h"
 #include "shell/DataStores.h"
@@ -147,11 +148,12 @@ int LoadVariantList(TVariantList &List)
         auto desc = std::make_unique<TVarDesc>(nullptr);
         try {
             desc->LoadFromFile(path);
-        } catch (const Exception &e) {
+        } catch (const std::exception &e) {
             // A damaged, truncated or empty file (also the claim of a save
             // that never finished) must not hide the other variants.
-            unreadable << FileLine(path, e.Message());
-            List.AddDamaged({path, e.Message()});
+            const QString reason = ReadFailureReason(path, e, u"файлом варианта"_s);
+            unreadable << FileLine(path, reason);
+            List.AddDamaged({path, reason});
             continue;
         }
         if (desc->GetVarNum() > MaxVariantNumber())

@@ -190,8 +190,7 @@ TEST(TaxFamily, AStoredRowOfAnotherSectionIsARefusedChild)
             section->LoadFromStream(stream);
             ADD_FAILURE() << "read";
         } catch (const EReadError &e) {
-            EXPECT_EQ(e.Message(),
-                      u"Ошибка чтения: класс \"%1\" недопустим в \"TTaxFamily\""_s.arg(QString::fromUtf16(foreign)));
+            EXPECT_EQ(e.Message(), u"Раздел 23 содержит строку недопустимого вида."_s);
         }
         delete section;
     }

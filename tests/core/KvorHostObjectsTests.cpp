@@ -1,6 +1,7 @@
 #include "common/FakeProject.h"
 #include "core/Exceptions.h"
 #include "core/ChildClasses.h"
+#include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/OutsideChildren.h"
 #include "core/ReadFileStreams.h"
@@ -85,6 +86,25 @@ public:
     explicit PickyToo(TKvorHostObject *AOwner) : Picky(AOwner) {}
 };
 KVOR_DEFINE_OBJECT_CLASS(PickyToo, Picky)
+
+class ValuedToo : public Valued
+{
+    KVOR_OBJECT_CLASS(ValuedToo)
+
+public:
+    explicit ValuedToo(TKvorHostObject *AOwner) : Valued(AOwner) {}
+};
+KVOR_DEFINE_OBJECT_CLASS(ValuedToo, Valued)
+
+// A section, numbered 21, of a class of its own.
+class PickySection : public TTreeFamily
+{
+    KVOR_OBJECT_CLASS(PickySection)
+
+public:
+    explicit PickySection(TKvorHostObject *AOwner) : TTreeFamily(AOwner) { FIdentNo = 21; }
+};
+KVOR_DEFINE_OBJECT_CLASS(PickySection, TTreeFamily)
 
 class Registered : public ::testing::Test
 {
@@ -761,8 +781,8 @@ TEST(FakeProjectMessages, FamilyModifiedGoesToEveryOtherFamily)
 } // namespace
 
 // A host that registered the classes it takes refuses another class as a
-// damaged stream, naming the file it reads and the class; its descendants
-// follow the same rule, and a host that registered nothing takes anything.
+// damaged stream, naming the section that holds it; its descendants follow
+// the same rule, and a host that registered nothing takes anything.
 TEST_F(Registered, AHostRefusesAChildOfAClassItDoesNotTake)
 {
     RegisterChildClasses(&Picky::ClassInfo, {&Valued::ClassInfo});
@@ -779,27 +799,49 @@ TEST_F(Registered, AHostRefusesAChildOfAClassItDoesNotTake)
         host.LoadTailFromStream(stream);
         FAIL() << "read";
     } catch (const EReadError &e) {
-        EXPECT_EQ(e.Message(), u"Ошибка чтения: класс \"TKvorHostObject\" недопустим в \"PickyToo\""_s);
+        EXPECT_EQ(e.Message(), u"Файл содержит объект недопустимого вида."_s);
     }
     ASSERT_EQ(host.Count(), 1); // the Valued child before it was read
     EXPECT_STREQ(host.GetItems(0)->ClassName(), "Valued");
     EXPECT_TRUE(HostTakesChildClass(&TKvorHostObject::ClassInfo, &Picky::ClassInfo));
     EXPECT_FALSE(HostTakesChildClass(&Picky::ClassInfo, &TKvorHostObject::ClassInfo));
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"вариант.fct"_s);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(tail.Bytes());
-    }
-    TReadFileStream file(path);
-    Picky again(nullptr);
+    // A host inside a section: the read error names the section.
+    PickySection section(nullptr);
+    // A plain host does not join its owner's list: the test frees it.
+    auto inner = std::make_unique<Picky>(&section);
+    TMemoryStream again(tail.Bytes());
     try {
-        again.LoadTailFromStream(file);
+        inner->LoadTailFromStream(again);
         FAIL() << "read";
     } catch (const EReadError &e) {
-        EXPECT_EQ(e.Message(), u"Ошибка чтения файла \"%1\": класс \"TKvorHostObject\" недопустим в \"Picky\""_s.arg(
-                                   QDir::toNativeSeparators(path)));
+        EXPECT_EQ(e.Message(), u"Раздел 21 содержит строку недопустимого вида."_s);
     }
+}
+
+// A section that names the classes it takes takes those and no class derived
+// from them.
+TEST_F(Registered, ASectionTakesExactlyTheClassesItNames)
+{
+    RegisterKvorClass(&ValuedToo::ClassInfo);
+    RegisterChildClassNames(&PickySection::ClassInfo, {"Valued"});
+    EXPECT_TRUE(HostTakesChildClass(&PickySection::ClassInfo, &Valued::ClassInfo));
+    EXPECT_FALSE(HostTakesChildClass(&PickySection::ClassInfo, &ValuedToo::ClassInfo));
+    EXPECT_FALSE(HostTakesChildClass(&PickySection::ClassInfo, nullptr));
+
+    TKvorHostObject source(nullptr);
+    new Valued(&source, 5);
+    new ValuedToo(&source);
+    TMemoryStream tail;
+    source.SaveTailToStream(tail);
+    PickySection section(nullptr);
+    TMemoryStream stream(tail.Bytes());
+    try {
+        section.LoadTailFromStream(stream);
+        FAIL() << "read";
+    } catch (const EReadError &e) {
+        EXPECT_EQ(e.Message(), u"Раздел 21 содержит строку недопустимого вида."_s);
+    }
+    ASSERT_EQ(section.GetCount(), 1);
+    EXPECT_STREQ(section.GetItems(0)->ClassName(), "Valued");
 }

@@ -195,7 +195,7 @@ TEST(FactEcoFamily, SavedFactVariantsOfTheFourKindsReopenWithTheirReportedCosts)
     for (TCalcType kind : {etPRODUCTION, etSERVICE, etAGRO, etOTHER}) {
         SCOPED_TRACE(int(kind));
         const bool costing = kind == etPRODUCTION || kind == etAGRO;
-        FactCosts f(kind, costing ? Costing : Plain);
+        FactCosts f(kind, costing ? Costing : Plain, EcoRecipe(Fact), false);
         auto *overhead = f.Row(4, 300, {}, f.indirect);
         f.v.Link();
         overhead->SetSValue(2, Cur(77));

@@ -67,8 +67,11 @@ T *MakeFactRow(TKvorHostObject *Family, qint16 Group, qint16 Ident, std::initial
 enum TFactCostsKind { Plain, Costing };
 
 struct FactCosts {
+    // The revenue root of a plain section is a stand-in product row unless
+    // StandInRevenue is false: a variant that is saved and read again holds
+    // the revenue root of the templates, which the revenue section takes.
     explicit FactCosts(TCalcType Kind = etSERVICE, TFactCostsKind Family = Plain,
-                       TVariantRecipe Recipe = EcoRecipe(Fact))
+                       TVariantRecipe Recipe = EcoRecipe(Fact), bool StandInRevenue = true)
         : v((Recipe.Kind = Kind, Recipe))
     {
         RegisterFactFamilyStandIns();
@@ -76,7 +79,7 @@ struct FactCosts {
             new TFactGainFamily(v.Project);
         if (!v.Project->GetFamilies(eco::kFactProfitFamily))
             new TFactProfitFamily(v.Project);
-        if (Family == Costing)
+        if (Family == Costing || !StandInRevenue)
             gain = v.Row<TFactGainItem>(eco::kFactGainFamily, 1, 0, {efTOTAL, efHASNATDATA});
         else
             gain = v.Row<TestProductRow>(eco::kFactGainFamily, 1, 0, {efTOTAL});

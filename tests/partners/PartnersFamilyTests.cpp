@@ -437,7 +437,7 @@ TEST(PartnersFamily, ASectionOfVersions1To8IsReadOverItsStandardRows)
 TEST(PartnersFamily, AStoredRowOfAnotherSectionIsARefusedChild)
 {
     // A partner's debt or customer row belongs to the sections that use the partner.
-    for (const char16_t *foreign : {u"TPartnerDebtItem", u"TCustomerItem", u"TPlanEcoItem"}) {
+    for (const char16_t *foreign : {u"TPartnerDebtItem", u"TCustomerItem", u"TPlanEcoItem", u"TTotalPartnerItem"}) {
         FamilyVariant v;
         delete v.Family;
         HandMadeFile f;
@@ -452,8 +452,7 @@ TEST(PartnersFamily, AStoredRowOfAnotherSectionIsARefusedChild)
             family->LoadFromStream(stream);
             ADD_FAILURE() << "read";
         } catch (const EReadError &e) {
-            EXPECT_EQ(e.Message(), u"Ошибка чтения: класс \"%1\" недопустим в \"TPartnersFamily\""_s.arg(
-                                       QString::fromUtf16(foreign)));
+            EXPECT_EQ(e.Message(), u"Раздел 80 содержит строку недопустимого вида."_s);
         }
     }
 }

@@ -131,7 +131,7 @@ TEST_F(DataStoreTest, UnreadableFilesNameTheFile)
         QString error;
     } cases[] = {
         {Path(u"absent.dbs"_s), u"Ошибка чтения файла \"absent.dbs\": файл не найден"_s},
-        {garbage, u"Ошибка чтения файла \"LPerson.dbs\": file is not a database"_s},
+        {garbage, u"Ошибка чтения файла \"LPerson.dbs\": файл поврежден или не является файлом данных"_s},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ErrorOf([&] { TDataFile(c.file, TDataFile::dmRead).ReadRows(kLPersonTable); }), c.error);
@@ -145,7 +145,7 @@ TEST_F(DataStoreTest, UnreadableFilesNameTheFile)
     EXPECT_EQ(ErrorOf([&] { TDataFile(wrong, TDataFile::dmRead).ReadRows(kVarInfoTable); }),
               u"Ошибка чтения файла \"VarInfo.dbs\": недопустимое значение поля ID_PROJECT в записи 2"_s);
     EXPECT_EQ(ErrorOf([&] { TDataFile(wrong, TDataFile::dmRead).ReadRows(kLPersonTable); }),
-              u"Ошибка чтения файла \"VarInfo.dbs\": no such table: LPerson"_s);
+              u"Ошибка чтения файла \"VarInfo.dbs\": данные файла не соответствуют ожидаемым"_s);
 }
 
 // ---- the document index -------------------------------------------------------------------
@@ -215,7 +215,7 @@ TEST_F(DocumentIndexTest, AFailedSaveReachesTheCaller)
             change();
             ADD_FAILURE() << "saved";
         } catch (const EDatabaseError &e) {
-            EXPECT_EQ(e.Message(), u"Ошибка записи файла \"VarInfo.dbs\": file is not a database\r\n"
+            EXPECT_EQ(e.Message(), u"Ошибка записи файла \"VarInfo.dbs\": файл поврежден или не является файлом данных\r\n"
                                    u" Ошибка при сохранении в набор данных TdxMemData!"_s);
         }
     }

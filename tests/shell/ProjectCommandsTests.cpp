@@ -98,8 +98,8 @@ TEST_F(ShippedTemplates, AMissingTemplateIsReportedAndLeavesNoEntry)
     SetTemplatesFolder(dir.path());
     EXPECT_EQ(CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[6])), nullptr);
     ASSERT_EQ(Messages.Count(), 1);
-    EXPECT_TRUE(Messages.Last().Text.startsWith(u"Ошибка "_s));
-    EXPECT_TRUE(Messages.Last().Text.endsWith(u" при создании нового варианта"_s));
+    EXPECT_EQ(Messages.Last().Text, u"Ошибка чтения файла \"%1\" (файл не найден) при создании нового варианта"_s.arg(
+                                        QDir::toNativeSeparators(dir.filePath(u"FactInput.FCT"_s))));
     EXPECT_EQ(Messages.Last().Kind, mdtError);
     EXPECT_EQ(Manager.GetCount(), 0);
 }

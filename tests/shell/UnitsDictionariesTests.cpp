@@ -171,13 +171,13 @@ TEST(UnitsDictionaryTest, UnreadableFilesNameTheFileAndTheFault)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ID\tCODE\n166\t166\n");
         f.close();
-        EXPECT_EQ(LoadError(files.Folder()), u"Ошибка чтения файла \"UNITS.dat\": file is not a database"_s);
+        EXPECT_EQ(LoadError(files.Folder()), u"Ошибка чтения файла \"UNITS.dat\": файл поврежден или не является файлом данных"_s);
     }
     {
         UnitsFiles files;
         files.Groups("INSERT INTO UNITSGROUP VALUES (1, 'Масса');");
         files.Sql(kUnitsFileName, "CREATE TABLE OTHER (ID INTEGER);");
-        EXPECT_EQ(LoadError(files.Folder()), u"Ошибка чтения файла \"UNITS.dat\": no such table: UNITS"_s);
+        EXPECT_EQ(LoadError(files.Folder()), u"Ошибка чтения файла \"UNITS.dat\": данные файла не соответствуют ожидаемым"_s);
     }
     {
         UnitsFiles files;

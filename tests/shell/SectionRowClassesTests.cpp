@@ -1,0 +1,313 @@
+// Each section of a variant takes from a file exactly the row classes it
+// holds: the rows it makes, the rows its windows add, the rows of its
+// template and the rows of older files it reads and converts. Every row
+// class the program registers is offered to every section of every template
+// through a file: a row of a class the section holds is read; any other
+// class is a damaged file, refused with a Russian message that names the
+// file and the section, and the variants already open stay as they were.
+#include "CraftedFiles.h"
+#include "ShippedTemplateFixtures.h"
+
+#include "common/LoggedWarnings.h"
+#include "common/VariantFingerprints.h"
+
+#include "core/ChildClasses.h"
+#include "core/ClassLists.h"
+#include "core/FileErrors.h"
+#include "partners/PartnerLists.h"
+#include "partners/PartnersFamilies.h"
+#include "partners/MainPartnerItems.h"
+#include "shell/UserDataFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ClassSet = std::set<std::string>;
+
+// The row classes each section holds, written from what each section is
+// said to make and read; a section not named here stores its rows by key
+// alone (statements, sections mirrored from global lists) or nothing.
+const std::map<std::string, ClassSet> &SectionRowClasses()
+{
+    static const std::map<std::string, ClassSet> table = {
+        // The reported cash flows: the data row of each line and the lines of
+        // the layouts. Files of the old forms name their lines by other
+        // classes, which their reader reads as old lines whatever they say.
+        {"TFactInputFlowFamily",
+         {"TDataFactFlowItem", "TInpFactFlowItem", "TSumFactFlowItem", "TBegFactFlowItem", "TAddFactFlowItem"}},
+        // The settlements with the budget.
+        {"TInpBudgetFamily", {"TInpBudgetItem"}},
+        // Reported revenue: its root, products, services with their total
+        // and other revenue; older agricultural files kept economic rows,
+        // which reading turns into revenue and product rows.
+        {"TFactGainFamily",
+         {"TFactGainItem", "TFactProductItem", "TFactServiceItem", "TFactMainServiceItem", "TFactSimpleGainItem",
+          "TEcoItem"}},
+        // Reported goods.
+        {"TFactGoodsFamily", {"TFactGoodsItem"}},
+        // Reported costs of services and other activities: expense rows,
+        // economic rows of the staff window, one-value rows of the cost
+        // window, variable expenses and their groups, material rows and
+        // their totals.
+        {"TFactExpensesFamily",
+         {"TFactExpensesItem", "TEcoItem", "TFactOneDataCostItem", "TFactSumVarExpenseItem", "TFactVarExpenseItem",
+          "TFactSumMatExpensesItem", "TFactMaterialExpensesItem"}},
+        // Reported costs of production and agriculture: the same, and the
+        // revenue rows older files kept here.
+        {"TFactEcoFamily",
+         {"TFactExpensesItem", "TEcoItem", "TFactOneDataCostItem", "TFactSumVarExpenseItem", "TFactVarExpenseItem",
+          "TFactSumMatExpensesItem", "TFactMaterialExpensesItem", "TFactGainItem", "TFactProductItem"}},
+        // Reported costs of trade.
+        {"TFactTradeFamily", {"TFactOneDataCostItem", "TFactExpensesItem", "TEcoItem"}},
+        // Reported profit.
+        {"TFactProfitFamily", {"TEcoItem"}},
+        // The use of profit of older files, read and never written.
+        {"TUseProfitFamily", {"TEcoItem", "TOneDataEcoItem"}},
+        // Rates and inflation.
+        {"TServiceFamily", {"TRateItem", "TInflationItem"}},
+        // Plan products: the total, products (plain product rows of older
+        // files) and their customers.
+        {"TProductFamily", {"TTotalGainItem", "TPlanProductItem", "TProductItem", "TProductCustomerItem"}},
+        // The cost price of production and agriculture.
+        {"TCostPriceFamily",
+         {"TCostPriceItem", "TSumCostItem", "TProductionCostItem", "TExpensesItem", "TCostItem", "TCommercialItem",
+          "TSumMatExpensesItem", "TMatResourcesItem", "TEnergyItem", "TMatResSupplierItem", "TSumOwnMaterialItem",
+          "TOwnMaterialItem", "TSumVarExpenseItem", "TVarExpenseItem", "TDepreciationItem", "TLinkedDepreciationItem",
+          "TExpensesTaxItem", "TSumMineralTaxItem", "TMineralTaxItem", "TOilTaxItem", "TOilSectionItem"}},
+        // Services of a service plan with their total and customers.
+        {"TPlanServiceFamily", {"TPlanMainServiceItem", "TPlanServiceItem", "TServiceCustomerItem"}},
+        // Revenue of the other plans with its buyers.
+        {"TPlanGainFamily", {"TPlanSimpleGainItem", "TOtherCustomerItem"}},
+        // The costs of the service and other plans.
+        {"TPlanExpensesFamily",
+         {"TOneDataCostItem", "TExpensesItem", "TCostItem", "TSumMatExpensesItem", "TSumServiceMatExpenseItem",
+          "TServiceMatExpenseItem", "TOldServiceMatExpenseItem", "TSimplePlanMatExpenseItem", "TExpenseSupplierItem",
+          "TSumVarExpenseItem", "TVarExpenseItem", "TDepreciationItem", "TLinkedDepreciationItem", "TExpensesTaxItem",
+          "TTaxesItem"}},
+        // The directory of economic rows: its own one-value rows, never stored.
+        {"TAnlEcoFamily", {"TOneDataEcoItem"}},
+        // Loan agreements; leasing agreements.
+        {"TLoansFamily", {"TLoanItem"}},
+        {"TLeasingFamily", {"TLeasingItem"}},
+        // Partners: summaries, partners and the main row of each.
+        {"TPartnersFamily", {"TSumPartnerItem", "TPartnerItem", "TMainPartnerItem"}},
+        // Goods of a trade plan with their customers and suppliers.
+        {"TGoodsFamily", {"TTotalGoodsItem", "TGoodsItem", "TGoodsCustomerItem", "TGoodsSupplierItem"}},
+        // Distribution costs of a trade plan; older files name its economic
+        // and labour rows by other classes, which reading translates.
+        {"TExpensesFamily",
+         {"TPlanEcoItem", "TCostItem", "TCustomEcoItem", "TEcoItem", "TFactExpensesItem", "TOneDataCostItem",
+          "TDepreciationItem", "TTaxesItem"}},
+        // Fixed assets; investments with their suppliers.
+        {"TFundsFamily", {"TOldFundsItem", "TNewFundsItem", "TSubTotalFundsItem"}},
+        {"TInvestFamily", {"TSumInvestItem", "TNewInvestItem", "TOldInvestItem", "TOPFSupplierItem"}},
+        // Taxes.
+        {"TTaxFamily",
+         {"TTaxesItem", "TLandTaxItem", "TOneLandTaxItem", "TExpensesTaxItem", "TSumMineralTaxItem",
+          "TMineralTaxItem", "TOilTaxItem", "TOilSectionItem"}},
+        // Payment terms of the salary and of each tax.
+        {"TPaymentFamily", {"TPaymentItem", "TSalaryPaymentItem", "TTaxPaymentItem"}},
+        // Other income and expenses.
+        {"TOperationFamily", {"TOneDataEcoItem"}},
+    };
+    return table;
+}
+
+// Sections that hold rows of their own but write and read none.
+const ClassSet kSectionsStoringNothing = {"TAnlEcoFamily", "TUseProfitFamily"};
+
+// Rows a section takes from files of older forms only: their reader reads
+// every line of those files as an old line; the files of today hold none.
+const std::map<std::string, ClassSet> kOldFormsOnly = {{"TFactInputFlowFamily", {"TOldFactFlowItem"}}};
+
+// Every row class the program's lists register.
+std::vector<TKvorObjectClass> RegisteredRowClasses()
+{
+    std::vector<TKvorObjectClass> rows;
+    const QHash<QString, QStringList> lists = KvorClassLists();
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+        if (const TKvorObjectClass c = FindKvorClassType(it.key()); c && c->InheritsFrom(&TItemStub::ClassInfo))
+            rows.push_back(c);
+    return rows;
+}
+
+QString Refusal(const QString &Path, qint16 Section)
+{
+    return u"Файл \"%1\" поврежден или не является файлом варианта.\nРаздел %2 содержит строку недопустимого вида."_s
+        .arg(QDir::toNativeSeparators(Path))
+        .arg(Section);
+}
+
+// The section Family of V saved alone in a variant file of V's kind at
+// Path: the section is lent to a variant of the same description for the
+// save and comes back.
+void SaveSectionAlone(TProjectManager &Manager, TProject *V, TFamily *Family, const QString &Path)
+{
+    TProjectCreateStruct record;
+    KvorInitProjectCreateStruct(&record);
+    V->AskParam(&record);
+    auto holder = std::make_unique<TProject>(&Manager);
+    holder->CreateParam(&record);
+    V->Remove(Family);
+    Family->SetOwner(holder.get());
+    holder->Add(Family);
+    try {
+        holder->SaveToFile(Path);
+    } catch (...) {
+        holder->Remove(Family);
+        Family->SetOwner(V);
+        V->Add(Family);
+        throw;
+    }
+    holder->Remove(Family);
+    Family->SetOwner(V);
+    V->Add(Family);
+    holder->SetDirty(false);
+}
+
+// The refusal or the exception's text of reading Path; empty when it is read.
+QString ReadFailure(TProjectManager &Manager, const QString &Path, std::unique_ptr<TProject> *Read = nullptr)
+{
+    auto project = std::make_unique<TProject>(&Manager);
+    try {
+        project->LoadFromFile(Path);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+    project->SetDirty(false);
+    if (Read)
+        *Read = std::move(project);
+    return QString();
+}
+
+class SectionRows : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
+{
+protected:
+    // The sections tried through files in an earlier case of the process:
+    // each class of section is offered every row class once, in the first
+    // template that holds it.
+    static std::set<std::string> &Offered()
+    {
+        static std::set<std::string> offered;
+        return offered;
+    }
+};
+
+TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
+{
+    const TemplateKind &k = GetParam();
+    const std::vector<TKvorObjectClass> rowClasses = RegisteredRowClasses();
+    ASSERT_EQ(rowClasses.size(), 168u);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"000001.var"_s);
+    const QByteArray probeName = StoredString(u"TKvorItem"_s);
+    TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
+    ASSERT_NE(v, nullptr);
+    LogWarnings log;
+
+    std::vector<TFamily *> families;
+    for (int i = 0; i < v->GetCount(); ++i)
+        if (auto *family = dynamic_cast<TFamily *>(v->GetItems(i)))
+            families.push_back(family);
+    int sections = 0;
+    for (TFamily *family : families) {
+        const std::string name = family->ClassName();
+        SCOPED_TRACE(name);
+        const auto entry = SectionRowClasses().find(name);
+        // Whether the section names its rows by class in a file: a plain
+        // row given to it is written under its class name, or not at all.
+        auto *probe = new TKvorItem(family);
+        SaveSectionAlone(Manager, v, family, path);
+        delete probe;
+        const QByteArray plain = FileBytes(path);
+        if (entry == SectionRowClasses().end()) {
+            EXPECT_EQ(plain.count(probeName), 0) << "a section that stores rows by class is missing from the table";
+            continue;
+        }
+        ++sections;
+        const auto oldForms = kOldFormsOnly.find(name);
+        const auto takesOld = [&](const char *Class) {
+            return oldForms != kOldFormsOnly.end() && oldForms->second.count(Class) == 1;
+        };
+        for (TKvorObjectClass c : rowClasses)
+            EXPECT_EQ(HostTakesChildClass(family->KvorClassType(), c),
+                      entry->second.count(c->Name) == 1 || takesOld(c->Name))
+                << c->Name;
+        if (kSectionsStoringNothing.count(name)) {
+            EXPECT_EQ(plain.count(probeName), 0);
+            continue;
+        }
+        ASSERT_EQ(plain.count(probeName), 1);
+        const qint16 number = family->GetIdentNo();
+        // A row of another section's class, in every template.
+        const QString foreign = entry->second.count("TPartnerItem") ? u"TCostItem"_s : u"TPartnerItem"_s;
+        WriteFileBytes(path, QByteArray(plain).replace(probeName, StoredString(foreign)));
+        log.Lines.clear();
+        EXPECT_EQ(ReadFailure(Manager, path), Refusal(path, number));
+        // The classes are for the log.
+        EXPECT_TRUE(log.Lines.join(u'\n').contains(foreign)) << qPrintable(log.Lines.join(u'\n'));
+        if (!Offered().insert(name).second)
+            continue;
+        for (TKvorObjectClass c : rowClasses) {
+            const QString className = QString::fromLatin1(c->Name);
+            SCOPED_TRACE(c->Name);
+            if (!entry->second.count(c->Name)) {
+                WriteFileBytes(path, QByteArray(plain).replace(probeName, StoredString(className)));
+                EXPECT_EQ(ReadFailure(Manager, path), Refusal(path, number));
+                continue;
+            }
+            // A row of a class the section holds, made in it, is read back.
+            TKvorItem *row = nullptr;
+            if (c == &TMainPartnerItem::ClassInfo) {
+                // The main row of a partner comes with the partner, which stays.
+                TPartnerDef partner;
+                InitPartnerDef(partner);
+                partner.PartnerId = 777;
+                partner.Name = u"Партнер"_s;
+                ASSERT_NE(dynamic_cast<TPartnersFamily *>(family), nullptr);
+                static_cast<TPartnersFamily *>(family)->AddToPartnersList(partner);
+            } else {
+                row = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(className));
+                ASSERT_NE(row, nullptr);
+                if (name == "TFactInputFlowFamily" && c != &TDataFactFlowItem::ClassInfo)
+                    row->SetGroupNo(35); // a line of the layout of 2011
+                row->SetIdentNo(qint16(30000));
+            }
+            SaveSectionAlone(Manager, v, family, path);
+            delete row;
+            std::unique_ptr<TProject> read;
+            EXPECT_EQ(ReadFailure(Manager, path, &read), QString());
+            TFamily *again = read ? read->GetFamilies(number) : nullptr;
+            ASSERT_NE(again, nullptr);
+            // The row comes back as what the section reads it as (a trade plan's
+            // costs read an economic row of older files as a labour row).
+            TKvorObject *back = nullptr;
+            for (int i = 0; i < again->GetCount() && !back; ++i)
+                if (auto *item = dynamic_cast<TKvorItem *>(again->GetItems(i));
+                    item && (row ? item->GetIdentNo() == 30000 : std::string(item->ClassName()) == c->Name))
+                    back = item;
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(entry->second.count(back->ClassName()), 1u) << back->ClassName();
+        }
+    }
+    v->SortFamilies();
+    v->SetDirty(false);
+    EXPECT_GE(sections, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, SectionRows, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
+
+} // namespace
