@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -58,24 +59,32 @@ protected:
     }
     ~DamagedFiles() override { SetUserDataFolder(QString()); }
 
-    // The messages of opening Path as a variant and of reading it as an
-    // exchange file; each leaves the manager as it found it.
-    QStringList MessagesOfBothCommands(const QString &Path)
+    // The message of opening Path as a variant; it leaves the manager as it
+    // found it.
+    QString MessageOfOpening(const QString &Path)
     {
-        QStringList shown;
         m_file = Path;
         const int open = Manager.GetCount();
         Messages.Clear();
         EXPECT_EQ(OpenProject(&Manager), nullptr);
         EXPECT_EQ(Manager.GetCount(), open);
-        shown << (Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count()));
+        EXPECT_EQ(StreamFormatVersion, 0);
+        return Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count());
+    }
+    // The message of reading Path with «Считать из файла».
+    QString MessageOfReading(const QString &Path)
+    {
+        const int open = Manager.GetCount();
         Messages.Clear();
         Services.FileToOpen = Path;
         Manager.LoadProjectFromFile();
         EXPECT_EQ(Manager.GetCount(), open);
-        shown << (Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count()));
         EXPECT_EQ(StreamFormatVersion, 0);
-        return shown;
+        return Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count());
+    }
+    QStringList MessagesOfBothCommands(const QString &Path)
+    {
+        return {MessageOfOpening(Path), MessageOfReading(Path)};
     }
 
     QTemporaryDir m_data;
@@ -96,6 +105,7 @@ TEST_F(DamagedFiles, EachEndsInARussianMessageNamingTheFileWhileTheOpenVariantsS
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"000012.var"_s);
+    const QString exchange = dir.filePath(u"Отчет.fct"_s);
     // A production plan whose cost section holds a customer row.
     const auto withForeignRow = [&](TProject *V) {
         auto *probe = new TKvorItem(V->GetFamilies(21));
@@ -147,6 +157,13 @@ TEST_F(DamagedFiles, EachEndsInARussianMessageNamingTheFileWhileTheOpenVariantsS
         if (!c.Logged.isEmpty())
             EXPECT_TRUE(log.Lines.join(u'\n').contains(c.Logged)) << qPrintable(log.Lines.join(u'\n'));
         EXPECT_EQ(FileBytes(path), bytes);
+        // The same bytes as an exchange file (no document follows the variant there).
+        if (c.Detail != u"*"_s && std::string(c.What) != "a document longer than the file") {
+            WriteFileBytes(exchange, bytes);
+            const QString shown = MessageOfReading(exchange);
+            EXPECT_EQ(shown, c.Detail.isEmpty() ? Damaged(exchange) : Damaged(exchange) + u'\n' + c.Detail);
+            EXPECT_EQ(LatinLeft(shown, exchange), QString()) << qPrintable(shown);
+        }
     }
 
     // A file that is not there, and a folder in its place.
