@@ -56,18 +56,6 @@ const QSet<std::pair<QString, QString>> kFiguresEvaluated = {
 class InputKeysJourney : public PlanJourney
 {
 protected:
-    // Whether the user may type into the cell: the grid takes typing and the
-    // window lets edit that cell.
-    static bool Editable(TQivDrawGrid *G, int C, int R)
-    {
-        if (!G->Options().Contains(goEditing) || C < G->FixedCols() || R < G->FixedRows() || C >= G->ColCount() ||
-            R >= G->RowCount())
-            return false;
-        bool can = true;
-        if (G->OnEditCell)
-            G->OnEditCell(G, C, R, can);
-        return can;
-    }
     // The period a column shows, as its header names it.
     int PeriodOf(TQivDrawGrid *, int C) { return m_form->GetDateIndex(C); }
     // The columns of the period column C shows.
@@ -177,17 +165,8 @@ protected:
         // A start cell the user may type into, on a row of figures (an item
         // without sub-rows under another row of the window), with a cell to
         // type into further along its row in a later period and one below it.
-        const auto rowOf = [&](int R) -> TReflector * {
-            if (auto *pg = dynamic_cast<TPrimaryGridForm *>(Form))
-                return pg->InternalGetReflex(R);
-            if (auto *mg = dynamic_cast<TMultiGridForm *>(Form))
-                return mg->InternalGetReflex(mg->GetActivePageNo(), R);
-            return nullptr;
-        };
-        const auto figuresRow = [&](int R) {
-            TReflector *rr = rowOf(R);
-            return rr && rr->Item() && rr->Item()->GetCount() == 0 && rr->GetLevel() > 0;
-        };
+        const auto rowOf = [&](int R) { return RowShown(Form, R); };
+        const auto figuresRow = [&](int R) { return FiguresRow(Form, R); };
         // A row whose figures an evaluation fills takes no typing.
         for (int r = g->FixedRows(); r < g->RowCount(); ++r)
             if (TReflector *rr = rowOf(r);
@@ -380,9 +359,6 @@ protected:
         });
         return faults;
     }
-
-    // Periods a step finer than the wizard offers, so that every section has work.
-    static void FinerPeriods(QWidget *Wizard) { KeyInto(FieldLabelled(Wizard, u"Интервал:"_s), Qt::Key_Down); }
 
     int m_checked = 0;
     TCustomGridForm *m_form = nullptr;

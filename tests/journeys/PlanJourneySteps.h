@@ -18,6 +18,7 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "mainwindow/ui/MainForms.h"
+#include "views/MultiGridForms.h"
 #include "views/PrimaryGridForms.h"
 #include "views/ReflexForms.h"
 #include "views/QivDrawGrid.h"
@@ -82,6 +83,10 @@ protected:
         Idle();
         return Current();
     }
+
+    // Periods a step finer than the wizard offers, so that every section has
+    // work (for NewPlanByWizard).
+    static void FinerPeriods(QWidget *Wizard) { KeyInto(FieldLabelled(Wizard, QStringLiteral("Интервал:")), Qt::Key_Down); }
 
     // Chooses the entry of that text in a combo box by keys, as a user does
     // with the list closed: Home, then Down until it shows.
@@ -157,11 +162,14 @@ protected:
     {
         const int row = RowOf(F, Item);
         ASSERT_GE(row, 0);
-        TQivDrawGrid *grid = F->grItems;
-        const int level = F->Reflectors(row - grid->FixedRows())->Level();
-        const QRect cell = grid->CellRect(0, row);
-        const int x = grid->Layout().IndicatorBoundary + level * 15 / 2 + 7;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        ClickExpandButtonOn(F->grItems, row, F->Reflectors(row - F->grItems->FixedRows())->Level());
+    }
+    // Clicks the tree button of a grid row of that level.
+    void ClickExpandButtonOn(TQivDrawGrid *Grid, int Row, int Level)
+    {
+        const QRect cell = Grid->CellRect(0, Row);
+        const int x = Grid->Layout().IndicatorBoundary + Level * 15 / 2 + 7;
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
         Idle();
     }
     // What the window's row of Item reads in period I, sub-column J (money
@@ -325,6 +333,35 @@ protected:
         PlanJourney *m_journey;
         std::map<QMdiSubWindow *, QImage> m_before;
     };
+
+    // Whether the user may type into the cell: the grid takes typing and the
+    // window lets edit that cell.
+    static bool Editable(TQivDrawGrid *G, int C, int R)
+    {
+        if (!G->Options().Contains(goEditing) || C < G->FixedCols() || R < G->FixedRows() || C >= G->ColCount() ||
+            R >= G->RowCount())
+            return false;
+        bool can = true;
+        if (G->OnEditCell)
+            G->OnEditCell(G, C, R, can);
+        return can;
+    }
+    // The row a grid row of the window shows (on its page shown); null for none.
+    static TReflector *RowShown(TPrimaryForm *Form, int R)
+    {
+        if (auto *pg = dynamic_cast<TPrimaryGridForm *>(Form))
+            return pg->InternalGetReflex(R);
+        if (auto *mg = dynamic_cast<TMultiGridForm *>(Form))
+            return mg->InternalGetReflex(mg->GetActivePageNo(), R);
+        return nullptr;
+    }
+    // Whether a grid row of the window shows a row of figures: an item
+    // without sub-rows under another row of the window.
+    static bool FiguresRow(TPrimaryForm *Form, int R)
+    {
+        TReflector *rr = RowShown(Form, R);
+        return rr && rr->Item() && rr->Item()->GetCount() == 0 && rr->GetLevel() > 0;
+    }
 
     // A whole recalculation of the variant changes none of its stored
     // figures: whatever the step before it did, opening, a typed figure or
