@@ -54,6 +54,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 // A plan template of one kind of activity, as the new-variant command takes it.
@@ -61,13 +62,26 @@ struct FilledPlanKind {
     const char *File;
     TCalcType Kind;
     TProjectType Type;
+    // An agricultural plan that pays the unified agricultural tax (the
+    // wizard's «Плательщик ЕСХН», option letter E).
+    bool AgroTax = false;
 };
 
 inline const FilledPlanKind kFilledPlanKinds[] = {
     {"PlanInput.PLN", etPRODUCTION, ptPlan},      {"PlanTradeInput.PLN", etTRADE, ptPlan},
     {"PlanServiceInput.PLN", etSERVICE, ptPlan},  {"PlanAgroInput.PLN", etAGRO, ptPlan},
     {"PlanOtherInput.PLN", etOTHER, ptPlan},      {"StratInput.PLN", etPRODUCTION, ptStrategic},
+    {"PlanAgroInput.PLN", etAGRO, ptPlan, true},
 };
+
+// The name of the kind in a test's name: its template's file, and "_ECXN"
+// for the plan that pays the agricultural tax.
+inline std::string FilledPlanKindName(const FilledPlanKind &K)
+{
+    std::string name = K.File;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return K.AgroTax ? name + "_ECXN" : name;
+}
 
 // The creation record of a plan of the kind: quarters of 2012 and 2013 (8
 // periods), as the new-variant dialog fills it.
@@ -77,6 +91,8 @@ inline TProjectCreateStruct FilledPlanRecord(const FilledPlanKind &K)
                                                     .From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1),
                                                     .VarNum = kProjectNone});
     record.PrjProjectType = K.Type;
+    if (K.AgroTax)
+        record.PrjFlags.Set(QStringLiteral("E"));
     return record;
 }
 
@@ -96,7 +112,7 @@ struct FilledPlan {
     TLeasingItem *Leasing = nullptr;
     TKvorItem *CustomerTerms = nullptr; // the catch-all customer's partner row
     TKvorItem *SupplierTerms = nullptr; // the catch-all supplier's partner row
-    TKvorItem *ProfitTax = nullptr;     // (23; 64, 1)
+    TKvorItem *ProfitTax = nullptr;     // (23; 64, 1), or the agricultural tax (64, 2) of a plan that pays it
     TKvorItem *ShareIssue = nullptr;    // (31; 16, 1)
     TKvorItem *Dividends = nullptr;     // (34; 96, 21)
     TPaymentItem *SalaryTerms = nullptr;
@@ -447,16 +463,21 @@ inline void FillStaff(FilledPlan &P)
     }
 }
 
+// The tax paid from profit at its rate: the profit tax at 20 %, or the
+// agricultural tax at 6 % in a plan that pays it; the payroll taxes at their
+// rates; the salary and that tax paid the period after they are accrued.
 inline void FillTaxesAndTerms(FilledPlan &P)
 {
     TProject *V = P.V;
-    P.ProfitTax = PlanRow(V, 23, 64, 1);
+    const qint16 taxFromProfit = V->GetAgroWithECXN() ? 2 : 1;
+    P.ProfitTax = PlanRow(V, 23, 64, taxFromProfit);
     P.SalaryTerms = dynamic_cast<TPaymentItem *>(PlanRow(V, kPaymentFamilyNo, 0, 2));
-    auto *profitTaxTerms = dynamic_cast<TPaymentItem *>(PlanRow(V, kPaymentFamilyNo, 64, 1));
+    auto *profitTaxTerms = dynamic_cast<TPaymentItem *>(PlanRow(V, kPaymentFamilyNo, 64, taxFromProfit));
     const Currency full = Currency::FromRaw(1000000); // 100 %
+    const Currency rate = Currency::FromRaw(taxFromProfit == 2 ? 600 : 2000);
     for (int t = 1; t <= V->GetRange(); ++t) {
         if (P.ProfitTax)
-            P.ProfitTax->SetData(Currency::FromRaw(2000), t, 95); // 20 %
+            P.ProfitTax->SetData(rate, t, 95);
         for (const auto &[group, ident, rate] :
              {std::tuple<qint16, qint16, double>{0, 15, 13000}, {6, 105, 22000}, {6, 102, 2900}, {6, 103, 5100}})
             if (TKvorItem *row = PlanRow(V, 23, group, ident))
@@ -470,7 +491,7 @@ inline void FillTaxesAndTerms(FilledPlan &P)
             }
     }
     if (!P.ProfitTax || !P.SalaryTerms || !profitTaxTerms)
-        P.Missing << QStringLiteral("profit tax (23; 64, 1) or its terms or the salary's terms");
+        P.Missing << QStringLiteral("the tax from profit (23; 64, %1) or its terms or the salary's terms").arg(taxFromProfit);
 }
 
 // The catch-all customer pays half at once and half a period later; the

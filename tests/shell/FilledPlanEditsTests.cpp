@@ -17,9 +17,7 @@ namespace {
 
 std::string FilledPlanName(const ::testing::TestParamInfo<FilledPlanKind> &Info)
 {
-    std::string name = Info.param.File;
-    std::replace(name.begin(), name.end(), '.', '_');
-    return name;
+    return FilledPlanKindName(Info.param);
 }
 
 class FilledPlanOfEveryKind : public ShippedTemplates, public ::testing::WithParamInterface<FilledPlanKind>
@@ -131,7 +129,8 @@ TEST_P(FilledPlanOfEveryKind, IsWhatAWholeRecalculationMakesOfItAlsoReopened)
         EXPECT_EQ(plan.WornOut->GetDepreciationValue(t), t <= 5 ? Currency::FromInt(600) : Currency()) << t;
     EXPECT_EQ(WholeRecalcChanges(v), QStringList());
     // The fingerprint holds the rows kept outside their family's list: the
-    // taxes' totals and bases, the loans' totals, the leasing root, the
+    // taxes' totals and bases (a plan that pays the agricultural tax has no
+    // property tax, nor its base), the loans' totals, the leasing root, the
     // partners' total, the internal totals of the sales and cost sections,
     // and the lines of the leasing agreement.
     const VariantFingerprint rows = FingerprintOf(v);
@@ -141,8 +140,9 @@ TEST_P(FilledPlanOfEveryKind, IsWhatAWholeRecalculationMakesOfItAlsoReopened)
     for (const QString &key : {u"23/6/35 "_s, u"23/48/35 "_s, u"23/64/0 "_s, u"23/2048/0 "_s, u"23/0/9 "_s,
                                u"29/0/6 "_s, u"38/0/1 "_s, u"80/0/-1 "_s, sales, u"%1/0/3 "_s.arg(costs),
                                u"38/1/"_s + QString::number(plan.Leasing->GetIdentNo()) + u" "_s})
-        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto &r) { return r.first.startsWith(key); }))
-            << qPrintable(key);
+        if (!(GetParam().AgroTax && key == u"23/0/9 "_s))
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const auto &r) { return r.first.startsWith(key); }))
+                << qPrintable(key);
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                             [](const auto &r) { return r.first.startsWith(u"38/1/"_s) && r.first.contains(u" > "_s); }))
         << "the agreement's lines";

@@ -13,9 +13,7 @@ namespace {
 
 std::string FilledForecastName(const ::testing::TestParamInfo<FilledPlanKind> &Info)
 {
-    std::string name = Info.param.File;
-    std::replace(name.begin(), name.end(), '.', '_');
-    return name;
+    return FilledPlanKindName(Info.param);
 }
 
 class FilledPlanForecast : public ShippedTemplates, public ::testing::WithParamInterface<FilledPlanKind>

@@ -321,7 +321,5 @@ TEST_P(FilledTotals, EveryTotalRowOfTheOtherSectionsAddsUpItsRowsInEveryPeriod)
 
 INSTANTIATE_TEST_SUITE_P(ShippedTemplates, FilledTotals, ::testing::ValuesIn(kFilledPlanKinds),
                          [](const ::testing::TestParamInfo<FilledPlanKind> &Info) {
-                             std::string name = Info.param.File;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
+                             return FilledPlanKindName(Info.param);
                          });
