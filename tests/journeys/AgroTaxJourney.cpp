@@ -79,11 +79,7 @@ protected:
     {
         pilot.Next(u"QDialog"_s, [=](QWidget *wizard) {
             ClickButton(wizard, u"Вперед >"_s);
-            auto *box = wizard->findChild<QCheckBox *>(u"cbECXN"_s);
-            ASSERT_NE(box, nullptr);
-            ASSERT_TRUE(box->isVisible());
-            if (box->isChecked() != AgroTax)
-                ClickIndicator(box);
+            SetAgroTaxBox(wizard, AgroTax);
             ClickButton(wizard, u"OK"_s);
         });
         // The variant changed goes: the question whether to save it is answered no.

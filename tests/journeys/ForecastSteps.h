@@ -32,14 +32,8 @@ protected:
             for (int k = 1; k < Years; ++k)
                 KeyInto(Wizard->findChild<QWidget *>(QStringLiteral("EUpDown")), Qt::Key_Up);
             KeyInto(Wizard->findChild<QWidget *>(QStringLiteral("EMonthCombo")), Qt::Key_End);
-            if (AgroTax) {
-                auto *box = Wizard->findChild<QCheckBox *>(QStringLiteral("cbECXN"));
-                ASSERT_NE(box, nullptr);
-                ASSERT_TRUE(box->isVisible()) << "no agricultural tax on the page";
-                if (!box->isChecked())
-                    ClickIndicator(box);
-                ASSERT_TRUE(box->isChecked());
-            }
+            if (AgroTax)
+                SetAgroTaxBox(Wizard, true);
         });
     }
 

@@ -88,6 +88,18 @@ protected:
     // work (for NewPlanByWizard).
     static void FinerPeriods(QWidget *Wizard) { KeyInto(FieldLabelled(Wizard, QStringLiteral("Интервал:")), Qt::Key_Down); }
 
+    // Sets the wizard's «Плательщик ЕСХН» (its second page shows it for an
+    // agricultural plan) to Value by a click.
+    static void SetAgroTaxBox(QWidget *Wizard, bool Value)
+    {
+        auto *box = Wizard->findChild<QCheckBox *>(QStringLiteral("cbECXN"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible()) << "no agricultural tax on the page";
+        if (box->isChecked() != Value)
+            ClickIndicator(box);
+        ASSERT_EQ(box->isChecked(), Value);
+    }
+
     // Chooses the entry of that text in a combo box by keys, as a user does
     // with the list closed: Home, then Down until it shows.
     static void ChooseInCombo(QComboBox *Combo, const QString &Text)

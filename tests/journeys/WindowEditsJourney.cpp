@@ -37,17 +37,24 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Rows an edit is made on in a window that shows them, before any other:
-// the other expenses (the bank's services), the profit tax (its rate in the
-// taxes window) and its payment terms.
-const std::tuple<qint16, qint16, qint16> kChosenRows[] = {{22, 32, 19}, {23, 64, 1}, {kPaymentFamilyNo, 64, 1}};
+// the other expenses (the bank's services), the tax paid from profit (its
+// rate in the taxes window) and its payment terms: the profit tax, or the
+// agricultural tax of a plan that pays it.
+const std::tuple<qint16, qint16, qint16> kChosenRows[] = {
+    {22, 32, 19}, {23, 64, 1}, {kPaymentFamilyNo, 64, 1}, {23, 64, 2}, {kPaymentFamilyNo, 64, 2}};
 
 class WindowEditsJourney : public PlanJourney
 {
 protected:
-    // A plan of the kind made by the wizard and filled in every section.
-    TProject *FilledPlanByWizard(const QString &Activity)
+    // A plan of the kind made by the wizard and filled in every section;
+    // AgroTax ticks «Плательщик ЕСХН» of an agricultural plan.
+    TProject *FilledPlanByWizard(const QString &Activity, bool AgroTax = false)
     {
-        TProject *p = NewPlanByWizard(Activity + u" 2027"_s, Activity, u"Предприятие"_s, FinerPeriods);
+        TProject *p = NewPlanByWizard(Activity + u" 2027"_s, Activity, u"Предприятие"_s, [=](QWidget *Wizard) {
+            FinerPeriods(Wizard);
+            if (AgroTax)
+                SetAgroTaxBox(Wizard, true);
+        });
         if (!p)
             return nullptr;
         Filled = FillPlan(p);
@@ -382,6 +389,18 @@ TEST_F(WindowEditsJourney, EveryWindowOfAFilledAgriculturalPlanTakesAFigureAsAWh
     TProject *p = FilledPlanByWizard(u"Сельское хозяйство"_s);
     ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
     EditThePlan(p, kEveryPlansEdits + QStringList{u"План производства и реализации продукции|column 0"_s, u"a norm"_s});
+}
+
+// An agricultural plan that pays the unified agricultural tax: the tax
+// window's rate and payment terms are those of the agricultural tax.
+TEST_F(WindowEditsJourney, EveryWindowOfAFilledAgriculturalPlanWithTheAgriculturalTaxTakesAFigureAsAWholeRecalculationWould)
+{
+    TProject *p = FilledPlanByWizard(u"Сельское хозяйство"_s, true);
+    ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
+    ASSERT_TRUE(p->GetAgroWithECXN());
+    EditThePlan(p, {u"Исходный баланс"_s, u"Затраты на услуги банков"_s, u"Расчет налогов"_s,
+                    u"Условия оплаты|Налоги и начисления"_s, u"the in-service date"_s,
+                    u"План производства и реализации продукции|column 0"_s, u"a norm"_s});
 }
 
 // A plan of other activity has no payment terms: its taxes are paid at once.
