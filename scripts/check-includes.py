@@ -11,9 +11,18 @@ when a source folder stands on no floor or the order file cannot be read or
 is malformed. An include listed as pending in the order file waits for the
 change its line names; a pending line whose include no longer breaks the stack
 is a fault.
+
+The window folders (src/views, src/app and every ui/ folder) are included by
+window folders alone: a model folder or a library's non-window folder never
+includes one, and a library's window folder includes src/views only when its
+line names the floor "views". An include that names no file of the tree and
+no header of the system (the compiler's search folders and Qt's module
+folders) is a fault too, so that a misspelt path cannot slip past the check.
 """
+import glob
 import os
 import re
+import subprocess
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
@@ -76,8 +85,36 @@ def is_window_folder(folder):
     return folder in ('src/views', 'src/app') or 'ui' in folder.split('/')
 
 
-def is_model_folder(folder):
-    return folder.startswith('src/') and not is_window_folder(folder)
+def system_folders():
+    """The folders the compiler searches for <...> headers, and the module
+    folders of Qt under any of them (a Qt class is included by its bare name,
+    <QString>, from its module's folder). Exits with 2 when the compiler
+    gives no search folders."""
+    compiler = os.environ.get('CXX') or 'c++'
+    try:
+        done = subprocess.run([compiler, '-xc++', '-E', '-v', os.devnull], capture_output=True, text=True,
+                              timeout=60)
+        lines = done.stderr.splitlines()
+    except (OSError, subprocess.SubprocessError) as error:
+        malformed(f'the system headers cannot be listed: {compiler} did not run ({error})')
+    folders, inside = [], False
+    for line in lines:
+        if line.startswith('#include <...> search starts here'):
+            inside = True
+        elif line.startswith('End of search list'):
+            inside = False
+        elif inside and line.strip():
+            folders.append(os.path.normpath(line.strip()))
+    if not folders:
+        malformed(f'the system headers cannot be listed: {compiler} names no search folder')
+    for base in list(folders):
+        for qt in glob.glob(os.path.join(base, 'qt6')) + glob.glob(os.path.join(base, '*', 'qt6')):
+            folders.extend(sorted(d for d in glob.glob(os.path.join(qt, 'Qt*')) if os.path.isdir(d)))
+    return folders
+
+
+def in_system(included, folders):
+    return any(os.path.isfile(os.path.join(folder, included)) for folder in folders)
 
 
 def source_files():
@@ -100,7 +137,7 @@ def resolve(source, included, known):
             return candidate
         directory = os.path.dirname(directory)
     for top in TOPS:
-        candidate = f'{top}/{included}'
+        candidate = os.path.normpath(f'{top}/{included}').replace(os.sep, '/')
         if candidate in known:
             return candidate
     return None
@@ -118,6 +155,7 @@ def main():
     if unplaced:
         print('\n'.join(faults))
         return UNCHECKABLE
+    system = None
     for source in files:
         folder = os.path.dirname(source)
         level, name = floors[folder]
@@ -128,12 +166,17 @@ def main():
                     continue
                 target = resolve(source, match.group(1), known)
                 if target is None:
+                    if system is None:
+                        system = system_folders()
+                    if not in_system(match.group(1), system):
+                        faults.append(f'{source}:{number}: includes "{match.group(1)}", which is no file of the '
+                                      f'tree and no system header')
                     continue
                 target_folder = os.path.dirname(target)
                 target_level, target_name = floors[target_folder]
                 unlisted = name in bases and target_name != name and target_name not in bases[name]
-                breaks = (target_level > level or unlisted or
-                          (is_model_folder(folder) and is_window_folder(target_folder)))
+                window_from_model = not is_window_folder(folder) and is_window_folder(target_folder)
+                breaks = target_level > level or unlisted or window_from_model
                 if breaks and (source, match.group(1)) in pending:
                     waiting.add((source, match.group(1)))
                     continue
@@ -143,7 +186,7 @@ def main():
                 elif unlisted:
                     faults.append(f'{source}:{number}: includes "{match.group(1)}" of floor {target_name}, '
                                   f'which its floor {name} does not build on')
-                elif is_model_folder(folder) and is_window_folder(target_folder):
+                elif window_from_model:
                     faults.append(f'{source}:{number}: model code includes the window header "{match.group(1)}"')
     for (source, included), number in sorted(pending.items(), key=lambda p: p[1]):
         if (source, included) not in waiting:

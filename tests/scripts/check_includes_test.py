@@ -13,12 +13,22 @@ import unittest
 SCRIPT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts',
                                        'check-includes.py'))
 
-GOOD_ORDER = 'core src/core\nshell src/shell src/shell/ui\n'
+GOOD_ORDER = 'core src/core\nviews src/views\nshell src/shell src/shell/ui\n'
 # Each folder's files: a model header of the core, a shell file that includes it.
 GOOD_FILES = {
     'src/core/Base.h': '#pragma once\n',
     'src/shell/Uses.h': '#include "core/Base.h"\n',
-    'src/shell/ui/Window.h': '#pragma once\n#include "shell/Uses.h"\n',
+    'src/shell/ui/Window.h': '#pragma once\n#include "shell/Uses.h"\n#include "views/Grid.h"\n',
+    'src/views/Grid.h': '#pragma once\n#include "core/Base.h"\n#include <vector>\n#include <QString>\n',
+}
+# Two libraries: a document library on the core alone, and a window library
+# whose line names the window floor it builds on.
+LIB_ORDER = GOOD_ORDER + 'docs libs/docs on core\ndialogs libs/dialogs libs/dialogs/ui on core views\n'
+LIB_FILES = {
+    **GOOD_FILES,
+    'libs/docs/Doc.cpp': '#include "core/Base.h"\n#include <QString>\n',
+    'libs/dialogs/Model.h': '#include "core/Base.h"\n',
+    'libs/dialogs/ui/Dialog.cpp': '#include "views/Grid.h"\n#include "Model.h"\n',
 }
 
 
@@ -45,6 +55,21 @@ class CheckIncludesExitCodes(unittest.TestCase):
              {**GOOD_FILES, 'src/core/Up.cpp': '#include "shell/Uses.h"\n'}, 1, 'above its own floor'),
             ('model code that includes a window', GOOD_ORDER,
              {**GOOD_FILES, 'src/shell/Model.cpp': '#include "shell/ui/Window.h"\n'}, 1, 'window header'),
+            ('libraries that keep their floors', LIB_ORDER, LIB_FILES, 0, ''),
+            ('a document library that includes the window toolkit', LIB_ORDER,
+             {**LIB_FILES, 'libs/docs/Tables.cpp': '#include "views/Grid.h"\n'}, 1, 'Tables.cpp:1'),
+            ('a window library\'s model folder that includes its own window', LIB_ORDER,
+             {**LIB_FILES, 'libs/dialogs/Entry.cpp': '#include "ui/Dialog.h"\n', 'libs/dialogs/ui/Dialog.h': ''},
+             1, 'window header "ui/Dialog.h"'),
+            ('a window library whose line does not name the window floor',
+             LIB_ORDER.replace('on core views', 'on core'), LIB_FILES, 1, 'does not build on'),
+            ('a path with a doubled slash', LIB_ORDER,
+             {**LIB_FILES, 'libs/docs/Odd.cpp': '#include "shell//Uses.h"\n'}, 1, 'Odd.cpp:1'),
+            ('an include that names no file', GOOD_ORDER,
+             {**GOOD_FILES, 'src/shell/Lost.cpp': '#include "core/Gone.h"\n'}, 1,
+             'Lost.cpp:1: includes "core/Gone.h", which is no file of the tree and no system header'),
+            ('a system header that does not exist', GOOD_ORDER,
+             {**GOOD_FILES, 'src/core/Sys.cpp': '#include <no_such_header_anywhere.h>\n'}, 1, 'no system header'),
             ('a pending line that waits for nothing', GOOD_ORDER + 'pending src/shell/Uses.h core/Base.h\n',
              GOOD_FILES, 1, 'no longer breaks'),
             ('a folder on no floor', GOOD_ORDER, {**GOOD_FILES, 'src/other/X.h': ''}, 2, 'on no floor'),
