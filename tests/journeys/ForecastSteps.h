@@ -90,13 +90,13 @@ protected:
         return nullptr;
     }
 
-    // The figure of period P of the item's row copied to every later period
-    // of the row with Ctrl+K, as the window's menu entry «Копирование данных
-    // по строке» does.
+    // The figure of period P, sub-column S of the item's row copied to every
+    // later period of the row with Ctrl+K, as the window's menu entry
+    // «Копирование данных по строке» does.
     template <class Form>
-    void CopyAlongRow(Form *F, const TKvorItem *Item, int P)
+    void CopyAlongRow(Form *F, const TKvorItem *Item, int P, int S = 0)
     {
-        const int row = RowOf(F, Item), col = ColOf(F, P, 0);
+        const int row = RowOf(F, Item), col = ColOf(F, P, S);
         ASSERT_GE(row, 0);
         ASSERT_GE(col, 0);
         QApplication::setActiveWindow(main);
