@@ -600,16 +600,9 @@ void TTaxFamily::CloneItems(TFamily *Dest)
     dest->Clear();
     int order = 0;
     Reorder(order);
-    for (int i = 0; i < GetCount(); ++i) {
-        auto *row = dynamic_cast<TKvorItem *>(GetItems(i));
-        if (!row || !dest->CanCloneItem(row))
-            continue;
-        TKvorObject *copy = dest->CreateNewKvorObject(QString::fromLatin1(row->ClassName()));
-        KVOR_ASSERT(copy != nullptr, "TTaxFamily.CloneItems: class not registered");
-        if (dest->IndexOf(copy) < 0)
-            dest->Add(copy);
-        row->CloneTo(copy);
-    }
+    for (int i = 0; i < GetCount(); ++i)
+        if (auto *row = dynamic_cast<TKvorItem *>(GetItems(i)); row && dest->CanCloneItem(row))
+            CloneItemInto(dest, row);
     const TDateTime end = GetDate(GetRange());
     const int endInDest = dest->IndexOfDate(end);
     if (dest->GetRange() > GetRange() && endInDest >= 0)

@@ -106,16 +106,18 @@ void TFamily::CloneItems(TFamily *Dest)
     Dest->Clear();
     int order = 0;
     Reorder(order);
-    for (int i = 0; i < GetCount(); ++i) {
-        TKvorObject *item = GetItems(i);
-        if (!item)
-            continue;
-        TKvorObject *copy = Dest->CreateNewKvorObject(QString::fromLatin1(item->ClassName()));
-        KVOR_ASSERT(copy != nullptr, "TFamily.CloneItems: class not registered");
-        if (Dest->IndexOf(copy) < 0)
-            Dest->Add(copy);
-        item->CloneTo(copy);
-    }
+    for (int i = 0; i < GetCount(); ++i)
+        if (TKvorObject *item = GetItems(i))
+            CloneItemInto(Dest, item);
+}
+
+void TFamily::CloneItemInto(TFamily *Dest, TKvorObject *Item)
+{
+    TKvorObject *copy = Dest->CreateNewKvorObject(QString::fromLatin1(Item->ClassName()));
+    KVOR_ASSERT(copy != nullptr, "TFamily.CloneItems: class not registered");
+    if (Dest->IndexOf(copy) < 0)
+        Dest->Add(copy);
+    Item->CloneTo(copy);
 }
 
 void TFamily::SaveOneChild(TKvorObject *Item, TStream &Stream)

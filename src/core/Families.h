@@ -87,6 +87,9 @@ public:
     virtual void ClearAllData(int FromIndex, int ToIndex);
     virtual bool CanJoin() { return false; }
     virtual bool CanCloneItem(TKvorItem *Item);
+    // A copy of Item made in Dest, an object of Item's class, into which Item
+    // copies itself.
+    void CloneItemInto(TFamily *Dest, TKvorObject *Item);
     // Dynamic operation: families of low priority are recalculated while the user types.
     virtual bool NeedRecalcInInputState() { return FPriority < 120; }
     // Builds what a file of an older form did not hold for the family, as a

@@ -31,12 +31,6 @@ namespace {
 class AgroTaxJourney : public ForecastPlanJourney
 {
 protected:
-    TKvorItem *Row(TProject *P, qint16 Family, qint16 Group, qint16 Ident)
-    {
-        auto *row = dynamic_cast<TKvorItem *>(P->SearchObject(Family, Group, Ident));
-        EXPECT_NE(row, nullptr) << "(" << Family << "; " << Group << ", " << Ident << ")";
-        return row;
-    }
     // Makes the row of the item shown in a tree window, its parents opened
     // by their tree buttons.
     template <class Form>
@@ -66,7 +60,7 @@ protected:
     {
         auto *other = Open<TIONonRealForm>({u"План"_s, u"Прочая деятельность"_s});
         ASSERT_NE(other, nullptr);
-        TKvorItem *rent = Row(P, 22, 16, 4);
+        TKvorItem *rent = PlanRow(P, 22, 16, 4);
         ASSERT_NE(rent, nullptr);
         Type(other, rent, 1, 0, Amount);
         CopyAlongRow(other, rent, 1);
@@ -107,25 +101,32 @@ protected:
         forecast->close();
         Idle();
     }
-    // The payment terms window on the page of the taxes: the names its rows show.
-    QStringList TaxTermsShown(TIOPrognosMoneyForm *&Terms)
+    // The plan has the taxes of its regime and no other: with the unified
+    // agricultural tax that tax alone, without it the profit tax and the
+    // property tax. The tax page of the payment terms window names every row
+    // it shows, the rows of those taxes among them and none of the others.
+    void ExpectTaxesOfRegime(TProject *P, bool AgroTax)
     {
-        Terms = Open<TIOPrognosMoneyForm>({u"План"_s, u"Условия оплаты"_s});
-        if (!Terms)
-            return {};
-        auto *tabs = Terms->PageControl->findChild<QTabBar *>();
-        EXPECT_NE(tabs, nullptr);
-        if (!tabs)
-            return {};
+        EXPECT_EQ(P->SearchObject(23, 64, 2) != nullptr, AgroTax) << "the agricultural tax";
+        EXPECT_EQ(P->SearchObject(23, 64, 1) != nullptr, !AgroTax) << "the profit tax";
+        EXPECT_EQ(P->SearchObject(23, 48, 9) != nullptr, !AgroTax) << "the property tax";
+        auto *terms = Open<TIOPrognosMoneyForm>({u"План"_s, u"Условия оплаты"_s});
+        ASSERT_NE(terms, nullptr);
+        auto *tabs = terms->PageControl->findChild<QTabBar *>();
+        ASSERT_NE(tabs, nullptr);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
         Idle();
-        EXPECT_EQ(Terms->PageControl->currentIndex(), 4);
-        QStringList names;
-        TQivDrawGrid *grid = Terms->GetGrids(4);
+        ASSERT_EQ(terms->PageControl->currentIndex(), 4);
+        QStringList named;
+        TQivDrawGrid *grid = terms->GetGrids(4);
         for (int row = grid->FixedRows(); row < grid->RowCount(); ++row)
-            if (TReflector *r = Terms->InternalGetReflex(4, row); r && r->Level() == 0)
-                names << r->GetName();
-        return names;
+            if (TReflector *r = terms->InternalGetReflex(4, row); r && r->Level() == 0)
+                named << r->GetName();
+        EXPECT_EQ(named.contains(u"Единый сельскохозяйственный налог"_s), AgroTax) << named.join(u'|').toStdString();
+        EXPECT_EQ(named.contains(u"Налог на прибыль"_s), !AgroTax) << named.join(u'|').toStdString();
+        EXPECT_FALSE(named.contains(QString())) << named.join(u'|').toStdString();
+        terms->close();
+        Idle();
     }
 };
 
@@ -150,14 +151,8 @@ TEST_F(AgroTaxJourney, TheAgriculturalTaxOfAMonthlyPlanIsChargedHalfYearlyAndPai
 
     // ---- a lathe held at the start: cost 1 000, a life of 20 months, so
     // 5 % of its cost, 50 a month in months 1 to 20 ----
-    auto *held = Open<TOldFundsForm>({u"Данные"_s, u"Основные средства ..."_s});
-    ASSERT_NE(held, nullptr);
-    ASSERT_GE(held->ReflexCount(), 1);
-    TKvorItem *machines = AddFundsGroup(held, held->Reflectors(0)->Item(), u"Станки"_s);
-    ASSERT_NE(machines, nullptr);
-    AnswerFundsDialog(u"TInsertOldFundsDlg"_s, u"Токарный станок"_s, 1, 8, false);
-    RowMenu(held, machines, u"Добавление статьи ..."_s);
-    TKvorItem *lathe = ChildNamed(held, u"Токарный станок"_s);
+    TKvorItem *lathe = nullptr;
+    TOldFundsForm *held = AddHeldLathe(lathe);
     ASSERT_NE(lathe, nullptr);
     Type(held, lathe, 0, 0, u"1000"_s);
     ASSERT_DOUBLE_EQ(Value(lathe, 1, 0), 50000.0) << "depreciation of a month";
@@ -183,18 +178,16 @@ TEST_F(AgroTaxJourney, TheAgriculturalTaxOfAMonthlyPlanIsChargedHalfYearlyAndPai
     TypeRent(p, u"1000"_s);
     auto *other = ActiveWindow<TIONonRealForm>();
     ASSERT_NE(other, nullptr);
-    TKvorItem *bank = Row(p, 22, 32, 19);
+    TKvorItem *bank = PlanRow(p, 22, 32, 19);
     ASSERT_NE(bank, nullptr);
     Type(other, bank, 3, 0, u"100"_s);
     Type(other, bank, 9, 0, u"100"_s);
     ExpectWholeRecalcAgrees(p, "the other income and expenses typed");
 
-    // ---- the tax: no profit tax, no property tax; 6 % typed every month ----
+    // ---- the tax (the plan has no profit tax, no property tax): 6 % typed every month ----
     auto *taxes = Open<TTaxesForm>({u"План"_s, u"Налоги и начисления"_s});
     ASSERT_NE(taxes, nullptr);
-    EXPECT_EQ(p->SearchObject(23, 64, 1), nullptr) << "a profit tax";
-    EXPECT_EQ(p->SearchObject(23, 48, 9), nullptr) << "a property tax";
-    TKvorItem *agroTax = Row(p, 23, 64, 2);
+    TKvorItem *agroTax = PlanRow(p, 23, 64, 2);
     ASSERT_NE(agroTax, nullptr);
     EXPECT_EQ(agroTax->GetName(), u"Единый сельскохозяйственный налог"_s);
     ShowRow(taxes, agroTax);
@@ -211,8 +204,8 @@ TEST_F(AgroTaxJourney, TheAgriculturalTaxOfAMonthlyPlanIsChargedHalfYearlyAndPai
     Idle();
     auto *base = ActiveWindowOnceShown<TECXNProfitForm>();
     ASSERT_NE(base, nullptr) << WindowTitles().join(u'|').toStdString();
-    TKvorItem *byCalculation = Row(p, 24, 128, 3), *written = Row(p, 24, 128, 9), *losses = Row(p, 24, 128, 10),
-              *sumBase = Row(p, 24, 128, 5), *sumTax = Row(p, 24, 128, 6);
+    TKvorItem *byCalculation = PlanRow(p, 24, 128, 3), *written = PlanRow(p, 24, 128, 9), *losses = PlanRow(p, 24, 128, 10),
+              *sumBase = PlanRow(p, 24, 128, 5), *sumTax = PlanRow(p, 24, 128, 6);
     ASSERT_TRUE(byCalculation && written && losses && sumBase && sumTax);
     ASSERT_TRUE(base->buYearTotal->isVisible());
     ASSERT_FALSE(base->buYearTotal->isChecked());
@@ -281,12 +274,8 @@ TEST_F(AgroTaxJourney, TheAgriculturalTaxOfAMonthlyPlanIsChargedHalfYearlyAndPai
     for (TKvorItem *row : {byCalculation, written, sumBase, sumTax, agroTax})
         EXPECT_FALSE(EditorOpensIn(base->grItems, ColOf(base, 6, 0), RowOf(base, row))) << row->GetName().toStdString();
 
-    // ---- the payment terms: every tax row named, the tax's row among them ----
-    TIOPrognosMoneyForm *terms = nullptr;
-    const QStringList named = TaxTermsShown(terms);
-    ASSERT_NE(terms, nullptr);
-    EXPECT_TRUE(named.contains(u"Единый сельскохозяйственный налог"_s)) << named.join(u'|').toStdString();
-    EXPECT_FALSE(named.contains(QString())) << named.join(u'|').toStdString();
+    // ---- the taxes of the regime, and in the payment terms every tax row named ----
+    ExpectTaxesOfRegime(p, true);
 
     // ---- the forecast balance ----
     std::map<int, double> lines[25];
@@ -322,7 +311,7 @@ TEST_F(AgroTaxJourney, APlanSwitchedOffTheAgriculturalTaxAndOnAgainStaysBalanced
     TypeRent(p, u"1000"_s);
     auto *taxes = Open<TTaxesForm>({u"План"_s, u"Налоги и начисления"_s});
     ASSERT_NE(taxes, nullptr);
-    TKvorItem *agroTax = Row(p, 23, 64, 2);
+    TKvorItem *agroTax = PlanRow(p, 23, 64, 2);
     ASSERT_NE(agroTax, nullptr);
     ShowRow(taxes, agroTax);
     Type(taxes, agroTax, 6, 0, u"6"_s);
@@ -338,16 +327,7 @@ TEST_F(AgroTaxJourney, APlanSwitchedOffTheAgriculturalTaxAndOnAgainStaysBalanced
     p = ChangeAgroTax(false);
     ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
     ASSERT_FALSE(p->GetAgroWithECXN());
-    EXPECT_EQ(p->SearchObject(23, 64, 2), nullptr);
-    EXPECT_NE(p->SearchObject(23, 64, 1), nullptr);
-    EXPECT_NE(p->SearchObject(23, 48, 9), nullptr);
-    TIOPrognosMoneyForm *terms = nullptr;
-    QStringList named = TaxTermsShown(terms);
-    EXPECT_TRUE(named.contains(u"Налог на прибыль"_s)) << named.join(u'|').toStdString();
-    EXPECT_FALSE(named.contains(u"Единый сельскохозяйственный налог"_s)) << named.join(u'|').toStdString();
-    EXPECT_FALSE(named.contains(QString())) << named.join(u'|').toStdString();
-    if (terms)
-        terms->close();
+    ExpectTaxesOfRegime(p, false);
     ExpectWholeRecalcAgrees(p, "the tax switched off");
     ExpectForecastOfRent(p, 1000, 0, "without the tax");
 
@@ -355,16 +335,9 @@ TEST_F(AgroTaxJourney, APlanSwitchedOffTheAgriculturalTaxAndOnAgainStaysBalanced
     p = ChangeAgroTax(true);
     ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
     ASSERT_TRUE(p->GetAgroWithECXN());
-    EXPECT_EQ(p->SearchObject(23, 64, 1), nullptr);
-    EXPECT_EQ(p->SearchObject(23, 48, 9), nullptr);
-    agroTax = Row(p, 23, 64, 2);
+    ExpectTaxesOfRegime(p, true);
+    agroTax = PlanRow(p, 23, 64, 2);
     ASSERT_NE(agroTax, nullptr);
-    named = TaxTermsShown(terms);
-    EXPECT_TRUE(named.contains(u"Единый сельскохозяйственный налог"_s)) << named.join(u'|').toStdString();
-    EXPECT_FALSE(named.contains(u"Налог на прибыль"_s)) << named.join(u'|').toStdString();
-    EXPECT_FALSE(named.contains(QString())) << named.join(u'|').toStdString();
-    if (terms)
-        terms->close();
     ExpectWholeRecalcAgrees(p, "the tax switched on again");
     ExpectForecastOfRent(p, 1000, 0, "with the tax again, no rate");
     taxes = Open<TTaxesForm>({u"План"_s, u"Налоги и начисления"_s});

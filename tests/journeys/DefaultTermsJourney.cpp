@@ -22,13 +22,6 @@ namespace {
 
 class DefaultTermsJourney : public ForecastPlanJourney
 {
-protected:
-    TKvorItem *Row(TProject *P, qint16 Family, qint16 Group, qint16 Ident)
-    {
-        auto *row = dynamic_cast<TKvorItem *>(P->SearchObject(Family, Group, Ident));
-        EXPECT_NE(row, nullptr) << "(" << Family << "; " << Group << ", " << Ident << ")";
-        return row;
-    }
 };
 
 TEST_F(DefaultTermsJourney, WagesContributionsAndTaxesArePaidInTheMonthsTheirDefaultTermsName)
@@ -52,7 +45,7 @@ TEST_F(DefaultTermsJourney, WagesContributionsAndTaxesArePaidInTheMonthsTheirDef
     ASSERT_NE(staff, nullptr);
     staff->resize(staff->parentWidget()->size());
     Idle();
-    TKvorItem *workers = Row(p, 21, 4, 33);
+    TKvorItem *workers = PlanRow(p, 21, 4, 33);
     ASSERT_NE(workers, nullptr);
     while (workers->GetCount() > 0)
         workers = dynamic_cast<TKvorItem *>(workers->GetItems(0));
@@ -76,13 +69,13 @@ TEST_F(DefaultTermsJourney, WagesContributionsAndTaxesArePaidInTheMonthsTheirDef
     insurance->resize(insurance->parentWidget()->size());
     Idle();
     for (auto [ident, rate] : {std::pair<qint16, QString>{105, u"22"_s}, {102, u"2,9"_s}, {103, u"5,1"_s}}) {
-        TKvorItem *fund = Row(p, 23, 6, ident);
+        TKvorItem *fund = PlanRow(p, 23, 6, ident);
         ASSERT_NE(fund, nullptr);
         Type(insurance, fund, 1, 1, rate);
         CopyAlongRow(insurance, fund, 1, 1);
     }
     const double contributions = payroll * 0.3;
-    TKvorItem *contributed = Row(p, 23, 6, 9);
+    TKvorItem *contributed = PlanRow(p, 23, 6, 9);
     ASSERT_NE(contributed, nullptr);
     for (int t = 1; t <= range; ++t)
         ASSERT_NEAR(Value(contributed, t, 0), contributions * 1000, 0.00005) << "contributions of month " << t;
@@ -99,10 +92,10 @@ TEST_F(DefaultTermsJourney, WagesContributionsAndTaxesArePaidInTheMonthsTheirDef
         RetypeText(d->ItemNameBox()->lineEdit(), u"Доходы от участия в других организациях"_s);
         ClickButton(d, u"OK"_s);
     });
-    ASSERT_TRUE(RowMenu(other, Row(p, 22, 16, 4), u"Добавление статьи ..."_s));
+    ASSERT_TRUE(RowMenu(other, PlanRow(p, 22, 16, 4), u"Добавление статьи ..."_s));
     TKvorItem *dividendsIn = ChildNamed(other, u"Доходы от участия в других организациях"_s);
     ASSERT_NE(dividendsIn, nullptr);
-    ASSERT_EQ(dividendsIn->GetParent(), Row(p, 22, 16, 0)) << "among the other income";
+    ASSERT_EQ(dividendsIn->GetParent(), PlanRow(p, 22, 16, 0)) << "among the other income";
     Type(other, dividendsIn, 1, 0, u"1000"_s);
     CopyAlongRow(other, dividendsIn, 1);
     for (int t = 1; t <= range; ++t)
@@ -110,7 +103,7 @@ TEST_F(DefaultTermsJourney, WagesContributionsAndTaxesArePaidInTheMonthsTheirDef
 
     // ---- the property tax at 2.2 %, the profit tax at 20 %, typed in
     // January and along the rows of the taxes window ----
-    TKvorItem *property = Row(p, 23, 48, 9), *profitTax = Row(p, 23, 64, 1);
+    TKvorItem *property = PlanRow(p, 23, 48, 9), *profitTax = PlanRow(p, 23, 64, 1);
     ASSERT_TRUE(property && profitTax);
     for (auto [tax, rate] : {std::pair<TKvorItem *, QString>{property, u"2,2"_s}, {profitTax, u"20"_s}}) {
         if (RowOf(taxes, tax) < 0) {
@@ -147,7 +140,7 @@ TEST_F(DefaultTermsJourney, WagesContributionsAndTaxesArePaidInTheMonthsTheirDef
     const auto paidTax = [&](int t) { return t > 1 ? tax(t - 1) : 0.0; };
     const auto paidProperty = [&](int t) { return propertyTax(t - 1); };
 
-    TKvorItem *salaryTerms = Row(p, 37, 0, 2);
+    TKvorItem *salaryTerms = PlanRow(p, 37, 0, 2);
     ASSERT_NE(salaryTerms, nullptr);
     for (int t = 1; t <= range; ++t) {
         SCOPED_TRACE("month " + std::to_string(t));

@@ -50,14 +50,8 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     // ---- a lathe held at the start: cost 2 000, worn 600, a life of 20
     // months, so 5 % of its cost, 100 a month, until it is worn out at the
     // end of the fourteenth month ----
-    auto *held = Open<TOldFundsForm>({u"Данные"_s, u"Основные средства ..."_s});
-    ASSERT_NE(held, nullptr);
-    ASSERT_GE(held->ReflexCount(), 1);
-    TKvorItem *heldGroup = AddFundsGroup(held, held->Reflectors(0)->Item(), u"Станки"_s);
-    ASSERT_NE(heldGroup, nullptr);
-    AnswerFundsDialog(u"TInsertOldFundsDlg"_s, u"Токарный станок"_s, 1, 8, false);
-    RowMenu(held, heldGroup, u"Добавление статьи ..."_s);
-    TKvorItem *lathe = ChildNamed(held, u"Токарный станок"_s);
+    TKvorItem *lathe = nullptr;
+    TOldFundsForm *held = AddHeldLathe(lathe);
     ASSERT_NE(lathe, nullptr);
     // The life typed in the dialog gives the rate of every month.
     ASSERT_DOUBLE_EQ(Value(lathe, 1, 2), 5.0) << "rate of a month";

@@ -8,6 +8,7 @@
 #include "PlanJourneySteps.h"
 
 #include "assets/ui/FundsDlgs.h"
+#include "assets/ui/FundsViews.h"
 #include "statements/ui/FinInputForms.h"
 #include "statements/ui/FinPlanOutputForms.h"
 
@@ -35,6 +36,35 @@ protected:
             if (AgroTax)
                 SetAgroTaxBox(Wizard, true);
         });
+    }
+
+    // The row of the plan of that key; null, with a failure, when it has none.
+    static TKvorItem *PlanRow(TProject *P, qint16 Family, qint16 Group, qint16 Ident)
+    {
+        auto *row = dynamic_cast<TKvorItem *>(P->SearchObject(Family, Group, Ident));
+        EXPECT_NE(row, nullptr) << "(" << Family << "; " << Group << ", " << Ident << ")";
+        return row;
+    }
+
+    // «Данные» / «Основные средства ...»: a group «Станки» under the first
+    // row, and in it a lathe of a life of 20 months (5 % of its cost a month)
+    // through the window's insert dialogs. The window and the lathe; Lathe
+    // stays null when a step fails.
+    TOldFundsForm *AddHeldLathe(TKvorItem *&Lathe)
+    {
+        Lathe = nullptr;
+        auto *held = Open<TOldFundsForm>({QStringLiteral("Данные"), QStringLiteral("Основные средства ...")});
+        EXPECT_NE(held, nullptr);
+        if (!held || held->ReflexCount() < 1)
+            return held;
+        TKvorItem *machines = AddFundsGroup(held, held->Reflectors(0)->Item(), QStringLiteral("Станки"));
+        if (!machines)
+            return held;
+        AnswerFundsDialog(QStringLiteral("TInsertOldFundsDlg"), QStringLiteral("Токарный станок"), 1, 8, false);
+        RowMenu(held, machines, QStringLiteral("Добавление статьи ..."));
+        Lathe = ChildNamed(held, QStringLiteral("Токарный станок"));
+        EXPECT_NE(Lathe, nullptr);
+        return held;
     }
 
     // Types a figure into the first value column of a statement line.
