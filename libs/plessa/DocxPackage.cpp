@@ -6,6 +6,7 @@
 #include "plessa/DocxUtils.h"
 #include "plessa/DocxZip.h"
 
+#include "core/FileReplacements.h"
 #include "core/MessageService.h"
 #include "officeentry/OfficeFiles.h"
 
@@ -51,6 +52,10 @@ qint32 TDocxExport::Execute()
     qint32 result = 0;
     try {
         ExportToFile(m_strFileName);
+    } catch (const EFileWriteError &e) {
+        // The disk refused the new file: the message names it and the reason.
+        ShowError(e.Message());
+        result = 1;
     } catch (const EFCreateError &) {
         // The target's folder would not take the new file: most likely the
         // target is held open by another application.
@@ -182,7 +187,7 @@ void TDocxExport::ExportToDocx(const QString &FileName)
     }
     // The archive is written beside the target and renamed over it once
     // complete; the main document goes into its entry as it is written.
-    ReplaceFile(FileName, [&](const QString &Partial) {
+    ReplaceFileWith(FileName, [&](const QString &Partial) {
         TZipFileWriter zip(Partial, FileName);
         zip.BeginEntry(word.PartName());
         word.SetSink([&zip](std::string_view Bytes) { zip.Write(Bytes); });

@@ -2,9 +2,10 @@
 
 #include "plessa/DocxUtils.h"
 
+#include "core/FileReplacements.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <charconv>
 #include <iterator>
@@ -415,9 +416,7 @@ void TCustomDocxStream::StoreToFile(const QString &Folder) const
         dir.setPath(dir.filePath(m_strDirName));
     }
     const QString name = dir.filePath(m_strFileName);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_data.data(), qint64(m_data.size())) != qint64(m_data.size()) || !file.commit())
-        throw EFCreateError(u"Невозможно создать файл \"%1\""_s.arg(QDir::toNativeSeparators(name)));
+    ReplaceFileWith(name, QByteArrayView(m_data.data(), qsizetype(m_data.size())));
 }
 
 // ---- the parts -------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "plessa/DocxUtils.h"
 
 #include "core/Exceptions.h"
-#include "officeentry/OfficeFiles.h"
+#include "core/FileReplacements.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 
@@ -76,19 +77,32 @@ struct TArchiveCloser {
 
 namespace {
 
-// The archive's file functions go through QFile, so that the file is made
-// only when no file of its name exists and a failing write keeps the
-// system's reason for the message.
+// The archive's file functions go through QFile, and a failing step keeps
+// the system's error number for the message. (Written through the file's
+// buffer: a header the disk refuses at once would leave the archive library
+// with an entry it never frees.)
 struct TArchiveFile {
     QFile File;
     bool Failed = false;
+    int Error = 0; // errno of the first step that failed
+    void Fail()
+    {
+        if (!Failed)
+            Error = errno != 0 ? errno : EIO;
+        Failed = true;
+    }
 };
 
+// The file is the one made for the archive beside its target.
 voidpf ZCALLBACK OpenArchiveFile(voidpf Opaque, const void *, int Mode)
 {
     auto *file = static_cast<TArchiveFile *>(Opaque);
-    if (!(Mode & ZLIB_FILEFUNC_MODE_CREATE) || !file->File.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    errno = 0;
+    if (!(Mode & ZLIB_FILEFUNC_MODE_CREATE) ||
+        !file->File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file->Fail();
         return nullptr;
+    }
     return file;
 }
 
@@ -100,9 +114,10 @@ uLong ZCALLBACK ReadArchiveFile(voidpf, voidpf, void *, uLong)
 uLong ZCALLBACK WriteArchiveFile(voidpf, voidpf Stream, const void *Data, uLong Size)
 {
     auto *file = static_cast<TArchiveFile *>(Stream);
+    errno = 0;
     const qint64 written = file->File.write(static_cast<const char *>(Data), qint64(Size));
     if (written != qint64(Size)) {
-        file->Failed = true;
+        file->Fail();
         return 0;
     }
     return Size;
@@ -121,8 +136,9 @@ long ZCALLBACK SeekArchiveFile(voidpf, voidpf Stream, ZPOS64_T Offset, int Origi
         to += file->File.pos();
     else if (Origin == ZLIB_FILEFUNC_SEEK_END)
         to += file->File.size();
+    errno = 0;
     if (!file->File.seek(to)) {
-        file->Failed = true;
+        file->Fail();
         return -1;
     }
     return 0;
@@ -131,10 +147,11 @@ long ZCALLBACK SeekArchiveFile(voidpf, voidpf Stream, ZPOS64_T Offset, int Origi
 int ZCALLBACK CloseArchiveFile(voidpf, voidpf Stream)
 {
     auto *file = static_cast<TArchiveFile *>(Stream);
+    errno = 0;
     const bool flushed = file->File.flush();
-    file->File.close();
     if (!flushed)
-        file->Failed = true;
+        file->Fail();
+    file->File.close();
     return flushed ? 0 : -1;
 }
 
@@ -174,16 +191,12 @@ struct TZipFileWriter::TState {
     bool InEntry = false;
     QString EntryName;
 
-    // The folder took no new file.
-    [[noreturn]] void CannotCreate() const
+    // The file was not opened, or the disk took no more of it (full, or
+    // failing): told as such, with the reason, not as a file held by
+    // another application.
+    [[noreturn]] void CannotWrite() const
     {
-        throw EFCreateError(u"Невозможно создать файл \"%1\""_s.arg(QDir::toNativeSeparators(Target)));
-    }
-    // The file was made, but the disk took no more of it (full, or failing):
-    // told as such, not as a file held by another application.
-    [[noreturn]] void CannotWrite(const QString &Why) const
-    {
-        throw EWriteError(u"Невозможно записать файл \"%1\": %2"_s.arg(QDir::toNativeSeparators(Target), Why));
+        throw EFileWriteError(Target, File.Error != 0 ? File.Error : EIO);
     }
     // A step of the archive that did not succeed: the file's own failure
     // names the system's reason; an entry past the limits of an archive
@@ -192,7 +205,7 @@ struct TZipFileWriter::TState {
     [[noreturn]] void Failed(int Result) const
     {
         if (File.Failed || Result == ZIP_ERRNO)
-            CannotWrite(File.File.errorString());
+            CannotWrite();
         if (Result == ZIP_BADZIPFILE)
             throw ERTFException(u"Документ слишком велик для записи в DocX"_s);
         throw ERTFException(u"Ошибка упаковки \"%1\""_s.arg(EntryName));
@@ -221,7 +234,7 @@ TZipFileWriter::TZipFileWriter(const QString &Path, const QString &Target) : d(s
     if (!d->Archive) {
         if (d->File.File.isOpen())
             d->File.File.close();
-        d->CannotCreate();
+        d->CannotWrite();
     }
     d->DosDate = DosDateTime();
 }
@@ -311,7 +324,7 @@ void TDocxZipWriter::AddFile(const QString &Name, const QString &Path)
 
 void TDocxZipWriter::Commit(const QString &Target)
 {
-    ReplaceFile(Target, [&](const QString &Partial) {
+    ReplaceFileWith(Target, [&](const QString &Partial) {
         TZipFileWriter zip(Partial, Target);
         for (const TEntry &entry : m_entries) {
             if (entry.Path.isEmpty())

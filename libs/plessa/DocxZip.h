@@ -17,14 +17,14 @@
 // of the time of the usual level 6 for an archive a sixth larger.
 inline constexpr int kDocxDeflateLevel = 3;
 
-// An archive written front to back into a new file: entries one after the
-// other, each deflated as its bytes come (BeginEntry, Write, EndEntry), so
-// that a part of a hundred megabytes never stands whole in memory. Entry
-// names use "/" and are stored in UTF-8. Every failure raises an exception
-// naming Target, the file the archive is meant for: EFCreateError when the
-// file cannot be made, EWriteError when a write to it fails (a full or
-// failing disk), ERTFException for anything else; the caller removes the
-// file then.
+// An archive written front to back into a file (Path, made empty beside
+// Target): entries one after the other, each deflated as its bytes come
+// (BeginEntry, Write, EndEntry), so that a part of a hundred megabytes never
+// stands whole in memory. Entry names use "/" and are stored in UTF-8. Every
+// failure raises an exception naming Target, the file the archive is meant
+// for: EFileWriteError with the reason when the file cannot be opened or a
+// write to it fails (a full or failing disk), ERTFException for anything
+// else; the caller removes the file then.
 class TZipFileWriter
 {
 public:

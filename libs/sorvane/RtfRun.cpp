@@ -3,6 +3,7 @@
 #include "sorvane/RtfDesktops.h"
 #include "sorvane/RtfModel.h"
 
+#include "core/FileReplacements.h"
 #include "core/MessageService.h"
 #include "officeentry/OfficeFiles.h"
 
@@ -60,6 +61,10 @@ qint32 TRtfExport::Execute()
     }
     try {
         ExportToFile(m_strFileName);
+    } catch (const EFileWriteError &e) {
+        // The disk refused the new file: the message names it and the reason.
+        ShowError(e.Message());
+        return 1;
     } catch (const EFCreateError &) {
         ShowFileInUse(m_strFileName);
         return 1;
@@ -124,7 +129,7 @@ void TRtfExport::ExportToFile(const QString &FileName)
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < data.size())
         throw ERtfError(u"Недостаточно места на диске %1 для записи файла \"%2\""_s.arg(Native(storage.rootPath()),
                                                                                         Native(FileName)));
-    ReplaceFile(FileName, data);
+    ReplaceFileWith(FileName, QByteArrayView(data));
 }
 
 void TRtfExport::CleanPictureFolder() const

@@ -1,9 +1,10 @@
 #include "core/Streams.h"
 
 #include "core/Exceptions.h"
+#include "core/FileReplacements.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -277,21 +278,15 @@ TFileStream::~TFileStream() = default;
 // ---- TSaveFileStream -------------------------------------------------------
 
 TSaveFileStream::TSaveFileStream(const QString &fileName)
-    : TDeviceStream(nullptr), m_file(std::make_unique<QSaveFile>(fileName))
+    : TDeviceStream(nullptr), m_fileName(fileName), m_buffer(std::make_unique<QBuffer>())
 {
-    m_device = m_file.get();
-    if (!m_file->open(QIODevice::WriteOnly))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, m_file->errorString()));
+    m_device = m_buffer.get();
+    m_buffer->open(QIODevice::ReadWrite);
 }
 
-TSaveFileStream::~TSaveFileStream()
-{
-    if (m_file->isOpen())
-        m_file->cancelWriting();
-}
+TSaveFileStream::~TSaveFileStream() = default;
 
 void TSaveFileStream::Commit()
 {
-    if (!m_file->commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_file->fileName(), m_file->errorString()));
+    ReplaceFileWith(m_fileName, QByteArrayView(m_buffer->data()));
 }

@@ -19,7 +19,7 @@
 class QFile;
 class QFileDevice;
 class QIODevice;
-class QSaveFile;
+class QBuffer;
 
 class TStream
 {
@@ -182,17 +182,20 @@ private:
     std::unique_ptr<QFile> m_file;
 };
 
-// A file written through a temporary file in the same folder and renamed over
-// the target by Commit(), so a failed save never destroys the old file. A
-// stream destroyed without Commit() leaves the target untouched.
+// A file written whole or not at all: the stream gathers the content in
+// memory, and Commit() writes it beside the target and renames it over the
+// target (core/FileReplacements.h), so a failed save never destroys the old
+// file. A stream destroyed without Commit() leaves the target untouched.
 class TSaveFileStream final : public TDeviceStream
 {
 public:
     explicit TSaveFileStream(const QString &fileName);
     ~TSaveFileStream() override;
-    // Raises EFCreateError naming the file when the new content cannot be put in place.
+    // Raises EFileWriteError naming the file and the reason when the new
+    // content cannot be put in place.
     void Commit();
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    QString m_fileName;
+    std::unique_ptr<QBuffer> m_buffer;
 };

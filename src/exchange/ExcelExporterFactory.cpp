@@ -58,7 +58,7 @@ bool TDirectExcelExporter::DetachWorkBook()
     const QString failure = WriteWorkbook(fileName);
     if (!failure.isEmpty()) {
         QFile::remove(fileName);
-        ShowError(QStringLiteral("Ошибка: %1").arg(failure));
+        ShowError(failure);
         return false;
     }
     m_written = fileName;

@@ -3,13 +3,13 @@
 #include "core/Cp1251.h"
 #include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
+#include "core/FileReplacements.h"
 #include "core/KvorItems.h"
 #include "core/PeriodCaptions.h"
 #include "exchange/FinRequisites.h"
 #include "exchange/StdFormTemplates.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -201,9 +201,9 @@ void TTextFormExportManager::ExportToText()
     QByteArray bytes;
     for (const QString &line : std::as_const(m_lines))
         bytes += Cp1251::Encode(line) + "\r\n";
-    QSaveFile file(m_strFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(u"Ошибка записи файла %1: %2"_s.arg(m_strFileName, file.errorString()));
+    // A file the disk does not take raises EFileWriteError naming it and
+    // the reason; the file written before stays as it was.
+    ReplaceFileWith(m_strFileName, QByteArrayView(bytes));
 }
 
 void TTextFormExportManager::PrintTitle()

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/Editions.h"
-#include "core/FileModes.h"
+#include "core/FileReplacements.h"
 #include "core/MessageService.h"
 
 #include <QDateTime>
@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -1033,27 +1032,19 @@ QString TZxExcelExporter::WriteWorkbook(const QString &FileName)
     m_book.IgnoreNumberAsText = true;
     m_book.IgnoreTwoDigitYear = true;
     // The workbook goes to a file beside the target, which it replaces only
-    // once complete: a failed write leaves the previous file as it was.
-    const QFileInfo target(FileName);
-    QString temporary;
-    {
-        QTemporaryFile probe(target.absolutePath() + QStringLiteral("/.export-XXXXXX.") + target.suffix());
-        probe.setAutoRemove(false);
-        if (!probe.open())
-            return probe.errorString();
-        temporary = probe.fileName();
+    // once complete, with the mode of the file it replaces (or the one any
+    // new file of the user gets): a failed write leaves the previous file as
+    // it was.
+    try {
+        ReplaceFileWith(FileName, [&](const QString &Partial) {
+            const QString failure = m_book.SaveToFile(Partial);
+            if (!failure.isEmpty())
+                throw EFileWriteError(FileName, failure);
+        });
+    } catch (const EFileWriteError &e) {
+        return e.Message();
     }
-    QString failure = m_book.SaveToFile(temporary);
-    // The temporary file is private to its maker; the workbook takes the
-    // mode of the file it replaces, or the one any new file of the user gets.
-    if (failure.isEmpty())
-        failure = GiveModeOfTarget(temporary, target.absoluteFilePath());
-    if (failure.isEmpty() && std::rename(QFile::encodeName(temporary).constData(),
-                                         QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        failure = QString::fromLocal8Bit(std::strerror(errno));
-    if (!failure.isEmpty())
-        QFile::remove(temporary);
-    return failure;
+    return QString();
 }
 
 bool TZxExcelExporter::DetachWorkBook()
@@ -1072,8 +1063,7 @@ bool TZxExcelExporter::DetachWorkBook()
     const QString failure = WriteWorkbook(fileName);
     if (!failure.isEmpty()) {
         // The file written before, if any, is as it was.
-        ShowError(QStringLiteral("Ошибка: не удалось записать файл \"%1\" (%2)")
-                      .arg(QDir::toNativeSeparators(fileName), failure));
+        ShowError(failure);
         return false;
     }
     const auto &open = ZxExportSeams().OpenFile;

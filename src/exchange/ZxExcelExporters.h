@@ -212,7 +212,8 @@ public:
     TCustomSheet *MakeNewSheet() override;
 
     // Writes the workbook to FileName through a file beside it that replaces
-    // it only once complete; an empty answer is success.
+    // it only once complete; an empty answer is success, else the message
+    // that names the file and why it was not written.
     QString WriteWorkbook(const QString &FileName);
 
 private:

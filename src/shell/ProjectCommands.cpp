@@ -3,6 +3,7 @@
 #include "core/AppConfig.h"
 #include "core/Exceptions.h"
 #include "core/FileErrors.h"
+#include "core/FileReplacements.h"
 #include "core/KvorTypes.h"
 #include "core/MessageService.h"
 #include "core/ReadFileStreams.h"
@@ -28,8 +29,12 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -541,14 +546,14 @@ qint32 ClaimVariantNumber(const QString &Folder, QString &Path)
     qint32 number = GetMaxVariantNumber() + 1;
     for (int attempt = 0; attempt < kAttempts && number > 0; ++attempt, ++number) {
         Path = Folder + u'/' + VariantFileName(number);
-        QFile claim(Path);
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const int claim = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (claim >= 0) {
+            ::close(claim);
             SetMaxVariantNumber(number);
             return number;
         }
-        if (!claim.exists())
-            throw EFCreateError(u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(Path),
-                                                                        claim.errorString()));
+        if (errno != EEXIST)
+            throw EFileWriteError(Path, errno);
     }
     throw EFCreateError(u"Нет свободного номера варианта в папке \"%1\""_s.arg(QDir::toNativeSeparators(Folder)));
 }
@@ -578,13 +583,16 @@ bool StoreProject(TProject *V)
     V->SetStoring(true);
     const qint32 oldNumber = V->GetVarNum();
     QString claimed;
-    QString failure;
+    QString path;
+    QString failure; // what went wrong, for the diagnostic log
+    QString shown;   // the file or folder and the reason, for the user
     bool written = false;
     try {
         QString folder;
-        if (!GetVariantsFolder(folder, true))
-            throw EFCreateError(u" Не удалось создать директорию \"%1\""_s.arg(QDir::toNativeSeparators(folder)));
-        QString path;
+        if (!GetVariantsFolder(folder, true)) {
+            shown = u"Не удалось создать папку \"%1\"."_s.arg(QDir::toNativeSeparators(folder));
+            throw EFCreateError(shown);
+        }
         if (V->GetVarNum() < 0) {
             const qint32 number = ClaimVariantNumber(folder, path);
             claimed = path;
@@ -601,6 +609,9 @@ bool StoreProject(TProject *V)
         }
         V->SaveToFile(path);
         written = true;
+    } catch (const EFileWriteError &e) {
+        failure = e.Message();
+        shown = e.Message();
     } catch (const Exception &e) {
         failure = e.Message();
     }
@@ -621,11 +632,17 @@ bool StoreProject(TProject *V)
         V->SetSecondary(false);
         ShowInfoFmt(u"Вариант \"%s\" успешно сохранен."_s, {V->GetPrjName()});
     } else {
-        // The user reads the program's own words; the system's reason, in
-        // its own language, goes to the diagnostic log.
+        // The user reads the file and the reason in the program's words
+        // (several variants may bear one name); the system's or the model's
+        // own text goes to the diagnostic log.
         if (!failure.isEmpty())
             AppConfig::DiagLogOneLine(u"StoreProject"_s, V->GetPrjName(), failure);
-        ShowErrorFmt(u"Ошибка при сохранении варианта \"%s\"."_s, {V->GetPrjName()});
+        if (shown.isEmpty() && !path.isEmpty())
+            shown = u"Файл \"%1\" не записан."_s.arg(QDir::toNativeSeparators(path));
+        if (!shown.isEmpty())
+            shown += u'\n';
+        ShowError(shown + u"Ошибка при сохранении варианта \"%1\". Вариант остается открытым, его изменения не сохранены."_s.arg(
+                              V->GetPrjName()));
     }
     return written;
 }

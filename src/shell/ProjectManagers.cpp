@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/FileErrors.h"
 #include "core/ExportSettings.h"
+#include "core/FileReplacements.h"
 #include "core/Families.h"
 #include "core/MessageService.h"
 #include "core/PrivateMessages.h"
@@ -471,6 +472,10 @@ void TProjectManager::SaveProjectToFile()
     try {
         project->SaveToFile(fileName);
         ShowInfo(QStringLiteral("Вариант успешно сохранен в файл."), QStringLiteral("Информация"));
+    } catch (const EFileWriteError &e) {
+        // The file, the reason and that the file before stays, then the
+        // command's own words.
+        ShowError(e.Message() + QStringLiteral("\nОшибка при записи в файл %1").arg(fileName));
     } catch (const EStreamError &) {
         ShowErrorFmt(QStringLiteral("Ошибка при записи в файл %s"), {fileName});
     } catch (const Exception &e) {

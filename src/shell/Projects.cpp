@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/FileErrors.h"
 #include "core/FamilyEvaluation.h"
+#include "core/FileReplacements.h"
 #include "core/Families.h"
 #include "core/FinReferences.h"
 #include "core/MessageService.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -951,9 +951,7 @@ void TProject::SaveToFile(const QString &FileName)
         WriteAttachedDocument(buffer);
     if (buffer.Size() < kVariantFileBufferSize)
         buffer.SetSize(kVariantFileBufferSize);
-    TSaveFileStream file(FileName);
-    file.WriteBuffer(buffer.Memory(), buffer.Size());
-    file.Commit();
+    ReplaceFileWith(FileName, QByteArrayView(buffer.Memory(), buffer.Size()));
 }
 
 void TProject::LoadFromFile(const QString &FileName)
@@ -1164,9 +1162,13 @@ void TProject::ReadAttachedDocument(TStream &Stream)
         return;
     QByteArray bytes(size, Qt::Uninitialized);
     Stream.ReadBuffer(bytes.data(), size);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                                 out.errorString()));
+    // A disk that does not take the document costs the user the document,
+    // not the variant: it opens without it.
+    try {
+        ReplaceFileWith(path, bytes);
+    } catch (const EFileWriteError &e) {
+        ShowError(e.Message() + QStringLiteral("\nПрикрепленный к варианту документ \"%1\" не сохранен на диск.").arg(name));
+        return;
+    }
     FWordDocumentName = path;
 }

@@ -451,6 +451,7 @@ TEST(Streamable, FilesRoundTripAndAFailedSaveKeepsTheOldFile)
     } catch (const EFOpenError &e) {
         EXPECT_TRUE(e.Message().contains("missing.bin"));
     }
+    a.FailWhileSaving = false;
     EXPECT_THROW(a.SaveToFile(dir.filePath("no/such/folder/x.bin")), EFCreateError);
 
     // A truncated file ends in the read error.

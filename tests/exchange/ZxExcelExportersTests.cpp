@@ -2,6 +2,7 @@
 // fitting, and writing the workbook (cancelled, failed, read back by openpyxl).
 #include "exchange/ZxExcelExporters.h"
 
+#include "common/FailingRename.h"
 #include "common/FileSizeLimit.h"
 #include "common/LibreOfficeSheets.h"
 #include "common/ScriptedMessageService.h"
@@ -373,7 +374,8 @@ TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
     f.sheet->SetCaption(u"Баланс [1]"_s);   // a name no workbook accepts
     EXPECT_FALSE(f.exporter.Disconnect());
     ASSERT_EQ(messages.Count(), 1);
-    EXPECT_TRUE(messages.Last().Text.startsWith(u"Ошибка: "_s)) << messages.Last().Text.toStdString();
+    EXPECT_TRUE(messages.Last().Text.startsWith(u"Файл \"%1\" не записан: "_s.arg(QDir::toNativeSeparators(target))))
+        << messages.Last().Text.toStdString();
     EXPECT_EQ(opened, 0);
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -382,8 +384,9 @@ TEST(ZxWriting, AFailedSaveIsReportedAndKeepsThePreviousFile)
 }
 
 // A disk that fails part of the way through the workbook (its first byte, the
-// middle, the last byte that makes it whole): the file written before stays
-// as it was, nothing is opened, and the message names the file in Russian.
+// middle, the last byte that makes it whole), or takes it whole and refuses
+// to put it in place of the file written before: that file stays as it was,
+// nothing is opened, and the message names the file and the reason.
 TEST(ZxWriting, ASaveOnAFailingDiskKeepsThePreviousFileAndSaysSo)
 {
     ZxSeamsGuard guard;
@@ -413,20 +416,36 @@ TEST(ZxWriting, ASaveOnAFailingDiskKeepsThePreviousFileAndSaysSo)
     int opened = 0;
     ZxExportSeams().OpenFile = [&](const QString &) { return ++opened, true; };
     ScriptedMessageService messages;
-    for (const qint64 limit : {qint64(0), size / 2, size - 1}) {
-        SCOPED_TRACE(limit);
+    struct Failure {
+        qint64 Limit; // the bytes the disk takes, or -1: all of them
+        int Refused;  // the error of the rename, or 0: none
+        QString Reason;
+    };
+    for (const Failure &c : {Failure{0, 0, {}}, Failure{size / 2, 0, {}}, Failure{size - 1, 0, {}},
+                             Failure{-1, ENOSPC, u"на диске нет места"_s},
+                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
+                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
+        SCOPED_TRACE(c.Limit);
+        SCOPED_TRACE(c.Refused);
         messages.Clear();
         Fixture f;
         fill(f);
-        {
-            FileSizeLimit full{rlim_t(limit)};
+        if (c.Limit >= 0) {
+            FileSizeLimit full{rlim_t(c.Limit)};
             ASSERT_TRUE(full.Active());
             EXPECT_FALSE(f.exporter.Disconnect());
+        } else {
+            FailingRename refused(c.Refused);
+            EXPECT_FALSE(f.exporter.Disconnect());
+            EXPECT_EQ(refused.Refused(), 1);
         }
         ASSERT_EQ(messages.Count(), 1);
-        EXPECT_TRUE(messages.Last().Text.startsWith(
-            u"Ошибка: не удалось записать файл \"%1\" ("_s.arg(QDir::toNativeSeparators(target))))
+        const QString named = u"Файл \"%1\" не записан: "_s.arg(QDir::toNativeSeparators(target));
+        EXPECT_TRUE(messages.Last().Text.startsWith(named)) << messages.Last().Text.toStdString();
+        EXPECT_TRUE(messages.Last().Text.endsWith(u". Прежнее содержимое файла не изменено."_s))
             << messages.Last().Text.toStdString();
+        if (!c.Reason.isEmpty())
+            EXPECT_EQ(messages.Last().Text, named + c.Reason + u". Прежнее содержимое файла не изменено."_s);
         QFile kept(target);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "previous");

@@ -181,7 +181,11 @@ TEST_F(FaultsJourney, ADamagedFileAFolderThatCannotBeWrittenAndAMissingLibraryLe
         });
         Choose({QStringLiteral("Вариант"), QStringLiteral("Сохранить")});
         ASSERT_TRUE(pilot.WaitDone());
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Ошибка при сохранении варианта \"Первый\".")))
+        // The file first, with the reason, then that the variant is not saved.
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Файл \"")) && error.contains(QStringLiteral("\" не записан: ")))
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("\nОшибка при сохранении варианта \"Первый\". Вариант остается "
+                                                  "открытым, его изменения не сохранены.")))
             << error.toStdString();
         EXPECT_EQ(pilot.Messages().size(), 1) << pilot.Messages().join(u" / ").toStdString();
         EXPECT_EQ(Current(), other);

@@ -1,5 +1,6 @@
 // The project manager: its variants and their view managers, the global
 // information file, settings, message routing and the window commands.
+#include "common/FailingRename.h"
 #include "common/HandMadeVariants.h"
 #include "common/ManagerFixtures.h"
 
@@ -13,10 +14,13 @@
 #include "shell/ReferenceFolders.h"
 #include "shell/UnitsGuideDrvs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -558,11 +562,45 @@ TEST_F(ProjectManagerTest, SavingToAnExchangeFileReportsSuccessAndWriteErrors)
     EXPECT_EQ(messages.Last().Caption, QStringLiteral("Информация"));
     EXPECT_TRUE(services.Log.contains(QStringLiteral("save plan")));
 
-    services.FileToSave = dir.filePath(QStringLiteral("no/such/folder/plan.pln"));
-    manager.SaveProjectToFile();
-    ASSERT_EQ(messages.Count(), 2);
-    EXPECT_EQ(messages.Last().Text, QStringLiteral("Ошибка при записи в файл %1").arg(services.FileToSave));
-    EXPECT_EQ(project->GetVarNum(), 12);
+    // A folder that is not there, and a disk that takes the whole file but
+    // refuses to put it in place of the one written before: the file, the
+    // reason, the command's own words; the old file and the variant as they were.
+    QFile written(services.FileToSave);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    project->SetModified(true);
+    const QString plan = services.FileToSave;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder/plan.pln"));
+    struct Case {
+        QString File;
+        int Refused;
+        QString Reason;
+    };
+    for (const Case &c : {Case{missing, 0, QStringLiteral("папка не найдена.")},
+                          Case{plan, ENOSPC, QStringLiteral("на диске нет места. Прежнее содержимое файла не изменено.")},
+                          Case{plan, EROFS,
+                               QStringLiteral("папка доступна только для чтения. Прежнее содержимое файла не изменено.")}}) {
+        SCOPED_TRACE(c.Refused);
+        messages.Clear();
+        services.FileToSave = c.File;
+        {
+            std::optional<FailingRename> refused;
+            if (c.Refused != 0)
+                refused.emplace(c.Refused);
+            manager.SaveProjectToFile();
+        }
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Last().Text, QStringLiteral("Файл \"%1\" не записан: %2\nОшибка при записи в файл %3")
+                                            .arg(QDir::toNativeSeparators(c.File), c.Reason, c.File));
+        written.open(QIODevice::ReadOnly);
+        EXPECT_EQ(written.readAll(), before);
+        written.close();
+        EXPECT_EQ(project->GetVarNum(), 12);
+        EXPECT_TRUE(project->GetDirty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*plan*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("plan.pln")});
 }
 
 // Settings.ini of a data folder of the test's own.

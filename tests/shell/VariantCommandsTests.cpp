@@ -3,6 +3,7 @@
 // from its template), changing in place or as a copy, storing under a
 // claimed number, saving, deleting, the enterprise manager's purge, the
 // counterparty directory and the standard items of families.
+#include "common/FailingRename.h"
 #include "common/FileSizeLimit.h"
 #include "common/HandMadeVariants.h"
 #include "common/LockHolders.h"
@@ -242,15 +243,20 @@ TEST_F(VariantCommandsTest, AFailedStoreLeavesNoClaimAndNoNumber)
     EXPECT_TRUE(p->GetDirty());
     EXPECT_FALSE(p->GetStoring());
     EXPECT_TRUE(QDir(m_dir.path() + u"/Variants"_s).entryList({u"*.var"_s}).isEmpty());
-    // The program's own words; the system's reason goes to the diagnostic log.
-    EXPECT_EQ(Texts(), QStringList{u"Ошибка при сохранении варианта \"сбой\"."_s});
+    // The program's own words, naming the file it meant to write; the
+    // model's own text goes to the diagnostic log.
+    EXPECT_EQ(Texts(), QStringList{u"Файл \"%1\" не записан.\n"
+                                   u"Ошибка при сохранении варианта \"сбой\". Вариант остается открытым, его "
+                                   u"изменения не сохранены."_s.arg(QDir::toNativeSeparators(VariantPath(1)))});
     EXPECT_TRUE(AppConfig::DiagLogString().contains(u"Stream write error"_s)) << AppConfig::DiagLogString().toStdString();
 }
 
 // A disk that fails part of the way through the file (the first byte, the
-// middle, the last byte that makes it whole): the file saved before stays as
-// it was, the user reads the program's own words and the variant keeps its
-// changes to be saved again.
+// middle, the last byte that makes it whole), or that takes the whole new
+// file and then refuses to put it in the old one's place (full, no rights,
+// read-only): the file saved before stays as it was, the user reads which
+// file was not written and why, and the variant keeps its changes to be
+// saved again.
 TEST_F(VariantCommandsTest, ASaveOnAFailingDiskKeepsTheOldFileAndTheChanges)
 {
     StoreFile({.VarNum = 7}, u"семь"_s);
@@ -263,17 +269,34 @@ TEST_F(VariantCommandsTest, ASaveOnAFailingDiskKeepsTheOldFileAndTheChanges)
     saved.close();
     const qint64 size = old.size();
     ASSERT_GT(size, 1000);
-    for (const qint64 limit : {qint64(0), size / 2, size - 1}) {
-        SCOPED_TRACE(limit);
+    struct Failure {
+        qint64 Limit; // the bytes the disk takes, or -1: all of them
+        int Refused;  // the error of the rename, or 0: none
+        QString Reason;
+    };
+    const QString tooBig = u"файл больше, чем диск позволяет записать"_s;
+    for (const Failure &f : {Failure{0, 0, tooBig}, Failure{size / 2, 0, tooBig}, Failure{size - 1, 0, tooBig},
+                             Failure{-1, ENOSPC, u"на диске нет места"_s},
+                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
+                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
+        SCOPED_TRACE(f.Limit);
+        SCOPED_TRACE(f.Refused);
         Messages.Clear();
         p->SetModified(true);
         ASSERT_TRUE(p->GetDirty());
-        {
-            FileSizeLimit full{rlim_t(limit)};
+        if (f.Limit >= 0) {
+            FileSizeLimit full{rlim_t(f.Limit)};
             ASSERT_TRUE(full.Active());
             EXPECT_FALSE(StoreProject(p));
+        } else {
+            FailingRename refused(f.Refused);
+            EXPECT_FALSE(StoreProject(p));
+            EXPECT_EQ(refused.Refused(), 1);
         }
-        EXPECT_EQ(Texts(), QStringList{u"Ошибка при сохранении варианта \"семь\"."_s});
+        EXPECT_EQ(Texts(), QStringList{u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено.\n"
+                                       u"Ошибка при сохранении варианта \"семь\". Вариант остается открытым, его "
+                                       u"изменения не сохранены."_s.arg(QDir::toNativeSeparators(VariantPath(7)),
+                                                                         f.Reason)});
         EXPECT_TRUE(p->GetDirty());
         EXPECT_FALSE(p->GetStoring());
         EXPECT_EQ(p->GetVarNum(), 7);
@@ -281,7 +304,7 @@ TEST_F(VariantCommandsTest, ASaveOnAFailingDiskKeepsTheOldFileAndTheChanges)
         EXPECT_EQ(saved.readAll(), old);
         saved.close();
         // No temporary file stays; the lock is that of the variant, open here.
-        EXPECT_EQ(QDir(m_dir.path() + u"/Variants"_s).entryList({u"000007*"_s}, QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(m_dir.path() + u"/Variants"_s).entryList({u"*000007*"_s}, QDir::Files | QDir::Hidden),
                   (QStringList{u"000007.var"_s, u"000007.var.lock"_s}));
     }
     // The disk that takes the file again takes the save.
@@ -299,7 +322,9 @@ TEST_F(VariantCommandsTest, AnIndexThatCannotBeWrittenReachesTheSaveMessage)
     TProject *p = OpenVariant(Manager, {.VarNum = -1}, u"индекс"_s);
     EXPECT_FALSE(StoreProject(p));
     ASSERT_EQ(Messages.Count(), 1);
-    EXPECT_EQ(Messages.Last().Text, u"Ошибка при сохранении варианта \"индекс\"."_s);
+    EXPECT_EQ(Messages.Last().Text, u"Файл \"%1\" не записан.\nОшибка при сохранении варианта \"индекс\". Вариант "
+                                    u"остается открытым, его изменения не сохранены."_s.arg(
+                                        QDir::toNativeSeparators(VariantPath(1))));
     EXPECT_TRUE(AppConfig::DiagLogString().contains(u"StoreProject"_s)) << AppConfig::DiagLogString().toStdString();
     EXPECT_FALSE(QFileInfo::exists(VariantPath(1)));
 }
@@ -730,6 +755,69 @@ TEST_F(VariantCommandsTest, ATakenDocumentNameIsAskedAgain)
     NewDocName.clear();
     EXPECT_TRUE(ChooseAttachedDocumentPath(u"Смета.docx"_s).isEmpty());
     EXPECT_EQ(Services.Log.count(u"new name for Смета.docx"_s), 2);
+}
+
+// A full disk, or one that takes the attached document and refuses to put
+// it in place, costs the user the document, not the variant: it opens, and
+// the message names the document's file, the reason and that it was not
+// saved. A disk with room takes it at the next opening.
+TEST_F(VariantCommandsTest, AVariantWhoseDocumentTheDiskRefusesOpensWithoutIt)
+{
+    const QString document = m_dir.path() + u"/Смета.docx"_s;
+    QFile doc(document);
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write(QByteArray(5000, 'd'));
+    doc.close();
+    {
+        ScriptedManagerServices other;
+        TProjectManager manager;
+        TProject *v = OpenVariant(manager, {.VarNum = 7, .EntNum = 4}, u"с документом"_s);
+        v->SetWordDocumentName(document);
+        v->SaveToFile(VariantPath(7));
+    }
+    Manager.SetCurrentEnterprise(4);
+    ChosenNumber = 7;
+    const QString landed = GetDocumentsFolder() + u"/Смета.docx"_s;
+    struct Failure {
+        qint64 Limit; // the bytes the disk takes, or -1: all of them
+        int Refused;  // the error of the rename, or 0: none
+        QString Reason;
+    };
+    for (const Failure &c : {Failure{1000, 0, u"файл больше, чем диск позволяет записать"_s},
+                             Failure{-1, ENOSPC, u"на диске нет места"_s},
+                             Failure{-1, EACCES, u"нет прав на запись в папку"_s}}) {
+        SCOPED_TRACE(c.Refused);
+        Messages.Clear();
+        Messages.Answer(mrOk);
+        TProject *p = nullptr;
+        if (c.Limit >= 0) {
+            FileSizeLimit full{rlim_t(c.Limit)};
+            ASSERT_TRUE(full.Active());
+            p = OpenProject(&Manager);
+        } else {
+            FailingRename refused(c.Refused);
+            p = OpenProject(&Manager);
+            EXPECT_EQ(refused.Refused(), 1);
+        }
+        ASSERT_NE(p, nullptr) << Texts().join(u'\n').toStdString();
+        EXPECT_EQ(p->GetPrjName(), u"с документом"_s);
+        EXPECT_EQ(Manager.CurrentProject(), p);
+        EXPECT_TRUE(p->WordDocumentName().isEmpty());
+        EXPECT_EQ(Texts(), (QStringList{u"К варианту прикреплен файл \"Смета.docx\". Сохранить его на диск?"_s,
+                                        u"Файл \"%1\" не записан: %2.\nПрикрепленный к варианту документ "
+                                        u"\"Смета.docx\" не сохранен на диск."_s.arg(QDir::toNativeSeparators(landed),
+                                                                                    c.Reason)}));
+        EXPECT_TRUE(QDir(GetDocumentsFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        Manager.CloseAllProjects(true);
+    }
+    Messages.Clear();
+    Messages.Answer(mrOk);
+    TProject *p = OpenProject(&Manager);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->WordDocumentName(), landed);
+    QFile kept(landed);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray(5000, 'd'));
 }
 
 TEST_F(VariantCommandsTest, StandardItemsFromATableAndFromTheGlobalFamily)

@@ -5,6 +5,7 @@
 // and opened when done.
 #include "PlessaTestSupport.h"
 
+#include "common/FailingRename.h"
 #include "common/FileSizeLimit.h"
 #include "common/ScriptedMessageService.h"
 
@@ -139,9 +140,11 @@ TEST_F(PackageTest, AFailedOrCancelledExportLeavesTheTargetAsItWas)
 }
 
 // A disk that fails part of the way through the package (its first byte,
-// the middle, the last byte that makes it whole): the document written before
-// stays as it was, no partial file is left, and the message says the file
-// could not be written, not that another application holds it.
+// the middle, the last byte that makes it whole), or takes it whole and
+// refuses to put it in place of the document written before (full, no
+// rights, read-only): that document stays as it was, no partial file is
+// left, and the message names the file and the reason, not another
+// application holding it.
 TEST_F(PackageTest, ADiskThatFailsHalfWayLeavesTheOldDocumentAndSaysSo)
 {
     for (int i = 0; i < 200; ++i)
@@ -153,18 +156,31 @@ TEST_F(PackageTest, ADiskThatFailsHalfWayLeavesTheOldDocumentAndSaysSo)
     const QByteArray old = "the document written last week";
     WriteFile(Target(), old);
     Opened.clear();
-    for (const qint64 limit : {qint64(0), size / 2, size - 1}) {
-        SCOPED_TRACE(limit);
+    struct Failure {
+        qint64 Limit; // the bytes the disk takes, or -1: all of them
+        int Refused;  // the error of the rename, or 0: none
+        QString Reason;
+    };
+    const QString tooBig = u"файл больше, чем диск позволяет записать"_s;
+    for (const Failure &c : {Failure{0, 0, tooBig}, Failure{size / 2, 0, tooBig}, Failure{size - 1, 0, tooBig},
+                             Failure{-1, ENOSPC, u"на диске нет места"_s},
+                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
+                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
+        SCOPED_TRACE(c.Limit);
+        SCOPED_TRACE(c.Refused);
         Messages.Clear();
-        {
-            FileSizeLimit full{rlim_t(limit)};
+        if (c.Limit >= 0) {
+            FileSizeLimit full{rlim_t(c.Limit)};
             ASSERT_TRUE(full.Active());
             EXPECT_EQ(ExecuteTo(Target()), 1);
+        } else {
+            FailingRename refused(c.Refused);
+            EXPECT_EQ(ExecuteTo(Target()), 1);
+            EXPECT_EQ(refused.Refused(), 1);
         }
         ASSERT_EQ(Messages.Count(), 1);
-        EXPECT_TRUE(Messages.Last().Text.startsWith(
-            u"Невозможно записать файл \"%1\": "_s.arg(QDir::toNativeSeparators(Target()))))
-            << Messages.Last().Text.toStdString();
+        EXPECT_EQ(Messages.Last().Text, u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено."_s.arg(
+                                            QDir::toNativeSeparators(Target()), c.Reason));
         EXPECT_EQ(ReadFile(Target()), old);
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{u"Образец.docx"_s, u"Отчет.docx"_s}));
@@ -188,11 +204,12 @@ TEST_F(PackageTest, TargetsTheLibraryCannotWriteEndInAMessage)
     Export->SetHtmlHidden(false);
     EXPECT_TRUE(Export->GetHtmlHidden());
 
-    // A folder that takes no file: told as a file in use.
+    // A folder that is not there: the file and the reason.
     Messages.Clear();
     EXPECT_EQ(ExecuteTo(Dir.filePath(u"нет/Отчет.docx"_s)), 1);
     ASSERT_EQ(Messages.Count(), 1);
-    EXPECT_TRUE(Messages.Last().Text.startsWith(u"Невозможно открыть файл\n"_s)) << Messages.Last().Text.toStdString();
+    EXPECT_EQ(Messages.Last().Text, u"Файл \"%1\" не записан: папка не найдена."_s.arg(
+                                        QDir::toNativeSeparators(Dir.filePath(u"нет/Отчет.docx"_s))));
     EXPECT_TRUE(Opened.isEmpty());
 }
 

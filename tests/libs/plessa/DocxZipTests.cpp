@@ -5,6 +5,8 @@
 #include "plessa/DocxUtils.h"
 #include "plessa/DocxZip.h"
 
+#include "core/FileReplacements.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QDomDocument>
@@ -185,8 +187,14 @@ TEST(DocxZip, AnEntryWrittenPieceByPieceComesBackWhole)
     EXPECT_EQ(ReadFile(unpack + u"/document.xml"_s), big);
     EXPECT_EQ(ReadFile(unpack + u"/_rels/.rels"_s), "<Relationships/>");
     EXPECT_EQ(ReadFile(unpack + u"/empty.xml"_s), QByteArray());
-    // A file that exists already is not written over.
-    EXPECT_THROW(TZipFileWriter(archive, archive), EFCreateError);
+    // A file that cannot be opened: the error names the target and the reason.
+    try {
+        TZipFileWriter zip(dir.filePath(u"нет/Отчет.docx"_s), archive);
+        ADD_FAILURE() << "opened";
+    } catch (const EFileWriteError &e) {
+        EXPECT_EQ(e.FileName(), archive);
+        EXPECT_EQ(e.Reason(), u"папка не найдена"_s);
+    }
 }
 
 TEST(DocxUtils, BorderWidthsInEighthsOfAPoint)

@@ -3,8 +3,11 @@
 // documents.
 #include "SorvaneTestSupport.h"
 
+#include "common/FailingRename.h"
+#include "common/FileSizeLimit.h"
 #include "common/ScriptedMessageService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -67,6 +70,56 @@ TEST(RtfRun, CancelledRunIsReportedAndLeavesTheExistingFileAsItWas)
     EXPECT_TRUE(titles.isEmpty());
     EXPECT_EQ(messages.Count(), 1);
     RtfDesktop().MakeProgress = nullptr;
+}
+
+// A disk that takes part of the document or the whole of it and then refuses
+// to put it in place of the report written before (full, no rights,
+// read-only): that report stays as it was, nothing is left beside it, and
+// the message names the file and the reason, not another application.
+TEST(RtfRun, AFailingDiskKeepsTheEarlierReportAndSaysWhy)
+{
+    ScriptedMessageService messages;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"report.rtf"_s);
+    const QByteArray before = "{\\rtf1 earlier report}\r\n";
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    struct Failure {
+        qint64 Limit; // the bytes the disk takes, or -1: all of them
+        int Refused;  // the error of the rename, or 0: none
+        QString Reason;
+    };
+    for (const Failure &c : {Failure{0, 0, u"файл больше, чем диск позволяет записать"_s},
+                             Failure{-1, ENOSPC, u"на диске нет места"_s},
+                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
+                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
+        SCOPED_TRACE(c.Refused);
+        messages.Clear();
+        TRTFPtr<TRtfExport> exporter = NewExport();
+        exporter->SetFileName(target);
+        exporter->SetPermission(ptOverWrite);
+        exporter->SetAutoShowWord(false);
+        exporter->AddDocument()->SetName(u"Баланс"_s);
+        if (c.Limit >= 0) {
+            FileSizeLimit full{rlim_t(c.Limit)};
+            ASSERT_TRUE(full.Active());
+            EXPECT_EQ(exporter->Execute(), 1);
+        } else {
+            FailingRename refused(c.Refused);
+            EXPECT_EQ(exporter->Execute(), 1);
+            EXPECT_EQ(refused.Refused(), 1);
+        }
+        ASSERT_EQ(messages.Count(), 1);
+        EXPECT_EQ(messages.Last().Text, u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено."_s.arg(
+                                            QDir::toNativeSeparators(target), c.Reason));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"report.rtf"_s});
+    }
 }
 
 // A document written over an existing file keeps that file's mode; a new one
