@@ -439,7 +439,7 @@ void TCustomExpensesItem::RemoveProductLinkObject(TKvorItem *ProductItem)
     if (FProductList)
         for (int i = FProductList->GetCount() - 1; i >= 0; --i)
             if (auto *link = dynamic_cast<TProductLinkedObject *>(FProductList->GetItems(i));
-                link && link->GetMaster() == ProductItem) {
+                link && link->Product() == ProductItem) {
                 delete link;
                 break;
             }
@@ -590,7 +590,7 @@ void TCustomExpensesItem::CalcIndirectRate(int FromIndex, int ToIndex)
                 std::vector<std::pair<TProductLinkedObject *, qint64>> bases;
                 for (int i = 0; i < FProductList->GetCount(); ++i) {
                     auto *link = dynamic_cast<TProductLinkedObject *>(FProductList->GetItems(i));
-                    auto *product = link ? dynamic_cast<TNewGainItem *>(link->GetMaster()) : nullptr;
+                    auto *product = link ? dynamic_cast<TNewGainItem *>(link->Product()) : nullptr;
                     if (!product)
                         continue;
                     if (variant != m)
@@ -665,10 +665,10 @@ Currency TCustomExpensesItem::GetIndirectCostForProduct(int I, TKvorItem *Produc
         auto *link = dynamic_cast<TProductLinkedObject *>(list->GetItems(i));
         if (!link)
             continue;
-        if (link->GetMaster() == Product)
+        if (link->Product() == Product)
             return Currency::FromLongDouble(link->Share(I) * base.ToLongDouble());
         for (TKvorItem *up = Product->GetParent(); up && !up->EcoFlagSet(efTOTAL); up = up->GetParent())
-            if (link->GetMaster() == up) {
+            if (link->Product() == up) {
                 const double total = link->Total(I);
                 if (total == 0)
                     return Currency();
@@ -908,7 +908,7 @@ Currency TExpensesItem::GetShareValue(int M, int T)
         if (FProductList && FProductList->GetCount() > 0) {
             for (int i = 0; i < FProductList->GetCount(); ++i)
                 if (auto *link = dynamic_cast<TProductLinkedObject *>(FProductList->GetItems(i)))
-                    if (TKvorHostObject *product = link->GetMaster()) {
+                    if (TKvorHostObject *product = link->Product()) {
                         qint64 share = 0;
                         product->GetInfo(&share, 279, T, int(m));
                         r += Currency::FromRaw(share);

@@ -361,9 +361,35 @@ void TProductLinkedObject::ClearMasterRef()
 
 void TProductLinkedObject::Init(void *)
 {
+    ForgetGoneProduct();
     if (FMaster || FMasterFamily == 0 || FMasterGroup == 0 || FMasterIdent == 0)
         return;
     FMaster = dynamic_cast<TKvorHostObject *>(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
+    FProduct.Reset(FMaster);
+}
+
+QString TProductLinkedObject::GetName()
+{
+    ForgetGoneProduct();
+    return FMaster ? TSlaveLinkedObject::GetName() : QString();
+}
+
+TKvorItem *TProductLinkedObject::GetMasterItem()
+{
+    ForgetGoneProduct();
+    return TSlaveLinkedObject::GetMasterItem();
+}
+
+void TProductLinkedObject::SetMaster(TKvorHostObject *Value)
+{
+    ForgetGoneProduct();
+    TSlaveLinkedObject::SetMaster(Value);
+}
+
+void TProductLinkedObject::DoSetModified(bool Value)
+{
+    ForgetGoneProduct();
+    TSlaveLinkedObject::DoSetModified(Value);
 }
 
 void TProductLinkedObject::GetValue(void *AValue, int I, int J)

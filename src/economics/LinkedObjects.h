@@ -9,6 +9,7 @@
 
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
+#include "core/KvorRefs.h"
 #include "core/PooledMemory.h"
 #include "economics/NormLinkIndexes.h"
 
@@ -218,6 +219,12 @@ public:
     // gone already when a variant is freed.
     ~TProductLinkedObject() override { FMaster = nullptr; }
 
+    // The product row, held by a reference that its deletion clears (the
+    // products window deletes rows while the cost rows keep their links):
+    // null once the product is gone. Read the product here, not through
+    // GetMaster, which answers the plain pointer of every link.
+    TKvorHostObject *Product() const { return static_cast<TKvorHostObject *>(FProduct.Get()); }
+
     // The product's share in the row (1.0 = all of it) and the whole
     // allocation base of the linked products / 10000, of period I.
     double Share(int I) const { return Slot(I, 0); }
@@ -232,8 +239,25 @@ public:
     // Kinds 152 (share) and 185 (total) as doubles.
     void GetValue(void *AValue, int I, int J) override;
     void SetValue(const void *AValue, int I, int J) override;
+    // What the base class does with its master, with a deleted product
+    // taken for none (its name is then empty).
+    QString GetName() override;
+    TKvorItem *GetMasterItem() override;
+    void SetMaster(TKvorHostObject *Value) override;
+    void DoSetModified(bool Value) override;
+
+protected:
+    void MasterChanged() override { FProduct.Reset(FMaster); }
 
 private:
+    // The base class's plain master forgets a product that is gone, before
+    // the base class reads it.
+    void ForgetGoneProduct()
+    {
+        if (!FProduct.Get())
+            FMaster = nullptr;
+    }
+
     double Slot(int I, size_t K) const
     {
         return I >= 0 && size_t(I) * 2 + K < FData.size() ? FData[size_t(I) * 2 + K] : 0.0;
@@ -244,6 +268,7 @@ private:
             FData[size_t(I) * 2 + K] = Value;
     }
     std::vector<double> FData; // per period 0..Range: kind 152, kind 185
+    TKvorObjectRef FProduct;   // FMaster while the product lives
 };
 
 // Adds V to the running hash H of the figures a costing reads.

@@ -44,7 +44,9 @@ public:
 
 private:
     bool NeedsInvest();
-    TCustomInvestItem *FInvestSt = nullptr;
+    // The investment row, which goes when its acquisition is deleted: the
+    // row then has no investment and takes nothing.
+    TKvorRef<TCustomInvestItem> FInvestSt;
     bool FLooked = false;
 };
 
@@ -70,7 +72,7 @@ public:
     void Paint(QPainter *Canvas, const QRect &Rect, int I, int J) override;
 
 private:
-    TCustomInvestItem *FInvestSt = nullptr;
+    TKvorRef<TCustomInvestItem> FInvestSt; // as TInvestReflector's
     bool FLooked = false;
 };
 

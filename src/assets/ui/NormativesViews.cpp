@@ -111,6 +111,11 @@ TResourceNormReflector::TResourceNormReflector(TDependentItem *AMaster, TPrimary
 {
 }
 
+TDependentItem *TResourceNormReflector::Master() const
+{
+    return FMaster;
+}
+
 TKvorItem *TResourceNormReflector::OwnerItem()
 {
     return FMaster ? dynamic_cast<TKvorItem *>(FMaster->Owner() ? FMaster->Owner()->Owner() : nullptr) : nullptr;
@@ -129,7 +134,7 @@ TVarExpenses TResourceNormReflector::OwnerInTotal()
 
 bool TResourceNormReflector::GetNZPCalculation()
 {
-    auto *link = dynamic_cast<TProductSlaveItem *>(FMaster);
+    auto *link = dynamic_cast<TProductSlaveItem *>(FMaster.Get());
     return link && link->GetNZPCalculation();
 }
 
@@ -185,7 +190,10 @@ bool TResourceNormReflector::GetCanEdit(int I, int J)
 
 void TResourceNormReflector::GetData(Currency &AData, int I, int J)
 {
-    KVOR_ASSERT(FMaster != nullptr, "TResourceNormReflector.GetData");
+    if (!FMaster) {
+        AData = Currency();
+        return;
+    }
     double v = FMaster->GetValue(I, Kind(I, J));
     if (DataType(J) == dtCost && GetScaleValue() != 0)
         v /= GetScaleValue();
@@ -194,7 +202,8 @@ void TResourceNormReflector::GetData(Currency &AData, int I, int J)
 
 void TResourceNormReflector::SetData(Currency AData, int I, int J)
 {
-    KVOR_ASSERT(FMaster != nullptr, "TResourceNormReflector.SetData");
+    if (!FMaster)
+        return;
     const int kind = Kind(I, J);
     double v = AData.ToDouble();
     if (DataType(J) == dtCost)
@@ -207,7 +216,8 @@ void TResourceNormReflector::SetData(Currency AData, int I, int J)
 
 void TResourceNormReflector::CopyData(int J, int FromIndex, int ToIndex)
 {
-    KVOR_ASSERT(GetItem() != nullptr && FMaster != nullptr, "TResourceNormReflector.CopyData");
+    if (!GetItem() || !FMaster)
+        return;
     const int kind = Kind(FromIndex, J);
     const double v = FMaster->GetValue(FromIndex, kind);
     for (int p = FromIndex + 1; p <= ToIndex; ++p)
@@ -217,7 +227,8 @@ void TResourceNormReflector::CopyData(int J, int FromIndex, int ToIndex)
 
 void TResourceNormReflector::ClearData(int J, int FromIndex, int ToIndex)
 {
-    KVOR_ASSERT(GetItem() != nullptr && FMaster != nullptr, "TResourceNormReflector.ClearData");
+    if (!GetItem() || !FMaster)
+        return;
     for (int p = FromIndex; p <= ToIndex; ++p)
         FMaster->SetValue(0.0, p, Kind(p, J));
     EvaluateOwner(FromIndex, ToIndex);

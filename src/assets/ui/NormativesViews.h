@@ -53,7 +53,7 @@ public:
     TResourceNormReflector(TDependentItem *AMaster, TPrimaryForm *AForm);
     const char *ClassName() const override { return "TResourceNormReflector"; }
 
-    TDependentItem *Master() const { return FMaster; }
+    TDependentItem *Master() const;
     TKvorItem *OwnerItem();
     virtual bool NormsByCost();
     // Whether the norms are given per unit of each product (meFORUNIT).
@@ -81,7 +81,10 @@ private:
     int Kind(int I, int J);
     void EvaluateOwner(int FromIndex, int ToIndex);
 
-    TDependentItem *FMaster = nullptr;
+    // The norm link: another window may delete it (the product unticked,
+    // the resource or the product deleted) while this row stands; the row
+    // then shows nothing and takes nothing.
+    TKvorRef<TDependentItem> FMaster;
 };
 
 // The footer "Затраты в НЗП": the work in progress of the current norm row,

@@ -297,13 +297,32 @@ void TfmLeasings::RefillList()
             cbAgreements->addItem(a->GetName(), QVariant::fromValue(quintptr(static_cast<TKvorObject *>(a))));
 }
 
+TLeasingItem *TfmLeasings::CurrentLeasing() const
+{
+    return FCurrentLeasing;
+}
+
+TLeasingItem *TfmLeasings::ListedAgreement(int At)
+{
+    if (At < 0 || At >= cbAgreements->count())
+        return nullptr;
+    // The list was filled before another window may have deleted the
+    // agreement: only one the family still holds is taken.
+    const quintptr listed = cbAgreements->itemData(At).value<quintptr>();
+    TKvorHostObject *family = LeasingFamily();
+    for (int i = 0; i < family->GetCount(); ++i)
+        if (quintptr(family->GetItems(i)) == listed)
+            return dynamic_cast<TLeasingItem *>(family->GetItems(i));
+    return nullptr;
+}
+
 void TfmLeasings::SelectRemembered()
 {
     qint16 remembered = -1;
     LeasingFamily()->GetInfo(&remembered, 702, 0, 0);
     int at = cbAgreements->count() > 0 ? 0 : -1;
     for (int i = 0; i < cbAgreements->count(); ++i) {
-        auto *a = dynamic_cast<TLeasingItem *>(reinterpret_cast<TKvorObject *>(cbAgreements->itemData(i).value<quintptr>()));
+        TLeasingItem *a = ListedAgreement(i);
         if (a && a->GetGroupNo() == remembered)
             at = i;
     }
@@ -316,11 +335,7 @@ void TfmLeasings::SelectRemembered()
 
 void TfmLeasings::AgreementChanged()
 {
-    const int at = cbAgreements->currentIndex();
-    TLeasingItem *selected = at >= 0 ? dynamic_cast<TLeasingItem *>(reinterpret_cast<TKvorObject *>(
-                                           cbAgreements->itemData(at).value<quintptr>()))
-                                     : nullptr;
-    SetCurrentLeasing(selected);
+    SetCurrentLeasing(ListedAgreement(cbAgreements->currentIndex()));
     UpdateButtons();
     if (FCurrentLeasing && isEnabled())
         FocusGridIfActive();
@@ -694,8 +709,7 @@ void TfmLeasings::DeleteAgreement(TLoanItem *)
     const int at = cbAgreements->currentIndex();
     if (cbAgreements->count() >= 2)
         next = at + 1 < cbAgreements->count() ? at + 1 : at - 1;
-    TKvorObject *neighbour =
-        next >= 0 ? reinterpret_cast<TKvorObject *>(cbAgreements->itemData(next).value<quintptr>()) : nullptr;
+    TKvorObject *neighbour = ListedAgreement(next);
     TKvorHostObject *family = LeasingFamily();
     FCurrentLeasing = nullptr;
     ClearReflectors();
@@ -954,6 +968,12 @@ bool TfmLeasings::eventFilter(QObject *Watched, QEvent *Event)
 
 bool TfmLeasings::HandleMessage(TMessage &M)
 {
+    // The footer row goes with the agreement it reads: the window forgets it
+    // (the base forgets the root row).
+    if (M.Msg == VmReflectorFreed && FFooterReflector && reinterpret_cast<TReflector *>(M.LParam) == FFooterReflector) {
+        FFooterReflector = nullptr;
+        return true;
+    }
     // Another window changed the agreements: the list and the rows follow.
     if (M.Msg == VmUpdateOtherViews && !StateSet({vsCLOSING}) && FormFromParam(M.LParam) != this) {
         RefillList();

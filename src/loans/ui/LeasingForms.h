@@ -7,6 +7,7 @@
 // the variant from the leasing family, telling the expense windows when the
 // leasing-payments row appears or goes.
 
+#include "core/KvorRefs.h"
 #include "loans/ui/PrimLoansForms.h"
 
 class QLabel;
@@ -76,7 +77,7 @@ public:
     QAction *miCopy = nullptr;
     QAction *miRevert = nullptr;
 
-    TLeasingItem *CurrentLeasing() const { return FCurrentLeasing; }
+    TLeasingItem *CurrentLeasing() const;
     TReflector *FooterReflector() const { return FFooterReflector; }
     // The grid column of period P of the current agreement.
     int ColumnOfLeasingPeriod(int P);
@@ -126,6 +127,8 @@ protected:
 private:
     TKvorHostObject *LeasingFamily();
     void RefillList();
+    // The agreement of entry At of the list, when the family still holds it.
+    TLeasingItem *ListedAgreement(int At);
     void SelectRemembered();
     void SetCurrentLeasing(TLeasingItem *Value);
     // Rebuilds the rows, lays the grid out and tells the other windows.
@@ -143,7 +146,9 @@ private:
     TCustomLeasingItem *LineOfRow(int ARow);
     void ShowGridMenu(const QPoint &At);
 
-    TLeasingItem *FCurrentLeasing = nullptr;
+    // The agreement shown, which another window or an import may delete
+    // while this one is open: it then reads null, as with no agreement.
+    TKvorRef<TLeasingItem> FCurrentLeasing;
     qint16 FCurrLeasingNum = -1;
     bool FStarted = false;
     TReflector *FFooterReflector = nullptr;

@@ -321,6 +321,49 @@ TEST_F(AssetPlanWindows, AnAcquisitionInsertedInAGroupGetsItsInvestmentRowAndGoe
     EXPECT_GE(RowOf(form, machine), 0);
 }
 
+// An acquisition deleted under the open window as the fixed-assets section
+// deletes it, its investment row first: while the asset's row still stands
+// it shows no cost, takes none and opens no date list; once the asset goes
+// too, the window's keys reach the other asset as before.
+TEST_F(AssetPlanWindows, AnAcquisitionDeletedUnderTheWindowIsNoLongerShownOrTyped)
+{
+    Make();
+    TNewFundsItem *machine = v->Bought(401);
+    TNewFundsItem *press = v->Bought(402);
+    Show();
+    auto *form = OpenKind<TInvestForm>(VkInvest);
+    ASSERT_NE(form, nullptr);
+    const int row = RowOf(form, machine);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, CellOf(form, machine, 2, 0).x(), row, u"500"_s);
+    Flush();
+    ASSERT_EQ(KindOf(v->InvestOf(machine), 2, 50), Cur(500));
+
+    delete v->InvestOf(machine);
+    ASSERT_EQ(machine->InvestSt(), nullptr);
+    form->grItems->repaint();
+    Currency shown;
+    form->Reflectors(row - form->grItems->FixedRows())->GetData(shown, 2, 0);
+    EXPECT_EQ(shown, Currency());
+    EXPECT_FALSE(EditorOpensIn(form->grItems, CellOf(form, machine, 3, 0).x(), row));
+    QApplication::setActiveWindow(form->window());
+    form->grItems->SetRow(row);
+    form->grItems->setFocus();
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(form->cbDate->Combo()->isVisible());
+
+    delete machine;
+    Flush();
+    EXPECT_LT(RowOf(form, machine), 0);
+    const int other = RowOf(form, press);
+    ASSERT_GE(other, 0);
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Down);
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Up);
+    TypeInCell(form->grItems, CellOf(form, press, 2, 0).x(), other, u"300"_s);
+    Flush();
+    EXPECT_EQ(KindOf(v->InvestOf(press), 2, 50), Cur(300));
+}
+
 TEST_F(AssetPlanWindows, EscapeInTheDateListKeepsTheDateAndLeavingItAppliesTheChoice)
 {
     Make();

@@ -179,6 +179,42 @@ TEST_F(MatNormsWindow, ANormTypedPerUnitHoldsForTheRestOfThePlanAndTheWindowsRef
     EXPECT_EQ(row->FormatData(Cur(0.25), 3, 0).right(2), u"25"_s);
 }
 
+// A norm link deleted while its row stands in the open window (as another
+// window unticks the product): the row shows nothing and takes nothing, and
+// the other product's row is typed as before.
+TEST_F(MatNormsWindow, ANormLinkDeletedUnderTheWindowLeavesItsRowEmptyAndTheOthersTyped)
+{
+    TMatNormativesForm *form = OpenNorms();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ReflexCount(), 2);
+    TQivDrawGrid *grid = form->grItems;
+    const int tables = RowOf(form, m_tables);
+    const int chairs = RowOf(form, m_chairs);
+    ASSERT_GE(tables, 0);
+    ASSERT_GE(chairs, 0);
+    TypeInCell(grid, ColOf(form, 2, 0), tables, u"4"_s);
+    Flush();
+    ASSERT_EQ(Link(m_tables)->GetValue(2, 0), 4.0);
+
+    delete Link(m_tables);
+    ASSERT_EQ(Link(m_tables), nullptr);
+    // Painted, asked for an editor, typed into and cleared by keys.
+    grid->repaint();
+    EXPECT_FALSE(EditorOpensIn(grid, ColOf(form, 3, 0), tables));
+    TypeInCell(grid, ColOf(form, 3, 0), tables, u"7"_s);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Delete);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Down);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Up);
+    Flush();
+    Currency shown;
+    form->Reflectors(tables - grid->FixedRows())->GetData(shown, 3, 0);
+    EXPECT_EQ(shown, Currency());
+    TypeInCell(grid, ColOf(form, 3, 0), chairs, u"5"_s);
+    Flush();
+    EXPECT_EQ(Link(m_chairs)->GetValue(3, 0), 5.0);
+    EXPECT_EQ(Link(m_chairs)->GetValue(2, 0), 0.0);
+}
+
 TEST_F(MatNormsWindow, TheWindowOpensWideEnoughForItsToolBarWhole)
 {
     auto *form = dynamic_cast<TMatNormativesForm *>(FormFromParam(

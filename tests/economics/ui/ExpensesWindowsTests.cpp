@@ -310,6 +310,37 @@ TEST_F(ExpensesWindowTest, IndirectCostTuningLinksTheChosenProductsOrFallsBackTo
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
+// A product deleted while a cost row shares its costs among it and another
+// (as the products window deletes it, leaving the row's links): the costs
+// window goes on taking costs by keys, and the link reads no product.
+TEST_F(ExpensesWindowTest, AProductDeletedUnderTheCostsWindowIsNoLongerSharedIn)
+{
+    plan->Project->SetIndirectCostByProduct(icpSomeProducts);
+    rent->SetEcoFlags(TEcoFlags{efSOMEPRODUCTS}, true);
+    auto *chairs = products->root->GetChildren(1);
+    rent->AddProductLinkObject(first);
+    rent->AddProductLinkObject(chairs);
+    TestExpensesForm *form = Open();
+    const int row = GridRow(form, rent);
+    ASSERT_GE(row, 0);
+    TypeInCell(form->grItems, Column(form, 2), row, u"120"_s);
+    Flush();
+
+    delete first;
+    first = nullptr;
+    ASSERT_EQ(rent->GetProductLinkCount(), 2);
+    EXPECT_EQ(rent->GetProductLinkObject(0)->Product(), nullptr);
+    EXPECT_EQ(rent->GetProductLinkObject(0)->GetName(), QString());
+    EXPECT_EQ(rent->GetProductLinkObject(1)->Product(), chairs);
+    form->grItems->repaint();
+    TypeInCell(form->grItems, Column(form, 3), row, u"90"_s);
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Down);
+    Flush();
+    EXPECT_EQ(rent->GetSValue(3), Cur(90));
+    EXPECT_EQ(rent->GetSValue(2), Cur(120));
+    EXPECT_EQ(m_messages.Count(), 0) << m_messages.Last().Text.toStdString();
+}
+
 TEST_F(ExpensesWindowTest, TheChangeOfARowTakesItsNameAndVatFromTheExpenseDialog)
 {
     TestExpensesForm *form = Open();

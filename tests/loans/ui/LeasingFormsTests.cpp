@@ -162,6 +162,50 @@ TEST_F(LeasingWindow, WithoutAgreementsShowsTheGradientAndRefusesEditDeleteAndEx
     EXPECT_EQ(m_messages.Last().Text, u"Экспорт в MS Excel невозможен, так как отсутствуют лизинговые соглашения"_s);
 }
 
+// The agreement shown deleted under the open window (as another window or
+// an import drops it), without a word to the window: the window holds no
+// agreement, and keys in its grid and list reach only what stands; the
+// other agreement is chosen in the list and typed into as before.
+TEST_F(LeasingWindow, AnAgreementDeletedUnderTheWindowIsNoLongerShownOrTyped)
+{
+    TLeasingItem *a = Add({.Cost = 1000, .Name = u"Станок"_s});
+    TLeasingItem *b = Add({.Group = 2, .Cost = 500, .Name = u"Пресс"_s});
+    TfmLeasings *form = OpenLeasings();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->CurrentLeasing(), a);
+    TypeInCell(form->grItems, form->ColumnOfLeasingPeriod(2), RowOf(form, llPaymentsToPay), u"10"_s);
+    ASSERT_EQ(a->FindSubItem(llPaymentsToPay)->Value(2), Cur(10));
+
+    a->SetDeleted(true);
+    delete a;
+    EXPECT_EQ(form->CurrentLeasing(), nullptr);
+    form->grItems->repaint();
+    // Keys to the grid where its current cell stood.
+    form->grItems->setFocus(Qt::OtherFocusReason);
+    for (const char key : {'3', '0', '0'})
+        QTest::keyClick(FocusedIn(form->grItems), key);
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Return);
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Down);
+    QTest::keyClick(FocusedIn(form->grItems), Qt::Key_Up);
+    Flush();
+    EXPECT_EQ(b->FindSubItem(llPaymentsToPay)->Value(2), Currency());
+    // The list still names the deleted agreement first: choosing it takes none.
+    ASSERT_EQ(form->cbAgreements->count(), 2);
+    form->cbAgreements->setFocus();
+    QTest::keyClick(form->cbAgreements, Qt::Key_Down);
+    Flush();
+    ASSERT_EQ(form->CurrentLeasing(), b);
+    QTest::keyClick(form->cbAgreements, Qt::Key_Up);
+    Flush();
+    EXPECT_EQ(form->CurrentLeasing(), nullptr);
+    QTest::keyClick(form->cbAgreements, Qt::Key_Down);
+    Flush();
+    ASSERT_EQ(form->CurrentLeasing(), b);
+    TypeInCell(form->grItems, form->ColumnOfLeasingPeriod(2), RowOf(form, llPaymentsToPay), u"40"_s);
+    EXPECT_EQ(b->FindSubItem(llPaymentsToPay)->Value(2), Cur(40));
+    EXPECT_EQ(Expense(2), Cur(40));
+}
+
 TEST_F(LeasingWindow, ANameOnlyEditRecalculatesNothingAndANewEndKeepsThePaymentsByDate)
 {
     // As the add dialog leaves it: property tax in the payments, corrected base.
