@@ -36,6 +36,7 @@
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
 #include "core/KvorItems.h"
+#include "core/KvorRefs.h"
 #include "core/OutsideChildren.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -154,7 +155,7 @@ public:
         }
         m_changed.assign(m_tops.size(), false);
         for (size_t k = 0; k < m_tops.size(); ++k) {
-            const QByteArrayView bytes = Saved(m_tops[k].Object);
+            const QByteArrayView bytes = Saved(m_tops[k].Object.Get());
             Hash.addData(bytes);
             m_changed[k] = bytes != QByteArrayView(m_tops[k].Bytes);
         }
@@ -178,12 +179,12 @@ public:
         for (size_t k = 0; k < m_tops.size(); ++k) {
             const Top &top = m_tops[k];
             size_t next = top.Begin;
-            if (SameRow(top.Object, next) && next == top.End) {
+            if (SameRow(top.Object.Get(), next) && next == top.End) {
                 if (m_changed[k])
                     resave.push_back(k);
                 continue;
             }
-            if (!dynamic_cast<TFamily *>(top.Object))
+            if (!dynamic_cast<TFamily *>(top.Object.Get()))
                 return false;
             renew.push_back(k);
         }
@@ -195,15 +196,15 @@ public:
             const Top &top = m_tops[k];
             for (size_t i = top.Begin; i < top.End; ++i)
                 PutBack(m_rows[i]);
-            if (flow && top.Object == flow) {
+            if (flow && top.Object.Get() == flow) {
                 flow->SetFlowDataType(m_flowType);
                 flow->SetIsAutoCalc(m_flowAutoCalc);
             }
         }
         bool whole = true;
         for (size_t k : resave)
-            if (Saved(m_tops[k].Object) != QByteArrayView(m_tops[k].Bytes)) {
-                if (dynamic_cast<TFamily *>(m_tops[k].Object))
+            if (Saved(m_tops[k].Object.Get()) != QByteArrayView(m_tops[k].Bytes)) {
+                if (dynamic_cast<TFamily *>(m_tops[k].Object.Get()))
                     renew.push_back(k);
                 else
                     whole = false;
@@ -225,7 +226,7 @@ private:
                           std::equal(m_tops.begin(), m_tops.end(), Like->m_tops.begin(),
                                      [](const Top &A, const Top &B) { return A.Class == B.Class; });
         for (size_t k = 0; k < m_tops.size(); ++k)
-            m_tops[k].Bytes = same ? Like->m_tops[k].Bytes : SavedBytes(m_tops[k].Object);
+            m_tops[k].Bytes = same ? Like->m_tops[k].Bytes : SavedBytes(m_tops[k].Object.Get());
         if (TFactInputFlowFamily *flow = FlowOf(V)) {
             m_flowType = flow->GetFlowDataType();
             m_flowAutoCalc = flow->GetIsAutoCalc();
@@ -239,8 +240,12 @@ private:
     };
     static constexpr bool (TKvorItem::*Store)(int, int, Currency) = &Storage::StoreMatrixValue;
 
+    // A row is known by a reference that its destruction clears, not by its
+    // address alone: a row the import made may stand where a row it deleted
+    // stood (the allocator hands the freed block out again), with the same
+    // class and parent.
     struct Row {
-        TKvorObject *Object = nullptr;
+        TKvorObjectRef Object;
         const char *Class = nullptr;
         TKvorItem *Item = nullptr;
         TKvorItem *Parent = nullptr;
@@ -251,7 +256,7 @@ private:
     // A child of the variant itself (a family, mostly): its rows stand in
     // m_rows from Begin (the child's own) to End.
     struct Top {
-        TKvorObject *Object = nullptr;
+        TKvorObjectRef Object;
         const char *Class = nullptr;
         size_t Begin = 0;
         size_t End = 0;
@@ -353,7 +358,7 @@ private:
         if (tops.size() != m_tops.size())
             return false;
         for (size_t k = 0; k < tops.size(); ++k)
-            if (tops[k] != m_tops[k].Object || tops[k]->ClassName() != m_tops[k].Class)
+            if (tops[k] != m_tops[k].Object.Get() || tops[k]->ClassName() != m_tops[k].Class)
                 return false;
         return true;
     }
@@ -364,7 +369,7 @@ private:
     bool ReadFamilyBack(TProject *V, size_t K)
     {
         Top &top = m_tops[K];
-        auto *old = dynamic_cast<TFamily *>(top.Object);
+        auto *old = dynamic_cast<TFamily *>(top.Object.Get());
         const int place = V->IndexOf(old);
         if (!old || place < 0)
             return false;
@@ -416,7 +421,7 @@ private:
         if (Next >= m_rows.size())
             return false;
         const Row &was = m_rows[Next++];
-        if (Child != was.Object || Child->ClassName() != was.Class ||
+        if (Child != was.Object.Get() || Child->ClassName() != was.Class ||
             (was.Item && was.Item->GetParent() != was.Parent))
             return false;
         return !was.Host || SameRows(was.Host, Next);
