@@ -495,8 +495,8 @@ inline void FillTaxesAndTerms(FilledPlan &P)
 }
 
 // The catch-all customer pays half at once and half a period later; the
-// catch-all supplier is paid a period later; an advance to the supplier of
-// fixed assets.
+// catch-all supplier is paid 40 % at once and the rest on short credit, of
+// which 100 is repaid in period 3; an advance to the supplier of fixed assets.
 inline void FillPartners(FilledPlan &P)
 {
     TProject *V = P.V;
@@ -510,9 +510,10 @@ inline void FillPartners(FilledPlan &P)
     for (int t = 1; t <= V->GetRange(); ++t) {
         P.CustomerTerms->SetData(Currency::FromRaw(500000), t, 33);
         P.CustomerTerms->SetData(Currency::FromRaw(500000), t, 35);
-        P.SupplierTerms->SetData(Currency(), t, 33);
-        P.SupplierTerms->SetData(Currency::FromRaw(1000000), t, 35);
+        P.SupplierTerms->SetData(Currency::FromRaw(400000), t, 33);
+        P.SupplierTerms->SetData(Currency::FromRaw(600000), t, 35);
     }
+    P.SupplierTerms->SetData(Money(100), 3, 6);
     investor->SetData(Money(700), 1, 5);
 }
 

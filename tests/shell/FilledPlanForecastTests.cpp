@@ -29,10 +29,14 @@ TEST_P(FilledPlanForecast, BalancesAndItsCashIsWhatItsSectionsReceivedLessWhatTh
     FilledPlan plan = FillPlan(v);
     ASSERT_TRUE(plan.Missing.isEmpty()) << qPrintable(plan.Missing.join(u'\n'));
     const std::vector<Currency> cash = DirectCash::CashByPeriod(v);
+    const auto text = [](Currency C) { return C.ToString().toStdString(); };
     for (int i = 1; i <= v->GetRange(); ++i) {
         SCOPED_TRACE("period " + std::to_string(i));
-        EXPECT_EQ(filled_plans_detail::ForecastLine(v, 2960, i), filled_plans_detail::ForecastLine(v, 7000, i));
-        EXPECT_EQ(filled_plans_detail::ForecastLine(v, 2600, i), cash[size_t(i)]);
+        const Currency assets = filled_plans_detail::ForecastLine(v, 2960, i);
+        const Currency liabilities = filled_plans_detail::ForecastLine(v, 7000, i);
+        const Currency line = filled_plans_detail::ForecastLine(v, 2600, i);
+        EXPECT_EQ(assets, liabilities) << "assets " << text(assets) << ", liabilities " << text(liabilities);
+        EXPECT_EQ(line, cash[size_t(i)]) << "cash " << text(line) << ", direct cash " << text(cash[size_t(i)]);
     }
 }
 

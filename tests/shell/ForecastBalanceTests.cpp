@@ -96,10 +96,15 @@ void Evaluate(TProject *V)
 void ExpectIdentity(TProject *V, const char *When)
 {
     const std::vector<Currency> cash = DirectCash::CashByPeriod(V);
+    const auto text = [](Currency C) { return C.ToString().toStdString(); };
     for (int i = 1; i <= V->GetRange(); ++i)
-        EXPECT_EQ(Forecast(V, 2600, i), cash[size_t(i)]) << When << ", cash by its flows, period " << i;
+        EXPECT_EQ(Forecast(V, 2600, i), cash[size_t(i)]) << When << ", cash by its flows, period " << i << ": cash "
+                                                         << text(Forecast(V, 2600, i)) << ", direct cash "
+                                                         << text(cash[size_t(i)]);
     for (int i = 0; i <= V->GetRange(); ++i) {
-        EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 7000, i)) << When << ", period " << i;
+        EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 7000, i))
+            << When << ", period " << i << ": assets " << text(Forecast(V, 2960, i)) << ", liabilities "
+            << text(Forecast(V, 7000, i));
         EXPECT_EQ(Forecast(V, 2960, i), Forecast(V, 1900, i) + Forecast(V, 2800, i)) << When << ", period " << i;
         EXPECT_EQ(Forecast(V, 7000, i), Forecast(V, 4870, i) + Forecast(V, 5900, i) + Forecast(V, 6800, i))
             << When << ", period " << i;
