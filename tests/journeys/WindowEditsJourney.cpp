@@ -354,9 +354,11 @@ protected:
 };
 
 // What the edits of every plan include: the opening balance, the other
-// expenses, a tax rate, a tax's payment terms and an asset's in-service date.
+// expenses, a tax rate (the first column of the taxes window), a tax's
+// payment terms and an asset's in-service date.
 const QStringList kEveryPlansEdits = {u"Исходный баланс"_s, u"Затраты на услуги банков"_s,
-                                      u"Расчет налогов|Налог на прибыль"_s, u"Условия оплаты|Налоги и начисления"_s,
+                                      u"Расчет налогов|Налог на прибыль|column 0"_s,
+                                      u"Условия оплаты|Налоги и начисления"_s,
                                       u"the in-service date"_s};
 
 } // namespace
@@ -398,7 +400,8 @@ TEST_F(WindowEditsJourney, EveryWindowOfAFilledAgriculturalPlanWithTheAgricultur
     TProject *p = FilledPlanByWizard(u"Сельское хозяйство"_s, true);
     ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
     ASSERT_TRUE(p->GetAgroWithECXN());
-    EditThePlan(p, {u"Исходный баланс"_s, u"Затраты на услуги банков"_s, u"Расчет налогов"_s,
+    EditThePlan(p, {u"Исходный баланс"_s, u"Затраты на услуги банков"_s,
+                    u"Расчет налогов|Единый сельскохозяйственный налог|column 0"_s,
                     u"Условия оплаты|Налоги и начисления"_s, u"the in-service date"_s,
                     u"План производства и реализации продукции|column 0"_s, u"a norm"_s});
 }
