@@ -2,10 +2,6 @@
 
 #include "core/ExportSettings.h"
 #include "core/TextHelpers.h"
-#include "shell/DataStores.h"
-#include "shell/ReferenceFolders.h"
-
-#include <QStringList>
 
 namespace {
 constexpr int kActivityField = 8;
@@ -19,29 +15,17 @@ QString TwoDigitCode(int Code)
     return Code != 0 ? QString::asprintf("%.2d", Code) : QString();
 }
 
-namespace {
-
-constexpr int kKFSTitleField = 6;
-constexpr int kOPFTitleField = 7;
-
-// The title of a code in a classifier of the Templates folder; empty when
-// the file or the code is not there.
-QString TemplateCodeTitle(const char *FileName, const TDataTable &Table, const QString &Code)
+QString ImproveSubscription(const QString &S)
 {
-    const QString folder = GetTemplatesFolder();
-    if (folder.isEmpty() || Code.isEmpty())
-        return QString();
-    try {
-        TDataFile file(folder + QString::fromLatin1(FileName), TDataFile::dmRead);
-        TDataStatement s = file.Prepare(QByteArray("SELECT TITLE FROM ") + Table.Name + " WHERE CODE = ?1");
-        s.Bind(1, Code);
-        return s.Step() ? s.Text(0, "TITLE").trimmed() : QString();
-    } catch (const Exception &) {
-        return QString();
-    }
+    const QString text = S.trimmed();
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() <= 1)
+        return text;
+    for (const QString &word : words)
+        if (!word.contains(u'.'))
+            return word;
+    return text;
 }
-
-} // namespace
 
 QString TFinRequisites::HeaderField(int FieldNo) const
 {
@@ -73,31 +57,6 @@ QString TFinRequisites::OPF() const
     return m_project ? TwoDigitCode(m_project->GetCodeOPF()) : QString();
 }
 
-QString TFinRequisites::KFSTitle() const
-{
-    if (!m_project || m_project->GetCodeKFS() == 0)
-        return QString();
-    const QString title = HeaderField(kKFSTitleField).trimmed();
-    return title.isEmpty() ? TemplateCodeTitle("KFS.dbs", kKFSTable, KFS()) : title;
-}
-
-QString TFinRequisites::OPFTitle() const
-{
-    if (!m_project || m_project->GetCodeOPF() == 0)
-        return QString();
-    const QString title = HeaderField(kOPFTitleField).trimmed();
-    return title.isEmpty() ? TemplateCodeTitle("OPF.dbs", kOPFTable, QString::number(m_project->GetCodeOPF())) : title;
-}
-
-QString TFinRequisites::FormNames(int Blanks) const
-{
-    QStringList names;
-    for (const QString &name : {OPFTitle(), KFSTitle()})
-        if (!name.isEmpty())
-            names << name;
-    return names.isEmpty() ? QString(Blanks, u'_') : names.join(u" / ");
-}
-
 QString TFinRequisites::Address() const
 {
     return HeaderField(kAddressField);
@@ -120,10 +79,10 @@ QString TFinRequisites::OKVED() const
 
 QString TFinRequisites::HeadName() const
 {
-    return HeaderField(kHeadField).trimmed();
+    return ImproveSubscription(HeaderField(kHeadField));
 }
 
 QString TFinRequisites::AccountantName() const
 {
-    return HeaderField(kAccountantField).trimmed();
+    return ImproveSubscription(HeaderField(kAccountantField));
 }

@@ -20,20 +20,13 @@ public:
     // The form-of-ownership and legal-form codes as two digits; empty for none.
     QString KFS() const;
     QString OPF() const;
-    // Their names: the card's, else the classifier's; empty without a code.
-    QString KFSTitle() const;
-    QString OPFTitle() const;
-    // What the form's line of the legal form and the form of ownership
-    // shows: "<legal form> / <form of ownership>" with the names known, else
-    // Blanks underscores.
-    QString FormNames(int Blanks) const;
     QString Address() const;
     // The kind of activity of the card without the classifier code before it.
     QString Activity() const;
     // The activity code of the enterprise card, trimmed.
     QString OKVED() const;
-    // The names the signature lines carry, as the card holds them (a
-    // surname with its initials stays so).
+    // The names the signature lines carry: the surname alone where the card
+    // gives initials with it.
     QString HeadName() const;
     QString AccountantName() const;
 
@@ -43,5 +36,8 @@ private:
     TKvorObject *m_project;
 };
 
+// The surname of a signature: a text of one word as it is; of several words
+// the first one without a point (initials are left out).
+QString ImproveSubscription(const QString &S);
 // "%.2d" of a code, empty for 0.
 QString TwoDigitCode(int Code);

@@ -388,7 +388,7 @@ void TFinStdExportManager::FillHeaderTable(IRTFTable *Table)
                                   "TFinStdExportManager.FillHeaderTable");
     SetRTFText(form.Get(), u"Организационно-правовая форма / форма собственности"_s);
     form->AddLineBreak();
-    AppendRTFText(form.Get(), Requisites().FormNames(52) + kNoBreakSpace + u"по ОКОПФ/ОКФС"_s);
+    AppendRTFText(form.Get(), QString(52, u'_') + kNoBreakSpace + u"по ОКОПФ/ОКФС"_s);
     SetCellText(Table, 6, 3, u'\n' + GetOPF());
     SetCellText(Table, 6, 6, u'\n' + GetKFS());
     SetCellText(Table, 7, 0, u"Единица измерения: %1"_s.arg(GetScale()));

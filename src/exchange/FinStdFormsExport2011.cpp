@@ -102,7 +102,7 @@ void TFinStdExportManager_2011::AlignHeaderCells(IRTFTable *Table)
 
 void TFinStdExportManager_2011::FillHeaderTable(IRTFTable *Table)
 {
-    FillCodeBlock10(Table, u"Организация:   "_s, Requisites().FormNames(60) + u"   по ОКОПФ/ОКФС"_s);
+    FillCodeBlock10(Table, u"Организация:   "_s, QString(60, u'_') + u"   по ОКОПФ/ОКФС"_s);
 }
 
 bool TFinStdExportManager_2011::GetRowCode(qint16 FamilyNo, qint16 GroupNo, QString &Code, qint16 IdentNo)

@@ -281,7 +281,7 @@ void TIOFactMoneyFlowExportManager2011::AlignHeaderCells(IRTFTable *Table)
 
 void TIOFactMoneyFlowExportManager2011::FillHeaderTable(IRTFTable *Table)
 {
-    FillCodeBlock10(Table, u"Организация: "_s, Requisites().FormNames(52) + kNoBreakSpace + u"по ОКОПФ/ОКФС"_s);
+    FillCodeBlock10(Table, u"Организация: "_s, QString(52, u'_') + kNoBreakSpace + u"по ОКОПФ/ОКФС"_s);
 }
 
 void TIOFactMoneyFlowExportManager2011::MakeMainTableHeader(IRTFTable *Table)

@@ -7,6 +7,7 @@
 #include "common/RecordingSheets.h"
 #include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
+#include "exchange/FinRequisites.h"
 #include "exchange/FinStdFormsExport2011.h"
 #include "exchange/IOFactFlowViewsExport.h"
 #include "shell/ProjectFiles.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -192,56 +194,79 @@ TEST(StdForms, TheSignatureBlockHasOneColumnAfterTheFirstOfJanuary2015)
     }
 }
 
-// The code block names the legal form and the form of ownership whose codes
-// it prints, and the signatures carry the names as the card holds them.
-TEST(StdForms, TheFormsNameTheLegalFormAndSignWithTheCardsNames)
+// A signature carries the surname alone, whether the initials stand before
+// or after it.
+TEST(StdForms, ASignatureKeepsTheSurnameAlone)
 {
-    ProjectFileHooks().RefreshEnterpriseCard = [](TProjectCreateStruct *P) {
-        P->PrjOPFCode = 12300;
-        P->PrjOPFTitle.Set(u"Общества с ограниченной ответственностью");
-        P->PrjKFSCode = 16;
-        P->PrjKFSTitle.Set(u"Частная собственность");
-        auto *card = static_cast<TAdditionalOrgManagerInfo *>(P->Reserved);
-        card->szBoss.Set(u"Иванов И. И.");
-        card->szBookKeeper.Set(u" А. Б. Петрова ");
-        return true;
+    const struct {
+        QString Card, Signed;
+    } cases[] = {
+        {u"Иванов И.И."_s, u"Иванов"_s}, {u"И.И. Иванов"_s, u"Иванов"_s}, {u" Иванов И. И. "_s, u"Иванов"_s},
+        {u" Иванов "_s, u"Иванов"_s},     {u"И. И."_s, u"И. И."_s},        {u"  "_s, QString()},
     };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImproveSubscription(c.Card), c.Signed) << c.Card.toStdString();
+}
+
+// The line of the legal form and the form of ownership stays blank for the
+// pen while their codes stand in their cells; the signature lines carry the
+// surnames of the card's names, and stay blank without them.
+TEST(StdForms, TheFormsLeaveTheLegalFormLineBlankAndSignWithSurnames)
+{
+    const QString nbsp(QChar(0x00A0));
+    const QString blankSignature = QString(8, u'_') + nbsp + QString(13, u'_');
     const struct {
         QString Manager;
         QStringList Templates;
         TDateTime Date;
         int Row, Column;
+        QString FormLine;
+        std::optional<bool> ReportMode = false;
     } forms[] = {
-        {u"TFactBalanceExportManager_2004"_s, {u"B2004A"_s, u"B2004B"_s}, EncodeDate(2008, 1, 1), 6, 2},
-        {u"TFactBalanceExportManager_2011Y"_s, {u"B2011Y"_s}, EncodeDate(2012, 1, 1), 6, 3},
+        {u"TFactBalanceExportManager_2004"_s, {u"B2004A"_s, u"B2004B"_s}, EncodeDate(2008, 1, 1), 6, 2,
+         QString(52, u'_') + nbsp + u"по ОКОПФ/ОКФС"_s},
+        {u"TFactBalanceExportManager_2011Y"_s, {u"B2011Y"_s}, EncodeDate(2012, 1, 1), 6, 3,
+         QString(60, u'_') + u"   по ОКОПФ/ОКФС"_s},
+        {u"TIOFactMoneyFlowExportManager2011"_s, {}, EncodeDate(2012, 1, 1), 6, 3,
+         QString(52, u'_') + nbsp + u"по ОКОПФ/ОКФС"_s, std::nullopt},
     };
-    for (const auto &c : forms) {
-        SCOPED_TRACE(c.Manager.toStdString());
-        StdFormFixture f;
-        f.Open({.From = EncodeDate(2007, 1, 1), .To = EncodeDate(2013, 1, 1)});
-        f.Variant->Project->RefreshAddOrgInfo();
-        for (const QString &name : c.Templates)
-            f.WriteTemplate(name, {});
-        RecDocument *doc = f.Export(c.Manager, c.Date);
-        const std::vector<RecTable *> tables = Tables(doc);
-        ASSERT_FALSE(tables.empty());
-        const QString names = tables[0]->CellText(c.Row, c.Column);
-        EXPECT_TRUE(names.contains(u"\nОбщества с ограниченной ответственностью / Частная собственность"_s))
-            << names.toStdString();
-        EXPECT_FALSE(names.contains(u"___"_s)) << names.toStdString();
-        const RecTable *signature = tables.back();
-        EXPECT_TRUE(signature->CellText(0, 0).endsWith(u"Иванов И. И."_s)) << signature->CellText(0, 0).toStdString();
-        EXPECT_TRUE(signature->CellText(0, 1).endsWith(u"\u00A0А. Б. Петрова"_s)) << signature->CellText(0, 1).toStdString();
-    }
-    ProjectFileHooks().RefreshEnterpriseCard = nullptr;
-
-    // Without codes the line stays blank for the pen.
-    StdFormFixture f;
-    f.Open({.From = EncodeDate(2007, 1, 1), .To = EncodeDate(2009, 1, 1)});
-    f.WriteTemplate(u"B2004A"_s, {});
-    f.WriteTemplate(u"B2004B"_s, {});
-    const QString blank = Tables(f.Export(u"TFactBalanceExportManager_2004"_s, EncodeDate(2008, 1, 1)))[0]->CellText(6, 2);
-    EXPECT_TRUE(blank.contains(QString(52, u'_'))) << blank.toStdString();
+    const struct {
+        QString Boss, BookKeeper, HeadLine, AccountantLine;
+    } people[] = {
+        {u"Иванов И. И."_s, u" А. Б. Петрова "_s, QString(8, u'_') + nbsp + u"Иванов"_s,
+         QString(8, u'_') + nbsp + u"Петрова"_s},
+        {u"  "_s, QString(), blankSignature, blankSignature},
+    };
+    for (const auto &who : people)
+        for (const auto &c : forms) {
+            SCOPED_TRACE(c.Manager.toStdString() + " / " + who.Boss.toStdString());
+            ProjectFileHooks().RefreshEnterpriseCard = [&who](TProjectCreateStruct *P) {
+                P->PrjOPFCode = 12300;
+                P->PrjOPFTitle.Set(u"Общества с ограниченной ответственностью");
+                P->PrjKFSCode = 16;
+                P->PrjKFSTitle.Set(u"Частная собственность");
+                auto *card = static_cast<TAdditionalOrgManagerInfo *>(P->Reserved);
+                card->szBoss.Set(who.Boss);
+                card->szBookKeeper.Set(who.BookKeeper);
+                return true;
+            };
+            StdFormFixture f;
+            f.Open({.From = EncodeDate(2007, 1, 1), .To = EncodeDate(2013, 1, 1)});
+            f.Variant->Project->RefreshAddOrgInfo();
+            for (const QString &name : c.Templates)
+                f.WriteTemplate(name, {});
+            RecDocument *doc = f.Export(c.Manager, c.Date, c.ReportMode);
+            ProjectFileHooks().RefreshEnterpriseCard = nullptr;
+            const std::vector<RecTable *> tables = Tables(doc);
+            ASSERT_FALSE(tables.empty());
+            EXPECT_EQ(tables[0]->CellText(c.Row, c.Column),
+                      u"Организационно-правовая форма / форма собственности\n"_s + c.FormLine);
+            const QString row = tables[0]->RowText(c.Row);
+            EXPECT_TRUE(row.contains(u"\n12300"_s) && row.contains(u"\n16"_s)) << row.toStdString();
+            const RecTable *signature = tables.back();
+            EXPECT_EQ(signature->CellText(0, 0), u"Руководитель     "_s + nbsp + who.HeadLine);
+            EXPECT_EQ(signature->CellText(0, 1), u"Главный бухгалтер"_s + nbsp + who.AccountantLine);
+        }
 }
 
 TEST(StdForms, TheSmallEnterpriseIncomeStatementHasNoAddressRow)

@@ -140,8 +140,7 @@ TOrgMgrDlg::TOrgMgrDlg(TDM &Tables, const TOrgManagerData &Caller, QWidget *Pare
     AddFieldPair(card, grid, row, u"ОГРН:"_s, m_ogrn, u"ОКПО:"_s, m_okpo);
     const auto codeRow = [&](const QString &Caption, QLineEdit *&Code, QLineEdit *&Title) {
         Code = ReadOnlyField(card);
-        // Wide enough for the eleven digits of a territory.
-        Code->setFixedWidth(Code->fontMetrics().horizontalAdvance(u"00000000000"_s) + 16);
+        Code->setFixedWidth(80);
         Title = ReadOnlyField(card);
         grid->addWidget(label(Caption), row, 0);
         grid->addWidget(Code, row, 1);
@@ -452,8 +451,8 @@ void TOrgMgrDlg::ShowCurrentOrg(bool Force)
     const QString opf = m_dm.Field(lpOPF);
     ShowFromStart(m_opfCode, opf);
     ShowFromStart(m_opfTitle, m_dm.GetOPFTitle(opf));
-    // The territory's code whole (eleven digits), and the title of that code.
-    const QString okato = m_dm.Field(lpOKATO).trimmed();
+    // The territory by the first five digits of its code, with their title.
+    const QString okato = m_dm.Field(lpOKATO).left(5);
     ShowFromStart(m_okatoCode, okato);
     ShowFromStart(m_okatoTitle, m_dm.GetOKATOTitle(okato));
     const QString okved = m_dm.Field(lpOKVED);

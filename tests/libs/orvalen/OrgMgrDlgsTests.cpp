@@ -114,9 +114,10 @@ TEST_F(OrgMgrDlgs, TheListShowsWhatAnotherCopySavesAndKeepsIt)
     EXPECT_EQ(m_messages.Count(), 0);
 }
 
-// The card shows the territory's code whole with its own title, and long
-// classifier names from their start, each whole in its tooltip.
-TEST_F(OrgMgrDlgs, TheCardShowsCodesWholeAndNamesFromTheirStart)
+// The card shows the territory by the first five digits of its code with
+// their title, and long classifier names from their start, each whole in its
+// tooltip.
+TEST_F(OrgMgrDlgs, TheCardShowsTheTerritorysDistrictAndNamesFromTheirStart)
 {
     TDataRow row = PersonRow({1, u"Альфа"_s, {}, {}, u"16"_s, {}, {}, {}, {}, u"01.11"_s});
     row[lpOKATO] = u"46204501000"_s;
@@ -127,17 +128,16 @@ TEST_F(OrgMgrDlgs, TheCardShowsCodesWholeAndNamesFromTheirStart)
             for (QLineEdit *e : d->findChildren<QLineEdit *>())
                 if (e->text() == Text)
                     return e;
-            ADD_FAILURE() << "no field shows " << Text.toStdString();
             return nullptr;
         };
-        QLineEdit *code = field(u"46204501000"_s);
-        ASSERT_NE(code, nullptr);
-        EXPECT_LE(code->fontMetrics().horizontalAdvance(code->text()), code->contentsRect().width());
-        ASSERT_NE(field(u"Волоколамск"_s), nullptr); // the town, not its district
+        EXPECT_NE(field(u"46204"_s), nullptr);
+        EXPECT_NE(field(u"Волоколамский район"_s), nullptr);
+        EXPECT_EQ(field(u"46204501000"_s), nullptr);
+        EXPECT_EQ(field(u"Волоколамск"_s), nullptr);
         for (const QString &name : {u"Общества с ограниченной ответственностью"_s, u"Выращивание зерновых культур"_s,
                                     u"Частная собственность"_s}) {
             QLineEdit *title = field(name);
-            ASSERT_NE(title, nullptr);
+            ASSERT_NE(title, nullptr) << "no field shows " << name.toStdString();
             EXPECT_EQ(title->cursorPosition(), 0) << name.toStdString();
             EXPECT_EQ(title->toolTip(), name);
         }
