@@ -123,31 +123,50 @@ TTotalGainItem::TCostedPeriod &TTotalGainItem::CostedPeriod(TPlanProductItem *Pr
     return periods[size_t(I)];
 }
 
-// Every figure outside the products that costing a product in period I
-// reads: the rows' prices, wages and their contributions, the indirect
-// costs and, for the first period, the opening figures of the rows.
-quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units)
+namespace {
+
+// What the costing of products reads of the settings of the cost rows and
+// of the products' total, and which figures of each cost row it reads:
+// worked out once a costing pass (no setting of a row changes while a pass
+// runs) for the total that asked last, and at each question outside a pass.
+struct TSharedCostingRows {
+    struct TRow {
+        TKvorItem *Row = nullptr;
+        bool Material = false; // a material row: its figure 157 counts too
+        bool Whole = false;    // an indirect cost or a row without norms: its sums count
+        bool InTotal = false;  // counted in total: its first period's sum counts
+    };
+    const TKvorItem *Total = nullptr;
+    quint64 Pass = 0;
+    quint64 Settings = 0;
+    bool HasCosts = false;
+    std::vector<TRow> Rows;
+};
+
+const TSharedCostingRows &SharedCostingRowsOf(TTotalGainItem *Total, TKvorObject *Project, TFamily *Family)
 {
+    thread_local TSharedCostingRows rows;
+    const quint64 pass = CostingPass();
+    if (pass != 0 && rows.Pass == pass && rows.Total == Total)
+        return rows;
+    rows.Total = Total;
+    rows.Pass = pass;
+    rows.Rows.clear();
     quint64 h = 0x243F6A8885A308D3ull;
-    TFamily *family = OwnerFamily();
-    MixCostingHash(h, quint64(family ? family->GetCostSharing() : icmNONE));
-    MixCostingHash(h, quint64(GetIndirectCostByProduct()));
-    MixCostingHash(h, quint64(GetProject() && GetProject()->GetNZPCalculation()));
-    for (TPlanProductItem *unit : Units)
-        MixCostingHash(h, quint64(quintptr(unit)));
+    MixCostingHash(h, quint64(Family ? Family->GetCostSharing() : icmNONE));
+    MixCostingHash(h, quint64(Total->GetIndirectCostByProduct()));
+    MixCostingHash(h, quint64(Project && Project->GetNZPCalculation()));
     TFamily *costs = nullptr;
     thread_local TClassCast<TFamily> asFamily;
-    if (auto *project = dynamic_cast<TKvorHostObject *>(GetProject()))
+    if (auto *project = dynamic_cast<TKvorHostObject *>(Project))
         for (int f = 0; f < project->GetCount() && !costs; ++f)
             if (auto *family = asFamily(project->GetItems(f));
                 family && family->GetIdentNo() == kPlanExpensesFamily)
                 costs = family;
-    if (!costs)
-        return 0;
-    const auto mix = [&](TKvorItem *Row, int T, int J) { MixCostingHash(h, quint64(KindOf(Row, T, J).Raw())); };
+    rows.HasCosts = costs != nullptr;
     thread_local TClassCast<TKvorItem> asRow;
     thread_local TClassCast<TExpensesItem> asExpense;
-    for (int k = 0; k < costs->GetCount(); ++k) {
+    for (int k = 0; costs && k < costs->GetCount(); ++k) {
         auto *row = asRow(costs->GetItems(k));
         if (!row)
             continue;
@@ -176,19 +195,45 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
         MixCostingHash(h, quint64(row->GetInTotal()));
         MixCostingHash(h, quint64(row->GetCount()));
         MixCostingHash(h, quint64(quint16(row->GetGroupNo())) << 16 | quint16(row->GetIdentNo()));
+        // The indirect costs and the rows without norms count whole; the
+        // totals of rows with norms change with every product, and what a
+        // product reads of them is its share in the indirect costs
+        // (compared after the rates).
+        rows.Rows.push_back({row, row->FlagSet(planproducts::kMaterialRowFlag),
+                             row->GetGroupNo() == kIndirectGroup ||
+                                 (row->GetCount() == 0 && (row->GetInTotal() == meINTOTAL ||
+                                                           row->FlagSet(planproducts::kWageRowFlag))),
+                             row->GetInTotal() == meINTOTAL});
+    }
+    rows.Settings = h;
+    return rows;
+}
+
+} // namespace
+
+// Every figure outside the products that costing a product in period I
+// reads: the rows' prices, wages and their contributions, the indirect
+// costs and, for the first period, the opening figures of the rows; and
+// every setting of the products' total and the rows (SharedCostingRowsOf).
+quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units)
+{
+    const TSharedCostingRows &rows = SharedCostingRowsOf(this, GetProject(), OwnerFamily());
+    if (!rows.HasCosts)
+        return 0;
+    quint64 h = rows.Settings;
+    for (TPlanProductItem *unit : Units)
+        MixCostingHash(h, quint64(quintptr(unit)));
+    const auto mix = [&](TKvorItem *Row, int T, int J) { MixCostingHash(h, quint64(KindOf(Row, T, J).Raw())); };
+    for (const TSharedCostingRows::TRow &entry : rows.Rows) {
+        TKvorItem *row = entry.Row;
         // The rounded price (102) is read by costing only at period 0, in
         // the first period (below); working it out costs a walk over every
         // norm of a material row.
         for (int kind : {kKindC, 55, 56})
             mix(row, I, kind);
-        if (row->FlagSet(planproducts::kMaterialRowFlag))
+        if (entry.Material)
             mix(row, I, 157);
-        // The indirect costs and the rows without norms count whole; the
-        // totals of rows with norms change with every product, and what a
-        // product reads of them is its share in the indirect costs
-        // (compared after the rates).
-        if (row->GetGroupNo() == kIndirectGroup ||
-            (row->GetCount() == 0 && (row->GetInTotal() == meINTOTAL || row->FlagSet(planproducts::kWageRowFlag))))
+        if (entry.Whole)
             for (int kind : {kKindS, kKindSAlias33, 47})
                 mix(row, I, kind);
         if (I == 1) {
@@ -196,7 +241,7 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
                 mix(row, 0, kind);
             for (int kind : {27, 55})
                 mix(row, 1, kind);
-            if (row->GetInTotal() == meINTOTAL)
+            if (entry.InTotal)
                 mix(row, 1, kKindSAlias33);
         }
     }

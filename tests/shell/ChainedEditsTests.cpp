@@ -193,6 +193,8 @@ TEST_F(ChainedPlanEdits, EveryStepLeavesThePlanAsAWholeRecalculationLinksInclude
         {"a quantity made of the chair", typed([&] { return Chair; }, 3, 3, 95)},
         {"the price of steel", typed([&] { return SteelSupplier(); }, 3, 8, 47)},
         {"a quantity made of the table", typed([&] { return Table; }, 4, 3, 133)},
+        {"a quantity made of the table in the first period", typed([&] { return Table; }, 1, 3, 127)},
+        {"the price of steel in the first period", typed([&] { return SteelSupplier(); }, 1, 8, 45)},
         {"the opening work in progress of a piece wage norm",
          [&] {
              TDependentItem *link = NormOf(Piece, Table);
