@@ -30,9 +30,14 @@
 // figures after a file of the statements alone, the bytes the families save
 // to after one with other sections): the same variant evaluates the same way
 // again. Then the variant is spent and read back anew. A variant brought
-// back must save to the very bytes it saved to before its first import:
-// checked every sixteenth time (after a file with other sections each family
-// is compared every time; a variant that differs is made again).
+// back must save to the very bytes it saved to before its first import.
+// After a file with other sections that is checked every time, and a variant
+// that differs is made again. After a file of the statements alone, which
+// writes only figures, it is checked after the first import into a variant
+// read back and every sixteenth time; a variant that differs at a sixteenth
+// time is made again and checked after every input of its record from then
+// on. Only a difference left by the one input run on a variant known to be
+// as made is a finding, so each finding fails again when run alone.
 //
 // An input that allocates more than it frees is run a second time by
 // libFuzzer, with a leak check over the whole heap, which costs more than
@@ -40,13 +45,11 @@
 // families' indexes of keys are built as a variant is read back, and what
 // was evaluated is remembered in a table made once.
 //
-// A file whose periods span more than two years of months (six of quarters,
-// 24 years) is skipped: a variant is made with every period between the first
-// and the last the file names, so a file that names one period in the year
-// 1000 and one in 2010 asks for a thousand periods and seconds of work for
-// each input, while every path of the import and the evaluation that depends
-// on the number of periods (a year's worth before the values of a year ago
-// are read) is reached within 24.
+// Files of any number of periods the reader accepts are imported: up to the
+// 16380 a variant holds. Each period costs the making, the reading back and
+// the evaluation of the variant, so a file of many periods is slow (the seeds
+// of more than two years reach that range at once; the README states what a
+// file of the most periods costs).
 //
 // Besides "no crash, no leak, no hang" (and no undefined arithmetic on the
 // file's integers), every import that passes the header ends with the
@@ -57,7 +60,6 @@
 
 #include "assets/AssetsClasses.h"
 #include "core/Cp1251.h"
-#include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
 #include "core/Streams.h"
@@ -90,6 +92,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,6 +172,8 @@ struct Made {
     QByteArray Record;      // the record that made it
     unsigned Restores = 0;
     unsigned Renewals = 0;
+    bool CheckEachRestore = false; // a restore of this record once left a difference
+    bool JustRenewed = false;      // no import since the variant was read back
     unsigned long long LastUse = 0;
 };
 
@@ -185,11 +190,12 @@ public:
         if (it == m_made.end()) {
             // Inputs whose headers differ only in their dates can ask for
             // any number of records: the oldest ones are forgotten.
-            if (m_made.size() >= kKept)
+            if (m_made.size() >= kKept || m_keptBytes >= kKeptBytes)
                 Forget(Manager);
             Made made;
             made.From = Prepare(Manager, P);
             made.Record = key;
+            m_keptBytes += size_t(made.From.Stream.size());
             it = m_made.emplace(key, std::move(made)).first;
         }
         Made &made = it->second;
@@ -197,7 +203,7 @@ public:
             return nullptr;
         made.LastUse = ++m_uses;
         if (!made.V) {
-            CloseLeastUsed(Manager);
+            CloseLeastUsed(Manager, size_t(made.From.Stream.size()));
             Renew(Manager, made);
         }
         return &made;
@@ -215,6 +221,7 @@ public:
         M.V = ReadBack(Manager, M.From);
         PrepareForImports(M.V);
         M.Fresh = was ? std::make_unique<ImportReset>(M.V, *was) : std::make_unique<ImportReset>(M.V);
+        M.JustRenewed = true;
         if (M.FreshStream.isEmpty())
             M.FreshStream = SavedStream(M.V);
         else if (++M.Renewals % 16 == 0)
@@ -223,27 +230,40 @@ public:
 
     // Undoes an import in place. After files of the statements alone, which
     // only write figures (the tests prove it), the figures are put back and
-    // every sixteenth variant so brought back must save to the bytes it saved
-    // to before its first import. After a file with other sections the
-    // families that save otherwise than before the import are read back as
-    // well (each family is compared every time); every sixteenth variant so
-    // brought back must save to those bytes as a whole, and one that does
-    // not, or whose change could not be undone, is made again.
+    // the variant so brought back must save to the bytes it saved to before
+    // its first import, checked after the first import into a variant read
+    // back and every sixteenth time; one that differs at a sixteenth time is
+    // made again, and from then on each variant of the record is checked
+    // after every input. A difference after one input into a variant known
+    // to be as made is that input's finding. After a file with other
+    // sections the families that save otherwise than before the import are
+    // read back as well, and every variant so brought back must save to
+    // those bytes as a whole: one that does not, or whose change could not
+    // be undone, is made again.
     static void BringBack(TProjectManager &Manager, Made &M, bool OtherSections)
     {
+        const bool alone = M.CheckEachRestore || std::exchange(M.JustRenewed, false);
         if (!OtherSections) {
             M.Fresh->Restore(M.V);
-            if (++M.Restores % 16 == 0)
-                Check(SavedStream(M.V) == M.FreshStream);
-        } else if (!M.Fresh->RestoreFamilies(M.V) || (++M.Restores % 16 == 0 && SavedStream(M.V) != M.FreshStream)) {
+            if ((alone || ++M.Restores % 16 == 0) && SavedStream(M.V) != M.FreshStream) {
+                Check(!alone);
+                M.CheckEachRestore = true;
+                Renew(Manager, M);
+            }
+        } else if (!M.Fresh->RestoreFamilies(M.V) || SavedStream(M.V) != M.FreshStream) {
             Renew(Manager, M);
         }
     }
 
 private:
     static constexpr size_t kKept = 64;
-    // Variants kept open at once; each holds a few megabytes.
+    // Variants kept open at once; one of a year's periods holds a few
+    // megabytes and saves to under 100 KB, one of many periods holds about
+    // twenty times the bytes it saves to (8 KB a period): those bytes bound
+    // them too. (One variant stays open whatever its size.)
     static constexpr int kOpen = 32;
+    static constexpr size_t kOpenBytes = size_t(8) << 20;
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
 
     static void CloseMade(TProjectManager &Manager, Made &M)
     {
@@ -258,20 +278,27 @@ private:
             if (made.V)
                 CloseMade(Manager, made);
         m_made.clear();
+        m_keptBytes = 0;
     }
 
-    void CloseLeastUsed(TProjectManager &Manager)
+    // Makes room for a variant that saves to Bytes.
+    void CloseLeastUsed(TProjectManager &Manager, size_t Bytes)
     {
-        int open = 0;
-        Made *least = nullptr;
-        for (auto &[key, made] : m_made)
-            if (made.V) {
-                ++open;
-                if (!least || made.LastUse < least->LastUse)
-                    least = &made;
-            }
-        if (open >= kOpen && least)
+        for (;;) {
+            int open = 0;
+            size_t bytes = Bytes;
+            Made *least = nullptr;
+            for (auto &[key, made] : m_made)
+                if (made.V) {
+                    ++open;
+                    bytes += size_t(made.From.Stream.size());
+                    if (!least || made.LastUse < least->LastUse)
+                        least = &made;
+                }
+            if (!least || (open < kOpen && bytes <= kOpenBytes))
+                return;
             CloseMade(Manager, *least);
+        }
     }
 
     static Prepared Prepare(TProjectManager &Manager, const TProjectCreateStruct &P)
@@ -294,6 +321,7 @@ private:
     }
 
     std::map<QByteArray, Made> m_made;
+    size_t m_keptBytes = 0; // the streams of m_made
     unsigned long long m_uses = 0;
 };
 
@@ -336,19 +364,6 @@ private:
     std::vector<Digest> m_slots; // all zero: empty
     size_t m_used = 0;
 };
-
-constexpr int kMostPeriods = 24;
-
-// The periods of the variant the record asks for.
-int PeriodCount(const TProjectCreateStruct &P)
-{
-    int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
-    DecodeDate(P.PrjFromTime, y1, m1, d1);
-    DecodeDate(P.PrjToTime, y2, m2, d2);
-    const int months = (y2 - y1) * 12 + (m2 - m1);
-    const int step = P.PrjTimeType == ttMONTH ? 1 : P.PrjTimeType == ttQUARTER ? 3 : 12;
-    return months / step + 1;
-}
 
 QString TemplatesFolder()
 {
@@ -451,7 +466,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.SetText(text);
     TFEDImportContext ctx{file, Currency(), QString()};
     TProjectCreateStruct P;
-    if (!ReadFEDHeader(ctx, P).isEmpty() || PeriodCount(P) > kMostPeriods)
+    if (!ReadFEDHeader(ctx, P).isEmpty())
         return 0;
     P.PrjPrjName.Set(QStringLiteral("Импорт"));
     P.Reserved = kLinkFamiliesLater;
