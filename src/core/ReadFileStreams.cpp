@@ -5,10 +5,14 @@
 
 namespace {
 constexpr qint64 kWindowSize = 256 * 1024;
+constexpr qint64 kSmallestWindow = 4096;
 } // namespace
 
+// A file smaller than the window is read whole into a window of its size.
 TReadFileStream::TReadFileStream(const QString &fileName)
-    : m_fileName(fileName), m_file(fileName, TFileStream::fmOpenRead), m_window(std::make_unique<char[]>(size_t(kWindowSize)))
+    : m_fileName(fileName), m_file(fileName, TFileStream::fmOpenRead),
+      m_windowSize(std::clamp(m_file.Size(), kSmallestWindow, kWindowSize)),
+      m_window(std::make_unique_for_overwrite<char[]>(size_t(m_windowSize)))
 {
     m_cur = m_readEnd = m_writeEnd = m_window.get();
     m_windowPos = m_file.Position();
@@ -43,7 +47,7 @@ bool TReadFileStream::Fill()
     const qint64 pos = Position();
     if (m_file.Position() != pos)
         m_file.SetPosition(pos);
-    const qint64 n = m_file.Read(m_window.get(), kWindowSize);
+    const qint64 n = m_file.Read(m_window.get(), m_windowSize);
     m_windowPos = pos;
     m_cur = m_window.get();
     m_readEnd = m_writeEnd = m_window.get() + std::max<qint64>(n, 0);

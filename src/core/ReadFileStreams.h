@@ -40,6 +40,7 @@ private:
 
     QString m_fileName;
     TFileStream m_file;
+    qint64 m_windowSize;
     std::unique_ptr<char[]> m_window;
     qint64 m_windowPos = 0; // the file position of the window's first byte
 };

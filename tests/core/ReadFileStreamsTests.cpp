@@ -112,4 +112,36 @@ TEST_F(ReadFileStreamFixture, ReadsPastTheEndAndMissingFilesRaiseTheFileStreamsE
     EXPECT_THROW(TReadFileStream(dir.path() + QStringLiteral("/missing.bin")), EFOpenError);
 }
 
+// A file smaller than the window (an empty one, one below the smallest
+// window, one between) is read to its last byte and no further, read again
+// after a seek back, and refilled when it grew since it was opened.
+TEST_F(ReadFileStreamFixture, FilesSmallerThanTheWindowAnswerAsThePlainFileStream)
+{
+    for (const qsizetype size : {qsizetype(0), qsizetype(10), qsizetype(5000), qsizetype(70000)}) {
+        SCOPED_TRACE(size);
+        const QString small = dir.path() + QStringLiteral("/small.bin");
+        QFile f(small);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes.left(size)), size);
+        f.flush();
+        TReadFileStream s(small);
+        EXPECT_EQ(s.Size(), size);
+        QByteArray read(size, Qt::Uninitialized);
+        s.ReadBuffer(read.data(), size);
+        EXPECT_EQ(read, bytes.left(size));
+        char one = 0;
+        EXPECT_THROW(s.ReadBuffer(&one, 1), EReadError);
+        s.SetPosition(size / 2);
+        s.ReadBuffer(read.data(), size - size / 2);
+        EXPECT_EQ(read.left(size - size / 2), bytes.mid(size / 2, size - size / 2));
+        // Bytes written after the file was opened are read as the plain stream reads them.
+        ASSERT_EQ(f.write(bytes.mid(size, 9000)), 9000);
+        f.flush();
+        QByteArray more(9000, Qt::Uninitialized);
+        s.ReadBuffer(more.data(), 9000);
+        EXPECT_EQ(more, bytes.mid(size, 9000));
+        EXPECT_EQ(s.Position(), size + 9000);
+    }
+}
+
 } // namespace

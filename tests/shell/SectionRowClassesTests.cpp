@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -196,13 +197,16 @@ QString ReadFailure(TProjectManager &Manager, const QString &Path, std::unique_p
 class SectionRows : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
 protected:
-    // The sections tried through files in an earlier case of the process:
-    // each class of section is offered every row class once, in the first
-    // template that holds it.
-    static std::set<std::string> &Offered()
+    // The message of reading Path with «Считать из файла»; the variants open
+    // stay as many as they were.
+    QString MessageOfReading(const QString &Path)
     {
-        static std::set<std::string> offered;
-        return offered;
+        const int open = Manager.GetCount();
+        Messages.Clear();
+        Services.FileToOpen = Path;
+        Manager.LoadProjectFromFile();
+        EXPECT_EQ(Manager.GetCount(), open);
+        return Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count());
     }
 };
 
@@ -216,6 +220,10 @@ TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
     const QByteArray probeName = StoredString(u"TKvorItem"_s);
     TProject *v = CreateProjectFromTemplate(&Manager, NewVariantRecord(k));
     ASSERT_NE(v, nullptr);
+    // A variant of the other kind the user has open beside it.
+    TProject *bystander = CreateProjectFromTemplate(&Manager, NewVariantRecord(kTemplateKinds[k.IsFact ? 11 : 6]));
+    ASSERT_NE(bystander, nullptr);
+    const VariantFingerprint bystanderBefore = FingerprintOf(bystander);
     LogWarnings log;
 
     std::vector<TFamily *> families;
@@ -230,6 +238,9 @@ TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
         // Whether the section names its rows by class in a file: a plain
         // row given to it is written under its class name, or not at all.
         auto *probe = new TKvorItem(family);
+        // First in the section, so that a file refuses it before the rows
+        // that follow it are read.
+        family->Move(family->IndexOf(probe), 0);
         SaveSectionAlone(Manager, v, family, path);
         delete probe;
         const QByteArray plain = FileBytes(path);
@@ -252,20 +263,26 @@ TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
         }
         ASSERT_EQ(plain.count(probeName), 1);
         const qint16 number = family->GetIdentNo();
-        // A row of another section's class, in every template.
+        // A row of another section's class, read by the user's command.
         const QString foreign = entry->second.count("TPartnerItem") ? u"TCostItem"_s : u"TPartnerItem"_s;
         WriteFileBytes(path, QByteArray(plain).replace(probeName, StoredString(foreign)));
         log.Lines.clear();
-        EXPECT_EQ(ReadFailure(Manager, path), Refusal(path, number));
+        EXPECT_EQ(MessageOfReading(path), Refusal(path, number));
         // The classes are for the log.
         EXPECT_TRUE(log.Lines.join(u'\n').contains(foreign)) << qPrintable(log.Lines.join(u'\n'));
-        if (!Offered().insert(name).second)
-            continue;
+        // The files that offer each class leave out most of the zeros that
+        // fill a small variant file up: the row is refused before them.
+        const QByteArray head = plain.left(plain.indexOf(probeName));
+        QByteArray tail = plain.mid(head.size() + probeName.size());
+        qsizetype used = tail.size();
+        while (used > 0 && tail[used - 1] == 0)
+            --used;
+        tail.truncate(std::min(tail.size(), used + 256));
         for (TKvorObjectClass c : rowClasses) {
             const QString className = QString::fromLatin1(c->Name);
             SCOPED_TRACE(c->Name);
             if (!entry->second.count(c->Name)) {
-                WriteFileBytes(path, QByteArray(plain).replace(probeName, StoredString(className)));
+                WriteFileBytes(path, head + StoredString(className) + tail);
                 EXPECT_EQ(ReadFailure(Manager, path), Refusal(path, number));
                 continue;
             }
@@ -306,6 +323,7 @@ TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
     v->SortFamilies();
     v->SetDirty(false);
     EXPECT_GE(sections, 2);
+    EXPECT_EQ(Differences(bystanderBefore, FingerprintOf(bystander)), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, SectionRows, ::testing::ValuesIn(kTemplateKinds), TemplateTestName);
