@@ -125,6 +125,8 @@ TEST_F(DamagedFiles, EachEndsInARussianMessageNamingTheFileWhileTheOpenVariantsS
     const QByteArray whole = HandMadeVariant({});
     HandMadeFile unknown;
     unknown.Int(1).Byte(1).Str(u"TNoSuchFamily"_s).Byte(0);
+    HandMadeFile notANumber;
+    notANumber.Str(u"12"_s);
     HandMadeFile longDocument;
     longDocument.Str(u"x.docx"_s).Int(1'000'000).Bytes("abc");
     const Case cases[] = {
@@ -135,6 +137,8 @@ TEST_F(DamagedFiles, EachEndsInARussianMessageNamingTheFileWhileTheOpenVariantsS
         {"a card of unknown size", [] { return HandMadeVariant({.CardBytes = Card(5000, 1416)}); },
          DamagedCardMessage(), {}},
         {"a file cut short", [&] { return whole.left(whole.size() - 3); }, u"Stream read error"_s, {}},
+        {"a text where the number of sections stands", [&] { return whole.left(whole.size() - 5) + notANumber.Result(); },
+         u"Invalid property value"_s, {}},
         {"an unknown section", [&] { return whole.left(whole.size() - 5) + unknown.Result(); },
          u"Не зарегистрирован класс \"TNoSuchFamily\""_s, {}},
         {"a document longer than the file", [&] { return whole + longDocument.Result(); }, u"Stream read error"_s, {}},
