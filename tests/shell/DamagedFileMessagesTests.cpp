@@ -69,19 +69,9 @@ protected:
         EXPECT_EQ(OpenProject(&Manager), nullptr);
         EXPECT_EQ(Manager.GetCount(), open);
         EXPECT_EQ(StreamFormatVersion, 0);
-        return Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count());
+        return SoleMessage(Messages);
     }
-    // The message of reading Path with «Считать из файла».
-    QString MessageOfReading(const QString &Path)
-    {
-        const int open = Manager.GetCount();
-        Messages.Clear();
-        Services.FileToOpen = Path;
-        Manager.LoadProjectFromFile();
-        EXPECT_EQ(Manager.GetCount(), open);
-        EXPECT_EQ(StreamFormatVersion, 0);
-        return Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count());
-    }
+    QString MessageOfReading(const QString &Path) { return MessageOfReadingFile(Manager, Services, Messages, Path); }
     QStringList MessagesOfBothCommands(const QString &Path)
     {
         return {MessageOfOpening(Path), MessageOfReading(Path)};

@@ -196,18 +196,6 @@ QString ReadFailure(TProjectManager &Manager, const QString &Path, std::unique_p
 
 class SectionRows : public ShippedTemplates, public ::testing::WithParamInterface<TemplateKind>
 {
-protected:
-    // The message of reading Path with «Считать из файла»; the variants open
-    // stay as many as they were.
-    QString MessageOfReading(const QString &Path)
-    {
-        const int open = Manager.GetCount();
-        Messages.Clear();
-        Services.FileToOpen = Path;
-        Manager.LoadProjectFromFile();
-        EXPECT_EQ(Manager.GetCount(), open);
-        return Messages.Count() == 1 ? Messages.Last().Text : u"(%1 messages)"_s.arg(Messages.Count());
-    }
 };
 
 TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
@@ -267,7 +255,7 @@ TEST_P(SectionRows, EverySectionTakesExactlyTheRowClassesItHolds)
         const QString foreign = entry->second.count("TPartnerItem") ? u"TCostItem"_s : u"TPartnerItem"_s;
         WriteFileBytes(path, QByteArray(plain).replace(probeName, StoredString(foreign)));
         log.Lines.clear();
-        EXPECT_EQ(MessageOfReading(path), Refusal(path, number));
+        EXPECT_EQ(MessageOfReadingFile(Manager, Services, Messages, path), Refusal(path, number));
         // The classes are for the log.
         EXPECT_TRUE(log.Lines.join(u'\n').contains(foreign)) << qPrintable(log.Lines.join(u'\n'));
         // The files that offer each class leave out most of the zeros that
