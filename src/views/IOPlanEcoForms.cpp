@@ -490,10 +490,7 @@ TIoOneColForm::TIoOneColForm(TViewLink *AViewLink, quint16 AViewType, const QStr
     TQivGridOptions options = grItems->Options();
     options.Exclude(goThumbTracking);
     grItems->SetOptions(options);
-    grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
-    grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
-    grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
-    grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    BindTreeEvents();
     for (QAction *a : {miChangeActiveFactor, miM1, miDelStr, miCopyPeriod, miGraphicDivider, miChangeGraphicIndex}) {
         a->setVisible(false);
         a->setEnabled(false);

@@ -804,6 +804,15 @@ void TPrimaryGridForm::GridGetExpandState(TQivCustomGrid *, int ARow, bool &AVal
     AValue = r && r->Expanded();
 }
 
+void TPrimaryGridForm::BindTreeEvents()
+{
+    grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
+    grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
+    grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
+    grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    SetExpandable(true);
+}
+
 void TPrimaryGridForm::GridChangeItemState(TQivCustomGrid *, int ARow)
 {
     TReflector *r = Expandable() && ARow >= grItems->FixedRows() ? GetRowReflector(ARow) : nullptr;

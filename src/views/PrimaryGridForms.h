@@ -144,6 +144,10 @@ public:
     void GridCanBeExpanded(TQivCustomGrid *Sender, int ARow, bool &AValue);
     void GridGetExpandState(TQivCustomGrid *Sender, int ARow, bool &AValue);
     void GridChangeItemState(TQivCustomGrid *Sender, int ARow);
+    // Gives grItems the four handlers above and makes the rows expandable:
+    // each row that may open shows its tree button, which a click (or
+    // Ctrl with + and -) opens and closes.
+    void BindTreeEvents();
     // "Сменить колонку для &графика": the next sub-column becomes the chart's.
     void miChangeGraphicFactorClick();
     // Every row of the window into the master, in order.

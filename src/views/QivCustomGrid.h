@@ -164,6 +164,9 @@ public:
 
     // Whether the grid (or its editor) holds the focus of its window.
     bool IsActiveControl() const;
+    // Opens (or closes) the sub-rows of the current row as its tree button
+    // does; false when the row has no tree button.
+    bool SetCurrentRowExpanded(bool AExpanded);
 
     // The pixel height of the font that the default row height is made of.
     static int AbsoluteFontHeight(const QFont &AFont, const QPaintDevice *ADevice);

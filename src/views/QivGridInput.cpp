@@ -340,6 +340,12 @@ bool TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         if (used)
             SetEditorMode(true);
         break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+        // Ctrl with + opens the current row's sub-rows, with - closes them,
+        // as a click on the row's tree button does.
+        return ctrl && !(AShift & Qt::AltModifier) && SetCurrentRowExpanded(AKey != Qt::Key_Minus);
     default:
         used = false;
         break;
@@ -356,6 +362,27 @@ bool TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     cur.Y = std::clamp(cur.Y, FFixedRows, FRowCount - 1);
     if (!(cur == FCurrent))
         FocusCell(cur.X, cur.Y, moveAnchor);
+    return true;
+}
+
+bool TQivCustomGrid::SetCurrentRowExpanded(bool AExpanded)
+{
+    const int row = FCurrent.Y;
+    if (row < FFixedRows || row >= FRowCount || !OnChangeState)
+        return false;
+    bool canExpand = false;
+    if (OnCanExpanded)
+        OnCanExpanded(this, row, canExpand);
+    if (!canExpand)
+        return false;
+    bool expanded = false;
+    if (OnGetExpandedState)
+        OnGetExpandedState(this, row, expanded);
+    if (expanded != AExpanded) {
+        if (!LeaveTypedCell())
+            CloseInplaceEdit();
+        OnChangeState(this, row);
+    }
     return true;
 }
 

@@ -68,11 +68,12 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     auto *invest = Open<TInvestForm>({u"План"_s, u"Приобретение основных средств"_s});
     ASSERT_NE(invest, nullptr);
     ASSERT_GE(invest->ReflexCount(), 2);
-    // The machine stands right in the group of the acquisitions, so that the
-    // sale window, which opens only a group holding rows for sale, lists it.
-    TKvorItem *acquired = invest->Reflectors(1)->Item();
+    // The machine stands in a group of its own, «Оборудование», which the
+    // sale window lists closed.
+    TKvorItem *equipment = AddFundsGroup(invest, invest->Reflectors(1)->Item(), u"Оборудование"_s);
+    ASSERT_NE(equipment, nullptr);
     AnswerFundsDialog(u"TInsertNewFundsDlg"_s, u"Фрезерный станок"_s, 1, 8, true);
-    RowMenu(invest, acquired, u"Добавление статьи ..."_s);
+    RowMenu(invest, equipment, u"Добавление статьи ..."_s);
     TKvorItem *mill = ChildNamed(invest, u"Фрезерный станок"_s);
     ASSERT_NE(mill, nullptr);
     Type(invest, mill, 3, 0, u"1200"_s);
@@ -106,13 +107,6 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
             ClickExpandButton(sale, path[k]);
         }
     if (RowOf(sale, mill) < 0) {
-        // The tree button of this window does not answer an offscreen click
-        // yet: the group is opened as the window's state keeps it.
-        mill->GetParent()->SetExpandedIn(sale->ViewType(), true);
-        sale->InitView();
-        Idle();
-    }
-    if (RowOf(sale, mill) < 0) {
         QStringList rows, up;
         for (int k = 0; k < sale->ReflexCount(); ++k)
             rows << sale->Reflectors(k)->Item()->GetName();
@@ -145,11 +139,6 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
         main->MdiArea()->setActiveSubWindow(useOfProfit);
         useOfProfit->grItems->setFocus(Qt::MouseFocusReason);
         ClickExpandButton(useOfProfit, dividends->GetParent());
-    }
-    if (RowOf(useOfProfit, dividends) < 0) {
-        dividends->GetParent()->SetExpandedIn(useOfProfit->ViewType(), true);
-        useOfProfit->InitView();
-        Idle();
     }
     Type(useOfProfit, dividends, 24, 0, u"50"_s);
     EXPECT_DOUBLE_EQ(Value(dividends, 24, 0), 50000.0);

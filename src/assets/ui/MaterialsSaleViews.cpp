@@ -94,7 +94,7 @@ TMaterialsSaleForm::TMaterialsSaleForm(TViewLink *AViewLink, quint16 AViewType)
 void TMaterialsSaleForm::FormCreate()
 {
     TIOPlanEcoForm::FormCreate();
-    SetExpandable(true);
+    BindTreeEvents();
     SetHasDisabledStats(true);
     miChangeActiveFactor->setVisible(false);
     if (miChangeGraphicIndex) {

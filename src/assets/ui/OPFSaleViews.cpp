@@ -83,7 +83,8 @@ void TOPFSaleForm::FormCreate()
 {
     SetFamilyNo(kFundsFamilyNo);
     TIOPlanEcoForm::FormCreate();
-    SetExpandable(true);
+    // A group holding assets for sale opens to list them.
+    BindTreeEvents();
     for (QAction *a : {miChangeActiveFactor, miM1}) {
         if (!a)
             continue;
