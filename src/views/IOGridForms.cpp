@@ -46,7 +46,8 @@ TIOGridForm::TIOGridForm(TViewLink *AViewLink, quint16 AViewType, const QString 
     : TPrimaryGridForm(AViewLink, AViewType, DesignCaption)
 {
     TQivGridOptions options = grItems->Options();
-    options.Include(goColSizing).Include(goEditing).Include(goThumbTracking);
+    // Tab goes on to the next cell to type into: the focus stays in the grid.
+    options.Include(goColSizing).Include(goEditing).Include(goThumbTracking).Include(goTabs);
     grItems->SetOptions(options);
     grItems->OnGetEditText = [this](TQivCustomGrid *S, int C, int R, QString &V) { grItemsGetEditText(S, C, R, V); };
     grItems->OnEditFinished = [this](TQivCustomGrid *S, int C, int R, const QString &V, bool Ok) {

@@ -119,6 +119,8 @@ void TIOMultiGridForm::BindInputGrid(TQivDrawGrid *AGrid)
             RefreshCommandStates();
     });
     AGrid->installEventFilter(this);
+    // Tab goes on to the next cell to type into: the focus stays in the grid.
+    AGrid->SetOptions(AGrid->Options() + TQivGridOptions{goTabs});
 }
 
 bool TIOMultiGridForm::eventFilter(QObject *Watched, QEvent *Event)

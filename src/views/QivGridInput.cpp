@@ -316,22 +316,35 @@ bool TQivCustomGrid::KeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     case Qt::Key_Backtab:
         used = !ctrl && !(AShift & Qt::AltModifier);
         if (used) {
-            // Shift+Tab walks backward to the previous tab stop, Tab forward.
+            // Shift+Tab walks backward to the previous tab stop, Tab forward;
+            // a grid that takes typing passes over the cells its window lets
+            // no one type into, and stays when there is no other.
             const bool backward = AKey == Qt::Key_Backtab || (AShift & Qt::ShiftModifier);
-            const int start = FCurrent.X;
-            do {
+            const bool typing = FOptions.Contains(goEditing);
+            const int cells = std::max(1, (FColCount - FFixedCols) * (FRowCount - FFixedRows));
+            TGridCoord next = FCurrent;
+            for (int k = 0; k < cells; ++k) {
                 if (backward) {
-                    if (--cur.X < FFixedCols) {
-                        cur.X = FColCount - 1;
-                        if (--cur.Y < FFixedRows)
-                            cur.Y = FRowCount - 1;
+                    if (--next.X < FFixedCols) {
+                        next.X = FColCount - 1;
+                        if (--next.Y < FFixedRows)
+                            next.Y = FRowCount - 1;
                     }
-                } else if (++cur.X >= FColCount) {
-                    cur.X = FFixedCols;
-                    if (++cur.Y >= FRowCount)
-                        cur.Y = FFixedRows;
+                } else if (++next.X >= FColCount) {
+                    next.X = FFixedCols;
+                    if (++next.Y >= FRowCount)
+                        next.Y = FFixedRows;
                 }
-            } while (!TabStops(cur.X) && cur.X != start);
+                if (next == FCurrent)
+                    break;
+                if (TabStops(next.X) && (!typing || EditCell(next.X, next.Y))) {
+                    cur = next;
+                    break;
+                }
+            }
+            // With nowhere else to go the figure typed is stored all the same.
+            if (cur == FCurrent && FInplaceCol != -1 && !LeaveTypedCell())
+                HideInplaceEditor();
             moveAnchor = true;
         }
         break;

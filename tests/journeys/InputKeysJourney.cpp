@@ -4,8 +4,9 @@
 // after a figure, stores it and moves the cursor by the mode button that is
 // down (along the row to the next cell the window lets type into, down the
 // column, through the sub-columns of the period and on to the next row), or
-// leaves it where it is when no button is down; Tab keeps a typed figure and
-// closes the editor; Delete clears a cell the user may type into and changes
+// leaves it where it is when no button is down; Tab keeps a typed figure,
+// closes the editor and goes on to the next cell to type into, the focus
+// staying in the grid; Delete clears a cell the user may type into and changes
 // nothing on any other.
 #include "PlanJourneySteps.h"
 
@@ -290,8 +291,16 @@ protected:
             }
         }
 
-        // Tab keeps the figure in the editor and closes the editor.
+        // Tab keeps the figure in the editor, closes the editor and goes on
+        // to the next cell the user may type into, along the row and then
+        // on the rows below; the focus stays in the grid.
         {
+            QPoint next(c0, r0);
+            for (int k = c0 + 1 + r0 * g->ColCount(); k < g->RowCount() * g->ColCount(); ++k)
+                if (Editable(g, k % g->ColCount(), k / g->ColCount())) {
+                    next = QPoint(k % g->ColCount(), k / g->ColCount());
+                    break;
+                }
             g->SetRow(r0);
             g->SetCol(c0);
             g->setFocus(Qt::OtherFocusReason);
@@ -301,6 +310,12 @@ protected:
             Idle();
             if (g->EditorMode() && qobject_cast<QLineEdit *>(QApplication::focusWidget()))
                 fault(u"Tab left the editor open"_s);
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || (focus != g && !g->isAncestorOf(focus)))
+                fault(u"Tab took the focus out of the grid to %1"_s.arg(
+                    focus ? QString::fromLatin1(focus->metaObject()->className()) : u"nothing"_s));
+            else if (QPoint(g->Col(), g->Row()) != next)
+                fault(u"Tab from %1 went to %2, not %3"_s.arg(at({c0, r0}), at({g->Col(), g->Row()}), at(next)));
             const double shown = Shown(g, c0, r0);
             if (keeps && shown != figure)
                 fault(u"%1 typed into %2 and left by Tab shows %3"_s.arg(figure).arg(at({c0, r0})).arg(shown));

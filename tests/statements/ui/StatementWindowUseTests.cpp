@@ -111,19 +111,49 @@ TEST_F(StatementWindowTest, AFigureTypedIsStoredWhenTabAClickOnAnotherCellOrShif
     }
 }
 
-TEST_F(StatementWindowTest, TabLeavesTheGridForTheNextControlOfTheWindow)
+TEST_F(StatementWindowTest, TabStoresTheFigureAndGoesOnToTheNextCellToTypeIntoWithTheFocusInTheGrid)
 {
     OpenVariant({.From = EncodeDate(2012, 1, 1), .To = EncodeDate(2014, 1, 1)});
     TBalanceForm *form = OpenBalance();
     ASSERT_NE(form, nullptr);
     TQivDrawGrid *grid = form->grItems;
-    TypeInCell(grid, grid->FixedCols(), RowOf(form, 1150), u"5"_s);
+    const int row = RowOf(form, 1150);
+    ASSERT_GE(row, 0);
+    const auto typable = [&](int C, int R) {
+        bool can = true;
+        grid->OnEditCell(grid, C, R, can);
+        return can && form->InternalGetReflex(R);
+    };
+    // From the last column of the line Tab goes on to the first cell the
+    // user may type into on a line below.
+    const int from = grid->ColCount() - 1;
+    int nextCol = -1, nextRow = -1;
+    for (int r = row + 1; r < grid->RowCount() && nextRow < 0; ++r)
+        for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+            if (typable(c, r)) {
+                nextCol = c, nextRow = r;
+                break;
+            }
+    ASSERT_GE(nextRow, 0);
+    ASSERT_TRUE(typable(from, row));
+    grid->SetRow(row);
+    grid->SetCol(from);
     grid->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(FocusedIn(grid), Qt::Key_5);
     QTest::keyClick(FocusedIn(grid), Qt::Key_Tab);
+    Flush();
+    EXPECT_DOUBLE_EQ(Thousands(1150, form->GetDateIndex(from), form->GetSubColumn(from)), 5.0);
+    EXPECT_EQ(grid->Col(), nextCol);
+    EXPECT_EQ(grid->Row(), nextRow);
     QWidget *focus = QApplication::focusWidget();
-    EXPECT_TRUE(focus && focus != grid && !grid->isAncestorOf(focus))
+    EXPECT_TRUE(focus && (focus == grid || grid->isAncestorOf(focus)))
         << (focus ? focus->metaObject()->className() : "nothing");
+    // The digits typed next go into that cell.
+    QTest::keyClick(FocusedIn(grid), Qt::Key_6);
+    QTest::keyClick(FocusedIn(grid), Qt::Key_Return);
+    Flush();
+    const qint16 ident = form->InternalGetReflex(nextRow)->GetIdentNo();
+    EXPECT_DOUBLE_EQ(Thousands(ident, form->GetDateIndex(nextCol), form->GetSubColumn(nextCol)), 6.0);
 }
 
 TEST_F(StatementWindowTest, TheRightButtonOpensTheMenuOfAWritableStatementAndAltF10AnyAtTheGridsClientOrigin)
