@@ -1,5 +1,7 @@
 #include "views/EditModeButtons.h"
 
+#include "core/ViewParams.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -63,4 +65,55 @@ TEditModeButtons CreateEditModeButtons(QWidget *ToolBar, QObject *Context, std::
     if (QLayout *bar = ToolBar->layout())
         bar->addWidget(buttons.Panel);
     return buttons;
+}
+
+namespace {
+
+QString EditModeParamName()
+{
+    return QStringLiteral("EditMode");
+}
+
+} // namespace
+
+void KeepEditMode(const TEditModeButtons &Buttons, TVWParams *Params, QObject *Context)
+{
+    if (!Params)
+        return;
+    const std::pair<QToolButton *, const char *> modes[] = {
+        {Buttons.EditZ, "Z"}, {Buttons.EditRight, "Right"}, {Buttons.EditDown, "Down"}};
+    const TVWParam *kept = Params->FindParam(EditModeParamName());
+    const QString name = kept && !kept->IsNull() ? kept->AsString() : QString();
+    // Offered: enabled, and neither the button nor a widget holding it in
+    // the window hidden on purpose (a window not shown yet shows nothing).
+    const auto offered = [](QToolButton *b) {
+        if (!b || !b->isEnabled())
+            return false;
+        for (const QWidget *w = b; w && !w->isWindow(); w = w->parentWidget())
+            if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden))
+                return false;
+        return true;
+    };
+    if (name == QLatin1String("None")) {
+        for (const auto &[b, mode] : modes)
+            if (offered(b) && b->isChecked())
+                b->click();
+    } else {
+        for (const auto &[b, mode] : modes)
+            if (name == QLatin1String(mode) && offered(b) && !b->isChecked())
+                b->click();
+    }
+    for (const auto &entry : modes) {
+        QToolButton *b = entry.first;
+        const char *mode = entry.second;
+        if (!b)
+            continue;
+        QObject::connect(b, &QToolButton::clicked, Context, [Params, b, mode] {
+            TVWParam *p = Params->FindParam(EditModeParamName());
+            if (!p)
+                p = Params->CreateParam(vwString, EditModeParamName());
+            p->SetAsString(b->isChecked() ? QLatin1String(mode) : QStringLiteral("None"));
+            SaveVWParamsToSettings(Params);
+        });
+    }
 }

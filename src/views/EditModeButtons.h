@@ -12,6 +12,7 @@ class QFrame;
 class QObject;
 class QToolButton;
 class QWidget;
+class TVWParams;
 
 // The buttons a window offers; on the panel they stand in this order.
 enum TEditModeButton : quint8 { ebEditZ = 1, ebEditRight = 2, ebEditDown = 4 };
@@ -33,3 +34,10 @@ struct TEditModeButtons
 TEditModeButtons CreateEditModeButtons(QWidget *ToolBar, QObject *Context, std::function<void()> OnEditZ,
                                        std::function<void()> OnEditRight, std::function<void()> OnEditDown,
                                        quint8 Offered = kAllEditModeButtons);
+
+// The mode a user chose last in the windows of one kind is kept with the
+// window's view parameters. KeepEditMode, called once the window has pressed
+// its opening mode, brings the kept one back as a click on its button would
+// (a button the window hides or does not offer is passed over, and the
+// opening mode stays), then keeps every later click.
+void KeepEditMode(const TEditModeButtons &Buttons, TVWParams *Params, QObject *Context);

@@ -52,6 +52,9 @@ TIOEcoForm::TIOEcoForm(TViewLink *AViewLink, quint16 AViewType, const QString &D
 void TIOEcoForm::AfterConstruction()
 {
     TIOGridForm::AfterConstruction();
+    // Once every class has set the window up (and hidden the modes it does
+    // not offer), the mode the user left in a window of the kind comes back.
+    KeepEditMode({pnEditNext, sbEditZ, sbEditRight, sbEditDown}, VWParams(), this);
     if (OnUpdate)
         InitView();
 }

@@ -93,6 +93,12 @@ void TIOMultiGridForm::FormCreate()
     PressModeButton(IsFactVariant() ? sbEditDown : sbEditRight);
 }
 
+void TIOMultiGridForm::AfterConstruction()
+{
+    TMultiGridForm::AfterConstruction();
+    KeepEditMode({pnEditNext, sbEditZ, sbEditRight, sbEditDown}, VWParams(), this);
+}
+
 void TIOMultiGridForm::sbEditRightClick()
 {
     FAfterEdit = sbEditRight->isChecked() ? aeRight : aeNone;

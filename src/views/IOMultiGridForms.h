@@ -18,6 +18,9 @@ class TIOMultiGridForm : public TMultiGridForm
     Q_OBJECT
 
 public:
+    // Once the first page is shown (and with it the modes it offers), the
+    // mode the user left in a window of the kind comes back.
+    void AfterConstruction() override;
     TIOMultiGridForm(TViewLink *AViewLink, quint16 AViewType,
                      const QString &DesignCaption = QStringLiteral("IOMultiGridForm"));
     ~TIOMultiGridForm() override;

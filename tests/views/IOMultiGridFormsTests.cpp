@@ -101,17 +101,24 @@ TEST_F(IOMultiForm, ModesFollowTheVariantAndThePage)
     EXPECT_EQ(plan->LookUpStartIndex(), 1);
     EXPECT_EQ(plan->Range(), Project()->Range);
 
-    // By period on the page with one column per period: hidden, and the mode falls back.
-    plan->sbEditZ->click();
-    EXPECT_EQ(plan->AfterEdit(), aeZ);
-    plan->PageControl->setCurrentIndex(1);
-    EXPECT_TRUE(plan->sbEditZ->isHidden());
-    EXPECT_EQ(plan->AfterEdit(), aeRight);
-
     Project()->IsFact = true;
     TestIOMultiForm *fact = OpenMulti();
     EXPECT_EQ(fact->AfterEdit(), aeDown);
     EXPECT_TRUE(fact->sbEditDown->isChecked());
+    fact->close();
+    Project()->IsFact = false;
+
+    // By period on the page with one column per period: hidden, and the mode falls back.
+    plan->sbEditZ->click();
+    EXPECT_EQ(plan->AfterEdit(), aeZ);
+    // A window of the kind opened later starts with the mode the user left.
+    TestIOMultiForm *again = OpenMulti();
+    EXPECT_EQ(again->AfterEdit(), aeZ);
+    EXPECT_TRUE(again->sbEditZ->isChecked());
+    again->close();
+    plan->PageControl->setCurrentIndex(1);
+    EXPECT_TRUE(plan->sbEditZ->isHidden());
+    EXPECT_EQ(plan->AfterEdit(), aeRight);
 }
 
 TEST_F(IOMultiForm, TheCursorAfterACommit)

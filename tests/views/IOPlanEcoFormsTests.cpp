@@ -69,6 +69,16 @@ TEST_F(PlanForm, AnEditEvaluatesTheTopItemOnceAndRefreshesEveryGridWithoutReinit
 
 TEST_F(PlanForm, CursorModes)
 {
+    // One column per period: a plan variant goes right, a fact variant down.
+    TestPlanForm *one = OpenPlan(1);
+    EXPECT_EQ(one->AfterEdit(), aeRight);
+    EXPECT_TRUE(one->sbEditZ->isHidden());
+    Project()->IsFact = true;
+    TestPlanForm *fact = OpenPlan(1);
+    EXPECT_EQ(fact->AfterEdit(), aeDown);
+    EXPECT_TRUE(fact->sbEditDown->isChecked());
+    Project()->IsFact = false;
+
     // With three sub-columns no mode is chosen until a button is pressed.
     TestPlanForm *form = OpenPlan();
     EXPECT_EQ(form->AfterEdit(), aeNone);
@@ -97,14 +107,22 @@ TEST_F(PlanForm, CursorModes)
     form->sbEditDown->click();   // up again: no mode
     EXPECT_EQ(form->AfterEdit(), aeNone);
 
-    // One column per period: a plan variant goes right, a fact variant down.
-    TestPlanForm *one = OpenPlan(1);
-    EXPECT_EQ(one->AfterEdit(), aeRight);
-    EXPECT_TRUE(one->sbEditZ->isHidden());
-    Project()->IsFact = true;
-    TestPlanForm *fact = OpenPlan(1);
-    EXPECT_EQ(fact->AfterEdit(), aeDown);
-    EXPECT_TRUE(fact->sbEditDown->isChecked());
+    // The mode the user left is kept for the windows of the kind opened
+    // later, whatever their opening mode; a button the window hides is not
+    // brought back.
+    TestPlanForm *again = OpenPlan(1);
+    EXPECT_EQ(again->AfterEdit(), aeNone);
+    EXPECT_FALSE(again->sbEditRight->isChecked());
+    again->sbEditDown->click();
+    again->close();
+    TestPlanForm *reopened = OpenPlan();
+    EXPECT_EQ(reopened->AfterEdit(), aeDown);
+    EXPECT_TRUE(reopened->sbEditDown->isChecked());
+    reopened->sbEditZ->click();
+    EXPECT_EQ(OpenPlan()->AfterEdit(), aeZ);
+    TestPlanForm *narrow = OpenPlan(1);
+    EXPECT_TRUE(narrow->sbEditZ->isHidden());
+    EXPECT_EQ(narrow->AfterEdit(), aeRight);
 }
 
 TEST_F(PlanForm, DeletingRows)

@@ -380,6 +380,8 @@ void TFinInputForm::FormCreate()
 void TFinInputForm::AfterConstruction()
 {
     TIOGridForm::AfterConstruction();
+    // The mode the user left in a window of the kind comes back.
+    KeepEditMode({nullptr, buEditZ, nullptr, buEditDown}, VWParams(), this);
 }
 
 TDateTime TFinInputForm::CurrentDate()

@@ -223,6 +223,8 @@ void TFinInputMonoForm::FormCreate()
     SetTestString(QStringLiteral("001234567890.0000"));
     SetLimit(340);
     FAfterEdit = sbEditRight->isChecked() ? aeRight : sbEditDown->isChecked() ? aeDown : aeNone;
+    // The mode the user left in a window of the kind comes back.
+    KeepEditMode({pnEditNext, nullptr, sbEditRight, sbEditDown}, VWParams(), this);
 }
 
 TFinLocalInpMonoItem *TFinInputMonoForm::RowLine(int ARow)
