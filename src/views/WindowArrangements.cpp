@@ -87,30 +87,36 @@ void TileWindows(QMdiArea *Area, bool Horizontal)
         return;
     const QRect room = Area->viewport()->rect();
     const int n = int(windows.size());
+    // The least tile: the size at which every window shows its names and a
+    // figure or two (bounded by the area).
     QSize least(1, 1);
     for (QMdiSubWindow *w : windows)
-        least = least.expandedTo(LeastSize(w));
-    // As many in one line as fit at their least size, then the next line.
-    int lines, perLine;
-    if (Horizontal) {
-        lines = std::clamp(room.height() / least.height(), 1, n);
-        perLine = (n + lines - 1) / lines;
-    } else {
-        lines = std::clamp(room.width() / least.width(), 1, n);
-        perLine = (n + lines - 1) / lines;
-    }
-    const int cols = Horizontal ? perLine : lines;
-    const int rows = Horizontal ? lines : perLine;
+        least = least.expandedTo(ArrangedSizeOf(w));
+    least = least.boundedTo(room.size()).expandedTo(QSize(1, 1));
+    // Horizontal: strips one above another, as many as the height holds at
+    // the least size, then a further column of them; vertical: side by side,
+    // then a further row. The lines are made as even as the count allows,
+    // and the windows of the last, shorter line share its whole length, so
+    // that no part of the area stays empty.
+    const int along = Horizontal ? room.height() / least.height() : room.width() / least.width();
+    int perLine = std::clamp(along, 1, n);
+    const int lines = (n + perLine - 1) / perLine;
+    perLine = (n + lines - 1) / lines;
     for (int i = 0; i < n; ++i) {
-        const int col = Horizontal ? i / rows : i % cols;
-        const int row = Horizontal ? i % rows : i / cols;
-        // Each cell ends where the next begins, so that the tiles fill the area.
-        const int left = room.width() * col / cols, right = room.width() * (col + 1) / cols;
-        const int top = room.height() * row / rows, bottom = room.height() * (row + 1) / rows;
+        const int line = i / perLine, place = i % perLine;
+        const int inLine = line == lines - 1 ? n - line * perLine : perLine;
+        // Each cell ends where the next begins.
+        const int across = Horizontal ? room.width() : room.height();
+        const int length = Horizontal ? room.height() : room.width();
+        const int from = across * line / lines, to = across * (line + 1) / lines;
+        const int start = length * place / inLine, stop = length * (place + 1) / inLine;
         QMdiSubWindow *w = windows[i];
         if (w->isMaximized())
             w->showNormal();
-        w->setGeometry(left, top, right - left, bottom - top);
+        if (Horizontal)
+            w->setGeometry(from, start, to - from, stop - start);
+        else
+            w->setGeometry(start, from, stop - start, to - from);
     }
 }
 
@@ -139,5 +145,17 @@ void PlaceNewWindow(QMdiSubWindow *Window)
             }
         }
     }
+    // No free spot for a window of its size (one as wide or as high as the
+    // area): the first free spot down the diagonal, the window narrowed by
+    // the steps it moves, at no less than its arranged size, else at no less
+    // than the least size it asks for.
+    for (const QSize least : {ArrangedSizeOf(Window).boundedTo(size), LeastSize(Window).boundedTo(size)})
+        for (int k = 1; k * step + least.width() <= room.width() && k * step + least.height() <= room.height(); ++k) {
+            const QPoint at(k * step, k * step);
+            if (!taken.contains(at)) {
+                Window->setGeometry(QRect(at, size.boundedTo(room.size() - QSize(at.x(), at.y()))));
+                return;
+            }
+        }
     Window->setGeometry(QRect(QPoint(0, 0), size));
 }
