@@ -17,6 +17,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QAction>
+#include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -190,6 +192,14 @@ TPrimaryForm::TPrimaryForm(TViewLink *AViewLink, quint16 AViewType, const QStrin
     setWidget(content);
     FStoredCaption = DesignCaption;
     setWindowTitle(DesignCaption);
+    // The window's menu closes it with Ctrl+F4 only: Ctrl+W is the main
+    // window's export to Word, and one key runs one command.
+    if (QMenu *menu = systemMenu())
+        for (QAction *a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                a->setShortcuts(keys);
+        }
 }
 
 void TPrimaryForm::AfterConstruction()
@@ -768,6 +778,13 @@ void TPrimaryForm::keyPressEvent(QKeyEvent *Event)
     if (Event->isAccepted())
         return;
     QMdiSubWindow::keyPressEvent(Event);
+}
+
+void TPrimaryForm::showEvent(QShowEvent *Event)
+{
+    QMdiSubWindow::showEvent(Event);
+    if (FViewLink && FClient)
+        setWindowTitle(BuildCaption());
 }
 
 void TPrimaryForm::resizeEvent(QResizeEvent *Event)

@@ -310,6 +310,9 @@ protected:
     void changeEvent(QEvent *Event) override;
     void keyPressEvent(QKeyEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
+    // A window shown names its variant in its title at once, whatever the
+    // events its first showing brings.
+    void showEvent(QShowEvent *Event) override;
 
 private:
     friend class TViewLink;
