@@ -6,6 +6,10 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -214,10 +218,49 @@ TMessageForm *CreateMessageDialog(const QString &text, TMsgDlgKind kind, TMsgDlg
     return form;
 }
 
+namespace {
+
+// The window the keys go to once a message is answered: the one active when
+// it came up, or, when none was (a dialog closed just before), the program's
+// main window.
+QPointer<QWidget> WindowBeforeMessage()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Gives that window the keys again: a closed message leaves no window
+// active where no window manager picks the next one, and the keys the user
+// types (Ctrl+S among them) would go nowhere.
+void ActivateAgain(const QPointer<QWidget> &Window)
+{
+    if (!Window || !Window->isVisible())
+        return;
+    if (QApplication::activeWindow() != Window) {
+        Window->activateWindow();
+        QApplication::setActiveWindow(Window);
+    }
+    // In the main window the keys belong to the active data window (a
+    // command that locked the windows meanwhile may have moved the focus
+    // to the tool bar).
+    auto *area = qobject_cast<QMainWindow *>(Window.data()) ? Window->findChild<QMdiArea *>() : nullptr;
+    QMdiSubWindow *sub = area ? area->activeSubWindow() : nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    if (sub && (!focus || !sub->isAncestorOf(focus)))
+        sub->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace
+
 int ShowOwnMessageDialog(const QString &text, TMsgDlgKind kind, TMsgDlgButtons buttons, const QString &caption,
                          int helpContext)
 {
     int result = mrNone;
+    const QPointer<QWidget> before = WindowBeforeMessage();
     {
         std::unique_ptr<TMessageForm> form(CreateMessageDialog(text, kind, buttons));
         if (!caption.isEmpty())
@@ -228,6 +271,7 @@ int ShowOwnMessageDialog(const QString &text, TMsgDlgKind kind, TMsgDlgButtons b
                    screen.y() + screen.height() / 2 - form->height() / 2);
         result = form->exec();
     }
+    ActivateAgain(before);
     ProcessPendingMessages();
     return result;
 }
@@ -279,8 +323,9 @@ int TQtMessageService::Show(const TMessageRequest &request)
         return ShowOwnMessageDialog(request.Text, request.Kind, request.Buttons, request.Caption,
                                     request.HelpContext);
     int result = mrNone;
+    const QPointer<QWidget> before = WindowBeforeMessage();
     {
-        const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, QApplication::activeWindow());
+        const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, before);
         box->exec();
         const QAbstractButton *clicked = box->clickedButton();
         if (clicked && clicked->property(kModalResultProperty).isValid())
@@ -288,6 +333,7 @@ int TQtMessageService::Show(const TMessageRequest &request)
         else
             result = MsgDlgButtonResult(CancelMsgDlgButton(request.Buttons));
     }
+    ActivateAgain(before);
     ProcessPendingMessages();
     return result;
 }

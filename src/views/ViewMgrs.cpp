@@ -30,6 +30,25 @@ bool IsUnstoredKind(quint16 Kind)
     return Kind == VkInvestResume || Kind == VkKvorpResume || Kind == VkShortResume;
 }
 
+// The windows locked for an export, given back: enabled again, and the
+// active one of them takes the keys back when the lock moved them out of
+// it (a disabled window passes its focus on to the main window's tool bar).
+void UnlockExportedWindows(const std::vector<QPointer<TPrimaryForm>> &Forms)
+{
+    for (const QPointer<TPrimaryForm> &form : Forms)
+        if (form) {
+            form->DoStateChange({}, {vsLOCKED});
+            form->setEnabled(true);
+        }
+    for (const QPointer<TPrimaryForm> &form : Forms) {
+        QMdiArea *area = form ? form->mdiArea() : nullptr;
+        QWidget *focus = QApplication::focusWidget();
+        if (area && area->activeSubWindow() == form && (!focus || focus->window() == form->window()) &&
+            !form->isAncestorOf(focus))
+            form->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 } // namespace
 
 const QString &NotImplementedMenuText()
@@ -819,11 +838,7 @@ void TViewManager::ExportCurrentViewToMSExcel()
         dialog.reset();
         if (exporter && services.FreeExcelExporter)
             services.FreeExcelExporter(exporter);
-        for (auto &form : toExport)
-            if (form) {
-                form->DoStateChange({}, {vsLOCKED});
-                form->setEnabled(true);
-            }
+        UnlockExportedWindows(toExport);
         throw;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -832,11 +847,7 @@ void TViewManager::ExportCurrentViewToMSExcel()
     dialog.reset();
     if (exporter && services.FreeExcelExporter)
         services.FreeExcelExporter(exporter);
-    for (auto &form : toExport)
-        if (form) {
-            form->DoStateChange({}, {vsLOCKED});
-            form->setEnabled(true);
-        }
+    UnlockExportedWindows(toExport);
 }
 
 void TViewManager::StoreToIniFile()
