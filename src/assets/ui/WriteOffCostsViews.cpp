@@ -96,10 +96,7 @@ TfmWriteOffCostsOS::TfmWriteOffCostsOS(TViewLink *AViewLink, quint16 AViewType)
     grItems->SetFooterRowCount(1);
     grItems->OnRowCanBeMarked = [](TQivCustomGrid *, int, bool &Allow) { Allow = false; };
     // The groups of the assets open and close by their tree buttons.
-    grItems->OnCanExpanded = [this](TQivCustomGrid *S, int R, bool &V) { GridCanBeExpanded(S, R, V); };
-    grItems->OnGetExpandedState = [this](TQivCustomGrid *S, int R, bool &V) { GridGetExpandState(S, R, V); };
-    grItems->OnGetRowLevel = [this](TQivCustomGrid *S, int R, int &V) { GridGetRowLevel(S, R, V); };
-    grItems->OnChangeState = [this](TQivCustomGrid *S, int R) { GridChangeItemState(S, R); };
+    BindTreeEvents();
     sbAutoCalc = new QToolButton(pnButtons);
     sbAutoCalc->setObjectName(u"sbAutoCalc"_s);
     sbAutoCalc->setToolTip(u"Автоматический расчет для действующих ОС и НА"_s);
