@@ -85,6 +85,9 @@ void TQivCustomGrid::ShowInplaceEditor()
     if (!EditCell(FCurrent.X, FCurrent.Y))
         return;
     FEditorMode = true;
+    // A current cell scrolled out of view comes back into it, so that the
+    // editor shows and no character typed is lost.
+    ScrollIntoView(FCurrent.X, FCurrent.Y);
     UpdateInplaceEdit();
 }
 

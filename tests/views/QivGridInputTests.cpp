@@ -225,6 +225,20 @@ TEST(QivGridInput, TypingOpensTheEditorAndEnterOrEscapeEndIt)
     EXPECT_FALSE(grid->EditorMode());
     EXPECT_EQ(log.Last(1), "set 2,1 4");
     EXPECT_EQ(log.Last(), "finished 2,1 4 ok");
+
+    // A current cell scrolled out of sight (the scroll bar moves the view,
+    // not the cell) comes back into it when a digit is typed, and takes the
+    // digit.
+    grid->SetRowCount(40);
+    grid->SetRow(3);
+    grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_EQ(grid->Row(), 3);
+    ASSERT_GT(grid->TopRow(), 3);
+    QTest::keyClick(grid.get(), '8');
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(grid->TopRow(), 3);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(log.Last(), "finished 2,3 8 ok");
 }
 
 TEST(QivGridInput, RefusedAndUnmodifiableCells)

@@ -243,6 +243,9 @@ void TfmLeasings::FormCreate()
 {
     TfmPrimaryLoans::FormCreate();
     SetFamilyNo(kLeasingFamilyNo);
+    // The names wrap within 260 pixels, leaving the width to the periods.
+    SetTestString(u"000000000.000"_s);
+    SetLimit(260);
     resize(990, 485);
     BuildAgreementMenu(u"&Изменить лизинговое соглашение"_s);
     if (miAdd) {
