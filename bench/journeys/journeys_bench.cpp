@@ -7,20 +7,24 @@
 //   starts, every open window refreshed), each beside a loop that evaluates
 //   only the rows the edit changes, over the periods it changes them in
 //   (found once by comparing every stored matrix before and after the edit)
-//   (goals: under 50 ms in period 60 and under 100 ms in period 1);
-// - a full evaluation of the variant, per norm of a product and period
-//   (goal: at most 0.1 µs);
+//   (goals: at most 0.1 of that loop in period 60 and 0.2 in period 1);
+// - a full evaluation of the variant, warm (the variant evaluated before),
+//   and the first evaluation of a variant just opened, each per norm of a
+//   product and period, beside as many multiply-adds of a norm by a quantity
+//   over flat arrays of doubles with no model around them (goal: at most 30
+//   times that);
 // - the plan's file loaded with a warm heap, beside a plain read of its
-//   bytes into one reused buffer from the page cache (goal: within 3x);
+//   bytes into one reused buffer from the page cache (goal: within 2x);
 // - the largest open window exported to .xlsx, beside the writer library
 //   writing the same cells with the same formats alone (goal: within 1.5x);
 // - the program started as a process to its idle main window, beside a bare
 //   Qt Widgets process showing a main window with a multi-document area,
-//   both offscreen in a home folder of their own (goal: within 2.5x).
+//   both offscreen in a home folder of their own (goal: within 1.5x).
 // Each pair runs interleaved, the measured side then its baseline, in
-// several rounds, so that a busy spell of the machine falls on both sides;
-// the closing table gives each pair's least and median over the rounds,
-// their ratios and the goal.
+// several rounds (five, or JOURNEYS_ROUNDS when that asks for more), so that
+// a busy spell of the machine falls on both sides; the closing table gives
+// each pair's least and median over the rounds, their ratios and the goal,
+// which holds for the ratio of the medians.
 
 #include "common/BenchMain.h"
 #include "common/BenchSupport.h"
@@ -311,6 +315,39 @@ void BM_FullEvaluation(benchmark::State &state)
 }
 BENCHMARK(BM_FullEvaluation)->Unit(benchmark::kMillisecond);
 
+// The physical floor of the evaluation's main work: as many multiply-adds of
+// a norm by a product's quantity as the plan holds norm-periods, each link's
+// norms and each product's quantities a contiguous array of doubles by
+// period, summed into its cost row's array, with no model around them.
+void BM_PhysicalNormSums(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    const size_t periods = size_t(f->variant->GetRange());
+    const size_t links = size_t(f->NormLinks());
+    const size_t rows = (links + kProducts - 1) / kProducts;
+    std::vector<double> norms(links * periods), quantities(size_t(kProducts) * periods), sums(rows * periods);
+    for (size_t i = 0; i < norms.size(); ++i)
+        norms[i] = 0.25 + double(i % 13) * 0.125;
+    for (size_t i = 0; i < quantities.size(); ++i)
+        quantities[i] = 100.0 + double(i % 17);
+    for (auto _ : state) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (size_t l = 0; l < links; ++l) {
+            const double *norm = norms.data() + l * periods;
+            const double *quantity = quantities.data() + (l % kProducts) * periods;
+            double *sum = sums.data() + (l / kProducts) * periods;
+            for (size_t t = 0; t < periods; ++t)
+                sum[t] += norm[t] * quantity[t];
+        }
+        benchmark::DoNotOptimize(sums.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["norm_periods"] = double(links * periods);
+}
+BENCHMARK(BM_PhysicalNormSums)->Unit(benchmark::kMillisecond);
+
 // The argument is the period typed into.
 void BM_TypedCell(benchmark::State &state)
 {
@@ -368,9 +405,9 @@ void BM_RawRead(benchmark::State &state)
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
 // The steps of opening a variant from the list, into the program's own
-// project manager: reading, parsing and linking, and the evaluation when
-// Evaluate is set.
-TProject *OpenVariant(TProjectManager &Manager, const QString &File, bool Evaluate)
+// project manager, up to its evaluation: reading, parsing and linking. The
+// variant is left in use, for FinishOpening.
+TProject *ReadVariant(TProjectManager &Manager, const QString &File)
 {
     auto *p = new TProject(&Manager);
     p->LoadFromFile(File);
@@ -382,11 +419,43 @@ TProject *OpenVariant(TProjectManager &Manager, const QString &File, bool Evalua
     p->Init(nullptr);
     p->SetInUse(true);
     p->ParseFamilies();
-    if (Evaluate)
-        p->EvaluateAll();
-    p->SetInUse(false);
     return p;
 }
+
+// The last step of opening: the evaluation when Evaluate is set.
+void FinishOpening(TProject *P, bool Evaluate)
+{
+    if (Evaluate)
+        P->EvaluateAll();
+    P->SetInUse(false);
+}
+
+TProject *OpenVariant(TProjectManager &Manager, const QString &File, bool Evaluate)
+{
+    TProject *p = ReadVariant(Manager, File);
+    FinishOpening(p, Evaluate);
+    return p;
+}
+
+// The evaluation that opening a variant runs, on a variant just read: what
+// a user waits for after the file is read, with nothing kept from an
+// evaluation before.
+void BM_FirstEvaluation(benchmark::State &state)
+{
+    Fixture *f = Data(state);
+    if (!f)
+        return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TProject *p = ReadVariant(f->manager, f->fileName);
+        state.ResumeTiming();
+        FinishOpening(p, true);
+        state.PauseTiming();
+        delete p;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstEvaluation)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndEvaluate(benchmark::State &state)
 {
@@ -480,8 +549,13 @@ void BM_LibrariesMainWindowProcess(benchmark::State &state)
 }
 BENCHMARK(BM_LibrariesMainWindowProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The rounds every group below runs in, at least five.
-constexpr int kRounds = 5;
+// The rounds every group below runs in: five, or more when JOURNEYS_ROUNDS
+// asks for more.
+int Rounds()
+{
+    static const int rounds = std::max(5, qEnvironmentVariableIntValue("JOURNEYS_ROUNDS"));
+    return rounds;
+}
 
 // The benchmarks by group, each measured side before its baseline; a round
 // runs every group once, each benchmark of a group right after the other.
@@ -490,7 +564,7 @@ const std::vector<std::vector<std::string>> &Groups()
     static const std::vector<std::vector<std::string>> groups = {
         {"BM_TypedCell/60", "BM_ChangedRowsOnly/60"},
         {"BM_TypedCell/1", "BM_ChangedRowsOnly/1"},
-        {"BM_FullEvaluation"},
+        {"BM_FullEvaluation", "BM_FirstEvaluation", "BM_PhysicalNormSums"},
         {"BM_LoadOnly", "BM_RawRead", "BM_LoadAndEvaluate"},
         {"BM_ExportLargestWindow", "BM_WriterLibraryAlone"},
         {"BM_ProgramProcess/iterations:10/manual_time", "BM_BareMainWindowProcess/iterations:10/manual_time",
@@ -510,7 +584,7 @@ void RunInRounds(FigureReporter &Reporter)
     if (filter.empty() || filter == "all")
         filter = ".";
     const std::regex selects(filter);
-    for (int round = 0; round < kRounds; ++round)
+    for (int round = 0; round < Rounds(); ++round)
         for (const std::vector<std::string> &group : Groups())
             for (const std::string &name : group)
                 if (std::regex_search(name, selects) != negated)
@@ -530,20 +604,26 @@ int main(int argc, char **argv)
             std::printf("%-34s %9.2f /%9.2f ms  %9.2f /%9.2f ms  %6.3f /%6.3f  %s\n", What, m, mm, b, bm, ratio(m, b),
                         ratio(mm, bm), Goal);
         };
-        std::printf("\n%d rounds, each pair interleaved; least / median of the rounds\n", kRounds);
+        std::printf("\n%d rounds, each pair interleaved; least / median of the rounds\n", Rounds());
         std::printf("%-34s %24s  %24s  %15s  %s\n", "pair", "measured", "baseline", "ratio", "goal");
-        pair("typed cell, period 60 / changed", "BM_TypedCell/60", "BM_ChangedRowsOnly/60", "under 50 ms");
-        pair("typed cell, period 1 / changed", "BM_TypedCell/1", "BM_ChangedRowsOnly/1", "under 100 ms");
+        pair("typed cell, period 60 / changed", "BM_TypedCell/60", "BM_ChangedRowsOnly/60", "at most 0.1");
+        pair("typed cell, period 1 / changed", "BM_TypedCell/1", "BM_ChangedRowsOnly/1", "at most 0.2");
+        pair("full evaluation / physical", "BM_FullEvaluation", "BM_PhysicalNormSums", "at most 30");
+        pair("first evaluation / physical", "BM_FirstEvaluation", "BM_PhysicalNormSums", "(after open, at most 30)");
         const double normPeriods = reporter.Counter("BM_FullEvaluation", "norm_periods");
         const auto perNormPeriod = [&](double Ms) { return normPeriods > 0 ? Ms * 1e3 / normPeriods : 0.0; };
-        std::printf("%-34s %9.3f /%9.3f us  %13.0f np  %15s  %s\n", "full evaluation per norm-period",
-                    perNormPeriod(least("BM_FullEvaluation")), perNormPeriod(median("BM_FullEvaluation")), normPeriods,
-                    "", "at most 0.1 us");
-        pair("load (warm) / plain read", "BM_LoadOnly", "BM_RawRead", "at most 3");
+        const auto perNorm = [&](const char *What, const char *Name) {
+            std::printf("%-34s %9.3f /%9.3f us  %13.0f np\n", What, perNormPeriod(least(Name)),
+                        perNormPeriod(median(Name)), normPeriods);
+        };
+        perNorm("  full evaluation per norm-period", "BM_FullEvaluation");
+        perNorm("  first evaluation per norm-period", "BM_FirstEvaluation");
+        perNorm("  physical per norm-period", "BM_PhysicalNormSums");
+        pair("load (warm) / plain read", "BM_LoadOnly", "BM_RawRead", "at most 2");
         pair("load + evaluation / plain read", "BM_LoadAndEvaluate", "BM_RawRead", "(the two above together)");
         pair("window to xlsx / writer alone", "BM_ExportLargestWindow", "BM_WriterLibraryAlone", "at most 1.5");
         pair("start-up / bare main window", "BM_ProgramProcess/iterations:10/manual_time",
-             "BM_BareMainWindowProcess/iterations:10/manual_time", "at most 2.5 (whole processes)");
+             "BM_BareMainWindowProcess/iterations:10/manual_time", "at most 1.5 (whole processes)");
         pair("  libraries loaded / bare window", "BM_LibrariesMainWindowProcess/iterations:10/manual_time",
              "BM_BareMainWindowProcess/iterations:10/manual_time", "(the share of loading the libraries)");
         pair("  start-up / libraries loaded", "BM_ProgramProcess/iterations:10/manual_time",
