@@ -54,7 +54,7 @@ QString FileText(int Products)
                 text += u"%1;Изделие %2\r\n"_s.arg(code(p)).arg(p + 1);
             text += u"[Затраты прямые]\r\n"_s;
             for (int m = 0; m < kMaterials; ++m)
-                text += u"М%1;Материал %1;%2\r\n"_s.arg(m + 1).arg(1 + m % 5);
+                text += u"М%1;Материал %1;1\r\n"_s.arg(m + 1);
         }
         text += u"[Производство]\r\n"_s;
         for (int p = 0; p < Products; ++p)
@@ -136,14 +136,20 @@ void BM_ImportFED(benchmark::State &state)
         state.SkipWithError("the exchange files could not be written");
         return;
     }
+    QString failure;
     for (auto _ : state) {
         const bool imported = ImportFEDFileNamed(&f->manager, f->files[size]);
         state.PauseTiming();
-        if (!imported || f->manager.GetCount() != 1 || !f->protocol.isEmpty())
-            state.SkipWithError("the import failed or wrote a protocol");
+        if (!imported || f->manager.GetCount() != 1)
+            failure = u"the import failed"_s;
+        else if (!f->protocol.isEmpty())
+            failure = u"the import wrote a protocol: "_s + f->protocol.first();
+        f->protocol.clear();
         f->CloseImported();
         state.ResumeTiming();
     }
+    if (!failure.isEmpty())
+        state.SkipWithError(failure.toUtf8().constData());
     state.counters["products"] = kSizes[size];
 }
 BENCHMARK(BM_ImportFED)->DenseRange(0, int(std::size(kSizes)) - 1)->Unit(benchmark::kMillisecond);
@@ -152,6 +158,12 @@ int Rounds()
 {
     static const int rounds = std::max(5, qEnvironmentVariableIntValue("IMPORT_ROUNDS"));
     return rounds;
+}
+
+// IMPORT_ONLY=i runs the size kSizes[i] alone, for a profiler.
+bool Runs(size_t Size)
+{
+    return qEnvironmentVariableIsEmpty("IMPORT_ONLY") || qEnvironmentVariableIntValue("IMPORT_ONLY") == int(Size);
 }
 
 std::string NameOf(size_t Size)
@@ -168,7 +180,8 @@ int main(int argc, char **argv)
         [](FigureReporter &reporter) {
             for (int round = 0; round < Rounds(); ++round)
                 for (size_t size = 0; size < std::size(kSizes); ++size)
-                    benchmark::RunSpecifiedBenchmarks(&reporter, "^" + NameOf(size) + "$");
+                    if (Runs(size))
+                        benchmark::RunSpecifiedBenchmarks(&reporter, "^" + NameOf(size) + "$");
         },
         [](FigureReporter &reporter) {
             const double fixedLeast = reporter.Milliseconds[NameOf(0)];

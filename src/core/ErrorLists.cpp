@@ -14,7 +14,106 @@
 TErrorList::~TErrorList()
 {
     // Freed without notifications: nobody should hear from a dying list.
-    FList.clear();
+    FSlots.clear();
+}
+
+// Slots
+
+int TErrorList::SelectSlot(int Index) const
+{
+    // The smallest slot whose entries up to it number Index + 1.
+    const int n = int(FCounts.size()) - 1;
+    int step = 1;
+    while (step * 2 <= n)
+        step *= 2;
+    int pos = 0, rest = Index + 1;
+    for (; step > 0; step /= 2)
+        if (pos + step <= n && FCounts[size_t(pos + step)] < rest) {
+            pos += step;
+            rest -= FCounts[size_t(pos)];
+        }
+    return pos;
+}
+
+void TErrorList::Remember(int Slot)
+{
+    const TErrorItem &item = *FSlots[size_t(Slot)];
+    std::vector<int> &held = FByItem[ItemKey(item.FGroupNo, item.FIdentNo)];
+    held.insert(std::lower_bound(held.begin(), held.end(), Slot), Slot);
+}
+
+void TErrorList::Forget(int Slot)
+{
+    const TErrorItem &item = *FSlots[size_t(Slot)];
+    const auto found = FByItem.find(ItemKey(item.FGroupNo, item.FIdentNo));
+    if (found == FByItem.end())
+        return;
+    std::vector<int> &held = found->second;
+    if (const auto at = std::lower_bound(held.begin(), held.end(), Slot); at != held.end() && *at == Slot)
+        held.erase(at);
+    if (held.empty())
+        FByItem.erase(found);
+}
+
+void TErrorList::IndexItems()
+{
+    FByItem.clear();
+    for (int slot = 0; slot < int(FSlots.size()); ++slot)
+        if (FSlots[size_t(slot)])
+            Remember(slot);
+}
+
+void TErrorList::Squeeze()
+{
+    if (FLive == int(FSlots.size()))
+        return;
+    std::erase_if(FSlots, [](const std::unique_ptr<TErrorItem> &Item) { return !Item; });
+    FCounts.assign(FSlots.size() + 1, 0);
+    for (size_t i = 1; i < FCounts.size(); ++i)
+        FCounts[i] = int(i & (~i + 1));
+    IndexItems();
+}
+
+void TErrorList::SqueezeWhenHollow()
+{
+    const int holes = int(FSlots.size()) - FLive;
+    if (holes > 32 && holes > FLive)
+        Squeeze();
+}
+
+TErrorItem &TErrorList::Place(int Index, std::unique_ptr<TErrorItem> Item)
+{
+    TErrorItem &placed = *Item;
+    if (Index == FLive) {
+        // At the end: one more slot, its count the entries of the slots it covers.
+        FSlots.push_back(std::move(Item));
+        const size_t i = FSlots.size();
+        const size_t low = i & (~i + 1);
+        int count = 1;
+        for (size_t j = i - 1; j > i - low; j -= j & (~j + 1))
+            count += FCounts[j];
+        FCounts.push_back(count);
+        ++FLive;
+        Remember(int(i - 1));
+        return placed;
+    }
+    Squeeze();
+    FSlots.insert(FSlots.begin() + Index, std::move(Item));
+    ++FLive;
+    FCounts.assign(FSlots.size() + 1, 0);
+    for (size_t i = 1; i < FCounts.size(); ++i)
+        FCounts[i] = int(i & (~i + 1));
+    IndexItems();
+    return placed;
+}
+
+void TErrorList::Drop(int Slot)
+{
+    Forget(Slot);
+    FSlots[size_t(Slot)].reset();
+    for (size_t i = size_t(Slot) + 1; i < FCounts.size(); i += i & (~i + 1))
+        --FCounts[i];
+    --FLive;
 }
 
 // Adding
@@ -32,7 +131,7 @@ void TErrorList::Insert(int Index, const QString &S)
     auto item = std::make_unique<TErrorItem>();
     item->FString = S;
     item->FOrder = Index + 1;
-    FList.insert(FList.begin() + Index, std::move(item));
+    Place(Index, std::move(item));
 }
 
 int TErrorList::AddDate(const QString &S, TDateTime ADate)
@@ -57,7 +156,7 @@ int TErrorList::AddDateIndex(const QString &S, int ADateIndex)
 void TErrorList::InsertDateIndex(int Index, const QString &S, int ADateIndex)
 {
     Insert(Index, S);
-    FList[Index]->FDate = ADateIndex;
+    FSlots[size_t(SlotOf(Index))]->FDate = ADateIndex;
 }
 
 int TErrorList::AddDescription(const QString &S, TDateTime ADate, int AErrorCode, int AGroupNo, int AIdentNo)
@@ -77,7 +176,7 @@ int TErrorList::AddIndexedDescription(const QString &S, int ADate, int AErrorCod
     if (Find(S, found))
         return found; // the text is listed already: answer where
     const int result = Count();
-    InsertIndexedDescription(result, S, ADate, AErrorCode, AGroupNo, AIdentNo);
+    PlaceDescription(result, S, ADate, AErrorCode, AGroupNo, AIdentNo);
     return result;
 }
 
@@ -88,12 +187,19 @@ void TErrorList::InsertIndexedDescription(int Index, const QString &S, int ADate
     int found = -1;
     if (Find(S, found))
         return;
-    Insert(Index, S);
-    TErrorItem &item = *FList[Index];
-    item.FDate = ADate;
-    item.FErrorCode = AErrorCode;
-    item.FGroupNo = qint16(AGroupNo);
-    item.FIdentNo = qint16(AIdentNo);
+    PlaceDescription(Index, S, ADate, AErrorCode, AGroupNo, AIdentNo);
+}
+
+void TErrorList::PlaceDescription(int Index, const QString &S, int ADate, int AErrorCode, int AGroupNo, int AIdentNo)
+{
+    auto item = std::make_unique<TErrorItem>();
+    item->FString = S;
+    item->FOrder = Index + 1;
+    item->FDate = ADate;
+    item->FErrorCode = AErrorCode;
+    item->FGroupNo = qint16(AGroupNo);
+    item->FIdentNo = qint16(AIdentNo);
+    Place(Index, std::move(item));
 }
 
 int TErrorList::AddFmtResourse(int ResID, int ADateIndex, const TFormatArgs &Args)
@@ -162,7 +268,7 @@ TErrorItem *TErrorList::CheckedItem(int Index, const char *place) const
                                    .arg(Index)
                                    .arg(Count() - 1)
                                    .arg(QLatin1String(place)));
-    return FList[Index].get();
+    return FSlots[size_t(SlotOf(Index))].get();
 }
 
 void TErrorList::CheckListIndex(int Index, int limit) const
@@ -185,9 +291,25 @@ void TErrorList::SetDates(int Index, TDateTime Value) { CheckedItem(Index, "SetD
 int TErrorList::GetDateIndices(int Index) const { return CheckedItem(Index, "GetDateIndices")->FDate; }
 void TErrorList::SetDateIndices(int Index, int Value) { CheckedItem(Index, "SetDateIndices")->FDate = Value; }
 int TErrorList::GetGroupNos(int Index) const { return CheckedItem(Index, "GetGroupNos")->FGroupNo; }
-void TErrorList::SetGroupNos(int Index, int Value) { CheckedItem(Index, "SetGroupNos")->FGroupNo = qint16(Value); }
 int TErrorList::GetIdentNos(int Index) const { return CheckedItem(Index, "GetIdentNos")->FIdentNo; }
-void TErrorList::SetIdentNos(int Index, int Value) { CheckedItem(Index, "SetIdentNos")->FIdentNo = qint16(Value); }
+
+void TErrorList::SetGroupNos(int Index, int Value)
+{
+    TErrorItem *item = CheckedItem(Index, "SetGroupNos");
+    const int slot = SlotOf(Index);
+    Forget(slot);
+    item->FGroupNo = qint16(Value);
+    Remember(slot);
+}
+
+void TErrorList::SetIdentNos(int Index, int Value)
+{
+    TErrorItem *item = CheckedItem(Index, "SetIdentNos");
+    const int slot = SlotOf(Index);
+    Forget(slot);
+    item->FIdentNo = qint16(Value);
+    Remember(slot);
+}
 int TErrorList::GetErrorCode(int Index) const { return CheckedItem(Index, "GetErrorCode")->FErrorCode; }
 void TErrorList::SetErrorCode(int Index, int Value) { CheckedItem(Index, "SetErrorCode")->FErrorCode = Value; }
 const TErrorItem &TErrorList::Items(int Index) const { return *CheckedItem(Index, "Items"); }
@@ -195,13 +317,35 @@ const TErrorItem &TErrorList::Items(int Index) const { return *CheckedItem(Index
 void TErrorList::Delete(int I)
 {
     CheckListIndex(I, Count() - 1);
-    FList.erase(FList.begin() + I);
+    Drop(SlotOf(I));
+    SqueezeWhenHollow();
+}
+
+void TErrorList::DeleteEntriesOf(int AGroupNo, int AIdentNo, int FromIndex, int ToIndex, const int *ACode)
+{
+    // An entry's key is two 16-bit numbers: no entry is about an item outside them.
+    if (AGroupNo != qint16(AGroupNo) || AIdentNo != qint16(AIdentNo))
+        return;
+    const auto found = FByItem.find(ItemKey(AGroupNo, AIdentNo));
+    if (found == FByItem.end())
+        return;
+    std::vector<int> doomed;
+    for (int slot : found->second) {
+        const TErrorItem &e = *FSlots[size_t(slot)];
+        if (e.FDate >= FromIndex && e.FDate <= ToIndex && (!ACode || e.FErrorCode == *ACode))
+            doomed.push_back(slot);
+    }
+    for (int slot : doomed)
+        Drop(slot);
+    SqueezeWhenHollow();
 }
 
 void TErrorList::Clear()
 {
-    while (!FList.empty())
-        FList.pop_back();
+    FSlots.clear();
+    FCounts.assign(1, 0);
+    FLive = 0;
+    FByItem.clear();
 }
 
 // Searching
@@ -220,7 +364,7 @@ bool TErrorList::Find(const QString &S, int &Index) const
     bool found = false;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const int c = CompareRussianText(FList[mid]->FString, S);
+        const int c = CompareRussianText(Entry(mid).FString, S);
         if (c < 0) {
             lo = mid + 1;
         } else {
@@ -236,24 +380,32 @@ bool TErrorList::Find(const QString &S, int &Index) const
     return found;
 }
 
-int TErrorList::IndexOf(const QString &S) const
+int TErrorList::FirstIndexWhere(const std::function<bool(const TErrorItem &)> &Test) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (QString::compare(FList[i]->FString, S, Qt::CaseInsensitive) == 0)
-            return i;
+    int index = 0;
+    for (const auto &item : FSlots) {
+        if (!item)
+            continue;
+        if (Test(*item))
+            return index;
+        ++index;
     }
     return -1;
 }
 
+int TErrorList::IndexOf(const QString &S) const
+{
+    return FirstIndexWhere(
+        [&](const TErrorItem &Item) { return QString::compare(Item.FString, S, Qt::CaseInsensitive) == 0; });
+}
+
 int TErrorList::IndexOfName(const QString &Name) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        const QString &text = FList[i]->FString;
+    return FirstIndexWhere([&](const TErrorItem &Item) {
+        const QString &text = Item.FString;
         const qsizetype eq = text.indexOf(u'=');
-        if (eq >= 0 && QStringView(text).left(eq).trimmed().compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+        return eq >= 0 && QStringView(text).left(eq).trimmed().compare(Name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 int TErrorList::IndexOfDate(TDateTime ADate) const
@@ -263,11 +415,7 @@ int TErrorList::IndexOfDate(TDateTime ADate) const
 
 int TErrorList::IndexOfDateIndex(int Index) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (FList[i]->FDate == Index)
-            return i;
-    }
-    return -1;
+    return FirstIndexWhere([&](const TErrorItem &Item) { return Item.FDate == Index; });
 }
 
 int TErrorList::AppendDescription(int Index, int ResID, const TFormatArgs &Args)
@@ -275,17 +423,18 @@ int TErrorList::AppendDescription(int Index, int ResID, const TFormatArgs &Args)
     if (Index < 0 || Index >= Count())
         return -1;
     const QString tail = ResID == -1 ? Format(QStringLiteral("%s"), Args) : ResourceMessage(ResID, Args);
-    FList[Index]->FString += tail;
+    FSlots[size_t(SlotOf(Index))]->FString += tail;
     return Index;
 }
 
 int TErrorList::MinErrorDateIndex() const
 {
-    if (FList.empty())
+    if (FLive == 0)
         return -1;
-    int result = FList.front()->FDate;
-    for (const auto &item : FList)
-        result = std::min(result, item->FDate);
+    int result = Entry(0).FDate;
+    for (const auto &item : FSlots)
+        if (item)
+            result = std::min(result, item->FDate);
     return result;
 }
 
@@ -325,9 +474,11 @@ void TErrorList::Move(int CurIndex, int NewIndex)
     CheckListIndex(CurIndex, Count() - 1);
     CheckListIndex(NewIndex, Count() - 1);
     BeginUpdate();
-    std::unique_ptr<TErrorItem> item = std::move(FList[CurIndex]);
-    FList.erase(FList.begin() + CurIndex);
-    FList.insert(FList.begin() + NewIndex, std::move(item));
+    Squeeze();
+    std::unique_ptr<TErrorItem> item = std::move(FSlots[size_t(CurIndex)]);
+    FSlots.erase(FSlots.begin() + CurIndex);
+    FSlots.insert(FSlots.begin() + NewIndex, std::move(item));
+    IndexItems();
     EndUpdate();
 }
 
@@ -336,7 +487,7 @@ void TErrorList::Move(int CurIndex, int NewIndex)
 void TErrorList::Exchange(int I, int J)
 {
     BeginUpdate();
-    std::swap(FList[I], FList[J]);
+    std::swap(FSlots[size_t(I)], FSlots[size_t(J)]);
     EndUpdate();
 }
 
@@ -345,13 +496,13 @@ void TErrorList::QuickSort(int lo, int hi)
     while (lo < hi) {
         int i = lo;
         int j = hi;
-        const TErrorItem *pivot = FList[lo + (hi - lo) / 2].get();
+        const TErrorItem *pivot = FSlots[size_t(lo + (hi - lo) / 2)].get();
         do {
             // The bounds only matter to a comparison that contradicts itself;
             // a consistent one stops at the pivot.
-            while (i <= hi && Compare(FList[i].get(), pivot) < 0)
+            while (i <= hi && Compare(FSlots[size_t(i)].get(), pivot) < 0)
                 ++i;
-            while (j >= lo && Compare(FList[j].get(), pivot) > 0)
+            while (j >= lo && Compare(FSlots[size_t(j)].get(), pivot) > 0)
                 --j;
             if (i <= j) {
                 if (i != j)
@@ -381,7 +532,11 @@ void TErrorList::Sort()
     if (FSorted || Count() < 2)
         return;
     Changing();
+    // The sort exchanges entries by slot: none may be a hole, and the items'
+    // slots are taken anew after it.
+    Squeeze();
     QuickSort(0, Count() - 1);
+    IndexItems();
     Changed();
 }
 
@@ -407,8 +562,9 @@ void TErrorList::AssignTo(TErrorList *Dest) const
     Dest->BeginUpdate();
     try {
         Dest->Clear();
-        for (const auto &item : FList)
-            Dest->AddDateIndex(item->FString, item->FDate);
+        for (const auto &item : FSlots)
+            if (item)
+                Dest->AddDateIndex(item->FString, item->FDate);
     } catch (...) {
         Dest->EndUpdate();
         throw;
@@ -423,8 +579,9 @@ void TErrorList::AssignTo(TStringList *Dest) const
     Dest->BeginUpdate();
     try {
         Dest->Clear();
-        for (const auto &item : FList)
-            Dest->Add(item->FString);
+        for (const auto &item : FSlots)
+            if (item)
+                Dest->Add(item->FString);
     } catch (...) {
         Dest->EndUpdate();
         throw;

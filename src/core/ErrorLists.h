@@ -22,6 +22,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 class TStringList;
@@ -52,7 +53,7 @@ public:
 
     virtual const char *ClassName() const { return "TErrorList"; }
 
-    int Count() const { return int(FList.size()); }
+    int Count() const { return FLive; }
 
     // Adding: each Add... inserts at Count through its Insert... twin and
     // returns the position. Insert positions run from 0 to Count (else
@@ -94,10 +95,15 @@ public:
     const TErrorItem &Items(int Index) const;
     // Entry Index, 0..Count-1, unchecked: for a walk over the whole list (an
     // evaluation clears each row's problems of the periods it works out).
-    const TErrorItem &Entry(int Index) const { return *FList[size_t(Index)]; }
+    const TErrorItem &Entry(int Index) const { return *FSlots[size_t(SlotOf(Index))]; }
 
     void Delete(int I);       // EListError outside 0..Count-1
     virtual void Clear();
+    // Deletes the entries about the item (AGroupNo, AIdentNo) whose FDate
+    // lies in FromIndex..ToIndex and, when ACode is given, whose code is
+    // *ACode: the list a walk deleting them one by one leaves, found through
+    // the item's own entries rather than a walk over the list.
+    void DeleteEntriesOf(int AGroupNo, int AIdentNo, int FromIndex, int ToIndex, const int *ACode);
 
     // Binary search of S over the texts (which it assumes in ascending
     // order): true and the first matching index in Index when found; Index is
@@ -167,12 +173,38 @@ private:
     [[noreturn]] void RaiseAssignError(const QString &destClassName) const;
 
     TErrorItem *CheckedItem(int Index, const char *place) const;
+    // The slot of entry Index (0..Count-1).
+    int SlotOf(int Index) const { return FLive == int(FSlots.size()) ? Index : SelectSlot(Index); }
+    int SelectSlot(int Index) const;
+    // The index of the first entry that passes Test; -1 when none does.
+    int FirstIndexWhere(const std::function<bool(const TErrorItem &)> &Test) const;
+    // Puts a description entry at Index (0..Count), S known to be no duplicate.
+    void PlaceDescription(int Index, const QString &S, int ADate, int AErrorCode, int AGroupNo, int AIdentNo);
+    // Puts a new entry at Index and answers it.
+    TErrorItem &Place(int Index, std::unique_ptr<TErrorItem> Item);
+    // Deletes the entry in Slot, leaving a hole.
+    void Drop(int Slot);
+    // Takes the holes out once they are as many as the entries.
+    void SqueezeWhenHollow();
+    void Squeeze();
+    void IndexItems();
+    static quint32 ItemKey(int GroupNo, int IdentNo) { return (quint32(quint16(GroupNo)) << 16) | quint16(IdentNo); }
+    void Remember(int Slot);
+    void Forget(int Slot);
     void CheckListIndex(int Index, int limit) const;
     int Compare(const TErrorItem *A, const TErrorItem *B) const;
     void QuickSort(int lo, int hi);
     void Exchange(int I, int J);
 
-    std::vector<std::unique_ptr<TErrorItem>> FList;
+    // The entries in their order, with a hole where one was deleted until the
+    // holes are taken out; FLive counts the entries. FCounts is a Fenwick tree
+    // over the slots (1 for an entry, 0 for a hole, from index 1), so that the
+    // slot of an entry's index is found in logarithmic time while there are
+    // holes; FByItem keeps the slots of each item's entries in ascending order.
+    std::vector<std::unique_ptr<TErrorItem>> FSlots;
+    std::vector<int> FCounts{0};
+    int FLive = 0;
+    std::unordered_map<quint32, std::vector<int>> FByItem;
     int FUpdateCount = 0;
     bool FSorted = false;
     TNotifyEvent FOnChange;

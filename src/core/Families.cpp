@@ -42,12 +42,14 @@ void ClearEntries(TErrorList *List, int AGroup, int AIdent, int FromIndex, int T
 {
     if (!List)
         return;
-    const bool anyItem = AGroup == -1 && AIdent == -1;
+    // An item's problems are found among its own; every item's by a walk.
+    if (AGroup != -1 || AIdent != -1) {
+        List->DeleteEntriesOf(AGroup, AIdent, FromIndex, ToIndex, ACode);
+        return;
+    }
     for (int i = List->Count() - 1; i >= 0; --i) {
         const TErrorItem &e = List->Entry(i);
         if (e.FDate < FromIndex || e.FDate > ToIndex)
-            continue;
-        if (!anyItem && (e.FGroupNo != AGroup || e.FIdentNo != AIdent))
             continue;
         if (ACode && e.FErrorCode != *ACode)
             continue;

@@ -269,6 +269,7 @@ void TKvorHostObject::InsertCell(int Idx, TKvorObject *Item, void *Object, bool 
     else
         FObjects.insert(FObjects.begin() + Idx, cell);
     ++FListGeneration;
+    HeldEnters(Item);
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -291,6 +292,7 @@ TKvorHostObject::TCell TKvorHostObject::TakeCell(int Idx)
     const TCell cell = FObjects[size_t(Idx)];
     FObjects.erase(FObjects.begin() + Idx);
     ++FListGeneration;
+    HeldLeaves(cell.Item);
     for (TWalk *w = FWalks; w; w = w->Prev) {
         if (w->Downward) {
             if (Idx <= w->Next)
@@ -319,6 +321,8 @@ void TKvorHostObject::SetItems(int Idx, TKvorObject *AObject)
         cell.Item = AObject;
         cell.Linked = OwnChildEnters(AObject);
         ++FListGeneration;
+        HeldLeaves(old);
+        HeldEnters(AObject);
         if (old)
             ChildLeft(old);
         if (AObject)
@@ -488,6 +492,33 @@ int TKvorHostObject::IndexOf(TKvorObject *AItem)
     return -1;
 }
 
+bool TKvorHostObject::Holds(TKvorObject *AItem)
+{
+    constexpr int kWalked = 32;
+    if (!FHeld) {
+        if (GetCount() < kWalked)
+            return IndexOf(AItem) >= 0;
+        FHeld = std::make_unique<std::unordered_map<const TKvorObject *, int>>();
+        for (const TCell &cell : FObjects)
+            HeldEnters(cell.Item);
+    }
+    return AItem && FHeld->contains(AItem);
+}
+
+void TKvorHostObject::HeldEnters(const TKvorObject *Item)
+{
+    if (FHeld && Item)
+        ++(*FHeld)[Item];
+}
+
+void TKvorHostObject::HeldLeaves(const TKvorObject *Item)
+{
+    if (!FHeld || !Item)
+        return;
+    if (const auto held = FHeld->find(Item); held != FHeld->end() && --held->second == 0)
+        FHeld->erase(held);
+}
+
 int TKvorHostObject::IndexOfObject(void *AObject)
 {
     for (int i = 0; i < GetCount(); ++i)
@@ -654,6 +685,7 @@ void TKvorHostObject::Clear()
                 ChildDetached(cell.Item);
         }
         FObjects.clear();
+        FHeld.reset();
         ++FListGeneration;
     });
 }

@@ -12,6 +12,8 @@
 #include "core/IntegerLists.h"
 #include "core/KvorObjects.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TKvorHostObject : public TKvorObject
@@ -38,6 +40,9 @@ public:
     virtual void Delete(int Idx);
     virtual void Exchange(int Index1, int Index2);
     virtual int IndexOf(TKvorObject *AItem);
+    // Whether AItem stands in the list; a long list answers from a count of
+    // its items kept from the first question on, not by a walk.
+    bool Holds(TKvorObject *AItem);
     virtual int IndexOfObject(void *AObject);
     virtual void Insert(int Idx, TKvorObject *AItem);
     virtual void Move(int CurIndex, int NewIndex);
@@ -149,6 +154,10 @@ private:
     TCompareItemsFuncEx FOnCompareFunc;
     TWalk *FWalks = nullptr;
     quint64 FListGeneration = 0;
+    // How many cells hold each item, once Holds was asked of a long list.
+    std::unique_ptr<std::unordered_map<const TKvorObject *, int>> FHeld;
+    void HeldEnters(const TKvorObject *Item);
+    void HeldLeaves(const TKvorObject *Item);
 };
 
 // Asked in every walk over a list, in every period of an evaluation.

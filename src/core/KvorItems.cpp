@@ -215,7 +215,7 @@ void TItemStub::SetParent(TKvorItem *Value)
         FParent->Remove(this);
     FParent = Value;
     if (Value) {
-        if (Value->IndexOf(this) < 0)
+        if (!Value->Holds(this))
             Value->Add(this);
         FParentGroupNo = Value->GetGroupNo();
         FParentIdentNo = Value->GetIdentNo();

@@ -13,18 +13,71 @@
 #include "exchange/ImportUtils.h"
 #include "shell/Projects.h"
 
+#include <unordered_map>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 enum class TActivity { Production, Trade, Service, Other };
 
-// One period's data: the file, the variant's scale and the date index.
+// The links of the cost rows by the ident of their product, so that a norm
+// line finds its link without a walk over the row's links: the first link of
+// the list with that product, as the rows' GetMasterItems finds it. A list's
+// links are taken at the first lookup and again after any change of the list
+// but a link the importer added at its end (Added).
+class TNormLinks
+{
+public:
+    TSlaveLinkedObject *Find(TMasterObject *List, qint16 Ident)
+    {
+        TLinks &links = m_lists[List];
+        if (links.Count != List->GetCount() || links.Generation != List->ListGeneration()) {
+            links.ByIdent.clear();
+            for (int i = 0; i < List->GetCount(); ++i)
+                if (auto *link = dynamic_cast<TSlaveLinkedObject *>(List->GetItems(i)))
+                    links.ByIdent.try_emplace(link->GetMasterIdent(), link);
+            links.Count = List->GetCount();
+            links.Generation = List->ListGeneration();
+        }
+        const auto found = links.ByIdent.find(Ident);
+        return found == links.ByIdent.end() ? nullptr : found->second;
+    }
+    // Link was just made in List, which held Count links before and was
+    // looked up since its last change.
+    void Added(TMasterObject *List, int Count, TSlaveLinkedObject *Link)
+    {
+        const auto links = m_lists.find(List);
+        if (links == m_lists.end())
+            return;
+        TLinks &taken = links->second;
+        if (taken.Count != Count || List->GetCount() != Count + 1 || List->GetItems(Count) != Link) {
+            taken.Count = -1;
+            return;
+        }
+        taken.ByIdent.try_emplace(Link->GetMasterIdent(), Link);
+        taken.Count = Count + 1;
+        taken.Generation = List->ListGeneration();
+    }
+
+private:
+    struct TLinks {
+        quint64 Generation = 0;
+        int Count = -1; // -1: not taken
+        std::unordered_map<qint16, TSlaveLinkedObject *> ByIdent;
+    };
+    std::unordered_map<TMasterObject *, TLinks> m_lists;
+};
+
+// One period's data: the file, the variant's scale and the date index, and
+// the lookups of the import.
 struct TPeriod {
     TFEDFile &File;
     double Scale;
     int Number; // 1-based, the file's period block
     int D;      // the variant's date index of the period's end
+    TFEDRowCodes &Codes;
+    TNormLinks &Links;
 };
 
 // Runs Body over the records of a section of the period; a record with a
@@ -60,9 +113,10 @@ auto AtLeast(int N)
 }
 
 // A row found by its code, or a protocol line.
-TKvorItem *RowByCode(TFEDFile &f, int r, TFamily *Family, qint16 Mask, const QString &Code)
+TKvorItem *RowByCode(TPeriod &P, int r, TFamily *Family, qint16 Mask, const QString &Code)
 {
-    TKvorItem *row = Family ? Family->FindItemByCode(Mask, Code) : nullptr;
+    TFEDFile &f = P.File;
+    TKvorItem *row = P.Codes.Find(Family, Mask, Code);
     if (!row)
         f.AddError(kNotFound.arg(Code), f.GetNumRow(r));
     return row;
@@ -84,7 +138,7 @@ void ImportPayrollSection(TFamily *Costs, TPeriod &P)
     TFEDFile &f = P.File;
     try {
         ForEachRecord(P, u"ФЗП"_s, AtLeast(2), [&](int r) {
-            TKvorItem *row = Costs->FindItemByCode(6, f.Field(0));
+            TKvorItem *row = P.Codes.Find(Costs, 6, f.Field(0));
             if (!row || !row->FlagSet(kItemPayroll)) {
                 f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));
                 return;
@@ -106,7 +160,7 @@ void ImportCostsSection(TFamily *Costs, TPeriod &P)
     TFEDFile &f = P.File;
     try {
         ForEachRecord(P, u"Затраты"_s, Exactly(2), [&](int r) {
-            TKvorItem *row = RowByCode(f, r, Costs, 6, f.Field(0));
+            TKvorItem *row = RowByCode(P, r, Costs, 6, f.Field(0));
             if (!row)
                 return;
             const TVarExpenses mode = row->DoGetInTotal();
@@ -122,17 +176,18 @@ void ImportCostsSection(TFamily *Costs, TPeriod &P)
 // The link that carries the norm of a cost row per unit of a product: the
 // row's own for the product when it has one, else a new one; the row's
 // top cost group is switched to per-unit costs.
-TDependentItem *NormLink(TFamily *Costs, TKvorItem *Row, TGainItem *Product, bool Production)
+TDependentItem *NormLink(TFamily *Costs, TKvorItem *Row, TGainItem *Product, bool Production, TNormLinks &Links)
 {
     auto *expense = dynamic_cast<TExpensesItem *>(Row);
     if (!expense || !expense->GetMasterList())
         return nullptr;
+    TMasterObject *list = expense->GetMasterList();
+    // The variable cost and material rows look among their links for one of
+    // the product (GetMasterItems); other rows have none to offer.
     const auto existing = [&]() -> TDependentItem * {
-        if (auto *v = dynamic_cast<TVarExpenseItem *>(Row))
-            return dynamic_cast<TDependentItem *>(v->GetMasterItems(Product->GetIdentNo()));
-        if (auto *m = dynamic_cast<TMaterialExpensesItem *>(Row))
-            return dynamic_cast<TDependentItem *>(m->GetMasterItems(Product->GetIdentNo()));
-        return nullptr;
+        if (!dynamic_cast<TVarExpenseItem *>(Row) && !dynamic_cast<TMaterialExpensesItem *>(Row))
+            return nullptr;
+        return dynamic_cast<TDependentItem *>(Links.Find(list, Product->GetIdentNo()));
     };
     const TVarExpenses mode = Row->DoGetInTotal();
     if (mode != meFORUNIT && mode != meFOREACH) {
@@ -148,10 +203,11 @@ TDependentItem *NormLink(TFamily *Costs, TKvorItem *Row, TGainItem *Product, boo
     }
     if (TDependentItem *link = existing())
         return link;
-    TDependentItem *link = Production ? new TProductSlaveItem(expense->GetMasterList())
-                                      : new TDependentItem(expense->GetMasterList());
+    const int count = list->GetCount();
+    TDependentItem *link = Production ? new TProductSlaveItem(list) : new TDependentItem(list);
     Product->AddSlaveObject(link);
     link->Init(Product);
+    Links.Added(list, count, link);
     return link;
 }
 
@@ -179,12 +235,12 @@ void ImportNorms(TFamily *Products, TFamily *Costs, TPeriod &P, bool Payroll, TA
                        line);
             continue;
         }
-        auto *product = dynamic_cast<TGainItem *>(Products->FindItemByCode(1, f.Field(0)));
+        auto *product = dynamic_cast<TGainItem *>(P.Codes.Find(Products, 1, f.Field(0)));
         if (!product) {
             f.AddError(kNotFound.arg(f.Field(0)), line);
             continue;
         }
-        TKvorItem *row = Costs->FindItemByCode(2, f.Field(1));
+        TKvorItem *row = P.Codes.Find(Costs, 2, f.Field(1));
         const bool fits = row && (Payroll ? row->FlagSet(kItemPayroll) && dynamic_cast<TVarExpenseItem *>(row)
                                           : (row->FlagSet(kItemMaterial) ? dynamic_cast<TMaterialExpensesItem *>(row) != nullptr
                                                                          : dynamic_cast<TVarExpenseItem *>(row) != nullptr));
@@ -192,7 +248,7 @@ void ImportNorms(TFamily *Products, TFamily *Costs, TPeriod &P, bool Payroll, TA
             f.AddError((Payroll ? u"Не найдена группа рабочих с кодом <%1>"_s : kNotFound).arg(f.Field(1)), line);
             continue;
         }
-        TDependentItem *link = NormLink(Costs, row, product, production);
+        TDependentItem *link = NormLink(Costs, row, product, production, P.Links);
         if (!link) {
             f.AddError(kNotFound.arg(f.Field(1)), line);
             continue;
@@ -206,7 +262,7 @@ void ImportMaterialSections(TFamily *Costs, TPeriod &P)
 {
     TFEDFile &f = P.File;
     const auto material = [&](int r) -> TKvorItem * {
-        TKvorItem *row = Costs->FindItemByCode(2, f.Field(0));
+        TKvorItem *row = P.Codes.Find(Costs, 2, f.Field(0));
         if (!row || !row->FlagSet(kItemMaterial)) {
             f.AddError(kNotFound.arg(f.Field(0)), f.GetNumRow(r));
             return nullptr;
@@ -254,13 +310,14 @@ bool ImportEconomicActivity(TProject *V, TFEDImportContext &Ctx, TActivity Kind)
     ImportDirectCostDescriptions(costs, Ctx, payroll, materials);
     ImportIndirectCostDescriptions(costs, Ctx, payroll);
     const double scale = V->GetScaleValue();
+    TNormLinks links;
     for (int i = 1; i <= f.Dates.size(); ++i) {
         const int d = V->IndexOfDate(f.Dates.at(i - 1));
         if (d < 0)
             continue;
-        TPeriod P{f, scale, i, d};
+        TPeriod P{f, scale, i, d, Ctx.Codes, links};
         if (count > 0 && products) {
-            const auto product = [&](int r) { return RowByCode(f, r, products, 1, f.Field(0)); };
+            const auto product = [&](int r) { return RowByCode(P, r, products, 1, f.Field(0)); };
             if (production)
                 ForEachRecord(P, u"Производство"_s, Exactly(2), [&](int r) {
                     if (TKvorItem *row = product(r))
@@ -291,7 +348,7 @@ bool ImportEconomicActivity(TProject *V, TFEDImportContext &Ctx, TActivity Kind)
                 ImportMaterialSections(costs, P);
             else
                 ForEachRecord(P, u"Ресурсы"_s, AtLeast(2), [&](int r) {
-                    TKvorItem *row = RowByCode(f, r, costs, 2, f.Field(0));
+                    TKvorItem *row = RowByCode(P, r, costs, 2, f.Field(0));
                     if (row && row->GetParentIdentNo() == 91)
                         StoreField(f, r, row, 1, d, 0, scale, true);
                     else if (row)
@@ -322,13 +379,14 @@ bool ImportTradeActivity(TProject *V, TFEDImportContext &Ctx)
     int payroll = ImportStaffDescriptions(costs, Ctx);
     ImportIndirectCostDescriptions(costs, Ctx, payroll);
     const double scale = V->GetScaleValue();
+    TNormLinks links;
     for (int i = 1; i <= f.Dates.size(); ++i) {
         const int d = V->IndexOfDate(f.Dates.at(i - 1));
         if (d < 0)
             continue;
-        TPeriod P{f, scale, i, d};
+        TPeriod P{f, scale, i, d, Ctx.Codes, links};
         if (count > 0) {
-            const auto row = [&](int r) { return RowByCode(f, r, goods, 1, f.Field(0)); };
+            const auto row = [&](int r) { return RowByCode(P, r, goods, 1, f.Field(0)); };
             ForEachRecord(P, u"Склад"_s, Exactly(2), [&](int r) {
                 if (TKvorItem *item = row(r))
                     StoreField(f, r, item, 1, d - 1, 7, 1, false);

@@ -90,16 +90,27 @@ private:
 // A new row of the class, set up from Record; an EDataObjError names a
 // class this program does not know.
 template <class R>
-TKvorItem *CreateRow(TFamily *Family, const QString &ClassName, R &Record)
+TKvorItem *CreateRow(TFEDImportContext &Ctx, TFamily *Family, const QString &ClassName, R &Record)
 {
+    const TFEDRowCodes::TMaking making = Ctx.Codes.Making(Family);
     TKvorObject *made = Family->CreateNewKvorObject(ClassName);
     TKvorItem *row = ItemOf(made);
     if (!row) {
         delete made;
+        Ctx.Codes.Made(making, nullptr);
         throw EDataObjError(u"Не зарегистрирован класс \"%1\""_s.arg(ClassName));
     }
     row->CreateParam(static_cast<TKvorCreateStruct *>(&Record));
+    Ctx.Codes.Made(making, row);
     return row;
+}
+
+// Gives a standard row of Family the code of a line.
+void SetRowCode(TFEDImportContext &Ctx, TFamily *Family, TKvorItem *Row, const QString &Code)
+{
+    const QString before = Row->GetCharCode();
+    Row->SetCharCode(Code);
+    Ctx.Codes.CodeSet(Family, Row, before);
 }
 
 // The integer of a type or category field; a protocol line when it is none.
@@ -153,11 +164,11 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
             f.AddError(u"Не задан код %1"_s.arg(what), line);
             return;
         }
-        if (Block > 1 && Family->FindItemByCode(1, code.Own))
+        if (Block > 1 && Ctx.Codes.Find(Family, 1, code.Own))
             return;
         qint16 parent = 0;
         if (code.HasParent) {
-            if (TKvorItem *holder = Family->FindItemByCode(1, code.Parent))
+            if (TKvorItem *holder = Ctx.Codes.Find(Family, 1, code.Parent))
                 parent = holder->GetIdentNo();
             else
                 f.AddError(kNotFound.arg(code.Parent), line);
@@ -179,7 +190,7 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
             record.ItemFlags = TEcoFlags{efHASNATDATA};
             record.ItemUnitCode = -1;
             record.ItemOrder = 10 + created;
-            CreateRow(Family, className, record);
+            CreateRow(Ctx, Family, className, record);
         } else {
             TProductItemCreateStruct record;
             KvorInitProductItemCreateStruct(&record);
@@ -193,7 +204,7 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
             record.ItemFlags = TEcoFlags{efHASNATDATA};
             record.ItemUnitCode = -1;
             record.ItemOrder = 10 + created;
-            CreateRow(Family, className, record);
+            CreateRow(Ctx, Family, className, record);
         }
         ++created;
     });
@@ -282,11 +293,11 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 return;
             }
             const TFEDItemCode code = SplitFEDItemCode(f.Field(0));
-            if (Block > 1 && Costs->FindItemByCode(6, code.Own))
+            if (Block > 1 && Ctx.Codes.Find(Costs, 6, code.Own))
                 return;
             qint16 parent = qint16(type);
             if (code.HasParent) {
-                TKvorItem *holder = Costs->FindItemByCode(2, code.Parent);
+                TKvorItem *holder = Ctx.Codes.Find(Costs, 2, code.Parent);
                 if (!holder) {
                     f.AddError(kNotFound.arg(code.Own), line);
                     return;
@@ -308,7 +319,7 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
             record.ItemFlags = kMaterialRow;
             record.ItemUnitCode = -1;
             record.ItemOrder = ident;
-            CreateRow(Costs, u"TFactMaterialExpensesItem"_s, record);
+            CreateRow(Ctx, Costs, u"TFactMaterialExpensesItem"_s, record);
             ++created;
         });
         return created;
@@ -375,7 +386,7 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 return;
             }
             const TFEDItemCode code = SplitFEDItemCode(f.Field(0));
-            if (Block > 1 && Costs->FindItemByCode(6, code.Own))
+            if (Block > 1 && Ctx.Codes.Find(Costs, 6, code.Own))
                 return;
             if (!production && (category == 8 || category == 29))
                 category = 33;
@@ -394,14 +405,14 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                     f.AddError(kNotFound.arg(code.Own), line);
                     return;
                 }
-                standard->SetCharCode(code.Own);
+                SetRowCode(Ctx, Costs, standard, code.Own);
                 standard->SetFlags(kItemHidden, false);
                 ++accepted;
                 return;
             }
             qint16 parent = qint16(category);
             if (code.HasParent) {
-                TKvorItem *holder = Costs->FindItemByCode(group, code.Parent);
+                TKvorItem *holder = Ctx.Codes.Find(Costs, group, code.Parent);
                 if (!holder || holder->GetGroupNo() != group) {
                     f.AddError(kNotFound.arg(code.Own), line);
                     return;
@@ -421,7 +432,7 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
             record.ItemEcoFlags = kPayrollRow;
             record.ItemParentIdentNo = parent;
             record.ItemOrder = ident;
-            CreateRow(Costs, className, record);
+            CreateRow(Ctx, Costs, className, record);
             ++accepted;
         });
         return accepted;
@@ -480,7 +491,7 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
                 f.AddError(kNotFound.arg(codeText), line);
                 return;
             }
-            standard->SetCharCode(codeText);
+            SetRowCode(Ctx, Costs, standard, codeText);
             return;
         }
         qint16 ident = 0;
@@ -499,7 +510,7 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
             record.ItemFlags = kMaterialRow;
             record.ItemUnitCode = -1;
             record.ItemOrder = order;
-            CreateRow(Costs, u"TFactMaterialExpensesItem"_s, record);
+            CreateRow(Ctx, Costs, u"TFactMaterialExpensesItem"_s, record);
             ++Materials;
             return;
         }
@@ -529,7 +540,7 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
         if (!idents.Take(f, line, what, ident))
             return;
         record.ItemIdentNo = ident;
-        CreateRow(Costs, className, record);
+        CreateRow(Ctx, Costs, className, record);
         if (type == 7)
             ++Payroll;
         else if (record.ItemParentIdentNo == 91)
@@ -602,7 +613,7 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
             }
             record.ItemOrder = production || trade ? record.ItemIdentNo + 500 : 500 + r;
             const QString className = production || type == 33 ? u"TEcoItem"_s : u"TFactOneDataCostItem"_s;
-            CreateRow(Costs, className, record);
+            CreateRow(Ctx, Costs, className, record);
             if (type == 33)
                 ++Payroll;
             return;
@@ -618,7 +629,7 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
         }
         const QString held = standard->GetCharCode();
         if (held.isEmpty()) {
-            standard->SetCharCode(codeText);
+            SetRowCode(Ctx, Costs, standard, codeText);
             if (production)
                 standard->SetEcoFlags(TEcoFlags{efDELETED}, false);
         } else if (held != codeText) {

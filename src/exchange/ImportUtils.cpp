@@ -4,6 +4,7 @@
 #include "core/Cp866.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
+#include "core/Families.h"
 #include "core/KvorItems.h"
 #include "core/TextHelpers.h"
 
@@ -17,6 +18,90 @@ namespace {
 const QString kPeriodHeader = QStringLiteral("[Период]");
 
 } // namespace
+
+bool TFEDRowCodes::Current(TFamily *Family, const TRows &Rows)
+{
+    return Rows.Count == Family->GetCount() && Rows.Generation == Family->ListGeneration();
+}
+
+void TFEDRowCodes::Take(TFamily *Family, TRows &Rows)
+{
+    Rows.ByCode.clear();
+    for (int i = 0; i < Family->GetCount(); ++i)
+        if (TKvorItem *row = ItemOf(Family->GetItems(i)))
+            Rows.ByCode[row->GetCharCode()].emplace_back(i, row);
+    Rows.Count = Family->GetCount();
+    Rows.Generation = Family->ListGeneration();
+}
+
+void TFEDRowCodes::Place(TRows &Rows, int Position, TKvorItem *Row)
+{
+    auto &rows = Rows.ByCode[Row->GetCharCode()];
+    const auto at = std::lower_bound(rows.begin(), rows.end(), Position,
+                                     [](const std::pair<int, TKvorItem *> &Entry, int P) { return Entry.first < P; });
+    rows.emplace(at, Position, Row);
+}
+
+TKvorItem *TFEDRowCodes::Find(TFamily *Family, qint16 Mask, const QString &Code)
+{
+    if (!Family)
+        return nullptr;
+    TRows &rows = m_families[Family];
+    if (!Current(Family, rows))
+        Take(Family, rows);
+    const auto found = rows.ByCode.constFind(Code);
+    if (found == rows.ByCode.constEnd())
+        return nullptr;
+    for (const auto &[position, row] : *found) {
+        const qint16 g = row->GetGroupNo();
+        if ((g & Mask) != 0 && g <= Mask)
+            return row;
+    }
+    return nullptr;
+}
+
+TFEDRowCodes::TMaking TFEDRowCodes::Making(TFamily *Family)
+{
+    const auto rows = m_families.find(Family);
+    return {Family, rows != m_families.end() && Current(Family, rows->second)};
+}
+
+void TFEDRowCodes::Made(const TMaking &Making, TKvorItem *Row)
+{
+    const auto rows = m_families.find(Making.Family);
+    if (rows == m_families.end())
+        return;
+    TFamily *family = Making.Family;
+    const int count = family->GetCount();
+    // Anything but the one new row at the end: taken again at the next lookup.
+    if (!Making.Current || !Row || count != rows->second.Count + 1 || family->GetItems(count - 1) != Row) {
+        rows->second.Count = -1;
+        return;
+    }
+    Place(rows->second, count - 1, Row);
+    rows->second.Count = count;
+    rows->second.Generation = family->ListGeneration();
+}
+
+void TFEDRowCodes::CodeSet(TFamily *Family, TKvorItem *Row, const QString &Before)
+{
+    const auto rows = m_families.find(Family);
+    if (rows == m_families.end())
+        return;
+    TRows &taken = rows->second;
+    if (!Current(Family, taken)) {
+        taken.Count = -1;
+        return;
+    }
+    // The row leaves the code it had and joins its new one at its place.
+    if (const auto had = taken.ByCode.find(Before); had != taken.ByCode.end()) {
+        std::erase_if(had.value(), [&](const std::pair<int, TKvorItem *> &Entry) { return Entry.second == Row; });
+        if (had.value().empty())
+            taken.ByCode.erase(had);
+    }
+    if (const int position = Family->IndexOf(Row); position >= 0)
+        Place(taken, position, Row);
+}
 
 QString ErrorText(const std::exception &E)
 {

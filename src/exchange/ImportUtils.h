@@ -15,8 +15,11 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+class TFamily;
 class TKvorItem;
 class TKvorObject;
 
@@ -97,12 +100,51 @@ inline constexpr quint32 kItemPayroll = 8192;
 // The row an object of a family is, or null.
 TKvorItem *ItemOf(TKvorObject *Object);
 
+// The rows of the families an import reads by their codes, so that a line
+// of the file finds its row without a walk over the family. Find answers as
+// TFamily::FindItemByCode does: the first row in the family's order whose
+// group shares a bit with the mask and is not above it, and whose code
+// equals the code. A family's rows are taken at the first lookup and again
+// after any change of its list the importer did not report: a row it made
+// (Making before, Made after) or a row whose code it changed (CodeSet).
+class TFEDRowCodes
+{
+public:
+    TKvorItem *Find(TFamily *Family, qint16 Mask, const QString &Code);
+
+    // Whether the rows of Family are taken and still stand as taken, to be
+    // handed to Made once the importer has made its new row.
+    struct TMaking {
+        TFamily *Family = nullptr;
+        bool Current = false;
+    };
+    TMaking Making(TFamily *Family);
+    // Row was made in Making's family and stands last in it.
+    void Made(const TMaking &Making, TKvorItem *Row);
+    // The importer changed the code of Row, a row of Family, from Before.
+    void CodeSet(TFamily *Family, TKvorItem *Row, const QString &Before);
+
+private:
+    struct TRows {
+        quint64 Generation = 0;
+        int Count = -1; // -1: not taken
+        // By code, the rows with their positions in the family, in its order.
+        QHash<QString, std::vector<std::pair<int, TKvorItem *>>> ByCode;
+    };
+    static bool Current(TFamily *Family, const TRows &Rows);
+    static void Take(TFamily *Family, TRows &Rows);
+    static void Place(TRows &Rows, int Position, TKvorItem *Row);
+    std::unordered_map<TFamily *, TRows> m_families;
+};
+
 struct TFEDImportContext {
     TFEDFile &File;
     // The version of the file, from its "Версия" section.
     Currency FEDFileVersion;
     // Why an importer failed as a whole, for the message that closes the variant.
     QString FailReason;
+    // The rows the importers look up by code.
+    TFEDRowCodes Codes = {};
 };
 
 // The text of an error for the user.

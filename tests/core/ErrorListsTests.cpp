@@ -384,4 +384,96 @@ TEST(ErrorLists, AssignTo)
     EXPECT_EQ(warnings.Count(), 0);
 }
 
+// Deleting an item's entries, by index or through DeleteEntriesOf, with
+// entries added, inserted, moved, sorted and re-keyed between, leaves the
+// list a plain list of the same operations holds: the same entries in the
+// same order at every index, and the same answers of the lookups.
+TEST(ErrorLists, ManyDeletionsKeepEveryEntryInItsPlace)
+{
+    struct Plain {
+        QString Text;
+        int Date, Code, Group, Ident;
+    };
+    std::vector<Plain> plain;
+    TErrorList list;
+    QRandomGenerator random(20240611);
+    const auto check = [&](int Step) {
+        ASSERT_EQ(list.Count(), int(plain.size())) << Step;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TErrorItem &e = list.Entry(i);
+            ASSERT_EQ(e.FString, plain[size_t(i)].Text) << Step << " at " << i;
+            ASSERT_EQ(list.GetStrings(i), plain[size_t(i)].Text);
+            ASSERT_EQ(e.FDate, plain[size_t(i)].Date);
+            ASSERT_EQ(e.FErrorCode, plain[size_t(i)].Code);
+            ASSERT_EQ(e.FGroupNo, plain[size_t(i)].Group);
+            ASSERT_EQ(e.FIdentNo, plain[size_t(i)].Ident);
+        }
+        if (!plain.empty()) {
+            const Plain &some = plain[random.bounded(int(plain.size()))];
+            const auto first = std::find_if(plain.begin(), plain.end(), [&](const Plain &P) { return P.Date == some.Date; });
+            EXPECT_EQ(list.IndexOfDateIndex(some.Date), int(first - plain.begin())) << Step;
+            EXPECT_EQ(list.IndexOf(some.Text), int(std::find_if(plain.begin(), plain.end(), [&](const Plain &P) {
+                                                        return P.Text == some.Text;
+                                                    }) - plain.begin()));
+        }
+    };
+    int made = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const int what = random.bounded(100);
+        const int group = random.bounded(3), ident = random.bounded(5), date = random.bounded(6);
+        if (what < 45 || plain.size() < 4) {
+            // Added at the end, or now and then inserted inside.
+            const Plain p{u"e%1"_s.arg(made++), date, 11 + random.bounded(2), group, ident};
+            const int at = what % 9 == 0 ? random.bounded(int(plain.size()) + 1) : int(plain.size());
+            list.InsertIndexedDescription(at, p.Text, p.Date, p.Code, p.Group, p.Ident);
+            plain.insert(plain.begin() + at, p);
+        } else if (what < 75) {
+            const int from = random.bounded(6), to = from + random.bounded(3);
+            const int code = 11 + random.bounded(2);
+            const bool withCode = what % 2 == 0;
+            list.DeleteEntriesOf(group, ident, from, to, withCode ? &code : nullptr);
+            std::erase_if(plain, [&](const Plain &P) {
+                return P.Group == group && P.Ident == ident && P.Date >= from && P.Date <= to && (!withCode || P.Code == code);
+            });
+        } else if (what < 90) {
+            const int at = random.bounded(int(plain.size()));
+            list.Delete(at);
+            plain.erase(plain.begin() + at);
+        } else if (what < 94) {
+            const int at = random.bounded(int(plain.size()));
+            list.SetGroupNos(at, group);
+            list.SetIdentNos(at, ident);
+            plain[size_t(at)].Group = group;
+            plain[size_t(at)].Ident = ident;
+        } else if (what < 98) {
+            const int from = random.bounded(int(plain.size())), to = random.bounded(int(plain.size()));
+            list.Move(from, to);
+            const Plain p = plain[size_t(from)];
+            plain.erase(plain.begin() + from);
+            plain.insert(plain.begin() + to, p);
+        } else {
+            // By date, then by text: the order of the plain list sorted so.
+            list.SetOnCompare([](const TErrorItem *A, const TErrorItem *B) {
+                return A->FDate != B->FDate ? A->FDate - B->FDate : QString::compare(A->FString, B->FString);
+            });
+            list.Sort();
+            std::sort(plain.begin(), plain.end(), [](const Plain &A, const Plain &B) {
+                return A.Date != B.Date ? A.Date < B.Date : QString::compare(A.Text, B.Text) < 0;
+            });
+        }
+        if (step % 97 == 0 || step > 5900)
+            check(step);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // What is left goes entry by entry.
+    while (list.Count() > 0) {
+        const int at = random.bounded(list.Count());
+        list.Delete(at);
+        plain.erase(plain.begin() + at);
+        if (list.Count() % 13 == 0)
+            check(-1);
+    }
+    EXPECT_EQ(list.MinErrorDateIndex(), -1);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -332,6 +333,42 @@ TEST(KvorHost, ListOperations)
     EXPECT_FALSE(copy.Equals(&host));
     EXPECT_EQ(host.GetItems(0)->Owner(), &host);
     copy.Clear();
+}
+
+// Holds answers as IndexOf does, on a list short and long, through
+// additions (an item twice), insertions, replacements, deletions, moves
+// and a clearing.
+TEST(KvorHost, HoldsAnswersAsTheListStands)
+{
+    TKvorHostObject pool(nullptr);
+    for (int v = 0; v < 90; ++v)
+        new Valued(&pool, v);
+    TKvorHostObject list(CreateEmpty);
+    std::mt19937 random(7);
+    const auto pick = [&](int N) { return int(random() % unsigned(N)); };
+    const auto expectSame = [&](int Step) {
+        for (int v = 0; v < pool.Count(); ++v)
+            ASSERT_EQ(list.Holds(pool.GetItems(v)), list.IndexOf(pool.GetItems(v)) >= 0) << Step << " item " << v;
+        EXPECT_FALSE(list.Holds(nullptr));
+    };
+    for (int step = 0; step < 900; ++step) {
+        const int what = pick(20);
+        TKvorObject *item = pool.GetItems(pick(pool.Count()));
+        if (what < 9 || list.Count() == 0)
+            list.Add(item);
+        else if (what < 11)
+            list.Insert(pick(list.Count() + 1), item);
+        else if (what < 13)
+            list.SetItems(pick(list.Count()), item);
+        else if (what < 17)
+            list.Delete(pick(list.Count()));
+        else if (what < 19)
+            list.Move(pick(list.Count()), pick(list.Count()));
+        else if (step % 25 == 0)
+            list.Clear();
+        expectSame(step);
+        ASSERT_FALSE(HasFatalFailure());
+    }
 }
 
 // A family keeps rows of its own outside its list: the host still answers

@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <random>
 #include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -150,6 +152,117 @@ TEST_F(FEDActivity, SecondNormOfAProductReusesItsLink)
     ASSERT_NE(link, nullptr);
     EXPECT_DOUBLE_EQ(link->GetValue(D1, 0), 2.5);
     EXPECT_DOUBLE_EQ(link->GetValue(D2, 0), 3);
+}
+
+// The import's lookup by code answers as the family's own walk does, for
+// every code the rows hold and a few they do not, under every mask, while
+// rows are made (one with a code already held), a code is set, a row goes
+// and a row comes without the lookup being told.
+TEST_F(FEDActivity, LookupsByCodeAnswerAsTheFamilyThroughItsChanges)
+{
+    ASSERT_TRUE(Import(u"1"_s, u"[Продукция]\n10;Хлеб\n10.11;Батон\n[Затраты прямые]\nP1;Упаковка;0\nM1;Мука;1\n"
+                               u"[Затраты косвенные]\nK1;Аренда;20\n"_s));
+    TFamily *costs = Family(1);
+    TFamily *products = Family(2);
+    ASSERT_TRUE(costs && products);
+    TFEDRowCodes codes;
+    const auto expectSame = [&](const char *Step) {
+        SCOPED_TRACE(Step);
+        for (TFamily *family : {costs, products}) {
+            QStringList held{QString(), u"нет"_s};
+            for (int i = 0; i < family->GetCount(); ++i)
+                if (auto *row = dynamic_cast<TKvorItem *>(family->GetItems(i)))
+                    held << row->GetCharCode();
+            for (const QString &code : held)
+                for (qint16 mask : {1, 2, 4, 6, 7})
+                    ASSERT_EQ(codes.Find(family, mask, code), family->FindItemByCode(mask, code))
+                        << family->GetIdentNo() << " " << mask << " <" << code.toStdString() << ">";
+        }
+    };
+    const auto make = [&](qint16 Group, qint16 Ident, const QString &Code, bool Told) {
+        const TFEDRowCodes::TMaking making = codes.Making(costs);
+        auto *row = dynamic_cast<TKvorItem *>(costs->CreateNewKvorObject(u"TEcoItem"_s));
+        EXPECT_NE(row, nullptr);
+        TEcoItemCreateStruct record;
+        KvorInitEcoItemCreateStruct(&record);
+        record.ItemGroupNo = Group;
+        record.ItemParentGroupNo = Group;
+        record.ItemIdentNo = Ident;
+        record.ItemCode = Code;
+        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+        if (Told)
+            codes.Made(making, row);
+        return row;
+    };
+    expectSame("as imported");
+    ASSERT_NE(codes.Find(costs, 2, u"P1"_s), nullptr);
+    // A second row of group 2 with the code P1 stands after the first.
+    TKvorItem *second = make(2, 900, u"P1"_s, true);
+    TKvorItem *group4 = make(4, 901, u"K1"_s, true);
+    expectSame("rows made");
+    EXPECT_NE(codes.Find(costs, 6, u"K1"_s), group4);
+    // The first P1 row takes the code of the rent; the second is P1's now.
+    TKvorItem *first = costs->FindItemByCode(2, u"P1"_s);
+    ASSERT_NE(first, second);
+    first->SetCharCode(u"K1"_s);
+    codes.CodeSet(costs, first, u"P1"_s);
+    expectSame("a code set");
+    EXPECT_EQ(codes.Find(costs, 2, u"P1"_s), second);
+    delete first;
+    expectSame("a row gone");
+    make(2, 902, u"M1"_s, false);
+    make(2, 903, u"Z9"_s, false);
+    expectSame("rows made untold");
+    EXPECT_NE(codes.Find(costs, 2, u"Z9"_s), nullptr);
+}
+
+// The same comparison over a long random run: rows of groups 2, 4 and 6
+// made told and untold, codes from a small pool (so that codes repeat
+// across groups and within one), codes set, rows deleted.
+TEST_F(FEDActivity, LookupsByCodeAnswerAsTheFamilyOverARandomRun)
+{
+    ASSERT_TRUE(Import(u"1"_s, u"[Продукция]\n10;Хлеб\n[Затраты прямые]\nM1;Мука;1\n"_s));
+    TFamily *costs = Family(1);
+    ASSERT_NE(costs, nullptr);
+    const QStringList pool{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"M1"_s, QString()};
+    const qint16 groups[] = {2, 4, 6};
+    std::mt19937 random(11);
+    const auto pick = [&](int N) { return int(random() % unsigned(N)); };
+    std::vector<TKvorItem *> made;
+    TFEDRowCodes codes;
+    qint16 ident = 1000;
+    for (int step = 0; step < 600; ++step) {
+        const int what = pick(10);
+        if (what < 5 || made.empty()) {
+            const bool told = what != 0;
+            const TFEDRowCodes::TMaking making = codes.Making(costs);
+            auto *row = dynamic_cast<TKvorItem *>(costs->CreateNewKvorObject(u"TEcoItem"_s));
+            ASSERT_NE(row, nullptr);
+            TEcoItemCreateStruct record;
+            KvorInitEcoItemCreateStruct(&record);
+            record.ItemGroupNo = groups[pick(3)];
+            record.ItemParentGroupNo = record.ItemGroupNo;
+            record.ItemIdentNo = ident++;
+            record.ItemCode = pool[pick(int(pool.size()))];
+            row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+            if (told)
+                codes.Made(making, row);
+            made.push_back(row);
+        } else if (what < 8) {
+            TKvorItem *row = made[size_t(pick(int(made.size())))];
+            const QString before = row->GetCharCode();
+            row->SetCharCode(pool[pick(int(pool.size()))]);
+            codes.CodeSet(costs, row, before);
+        } else {
+            const size_t at = size_t(pick(int(made.size())));
+            delete made[at];
+            made.erase(made.begin() + std::ptrdiff_t(at));
+        }
+        for (const QString &code : pool)
+            for (qint16 mask : {1, 2, 4, 6, 7})
+                ASSERT_EQ(codes.Find(costs, mask, code), costs->FindItemByCode(mask, code))
+                    << step << " " << mask << " <" << code.toStdString() << ">";
+    }
 }
 
 TEST_F(FEDActivity, ServiceWorkerGroupOfCategory29IsAPayrollRowUnder33)
