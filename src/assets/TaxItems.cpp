@@ -9,6 +9,7 @@
 #include "core/Exceptions.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/RowValues.h"
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
@@ -59,17 +60,38 @@ TTaxItemDataStruct *TaxRecord(void *P)
     return P ? CreateStructAs<TTaxItemDataStruct>(static_cast<TKvorCreateStruct *>(P)) : nullptr;
 }
 
-// Both tax row classes hand over their base, amount, paid value and budget
-// shares alike; they differ only in where the rate is kept.
-template <class Row>
-void AskTaxAmounts(Row *Item, TTaxItemDataStruct *r, int t)
+// The two tax row classes take and hand over a tax record alike: they differ
+// only in how a budget share is stored (StoreShare) and where the rate is kept
+// (AskRate).
+template <class Row, class ShareStore>
+void AssignTaxRecord(Row *Item, const TTaxItemDataStruct &r, ShareStore StoreShare)
 {
-    r->ItemBase = Item->GetNValue(t);
-    r->ItemSum = Item->GetSValue(t);
-    Item->GetData(r->ItemPaid, t, kKindPaid);
-    Item->GetData(r->ItemFederal, t, kKindFederal);
-    Item->GetData(r->ItemRegional, t, kKindRegional);
-    Item->GetData(r->ItemLocal, t, kKindLocal);
+    const int t = Item->IndexOfDate(r.ItemDate);
+    if (t < 1 || t > Item->GetRange())
+        return;
+    Item->SetCValue(t, r.ItemRate);
+    Item->SetNValue(t, r.ItemBase);
+    Item->SetSValue(t, r.ItemSum);
+    Item->SetData(r.ItemPaid, t, kKindPaid);
+    if (r.ItemFederal.IsZero() && r.ItemRegional.IsZero() && r.ItemLocal.IsZero())
+        return;
+    StoreShare(t, kKindFederal, r.ItemFederal);
+    StoreShare(t, kKindRegional, r.ItemRegional);
+    StoreShare(t, kKindLocal, r.ItemLocal);
+}
+
+template <class Row, class RateAsk>
+void AskTaxRecord(Row *Item, TTaxItemDataStruct &r, const char *Place, RateAsk AskRate)
+{
+    const int t = Item->IndexOfDate(r.ItemDate);
+    Require(t >= 1 && t <= Item->GetRange(), Place);
+    AskRate(t, r.ItemRate);
+    r.ItemBase = Item->GetNValue(t);
+    r.ItemSum = Item->GetSValue(t);
+    Item->GetData(r.ItemPaid, t, kKindPaid);
+    Item->GetData(r.ItemFederal, t, kKindFederal);
+    Item->GetData(r.ItemRegional, t, kKindRegional);
+    Item->GetData(r.ItemLocal, t, kKindLocal);
 }
 
 // Copies a tax row's record of a date into another variant's row. In
@@ -359,36 +381,19 @@ void TTaxesItem::CreateParam(void *P)
 
 void TTaxesItem::AssignData(void *P)
 {
-    TTaxItemDataStruct *r = TaxRecord(P);
-    if (!r) {
+    if (const TTaxItemDataStruct *r = TaxRecord(P))
+        AssignTaxRecord(this, *r, [this](int T, int J, Currency V) { SetShare(T, J, V); });
+    else
         TCustomEcoItem::AssignData(P);
-        return;
-    }
-    const int t = IndexOfDate(r->ItemDate);
-    if (t < 1 || t > GetRange())
-        return;
-    SetCValue(t, r->ItemRate);
-    SetNValue(t, r->ItemBase);
-    SetSValue(t, r->ItemSum);
-    SetData(r->ItemPaid, t, kKindPaid);
-    if (r->ItemFederal.IsZero() && r->ItemRegional.IsZero() && r->ItemLocal.IsZero())
-        return;
-    SetShare(t, kKindFederal, r->ItemFederal);
-    SetShare(t, kKindRegional, r->ItemRegional);
-    SetShare(t, kKindLocal, r->ItemLocal);
 }
 
 void TTaxesItem::AskData(void *P)
 {
-    TTaxItemDataStruct *r = TaxRecord(P);
-    if (!r) {
+    if (TTaxItemDataStruct *r = TaxRecord(P))
+        AskTaxRecord(this, *r, "TTaxesItem.AskData",
+                     [this](int T, Currency &Rate) { GetData(Rate, T, kKindStoredRate); });
+    else
         TCustomEcoItem::AskData(P);
-        return;
-    }
-    const int t = IndexOfDate(r->ItemDate);
-    KVOR_ASSERT(t >= 1 && t <= GetRange(), "TTaxesItem.AskData");
-    GetData(r->ItemRate, t, kKindStoredRate);
-    AskTaxAmounts(this, r, t);
 }
 
 void TTaxesItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
@@ -610,36 +615,18 @@ void TExpensesTaxItem::CreateParam(void *P)
 
 void TExpensesTaxItem::AssignData(void *P)
 {
-    TTaxItemDataStruct *r = TaxRecord(P);
-    if (!r) {
+    if (const TTaxItemDataStruct *r = TaxRecord(P))
+        AssignTaxRecord(this, *r, [this](int T, int J, Currency V) { SetData(V, T, J); });
+    else
         TExpensesItem::AssignData(P);
-        return;
-    }
-    const int t = IndexOfDate(r->ItemDate);
-    if (t < 1 || t > GetRange())
-        return;
-    SetCValue(t, r->ItemRate);
-    SetNValue(t, r->ItemBase);
-    SetSValue(t, r->ItemSum);
-    SetData(r->ItemPaid, t, kKindPaid);
-    if (r->ItemFederal.IsZero() && r->ItemRegional.IsZero() && r->ItemLocal.IsZero())
-        return;
-    SetData(r->ItemFederal, t, kKindFederal);
-    SetData(r->ItemRegional, t, kKindRegional);
-    SetData(r->ItemLocal, t, kKindLocal);
 }
 
 void TExpensesTaxItem::AskData(void *P)
 {
-    TTaxItemDataStruct *r = TaxRecord(P);
-    if (!r) {
+    if (TTaxItemDataStruct *r = TaxRecord(P))
+        AskTaxRecord(this, *r, "TExpensesTaxItem.AskData", [this](int T, Currency &Rate) { Rate = GetCValue(T); });
+    else
         TExpensesItem::AskData(P);
-        return;
-    }
-    const int t = IndexOfDate(r->ItemDate);
-    KVOR_ASSERT(t >= 1 && t <= GetRange(), "TExpensesTaxItem.AskData");
-    r->ItemRate = GetCValue(t);
-    AskTaxAmounts(this, r, t);
 }
 
 void TExpensesTaxItem::ImproveData(TKvorItem *Dest, TDateTime ADate)

@@ -209,6 +209,40 @@ TEST(ExpenseTaxRows, EvaluationPassesTheAmountToThePaidRowWithoutPaymentTerms)
     EXPECT_FALSE(row->GetModified());
 }
 
+TEST(ExpenseTaxRows, APeriodRecordRoundTripsAndKeepsTheSharesUnlessGiven)
+{
+    TaxVariant v;
+    auto *row = v.Row<TExpensesTaxItem>(21, 4, 302, {efTAX});
+    ASSERT_EQ(ValueOf(row, 2, kKindLocal), 100);
+
+    TTaxItemDataStruct in;
+    in.ItemDate = v.Project->GetDate(2);
+    in.ItemRate = Cur(10000);
+    in.ItemBase = Cur(700);
+    in.ItemSum = Cur(70);
+    in.ItemPaid = Cur(30);
+    row->AssignData(&in);
+    EXPECT_EQ(ValueOf(row, 2, kKindLocal), 100);
+    in.ItemFederal = Cur(40);
+    in.ItemRegional = Cur(60);
+    row->AssignData(&in);
+
+    TTaxItemDataStruct out;
+    out.ItemDate = in.ItemDate;
+    row->AskData(&out);
+    EXPECT_EQ(out.ItemRate, Cur(10000));
+    EXPECT_EQ(out.ItemBase, Cur(700));
+    EXPECT_EQ(out.ItemSum, Cur(70));
+    EXPECT_EQ(out.ItemPaid, Cur(30));
+    EXPECT_EQ(out.ItemFederal, Cur(40));
+    EXPECT_EQ(out.ItemRegional, Cur(60));
+    EXPECT_EQ(out.ItemLocal, Currency());
+
+    TTaxItemDataStruct outside;
+    outside.ItemDate = v.Project->GetDate(0);
+    EXPECT_THROW(row->AskData(&outside), EAssertionFailed);
+}
+
 TEST(TaxRows, ARowOfAPlanWithPaymentTermsGetsItsPaymentRowWhichFollowsItsDeletion)
 {
     {
