@@ -26,12 +26,13 @@ protected:
                              bool AgroTax = false)
     {
         return NewPlanByWizard(Name, Activity, Enterprise, [=](QWidget *Wizard) {
-            // The page offers the months of one year: more years on the year
-            // of the end, January to December.
+            // The page offers the months of one year: the year of the end
+            // typed more years on, January to December.
             ChooseInCombo(Wizard->findChild<QComboBox *>(QStringLiteral("comboInterval")), QStringLiteral("Месяц"));
             KeyInto(Wizard->findChild<QWidget *>(QStringLiteral("SMonthCombo")), Qt::Key_Home);
-            for (int k = 1; k < Years; ++k)
-                KeyInto(Wizard->findChild<QWidget *>(QStringLiteral("EUpDown")), Qt::Key_Up);
+            auto *endYear = Wizard->findChild<QLineEdit *>(QStringLiteral("EYearEd"));
+            ASSERT_NE(endYear, nullptr);
+            RetypeText(endYear, QString::number(endYear->text().trimmed().toInt() + Years - 1));
             KeyInto(Wizard->findChild<QWidget *>(QStringLiteral("EMonthCombo")), Qt::Key_End);
             if (AgroTax)
                 SetAgroTaxBox(Wizard, true);

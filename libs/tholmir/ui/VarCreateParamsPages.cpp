@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +43,6 @@ TZorvNumEdit *YearField(QWidget *Parent, const QString &Name)
     edit->setObjectName(Name);
     edit->SetDecimals(0);
     edit->SetDigits(12);
-    edit->setReadOnly(true);
     return edit;
 }
 
@@ -237,6 +237,13 @@ TpgVarCreateParams::TpgVarCreateParams(QWidget *Owner) : TpageVarMgrBase(Owner)
 
     connect(SUpDown, &QSpinBox::valueChanged, this, [this](int v) { SYearEd->SetValue(v); });
     connect(EUpDown, &QSpinBox::valueChanged, this, [this](int v) { EYearEd->SetValue(v); });
+    // A year is typed as well as spun: once typed, it goes to its up-down,
+    // kept within the up-down's range, and the field shows what was taken.
+    for (const std::pair<TZorvNumEdit *, QSpinBox *> &year : {std::pair{SYearEd, SUpDown}, std::pair{EYearEd, EUpDown}})
+        connect(year.first, &QLineEdit::editingFinished, this, [edit = year.first, upDown = year.second] {
+            upDown->setValue(std::clamp(edit->AsInteger(), upDown->minimum(), upDown->maximum()));
+            edit->SetValue(upDown->value());
+        });
     connect(SYearEd, &QLineEdit::textChanged, this, &TpgVarCreateParams::SYearEdChange);
     connect(EYearEd, &QLineEdit::textChanged, this, &TpgVarCreateParams::CheckButtons);
     connect(SMonthCombo, &QComboBox::currentIndexChanged, this, &TpgVarCreateParams::CheckButtons);
