@@ -142,6 +142,12 @@ void TMultiGridForm::SetupGrids()
                                   TQivGridDrawState AState) { GridDrawCell(Sender, ACol, ARow, ARect, AState); };
         if (grid->Options().Contains(goEditing))
             grid->SetEditorMenu(EditorPopupMenu);
+        // The period buttons follow the current cell of the page shown,
+        // whatever selection handler a window gives the grid.
+        connect(grid, &TQivCustomGrid::CurrentCellChanged, this, [this, grid] {
+            if (grid == GetActiveGrid() && !StateSet({vsCLOSING}))
+                CheckButtons();
+        });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "loans/LeasingExports.h"
 #include "loans/LeasingFamilies.h"
 #include "loans/ui/LeasingDlgs.h"
+#include "views/QivNavigators.h"
 #include "views/ViewRegistry.h"
 
 #include <QAction>
@@ -467,6 +468,8 @@ void TfmLeasings::InitColCount()
         return;
     const int periods = FCurrentLeasing ? DoGetLookUpStopIndex() - DoGetLookUpStartIndex() + 2 : 1;
     grItems->SetColCount(grItems->FixedCols() + periods);
+    // The period buttons walk the agreement's columns, its total the last.
+    Navigator->InitDates(0, periods - 1, 1);
 }
 
 int TfmLeasings::ColumnOfLeasingPeriod(int P)
