@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -422,4 +423,44 @@ void AddDisabledGlyphs(QWidget *AForm)
         button->setIcon(icon);
         button->setProperty("NumGlyphs", 2);
     }
+}
+
+// ---- sizes -----------------------------------------------------------------------------------
+
+int TCustomGridForm::MissingOpeningWidth()
+{
+    TQivDrawGrid *grItems = GetActiveGrid();
+    if (!grItems)
+        return TPrimaryForm::MissingOpeningWidth();
+    // The fixed columns stay in view; the first period follows them.
+    const int fixed = grItems->FixedCols();
+    const int last = std::min(grItems->ColCount(), fixed + std::max(1, grItems->HeaderPeriod()));
+    if (last <= fixed)
+        return 0;
+    int needed = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
+    for (int c = 0; c < last; ++c)
+        needed += grItems->ColWidths(c) + grItems->GridLineWidth();
+    return std::max(0, needed - grItems->viewport()->width());
+}
+
+QSize TCustomGridForm::ArrangedSize()
+{
+    TQivDrawGrid *grItems = GetActiveGrid();
+    if (!grItems)
+        return TPrimaryForm::ArrangedSize();
+    // The header band, the fixed rows and two data rows; the fixed columns
+    // and two data columns; each with its line, and room for both scroll bars.
+    const int line = grItems->GridLineWidth();
+    int width = grItems->ShowIndicator() ? grItems->IndicatorWidth() + line : 0;
+    const int lastCol = std::min(grItems->ColCount(), grItems->FixedCols() + 2);
+    for (int c = 0; c < lastCol; ++c)
+        width += grItems->ColWidths(c) + line;
+    int height = grItems->HeaderHeight() + line;
+    const int lastRow = std::min(grItems->RowCount(), grItems->FixedRows() + 2);
+    for (int r = 0; r < lastRow; ++r)
+        height += grItems->RowHeights(r) + line;
+    height += grItems->FooterRowCount() * (grItems->DefaultRowHeight() + line);
+    const int bar = grItems->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grItems);
+    const QSize frame = size() - grItems->viewport()->size();
+    return TPrimaryForm::ArrangedSize().expandedTo(QSize(width + bar, height + bar) + frame);
 }

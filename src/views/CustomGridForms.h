@@ -114,6 +114,11 @@ public:
     virtual void GetFirstColCaption(QString &S);
     virtual TKvorItem *GetItems(int) { return nullptr; }
     virtual TQivDrawGrid *GetActiveGrid() { return nullptr; }
+    // Measured on the active grid (the page shown): the width the window
+    // lacks for its names and first period, and the least size that shows
+    // its names and two columns of figures.
+    int MissingOpeningWidth() override;
+    QSize ArrangedSize() override;
     virtual int GetGraphicReflectors(TGraphicReflexList *AList);
     virtual int GetGraphicColumn(TReflector *, int, bool) { return 0; }
     virtual int ApplyGraphList(TGraphList *AList);

@@ -113,8 +113,6 @@ public:
     int DoGetGridMargins() override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *R, TExportReflector *ER) override;
-    int MissingOpeningWidth() override;
-    QSize ArrangedSize() override;
 
     // ---- further operations ----
     TReflector *InternalGetReflex(int ARow) { return GetRowReflector(ARow); }

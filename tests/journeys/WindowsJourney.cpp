@@ -96,6 +96,27 @@ TEST_F(WindowsJourney, WindowsOpenNamedAndApartEvenInANarrowAreaAndTheTilesCover
     CloseVariant();
 }
 
+// The fixed assets at the start open wide enough for their value columns:
+// each as wide as the figure the window measures its columns by, with the
+// names beside them.
+TEST_F(WindowsJourney, TheFixedAssetsAtTheStartOpenWithTheirValueColumnsWhole)
+{
+    TProject *p = NewPlanByWizard(u"Производство 2027"_s, u"Производство"_s, u"Завод"_s);
+    ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
+    auto *form = qobject_cast<TPrimaryGridForm *>(OpenAsGiven(m_paths[1]));
+    ASSERT_NE(form, nullptr);
+    TQivDrawGrid *g = form->grItems;
+    ASSERT_GT(g->ColCount(), 2);
+    const int figure = g->fontMetrics().horizontalAdvance(form->TestString());
+    ASSERT_GT(figure, 20);
+    for (int c = g->FixedCols(); c < g->ColCount(); ++c)
+        EXPECT_GE(g->ColWidths(c), figure) << "column " << c << " of " << form->width() << " px";
+    EXPECT_GE(g->ColWidths(0), 120);
+    EXPECT_TRUE(Area().contains(form->geometry()));
+    p->SetDirty(false);
+    CloseVariant();
+}
+
 // Ctrl+W is the export to Word of the window (its file dialog comes up) and
 // closes nothing; Ctrl+F4 closes the window.
 TEST_F(WindowsJourney, CtrlWExportsTheWindowToWordAndCtrlF4ClosesIt)

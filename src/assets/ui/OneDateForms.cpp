@@ -7,6 +7,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+
 TIOOneDateForm::TIOOneDateForm(TViewLink *AViewLink, quint16 AViewType, const QString &DesignCaption,
                                int AHeaderPeriod, int AFixedRows)
     : TIOEcoForm(AViewLink, AViewType, DesignCaption, AHeaderPeriod, AFixedRows)
@@ -70,6 +72,20 @@ void TIOOneDateForm::FormResize()
         grItems->SetColWidths(col, c);
     grItems->SetColWidths(0, std::max(0, limit));
     ApplyNameLimit(limit - 1);
+}
+
+int TIOOneDateForm::FullColumnsWidth()
+{
+    const int n = grItems->ColCount() - 1;
+    const int c = TextWidth(grItems->font(), TestString()) + 2 * grItems->Margins();
+    return TextWidth(grItems->font(), FirstColCaption()) + n * (c + grItems->GridLineWidth());
+}
+
+int TIOOneDateForm::MissingOpeningWidth()
+{
+    if (!grItems || grItems->ColCount() < 2)
+        return TIOEcoForm::MissingOpeningWidth();
+    return std::max(TIOEcoForm::MissingOpeningWidth(), FullColumnsWidth() - grItems->viewport()->width());
 }
 
 void TIOOneDateForm::ApplyNameLimit(int ALimit)

@@ -31,6 +31,12 @@ public:
 
     // Fits the columns into the grid's width.
     virtual void FormResize();
+    // The grid width at which the fitting leaves every value column the
+    // width of the test string.
+    virtual int FullColumnsWidth();
+    // A window opens wide enough for its value columns whole (the area
+    // allowing), not with them squeezed to what its first size leaves.
+    int MissingOpeningWidth() override;
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;

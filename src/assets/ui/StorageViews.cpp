@@ -260,6 +260,14 @@ void TIOStorageForm::FormResize()
     ApplyNameLimit(limit - 1);
 }
 
+int TIOStorageForm::FullColumnsWidth()
+{
+    const int n = grItems->ColCount() - grItems->FixedCols();
+    const int c = TextWidth(grItems->font(), TestString()) + 2 * grItems->Margins();
+    return TextWidth(grItems->font(), FirstColCaption()) + n * c + kUnitWidth +
+           (grItems->ColCount() - 1) * grItems->GridLineWidth();
+}
+
 TKvorItem *TIOStorageForm::GetItemParent(TKvorItem *AItem)
 {
     KVOR_ASSERT(AItem, "TIOStorageForm.GetItemParent");

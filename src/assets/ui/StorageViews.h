@@ -85,6 +85,7 @@ public:
     void DrawFixedCol(int ACol, int ARow, const QRect &ARect) override;
     void grItemsEditCell(TQivCustomGrid *Sender, int ACol, int ARow, bool &CanEdit) override;
     void FormResize() override;
+    int FullColumnsWidth() override;
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     void FillExportParams(TExportInfoStruct &Info) override;
     void ExportRow(TReflector *Source, TExportReflector *Target) override;
