@@ -16,6 +16,9 @@
 #include "assets/ui/InvestViews.h"
 #include "assets/ui/OPFSaleViews.h"
 
+#include <QLabel>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -40,10 +43,31 @@ TEST_F(ForecastJourney, AThreeYearPlanWithAssetsWornOutBoughtAndSoldReadsAsWorke
     // earnings of 400 ----
     auto *opening = Open<TFinInputForm>({u"Данные"_s, u"Исходный баланс"_s});
     ASSERT_NE(opening, nullptr);
+    // The check of the balance in the window's status bar, as it reads,
+    // without the blanks between the digits: the assets against the
+    // liabilities and what one exceeds the other by.
+    QLabel *check = nullptr;
+    for (QLabel *label : opening->findChildren<QLabel *>())
+        if (label->isVisible() && label->text().startsWith(u"А:"_s))
+            check = label;
+    ASSERT_NE(check, nullptr) << "no check of the balance";
+    const auto reads = [check] {
+        QString text = check->text();
+        text.remove(QRegularExpression(u"[\\s\\x{00A0}]"_s));
+        EXPECT_GE(check->width(), check->fontMetrics().horizontalAdvance(check->text().trimmed()))
+            << "the check is cut: " << check->text().toStdString();
+        return text;
+    };
+    EXPECT_EQ(reads(), u"А:0,0000П:0,0000"_s);
     TypeOpening(opening, 1220, u"1400"_s);
     TypeOpening(opening, 2600, u"1000"_s);
+    EXPECT_EQ(reads(), u"А:2400,0000П:0,0000А>Пна2400,0000"_s);
     TypeOpening(opening, 4100, u"2000"_s);
+    EXPECT_EQ(reads(), u"А:2400,0000П:2000,0000А>Пна400,0000"_s);
+    TypeOpening(opening, 4700, u"500"_s);
+    EXPECT_EQ(reads(), u"А:2400,0000П:2500,0000П>Ана100,0000"_s);
     TypeOpening(opening, 4700, u"400"_s);
+    EXPECT_EQ(reads(), u"А:2400,0000П:2400,0000"_s);
     for (auto [line, value] : {std::pair<qint16, double>{1220, 1400}, {2600, 1000}, {4100, 2000}, {4700, 400}})
         ASSERT_DOUBLE_EQ(Value(p->SearchObject(104, 0, line), 0, 0), value * 1000) << "opening line " << line;
 
