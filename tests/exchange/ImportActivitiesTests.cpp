@@ -154,6 +154,25 @@ TEST_F(FEDActivity, SecondNormOfAProductReusesItsLink)
     EXPECT_DOUBLE_EQ(link->GetValue(D2, 0), 3);
 }
 
+// A cost row of class TEcoItem made in Costs, told to Codes when Told.
+TKvorItem *MakeCostRow(TFamily *Costs, TFEDRowCodes &Codes, qint16 Group, qint16 Ident, const QString &Code, bool Told)
+{
+    const TFEDRowCodes::TMaking making = Codes.Making(Costs);
+    auto *row = dynamic_cast<TKvorItem *>(Costs->CreateNewKvorObject(u"TEcoItem"_s));
+    if (!row)
+        return nullptr;
+    TEcoItemCreateStruct record;
+    KvorInitEcoItemCreateStruct(&record);
+    record.ItemGroupNo = Group;
+    record.ItemParentGroupNo = Group;
+    record.ItemIdentNo = Ident;
+    record.ItemCode = Code;
+    row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    if (Told)
+        Codes.Made(making, row);
+    return row;
+}
+
 // The import's lookup by code answers as the family's own walk does, for
 // every code the rows hold and a few they do not, under every mask, while
 // rows are made (one with a code already held), a code is set, a row goes
@@ -180,18 +199,8 @@ TEST_F(FEDActivity, LookupsByCodeAnswerAsTheFamilyThroughItsChanges)
         }
     };
     const auto make = [&](qint16 Group, qint16 Ident, const QString &Code, bool Told) {
-        const TFEDRowCodes::TMaking making = codes.Making(costs);
-        auto *row = dynamic_cast<TKvorItem *>(costs->CreateNewKvorObject(u"TEcoItem"_s));
+        TKvorItem *row = MakeCostRow(costs, codes, Group, Ident, Code, Told);
         EXPECT_NE(row, nullptr);
-        TEcoItemCreateStruct record;
-        KvorInitEcoItemCreateStruct(&record);
-        record.ItemGroupNo = Group;
-        record.ItemParentGroupNo = Group;
-        record.ItemIdentNo = Ident;
-        record.ItemCode = Code;
-        row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-        if (Told)
-            codes.Made(making, row);
         return row;
     };
     expectSame("as imported");
@@ -234,19 +243,8 @@ TEST_F(FEDActivity, LookupsByCodeAnswerAsTheFamilyOverARandomRun)
     for (int step = 0; step < 600; ++step) {
         const int what = pick(10);
         if (what < 5 || made.empty()) {
-            const bool told = what != 0;
-            const TFEDRowCodes::TMaking making = codes.Making(costs);
-            auto *row = dynamic_cast<TKvorItem *>(costs->CreateNewKvorObject(u"TEcoItem"_s));
+            TKvorItem *row = MakeCostRow(costs, codes, groups[pick(3)], ident++, pool[pick(int(pool.size()))], what != 0);
             ASSERT_NE(row, nullptr);
-            TEcoItemCreateStruct record;
-            KvorInitEcoItemCreateStruct(&record);
-            record.ItemGroupNo = groups[pick(3)];
-            record.ItemParentGroupNo = record.ItemGroupNo;
-            record.ItemIdentNo = ident++;
-            record.ItemCode = pool[pick(int(pool.size()))];
-            row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
-            if (told)
-                codes.Made(making, row);
             made.push_back(row);
         } else if (what < 8) {
             TKvorItem *row = made[size_t(pick(int(made.size())))];
