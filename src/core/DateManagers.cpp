@@ -28,13 +28,15 @@ QString DateRangeText(TDateTime Value)
 
 TDateManager::TDateManager() = default;
 
-void TDateManager::CheckIndex(int Ndx) const
+// ---- TDateList ------------------------------------------------------------------------------------
+
+void TDateList::CheckIndex(int Index) const
 {
-    if (Ndx < 0 || Ndx >= GetCount())
-        ListIndexError(Ndx);
+    if (Index < 0 || Index >= Count())
+        RaiseIndexError(Index);
 }
 
-void TDateManager::CheckRange(TDateTime Value) const
+void TDateList::CheckRange(TDateTime Value) const
 {
     // Equal bounds (both unset included) accept any date.
     if (FMin == FMax)
@@ -44,6 +46,113 @@ void TDateManager::CheckRange(TDateTime Value) const
     if (d < FMin || d > FMax)
         throw EDateOutOfRange(QStringLiteral("Значение должно лежать в диапазоне от %1 до %2.")
                                   .arg(DateRangeText(FMin), DateRangeText(FMax)));
+}
+
+void TDateList::SetSorted(bool Value)
+{
+    if (Value == FSorted)
+        return;
+    if (Value)
+        Sort();
+    FSorted = Value;
+}
+
+void TDateList::SetDate(int Index, TDateTime Value)
+{
+    CheckRange(Value);
+    CheckIndex(Index);
+    FList[size_t(Index)] = TruncDays(Value);
+}
+
+int TDateList::Add(TDateTime Value)
+{
+    const int index = Count();
+    Insert(index, Value);
+    return index;
+}
+
+void TDateList::AddDays(const TDateList &Other)
+{
+    const int n = Other.Count();
+    for (int i = 0; i < n; ++i)
+        Add(Other.FList[size_t(i)]);
+}
+
+void TDateList::Delete(int Index)
+{
+    CheckIndex(Index);
+    FList.erase(FList.begin() + Index);
+}
+
+void TDateList::Exchange(int Index1, int Index2)
+{
+    CheckIndex(Index1);
+    CheckIndex(Index2);
+    std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
+}
+
+void TDateList::Insert(int Index, TDateTime Value)
+{
+    CheckRange(Value);
+    if (Index < 0 || Index > Count())
+        RaiseIndexError(Index);
+    FList.insert(FList.begin() + Index, TruncDays(Value));
+}
+
+void TDateList::Move(int CurIndex, int NewIndex)
+{
+    if (CurIndex == NewIndex)
+        return;
+    CheckIndex(CurIndex);
+    CheckIndex(NewIndex);
+    const qint32 date = FList[size_t(CurIndex)];
+    FList.erase(FList.begin() + CurIndex);
+    FList.insert(FList.begin() + NewIndex, date);
+}
+
+void TDateList::ReplaceDates(TDuplicates Duplicates, qint32 Lo, qint32 Hi, bool Sorted, TTimeType TimeType,
+                             std::vector<qint32> Dates)
+{
+    RunInUpdate([&] {
+        Clear();
+        FDuplicates = Duplicates;
+        FMin = Lo;
+        FMax = Hi;
+        FSorted = Sorted;
+        FTimeType = TimeType;
+        FList = std::move(Dates);
+    });
+}
+
+void TDateList::CopyDates(const TDateList &Source)
+{
+    if (&Source != this)
+        ReplaceDates(Source.FDuplicates, Source.FMin, Source.FMax, Source.FSorted, Source.FTimeType, Source.FList);
+}
+
+void TDateList::SaveDates(TStream &Stream)
+{
+    WriteInteger(Stream, FDuplicates);
+    WriteInteger(Stream, FMin);
+    WriteInteger(Stream, FMax);
+    WriteBoolean(Stream, FSorted);
+    WriteInteger(Stream, FTimeType);
+    WriteListBegin(Stream);
+    try {
+        for (qint32 date : FList)
+            WriteInteger(Stream, date);
+    } catch (...) {
+        WriteListEnd(Stream);
+        throw;
+    }
+    WriteListEnd(Stream);
+}
+
+// ---- TDateManager ---------------------------------------------------------------------------------
+
+void TDateManager::RaiseIndexError(int Index) const
+{
+    ListIndexError(Index);
 }
 
 TDateTime TDateManager::SingularDate()
@@ -100,15 +209,6 @@ void TDateManager::SetMax(TDateTime Value)
         FMin = d;
 }
 
-void TDateManager::SetSorted(bool Value)
-{
-    if (Value == FSorted)
-        return;
-    if (Value)
-        Sort();
-    FSorted = Value;
-}
-
 bool FindSortedDay(const std::vector<qint32> &Days, qint32 Day, TDuplicates Duplicates, int &Index)
 {
     int lo = 0;
@@ -134,13 +234,6 @@ bool FindSortedDay(const std::vector<qint32> &Days, qint32 Day, TDuplicates Dupl
 bool TDateManager::FindDate(int &Index, TDateTime Date) const
 {
     return FindSortedDay(FList, TruncDays(Date), FDuplicates, Index);
-}
-
-void TDateManager::SetDate(int Ndx, TDateTime Value)
-{
-    CheckRange(Value);
-    CheckIndex(Ndx);
-    FList[size_t(Ndx)] = TruncDays(Value);
 }
 
 void TDateManager::SetTimeType(TTimeType Value)
@@ -189,38 +282,15 @@ void TDateManager::SetTimeType(TTimeType Value)
     });
 }
 
-int TDateManager::Add(TDateTime Value)
-{
-    const int index = GetCount();
-    Insert(index, Value);
-    return index;
-}
-
 void TDateManager::AddDates(const TDateManager *List)
 {
-    // The count is taken once, so adding a list to itself doubles it at most.
-    const int n = List->GetCount();
-    for (int i = 0; i < n; ++i)
-        Add(List->FList[size_t(i)]);
+    AddDays(*List);
 }
 
 void TDateManager::Clear()
 {
-    FList.clear();
+    TDateList::Clear();
     FSingularDate = 0;
-}
-
-void TDateManager::Delete(int Ndx)
-{
-    CheckIndex(Ndx);
-    FList.erase(FList.begin() + Ndx);
-}
-
-void TDateManager::Exchange(int Index1, int Index2)
-{
-    CheckIndex(Index1);
-    CheckIndex(Index2);
-    std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
 }
 
 int TDateManager::IndexOf(TDateTime Value)
@@ -235,25 +305,6 @@ int TDateManager::IndexOf(TDateTime Value)
     }
     int index = 0;
     return FindDate(index, Value) ? index : kDateNotFound;
-}
-
-void TDateManager::Insert(int Ndx, TDateTime Value)
-{
-    CheckRange(Value);
-    if (Ndx < 0 || Ndx > GetCount())
-        ListIndexError(Ndx);
-    FList.insert(FList.begin() + Ndx, TruncDays(Value));
-}
-
-void TDateManager::Move(int CurIndex, int NewIndex)
-{
-    if (CurIndex == NewIndex)
-        return;
-    CheckIndex(CurIndex);
-    CheckIndex(NewIndex);
-    const qint32 date = FList[size_t(CurIndex)];
-    FList.erase(FList.begin() + CurIndex);
-    FList.insert(FList.begin() + NewIndex, date);
 }
 
 void TDateManager::Sort()
@@ -275,24 +326,10 @@ void TDateManager::ResetDateManager(TTimeType ATimeType, TDateTime AFromTime, TD
 
 void TDateManager::Assign(TStreamable *Source)
 {
-    auto *source = dynamic_cast<TDateManager *>(Source);
-    if (!source) {
+    if (const auto *source = dynamic_cast<TDateManager *>(Source))
+        CopyDates(*source);
+    else
         TStreamable::Assign(Source);
-        return;
-    }
-    if (source == this)
-        return;
-    RunInUpdate([&] {
-        Clear();
-        FDuplicates = source->FDuplicates;
-        FMin = source->FMin;
-        FMax = source->FMax;
-        FSorted = source->FSorted;
-        FTimeType = source->FTimeType;
-        // The dates are copied as they are: item 0 of a generated list lies
-        // before the minimum and would fail the range check of Add.
-        FList = source->FList;
-    });
 }
 
 bool TDateManager::Equals(const TStreamable *Obj) const
@@ -308,20 +345,7 @@ bool TDateManager::Equals(const TDateManager *List) const
 
 void TDateManager::SaveToStream(TStream &Stream)
 {
-    WriteInteger(Stream, FDuplicates);
-    WriteInteger(Stream, FMin);
-    WriteInteger(Stream, FMax);
-    WriteBoolean(Stream, FSorted);
-    WriteInteger(Stream, FTimeType);
-    WriteListBegin(Stream);
-    try {
-        for (qint32 date : FList)
-            WriteInteger(Stream, date);
-    } catch (...) {
-        WriteListEnd(Stream);
-        throw;
-    }
-    WriteListEnd(Stream);
+    SaveDates(Stream);
 }
 
 void TDateManager::LoadFromStream(TStream &Stream)
@@ -338,13 +362,5 @@ void TDateManager::LoadFromStream(TStream &Stream)
     while (!EndOfList(Stream))
         dates.push_back(ReadInteger(Stream)); // each value consumes at least one byte
     ReadListEnd(Stream);
-    RunInUpdate([&] {
-        Clear();
-        FDuplicates = TDuplicates(duplicates);
-        FMin = lo;
-        FMax = hi;
-        FSorted = sorted;
-        FTimeType = TTimeType(timeType);
-        FList = std::move(dates);
-    });
+    ReplaceDates(TDuplicates(duplicates), lo, hi, sorted, TTimeType(timeType), std::move(dates));
 }

@@ -23,7 +23,65 @@ inline constexpr std::array<quint16, 5> PeriodsInYear = {0, 1, 4, 12, 0};
 // The value IndexOf answers for a date that is not in the list.
 inline constexpr int kDateNotFound = int(0x80000000u);
 
-class TDateManager : public TCmdTarget
+// What the variant's period list and the export calendar share: a list of
+// whole days, the bounds they must lie in, the time type that generated them
+// and how the list is kept. The two differ in the errors they raise, in how
+// they generate and sort and in their base date.
+class TDateList : public TCmdTarget
+{
+public:
+    // ---- operations introduced, in the class's own order ----
+    // Range check, then the whole day of Value replaces the date at Index.
+    virtual void SetDate(int Index, TDateTime Value);
+    virtual void Sort() = 0;
+    virtual int Add(TDateTime Value);
+    // Empties the list; bounds, time type and flags stay.
+    virtual void Clear() { FList.clear(); }
+    virtual void Delete(int Index);
+    virtual void Exchange(int Index1, int Index2);
+    // Range check, then the whole day of Value is inserted at Index (0..Count).
+    virtual void Insert(int Index, TDateTime Value);
+    virtual void Move(int CurIndex, int NewIndex);
+
+    // ---- properties ----
+    int Count() const { return int(FList.size()); }
+    TDateTime Min() const { return FMin; }
+    TDateTime Max() const { return FMax; }
+    bool Sorted() const { return FSorted; }
+    void SetSorted(bool Value);
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
+    TTimeType TimeType() const { return FTimeType; }
+    const std::vector<qint32> &Days() const { return FList; }
+
+protected:
+    // Raises the error of an index outside the list.
+    virtual void RaiseIndexError(int Index) const = 0;
+    void CheckIndex(int Index) const;
+    // Equal bounds (both unset included) accept any date; else a day outside
+    // them raises EDateOutOfRange.
+    void CheckRange(TDateTime Value) const;
+    // Adds the dates of Other, its count taken once (a list added to itself doubles).
+    void AddDays(const TDateList &Other);
+    // Clear, then the flags, bounds, time type and dates given, in one update;
+    // the dates are taken as they are (item 0 of a generated list lies before
+    // the minimum and would fail the range check of Add).
+    void ReplaceDates(TDuplicates Duplicates, qint32 Lo, qint32 Hi, bool Sorted, TTimeType TimeType,
+                      std::vector<qint32> Dates);
+    // Takes everything of Source (nothing when Source is this list).
+    void CopyDates(const TDateList &Source);
+    // Flags, bounds, time type, then the dates as one list.
+    void SaveDates(TStream &Stream);
+
+    std::vector<qint32> FList;
+    TDuplicates FDuplicates = dupIgnore;
+    qint32 FMin = 0;
+    qint32 FMax = 0;
+    bool FSorted = false;
+    TTimeType FTimeType = ttNONE;
+};
+
+class TDateManager : public TDateList
 {
 public:
     // An empty list: bounds 0, ttNONE, not sorted, dupIgnore.
@@ -34,28 +92,20 @@ public:
     // Search by halving in a sorted list; Index is where the day would stand.
     // With dupAccept the first of equal dates is found.
     virtual bool FindDate(int &Index, TDateTime Date) const;
-    // Range check, then the whole day of Value replaces the date at Ndx.
-    virtual void SetDate(int Ndx, TDateTime Value);
     // Generates the list for the time type from the bounds.
     virtual void SetTimeType(TTimeType Value);
     virtual TDateTime GetFirst() const { return GetMin(); }
     virtual void SetFirst(TDateTime Value) { SetMin(Value); }
-    virtual int Add(TDateTime Value);
     virtual void AddDates(const TDateManager *List);
-    // Empties the list and forgets the singular date; bounds, time type and flags stay.
-    virtual void Clear();
-    virtual void Delete(int Ndx);
-    virtual void Exchange(int Index1, int Index2);
     // -1 for the singular date; kDateNotFound for a date not in the list.
     virtual int IndexOf(TDateTime Value);
-    // Range check, then the whole day of Value is inserted at Ndx (0..Count).
-    virtual void Insert(int Ndx, TDateTime Value);
-    virtual void Move(int CurIndex, int NewIndex);
-    virtual void Sort();
     // Clear, then bounds and time type: the list of the variant's periods.
     virtual void ResetDateManager(TTimeType ATimeType, TDateTime AFromTime, TDateTime AToTime);
 
     // ---- overrides ----
+    // Empties the list and forgets the singular date; bounds, time type and flags stay.
+    void Clear() override;
+    void Sort() override;
     void Assign(TStreamable *Source) override;
     // Reads back what SaveToStream writes; a damaged form leaves the manager unchanged.
     void LoadFromStream(TStream &Stream) override;
@@ -65,36 +115,21 @@ public:
     // The date at Ndx (0..Count-1) or the singular date (-1); any other index
     // raises "Индекс даты %d выходит за допустимый диапазон!".
     TDateTime GetDate(int Ndx);
-    int GetCount() const { return int(FList.size()); }
-    int Count() const { return GetCount(); }
+    int GetCount() const { return Count(); }
     TDateTime GetMin() const { return FMin; }
     TDateTime GetMax() const { return FMax; }
-    TDateTime Min() const { return FMin; }
-    TDateTime Max() const { return FMax; }
     // Refuse a bound that would leave dates of the list outside it
     // (EDateOutOfRange); a new bound resets the time type to ttNONE.
     void SetMin(TDateTime Value);
     void SetMax(TDateTime Value);
-    bool Sorted() const { return FSorted; }
-    void SetSorted(bool Value);
-    TDuplicates Duplicates() const { return FDuplicates; }
-    void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
-    TTimeType TimeType() const { return FTimeType; }
     bool Equals(const TStreamable *Obj) const;
     bool Equals(const TDateManager *List) const;
-    const std::vector<qint32> &Days() const { return FList; }
 
 protected:
-    void CheckIndex(int Ndx) const;
-    void CheckRange(TDateTime Value) const;
+    // EListError "List index out of bounds (Index)".
+    void RaiseIndexError(int Index) const override;
     TDateTime SingularDate();
 
-    std::vector<qint32> FList;
-    TDuplicates FDuplicates = dupIgnore;
-    qint32 FMin = 0;
-    qint32 FMax = 0;
-    bool FSorted = false;
-    TTimeType FTimeType = ttNONE;
     TDateTime FSingularDate = 0;
 };
 

@@ -29,19 +29,9 @@ std::unique_ptr<TExportDateManager> CreateExportCalendar(TTimeType ATimeType, TD
     return calendar;
 }
 
-void TExportDateManager::CheckIndex(int Index) const
+void TExportDateManager::RaiseIndexError(int) const
 {
-    if (Index < 0 || Index >= Count())
-        RaiseBadIndex();
-}
-
-void TExportDateManager::CheckRange(TDateTime Date) const
-{
-    if (FMin == FMax)
-        return;
-    const qint32 d = TruncDays(Date);
-    if (d < FMin || d > FMax)
-        throw EDateOutOfRange(RangeMessage(FMin, FMax));
+    RaiseBadIndex();
 }
 
 TDateTime TExportDateManager::Dates(int Index) const
@@ -82,15 +72,6 @@ void TExportDateManager::SetMax(TDateTime Value)
     FTimeType = ttNONE;
     if (FMin > d)
         FMin = d;
-}
-
-void TExportDateManager::SetSorted(bool Value)
-{
-    if (Value == FSorted)
-        return;
-    if (Value)
-        Sort();
-    FSorted = Value;
 }
 
 void TExportDateManager::SetTimeType(TTimeType Value)
@@ -134,49 +115,15 @@ bool TExportDateManager::Find(TDateTime Date, int &Index) const
     return FindSortedDay(FList, TruncDays(Date), FDuplicates, Index);
 }
 
-void TExportDateManager::SetDate(int Index, TDateTime Date)
-{
-    CheckRange(Date);
-    CheckIndex(Index);
-    FList[size_t(Index)] = TruncDays(Date);
-}
-
 void TExportDateManager::Sort()
 {
     if (!FSorted && FList.size() > 1)
         std::sort(FList.begin(), FList.end());
 }
 
-int TExportDateManager::Add(TDateTime Date)
-{
-    const int index = Count();
-    Insert(index, Date);
-    return index;
-}
-
 void TExportDateManager::AddDates(const TExportDateManager &Other)
 {
-    const int n = Other.Count();
-    for (int i = 0; i < n; ++i)
-        Add(Other.FList[size_t(i)]);
-}
-
-void TExportDateManager::Clear()
-{
-    FList.clear();
-}
-
-void TExportDateManager::Delete(int Index)
-{
-    CheckIndex(Index);
-    FList.erase(FList.begin() + Index);
-}
-
-void TExportDateManager::Exchange(int Index1, int Index2)
-{
-    CheckIndex(Index1);
-    CheckIndex(Index2);
-    std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
+    AddDays(Other);
 }
 
 int TExportDateManager::IndexOf(TDateTime Date) const
@@ -192,54 +139,15 @@ int TExportDateManager::IndexOf(TDateTime Date) const
     return Find(Date, index) ? index : kExportDateNotFound;
 }
 
-void TExportDateManager::Insert(int Index, TDateTime Date)
-{
-    CheckRange(Date);
-    if (Index < 0 || Index > Count())
-        RaiseBadIndex();
-    FList.insert(FList.begin() + Index, TruncDays(Date));
-}
-
-void TExportDateManager::Move(int CurIndex, int NewIndex)
-{
-    if (CurIndex == NewIndex)
-        return;
-    CheckIndex(CurIndex);
-    CheckIndex(NewIndex);
-    const qint32 date = FList[size_t(CurIndex)];
-    FList.erase(FList.begin() + CurIndex);
-    FList.insert(FList.begin() + NewIndex, date);
-}
-
 void TExportDateManager::Assign(TStreamable *Source)
 {
-    auto *source = dynamic_cast<TExportDateManager *>(Source);
-    if (!source) {
+    if (const auto *source = dynamic_cast<TExportDateManager *>(Source))
+        CopyDates(*source);
+    else
         TCmdTarget::Assign(Source);
-        return;
-    }
-    if (source == this)
-        return;
-    RunInUpdate([&] {
-        Clear();
-        FDuplicates = source->FDuplicates;
-        FMin = source->FMin;
-        FMax = source->FMax;
-        FSorted = source->FSorted;
-        FTimeType = source->FTimeType;
-        FList = source->FList;
-    });
 }
 
 void TExportDateManager::SaveToStream(TStream &Stream)
 {
-    WriteInteger(Stream, FDuplicates);
-    WriteInteger(Stream, FMin);
-    WriteInteger(Stream, FMax);
-    WriteBoolean(Stream, FSorted);
-    WriteInteger(Stream, FTimeType);
-    WriteListBegin(Stream);
-    for (qint32 date : FList)
-        WriteInteger(Stream, date);
-    WriteListEnd(Stream);
+    SaveDates(Stream);
 }
