@@ -237,6 +237,7 @@ struct TKvorCreateStruct {
     TKvorCreateStruct &operator=(const TKvorCreateStruct &) = default;
 
 protected:
+    using RecordBase = TKvorCreateStruct;
     explicit TKvorCreateStruct(quint32 ASize) : Size(ASize) {}
 };
 
@@ -254,141 +255,110 @@ const T *CreateStructAs(const TKvorCreateStruct *P)
     return CreateStructAs<T>(const_cast<TKvorCreateStruct *>(P));
 }
 
+// The kind tag and default constructor of a record kind; RecordBase names the
+// head the kind derives from.
 #define KVOR_RECORD_KIND(ClassT, SizeTag)                                        \
     static constexpr quint32 kSize = SizeTag;                                    \
-    ClassT() : TKvorCreateStruct(kSize) {}
+    ClassT() : RecordBase(kSize) {}
 
-struct TEcoItemCreateStruct : TKvorCreateStruct {
-    KVOR_RECORD_KIND(TEcoItemCreateStruct, 62)
+// The head of the creation record of a row: its key, name, flag word (of the
+// kind's type), parent row and place among its siblings.
+template <class Flags>
+struct TRowCreateHead : TKvorCreateStruct {
     qint16 ItemGroupNo = 0;
     qint16 ItemIdentNo = 0;
     QString ItemName;
-    quint32 ItemFlags = 0;
+    Flags ItemFlags{};
+    qint16 ItemParentGroupNo = 0;
+    qint16 ItemParentIdentNo = 0;
+    qint32 ItemOrder = 0;
+
+protected:
+    using RecordBase = TRowCreateHead;
+    explicit TRowCreateHead(quint32 ASize) : TKvorCreateStruct(ASize) {}
+};
+
+struct TEcoItemCreateStruct : TRowCreateHead<quint32> {
+    KVOR_RECORD_KIND(TEcoItemCreateStruct, 62)
     TEcoFlags ItemEcoFlags;
     TItemOptions ItemOptions;
     TVarExpenses ItemInTotal = meFORUNIT;
     TIndirectCostsMetod ItemCostSharing = icmNONE;
     qint32 ItemHelpContext = 0;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
     qint16 ItemImportFamily = 0;
     qint16 ItemImportGroupNo = 0;
     qint16 ItemImportIdentNo = 0;
-    qint32 ItemOrder = 0;
     QString ItemCode;
     void *Reserved = nullptr;
 };
 
-struct TProductItemCreateStruct : TKvorCreateStruct {
+struct TProductItemCreateStruct : TRowCreateHead<TEcoFlags> {
     KVOR_RECORD_KIND(TProductItemCreateStruct, 66)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
-    TEcoFlags ItemFlags;
     TItemOptions ItemOptions;
     qint32 ItemHelpContext = 0;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
     qint32 ItemProductId = 0;
     QString ItemProductCode;
     qint16 ItemUnitCode = 0;
     Currency ItemNDSRate;
     TNZPMethod ItemNZPMethod = nzpNONE;
     TVarExpenses ItemNormMethod = meFORUNIT;
-    qint32 ItemOrder = 0;
     void *Reserved = nullptr;
 };
 
-struct TMatResourceItemCreateStruct : TKvorCreateStruct {
+struct TMatResourceItemCreateStruct : TRowCreateHead<TEcoFlags> {
     KVOR_RECORD_KIND(TMatResourceItemCreateStruct, 68)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
-    TEcoFlags ItemFlags;
     TItemOptions ItemOptions;
     TVarExpenses ItemInTotal = meFORUNIT;
     TIndirectCostsMetod ItemCostSharing = icmNONE;
     qint32 ItemHelpContext = 0;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
     qint32 ItemMatResId = 0;
     QString ItemMatResCode;
     qint16 ItemUnitCode = 0;
     Currency ItemNDSRate;
     qint16 ItemImportIdent = 0;
-    qint32 ItemOrder = 0;
     void *Reserved = nullptr;
 };
 
-struct TCustomerCreateStruct : TKvorCreateStruct {
+struct TCustomerCreateStruct : TRowCreateHead<TEcoFlags> {
     KVOR_RECORD_KIND(TCustomerCreateStruct, 50)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
-    TEcoFlags ItemFlags;
     TItemOptions ItemOptions;
     qint32 ItemCScaleId = 0;
     double ItemCScaleValue = 0.0;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
-    qint32 ItemOrder = 0;
 };
 
-struct TPartnerCreateStruct : TKvorCreateStruct {
+struct TPartnerCreateStruct : TRowCreateHead<quint32> {
     KVOR_RECORD_KIND(TPartnerCreateStruct, 53)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
     qint32 ItemPartnerIdent = 0;
-    QString ItemName;
     TPartnerStatus ItemStatus = psNone;
     TKvorArray10 ItemINN{};
     TKvorArray8 ItemOKPO{};
     qint32 ItemPersonId = 0;
-    quint32 ItemFlags = 0;
     TItemOptions ItemOptions;
 };
 
-struct TFundsItemCreateStruct : TKvorCreateStruct {
+struct TFundsItemCreateStruct : TRowCreateHead<quint32> {
     KVOR_RECORD_KIND(TFundsItemCreateStruct, 68)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
-    quint32 ItemFlags = 0;
     TItemOptions ItemOptions;
     qint32 ItemPeriod = 0;
     TDateTime ItemIDate = 0.0;
     Currency ItemOrigCost;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
-    qint32 ItemOrder = 0;
     QString ItemCode;
     Currency ItemLandCost;
     void *Reserved = nullptr;
 };
 
-struct TFlowItemCreateStruct : TKvorCreateStruct {
+struct TFlowItemCreateStruct : TRowCreateHead<TEcoFlags> {
     KVOR_RECORD_KIND(TFlowItemCreateStruct, 50)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
     qint32 ItemCode = 0;
-    TEcoFlags ItemFlags;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
     qint16 ItemAnlGroupNo = 0;
     qint16 ItemAnlIdentNo = 0;
-    qint32 ItemOrder = 0;
     qint32 ItemBegDateIdx = 0;
     qint32 ItemEndDateIdx = 0;
 };
 
-struct TLoanItemCreateStruct : TKvorCreateStruct {
+struct TLoanItemCreateStruct : TRowCreateHead<quint32> {
     KVOR_RECORD_KIND(TLoanItemCreateStruct, 96)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
     QString ItemCreditor;
-    quint32 ItemFlags = 0;
     qint32 ItemHelpContext = 0;
     TDateTime ItemBeginDate = 0.0;
     TDateTime ItemEndDate = 0.0;
@@ -399,19 +369,14 @@ struct TLoanItemCreateStruct : TKvorCreateStruct {
     double ItemPercentage = 0.0;
     qint32 ItemCalcPercentMode = 0;
     QChar ItemBudgetKind;
-    qint32 ItemOrder = 0;
     Currency ItemArrears;
     void *Reserved = nullptr;
 };
 
-struct TLeasingItemCreateStruct : TKvorCreateStruct {
+struct TLeasingItemCreateStruct : TRowCreateHead<quint32> {
     KVOR_RECORD_KIND(TLeasingItemCreateStruct, 94)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
     QString ItemCreditor;
     QString ItemObject;
-    quint32 ItemFlags = 0;
     qint32 ItemHelpContext = 0;
     TDateTime ItemBeginDate = 0.0;
     TDateTime ItemEndDate = 0.0;
@@ -422,26 +387,18 @@ struct TLeasingItemCreateStruct : TKvorCreateStruct {
     qint32 ItemScaleID = 0;
     qint16 ItemPayment = 0;
     qint16 ItemCreditMethod = 0;
-    qint32 ItemOrder = 0;
     bool ItemAutoCalc = false;
     void *Reserved = nullptr;
 };
 
-struct TGoodsItemCreateStruct : TKvorCreateStruct {
+struct TGoodsItemCreateStruct : TRowCreateHead<TEcoFlags> {
     KVOR_RECORD_KIND(TGoodsItemCreateStruct, 60)
-    qint16 ItemGroupNo = 0;
-    qint16 ItemIdentNo = 0;
-    QString ItemName;
-    TEcoFlags ItemFlags;
     TItemOptions ItemOptions;
     qint32 ItemHelpContext = 0;
-    qint16 ItemParentGroupNo = 0;
-    qint16 ItemParentIdentNo = 0;
     qint32 ItemGoodsId = 0;
     QString ItemGoodsCode;
     qint16 ItemUnitCode = 0;
     Currency ItemNDSRate;
-    qint32 ItemOrder = 0;
 };
 
 // Records whose fields after the head belong to the items and dialogs that
