@@ -187,13 +187,14 @@ public:
     {
         const QByteArray key(reinterpret_cast<const char *>(&P), qsizetype(offsetof(TProjectCreateStruct, Reserved)));
         auto it = m_made.find(key);
+        TProject *readBack = nullptr; // the variant just made, read back
         if (it == m_made.end()) {
             // Inputs whose headers differ only in their dates can ask for
             // any number of records: the oldest ones are forgotten.
             if (m_made.size() >= kKept || m_keptBytes >= kKeptBytes)
                 Forget(Manager);
             Made made;
-            made.From = Prepare(Manager, P);
+            made.From = Prepare(Manager, P, readBack);
             made.Record = key;
             m_keptBytes += size_t(made.From.Stream.size());
             it = m_made.emplace(key, std::move(made)).first;
@@ -204,7 +205,7 @@ public:
         made.LastUse = ++m_uses;
         if (!made.V) {
             CloseLeastUsed(Manager, size_t(made.From.Stream.size()));
-            Renew(Manager, made);
+            Renew(Manager, made, readBack);
         }
         return &made;
     }
@@ -213,12 +214,13 @@ public:
     // place, and reads a new one back at once: the input that spent the
     // variant frees about as many blocks as it allocates, so libFuzzer's
     // leak check does not run the next input twice for the new variant.
-    static void Renew(TProjectManager &Manager, Made &M)
+    // A variant read back from M's stream just now may be handed over.
+    static void Renew(TProjectManager &Manager, Made &M, TProject *ReadAlready = nullptr)
     {
         if (M.V)
             Close(Manager, M.V);
         const std::unique_ptr<ImportReset> was = std::move(M.Fresh);
-        M.V = ReadBack(Manager, M.From);
+        M.V = ReadAlready ? ReadAlready : ReadBack(Manager, M.From);
         PrepareForImports(M.V);
         M.Fresh = was ? std::make_unique<ImportReset>(M.V, *was) : std::make_unique<ImportReset>(M.V);
         M.JustRenewed = true;
@@ -301,8 +303,11 @@ private:
         }
     }
 
-    static Prepared Prepare(TProjectManager &Manager, const TProjectCreateStruct &P)
+    // What the template makes of the record, and in Again the variant read
+    // back from it (null when the template refused the record).
+    static Prepared Prepare(TProjectManager &Manager, const TProjectCreateStruct &P, TProject *&Again)
     {
+        Again = nullptr;
         TProject *made = nullptr;
         try {
             made = CreateProjectFromTemplate(&Manager, P);
@@ -313,10 +318,10 @@ private:
             return {};
         const Prepared prepared{SavedStream(made), FamilyOrder(made)};
         Close(Manager, made);
-        // Read back, the variant is the one the template made.
-        TProject *again = ReadBack(Manager, prepared);
-        Check(SavedStream(again) == prepared.Stream && FamilyOrder(again) == prepared.Families);
-        Close(Manager, again);
+        // Read back, the variant is the one the template made; it is the
+        // first one imported into.
+        Again = ReadBack(Manager, prepared);
+        Check(SavedStream(Again) == prepared.Stream && FamilyOrder(Again) == prepared.Families);
         return prepared;
     }
 
@@ -449,6 +454,31 @@ QString Header(uint8_t Pick)
 }
 
 } // namespace
+
+// libFuzzer's entropic schedule keeps a list of rare features (an edge with
+// a bucket of its count): at least the hundred rarest, and beyond them every
+// feature met fewer times than a threshold, 255 unless told. It looks each
+// feature a run meets up in that list. A run here imports, links, evaluates
+// and reads back a whole variant and meets thousands of features, so with
+// that threshold the list holds thousands of them for most of a run of the
+// fuzzer, and the look-ups cost more than the inputs. With 16 the features
+// every input meets soon leave the list. A threshold given on the command
+// line is kept.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static const char option[] = "-entropic_feature_frequency_threshold=";
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], option, sizeof option - 1) == 0)
+            return 0;
+    static char threshold[] = "-entropic_feature_frequency_threshold=16";
+    static std::vector<char *> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, threshold);
+    args.push_back(nullptr);
+    *argc = int(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
