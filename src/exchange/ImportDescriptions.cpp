@@ -113,13 +113,43 @@ void SetRowCode(TFEDImportContext &Ctx, TFamily *Family, TKvorItem *Row, const Q
     Ctx.Codes.CodeSet(Family, Row, before);
 }
 
-// The integer of a type or category field; a protocol line when it is none.
-bool TypeField(TFEDFile &f, int r, int Idx, const QString &Message, int &Value)
+// What the protocol says of a line of a typed description section that
+// lacks something, each text the section's own.
+struct TDescriptionTexts {
+    QString Short;   // not exactly three fields
+    QString NoCode;  // field 0 left blank
+    QString NoName;  // field 1 left blank
+    QString BadType; // field 2 no integer
+};
+
+// A line of a typed description section that holds all it must.
+struct TDescriptionLine {
+    int Line = 0;  // its number in the file
+    QString Code;  // field 0 as written
+    int Type = 0;  // field 2
+};
+
+// Reads line r of a typed description section (code; name; type): exactly
+// three fields, a code, a name and an integer type, checked in that order.
+// False, with the protocol line of the first that fails, when one does.
+bool ReadDescriptionLine(TFEDFile &f, int r, const TDescriptionTexts &Texts, TDescriptionLine &Out)
 {
-    if (FEDStrToInt(f.Field(Idx), Value))
-        return true;
-    f.AddError(Message, f.GetNumRow(r));
-    return false;
+    Out.Line = f.GetNumRow(r);
+    const QString *missing = nullptr;
+    if (f.FieldsCount() != 3)
+        missing = &Texts.Short;
+    else if (!TFEDFile::IsGiven(f.Field(0)))
+        missing = &Texts.NoCode;
+    else if (!TFEDFile::IsGiven(f.Field(1)))
+        missing = &Texts.NoName;
+    else if (!FEDStrToInt(f.Field(2), Out.Type))
+        missing = &Texts.BadType;
+    if (missing) {
+        f.AddError(*missing, Out.Line);
+        return false;
+    }
+    Out.Code = f.Field(0);
+    return true;
 }
 
 int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, const QString &DefaultClass)
@@ -268,31 +298,22 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 row->DoSetInTotal(meINTOTAL);
         }
         TIdentCounter idents(TIdentCounter::FirstFreeIn(Costs, 2));
+        const TDescriptionTexts texts{u"Описание статьи материальных ресурсов содержит недостаточно информации"_s,
+                                      u"Не задан код статьи материальных ресурсов"_s,
+                                      u"Не задано название статьи материальных ресурсов"_s,
+                                      u"Недопустимый тип статьи материальных ресурсов"_s};
         int created = 0;
         ForEachDescription(f, section, [&](int Block, int r) {
-            if (!idents.Open())
+            TDescriptionLine d;
+            if (!idents.Open() || !ReadDescriptionLine(f, r, texts, d))
                 return;
-            const int line = f.GetNumRow(r);
-            if (f.FieldsCount() != 3) {
-                f.AddError(u"Описание статьи материальных ресурсов содержит недостаточно информации"_s, line);
-                return;
-            }
-            if (!TFEDFile::IsGiven(f.Field(0))) {
-                f.AddError(u"Не задан код статьи материальных ресурсов"_s, line);
-                return;
-            }
-            if (!TFEDFile::IsGiven(f.Field(1))) {
-                f.AddError(u"Не задано название статьи материальных ресурсов"_s, line);
-                return;
-            }
-            int type = 0;
-            if (!TypeField(f, r, 2, u"Недопустимый тип статьи материальных ресурсов"_s, type))
-                return;
+            const int line = d.Line;
+            const int type = d.Type;
             if (type < 1 || type > 5) {
-                f.AddError(u"Недопустимый тип статьи материальных ресурсов"_s, line);
+                f.AddError(texts.BadType, line);
                 return;
             }
-            const TFEDItemCode code = SplitFEDItemCode(f.Field(0));
+            const TFEDItemCode code = SplitFEDItemCode(d.Code);
             if (Block > 1 && Ctx.Codes.Find(Costs, 6, code.Own))
                 return;
             qint16 parent = qint16(type);
@@ -361,31 +382,21 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
         const bool production = IsProductionKind(Costs);
         TIdentCounter idents(256);
         int accepted = 0;
+        const TDescriptionTexts texts{u"Описание статьи \"персонал\" содержит недостаточно информации"_s,
+                                      u"Не задан код статьи группы работников"_s,
+                                      u"Не задано название группы работников"_s,
+                                      u"Задана недопустимая категория группы работников"_s};
         ForEachDescription(f, section, [&](int Block, int r) {
-            if (!idents.Open())
+            TDescriptionLine d;
+            if (!idents.Open() || !ReadDescriptionLine(f, r, texts, d))
                 return;
-            const int line = f.GetNumRow(r);
-            if (f.FieldsCount() != 3) {
-                f.AddError(u"Описание статьи \"персонал\" содержит недостаточно информации"_s, line);
-                return;
-            }
-            if (!TFEDFile::IsGiven(f.Field(0))) {
-                f.AddError(u"Не задан код статьи группы работников"_s, line);
-                return;
-            }
-            if (!TFEDFile::IsGiven(f.Field(1))) {
-                f.AddError(u"Не задано название группы работников"_s, line);
-                return;
-            }
-            int category = 0;
-            const QString bad = u"Задана недопустимая категория группы работников"_s;
-            if (!TypeField(f, r, 2, bad, category))
-                return;
+            const int line = d.Line;
+            int category = d.Type;
             if (category != 7 && category != 8 && category != 29 && category != 33) {
-                f.AddError(bad, line);
+                f.AddError(texts.BadType, line);
                 return;
             }
-            const TFEDItemCode code = SplitFEDItemCode(f.Field(0));
+            const TFEDItemCode code = SplitFEDItemCode(d.Code);
             if (Block > 1 && Ctx.Codes.Find(Costs, 6, code.Own))
                 return;
             if (!production && (category == 8 || category == 29))
@@ -462,27 +473,17 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
                 row->DoSetInTotal(meINTOTAL);
     TIdentCounter idents(TIdentCounter::FirstFreeIn(Costs, 2));
     const QString what = u"переменных затрат"_s;
+    const TDescriptionTexts texts{u"Описание статьи переменных затрат содержит недостаточно информации"_s,
+                                  u"Не задан код статьи переменных затрат"_s,
+                                  u"Не задано название статьи переменных затрат"_s,
+                                  u"Недопустимый тип статьи переменных затрат"_s};
     ForEachDescription(f, section, [&](int, int r) {
-        if (!idents.Open())
+        TDescriptionLine d;
+        if (!idents.Open() || !ReadDescriptionLine(f, r, texts, d))
             return;
-        const int line = f.GetNumRow(r);
-        if (f.FieldsCount() != 3) {
-            f.AddError(u"Описание статьи переменных затрат содержит недостаточно информации"_s, line);
-            return;
-        }
-        if (!TFEDFile::IsGiven(f.Field(0))) {
-            f.AddError(u"Не задан код статьи переменных затрат"_s, line);
-            return;
-        }
-        if (!TFEDFile::IsGiven(f.Field(1))) {
-            f.AddError(u"Не задано название статьи переменных затрат"_s, line);
-            return;
-        }
-        const QString bad = u"Недопустимый тип статьи переменных затрат"_s;
-        int type = 0;
-        if (!TypeField(f, r, 2, bad, type))
-            return;
-        const QString codeText = f.Field(0);
+        const int line = d.Line;
+        const int type = d.Type;
+        const QString &codeText = d.Code;
         const QString name = TrimBlanks(f.Field(1));
         const qint32 order = other ? r : idents.Next();
         if (type == 27) {
@@ -534,7 +535,7 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
             record.ItemEcoFlags = kCostOnlyRow;
             record.ItemParentIdentNo = 91;
         } else {
-            f.AddError(bad, line);
+            f.AddError(texts.BadType, line);
             return;
         }
         if (!idents.Take(f, line, what, ident))
@@ -559,32 +560,22 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
     const bool production = kind == etPRODUCTION || kind == etAGRO;
     const bool trade = kind == etTRADE;
     const QString what = trade ? u"издержек обращения"_s : u"постоянных затрат"_s;
+    const TDescriptionTexts texts{u"Описание статьи %1 содержит недостаточно информации"_s.arg(what),
+                                  u"Не задан код статьи %1"_s.arg(what), u"Не задано название статьи %1"_s.arg(what),
+                                  u"Неизвестный тип статьи %1"_s.arg(what)};
     ForEachDescription(f, section, [&](int, int r) {
-        if (!idents.Open())
+        TDescriptionLine d;
+        if (!idents.Open() || !ReadDescriptionLine(f, r, texts, d))
             return;
-        const int line = f.GetNumRow(r);
-        if (f.FieldsCount() != 3) {
-            f.AddError(u"Описание статьи %1 содержит недостаточно информации"_s.arg(what), line);
-            return;
-        }
-        if (!TFEDFile::IsGiven(f.Field(0))) {
-            f.AddError(u"Не задан код статьи %1"_s.arg(what), line);
-            return;
-        }
-        if (!TFEDFile::IsGiven(f.Field(1))) {
-            f.AddError(u"Не задано название статьи %1"_s.arg(what), line);
-            return;
-        }
-        int type = 0;
-        if (!TypeField(f, r, 2, u"Неизвестный тип статьи %1"_s.arg(what), type))
-            return;
+        const int line = d.Line;
+        int type = d.Type;
         if (type == 19 || type == 20 || type == 21 || type == 24)
             type = 0;
         else if (type == 22)
             type = 35;
         else if (!production && (type == 8 || type == 29))
             type = 33;
-        const QString codeText = f.Field(0);
+        const QString &codeText = d.Code;
         if (type == 0 || type == 23 || type == 32 || type == 33 || type == 35) {
             qint16 ident = 0;
             if (!idents.Take(f, line, what, ident))
@@ -624,7 +615,7 @@ void ImportIndirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int 
         else if (type > 0 && type <= 32767)
             standard = Costs->FindItemWord(4, qint16(type));
         if (!standard) {
-            f.AddError(u"Неизвестный тип статьи %1"_s.arg(what), line);
+            f.AddError(texts.BadType, line);
             return;
         }
         const QString held = standard->GetCharCode();

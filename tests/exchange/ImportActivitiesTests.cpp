@@ -275,6 +275,52 @@ TEST_F(FEDActivity, ServiceWorkerGroupOfCategory29IsAPayrollRowUnder33)
     EXPECT_EQ(Protocol, QStringList({u"Задана недопустимая категория группы работников (строка 13)."_s}));
 }
 
+// Each section of coded rows with a type refuses, in its own words, a line
+// of too few or too many fields, one without a code, one without a name and
+// one whose type is no number; the section's rows are made all the same.
+TEST_F(FEDActivity, DescriptionLinesLackingAFieldAreRefusedInTheWordsOfTheirSection)
+{
+    struct Section {
+        QString Name;
+        QString Short, NoCode, NoName, BadType;
+    };
+    const Section sections[] = {
+        {u"Материальные ресурсы"_s, u"Описание статьи материальных ресурсов содержит недостаточно информации"_s,
+         u"Не задан код статьи материальных ресурсов"_s, u"Не задано название статьи материальных ресурсов"_s,
+         u"Недопустимый тип статьи материальных ресурсов"_s},
+        {u"Персонал"_s, u"Описание статьи \"персонал\" содержит недостаточно информации"_s,
+         u"Не задан код статьи группы работников"_s, u"Не задано название группы работников"_s,
+         u"Задана недопустимая категория группы работников"_s},
+        {u"Затраты прямые"_s, u"Описание статьи переменных затрат содержит недостаточно информации"_s,
+         u"Не задан код статьи переменных затрат"_s, u"Не задано название статьи переменных затрат"_s,
+         u"Недопустимый тип статьи переменных затрат"_s},
+        {u"Затраты косвенные"_s, u"Описание статьи постоянных затрат содержит недостаточно информации"_s,
+         u"Не задан код статьи постоянных затрат"_s, u"Не задано название статьи постоянных затрат"_s,
+         u"Неизвестный тип статьи постоянных затрат"_s},
+    };
+    // The first line of period 1 is line 11 of the file; each section takes
+    // its heading, five faulty lines and one good line (codes G1..G4).
+    const QString goodTypes[] = {u"1"_s, u"7"_s, u"0"_s, u"20"_s};
+    QString period;
+    QStringList expected;
+    int line = 11;
+    for (int i = 0; i < 4; ++i) {
+        const Section &s = sections[i];
+        period += u"[%1]\nA;Б\nA;Б;1;2\n;Имя;1\nC;;1\nC;Имя;x\nG%2;Годная;%3\n"_s.arg(s.Name).arg(i + 1).arg(goodTypes[i]);
+        const QString texts[] = {s.Short, s.Short, s.NoCode, s.NoName, s.BadType};
+        for (int k = 0; k < 5; ++k)
+            expected << u"%1 (строка %2)."_s.arg(texts[k]).arg(line + 1 + k);
+        line += 7;
+    }
+    ASSERT_TRUE(Import(u"1"_s, period));
+    QStringList got = Protocol;
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    for (const QString &code : {u"G1"_s, u"G2"_s, u"G3"_s, u"G4"_s})
+        EXPECT_NE(Family(1)->FindItemByCode(6, code), nullptr) << code.toStdString();
+}
+
 TEST_F(FEDActivity, TradeCostsAndPayroll)
 {
     ASSERT_TRUE(Import(u"2"_s, u"[Затраты косвенные]\nT1;Зарплата продавцов;8\nT2;Аренда;20\n[ФЗП]\nT1;70\n[Затраты]\nT2;12\n"_s));
