@@ -105,6 +105,57 @@ TKvorItem *CreateRow(TFEDImportContext &Ctx, TFamily *Family, const QString &Cla
     return row;
 }
 
+// Sets the head of a new product or goods row (group 1) under the row Parent
+// of its group.
+void SetListRowHead(TRowCreateHead<TEcoFlags> &Record, qint16 Ident, const QString &Name, qint16 Parent, qint32 Order)
+{
+    Record.ItemGroupNo = 1;
+    Record.ItemParentGroupNo = 1;
+    Record.ItemIdentNo = Ident;
+    Record.ItemName = Name;
+    Record.ItemParentIdentNo = Parent;
+    Record.ItemFlags = TEcoFlags{efHASNATDATA};
+    Record.ItemOrder = Order;
+}
+
+// Makes a new material row of the costs (group 2) under the row Parent of
+// its group.
+void MakeMaterialRow(TFEDImportContext &Ctx, TFamily *Costs, qint16 Ident, const QString &Name, const QString &Code,
+                     qint16 Parent, qint32 Order)
+{
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemParentGroupNo = 2;
+    record.ItemMatResId = -1;
+    record.ItemIdentNo = Ident;
+    record.ItemName = Name;
+    record.ItemMatResCode = Code;
+    record.ItemParentIdentNo = Parent;
+    record.ItemFlags = kMaterialRow;
+    record.ItemUnitCode = -1;
+    record.ItemOrder = Order;
+    CreateRow(Ctx, Costs, u"TFactMaterialExpensesItem"_s, record);
+}
+
+// The ident of the row of Group in Costs whose code is the parent part of
+// Code, or Default when Code has none; false, with the protocol line naming
+// the line's own code, when no such row is there.
+bool ParentIdent(TFEDImportContext &Ctx, TFamily *Costs, qint16 Group, const TFEDItemCode &Code, qint16 Default,
+                 int Line, qint16 &Parent)
+{
+    Parent = Default;
+    if (!Code.HasParent)
+        return true;
+    TKvorItem *holder = Ctx.Codes.Find(Costs, Group, Code.Parent);
+    if (!holder || holder->GetGroupNo() != Group) {
+        Ctx.File.AddError(kNotFound.arg(Code.Own), Line);
+        return false;
+    }
+    Parent = holder->GetIdentNo();
+    return true;
+}
+
 // Gives a standard row of Family the code of a line.
 void SetRowCode(TFEDImportContext &Ctx, TFamily *Family, TKvorItem *Row, const QString &Code)
 {
@@ -210,30 +261,18 @@ int ImportListDescriptions(TFamily *Family, TFEDImportContext &Ctx, bool Goods, 
         if (Goods) {
             TGoodsItemCreateStruct record;
             KvorInitGoodsItemCreateStruct(&record);
-            record.ItemGroupNo = 1;
-            record.ItemParentGroupNo = 1;
+            SetListRowHead(record, ident, name, parent, 10 + created);
             record.ItemGoodsId = -1;
-            record.ItemIdentNo = ident;
-            record.ItemName = name;
             record.ItemGoodsCode = code.Own;
-            record.ItemParentIdentNo = parent;
-            record.ItemFlags = TEcoFlags{efHASNATDATA};
             record.ItemUnitCode = -1;
-            record.ItemOrder = 10 + created;
             CreateRow(Ctx, Family, className, record);
         } else {
             TProductItemCreateStruct record;
             KvorInitProductItemCreateStruct(&record);
-            record.ItemGroupNo = 1;
-            record.ItemParentGroupNo = 1;
+            SetListRowHead(record, ident, name, parent, 10 + created);
             record.ItemProductId = -1;
-            record.ItemIdentNo = ident;
-            record.ItemName = name;
             record.ItemProductCode = code.Own;
-            record.ItemParentIdentNo = parent;
-            record.ItemFlags = TEcoFlags{efHASNATDATA};
             record.ItemUnitCode = -1;
-            record.ItemOrder = 10 + created;
             CreateRow(Ctx, Family, className, record);
         }
         ++created;
@@ -316,31 +355,13 @@ int ImportMatResourceDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
             const TFEDItemCode code = SplitFEDItemCode(d.Code);
             if (Block > 1 && Ctx.Codes.Find(Costs, 6, code.Own))
                 return;
-            qint16 parent = qint16(type);
-            if (code.HasParent) {
-                TKvorItem *holder = Ctx.Codes.Find(Costs, 2, code.Parent);
-                if (!holder) {
-                    f.AddError(kNotFound.arg(code.Own), line);
-                    return;
-                }
-                parent = holder->GetIdentNo();
-            }
+            qint16 parent = 0;
+            if (!ParentIdent(Ctx, Costs, 2, code, qint16(type), line, parent))
+                return;
             qint16 ident = 0;
             if (!idents.Take(f, line, u"материальных ресурсов"_s, ident))
                 return;
-            TMatResourceItemCreateStruct record;
-            KvorInitMatResourceItemCreateStruct(&record);
-            record.ItemGroupNo = 2;
-            record.ItemParentGroupNo = 2;
-            record.ItemMatResId = -1;
-            record.ItemIdentNo = ident;
-            record.ItemName = TrimBlanks(f.Field(1));
-            record.ItemMatResCode = code.Own;
-            record.ItemParentIdentNo = parent;
-            record.ItemFlags = kMaterialRow;
-            record.ItemUnitCode = -1;
-            record.ItemOrder = ident;
-            CreateRow(Ctx, Costs, u"TFactMaterialExpensesItem"_s, record);
+            MakeMaterialRow(Ctx, Costs, ident, TrimBlanks(f.Field(1)), code.Own, parent, ident);
             ++created;
         });
         return created;
@@ -421,15 +442,9 @@ int ImportStaffDescriptions(TFamily *Costs, TFEDImportContext &Ctx)
                 ++accepted;
                 return;
             }
-            qint16 parent = qint16(category);
-            if (code.HasParent) {
-                TKvorItem *holder = Ctx.Codes.Find(Costs, group, code.Parent);
-                if (!holder || holder->GetGroupNo() != group) {
-                    f.AddError(kNotFound.arg(code.Own), line);
-                    return;
-                }
-                parent = holder->GetIdentNo();
-            }
+            qint16 parent = 0;
+            if (!ParentIdent(Ctx, Costs, group, code, qint16(category), line, parent))
+                return;
             qint16 ident = 0;
             if (!idents.Take(f, line, u"группы работников"_s, ident))
                 return;
@@ -499,19 +514,7 @@ void ImportDirectCostDescriptions(TFamily *Costs, TFEDImportContext &Ctx, int &P
         if (production && type >= 1 && type <= 5) {
             if (!idents.Take(f, line, what, ident))
                 return;
-            TMatResourceItemCreateStruct record;
-            KvorInitMatResourceItemCreateStruct(&record);
-            record.ItemGroupNo = 2;
-            record.ItemParentGroupNo = 2;
-            record.ItemMatResId = -1;
-            record.ItemIdentNo = ident;
-            record.ItemName = name;
-            record.ItemMatResCode = codeText;
-            record.ItemParentIdentNo = qint16(type);
-            record.ItemFlags = kMaterialRow;
-            record.ItemUnitCode = -1;
-            record.ItemOrder = order;
-            CreateRow(Ctx, Costs, u"TFactMaterialExpensesItem"_s, record);
+            MakeMaterialRow(Ctx, Costs, ident, name, codeText, qint16(type), order);
             ++Materials;
             return;
         }

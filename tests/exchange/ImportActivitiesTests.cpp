@@ -321,6 +321,33 @@ TEST_F(FEDActivity, DescriptionLinesLackingAFieldAreRefusedInTheWordsOfTheirSect
         EXPECT_NE(Family(1)->FindItemByCode(6, code), nullptr) << code.toStdString();
 }
 
+// A material or a worker group whose code names a parent ("parent.own")
+// stands under that row of its group; one whose parent is not there, or is
+// in another group, is left out, and the protocol names its own code.
+TEST_F(FEDActivity, MaterialsAndWorkerGroupsStandUnderTheRowTheirCodeNames)
+{
+    ASSERT_TRUE(Import(u"1"_s, u"[Материальные ресурсы]\nM1;Мука;1\nM1.M2;Мука ржаная;2\nX9.M3;Сирота;1\n"
+                               u"[Персонал]\nW7;Токари;7\nW7.W8;Ученики;8\nW33;Бухгалтерия;33\nW33.W34;Кассиры;29\n"_s));
+    QStringList got = Protocol;
+    got.sort();
+    EXPECT_EQ(got, QStringList({u"Не найдена статья с кодом <M3> (строка 14)."_s,
+                                u"Не найдена статья с кодом <W8> (строка 17)."_s}))
+        << Protocol.join(u'|').toStdString();
+    TFamily *costs = Family(1);
+    TKvorItem *flour = costs->FindItemByCode(6, u"M1"_s);
+    TKvorItem *rye = costs->FindItemByCode(6, u"M2"_s);
+    TKvorItem *accounting = costs->FindItemByCode(6, u"W33"_s);
+    TKvorItem *cashiers = costs->FindItemByCode(6, u"W34"_s);
+    ASSERT_TRUE(flour && rye && accounting && cashiers);
+    EXPECT_EQ(flour->GetParentIdentNo(), 1);
+    EXPECT_EQ(rye->GetGroupNo(), 2);
+    EXPECT_EQ(rye->GetParentIdentNo(), flour->GetIdentNo());
+    EXPECT_EQ(cashiers->GetGroupNo(), 4);
+    EXPECT_EQ(cashiers->GetParentIdentNo(), accounting->GetIdentNo());
+    EXPECT_EQ(costs->FindItemByCode(6, u"M3"_s), nullptr);
+    EXPECT_EQ(costs->FindItemByCode(6, u"W8"_s), nullptr);
+}
+
 TEST_F(FEDActivity, TradeCostsAndPayroll)
 {
     ASSERT_TRUE(Import(u"2"_s, u"[Затраты косвенные]\nT1;Зарплата продавцов;8\nT2;Аренда;20\n[ФЗП]\nT1;70\n[Затраты]\nT2;12\n"_s));
