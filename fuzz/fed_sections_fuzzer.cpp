@@ -67,6 +67,7 @@
 #include "exchange/ImportActivities.h"
 #include "exchange/ImportFedCommands.h"
 #include "exchange/ImportStatements.h"
+#include "loans/LoansClasses.h"
 #include "loans/LoansFamily.h"
 #include "partners/PartnersClasses.h"
 #include "reported/ReportedClasses.h"
@@ -75,6 +76,7 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ReferenceFolders.h"
+#include "shell/ShellClasses.h"
 #include "shell/UserDataFolders.h"
 #include "statements/StatementClasses.h"
 
@@ -387,8 +389,7 @@ QString TemplatesFolder()
 struct Setup {
     Setup()
     {
-        RegisterProjectManagerClasses();
-        RegisterProjectClasses();
+        RegisterShellClasses();
         RegisterStatementClasses();
         RegisterReportedClasses();
         RegisterEconomicsClasses();

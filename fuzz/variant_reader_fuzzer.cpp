@@ -19,6 +19,7 @@
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansClasses.h"
 #include "partners/PartnerLists.h"
 #include "partners/PartnersClasses.h"
 #include "loans/LoansFamily.h"
@@ -32,6 +33,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 #include "shell/UserDataFolders.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinOutFamilies.h"
@@ -210,7 +212,7 @@ void FillProfitLists(TProjectManager &Manager)
 struct Setup {
     Setup()
     {
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         RegisterStatementClasses();
         RegisterReportedClasses();
         RegisterEconomicsClasses();

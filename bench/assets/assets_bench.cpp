@@ -19,6 +19,7 @@
 #include "economics/CustomerItems.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 
@@ -40,7 +41,7 @@ struct Fixture {
     explicit Fixture(bool Agro)
     {
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         manager = std::make_unique<TProjectManager>();
         variant = new TProject(manager.get());
         TProjectCreateStruct record;

@@ -18,6 +18,7 @@
 #include "economics/EcoItems.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 
@@ -62,7 +63,7 @@ struct Fixture {
     explicit Fixture(bool Linked)
     {
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         manager = std::make_unique<TProjectManager>();
         variant = new TProject(manager.get());
         TProjectCreateStruct record;

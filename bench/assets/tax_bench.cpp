@@ -17,6 +17,7 @@
 #include "economics/EcoItems.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 
@@ -55,7 +56,7 @@ struct Fixture {
     Fixture()
     {
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         manager = std::make_unique<TProjectManager>();
         auto *list = new TGlbTaxesFamily(manager->GetFamilyManager());
         const struct {

@@ -19,6 +19,7 @@
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -90,7 +91,7 @@ TProject *NewPlan(TProjectManager *Manager)
 struct Fixture {
     Fixture()
     {
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         RegisterEconomicsClasses();
         RegisterKvorClass(&BenchMaterialRow::ClassInfo);
         manager = std::make_unique<TProjectManager>();

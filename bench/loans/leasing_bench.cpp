@@ -11,6 +11,7 @@
 #include "loans/LeasingFamilies.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +26,7 @@ struct Fixture {
     Fixture()
     {
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         manager = std::make_unique<TProjectManager>();
         variant = new TProject(manager.get());
         TProjectCreateStruct record;

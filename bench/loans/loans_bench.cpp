@@ -14,6 +14,7 @@
 #include "loans/LoansFamily.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 
@@ -28,7 +29,7 @@ struct Fixture {
     Fixture()
     {
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         manager = std::make_unique<TProjectManager>();
         variant = new TProject(manager.get());
         TProjectCreateStruct record;

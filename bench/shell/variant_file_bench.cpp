@@ -8,6 +8,7 @@
 #include "core/MessageService.h"
 #include "shell/ProjectFiles.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,7 +61,7 @@ constexpr int kItems = 500;
 struct Fixture {
     Fixture()
     {
-        RegisterProjectClasses();
+        RegisterShellClasses();
         RegisterKvorClass(&BenchItem::ClassInfo);
         RegisterKvorClass(&BenchFamily::ClassInfo);
         fileName = dir.path() + QStringLiteral("/000001.fct");

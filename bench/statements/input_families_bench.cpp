@@ -11,6 +11,7 @@
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 #include "statements/FinBalanceFamilies.h"
 #include "statements/FinGlobalItems.h"
 #include "statements/FinReportFamilies.h"
@@ -94,7 +95,7 @@ struct Fixture {
     {
         RegisterStatementClasses();
         RegisterReportedClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         manager = std::make_unique<TProjectManager>();
         catalogue = std::make_unique<Catalogue>(*manager);
         variant = new TProject(manager.get());

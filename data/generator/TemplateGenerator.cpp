@@ -11,7 +11,7 @@
 #include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "economics/EconomicsClasses.h"
-#include "loans/LoansFamily.h"
+#include "loans/LoansClasses.h"
 #include "assets/AssetsClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
@@ -19,6 +19,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/ReferenceFolders.h"
+#include "shell/ShellClasses.h"
 #include "statements/StatementClasses.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
         RegisterEconomicsClasses();
         RegisterLoansClasses();
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         InitFamilySets();
         ProjectFileHooks().Today = &TemplateSaveDate;
         TProjectManager manager;

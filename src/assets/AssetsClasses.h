@@ -1,5 +1,5 @@
 #pragma once
-// Registers every persistent class of the plan sections of the assets folder
+// The one list of persistent classes of the plan sections of the assets folder
 // (rate and inflation rows, the service family, the loan servicing family,
 // the fixed-asset and investment rows and their three families, the payment
 // terms rows and their family, the sections mirrored from global lists)

@@ -6,7 +6,6 @@
 #include "core/Families.h"
 #include "core/PrivateMessages.h"
 #include "economics/EcoConsts.h"
-#include "economics/EconomicsClasses.h"
 
 #include <utility>
 
@@ -195,11 +194,4 @@ TKvorItem *CreateLinkedDepreciationItem(TKvorItem *FundsItem)
     link->SetEcoFlags(TEcoFlags{efINVISIBLE, efPARENTTUNING}, true);
     link->Init(FundsItem);
     return link;
-}
-
-void RegisterDepreciationItemClasses()
-{
-    RegisterEconomicsClasses();
-    for (TKvorObjectClass c : {&TDepreciationItem::ClassInfo, &TLinkedDepreciationItem::ClassInfo})
-        RegisterKvorClass(c);
 }

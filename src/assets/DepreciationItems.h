@@ -90,5 +90,3 @@ private:
 // Makes the linked depreciation row of a fixed-asset row in the expense
 // family 21; none (null) where the variant has no such family (trade plans).
 TKvorItem *CreateLinkedDepreciationItem(TKvorItem *FundsItem);
-
-void RegisterDepreciationItemClasses();

@@ -238,8 +238,3 @@ void FillFundsFamilyRows(TFamily *Family)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TFundsFamily, TTreeFamily)
-
-void RegisterFundsFamilyClasses()
-{
-    RegisterKvorClass(&TFundsFamily::ClassInfo);
-}

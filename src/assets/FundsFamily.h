@@ -58,5 +58,3 @@ private:
 // row, the land group and the intangible assets group. Other families and a
 // family that has them already are left alone.
 void FillFundsFamilyRows(TFamily *Family);
-
-void RegisterFundsFamilyClasses();

@@ -5,7 +5,6 @@
 #include "assets/AssetValues.h"
 #include "assets/FundsRowMath.h"
 #include "assets/InvestItems.h"
-#include "core/CoreClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
 #include "core/DateSerials.h"
@@ -915,11 +914,3 @@ void TFundsItem::AskParam(void *P)
 
 KVOR_DEFINE_OBJECT_CLASS(TCustomFundsItem, TDescItem)
 KVOR_DEFINE_OBJECT_CLASS(TFundsItem, TCustomFundsItem)
-
-void RegisterFundsItemClasses()
-{
-    RegisterCoreClasses();
-    for (TKvorObjectClass c : {&TCustomFundsItem::ClassInfo, &TOldFundsItem::ClassInfo, &TNewFundsItem::ClassInfo,
-                               &TSubTotalFundsItem::ClassInfo})
-        RegisterKvorClass(c);
-}

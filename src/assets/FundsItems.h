@@ -388,5 +388,3 @@ private:
     TKvorItem *FMaster = nullptr;
     TKvorItem *FMain = nullptr;
 };
-
-void RegisterFundsItemClasses();

@@ -122,9 +122,3 @@ void TByGlbFamily::SaveOneChild(TKvorObject *Item, TStream &Stream)
     WriteInteger(Stream, Item->GetIdentNo());
     Item->SaveToStream(Stream);
 }
-
-void RegisterGlobalListFamilyClasses()
-{
-    RegisterKvorClass(&TByGlbFamily::ClassInfo);
-    RegisterKvorClass(&TOutByGlbFamily::ClassInfo);
-}

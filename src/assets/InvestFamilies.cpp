@@ -22,7 +22,6 @@ using AssetValues::ScaledWhole;
 
 namespace {
 
-
 const bool kInvestFamiliesTexts = RegisterStringResources({
     {11041, u"Величина незавершенных капвложений (%.3n %s) превышает их стоимость по исходному балансу (%.3n %s), на %.3n %s (см. \"Исходный баланс\", \"Незавершенные капвложения\")."_s},
 });
@@ -238,9 +237,3 @@ void FillInvestFamilyRoot(TFamily *Family)
 
 KVOR_DEFINE_OBJECT_CLASS(TInvestFamily, TTreeFamily)
 KVOR_DEFINE_OBJECT_CLASS(TSubInvestFamily, TFamily)
-
-void RegisterInvestFamilyClasses()
-{
-    RegisterKvorClass(&TInvestFamily::ClassInfo);
-    RegisterKvorClass(&TSubInvestFamily::ClassInfo);
-}

@@ -85,5 +85,3 @@ private:
 // Gives an investment family of a new template its root (4096, 0)
 // "ИНВЕСТИЦИИ, всего"; other families and one that has it are left alone.
 void FillInvestFamilyRoot(TFamily *Family);
-
-void RegisterInvestFamilyClasses();

@@ -3,7 +3,6 @@
 #include "assets/AssetValues.h"
 #include "assets/FundsItems.h"
 #include "core/ClassCasts.h"
-#include "core/CoreClasses.h"
 #include "core/CurrencyGuides.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -917,11 +916,3 @@ KVOR_DEFINE_OBJECT_CLASS(TOldInvestItem, TCustomInvestItem)
 KVOR_DEFINE_OBJECT_CLASS(TInvestItem, TCustomInvestItem)
 KVOR_DEFINE_OBJECT_CLASS(TNewInvestItem, TInvestItem)
 KVOR_DEFINE_OBJECT_CLASS(TSumInvestItem, TInvestItem)
-
-void RegisterInvestItemClasses()
-{
-    RegisterCoreClasses();
-    for (TKvorObjectClass c : {&TCustomInvestItem::ClassInfo, &TOldInvestItem::ClassInfo, &TInvestItem::ClassInfo,
-                               &TNewInvestItem::ClassInfo, &TSumInvestItem::ClassInfo})
-        RegisterKvorClass(c);
-}

@@ -252,5 +252,3 @@ public:
 private:
     TCustomInvestItem *Child(int K);
 };
-
-void RegisterInvestItemClasses();

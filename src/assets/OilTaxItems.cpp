@@ -94,9 +94,3 @@ TTypeEcoData TOilSectionItem::GetDataType(int J, int)
     default: return dtNone;
     }
 }
-
-void RegisterOilTaxClasses()
-{
-    RegisterKvorClass(&TOilTaxItem::ClassInfo);
-    RegisterKvorClass(&TOilSectionItem::ClassInfo);
-}

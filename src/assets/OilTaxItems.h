@@ -45,5 +45,3 @@ public:
     Currency GetSValue(int) override { return Currency(); }
     bool IsSystemItem() override { return false; }
 };
-
-void RegisterOilTaxClasses();

@@ -142,8 +142,3 @@ void TOnPayFamily::DoEvaluate(int FromIndex, int ToIndex)
         costBefore += cost;
     }
 }
-
-void RegisterOnPayFamilyClasses()
-{
-    RegisterKvorClass(&TOnPayFamily::ClassInfo);
-}

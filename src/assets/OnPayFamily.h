@@ -48,5 +48,3 @@ private:
     TSimpleItem *FCostSt = nullptr;
     TSimpleItem *FValProfit = nullptr;
 };
-
-void RegisterOnPayFamilyClasses();

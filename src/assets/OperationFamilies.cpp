@@ -11,7 +11,6 @@
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
 #include "partners/DebtItems.h"
-#include "partners/PartnersClasses.h"
 #include "partners/PayDebtsItems.h"
 #include "shell/ProjectCommands.h"
 
@@ -716,13 +715,4 @@ void FillOperationFamilyRows(TFamily *Family)
         record.ItemOrder = ++order;
         row->CreateParam(static_cast<TKvorCreateStruct *>(&record));
     }
-}
-
-void RegisterOperationFamilyClasses()
-{
-    RegisterPartnerClasses();
-    for (TKvorObjectClass c : {&TOperationFamily::ClassInfo, &TOtherOperationFamily::ClassInfo,
-                               &TCrdReturnFamily::ClassInfo, &TGlbOtherOperationFamily::ClassInfo,
-                               &TGlbCrdReturnFamily::ClassInfo, &TGlbAbolishFamily::ClassInfo})
-        RegisterKvorClass(c);
 }

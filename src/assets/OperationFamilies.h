@@ -153,5 +153,3 @@ public:
 // Gives the other operations section of a new template its standard rows.
 // Other families and a section that has them already are left alone.
 void FillOperationFamilyRows(TFamily *Family);
-
-void RegisterOperationFamilyClasses();

@@ -5,7 +5,6 @@
 #include "core/Families.h"
 #include "core/StringResources.h"
 #include "economics/EcoConsts.h"
-#include "economics/EconomicsClasses.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
@@ -665,11 +664,4 @@ void TOwnMaterialItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
             *money = Currency::FromRaw(RoundHalfEvenToInt64((long double)money->Raw() * rate));
     }
     Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
-}
-
-void RegisterOwnMaterialItemClasses()
-{
-    RegisterEconomicsClasses();
-    for (TKvorObjectClass c : {&TSumOwnMaterialItem::ClassInfo, &TOwnMaterialItem::ClassInfo})
-        RegisterKvorClass(c);
 }

@@ -154,5 +154,3 @@ private:
 
     TPlanProductItem *FProductItem = nullptr;
 };
-
-void RegisterOwnMaterialItemClasses();

@@ -215,9 +215,3 @@ TTaxPaymentItem *ProvidePaymentRow(TKvorItem *TaxRow)
         family->Resort();
     return row;
 }
-
-void RegisterPayFamilyClasses()
-{
-    RegisterPayItemClasses();
-    RegisterKvorClass(&TPaymentFamily::ClassInfo);
-}

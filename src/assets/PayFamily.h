@@ -55,5 +55,3 @@ int CompareItemByGroup(TKvorObject *A, TKvorObject *B);
 // family, else a new one with the tax row's key, order and family, bound to
 // it. A variant without a payment family cannot take a tax row: EDataObjError.
 TTaxPaymentItem *ProvidePaymentRow(TKvorItem *TaxRow);
-
-void RegisterPayFamilyClasses();

@@ -718,9 +718,3 @@ TPaymentItem *PaymentRowOf(TKvorItem *TaxRow)
         return nullptr;
     return dynamic_cast<TPaymentItem *>(TaxRow->SearchObject(kPaymentFamilyNo, TaxRow->GetGroupNo(), TaxRow->GetIdentNo()));
 }
-
-void RegisterPayItemClasses()
-{
-    for (TKvorObjectClass c : {&TPaymentItem::ClassInfo, &TSalaryPaymentItem::ClassInfo, &TTaxPaymentItem::ClassInfo})
-        RegisterKvorClass(c);
-}

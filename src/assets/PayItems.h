@@ -152,5 +152,3 @@ public:
 
 // The payment row of a tax row (the payment family's row of the same key); null for none.
 TPaymentItem *PaymentRowOf(TKvorItem *TaxRow);
-
-void RegisterPayItemClasses();

@@ -6,9 +6,7 @@
 #include "economics/CostItems.h"
 #include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
-#include "economics/EconomicsClasses.h"
 #include "economics/GainItems.h"
-#include "partners/PartnersClasses.h"
 
 using namespace eco;
 using namespace Qt::StringLiterals;
@@ -482,13 +480,4 @@ void FillPlanExpensesFamilyRows(TFamily *Family)
     depreciation->SetImportFamily(25);
     depreciation->SetImportGroupNo(8192);
     depreciation->SetImportIdentNo(12);
-}
-
-void RegisterPlanExpensesFamilyClasses()
-{
-    RegisterEconomicsClasses();
-    RegisterPartnerClasses();
-    for (TKvorObjectClass c : {&TPlanMatExpenseItem::ClassInfo, &TOldServiceMatExpenseItem::ClassInfo,
-                               &TSimplePlanMatExpenseItem::ClassInfo, &TPlanExpensesFamily::ClassInfo})
-        RegisterKvorClass(c);
 }

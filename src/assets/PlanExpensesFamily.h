@@ -130,5 +130,3 @@ private:
 // leasing payments (4, 55)). Other families and a family that has its root
 // are left alone.
 void FillPlanExpensesFamilyRows(TFamily *Family);
-
-void RegisterPlanExpensesFamilyClasses();

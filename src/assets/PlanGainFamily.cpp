@@ -4,8 +4,6 @@
 #include "core/Exceptions.h"
 #include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
-#include "economics/EconomicsClasses.h"
-#include "partners/PartnersClasses.h"
 #include "partners/PartnersFamilies.h"
 
 using namespace eco;
@@ -214,12 +212,4 @@ void FillPlanGainFamilyRoot(TFamily *Family)
     if (auto *partners = dynamic_cast<TPartnersFamily *>(gains->SearchObject(kPartnersFamilyNo, 0, 0));
         partners && partners->GetCount() == 0)
         partners->CreateItemsForNewProject();
-}
-
-void RegisterPlanGainFamilyClasses()
-{
-    RegisterEconomicsClasses();
-    RegisterPartnerClasses();
-    for (TKvorObjectClass c : {&TPlanSimpleGainItem::ClassInfo, &TPlanGainFamily::ClassInfo})
-        RegisterKvorClass(c);
 }

@@ -78,5 +78,3 @@ private:
 // Gives the revenue family of a new plan's template its root (1, 0); other
 // families and a family that has its root are left alone.
 void FillPlanGainFamilyRoot(TFamily *Family);
-
-void RegisterPlanGainFamilyClasses();

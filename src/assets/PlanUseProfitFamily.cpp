@@ -63,9 +63,3 @@ void TPlanUseProfitFamily::Evaluate(int FromIndex, int ToIndex)
         financing->Evaluate(FromIndex, ToIndex);
     });
 }
-
-void RegisterPlanUseProfitFamilyClasses()
-{
-    RegisterKvorClass(&TGlbUseProfitFamily::ClassInfo);
-    RegisterKvorClass(&TPlanUseProfitFamily::ClassInfo);
-}

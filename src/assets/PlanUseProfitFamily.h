@@ -35,5 +35,3 @@ private:
     // The format version of the file the section was read from; 0 once parsed.
     qint32 FReadVersion = 0;
 };
-
-void RegisterPlanUseProfitFamilyClasses();

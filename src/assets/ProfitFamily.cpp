@@ -359,9 +359,3 @@ void TProfitFamily::ProfitTaxEvaluate(int I)
     FCTotal->SetModified(false);
     FProfitTaxSum->Evaluate(I, I);
 }
-
-void RegisterProfitFamilyClasses()
-{
-    RegisterKvorClass(&TGlbProfitFamily::ClassInfo);
-    RegisterKvorClass(&TProfitFamily::ClassInfo);
-}

@@ -118,5 +118,3 @@ private:
     // Files before version 11 kept a row (128, 4) of another class: its values are read here and dropped.
     std::unique_ptr<TOneDataEcoItem> FOldRow;
 };
-
-void RegisterProfitFamilyClasses();

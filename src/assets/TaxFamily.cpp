@@ -5,7 +5,6 @@
 #include "assets/PayItems.h"
 #include "assets/TaxItems.h"
 #include "assets/TaxRules.h"
-#include "core/ChildClasses.h"
 #include "core/ClassCasts.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
@@ -628,19 +627,4 @@ void FillTaxFamilyRows(TFamily *Family)
     for (int k = 0; k < list->GetCount(); ++k)
         if (auto *source = dynamic_cast<TKvorItem *>(list->GetItems(k)); source && !source->EcoFlagSet(efONLYAGROECXN))
             taxes->AddStdTaxItems(source->GetGroupNo(), source->GetIdentNo(), {});
-}
-
-void RegisterTaxFamilyClasses()
-{
-    for (TKvorObjectClass c : {&TGlbTaxesFamily::ClassInfo, &TTaxFamily::ClassInfo})
-        if (!FindKvorClass(QLatin1StringView(c->Name)))
-            RegisterKvorClass(c);
-    // The taxes section holds tax rows alone: the plain and land tax rows with
-    // the land tax of each plot, the taxes charged to costs (the mineral and
-    // oil extraction taxes among them) and the oil extraction sections.
-    RegisterChildClassNames(&TTaxFamily::ClassInfo,
-                            {"TTaxesItem", "TLandTaxItem", "TOneLandTaxItem", "TExpensesTaxItem", "TSumMineralTaxItem",
-                             "TMineralTaxItem", "TOilTaxItem", "TOilSectionItem"});
-    // The global list: the catalogue's tax rows.
-    RegisterChildClassNames(&TGlbTaxesFamily::ClassInfo, {"TTaxesItem"});
 }

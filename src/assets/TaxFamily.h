@@ -103,5 +103,3 @@ private:
 // but those of the unified agricultural tax. Other families and a section
 // that has rows are left alone.
 void FillTaxFamilyRows(TFamily *Family);
-
-void RegisterTaxFamilyClasses();

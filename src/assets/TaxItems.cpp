@@ -916,15 +916,6 @@ void TSumMineralTaxItem::Delete(int Idx)
         SetDeleted(true);
 }
 
-void RegisterTaxItemClasses()
-{
-    for (TKvorObjectClass c : {&TTaxesItem::ClassInfo, &TExpensesTaxItem::ClassInfo, &TLandTaxItem::ClassInfo,
-                               &TOneLandTaxItem::ClassInfo, &TMineralTaxItem::ClassInfo,
-                               &TSumMineralTaxItem::ClassInfo})
-        if (!FindKvorClass(QLatin1StringView(c->Name)))
-            RegisterKvorClass(c);
-}
-
 qint64 tax::GeneralVATFraction(TDateTime Date)
 {
     struct Step {

@@ -221,5 +221,3 @@ public:
     void Insert(int Idx, TKvorObject *AItem) override;
     void Delete(int Idx) override;
 };
-
-void RegisterTaxItemClasses();

@@ -335,13 +335,3 @@ int TDataItem::DoGetHelpContext()
         return own;
     return FMaster ? FMaster->GetHelpContext() : 0;
 }
-
-void RegisterDescItemClasses()
-{
-    RegisterFamilyClasses();
-    RegisterKvorClass(&TDescItem::ClassInfo);
-    RegisterKvorClass(&TCustomHeaderItem::ClassInfo);
-    RegisterKvorClass(&THeaderItem::ClassInfo);
-    RegisterKvorClass(&TGlobalItem::ClassInfo);
-    RegisterKvorClass(&TDataItem::ClassInfo);
-}

@@ -147,6 +147,3 @@ protected:
 
     TKvorItem *FMaster = nullptr;
 };
-
-// Registers the five classes (and the items and families they stand on).
-void RegisterDescItemClasses();

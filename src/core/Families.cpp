@@ -671,14 +671,3 @@ int TFamilyManager::DoGetRowCount()
             rows += std::max(1, family->GetRowCount());
     return rows;
 }
-
-void RegisterFamilyClasses()
-{
-    RegisterKvorItemClasses();
-    RegisterKvorClass(&TFamily::ClassInfo);
-    RegisterKvorClass(&TTreeFamily::ClassInfo);
-    RegisterKvorClass(&TFamilyManager::ClassInfo);
-    // A section holds rows; the holder of the global lists, sections.
-    RegisterChildClasses(&TFamily::ClassInfo, {&TItemStub::ClassInfo});
-    RegisterChildClasses(&TFamilyManager::ClassInfo, {&TFamily::ClassInfo});
-}

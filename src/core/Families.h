@@ -236,6 +236,3 @@ public:
 private:
     TFamily *FamilyOf(qint16 AFamilyNo);
 };
-
-// Registers TFamily, TTreeFamily and TFamilyManager with the class registry.
-void RegisterFamilyClasses();

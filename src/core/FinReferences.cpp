@@ -286,8 +286,3 @@ bool FinFlagsFitCalcType(TCalcType CalcType, const TFinFlags &Flags)
     default: return false;
     }
 }
-
-void RegisterFinReferenceClasses()
-{
-    RegisterStreamableFactory(QStringLiteral("TItemIdentsList"), &ConstructStreamable<TItemIdentsList>);
-}

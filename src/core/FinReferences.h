@@ -114,7 +114,3 @@ Currency FinStepByValueB(Currency Value);
 // Whether a line whose flags restrict it to some kinds of activity applies to
 // a variant of the given kind; an unrestricted line always applies.
 bool FinFlagsFitCalcType(TCalcType CalcType, const TFinFlags &Flags);
-
-// Registers TItemIdentsList by name with its constructor; may be called
-// more than once.
-void RegisterFinReferenceClasses();

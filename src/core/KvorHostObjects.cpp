@@ -999,6 +999,17 @@ void RegisterKvorClass(TKvorObjectClass Class)
     registry.Classes.insert(Class);
 }
 
+void RegisterKvorClasses(std::span<const TKvorObjectClass> Classes)
+{
+    for (TKvorObjectClass c : Classes)
+        RegisterKvorClass(c);
+}
+
+void RegisterKvorClasses(std::initializer_list<TKvorObjectClass> Classes)
+{
+    RegisterKvorClasses(std::span<const TKvorObjectClass>(Classes.begin(), Classes.size()));
+}
+
 void RegisterStreamableClass(const QString &Name)
 {
     NoteKvorClassInList(Name);
@@ -1033,16 +1044,4 @@ TKvorObjectClass FindKvorClassType(const QString &Name)
         return spelled->Class;
     const auto it = registry.ByUpper.constFind(Name.toUpper());
     return it == registry.ByUpper.constEnd() ? nullptr : it->Class;
-}
-
-void RegisterKvorObjectClasses()
-{
-    RegisterStreamableClass(QStringLiteral("TStreamable"));
-    RegisterStreamableClass(QStringLiteral("TStreamableList"));
-    RegisterStreamableClass(QStringLiteral("TStreammedList"));
-    RegisterStreamableClass(QStringLiteral("TIntegerList"));
-    RegisterKvorClass(&TKvorObject::ClassInfo);
-    RegisterKvorClass(&TLinkedKvorObject::ClassInfo);
-    RegisterKvorClass(&TKvorHostObject::ClassInfo);
-    RegisterKvorClass(&TLinkedHostObject::ClassInfo);
 }

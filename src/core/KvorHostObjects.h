@@ -12,7 +12,9 @@
 #include "core/IntegerLists.h"
 #include "core/KvorObjects.h"
 
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -199,6 +201,10 @@ using TKvorFactory = TKvorObject *(*)(TKvorHostObject *AOwner);
 // another factory is a programming error (EAssertionFailed).
 void RegisterKvorClass(const QString &Name, TKvorFactory Factory);
 void RegisterKvorClass(TKvorObjectClass Class);
+// Registers the classes of a subsystem's table in its order (a class
+// registered before changes nothing).
+void RegisterKvorClasses(std::span<const TKvorObjectClass> Classes);
+void RegisterKvorClasses(std::initializer_list<TKvorObjectClass> Classes);
 // Registers a name whose class is not a data-model object, unless the name is
 // registered already; hosts cannot create it.
 void RegisterStreamableClass(const QString &Name);
@@ -206,7 +212,3 @@ bool IsClassRegistered(const QString &Name);
 // The factory registered under Name (compared without regard to case, untrimmed);
 // null for an unknown name or a class that is not a data-model object.
 TKvorFactory FindKvorClass(const QString &Name);
-
-// Registers the classes of the object model: TStreamable, TStreamableList,
-// TStreammedList, TKvorObject, TLinkedKvorObject, TKvorHostObject, TLinkedHostObject.
-void RegisterKvorObjectClasses();

@@ -1475,10 +1475,3 @@ void TKvorItem::LoadHeadFromStream(TStream &Stream)
         }
     });
 }
-
-void RegisterKvorItemClasses()
-{
-    RegisterKvorObjectClasses();
-    RegisterKvorClass(&TItemStub::ClassInfo);
-    RegisterKvorClass(&TKvorItem::ClassInfo);
-}

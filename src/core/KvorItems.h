@@ -433,6 +433,3 @@ private:
 // The handler families give to items with an import link: evaluates the import
 // item and copies its field 0 into the item's field 0 over the periods.
 void DoEvaluateImport(TKvorItem *Item, int FromIndex, int ToIndex);
-
-// Registers TItemStub and TKvorItem with the class registry.
-void RegisterKvorItemClasses();

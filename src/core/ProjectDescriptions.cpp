@@ -513,9 +513,3 @@ void TProjectDescription::AskParam(void *P)
     record->PrjBegWorkDate = FBegWorkDate;
     record->PrjCredOrg = FCredOrgId;
 }
-
-void RegisterProjectDescriptionClasses()
-{
-    RegisterKvorObjectClasses();
-    RegisterKvorClass(&TProjectDescription::ClassInfo);
-}

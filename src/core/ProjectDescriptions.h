@@ -193,6 +193,3 @@ protected:
     TDateTime FBegWorkDate = 0;
     qint32 FCredOrgId = 0;
 };
-
-// Registers TProjectDescription by name; may be called more than once.
-void RegisterProjectDescriptionClasses();

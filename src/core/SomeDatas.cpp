@@ -52,14 +52,6 @@ TStreamableFactory FindStreamableFactory(const QString &Name)
     return factories.ByUpper.value(Name.toUpper(), nullptr);
 }
 
-void RegisterSomeDataClasses()
-{
-    RegisterStreamableFactory(QStringLiteral("TSomeData"), &ConstructStreamable<TSomeData>);
-    RegisterStreamableFactory(QStringLiteral("TStreamableString"), &ConstructStreamable<TStreamableString>);
-    RegisterStreamableFactory(QStringLiteral("TStreamableInteger"), &ConstructStreamable<TStreamableInteger>);
-    RegisterStreamableFactory(QStringLiteral("TStreamableFlags"), &ConstructStreamable<TStreamableFlags>);
-}
-
 // ---- TSomeData ------------------------------------------------------------------------
 
 TSomeData::TSomeData(quint16 RangeBase) : FData(RangeBase)

@@ -132,6 +132,3 @@ public:
 private:
     TFinFlags FValue;
 };
-
-// Registers TSomeData and the three holders; may be called more than once.
-void RegisterSomeDataClasses();

@@ -535,12 +535,6 @@ qint32 StoredCurrencyCode(qint32 Stored, qint32 Version, qint32 VariantCode)
 KVOR_DEFINE_OBJECT_CLASS(TPartnerLinksObject, TKvorHostObject)
 KVOR_DEFINE_OBJECT_CLASS(TCustomerItem, TCustomEcoItem)
 
-void RegisterCustomerItemClasses()
-{
-    RegisterKvorClass(&TPartnerLinksObject::ClassInfo);
-    RegisterKvorClass(&TCustomerItem::ClassInfo);
-}
-
 TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int GroupBase, qint16 Ident,
                                 const QString &Name)
 {

@@ -196,5 +196,3 @@ TKvorItem *NewDefaultPartnerRow(TKvorItem *Row, const QString &ClassName, int Gr
 // partners section's standard rows, which linking gives the kind as its
 // catch-all partners, since the section itself is linked after the kinds.
 void PreparePartnersForTemplateKind(TKvorObject *Member);
-
-void RegisterCustomerItemClasses();

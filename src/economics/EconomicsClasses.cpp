@@ -5,6 +5,7 @@
 #include "core/CoreClasses.h"
 #include "core/DescItems.h"
 #include "core/Families.h"
+#include "core/KvorHostObjects.h"
 #include "economics/AnlEcoFamilies.h"
 #include "economics/EcoItems.h"
 #include "economics/CostItems.h"
@@ -34,35 +35,80 @@
 
 void RegisterEconomicsClasses()
 {
-    const TKvorClassList list("economics");
     RegisterCoreClasses();
-    for (TKvorObjectClass c : {&TCustomEcoItem::ClassInfo, &TPlanEcoItem::ClassInfo, &TOneDataEcoItem::ClassInfo,
-                               &TOneDataItem::ClassInfo, &TStorageItem::ClassInfo, &TAnlStorageItem::ClassInfo,
-                               &TSimpleItem::ClassInfo, &TAdapterItem::ClassInfo, &TSimpleGainItem::ClassInfo,
-                               &TFactSimpleGainItem::ClassInfo, &TProductLinkedObject::ClassInfo,
-                               &TDependentItem::ClassInfo, &TEcoFamily::ClassInfo, &TAnlEcoFamily::ClassInfo,
-                               &TCustomProductItem::ClassInfo, &TProductItem::ClassInfo, &TCostItem::ClassInfo,
-                               &TCustomExpensesItem::ClassInfo, &TExpensesItem::ClassInfo,
-                               &TProductSlaveItem::ClassInfo, &TSemiProductLinkItem::ClassInfo,
-                               &TVarExpenseItem::ClassInfo, &TSumVarExpenseItem::ClassInfo,
-                               &TCustomMatExpensesItem::ClassInfo, &TMaterialExpensesItem::ClassInfo,
-                               &TCustomSumMatExpensesItem::ClassInfo, &TSumMatExpensesItem::ClassInfo,
-                               &TSumCostItem::ClassInfo, &TCostPriceItem::ClassInfo,
-                               &TProductionCostItem::ClassInfo, &TCommercialItem::ClassInfo,
-                               &TPlanBaseExpensesFamily::ClassInfo, &TCostPriceFamily::ClassInfo})
-        RegisterKvorClass(c);
-    RegisterFactEcoItemClasses();
-    RegisterFactVarExpenseClasses();
-    RegisterFactFamilyClasses();
-    RegisterMatResourceClasses();
-    RegisterFactProductClasses();
-    RegisterFactMaterialClasses();
-    RegisterPlanProductClasses();
-    RegisterProductFamilyClasses();
-    RegisterServiceGainClasses();
-    RegisterPlanServiceFamilyClasses();
-    RegisterServiceMatExpenseClasses();
-    RegisterCustomerItemClasses();
+    const TKvorClassList list("economics");
+    RegisterKvorClasses({
+        // Economic rows: the plan's, the one-value rows, storage rows, simple
+        // rows and their adapters, the revenue rows of the other activities.
+        &TCustomEcoItem::ClassInfo,
+        &TPlanEcoItem::ClassInfo,
+        &TOneDataEcoItem::ClassInfo,
+        &TOneDataItem::ClassInfo,
+        &TStorageItem::ClassInfo,
+        &TAnlStorageItem::ClassInfo,
+        &TSimpleItem::ClassInfo,
+        &TAdapterItem::ClassInfo,
+        &TSimpleGainItem::ClassInfo,
+        &TFactSimpleGainItem::ClassInfo,
+        &TProductLinkedObject::ClassInfo,
+        &TDependentItem::ClassInfo,
+        // The economic sections and the directory of economic rows.
+        &TEcoFamily::ClassInfo,
+        &TAnlEcoFamily::ClassInfo,
+        // Products, labour and expense rows, the rows a product is made of.
+        &TCustomProductItem::ClassInfo,
+        &TProductItem::ClassInfo,
+        &TCostItem::ClassInfo,
+        &TCustomExpensesItem::ClassInfo,
+        &TExpensesItem::ClassInfo,
+        &TProductSlaveItem::ClassInfo,
+        &TSemiProductLinkItem::ClassInfo,
+        // Variable costs, materials and their totals.
+        &TVarExpenseItem::ClassInfo,
+        &TSumVarExpenseItem::ClassInfo,
+        &TCustomMatExpensesItem::ClassInfo,
+        &TMaterialExpensesItem::ClassInfo,
+        &TCustomSumMatExpensesItem::ClassInfo,
+        &TSumMatExpensesItem::ClassInfo,
+        // The cost price and its section.
+        &TSumCostItem::ClassInfo,
+        &TCostPriceItem::ClassInfo,
+        &TProductionCostItem::ClassInfo,
+        &TCommercialItem::ClassInfo,
+        &TPlanBaseExpensesFamily::ClassInfo,
+        &TCostPriceFamily::ClassInfo,
+        // Reported economic and expense rows, variable costs and their sections.
+        &TEcoItem::ClassInfo,
+        &TFactExpensesItem::ClassInfo,
+        &TFactSumVarExpenseItem::ClassInfo,
+        &TFactVarExpenseItem::ClassInfo,
+        &TFactExpensesFamily::ClassInfo,
+        &TFactEcoFamily::ClassInfo,
+        // Material resources and energy.
+        &TCustomMatResItem::ClassInfo,
+        &TPlanMatResItem::ClassInfo,
+        &TEnergyItem::ClassInfo,
+        &TMatResourcesItem::ClassInfo,
+        // Reported products, revenue and materials.
+        &TFactProductItem::ClassInfo,
+        &TFactGainItem::ClassInfo,
+        &TFactMaterialExpensesItem::ClassInfo,
+        // Plan products with their total and section.
+        &TPlanProductItem::ClassInfo,
+        &TTotalGainItem::ClassInfo,
+        &TProductFamily::ClassInfo,
+        // Services, their section and their material rows.
+        &TServiceGainItem::ClassInfo,
+        &TMainServiceItem::ClassInfo,
+        &TPlanServiceItem::ClassInfo,
+        &TPlanMainServiceItem::ClassInfo,
+        &TPlanServiceFamily::ClassInfo,
+        &TServiceMatExpenseItem::ClassInfo,
+        &TSumServiceMatExpenseItem::ClassInfo,
+        // A row's list of customers and its rows.
+        &TPartnerLinksObject::ClassInfo,
+        &TCustomerItem::ClassInfo,
+    });
     // Each section takes the row classes it holds, by name, whatever floor
     // defines them; the rows a section reads from older files and converts
     // are among them.

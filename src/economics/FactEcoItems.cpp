@@ -414,9 +414,3 @@ void CostToCostEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         row->SetRate(t, rate);
     }
 }
-
-void RegisterFactEcoItemClasses()
-{
-    for (TKvorObjectClass c : {&TEcoItem::ClassInfo, &TFactExpensesItem::ClassInfo})
-        RegisterKvorClass(c);
-}

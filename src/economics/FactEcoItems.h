@@ -158,5 +158,3 @@ Currency DenominatedValue(TKvorObject *Item, int I, Currency Value);
 // Copies Row's values of every date of the dated join record P into P's
 // destination row; a date several joined variants share keeps the last one.
 void JoinDatedValues(TCustomEcoItem *Row, TJoinStruct *P, const char *Place);
-
-void RegisterFactEcoItemClasses();

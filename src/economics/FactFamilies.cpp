@@ -906,9 +906,3 @@ void TFactEcoFamily::UpgradeFromVersion(int Version)
         }
     });
 }
-
-void RegisterFactFamilyClasses()
-{
-    for (TKvorObjectClass c : {&TFactExpensesFamily::ClassInfo, &TFactEcoFamily::ClassInfo})
-        RegisterKvorClass(c);
-}

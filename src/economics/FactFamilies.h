@@ -133,5 +133,3 @@ private:
     TKvorItem *FMatResource = nullptr;
     std::unique_ptr<TFactCostToCostItem> FCostToCost;
 };
-
-void RegisterFactFamilyClasses();

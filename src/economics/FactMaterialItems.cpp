@@ -579,8 +579,3 @@ void TFactMaterialExpensesItem::JoinNorms(TFactMaterialExpensesItem *Union, cons
         }
     }
 }
-
-void RegisterFactMaterialClasses()
-{
-    RegisterKvorClass(&TFactMaterialExpensesItem::ClassInfo);
-}

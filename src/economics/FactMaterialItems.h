@@ -67,5 +67,3 @@ private:
 // (Stored), else the stock at the step's start moved by its purchases,
 // consumption and sales (kinds 287 and 297).
 Currency MaterialStepEndStock(TCustomMatExpensesItem *Row, int I, bool Quantity, bool Stored);
-
-void RegisterFactMaterialClasses();

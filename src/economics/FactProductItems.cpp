@@ -62,7 +62,6 @@ bool ChargedDirectRow(TKvorItem *Row)
     return Row->GetIdentNo() == kSalaryIdent || Row->GetIdentNo() == kOtherDirectIdent;
 }
 
-
 // A copied product record in the union row's unit: quantities scaled, the
 // price kept on the same revenue.
 void ConvertProductRecord(TProductDataStruct &R, double Factor)
@@ -394,10 +393,4 @@ void TFactGainItem::JoinTo(TJoinStruct *P)
         target->AssignData(static_cast<TKvorCreateStruct *>(&record));
     }
     SetImportIdentNo(target->GetIdentNo());
-}
-
-void RegisterFactProductClasses()
-{
-    for (TKvorObjectClass c : {&TFactProductItem::ClassInfo, &TFactGainItem::ClassInfo})
-        RegisterKvorClass(c);
 }

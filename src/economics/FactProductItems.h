@@ -60,5 +60,3 @@ public:
 // when there is none to apply; a union row without a unit takes the
 // source's when the source allows it (efJOINUNITCODE).
 double JoinUnitFactor(TKvorItem *Source, TKvorItem *Union);
-
-void RegisterFactProductClasses();

@@ -158,9 +158,3 @@ void TFactVarExpenseItem::JoinTo(TJoinStruct *P)
         }
     }
 }
-
-void RegisterFactVarExpenseClasses()
-{
-    for (TKvorObjectClass c : {&TFactSumVarExpenseItem::ClassInfo, &TFactVarExpenseItem::ClassInfo})
-        RegisterKvorClass(c);
-}

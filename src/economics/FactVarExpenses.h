@@ -46,5 +46,3 @@ public:
     Currency GetSRValue(int I) override;
     void JoinTo(TJoinStruct *P) override;
 };
-
-void RegisterFactVarExpenseClasses();

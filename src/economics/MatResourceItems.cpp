@@ -995,7 +995,6 @@ void TEnergyItem::AskData(void *P)
     }
 }
 
-
 void TEnergyItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 {
     KVOR_ASSERT(Dest != nullptr, "ImproveData");
@@ -1009,11 +1008,4 @@ void TEnergyItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
             *v = matres::Scaled(*v, rate);
     }
     Dest->AssignData(static_cast<TKvorCreateStruct *>(&record));
-}
-
-void RegisterMatResourceClasses()
-{
-    for (TKvorObjectClass c : {&TCustomMatResItem::ClassInfo, &TPlanMatResItem::ClassInfo, &TEnergyItem::ClassInfo,
-                               &TMatResourcesItem::ClassInfo})
-        RegisterKvorClass(c);
 }

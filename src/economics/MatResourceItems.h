@@ -245,5 +245,3 @@ private:
     std::vector<Currency> FPrices;
     std::vector<quint64> FPriceVersions;
 };
-
-void RegisterMatResourceClasses();

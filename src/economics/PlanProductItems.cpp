@@ -21,7 +21,6 @@ KVOR_DEFINE_OBJECT_CLASS(TPlanProductItem, TProductItem)
 
 namespace {
 
-
 const bool kPlanProductItemsTexts = RegisterStringResources({
     {11531, u"Для продукции \"%s\" указана себестоимость остатков на складе на начало периода планирования,"_s},
     {11532, u" но не задано их количество (см. \"Запасы продукции на начало планирования\")."_s},
@@ -1353,9 +1352,4 @@ void TPlanProductItem::Init(void *P)
             if (auto *customer = dynamic_cast<TCustomerItem *>(FCustomers->GetItems(i)))
                 customer->SetHasExcise(true);
     (void)P;
-}
-void RegisterPlanProductClasses()
-{
-    RegisterKvorClass(&TPlanProductItem::ClassInfo);
-    RegisterKvorClass(&TTotalGainItem::ClassInfo);
 }

@@ -323,5 +323,3 @@ bool EvaluatesAsProduct(const TKvorItem *Item);
 void PlanProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 // The total row: sums of money only.
 void TotalProductEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
-
-void RegisterPlanProductClasses();

@@ -107,8 +107,3 @@ void FillPlanServiceFamilySample(TFamily *Family)
     if (auto *services = dynamic_cast<TPlanServiceFamily *>(Family))
         AddTemplateSampleKind(services, u"TPlanServiceItem"_s, u"Вид услуг"_s);
 }
-
-void RegisterPlanServiceFamilyClasses()
-{
-    RegisterKvorClass(&TPlanServiceFamily::ClassInfo);
-}

@@ -47,5 +47,3 @@ void FillPlanServiceFamilyRoot(TFamily *Family);
 // The sample kind of services a service plan's template holds under the
 // total, which the services window needs as its first current row.
 void FillPlanServiceFamilySample(TFamily *Family);
-
-void RegisterPlanServiceFamilyClasses();

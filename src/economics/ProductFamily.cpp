@@ -20,7 +20,6 @@ KVOR_DEFINE_OBJECT_CLASS(TProductFamily, TTreeFamily)
 
 namespace {
 
-
 const bool kProductFamilyTexts = RegisterStringResources({
     {11151, u"Не заданы остатки продукции на складе на начало периода планирования ни для одного из видов продукции при указанной в исходном балансе стоимости запасов продукции %.3n %s (см. \"Исходный баланс\", \"Запасы продукции на начало планирования\")."_s},
     {11161, u"На начало периода планирования для продукции %s указаны остатки на складе, хотя стоимость запасов продукции на начало периода планирования по исходному балансу равна нулю (см. \"Исходный баланс\", \"Запасы продукции на начало планирования\")."_s},
@@ -285,9 +284,4 @@ void FillProductFamilySample(TFamily *Family)
     // adds further kinds beside the current row, so it needs a row to begin.
     if (auto *products = dynamic_cast<TProductFamily *>(Family); products && Family->GetEntType() == etPRODUCTION)
         AddTemplateSampleKind(products, u"TPlanProductItem"_s, u"Вид продукции"_s);
-}
-
-void RegisterProductFamilyClasses()
-{
-    RegisterKvorClass(&TProductFamily::ClassInfo);
 }

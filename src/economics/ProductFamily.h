@@ -59,5 +59,3 @@ void FillProductFamilySample(TFamily *Family);
 // The first kind (ident 256, "ClassName" by its registered name) under the
 // revenue total (1, 0) of a plan template's Family, with its partners.
 void AddTemplateSampleKind(TTreeFamily *Family, const QString &ClassName, const QString &Name);
-
-void RegisterProductFamilyClasses();

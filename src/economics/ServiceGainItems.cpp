@@ -817,10 +817,3 @@ void ServCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
     });
     customers->SetModified(false);
 }
-
-void RegisterServiceGainClasses()
-{
-    for (TKvorObjectClass c : {&TServiceGainItem::ClassInfo, &TMainServiceItem::ClassInfo, &TPlanServiceItem::ClassInfo,
-                               &TPlanMainServiceItem::ClassInfo})
-        RegisterKvorClass(c);
-}

@@ -139,5 +139,3 @@ private:
 void PlanServiceEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void TotalServiceEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void ServCustomersEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
-
-void RegisterServiceGainClasses();

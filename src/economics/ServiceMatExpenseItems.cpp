@@ -558,9 +558,3 @@ void ServiceMatGroupEvaluate(TKvorItem *Row, int FromIndex, int ToIndex)
     });
     Row->SetModified(false);
 }
-
-void RegisterServiceMatExpenseClasses()
-{
-    for (TKvorObjectClass c : {&TServiceMatExpenseItem::ClassInfo, &TSumServiceMatExpenseItem::ClassInfo})
-        RegisterKvorClass(c);
-}

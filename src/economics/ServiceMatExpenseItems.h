@@ -92,5 +92,3 @@ private:
 // while the variant is being linked), then per period the sums of spending
 // and purchases and the rest carried from the period before.
 void ServiceMatGroupEvaluate(TKvorItem *Row, int FromIndex, int ToIndex);
-
-void RegisterServiceMatExpenseClasses();

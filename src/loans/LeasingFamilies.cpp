@@ -1,6 +1,5 @@
 #include "loans/LeasingFamilies.h"
 
-#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
@@ -328,11 +327,3 @@ void TLeasingFamily::Parse()
 KVOR_DEFINE_OBJECT_CLASS(TRootTotalWithNDS, TSlaveLeasingItem)
 KVOR_DEFINE_OBJECT_CLASS(TRootGrandTotal, TRootTotalWithNDS)
 KVOR_DEFINE_OBJECT_CLASS(TLeasingFamily, TTreeFamily)
-
-void RegisterLeasingClasses()
-{
-    RegisterCoreClasses();
-    RegisterLeasingItemClasses();
-    for (TKvorObjectClass c : {&TRootTotalWithNDS::ClassInfo, &TRootGrandTotal::ClassInfo, &TLeasingFamily::ClassInfo})
-        RegisterKvorClass(c);
-}

@@ -89,6 +89,3 @@ private:
     quint8 FShowOptions = 0;
     bool FParsed = false;
 };
-
-// Registers the leasing family, its rows and every line class by name.
-void RegisterLeasingClasses();

@@ -19,6 +19,8 @@
 #include "core/DescItems.h"
 #include "core/KvorTypes.h"
 
+#include <span>
+
 class TLeasingItem;
 
 enum TCommission : quint8 { cfBalance, cfAnnual, cfRest };
@@ -326,5 +328,6 @@ private:
 
 // Builds a line of the given ident under Owner (null for an unknown ident).
 TCustomLeasingItem *CreateLeasingLine(TKvorHostObject *Owner, qint16 Ident);
-// Registers every class of the leasing model by name.
-void RegisterLeasingItemClasses();
+// The classes of the lines an agreement is built of, for the loans' list of
+// classes (the line classes are this unit's own).
+std::span<const TKvorObjectClass> LeasingLineClasses();

@@ -1,10 +1,9 @@
 // The lines of a leasing agreement: one class per line (created by ident when
 // an agreement builds its tree or is read), the computation of each line from
-// the lines above it, and the registration of the leasing classes by name.
+// the lines above it, and the table of the line classes for the class list.
 
 #include "loans/LeasingItems.h"
 
-#include "core/CoreClasses.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -739,21 +738,21 @@ KVOR_DEFINE_OBJECT_CLASS(TSlaveTotalAggr, TCustomSlaveTotal)
 KVOR_DEFINE_OBJECT_CLASS(TSlaveTotalWithNDS, TCustomSlaveTotal)
 KVOR_DEFINE_OBJECT_CLASS(TSlaveGrandTotal, TCustomSlaveTotal)
 
-void RegisterLeasingItemClasses()
+std::span<const TKvorObjectClass> LeasingLineClasses()
 {
-    RegisterCoreClasses();
-    for (TKvorObjectClass c :
-         {&TRootLeasingItem::ClassInfo,         &TLeasingItem::ClassInfo,         &TCountedPayments::ClassInfo,
-          &TDepreciationLeasingItem::ClassInfo, &TLeasingObjPriceItem::ClassInfo, &TLeasingAmortizationNormItem::ClassInfo,
-          &TCreditPaymentItem::ClassInfo,       &TLeasingStartPrice::ClassInfo,   &TLeasingStopPrice::ClassInfo,
-          &TLeasingAveragePrice::ClassInfo,     &TLeasingLoansPartItem::ClassInfo, &TLeasingLoanRate::ClassInfo,
-          &TCreditReturn::ClassInfo,            &TCreditRest::ClassInfo,          &TRewardRateItem::ClassInfo,
-          &TRewardItemVar1::ClassInfo,          &TRewardItemVar2::ClassInfo,      &TRewardItemVar3::ClassInfo,
-          &TAdditionalPayments::ClassInfo,      &TUserLeasingItem::ClassInfo,     &TUseTax::ClassInfo,
-          &TUseTaxRate::ClassInfo,              &TUseTaxBase::ClassInfo,          &TPaymentsToPay::ClassInfo,
-          &TLeasingTaxRate::ClassInfo,          &TLeasingTaxValue::ClassInfo,     &TLeasingPayValue::ClassInfo,
-          &TSlaveObjPriceItem::ClassInfo,       &TSlaveStartPrice::ClassInfo,     &TSlaveStopPrice::ClassInfo,
-          &TSlaveAveragePrice::ClassInfo,       &TSlaveRewardRateItem::ClassInfo, &TSlaveLeasingLoanRate::ClassInfo,
-          &TSlaveTotalAggr::ClassInfo,          &TSlaveTotalWithNDS::ClassInfo,   &TSlaveGrandTotal::ClassInfo})
-        RegisterKvorClass(c);
+    static const TKvorObjectClass lines[] = {
+        &TCountedPayments::ClassInfo,      &TDepreciationLeasingItem::ClassInfo, &TLeasingObjPriceItem::ClassInfo,
+        &TLeasingAmortizationNormItem::ClassInfo, &TCreditPaymentItem::ClassInfo, &TLeasingStartPrice::ClassInfo,
+        &TLeasingStopPrice::ClassInfo,     &TLeasingAveragePrice::ClassInfo,     &TLeasingLoansPartItem::ClassInfo,
+        &TLeasingLoanRate::ClassInfo,      &TCreditReturn::ClassInfo,            &TCreditRest::ClassInfo,
+        &TRewardRateItem::ClassInfo,       &TRewardItemVar1::ClassInfo,          &TRewardItemVar2::ClassInfo,
+        &TRewardItemVar3::ClassInfo,       &TAdditionalPayments::ClassInfo,      &TUserLeasingItem::ClassInfo,
+        &TUseTax::ClassInfo,               &TUseTaxRate::ClassInfo,              &TUseTaxBase::ClassInfo,
+        &TPaymentsToPay::ClassInfo,        &TLeasingTaxRate::ClassInfo,          &TLeasingTaxValue::ClassInfo,
+        &TLeasingPayValue::ClassInfo,      &TSlaveObjPriceItem::ClassInfo,       &TSlaveStartPrice::ClassInfo,
+        &TSlaveStopPrice::ClassInfo,       &TSlaveAveragePrice::ClassInfo,       &TSlaveRewardRateItem::ClassInfo,
+        &TSlaveLeasingLoanRate::ClassInfo, &TSlaveTotalAggr::ClassInfo,          &TSlaveTotalWithNDS::ClassInfo,
+        &TSlaveGrandTotal::ClassInfo,
+    };
+    return lines;
 }

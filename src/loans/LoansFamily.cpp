@@ -1,8 +1,5 @@
 #include "loans/LoansFamily.h"
 
-#include "core/ChildClasses.h"
-#include "core/ClassLists.h"
-#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/KvorTypes.h"
 #include "core/PrivateMessages.h"
@@ -299,17 +296,3 @@ bool TLoansFamily::HandleMessage(TMessage &M)
 
 KVOR_DEFINE_OBJECT_CLASS(TTotalLoanItem, TDescItem)
 KVOR_DEFINE_OBJECT_CLASS(TLoansFamily, TTreeFamily)
-
-void RegisterLoansClasses()
-{
-    const TKvorClassList list("loans");
-    RegisterCoreClasses();
-    for (TKvorObjectClass c : {&TLoanItem::ClassInfo, &TTotalLoanItem::ClassInfo, &TLoansFamily::ClassInfo})
-        RegisterKvorClass(c);
-    RegisterLeasingClasses();
-    // The loans section holds loan agreements (its totals are not stored), the
-    // leasing section leasing agreements, and an agreement or line its lines.
-    RegisterChildClassNames(&TLoansFamily::ClassInfo, {"TLoanItem"});
-    RegisterChildClassNames(&TLeasingFamily::ClassInfo, {"TLeasingItem"});
-    RegisterChildClasses(&TCustomLeasingItem::ClassInfo, {&TCustomLeasingItem::ClassInfo});
-}

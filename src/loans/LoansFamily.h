@@ -82,7 +82,3 @@ private:
 
     std::array<std::unique_ptr<TTotalLoanItem>, 7> FTotalItems;
 };
-
-// Registers the loan agreement, the total row and the loans family by name,
-// and the leasing section with them.
-void RegisterLoansClasses();

@@ -121,8 +121,3 @@ void TPartnerDebtItem::CloneItemTo(TKvorItem *Dest)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TPartnerDebtItem, TCustomerItem)
-
-void RegisterDebtItemClasses()
-{
-    RegisterKvorClass(&TPartnerDebtItem::ClassInfo);
-}

@@ -34,5 +34,3 @@ public:
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
     void CloneItemTo(TKvorItem *Dest) override;
 };
-
-void RegisterDebtItemClasses();

@@ -304,9 +304,3 @@ void TGoodsSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
     ImproveSupplierData(Dest, ADate, {&TSupplierDataStruct::BuySum, &TSupplierDataStruct::Price},
                         {&TSupplierDataStruct::Excise, &TSupplierDataStruct::CustomsTax});
 }
-
-void RegisterGoodsCustomerItemClasses()
-{
-    RegisterKvorClass(&TGoodsCustomerItem::ClassInfo);
-    RegisterKvorClass(&TGoodsSupplierItem::ClassInfo);
-}

@@ -95,5 +95,3 @@ private:
     bool Store(int I, int Row, Currency Value, F &&Derive);
     Currency Vat(Currency Base);
 };
-
-void RegisterGoodsCustomerItemClasses();

@@ -37,7 +37,6 @@ const bool kGoodsFamiliesTexts = RegisterStringResources({
     {14261, u"На начало периода планирования для товаров %s указаны остатки на складе, хотя стоимость запасов товаров по исходному балансу равна нулю (см. \"Исходный баланс\", \"Запасы товаров на складе\")."_s},
 });
 
-
 // Takes Item into Host's list once.
 void AddSummand(TKvorItem *Host, TKvorItem *Item)
 {
@@ -539,10 +538,4 @@ void FillTradeExpensesRows(TFamily *Family)
             // The model of the tax rows the family adds itself.
             {u"TPlanEcoItem", 4, 15, u"Прочие налоги и сборы", {efSUB, efONLYCOST, efTAX, efNONDS}, 4, 35, 21},
         });
-}
-
-void RegisterGoodsFamilyClasses()
-{
-    RegisterKvorClass(&TGoodsFamily::ClassInfo);
-    RegisterKvorClass(&TExpensesFamily::ClassInfo);
 }

@@ -110,5 +110,3 @@ void FillGoodsFamilyRows(TFamily *Family);
 // which the goods window needs as its first current row.
 void FillGoodsFamilySample(TFamily *Family);
 void FillTradeExpensesRows(TFamily *Family);
-
-void RegisterGoodsFamilyClasses();

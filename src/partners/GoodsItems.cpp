@@ -698,9 +698,3 @@ void TCustomPlanGoodsItem::AssignData(void *P)
     }
     SetGRValue(p, r->GR);
 }
-
-void RegisterGoodsItemClasses()
-{
-    RegisterKvorClass(&TCustomGoodsItem::ClassInfo);
-    RegisterKvorClass(&TCustomPlanGoodsItem::ClassInfo);
-}

@@ -147,5 +147,3 @@ protected:
     // The acquisition cost of period I: contract value, customs payments and excise.
     Currency AcquisitionCost(int I) { return GetBSValue(I) + GetCPValue(I) + GetImpExciseValue(I); }
 };
-
-void RegisterGoodsItemClasses();

@@ -307,10 +307,3 @@ void TProductCustomerItem::ConvertRecord(TCustomerDataStruct &Record, double Rat
 KVOR_DEFINE_OBJECT_CLASS(TMainCustomerItem, TCustomerItem)
 KVOR_DEFINE_OBJECT_CLASS(TServiceCustomerItem, TMainCustomerItem)
 KVOR_DEFINE_OBJECT_CLASS(TProductCustomerItem, TMainCustomerItem)
-
-void RegisterMainCustomerItemClasses()
-{
-    for (TKvorObjectClass c : {&TMainCustomerItem::ClassInfo, &TServiceCustomerItem::ClassInfo,
-                               &TProductCustomerItem::ClassInfo})
-        RegisterKvorClass(c);
-}

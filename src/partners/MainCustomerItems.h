@@ -97,5 +97,3 @@ protected:
 private:
     void StoreExtra(int I, int Row, Currency Value);
 };
-
-void RegisterMainCustomerItemClasses();

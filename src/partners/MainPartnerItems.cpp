@@ -133,9 +133,3 @@ void TTotalPartnerItem::Init(void *)
 
 KVOR_DEFINE_OBJECT_CLASS(TMainPartnerItem, TKvorItem)
 KVOR_DEFINE_OBJECT_CLASS(TTotalPartnerItem, TMainPartnerItem)
-
-void RegisterMainPartnerItemClasses()
-{
-    RegisterKvorClass(&TMainPartnerItem::ClassInfo);
-    RegisterKvorClass(&TTotalPartnerItem::ClassInfo);
-}

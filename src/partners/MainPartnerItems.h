@@ -56,5 +56,3 @@ private:
 
 // The partner list of the family that owns Item (info code 655); null when none.
 TPartnersList *PartnerListOf(TKvorObject *Family);
-
-void RegisterMainPartnerItemClasses();

@@ -284,8 +284,3 @@ void TMatResSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TMatResSupplierItem, TCustomerItem)
-
-void RegisterMatResSupplierItemClasses()
-{
-    RegisterKvorClass(&TMatResSupplierItem::ClassInfo);
-}

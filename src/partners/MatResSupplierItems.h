@@ -65,5 +65,3 @@ private:
     template <class F>
     void Store(int I, int Row, Currency Value, const char *Place, F &&Derive);
 };
-
-void RegisterMatResSupplierItemClasses();

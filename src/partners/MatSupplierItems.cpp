@@ -88,8 +88,3 @@ void TExpenseSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TExpenseSupplierItem, TCustomerItem)
-
-void RegisterMatSupplierItemClasses()
-{
-    RegisterKvorClass(&TExpenseSupplierItem::ClassInfo);
-}

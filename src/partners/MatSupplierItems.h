@@ -33,5 +33,3 @@ public:
     void AssignData(void *P) override;
     void ImproveData(TKvorItem *Dest, TDateTime ADate) override;
 };
-
-void RegisterMatSupplierItemClasses();

@@ -224,8 +224,3 @@ void TOPFSupplierItem::ImproveData(TKvorItem *Dest, TDateTime ADate)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TOPFSupplierItem, TCustomerItem)
-
-void RegisterOPFSupplierItemClasses()
-{
-    RegisterKvorClass(&TOPFSupplierItem::ClassInfo);
-}

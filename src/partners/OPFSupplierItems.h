@@ -54,5 +54,3 @@ private:
     void SetCost(int I, int Row, Currency Value, const char *Place);
     void SetCustoms(int I, int Row, Currency Value, const char *Place);
 };
-
-void RegisterOPFSupplierItemClasses();

@@ -63,8 +63,3 @@ void TOtherCustomerItem::AssignData(void *P)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TOtherCustomerItem, TCustomerItem)
-
-void RegisterOtherCustomerItemClasses()
-{
-    RegisterKvorClass(&TOtherCustomerItem::ClassInfo);
-}

@@ -29,5 +29,3 @@ public:
     void AskData(void *P) override;
     void AssignData(void *P) override;
 };
-
-void RegisterOtherCustomerItemClasses();

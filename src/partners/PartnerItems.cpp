@@ -1149,9 +1149,3 @@ void TPartnerItem::LoadHeadFromStream(TStream &Stream)
 
 KVOR_DEFINE_OBJECT_CLASS(TBasePartnerItem, TDescItem)
 KVOR_DEFINE_OBJECT_CLASS(TPartnerItem, TBasePartnerItem)
-
-void RegisterPartnerItemClasses()
-{
-    RegisterKvorClass(&TBasePartnerItem::ClassInfo);
-    RegisterKvorClass(&TPartnerItem::ClassInfo);
-}

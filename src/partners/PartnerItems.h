@@ -261,6 +261,3 @@ private:
     int FPendingFrom = 0;
     bool FFlushing = false;
 };
-
-// Registers the partner row classes.
-void RegisterPartnerItemClasses();

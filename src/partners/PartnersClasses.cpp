@@ -23,25 +23,42 @@
 
 void RegisterPartnerClasses()
 {
-    const TKvorClassList list("partners");
     RegisterEconomicsClasses();
+    const TKvorClassList list("partners");
+    // The lists of partners a section stores.
     RegisterStreamableClass(QStringLiteral("TSortedList"));
     RegisterStreamableClass(QStringLiteral("TPartnersList"));
-    RegisterPartnerItemClasses();
-    RegisterSumPartnerItemClasses();
-    RegisterMainCustomerItemClasses();
-    RegisterOPFSupplierItemClasses();
-    RegisterMatResSupplierItemClasses();
-    RegisterMatSupplierItemClasses();
-    RegisterOtherCustomerItemClasses();
-    RegisterMainPartnerItemClasses();
-    RegisterDebtItemClasses();
-    RegisterPayDebtsItemClasses();
-    RegisterGoodsItemClasses();
-    RegisterPlanGoodsItemClasses();
-    RegisterGoodsCustomerItemClasses();
-    RegisterGoodsFamilyClasses();
-    RegisterKvorClass(&TPartnersFamily::ClassInfo);
+    RegisterKvorClasses({
+        // Partners, their summaries and the main row of each.
+        &TBasePartnerItem::ClassInfo,
+        &TPartnerItem::ClassInfo,
+        &TSumPartnerItem::ClassInfo,
+        &TMainPartnerItem::ClassInfo,
+        &TTotalPartnerItem::ClassInfo,
+        // Customers of products, services and other revenue; suppliers of
+        // fixed assets, materials and expenses.
+        &TMainCustomerItem::ClassInfo,
+        &TServiceCustomerItem::ClassInfo,
+        &TProductCustomerItem::ClassInfo,
+        &TOPFSupplierItem::ClassInfo,
+        &TMatResSupplierItem::ClassInfo,
+        &TExpenseSupplierItem::ClassInfo,
+        &TOtherCustomerItem::ClassInfo,
+        // Debts and their payment.
+        &TPartnerDebtItem::ClassInfo,
+        &TPayDebtsItem::ClassInfo,
+        // Goods with their total, customers and suppliers, and the sections of trade.
+        &TCustomGoodsItem::ClassInfo,
+        &TCustomPlanGoodsItem::ClassInfo,
+        &TGoodsItem::ClassInfo,
+        &TTotalGoodsItem::ClassInfo,
+        &TGoodsCustomerItem::ClassInfo,
+        &TGoodsSupplierItem::ClassInfo,
+        &TGoodsFamily::ClassInfo,
+        &TExpensesFamily::ClassInfo,
+        // The partners section.
+        &TPartnersFamily::ClassInfo,
+    });
     // Each section takes the row classes it holds, by name. The partners:
     // the summary rows, the partner rows and the main row of each partner.
     RegisterChildClassNames(&TPartnersFamily::ClassInfo, {"TSumPartnerItem", "TPartnerItem", "TMainPartnerItem"});

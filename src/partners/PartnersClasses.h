@@ -1,7 +1,7 @@
 #pragma once
 
-// Registers the classes of the partner model (partner rows, summary rows,
-// customer rows and the partner-link lists) with the class registry, and the
-// economic classes they stand on. Called at start-up, by the tests and by the
-// variant-reader fuzzer; calling it again does nothing.
+// The one list of persistent classes of the partner model (partner rows,
+// summary rows, customer and supplier rows, goods and the sections of trade),
+// run after the economic list they stand on. Called at start-up, by the tests
+// and by the variant-reader fuzzer; calling it again does nothing.
 void RegisterPartnerClasses();

@@ -251,8 +251,3 @@ void PayDebtEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TPayDebtsItem, TSimpleItem)
-
-void RegisterPayDebtsItemClasses()
-{
-    RegisterKvorClass(&TPayDebtsItem::ClassInfo);
-}

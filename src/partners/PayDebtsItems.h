@@ -47,5 +47,3 @@ qint16 StandardDebtPartnerOf(qint16 DebtIdent);
 void DebtsEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 // Evaluation of a row with children and an import source: the children's sum.
 void PayDebtEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
-
-void RegisterPayDebtsItemClasses();

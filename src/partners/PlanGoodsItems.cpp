@@ -591,9 +591,3 @@ Currency TTotalGoodsItem::GetNDSRate()
         return Currency::FromRaw(180000);
     return GoodsRateOf(FNDSItem);
 }
-
-void RegisterPlanGoodsItemClasses()
-{
-    RegisterKvorClass(&TGoodsItem::ClassInfo);
-    RegisterKvorClass(&TTotalGoodsItem::ClassInfo);
-}

@@ -92,5 +92,3 @@ private:
 void OneGoodsEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void GoodsEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
 void TotalGoodsEvaluate(TKvorItem *Item, int FromIndex, int ToIndex);
-
-void RegisterPlanGoodsItemClasses();

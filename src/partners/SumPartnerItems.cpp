@@ -280,8 +280,3 @@ void TSumPartnerItem::AssignData(void *P)
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TSumPartnerItem, TBasePartnerItem)
-
-void RegisterSumPartnerItemClasses()
-{
-    RegisterKvorClass(&TSumPartnerItem::ClassInfo);
-}

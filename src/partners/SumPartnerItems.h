@@ -72,5 +72,3 @@ inline constexpr int kPartnersLongCreditChangeKind = 198;
 inline constexpr int kPartnersTurnoverExciseKind = 199;
 inline constexpr int kPartnersAdvancesPaidChangeKind = 188;
 inline constexpr int kPartnersAdvancesReceivedChangeKind = 189;
-
-void RegisterSumPartnerItemClasses();

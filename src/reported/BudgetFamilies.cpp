@@ -247,15 +247,12 @@ void FillBudgetRowsFromCatalogue(TFamily *Family)
     CreateItemsFromGlobalFamily(budget, u"TInpBudgetItem"_s);
 }
 
-void RegisterBudgetFamilyClasses()
-{
-    RegisterKvorClass(&TInpBudgetItem::ClassInfo);
-    RegisterKvorClass(&TGlbInpBudgetFamily::ClassInfo);
-    RegisterKvorClass(&TInpBudgetFamily::ClassInfo);
-    static const bool texts = RegisterStringResources({
-        {kMissingSourceWarning,
-         u"Данные статьи \"%s\" расчетов с бюджетом не перенесены из отчета о движении денежных средств:"_s},
-        {kMissingSourceWarning + 1, u" в нем нет строки %s. Введите суммы расчетов с бюджетом вручную."_s},
-    });
-    (void)texts;
-}
+namespace {
+
+const bool kBudgetFamiliesTexts = RegisterStringResources({
+    {kMissingSourceWarning,
+     u"Данные статьи \"%s\" расчетов с бюджетом не перенесены из отчета о движении денежных средств:"_s},
+    {kMissingSourceWarning + 1, u" в нем нет строки %s. Введите суммы расчетов с бюджетом вручную."_s},
+});
+
+} // namespace

@@ -97,6 +97,3 @@ private:
 // the variant's global information holds one (a new variant's template, a
 // file saved without the family); does nothing for other families.
 void FillBudgetRowsFromCatalogue(TFamily *Family);
-
-// Registers the three classes.
-void RegisterBudgetFamilyClasses();

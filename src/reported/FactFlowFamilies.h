@@ -166,6 +166,3 @@ private:
     std::unique_ptr<TDataFactFlowItem> FOutlayItem;
     int FConvertDataIdx = 0;
 };
-
-// Registers the two family classes and the row classes.
-void RegisterFactFlowFamilyClasses();

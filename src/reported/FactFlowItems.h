@@ -287,6 +287,3 @@ public:
 // The handler of data kinds 200 and 250 (analysis values) that input lines
 // and the activity rows use.
 void FlowAnalysisData(TKvorItem *Item, int I, int J, Currency &AData);
-
-// Registers the row classes and the texts of the line checks.
-void RegisterFactFlowItemClasses();

@@ -331,8 +331,3 @@ void TFactGainFamily::DoJoinItemTo(TKvorItem *Row, const TFactCostsJoinStruct &P
     KVOR_ASSERT(copy.Dest != nullptr, "DoJoinItemTo");
     Row->JoinTo(&copy);
 }
-
-void RegisterFactGainFamilyClasses()
-{
-    RegisterKvorClass(&TFactGainFamily::ClassInfo);
-}

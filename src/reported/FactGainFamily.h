@@ -63,5 +63,3 @@ private:
     void ConvertAgroRows();
     void DoJoinItemTo(TKvorItem *Row, const TFactCostsJoinStruct &P);
 };
-
-void RegisterFactGainFamilyClasses();

@@ -83,8 +83,3 @@ TKvorItem *TFactGoodsFamily::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
         return FBuyGoods.get();
     return TFactGainFamily::FindItemWord(AGroupNo, AIdentNo);
 }
-
-void RegisterFactGoodsFamilyClasses()
-{
-    RegisterKvorClass(&TFactGoodsFamily::ClassInfo);
-}

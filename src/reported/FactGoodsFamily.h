@@ -32,5 +32,3 @@ private:
     std::unique_ptr<TOneDataEcoItem> FGoods;
     std::unique_ptr<TOneDataEcoItem> FBuyGoods;
 };
-
-void RegisterFactGoodsFamilyClasses();

@@ -364,8 +364,3 @@ void TFactGoodsItem::JoinTo(TJoinStruct *P)
     }
     SetImportIdentNo(dest->GetIdentNo());
 }
-
-void RegisterFactGoodsItemClasses()
-{
-    RegisterKvorClass(&TFactGoodsItem::ClassInfo);
-}

@@ -57,5 +57,3 @@ private:
 
     bool FRecalc = false;
 };
-
-void RegisterFactGoodsItemClasses();

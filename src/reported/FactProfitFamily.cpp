@@ -135,8 +135,3 @@ TFamilyNumbers TFactProfitFamily::GetWatchedFamilies()
         watched.Include(quint8(family));
     return watched;
 }
-
-void RegisterFactProfitFamilyClasses()
-{
-    RegisterKvorClass(&TFactProfitFamily::ClassInfo);
-}

@@ -30,5 +30,3 @@ private:
 
     TCustomEcoItem *FRootItem = nullptr;
 };
-
-void RegisterFactProfitFamilyClasses();

@@ -54,9 +54,3 @@ Currency TFactMainServiceItem::GetSRValue(int I)
 {
     return DenominatedValue(this, I, GetSValue(I));
 }
-
-void RegisterFactServiceClasses()
-{
-    for (TKvorObjectClass c : {&TFactServiceItem::ClassInfo, &TFactMainServiceItem::ClassInfo})
-        RegisterKvorClass(c);
-}

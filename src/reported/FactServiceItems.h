@@ -31,5 +31,3 @@ public:
     void JoinTo(TJoinStruct *) override {}
     Currency GetSRValue(int I) override;
 };
-
-void RegisterFactServiceClasses();

@@ -181,8 +181,3 @@ void TFactSumMatExpensesItem::Evaluate(int FromIndex, int ToIndex)
     });
     SetModified(false);
 }
-
-void RegisterFactSumMatExpensesClasses()
-{
-    RegisterKvorClass(&TFactSumMatExpensesItem::ClassInfo);
-}

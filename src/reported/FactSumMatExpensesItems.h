@@ -30,5 +30,3 @@ private:
     // The group sums its rows' quantities (flag $4000000).
     bool SumsQuantities() { return FlagSet(0x4000000); }
 };
-
-void RegisterFactSumMatExpensesClasses();

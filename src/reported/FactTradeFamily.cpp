@@ -188,8 +188,3 @@ void TFactTradeFamily::LoadTailFromStream(TStream &Stream)
         }
     });
 }
-
-void RegisterFactTradeFamilyClasses()
-{
-    RegisterKvorClass(&TFactTradeFamily::ClassInfo);
-}

@@ -45,5 +45,3 @@ private:
     // The purchase cost of the goods sold; absent while the variant has no goods section.
     TCustomEcoItem *FBuyGoods = nullptr;
 };
-
-void RegisterFactTradeFamilyClasses();

@@ -68,9 +68,3 @@ Currency TFactOneDataCostItem::GetSRValue(int I)
 {
     return DenominatedValue(this, I, GetSValue(I));
 }
-
-void RegisterOneDataCostClasses()
-{
-    for (TKvorObjectClass c : {&TOneDataCostItem::ClassInfo, &TFactOneDataCostItem::ClassInfo})
-        RegisterKvorClass(c);
-}

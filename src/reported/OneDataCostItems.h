@@ -36,5 +36,3 @@ public:
 
     Currency GetSRValue(int I) override;
 };
-
-void RegisterOneDataCostClasses();

@@ -3,6 +3,7 @@
 #include "core/ChildClasses.h"
 #include "core/ClassLists.h"
 #include "core/CoreClasses.h"
+#include "core/KvorHostObjects.h"
 #include "economics/EcoItems.h"
 #include "economics/OneDataItems.h"
 #include "reported/BudgetFamilies.h"
@@ -20,19 +21,40 @@
 
 void RegisterReportedClasses()
 {
-    const TKvorClassList list("reported");
     RegisterCoreClasses();
-    RegisterFactFlowFamilyClasses();
-    RegisterBudgetFamilyClasses();
-    RegisterOneDataCostClasses();
-    RegisterFactGainFamilyClasses();
-    RegisterFactProfitFamilyClasses();
-    RegisterUseProfitFamilyClasses();
-    RegisterFactSumMatExpensesClasses();
-    RegisterFactServiceClasses();
-    RegisterFactTradeFamilyClasses();
-    RegisterFactGoodsItemClasses();
-    RegisterFactGoodsFamilyClasses();
+    const TKvorClassList list("reported");
+    RegisterKvorClasses({
+        // The cash-flow statement: the lines of its layouts, its data rows,
+        // its section and the global list of its lines.
+        &TDataFactFlowItem::ClassInfo,
+        &TInpFactFlowItem::ClassInfo,
+        &TSumFactFlowItem::ClassInfo,
+        &TBegFactFlowItem::ClassInfo,
+        &TAddFactFlowItem::ClassInfo,
+        &TOldFactFlowItem::ClassInfo,
+        &TRateFactFlowItem::ClassInfo,
+        &TGlbFactInpFlowFamily::ClassInfo,
+        &TFactInputFlowFamily::ClassInfo,
+        // The settlements with the budget and their catalogue.
+        &TInpBudgetItem::ClassInfo,
+        &TGlbInpBudgetFamily::ClassInfo,
+        &TInpBudgetFamily::ClassInfo,
+        // The one-value cost rows of the plan and of the reports.
+        &TOneDataCostItem::ClassInfo,
+        &TFactOneDataCostItem::ClassInfo,
+        // Revenue, profit and the use of profit of older files.
+        &TFactGainFamily::ClassInfo,
+        &TFactProfitFamily::ClassInfo,
+        &TUseProfitFamily::ClassInfo,
+        // Material totals and services of the reports.
+        &TFactSumMatExpensesItem::ClassInfo,
+        &TFactServiceItem::ClassInfo,
+        &TFactMainServiceItem::ClassInfo,
+        // Trade: its costs, goods and their section.
+        &TFactTradeFamily::ClassInfo,
+        &TFactGoodsItem::ClassInfo,
+        &TFactGoodsFamily::ClassInfo,
+    });
     // Each section takes the row classes it holds, by name. The cash-flow
     // statement: its data rows and the lines of its layouts, and the old
     // lines as which files of the old forms are read, whatever class they

@@ -77,8 +77,3 @@ void TUseProfitFamily::JoinTo(TJoinStruct *P)
         throw EDataObjError(u"Не совпадают типы семейства источника и приемника"_s);
     // The union keeps no use of profit: nothing of the rows is copied.
 }
-
-void RegisterUseProfitFamilyClasses()
-{
-    RegisterKvorClass(&TUseProfitFamily::ClassInfo);
-}

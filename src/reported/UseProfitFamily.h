@@ -28,5 +28,3 @@ public:
     void Parse() override { ParseList(); }
     bool CanJoin() override { return true; }
 };
-
-void RegisterUseProfitFamilyClasses();

@@ -102,12 +102,6 @@ TProjectManagerServices &ProjectManagerServices()
 
 KVOR_DEFINE_OBJECT_CLASS(TProjectManager, TKvorHostObject)
 
-void RegisterProjectManagerClasses()
-{
-    RegisterProjectClasses();
-    RegisterKvorClass(&TProjectManager::ClassInfo);
-}
-
 TProjectManager *CreateProjectManager()
 {
     KVOR_ASSERT(TheManager() == nullptr, "ProjectManagers: CreateProjectManager");

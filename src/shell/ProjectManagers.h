@@ -434,6 +434,3 @@ private:
 TProjectManager *CreateProjectManager();
 TProjectManager *GetProjectManager();
 void FreeProjectManager();
-
-// Registers TProjectManager and the classes it holds; may be called more than once.
-void RegisterProjectManagerClasses();

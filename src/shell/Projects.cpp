@@ -1,8 +1,6 @@
 #include "shell/Projects.h"
 
-#include "core/ChildClasses.h"
 #include "core/ClassCasts.h"
-#include "core/CoreClasses.h"
 #include "core/DataPrecisions.h"
 #include "core/Editions.h"
 #include "core/Exceptions.h"
@@ -49,16 +47,6 @@ TProjectHooks &ProjectHooks()
 }
 
 KVOR_DEFINE_OBJECT_CLASS(TProject, TProjectDescription)
-
-void RegisterProjectClasses()
-{
-    RegisterCoreClasses();
-    RegisterKvorClass(&TProject::ClassInfo);
-    RegisterKvorClass(&TVarDesc::ClassInfo);
-    // A variant holds sections, the project manager variants.
-    RegisterChildClasses(&TProjectDescription::ClassInfo, {&TFamily::ClassInfo});
-    RegisterChildClasses(&TProjectManager::ClassInfo, {&TProjectDescription::ClassInfo});
-}
 
 TProject::TProject(TKvorHostObject *AOwner) : TProjectDescription(AOwner) {}
 

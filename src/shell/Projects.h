@@ -364,6 +364,3 @@ private:
     // which alone carries the attached document.
     bool FVarFile = false;
 };
-
-// Registers TProject and the classes it is made of; may be called more than once.
-void RegisterProjectClasses();

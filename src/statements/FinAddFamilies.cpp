@@ -331,11 +331,3 @@ void TFinAddingInputFamily::CheckDeferredIncome(int FromIndex, int ToIndex)
             balance->AddErrorDescription(11811, p, 0, 6400, {KvorDateToStr(GetDate(p))});
     }
 }
-
-void RegisterFinAddFamilyClasses()
-{
-    RegisterFinReportFamilyClasses();
-    RegisterKvorClass(&TFinReportAddInputFamily::ClassInfo);
-    RegisterKvorClass(&TFinStocksInputFamily::ClassInfo);
-    RegisterKvorClass(&TFinAddingInputFamily::ClassInfo);
-}

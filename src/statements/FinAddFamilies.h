@@ -74,6 +74,3 @@ private:
     void CheckOverdueReceivables(int FromIndex, int ToIndex);
     void CheckDeferredIncome(int FromIndex, int ToIndex);
 };
-
-// Registers the additional input families (and the lines they stand on).
-void RegisterFinAddFamilyClasses();

@@ -20,7 +20,6 @@ KVOR_DEFINE_OBJECT_CLASS(TFinBalanceInputFamily, TFinLocalInFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinPlanBalanceInputFamily, TFinBalanceInputFamily)
 KVOR_DEFINE_OBJECT_CLASS(TFinLocalBalanceDataFamily, TFinLocalBaseFamily)
 
-
 // ---- TFinBalanceInputFamily ---------------------------------------------------------------
 
 TFinBalanceInputFamily::TFinBalanceInputFamily(TKvorHostObject *AOwner) : TFinLocalInFamily(AOwner)
@@ -696,13 +695,4 @@ void TFinLocalBalanceDataFamily::CloneItems(TFamily *Dest)
         if (auto *line = dynamic_cast<TKvorItem *>(GetItems(k)))
             if (TKvorItem *dest = Dest->FindItemWord(line->GetGroupNo(), line->GetIdentNo()))
                 line->CloneTo(dest);
-}
-
-void RegisterFinBalanceFamilyClasses()
-{
-    RegisterFinOutFamilyClasses();
-    RegisterInputCheckMessages();
-    RegisterKvorClass(&TFinBalanceInputFamily::ClassInfo);
-    RegisterKvorClass(&TFinPlanBalanceInputFamily::ClassInfo);
-    RegisterKvorClass(&TFinLocalBalanceDataFamily::ClassInfo);
 }

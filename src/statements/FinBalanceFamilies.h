@@ -148,6 +148,3 @@ public:
     // destination lacks are skipped.
     void CloneItems(TFamily *Dest) override;
 };
-
-// Registers the balance families (and the lines they stand on).
-void RegisterFinBalanceFamilyClasses();

@@ -1,6 +1,5 @@
 #include "statements/FinGlobalItems.h"
 
-#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/FormatStrings.h"
 #include "core/TextHelpers.h"
@@ -576,16 +575,4 @@ TFinGlobalInpItem *GetNewGlobalUserInpItem(TFinGlobalInpItem *Parent, const QStr
     line->SetParentIdentNo(parentIdent);
     line->SetParent(Parent);
     return line;
-}
-
-void RegisterFinGlobalItemClasses()
-{
-    RegisterCoreClasses();
-    RegisterKvorClass(&TFinGlobalBaseItem::ClassInfo);
-    RegisterKvorClass(&TFinGlobalInpItem::ClassInfo);
-    RegisterKvorClass(&TFinGlobalUserInpItem::ClassInfo);
-    RegisterKvorClass(&TGlobalMonoBaseItem::ClassInfo);
-    RegisterKvorClass(&TFinGlobalOutItem::ClassInfo);
-    RegisterKvorClass(&TFinGlobalInMonoItem::ClassInfo);
-    RegisterKvorClass(&TFinGlobalInFamily::ClassInfo);
 }

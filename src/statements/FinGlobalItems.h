@@ -294,6 +294,3 @@ public:
 // Parent, with its name and the flags of a new user line at the editions of
 // 2000 and 2004.
 TFinGlobalInpItem *GetNewGlobalUserInpItem(TFinGlobalInpItem *Parent, const QString &Name);
-
-// Registers the catalogue classes (and the core classes they stand on).
-void RegisterFinGlobalItemClasses();

@@ -1,7 +1,6 @@
 #include "statements/FinLocalFamilies.h"
 
 #include "core/ClassCasts.h"
-#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/PeriodSums.h"
 
@@ -338,13 +337,4 @@ PFinBindRecord TFinBindList::GetItems(int I) const
     if (I < 0 || I >= GetCount())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(I));
     return FList[size_t(I)].get();
-}
-
-void RegisterFinLocalFamilyClasses()
-{
-    RegisterFinLocalItemClasses();
-    RegisterCoreClasses();
-    RegisterKvorClass(&TFinLocalBaseFamily::ClassInfo);
-    RegisterKvorClass(&TFinLocalInFamily::ClassInfo);
-    RegisterKvorClass(&TFinLocalOutFamily::ClassInfo);
 }

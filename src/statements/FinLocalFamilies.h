@@ -200,6 +200,3 @@ private:
     std::vector<std::unique_ptr<TFinBindRecord>> FList;
     int FDataSize = 0;
 };
-
-// Registers the family classes (and the lines and catalogue they stand on).
-void RegisterFinLocalFamilyClasses();

@@ -1201,10 +1201,3 @@ void TFinLocalInpItem::LoadHeadFromStream(TStream &Stream)
             }
     });
 }
-
-void RegisterFinLocalItemClasses()
-{
-    RegisterFinGlobalItemClasses();
-    RegisterKvorClass(&TFinLocalBaseItem::ClassInfo);
-    RegisterKvorClass(&TFinLocalInpItem::ClassInfo);
-}

@@ -249,6 +249,3 @@ struct TFinUserLineHead {
 // Values when it is present (Values null: read over).
 void ReadUserLineHead(TStream &Stream, TFinUserLineHead &Head, bool WithValues, int Fields, int Columns,
                       Currency *Values);
-
-// Registers the variant line classes (and the catalogue they stand on).
-void RegisterFinLocalItemClasses();

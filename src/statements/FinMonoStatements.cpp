@@ -574,13 +574,3 @@ void TFinLocalPropertyInFamily::CheckNotLess(qint16 Total, qint16 Part, int From
         if (DisplayAmount(this, total->GetFinData(p, 0)) < DisplayAmount(this, part->GetFinData(p, 0)))
             AddErrorDescription(11921, p, 7, Total, {total->GetXName(), DateWithYearMark(GetDate(p))});
 }
-
-void RegisterFinMonoStatementClasses()
-{
-    RegisterFinLocalFamilyClasses();
-    RegisterInputCheckMessages();
-    RegisterKvorClass(&TFinLocalInpMonoItem::ClassInfo);
-    RegisterKvorClass(&TFinLocalSimpleInFamily::ClassInfo);
-    RegisterKvorClass(&TFinLocalIncomeAndExpensesInFamily::ClassInfo);
-    RegisterKvorClass(&TFinLocalPropertyInFamily::ClassInfo);
-}

@@ -146,6 +146,3 @@ private:
 // "янв-" (months) or "1-" (quarters) before the caption unless the date is
 // the first reporting date of its year.
 QString CumulativePeriodCaption(TTimeType TimeType, TDateTime Date);
-
-// Registers the single-column lines and families.
-void RegisterFinMonoStatementClasses();

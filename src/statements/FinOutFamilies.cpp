@@ -280,16 +280,3 @@ bool TFinLocalKoeffsFactFamily::HandleMessage(TMessage &M)
         ClearCalced();
     return TFinLocalOutFamily::HandleMessage(M);
 }
-
-void RegisterFinOutFamilyClasses()
-{
-    RegisterFinOutItemClasses();
-    RegisterFinLocalFamilyClasses();
-    for (const TKvorClassInfo *info :
-         {&TFinGlobalOutFactFamily::ClassInfo, &TFinGlobalOutPlanFamily::ClassInfo,
-          &TFinLocalBalanceFactFamily::ClassInfo, &TFinLocalReportFactFamily::ClassInfo,
-          &TFinLocalAgrBalanceFactFamily::ClassInfo, &TFinLocalRFBFactFamily::ClassInfo,
-          &TFinLocalStructureBalanceFactFamily::ClassInfo, &TFinLocalTempFactFamily::ClassInfo,
-          &TFinLocalGAAPReportFactFamily::ClassInfo, &TFinLocalKoeffsFactFamily::ClassInfo})
-        RegisterKvorClass(info);
-}

@@ -134,6 +134,3 @@ public:
 protected:
     bool HandleMessage(TMessage &M) override;
 };
-
-// Registers the output and ratio families and the lines and catalogues they stand on.
-void RegisterFinOutFamilyClasses();

@@ -1011,11 +1011,3 @@ void TFinPrognosItem::AskData(void *P)
     GetData(record->Values[0], period, 1);
     GetData(record->Values[1], period, 0);
 }
-
-void RegisterFinOutItemClasses()
-{
-    RegisterFinLocalItemClasses();
-    RegisterKvorClass(&TFinLocalOutItem::ClassInfo);
-    RegisterKvorClass(&TFinLocalComplexEstimationItem::ClassInfo);
-    RegisterKvorClass(&TFinPrognosItem::ClassInfo);
-}

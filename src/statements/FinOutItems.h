@@ -192,6 +192,3 @@ private:
     Currency Total(int I);
     TFinPrognosItem *FSumItem = nullptr;
 };
-
-// Registers the calculated line classes.
-void RegisterFinOutItemClasses();

@@ -501,9 +501,3 @@ void TFinReportInputFamily::JoinUserLines()
         TakeRecordValues(line, record->FinData, TailColumns());
     }
 }
-
-void RegisterFinReportFamilyClasses()
-{
-    RegisterFinBalanceFamilyClasses();
-    RegisterKvorClass(&TFinReportInputFamily::ClassInfo);
-}

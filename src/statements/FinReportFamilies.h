@@ -66,6 +66,3 @@ private:
     std::unique_ptr<TFinBindList> FBindList;
     bool FTotal2004AutoCalc = false;
 };
-
-// Registers the income statement family (and the lines it stands on).
-void RegisterFinReportFamilyClasses();

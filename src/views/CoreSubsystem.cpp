@@ -1,13 +1,26 @@
 #include "views/CoreSubsystem.h"
 
 #include "core/CoreClasses.h"
+#include "core/ViewKinds.h"
+#include "views/PrimaryForms.h"
 #include "views/ReflexForms.h"
 #include "views/ViewRegistry.h"
+
+void RegisterCoreViews()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterViews({
+        {"TPrimaryForm", &CreateViewInstance<TPrimaryForm>, VkPrimary},
+    });
+}
 
 void RegisterCoreSubsystem()
 {
     RegisterCoreClasses();
-    RegisterPrimaryFormView();
+    RegisterCoreViews();
     InstallExpandHook();
     RegisterStandardExpandRules();
 }

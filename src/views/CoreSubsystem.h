@@ -5,3 +5,7 @@
 // view kind, and the rules that show rows expanded in windows. The start-up
 // calls it first; registering again does nothing.
 void RegisterCoreSubsystem();
+
+// The framework's own windows in one table, by view kind (the plain data
+// window); registering again does nothing.
+void RegisterCoreViews();

@@ -38,6 +38,12 @@ void RegisterView(const QString &AClassName, TViewFactory AFactory, quint16 AVie
     Entries().push_back({name, AViewKind, AFactory});
 }
 
+void RegisterViews(std::initializer_list<TViewTableEntry> Views)
+{
+    for (const TViewTableEntry &v : Views)
+        RegisterView(QString::fromLatin1(v.Name), v.Create, v.Kind);
+}
+
 TViewClass GetViewClass(quint16 AViewKind)
 {
     for (const TViewEntry &e : Entries()) {
@@ -67,13 +73,4 @@ QList<quint16> RegisteredViewKinds()
 TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind)
 {
     return GetViewClass(AViewKind).Create(AViewLink, AViewKind);
-}
-
-void RegisterPrimaryFormView()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterView(QStringLiteral("TPrimaryForm"), &CreateViewInstance<TPrimaryForm>, VkPrimary);
 }

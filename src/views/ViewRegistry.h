@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -33,6 +34,14 @@ struct TViewClass {
 // Registers a window class under a kind (and its name with the class
 // registry). A name registered before is refused with EStringListError.
 void RegisterView(const QString &AClassName, TViewFactory AFactory, quint16 AViewKind);
+// One window class of a subsystem's table of windows.
+struct TViewTableEntry {
+    const char *Name;
+    TViewFactory Create;
+    quint16 Kind;
+};
+// Registers the windows of a subsystem's table in its order.
+void RegisterViews(std::initializer_list<TViewTableEntry> Views);
 // The class of the first registration of a kind; EViewRegistrationError
 // "Класс просмотра с дескриптором %d не зарегистрирован" when there is none,
 // "Класс просмотра %s не зарегистрирован" when the registered name has no
@@ -43,9 +52,6 @@ TViewClass GetViewClass(quint16 AViewKind);
 QList<quint16> RegisteredViewKinds();
 // A new window of a kind attached to the link.
 TPrimaryForm *CreateViewOfKind(TViewLink *AViewLink, quint16 AViewKind);
-
-// Registers the framework's own window class, TPrimaryForm under VkPrimary.
-void RegisterPrimaryFormView();
 
 // Constructs a window and runs its creation step (PrimaryForms.h). A window
 // whose creation raises is freed (it leaves its link) and the error goes on

@@ -3,6 +3,7 @@
 // of a write-off or sale beyond the stock, and a material read back with
 // its mode.
 
+#include "assets/AssetsClasses.h"
 #include "assets/OwnMaterialItems.h"
 
 #include "common/EcoFixtures.h"
@@ -21,7 +22,7 @@ namespace {
 // A monthly production plan with one product made into a material of own
 // use, under the own-material total of the expense family.
 struct OwnMaterialPlan {
-    OwnMaterialPlan() : v((RegisterEcoFixtureClasses(), RegisterOwnMaterialItemClasses(), EcoRecipe(Plan)))
+    OwnMaterialPlan() : v((RegisterEcoFixtureClasses(), RegisterAssetsClasses(), EcoRecipe(Plan)))
     {
         root = v.Row<TTotalGainItem>(20, 1, 0, {efTOTAL});
         total = v.Row<TSumOwnMaterialItem>(21, 2, 6, {efSUBSUBTOTAL, efNOEDIT, efMATRES, efHASNATDATA});

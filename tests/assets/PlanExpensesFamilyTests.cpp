@@ -3,6 +3,7 @@
 // supplier, the VAT rate a material row of a service takes, and the check of
 // the opening material stocks against the opening balance.
 
+#include "assets/AssetsClasses.h"
 #include "assets/PlanExpensesFamily.h"
 #include "assets/PlanGainFamily.h"
 
@@ -45,7 +46,7 @@ public:
 // (104: 0, 2110) holds Balance.
 struct ExpensesPlan {
     explicit ExpensesPlan(TCalcType EntType = etOTHER, int VarNum = 12)
-        : v((RegisterEcoFixtureClasses(), RegisterPlanGainFamilyClasses(), RegisterPlanExpensesFamilyClasses(),
+        : v((RegisterEcoFixtureClasses(), RegisterAssetsClasses(), RegisterAssetsClasses(),
              Recipe(EntType, VarNum)))
     {
         // The revenue section these tests read, whatever the kind's own (a

@@ -3,6 +3,7 @@
 // row and its only child), the row of revenue with VAT found by key and
 // recomputed after every evaluation.
 
+#include "assets/AssetsClasses.h"
 #include "assets/PlanGainFamily.h"
 
 #include "common/EcoFixtures.h"
@@ -35,7 +36,7 @@ public:
 // A monthly plan of another kind of activity with the revenue family, its
 // root of net revenue and VAT at 20 %.
 struct GainPlan {
-    GainPlan() : v((RegisterEcoFixtureClasses(), RegisterPlanGainFamilyClasses(), EcoRecipe(Plan, etOTHER)))
+    GainPlan() : v((RegisterEcoFixtureClasses(), RegisterAssetsClasses(), EcoRecipe(Plan, etOTHER)))
     {
         family = new TPlanGainFamily(v.Project);
         new VatRateRow(v.Family(23), 2000);

@@ -13,6 +13,7 @@
 // The project owns its families and a family its items (ShouldDelete), so
 // destroying the project frees the tree.
 
+#include "core/CoreClasses.h"
 #include "core/DateSerials.h"
 #include "core/Families.h"
 #include "core/KvorHostObjects.h"
@@ -366,7 +367,7 @@ inline KVOR_DEFINE_ABSTRACT_OBJECT_CLASS(FakeProject, TKvorHostObject)
 // Registers the fake classes so that host tails can recreate them.
 inline void RegisterFakeProjectClasses()
 {
-    RegisterKvorObjectClasses();
+    RegisterCoreClasses();
     RegisterKvorClass(&FakeFamily::ClassInfo);
     RegisterKvorClass(&FakeItem::ClassInfo);
 }

@@ -5,6 +5,7 @@
 // the byte layout, not against our own writer).
 
 #include "common/FakeProject.h"
+#include "core/CoreClasses.h"
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "core/ErrorLists.h"
@@ -85,7 +86,7 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestTreeFamily, TTreeFamily)
 inline void RegisterItemFixtureClasses()
 {
     RegisterFakeProjectClasses();
-    RegisterDescItemClasses();
+    RegisterCoreClasses();
     RegisterKvorClass(&TestMatrixItem::ClassInfo);
     RegisterKvorClass(&TestTreeFamily::ClassInfo);
 }

@@ -14,6 +14,7 @@
 #include "common/TaxListFixtures.h"
 #include "common/ScriptedMessageService.h"
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansClasses.h"
 #include "loans/LoansFamily.h"
 #include "partners/GoodsFamilies.h"
 #include "assets/AssetsClasses.h"
@@ -26,6 +27,7 @@
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 #include "statements/FinOutFamilies.h"
 #include "statements/StatementClasses.h"
 
@@ -101,7 +103,7 @@ inline KVOR_DEFINE_OBJECT_CLASS(TestExtraFamily, TTreeFamily)
 inline void RegisterProjectFixtureClasses()
 {
     RegisterItemFixtureClasses();
-    RegisterProjectClasses();
+    RegisterShellClasses();
     RegisterStatementClasses();
     RegisterReportedClasses();
     RegisterEconomicsClasses();
@@ -253,7 +255,7 @@ private:
     // statement families of the program's sets find no lines.
     static std::unique_ptr<TProjectManager> NewManager()
     {
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         auto manager = std::make_unique<TProjectManager>();
         new TFinGlobalOutFactFamily(manager->GetFamilyManager());
         new TFinGlobalOutPlanFamily(manager->GetFamilyManager());

@@ -1,3 +1,4 @@
+#include "core/CoreClasses.h"
 #include "core/FormatStrings.h"
 #include "core/Exceptions.h"
 #include "core/FinReferences.h"
@@ -133,7 +134,7 @@ TEST(ItemIdentsList, StreamKeepsFourIntegersPerEntryAndDropsFixedValues)
     copy.Assign(nullptr);
     EXPECT_TRUE(copy.IsFixedValue);
 
-    RegisterFinReferenceClasses();
+    RegisterCoreClasses();
     EXPECT_TRUE(IsClassRegistered("titemidentslist"));
 }
 
@@ -141,9 +142,7 @@ TEST(ItemIdentsList, StreamKeepsFourIntegersPerEntryAndDropsFixedValues)
 // slot must come back from a file and survive a copy of the line.
 TEST(ItemIdentsList, SlotOfSparseDataRoundTripsThroughStreamAndAssign)
 {
-    RegisterKvorObjectClasses();
-    RegisterSomeDataClasses();
-    RegisterFinReferenceClasses();
+    RegisterCoreClasses();
 
     TSomeData data(12);
     data.Add(4, MakeSubItemsList(QStringLiteral("5_12, 103_0_7_2")));

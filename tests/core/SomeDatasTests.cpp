@@ -1,3 +1,4 @@
+#include "core/CoreClasses.h"
 #include "core/Exceptions.h"
 #include "core/KvorHostObjects.h"
 #include "core/SomeDatas.h"
@@ -16,8 +17,7 @@ class SomeData : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegisterKvorObjectClasses();
-        RegisterSomeDataClasses();
+        RegisterCoreClasses();
     }
 };
 

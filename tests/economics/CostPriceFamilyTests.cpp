@@ -4,6 +4,7 @@
 // of older files and the families it watches.
 
 #include "CostPriceFixtures.h"
+#include "assets/AssetsClasses.h"
 #include "assets/DepreciationItems.h"
 #include "assets/OwnMaterialItems.h"
 #include "assets/PayFamily.h"
@@ -30,9 +31,7 @@ namespace {
 
 void RegisterStandIns()
 {
-    RegisterTaxItemClasses();
-    RegisterDepreciationItemClasses();
-    RegisterOwnMaterialItemClasses();
+    RegisterAssetsClasses();
 }
 
 // A plan whose family 21 is the cost price family, with the rows its link
@@ -192,7 +191,7 @@ TEST(CostPriceFamily, OldFilesGetTheClassesOfTheirVersion)
                           Case{15, 2, 300, 5, "TExpensesItem", "TMatResourcesItem"}}) {
         CostFamilyPlan f;
         // The tax rows an upgrade makes take their terms in the payment section.
-        RegisterPayFamilyClasses();
+        RegisterAssetsClasses();
         new TPaymentFamily(f.p->v.Project);
         f.p->v.Project->SortFamilies();
         TKvorItem *row = f.family->FindItemWord(c.Group, c.Ident);

@@ -4,6 +4,7 @@
 // row, the options that make rows elsewhere, the stream heads by version and
 // the product section's checks against the initial balance.
 
+#include "assets/AssetsClasses.h"
 #include "assets/OilTaxItems.h"
 #include "assets/OwnMaterialItems.h"
 #include "assets/TaxItems.h"
@@ -110,8 +111,8 @@ struct Registered {
     {
         RegisterEcoFixtureClasses();
         if (!FindKvorClass(u"TOilTaxItem"_s))
-            RegisterOilTaxClasses();
-        RegisterOwnMaterialItemClasses();
+            RegisterAssetsClasses();
+        RegisterAssetsClasses();
         // Stand-ins for the partner and tax sections' row classes, made by name.
         if (!FindKvorClass(u"TProductCustomerItem"_s))
             RegisterKvorClass(u"TProductCustomerItem"_s,

@@ -3,6 +3,7 @@
 // format 30 and older.
 #include "ServiceFixtures.h"
 
+#include "assets/AssetsClasses.h"
 #include "assets/PlanExpensesFamily.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         RegisterEcoFixtureClasses();
-        RegisterPlanExpensesFamilyClasses();
+        RegisterAssetsClasses();
     }
 };
 

@@ -2,11 +2,13 @@
 // the whole run; the classes of the model are registered once.
 #include "core/CoreClasses.h"
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansClasses.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/FamilySets.h"
 #include "shell/ProjectManagers.h"
+#include "shell/ShellClasses.h"
 #include "statements/StatementClasses.h"
 
 #include <QCoreApplication>
@@ -25,7 +27,7 @@ int main(int argc, char **argv)
     RegisterEconomicsClasses();
     RegisterLoansClasses();
     RegisterAssetsClasses();
-    RegisterProjectManagerClasses();
+    RegisterShellClasses();
     InitFamilySets();
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/StreamFormat.h"
 #include "core/Streams.h"
+#include "loans/LoansClasses.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ namespace {
 
 TEST(LeasingClasses, EveryClassOfTheModelIsRegisteredByItsName)
 {
-    RegisterLeasingClasses();
+    RegisterLoansClasses();
     static const char *const names[] = {
         "TRootLeasingItem",      "TLeasingItem",          "TCountedPayments",     "TDepreciationLeasingItem",
         "TLeasingObjPriceItem",  "TLeasingAmortizationNormItem", "TCreditPaymentItem", "TLeasingStartPrice",

@@ -13,6 +13,7 @@
 #include "assets/ServiceFamily.h"
 #include "common/EcoFixtures.h"
 #include "loans/LoanItems.h"
+#include "loans/LoansClasses.h"
 #include "loans/LoansFamily.h"
 
 inline void RegisterLoanFixtureClasses()

@@ -24,6 +24,7 @@
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 #include "statements/StatementClasses.h"
 #include "core/Streams.h"
 
@@ -150,7 +151,7 @@ public:
     {
         RegisterStatementClasses();
         RegisterReportedClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         if (!WithList)
             return;
         List = new TGlbFactInpFlowFamily(Manager->GetFamilyManager());

@@ -12,6 +12,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectManagers.h"
 #include "shell/ReferenceFolders.h"
+#include "shell/ShellClasses.h"
 #include "shell/UnitsGuideDrvs.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ class ProjectManagerTest : public ::testing::Test
 protected:
     ProjectManagerTest()
     {
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         SetTemplatesFolder(dir.path());
     }
     ~ProjectManagerTest() override { SetTemplatesFolder(QString()); }

@@ -14,6 +14,7 @@
 #include "core/PrivateMessages.h"
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
+#include "shell/ShellClasses.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/StatementClasses.h"
 
@@ -51,7 +52,7 @@ public:
     StatementWorld() : Manager(std::make_unique<TProjectManager>())
     {
         RegisterStatementClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         for (int k = 0; k < kEditionCount; ++k)
             Manager->FinCalendar()->AddDate(Edition(k), 100 + k);
         Catalogue = new TFinGlobalInFamily(Manager->GetFamilyManager());

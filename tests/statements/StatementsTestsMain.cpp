@@ -1,6 +1,7 @@
 // Entry point of the statement model test program. A QCoreApplication exists
 // for the whole run; test mode keeps the user's own data locations untouched.
 #include "economics/EconomicsClasses.h"
+#include "loans/LoansClasses.h"
 #include "loans/LoansFamily.h"
 #include "assets/AssetsClasses.h"
 #include "statements/StatementClasses.h"

@@ -9,6 +9,7 @@
 #include "common/ScriptedMessageService.h"
 #include "core/AppConfig.h"
 #include "core/PrivateMessages.h"
+#include "views/CoreSubsystem.h"
 #include "views/ReflexForms.h"
 #include "views/Reflectors.h"
 #include "views/ViewMgrs.h"
@@ -96,7 +97,7 @@ inline void RegisterTestViews()
     if (done)
         return;
     done = true;
-    RegisterPrimaryFormView();
+    RegisterCoreViews();
     for (int kind : {2, 5, 21, 22, 600, 607})
         RegisterView(QStringLiteral("TTestViewForm%1").arg(kind), &CreateViewInstance<TestViewForm>, quint16(kind));
     RegisterView(QStringLiteral("TFailingViewForm"), &CreateViewInstance<FailingViewForm>, 998);

@@ -660,10 +660,3 @@ void TfmInsurancePayments::actInsuranceBaseExecute()
 }
 
 // ---- registration -----------------------------------------------------------------------------------
-
-void RegisterContributionViews()
-{
-    RegisterView(u"TProductExportPayForm"_s, &CreateViewInstance<TProductExportPayForm>, VkProductExportPay);
-    RegisterView(u"TfmExtraSalaryTax"_s, &CreateViewInstance<TfmExtraSalaryTax>, VkExtraSalaryTax);
-    RegisterView(u"TfmInsurancePayments"_s, &CreateViewInstance<TfmInsurancePayments>, VkInsurancePayments);
-}

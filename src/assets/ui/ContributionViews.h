@@ -198,5 +198,3 @@ private:
 
     int FStartIndex = 1;
 };
-
-void RegisterContributionViews();

@@ -39,7 +39,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 int PeriodsPerYear(TTimeType Type)
 {
     switch (Type) {
@@ -839,9 +838,3 @@ void TDepreciationForm::actSharingByProductExecute()
 }
 
 // ---- registration -------------------------------------------------------------------------------------
-
-void RegisterFundsViews()
-{
-    RegisterView(u"TOldFundsForm"_s, &CreateViewInstance<TOldFundsForm>, VkOldFunds);
-    RegisterView(u"TDepreciationForm"_s, &CreateViewInstance<TDepreciationForm>, VkDepreciation);
-}

@@ -214,6 +214,3 @@ private:
 
     TKvorRef<TKvorItem> FRootSt;
 };
-
-// The windows of fixed assets, their sale and write-off, investments and own means.
-void RegisterFundsViews();

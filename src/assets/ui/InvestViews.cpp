@@ -33,7 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 bool IsGroupOrTotal(TKvorItem *Item)
 {
     return Item && (Item->FlagSet(kFundsGroupRow) || Item->FlagSet(kFundsSystem));
@@ -1051,11 +1050,4 @@ std::unique_ptr<TExportManager> TInvestForm::CreateExportManager(TKvorObject *AO
 std::unique_ptr<TExportManager> TIOOldInvestForm::CreateExportManager(TKvorObject *AOwner)
 {
     return std::make_unique<TInvestExportManager>(AOwner);
-}
-
-void RegisterInvestViews()
-{
-    RegisterView(u"TInvestForm"_s, &CreateViewInstance<TInvestForm>, VkInvest);
-    RegisterView(u"TIOOldInvestForm"_s, &CreateViewInstance<TIOOldInvestForm>, VkOldInvest);
-    RegisterView(u"TInvestCustomPayForm"_s, &CreateViewInstance<TInvestCustomPayForm>, VkInvestCustomPay);
 }

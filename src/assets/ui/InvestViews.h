@@ -238,5 +238,3 @@ public:
 
     int XLFillFixedColumns(TCustomSheet *Sheet, TxlCellRect CellRect) override;
 };
-
-void RegisterInvestViews();

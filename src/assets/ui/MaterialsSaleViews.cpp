@@ -214,8 +214,3 @@ void TMaterialsSaleForm::FillExportParams(TExportInfoStruct &Info)
             ExportFooterValues(Master, FRootReflector, LookUpStartIndex(), LookUpStopIndex(), 0);
     };
 }
-
-void RegisterMaterialsSaleView()
-{
-    RegisterView(u"TMaterialsSaleForm"_s, &CreateViewInstance<TMaterialsSaleForm>, VkMaterialsSale);
-}

@@ -73,5 +73,3 @@ protected:
 private:
     TKvorRef<TKvorItem> FRootSt;
 };
-
-void RegisterMaterialsSaleView();

@@ -129,8 +129,3 @@ void TNZPPercentForm::AddProducts(TKvorItem *Parent)
             AddItem(item);
     }
 }
-
-void RegisterNZPPercentView()
-{
-    RegisterView(u"TNZPPercentForm"_s, &CreateViewInstance<TNZPPercentForm>, VkNZPPercent);
-}

@@ -57,6 +57,3 @@ private:
 
     TKvorRef<TKvorItem> FGainSt;
 };
-
-// Registers the window under view kind 78.
-void RegisterNZPPercentView();

@@ -1248,12 +1248,3 @@ bool ExecSemiproductChanged(const QString &Name, quint8 &Method)
     TSemiproductChangedDialog dialog;
     return dialog.Execute(Name, Method);
 }
-
-void RegisterNormativesViews()
-{
-    RegisterView(u"TfmSemiProductNormatives"_s, &CreateViewInstance<TfmSemiProductNormatives>,
-                 VkSemiProductNormatives);
-    RegisterView(u"TMatNormativesForm"_s, &CreateViewInstance<TMatNormativesForm>, VkMatNormatives);
-    RegisterView(u"TVarExpensesNormativesForm"_s, &CreateViewInstance<TVarExpensesNormativesForm>,
-                 VkVarExpensesNormatives);
-}

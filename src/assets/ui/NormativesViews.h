@@ -345,6 +345,3 @@ private:
 };
 
 bool ExecSemiproductChanged(const QString &Name, quint8 &Method);
-
-// Registers the norms windows (views 36, 44 and 77).
-void RegisterNormativesViews();

@@ -270,8 +270,3 @@ void TOPFSaleForm::grItemsRowMarkChanged()
         ViewLink()->SelectionChanged();
     grItems->viewport()->update();
 }
-
-void RegisterOPFSaleViews()
-{
-    RegisterView(u"TOPFSaleForm"_s, &CreateViewInstance<TOPFSaleForm>, VkOPFSale);
-}

@@ -62,5 +62,3 @@ private:
 int NextChartIndex(int Current, int SubColumns, int MarkedRows);
 // The first marked data row, else the first marked footer row; null without one.
 TReflector *FirstMarkedReflector(TPrimaryGridForm *Form);
-
-void RegisterOPFSaleViews();

@@ -314,10 +314,3 @@ std::unique_ptr<TExportManager> TOtherOperForm::CreateExportManager(TKvorObject 
 }
 
 // ---- registration -------------------------------------------------------------------------------------
-
-void RegisterOtherOperViews()
-{
-    RegisterView(u"TIONonRealForm"_s, &CreateViewInstance<TIONonRealForm>, VkNonReal);
-    RegisterView(u"TOtherOperForm"_s, &CreateViewInstance<TOtherOperForm>, VkOtherOper);
-    RegisterView(u"TCrdReturnForm"_s, &CreateViewInstance<TCrdReturnForm>, VkCrdReturn);
-}

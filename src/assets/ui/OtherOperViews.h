@@ -104,7 +104,3 @@ private:
     TKvorRef<TKvorItem> FProfit;
     TKvorRef<TKvorItem> FExpences;
 };
-
-// Registers the windows of other operations and of opening debts (views 25,
-// 34 and 35); the rules that open their groups are among the standard ones.
-void RegisterOtherOperViews();

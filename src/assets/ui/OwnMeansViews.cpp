@@ -270,9 +270,3 @@ void TfmOwnMeansToInvest::ExportRow(TReflector *Source, TExportReflector *Target
     for (int i = 1; i <= range; ++i)
         put(i);
 }
-
-void RegisterOwnMeansViews()
-{
-    RegisterView(u"TfmOwnMeans"_s, &CreateViewInstance<TfmOwnMeans>, VkOwnMeans);
-    RegisterView(u"TfmOwnMeansToInvest"_s, &CreateViewInstance<TfmOwnMeansToInvest>, VkOwnMeansToInvest);
-}

@@ -87,5 +87,3 @@ protected:
 private:
     void UpdateItemList();
 };
-
-void RegisterOwnMeansViews();

@@ -773,8 +773,3 @@ void TIOPrognosMoneyForm::FillExportParams(TExportInfoStruct &Info)
         names = {u"%"_s, u"Стоимость без НДС"_s, u"НДС"_s};
     Info.EIOnGetSubNames = [names](TExportMaster *) { return names; };
 }
-
-void RegisterPaymentTermsViews()
-{
-    RegisterView(u"TIOPrognosMoneyForm"_s, &CreateViewInstance<TIOPrognosMoneyForm>, VkPrognosMoney);
-}

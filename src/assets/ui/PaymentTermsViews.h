@@ -158,5 +158,3 @@ private:
     // While rows are added: the page and the columns per period of its rows.
     int FAddPage = 0;
 };
-
-void RegisterPaymentTermsViews();

@@ -157,9 +157,3 @@ void TIOPlanMatResourcesForm::sbSuppliersClick()
     ViewLink()->Perform(VmOpenZoomView, GetActivePageNo() == 0 ? kQuantitySuppliersView : kValueSuppliersView,
                         reinterpret_cast<intptr_t>(static_cast<TKvorObject *>(item)));
 }
-
-void RegisterPlanMatResourcesView()
-{
-    RegisterView(u"TIOPlanMatResourcesForm"_s, &CreateViewInstance<TIOPlanMatResourcesForm>, VkPlanMatResources);
-    RegisterExpandRule(VkPlanMatResources, {21, 2, 1});
-}

@@ -44,5 +44,3 @@ public:
     // Opens the suppliers of the current row: quantities on page 0, values on page 1.
     void sbSuppliersClick();
 };
-
-void RegisterPlanMatResourcesView();

@@ -33,16 +33,3 @@ void TTradeSalaryForm::FormCreate()
     SetFamilyNo(36);
     TOtherPlanSalaryForm::FormCreate();
 }
-
-void RegisterPlanSalaryViews()
-{
-    RegisterView(u"TIOPlanSalaryForm"_s, &CreateViewInstance<TIOPlanSalaryForm>, VkPlanSalary);
-    RegisterView(u"TPlanSalaryForOtherForm"_s, &CreateViewInstance<TPlanSalaryForOtherForm>, VkPlanSalaryForOther);
-    RegisterView(u"TTradeSalaryForm"_s, &CreateViewInstance<TTradeSalaryForm>, VkTradeSalary);
-    for (quint16 kind : {VkPlanSalary, VkPlanSalaryForOther}) {
-        RegisterExpandRule(kind, {21, 2, 7});
-        RegisterExpandRule(kind, {21, 4, 33});
-    }
-    RegisterExpandRule(VkTradeSalary, {36, 2, 7});
-    RegisterExpandRule(VkTradeSalary, {36, 4, 33});
-}

@@ -40,5 +40,3 @@ public:
 protected:
     void FormCreate() override;
 };
-
-void RegisterPlanSalaryViews();

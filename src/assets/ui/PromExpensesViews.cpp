@@ -114,10 +114,3 @@ void TIOPromExpensesForm::CheckMenus(int ACol, int ARow)
     miGroupRename->setVisible(group);
     miGroupRename->setEnabled(group && !IsReadOnly());
 }
-
-void RegisterPromExpensesView()
-{
-    RegisterView(u"TIOPromExpensesForm"_s, &CreateViewInstance<TIOPromExpensesForm>, VkPromExpenses);
-    RegisterExpandRule(VkPromExpenses, {21, 2, 0});
-    RegisterExpandRule(VkPromExpenses, {21, 4, 0});
-}

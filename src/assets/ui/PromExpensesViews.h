@@ -35,5 +35,3 @@ public:
     void CheckMenus(int ACol, int ARow) override;
     QString XLCaption() override { return QStringLiteral("Затраты на производство"); }
 };
-
-void RegisterPromExpensesView();

@@ -146,33 +146,3 @@ intptr_t TfmRatesForm::ItemChanged(TReflector *R, int AFrom, int ATo)
         ViewLink()->RecalcProject(AskFamilyNo(R), AFrom, project->GetRange());
     return TIOPlanEcoForm::ItemChanged(R, AFrom, ATo);
 }
-
-void RegisterAssetsViews()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterView(u"TfmRatesForm"_s, &CreateViewInstance<TfmRatesForm>, VkRates);
-    RegisterView(u"TfmLoansReturn"_s, &CreateViewInstance<TfmLoansReturn>, VkLoansReturn);
-    RegisterView(u"TPlanOtherGainForm"_s, &CreateViewInstance<TPlanOtherGainForm>, VkPlanOtherGain);
-    RegisterView(u"TTPlanUseProfitForm"_s, &CreateViewInstance<TTPlanUseProfitForm>, VkPlanUseProfit);
-    RegisterOtherOperViews();
-    RegisterTaxViews();
-    RegisterContributionViews();
-    RegisterTaxCorrectionViews();
-    RegisterPaymentTermsViews();
-    RegisterFundsViews();
-    RegisterOPFSaleViews();
-    RegisterWriteOffCostsViews();
-    RegisterOwnMeansViews();
-    RegisterInvestViews();
-    RegisterStorageViews();
-    RegisterNZPPercentView();
-    RegisterNormativesViews();
-    RegisterMaterialsSaleView();
-    RegisterOilSectionsView();
-    RegisterPlanSalaryViews();
-    RegisterPromExpensesView();
-    RegisterPlanMatResourcesView();
-}

@@ -46,6 +46,3 @@ public:
 protected:
     void FormCreate() override;
 };
-
-// Registers the windows of the assets folder with the view registry (views 25, 34, 35, 38, 55, 94 and 323).
-void RegisterAssetsViews();

@@ -372,8 +372,3 @@ void TOilSectionsForm::RenameCurrentItem()
     ViewLink()->Perform(VmUpdateGrid, 0, 0);
     grItems->viewport()->update();
 }
-
-void RegisterOilSectionsView()
-{
-    RegisterView(u"TOilSectionsForm"_s, &CreateViewInstance<TOilSectionsForm>, VkOilSections);
-}

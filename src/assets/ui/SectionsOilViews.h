@@ -96,5 +96,3 @@ public:
     explicit TOilExportManager(TKvorObject *AOwner = nullptr);
     const char *ClassName() const override { return "TOilExportManager"; }
 };
-
-void RegisterOilSectionsView();

@@ -758,10 +758,3 @@ void TIOMatResStorageForm::miGroupRenameClick()
 }
 
 // ---- registration -------------------------------------------------------------------------------------
-
-void RegisterStorageViews()
-{
-    RegisterView(u"TIOProductStorageForm"_s, &CreateViewInstance<TIOProductStorageForm>, VkProductStorage);
-    RegisterView(u"TIOGoodsStorageForm"_s, &CreateViewInstance<TIOGoodsStorageForm>, VkGoodsStorage);
-    RegisterView(u"TIOMatResStorageForm"_s, &CreateViewInstance<TIOMatResStorageForm>, VkMatResStorage);
-}

@@ -172,5 +172,3 @@ protected:
 private:
     bool IsService();
 };
-
-void RegisterStorageViews();

@@ -375,9 +375,3 @@ void TECXNProfitForm::Reinit()
     }
     TIOPlanEcoForm::Reinit();
 }
-
-void RegisterTaxCorrectionViews()
-{
-    RegisterView(u"TfmAdjustNDS"_s, &CreateViewInstance<TfmAdjustNDS>, VkAdjustNDS);
-    RegisterView(u"TECXNProfitForm"_s, &CreateViewInstance<TECXNProfitForm>, VkECXNProfit);
-}

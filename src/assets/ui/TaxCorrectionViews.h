@@ -116,5 +116,3 @@ private:
     void UpdateRows();
     void ApplyYearTotal();
 };
-
-void RegisterTaxCorrectionViews();

@@ -1162,10 +1162,3 @@ void TAssessmentTaxForm::FillExportParams(TExportInfoStruct &Info)
 }
 
 // ---- registration -----------------------------------------------------------------------------------
-
-void RegisterTaxViews()
-{
-    RegisterView(u"TTaxesForm"_s, &CreateViewInstance<TTaxesForm>, VkTaxes);
-    RegisterView(u"TAssessmentTaxForm"_s, &CreateViewInstance<TAssessmentTaxForm>, VkAssessmentTax);
-    ItemDialogMakers().TaxInsert = [] { return std::make_unique<TNewTaxDialog>(QApplication::activeWindow()); };
-}

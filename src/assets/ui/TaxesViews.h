@@ -169,9 +169,6 @@ private:
     int FHelpContext = 0;
 };
 
-// Registers the tax, payment-terms and contribution windows and the new-tax dialog.
-void RegisterTaxViews();
-
 // The window "Распределение налогов по бюджетам" (view 95, family 23): the
 // shares of the federal, regional and local budgets in each tax, entered as
 // shares in percent or as the tax rate each budget receives.

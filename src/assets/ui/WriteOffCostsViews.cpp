@@ -279,8 +279,3 @@ void TfmWriteOffCostsOS::FillExportParams(TExportInfoStruct &Info)
     TIOPlanEcoForm::FillExportParams(Info);
     Info.EIOnGetSubNames = [](TExportMaster *) { return CostTitles(); };
 }
-
-void RegisterWriteOffCostsViews()
-{
-    RegisterView(u"TfmWriteOffCostsOS"_s, &CreateViewInstance<TfmWriteOffCostsOS>, VkWriteOffCostsOS);
-}

@@ -65,5 +65,3 @@ private:
     TKvorRef<TKvorItem> FRootSt;
     int FCalcDataIndex = -1;
 };
-
-void RegisterWriteOffCostsViews();

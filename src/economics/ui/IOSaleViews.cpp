@@ -25,7 +25,6 @@ constexpr qint16 kProductFamily = 20;
 constexpr quint16 kRevenueByCustomerView = 51;
 constexpr quint16 kExciseByCustomerView = 75;
 
-
 } // namespace
 
 int TSaleReflector::ConvertIndex(int J)
@@ -146,22 +145,4 @@ void TIOSaleForm::InsertNewItem(TGetNameProc, TGetParentFunc)
     TKvorItem *item = r ? r->Item() : nullptr;
     KVOR_ASSERT(item, "TIOSaleForm.InsertNewItem");
     InsertPlanProduct(this, item, true);
-}
-
-void RegisterEconomicsViews()
-{
-    static const bool registered = [] {
-        RegisterView(QStringLiteral("TPlanProductForm"), &CreateViewInstance<TPlanProductForm>, kPlanProductView);
-        RegisterView(QStringLiteral("TIOSaleForm"), &CreateViewInstance<TIOSaleForm>, kPlanSalesView);
-        RegisterView(QStringLiteral("TFactProductForm"), &CreateViewInstance<TFactProductForm>, VkFactProduct);
-        RegisterSimpleProductDialog();
-        RegisterView(QStringLiteral("TMatResExciseForm"), &CreateViewInstance<TMatResExciseForm>, VkMatResExcise);
-        RegisterView(QStringLiteral("TMatResCustomPayForm"), &CreateViewInstance<TMatResCustomPayForm>,
-                     VkMatResCustomPay);
-        RegisterServiceViews();
-        RegisterServiceMatResView();
-        RegisterGainDialogMakers();
-        return true;
-    }();
-    (void)registered;
 }

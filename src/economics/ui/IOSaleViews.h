@@ -60,6 +60,3 @@ protected:
 private:
     TReflector *NewRowReflector(TKvorItem *AItem);
 };
-
-// Registers the product windows of the plan under their view kinds.
-void RegisterEconomicsViews();

@@ -441,8 +441,3 @@ void TfmMatResForService::ExportReflector(TExportMaster *AMaster, TReflector *AO
         subRow(kBought, kBoughtColumn, 0, false);
     subRow(ClosingRestCaption(), kRestColumn + 1, 0, true);
 }
-
-void RegisterServiceMatResView()
-{
-    RegisterView(u"TfmMatResForService"_s, &CreateViewInstance<TfmMatResForService>, kServiceMatResView);
-}

@@ -82,5 +82,3 @@ private:
 
     TKvorRef<TKvorItem> FRootItem;
 };
-
-void RegisterServiceMatResView();

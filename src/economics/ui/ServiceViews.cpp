@@ -324,9 +324,3 @@ void TIOServExpensesForm::CheckMenus(int ACol, int ARow)
         miInsert->setEnabled(false);
     }
 }
-
-void RegisterServiceViews()
-{
-    RegisterView(u"TIOPlanServiceGainForm"_s, &CreateViewInstance<TIOPlanServiceGainForm>, kPlanServiceGainView);
-    RegisterView(u"TIOServExpensesForm"_s, &CreateViewInstance<TIOServExpensesForm>, kServExpensesView);
-}

@@ -84,5 +84,3 @@ public:
 protected:
     void FormCreate() override;
 };
-
-void RegisterServiceViews();

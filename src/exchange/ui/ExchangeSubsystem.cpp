@@ -1,8 +1,21 @@
 #include "exchange/ui/ExchangeSubsystem.h"
 
+#include "core/ViewKinds.h"
 #include "exchange/ui/ProblemsViews.h"
+#include "views/ViewRegistry.h"
+
+void RegisterExchangeViews()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterViews({
+        {"TfmProblems", &CreateViewInstance<TfmProblems>, VkProblems},
+    });
+}
 
 void RegisterExchangeSubsystem()
 {
-    RegisterProblemsView();
+    RegisterExchangeViews();
 }

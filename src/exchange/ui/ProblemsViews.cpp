@@ -279,12 +279,3 @@ bool TfmProblems::HandleMessage(TMessage &M)
         return TPrimaryForm::HandleMessage(M);
     }
 }
-
-void RegisterProblemsView()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterView(u"TfmProblems"_s, &CreateViewInstance<TfmProblems>, VkProblems);
-}

@@ -63,6 +63,3 @@ private:
     bool FWarningsPresent = false;
     bool m_filling = false;
 };
-
-// Registers the window under kind 401 (once).
-void RegisterProblemsView();

@@ -560,13 +560,3 @@ bool TfmLoanAggrements::HandleMessage(TMessage &M)
     }
     return TfmPrimaryLoans::HandleMessage(M);
 }
-
-void RegisterLoansViews()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterView(u"TfmLoanAggrements"_s, &CreateViewInstance<TfmLoanAggrements>, VkLoanAgreements);
-    RegisterLeasingViews();
-}

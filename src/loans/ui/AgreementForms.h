@@ -115,6 +115,3 @@ private:
     TKvorObject *m_pMoneyRestItem = nullptr;
     bool m_bShowMoneyRest = false;
 };
-
-// Registers the windows of the loans folder with the view registry (views 56 and 90).
-void RegisterLoansViews();

@@ -1007,15 +1007,6 @@ void TfmLeasings::DrawFooterCell(int ACol, int ARow, const QRect &ARect)
     canvas->drawText(inner, Qt::AlignRight | Qt::AlignVCenter, value.IsZero() ? QString() : r->FormatData(value, 0, 0));
 }
 
-void RegisterLeasingViews()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterView(u"TfmLeasings"_s, &CreateViewInstance<TfmLeasings>, VkLeasings);
-}
-
 // ---- exports -----------------------------------------------------------------------------------
 
 TKvorItem *TfmLeasings::ExportedAgreement()

@@ -154,6 +154,3 @@ private:
     TReflector *FFooterReflector = nullptr;
     bool m_bCopyZEnabled = false;
 };
-
-// Registers the leasing window with the view registry (view 90).
-void RegisterLeasingViews();

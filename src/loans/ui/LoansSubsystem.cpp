@@ -1,7 +1,22 @@
 #include "loans/ui/LoansSubsystem.h"
 
-#include "loans/LoansFamily.h"
+#include "core/ViewKinds.h"
+#include "loans/LoansClasses.h"
 #include "loans/ui/AgreementForms.h"
+#include "loans/ui/LeasingForms.h"
+#include "views/ViewRegistry.h"
+
+void RegisterLoansViews()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterViews({
+        {"TfmLoanAggrements", &CreateViewInstance<TfmLoanAggrements>, VkLoanAgreements},
+        {"TfmLeasings", &CreateViewInstance<TfmLeasings>, VkLeasings},
+    });
+}
 
 void RegisterLoansSubsystem()
 {

@@ -5,3 +5,7 @@
 // windows by view kind. The start-up calls it in the order of the floors;
 // registering again does nothing.
 void RegisterLoansSubsystem();
+
+// The windows of loan and leasing agreements in one table, by view kind;
+// registering again does nothing.
+void RegisterLoansViews();

@@ -5,3 +5,7 @@
 // classes), then the windows by view kind. The start-up calls it in the order
 // of the floors; registering again does nothing.
 void RegisterPartnersSubsystem();
+
+// The partner windows in one table, by view kind, with the goods dialogs in
+// their slots of the item entry routines; registering again does nothing.
+void RegisterPartnerViews();

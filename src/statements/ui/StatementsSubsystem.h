@@ -5,3 +5,7 @@
 // windows by view kind. The start-up calls it in the order of the floors;
 // registering again does nothing.
 void RegisterStatementsSubsystem();
+
+// The statement input windows in one table, by view kind; registering again
+// does nothing.
+void RegisterStatementViews();

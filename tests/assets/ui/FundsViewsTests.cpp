@@ -3,6 +3,7 @@
 // through the view manager, values typed into the focused grid and Enter,
 // commands by their keys, rows dragged by their name cells.
 #include "assets/AssetFixtures.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/FundsDlgs.h"
 #include "assets/ui/FundsViews.h"
 #include "assets/ui/RatesViews.h"

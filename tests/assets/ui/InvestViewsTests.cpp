@@ -2,6 +2,7 @@
 // small monthly plan with the program's fixed-asset and investment
 // sections, driven by keys and clicks on the focused widgets.
 #include "assets/AssetFixtures.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/FundsDlgs.h"
 #include "assets/ui/InvestViews.h"
 #include "common/ModalDrivers.h"

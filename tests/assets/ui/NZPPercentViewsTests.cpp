@@ -5,6 +5,7 @@
 // Only products without children that keep their work in progress by
 // percent have rows.
 #include "assets/ui/NZPPercentViews.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/RatesViews.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GridFormTestSupport.h"

@@ -2,6 +2,7 @@
 // a norm typed into one period stays in that period, where a plan carries it
 // on to the end.
 #include "assets/ui/NormativesViews.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/RatesViews.h"
 #include "economics/FactFamiliesFixtures.h"
 #include "economics/FactMaterialItems.h"

@@ -5,6 +5,7 @@
 // material left without products closes its window, the tree mode offers
 // no sorting, and the semi-product norms and their method dialog.
 #include "assets/ui/NormativesViews.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/RatesViews.h"
 #include "common/LayoutFaults.h"
 #include "common/ModalDrivers.h"

@@ -3,6 +3,7 @@
 // opened through the view manager, amounts typed into the focused grid and
 // Enter, rows dragged by their name cells, the menu opened with Alt+F10.
 #include "assets/OperationFamilies.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/DebtsViews.h"
 #include "assets/ui/OtherOperViews.h"
 #include "assets/ui/RatesViews.h"

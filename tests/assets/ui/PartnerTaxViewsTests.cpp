@@ -4,6 +4,7 @@
 // driven through the focused grid.
 #include "partners/ui/PartnerWindowFixtures.h"
 
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/ContributionViews.h"
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/TaxCorrectionViews.h"

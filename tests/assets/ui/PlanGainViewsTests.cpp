@@ -3,7 +3,9 @@
 // revenue typed into a row's cell of the focused grid and Enter; the revenue
 // is stored, the row's only buyer follows, the revenue with VAT (1, 10) is
 // recalculated and the other windows of the variant are refreshed.
+#include "assets/AssetsClasses.h"
 #include "assets/PlanGainFamily.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/PlanGainViews.h"
 #include "assets/ui/RatesViews.h"
 #include "common/EcoFixtures.h"
@@ -37,7 +39,7 @@ protected:
         RegisterAssetsViews();
         ViewFixture::SetUp();
         RegisterEcoFixtureClasses();
-        RegisterPlanGainFamilyClasses();
+        RegisterAssetsClasses();
         m_variant = std::make_unique<EcoVariant>(EcoRecipe(Plan, etOTHER));
         m_family = new TPlanGainFamily(m_variant->Project);
         new VatRateRow(m_variant->Family(23));

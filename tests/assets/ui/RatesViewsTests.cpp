@@ -3,6 +3,7 @@
 // Enter; the rate is stored, the loan servicing recalculated and the windows
 // of the variant refreshed.
 #include "assets/ui/RatesViews.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "loans/LoanFixtures.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"

@@ -2,7 +2,9 @@
 // driven as a user drives it: opened through the view manager, a depletion
 // coefficient typed into a section's cell and Enter; sections added and
 // renamed through their dialog with the keys of the window's menu.
+#include "assets/AssetsClasses.h"
 #include "assets/OilTaxItems.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/SectionsOilViews.h"
 #include "common/ModalDrivers.h"
@@ -30,7 +32,7 @@ protected:
         ViewFixture::SetUp();
         RegisterEcoFixtureClasses();
         if (!FindKvorClass(u"TOilSectionItem"_s))
-            RegisterOilTaxClasses();
+            RegisterAssetsClasses();
         m_plan = std::make_unique<ProductPlan>();
         EcoVariant &v = m_plan->v;
         auto *taxes = v.Row<TExpensesItem>(21, 4, 41, {});

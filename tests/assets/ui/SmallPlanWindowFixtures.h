@@ -2,6 +2,7 @@
 // The windows of a small production plan opened through a view manager: a
 // test's SetUp calls the base's, adds its rows to m_plan, then OpenPlan;
 // TearDown closes the windows and frees the plan.
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/RatesViews.h"
 #include "economics/ui/ProductPlanFixtures.h"
 #include "views/GridFormTestSupport.h"

@@ -2,6 +2,7 @@
 // give, which cells take input, the value typed at the start, the unit
 // column's stored choice.
 #include "assets/ui/RatesViews.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/StorageViews.h"
 #include "core/AppConfig.h"
 #include "core/IniFiles.h"
@@ -13,7 +14,7 @@
 #include "economics/ui/ProductPlanFixtures.h"
 #include "common/ModalDrivers.h"
 #include "common/RecordingSheets.h"
-#include "partners/ui/PartnerViews.h"
+#include "partners/ui/PartnersSubsystem.h"
 #include "views/GridFormTestSupport.h"
 #include "views/RadioGroups.h"
 

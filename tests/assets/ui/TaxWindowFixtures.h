@@ -8,6 +8,7 @@
 //   auto *form = OpenKind<TTaxesForm>(VkTaxes);
 //   TypeInCell(form->grItems, ...);
 
+#include "assets/ui/AssetsSubsystem.h"
 #include "shell/ShippedTemplateFixtures.h"
 
 #include "assets/ui/RatesViews.h"

@@ -5,6 +5,7 @@
 // windows of the variant are refreshed. A read-only window offers no copy
 // or delete commands.
 #include "assets/PlanUseProfitFamily.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/RatesViews.h"
 #include "assets/ui/UseProfitViews.h"
 #include "common/EcoFixtures.h"

@@ -2,6 +2,7 @@
 // for the whole run, on the offscreen platform (also when the tests are only
 // listed, which runs without the tests' environment).
 #include "common/EcoFixtures.h"
+#include "economics/ui/EconomicsSubsystem.h"
 #include "economics/ui/IOSaleViews.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "economics/CustomerItems.h"
 #include "economics/MatResourceItems.h"
 #include "economics/SumMatExpensesItems.h"
+#include "economics/ui/EconomicsSubsystem.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/MatResPayViews.h"
 #include "partners/PartnersClasses.h"

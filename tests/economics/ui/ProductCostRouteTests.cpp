@@ -7,6 +7,7 @@
 #include "shell/ShippedTemplateFixtures.h"
 
 #include "EcoWindowFixtures.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "core/RowValues.h"
 #include "economics/CostItems.h"
 #include "economics/CostPriceItems.h"
@@ -18,6 +19,7 @@
 #include "economics/ProductSlaveItems.h"
 #include "economics/VarExpenses.h"
 #include "economics/CustomerItems.h"
+#include "economics/ui/EconomicsSubsystem.h"
 #include "partners/MainCustomerItems.h"
 #include "assets/ui/NormativesViews.h"
 #include "assets/ui/RatesViews.h"

@@ -13,6 +13,7 @@
 #include "core/ExportReflectors.h"
 #include "core/IniFiles.h"
 #include "core/RowValues.h"
+#include "economics/ui/EconomicsSubsystem.h"
 #include "economics/ui/IOSaleViews.h"
 #include "economics/ui/PlanProductViews.h"
 #include "economics/ui/ProductChoiceDlgs.h"

@@ -10,6 +10,7 @@
 #include "core/CurrencyGuides.h"
 #include "core/IniFiles.h"
 #include "core/PeriodCaptions.h"
+#include "exchange/ui/ExchangeSubsystem.h"
 #include "exchange/ui/ProblemsViews.h"
 #include "shell/ProjectOptions.h"
 #include "views/IDComboBoxes.h"
@@ -29,7 +30,7 @@ class ProblemsWindowTest : public ViewFixture
 protected:
     void SetUp() override
     {
-        RegisterProblemsView();
+        RegisterExchangeViews();
         ViewFixture::SetUp();
         m_variant = std::make_unique<TestVariant>();
         AddProblem(m_variant->Input(), false, u"Нет выручки"_s, 1);

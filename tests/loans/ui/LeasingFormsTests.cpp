@@ -12,6 +12,7 @@
 #include "loans/ui/AgreementForms.h"
 #include "loans/ui/LeasingDlgs.h"
 #include "loans/ui/LeasingForms.h"
+#include "loans/ui/LoansSubsystem.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 

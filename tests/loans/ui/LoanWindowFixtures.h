@@ -7,6 +7,7 @@
 #include "core/ViewKinds.h"
 #include "loans/LoanFixtures.h"
 #include "loans/ui/AgreementForms.h"
+#include "loans/ui/LoansSubsystem.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 

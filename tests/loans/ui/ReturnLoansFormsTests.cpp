@@ -3,6 +3,7 @@
 // edit, repayments typed into the focused grid, the agreement dialog
 // cancelled.
 #include "assets/ui/RatesViews.h"
+#include "assets/ui/AssetsSubsystem.h"
 #include "assets/ui/ReturnLoansForms.h"
 #include "common/ModalDrivers.h"
 #include "loans/ui/LoanWindowFixtures.h"

@@ -26,7 +26,7 @@
 #include "partners/PartnersClasses.h"
 #include "partners/PartnersFamilies.h"
 #include "partners/PlanGoodsItems.h"
-#include "partners/ui/PartnerViews.h"
+#include "partners/ui/PartnersSubsystem.h"
 #include "views/GridFormTestSupport.h"
 
 #include <QProcess>

@@ -13,7 +13,7 @@
 #include "economics/FactFamilies.h"
 #include "exchange/ExcelExporterFactory.h"
 #include "reported/FactTemplateRows.h"
-#include "reported/ui/ReportedViews.h"
+#include "reported/ui/ReportedSubsystem.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ReflexForms.h"
 #include "views/ViewTestSupport.h"

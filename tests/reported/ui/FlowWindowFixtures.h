@@ -7,7 +7,7 @@
 #include "core/ViewKinds.h"
 #include "reported/BudgetFixtures.h"
 #include "reported/ui/FactFlowForms.h"
-#include "reported/ui/ReportedViews.h"
+#include "reported/ui/ReportedSubsystem.h"
 #include "views/GridFormTestSupport.h"
 #include "views/QivNavigators.h"
 #include "views/ViewTestSupport.h"

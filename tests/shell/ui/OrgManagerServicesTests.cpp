@@ -5,6 +5,7 @@
 
 #include "common/ManagerFixtures.h"
 #include "core/Cp1251.h"
+#include "shell/ShellClasses.h"
 #include "stubs/StubLibraries.h"
 #include "views/PostedMessages.h"
 #include "views/ViewTestSupport.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         SetMainForm(m_main.get());
         SetLibraryFolder(StubLibraryFolder("complete"));
         InstallProjectWindowServices();

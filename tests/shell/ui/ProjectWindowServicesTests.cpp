@@ -6,6 +6,7 @@
 #include "common/ManagerFixtures.h"
 #include "common/ModalDrivers.h"
 #include "mainwindow/ui/AccountingDlgs.h"
+#include "shell/ShellClasses.h"
 #include "views/ViewTestSupport.h"
 #include "views/WaitCursors.h"
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         InstallProjectWindowServices();
         manager = std::make_unique<TProjectManager>();
     }

@@ -8,6 +8,7 @@
 #include "common/ModalDrivers.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ReferenceFolders.h"
+#include "shell/ShellClasses.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLists.h"
 #include "shell/ui/VariantDlgs.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         SetMainForm(m_main.get());
         SetUserDataFolder(m_dir.path());
         SetTemplatesFolder(m_dir.path() + u"/Templates"_s);

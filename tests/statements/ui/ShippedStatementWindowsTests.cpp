@@ -4,13 +4,15 @@
 
 #include "common/ProjectFixtures.h"
 #include "common/ScriptedMessageService.h"
+#include "loans/LoansClasses.h"
 #include "reported/ReportedClasses.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ReferenceFolders.h"
+#include "shell/ShellClasses.h"
 #include "statements/StatementClasses.h"
 #include "statements/ui/BalanceForms.h"
 #include "statements/ui/ReportForms.h"
-#include "statements/ui/StatementViews.h"
+#include "statements/ui/StatementsSubsystem.h"
 #include "views/ViewTestSupport.h"
 
 #include <QTabBar>
@@ -35,7 +37,7 @@ protected:
         RegisterEconomicsClasses();
         RegisterLoansClasses();
         RegisterAssetsClasses();
-        RegisterProjectManagerClasses();
+        RegisterShellClasses();
         SetTemplatesFolder(QStringLiteral(DRAVENT_TEMPLATES_DIR));
         LoadPrjManagerInfo(&Manager);
     }

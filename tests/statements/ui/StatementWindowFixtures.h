@@ -8,7 +8,7 @@
 #include "statements/InputFamilyFixtures.h"
 #include "statements/ui/BalanceForms.h"
 #include "statements/ui/ReportForms.h"
-#include "statements/ui/StatementViews.h"
+#include "statements/ui/StatementsSubsystem.h"
 #include "views/GridFormTestSupport.h"
 #include "views/ViewTestSupport.h"
 
