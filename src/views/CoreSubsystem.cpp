@@ -8,10 +8,6 @@
 
 void RegisterCoreViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TPrimaryForm", &CreateViewInstance<TPrimaryForm>, VkPrimary},
     });

@@ -5,6 +5,7 @@
 #include "core/MessageService.h"
 #include "views/PrimaryForms.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -40,8 +41,16 @@ void RegisterView(const QString &AClassName, TViewFactory AFactory, quint16 AVie
 
 void RegisterViews(std::initializer_list<TViewTableEntry> Views)
 {
-    for (const TViewTableEntry &v : Views)
-        RegisterView(QString::fromLatin1(v.Name), v.Create, v.Kind);
+    for (const TViewTableEntry &v : Views) {
+        const QString name = QString::fromLatin1(v.Name);
+        const std::vector<TViewEntry> &entries = Entries();
+        const QString upper = name.toUpper();
+        if (std::any_of(entries.begin(), entries.end(), [&](const TViewEntry &e) {
+                return e.Name == upper && e.Create == v.Create && e.Kind == v.Kind;
+            }))
+            continue;
+        RegisterView(name, v.Create, v.Kind);
+    }
 }
 
 TViewClass GetViewClass(quint16 AViewKind)

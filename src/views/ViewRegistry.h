@@ -40,7 +40,10 @@ struct TViewTableEntry {
     TViewFactory Create;
     quint16 Kind;
 };
-// Registers the windows of a subsystem's table in its order.
+// Registers the windows of a subsystem's table in its order. An entry
+// registered before under the same name, class and kind is passed over, so
+// that a table may run again; another entry under a name taken is refused
+// as RegisterView refuses it.
 void RegisterViews(std::initializer_list<TViewTableEntry> Views);
 // The class of the first registration of a kind; EViewRegistrationError
 // "Класс просмотра с дескриптором %d не зарегистрирован" when there is none,

@@ -17,10 +17,10 @@
 #include "partners/MainPartnerItems.h"
 #include "partners/PartnerLists.h"
 #include "partners/PartnersFamilies.h"
-#include "reported/FactFlowItems.h"
 
 #include <QTemporaryDir>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>

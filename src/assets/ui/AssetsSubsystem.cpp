@@ -35,10 +35,6 @@
 
 void RegisterAssetsViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TfmRatesForm", &CreateViewInstance<TfmRatesForm>, VkRates},
         {"TfmLoansReturn", &CreateViewInstance<TfmLoansReturn>, VkLoansReturn},

@@ -14,10 +14,6 @@
 
 void RegisterEconomicsViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TPlanProductForm", &CreateViewInstance<TPlanProductForm>, kPlanProductView},
         {"TIOSaleForm", &CreateViewInstance<TIOSaleForm>, kPlanSalesView},

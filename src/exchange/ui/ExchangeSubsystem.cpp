@@ -6,10 +6,6 @@
 
 void RegisterExchangeViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TfmProblems", &CreateViewInstance<TfmProblems>, VkProblems},
     });

@@ -8,10 +8,6 @@
 
 void RegisterLoansViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TfmLoanAggrements", &CreateViewInstance<TfmLoanAggrements>, VkLoanAgreements},
         {"TfmLeasings", &CreateViewInstance<TfmLeasings>, VkLeasings},

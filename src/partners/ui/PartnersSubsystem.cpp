@@ -16,10 +16,6 @@
 
 void RegisterPartnerViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TfmSalePayForm", &CreateViewInstance<TfmSalePayForm>, VkSalePay},
         {"TfmBuyPayForm", &CreateViewInstance<TfmBuyPayForm>, VkBuyPay},

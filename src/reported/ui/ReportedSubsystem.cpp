@@ -19,10 +19,6 @@
 
 void RegisterReportedViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TIOFactMoneyFlowForm", &CreateViewInstance<TIOFactMoneyFlowForm>, VkFactMoneyFlow},
         {"TIOFactBudgetForm", &CreateViewInstance<TIOFactBudgetForm>, VkFactBudget},

@@ -12,10 +12,6 @@
 
 void RegisterStatementViews()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     RegisterViews({
         {"TBalanceForm", &CreateViewInstance<TBalanceForm>, VkBalance},
         {"TReportForm", &CreateViewInstance<TReportForm>, VkReport},
