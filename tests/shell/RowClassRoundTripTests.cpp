@@ -102,10 +102,10 @@ RowClassSet ExpectedRowClasses()
 
 // The variants the rows are placed in, each row in the first with a section
 // that holds it: the plans of production, trade, services and other
-// activities each have sections of their own, and the reports of production
-// every reported section.
-const char *const kVariantFiles[] = {"PlanInput.PLN", "PlanTradeInput.PLN", "PlanServiceInput.PLN",
-                                     "PlanOtherInput.PLN", "FactInput.FCT"};
+// activities each have sections of their own, the report of production has
+// every reported section but the goods, which the report of trade has.
+const char *const kVariantFiles[] = {"PlanInput.PLN",      "PlanTradeInput.PLN", "PlanServiceInput.PLN",
+                                     "PlanOtherInput.PLN", "FactInput.FCT",      "FactTradeInput.FCT"};
 
 const TemplateKind &KindOf(const char *File)
 {
@@ -312,7 +312,7 @@ TEST_F(RowClassRoundTrip, EveryRegisteredRowClassIsListedOnceAndComesBackFromAFi
             }
     }
     EXPECT_EQ(unplaced, RowClassSet()) << "rows no variant tried has a section for";
-    EXPECT_EQ(variants, 5);
+    EXPECT_EQ(variants, 6);
     // The leasing agreement brought lines of most kinds with it; most rows
     // took a figure.
     EXPECT_GT(outsideSeen.size(), 20u);
