@@ -220,17 +220,27 @@ TMessageForm *CreateMessageDialog(const QString &text, TMsgDlgKind kind, TMsgDlg
 
 namespace {
 
-// The window the keys go to once a message is answered: the one active when
-// it came up, or, when none was (a dialog closed just before), the program's
-// main window.
-QPointer<QWidget> WindowBeforeMessage()
+QWidget *MainWindowShown()
 {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow *>(w) && w->isVisible())
             return w;
     return nullptr;
+}
+
+// The window the keys go to once a message is answered: the one active when
+// it came up, or, when none was (a dialog closed just before), the program's
+// main window. A popup (a menu, a list dropped down) closes as soon as
+// anything else is clicked, and one made for a single showing goes with it:
+// the window it drops from stands in for it.
+QPointer<QWidget> WindowBeforeMessage()
+{
+    QWidget *active = QApplication::activeWindow();
+    while (active && active->windowType() == Qt::Popup)
+        active = active->parentWidget() ? active->parentWidget()->window() : nullptr;
+    if (active && active->isVisible())
+        return active;
+    return MainWindowShown();
 }
 
 // Gives that window the keys again: a closed message leaves no window
@@ -271,7 +281,7 @@ int ShowOwnMessageDialog(const QString &text, TMsgDlgKind kind, TMsgDlgButtons b
                    screen.y() + screen.height() / 2 - form->height() / 2);
         result = form->exec();
     }
-    ActivateAgain(before);
+    ActivateAgain(before ? before : WindowBeforeMessage());
     ProcessPendingMessages();
     return result;
 }
@@ -322,18 +332,22 @@ int TQtMessageService::Show(const TMessageRequest &request)
     if (request.Form == TMessageRequest::OwnDialog)
         return ShowOwnMessageDialog(request.Text, request.Kind, request.Buttons, request.Caption,
                                     request.HelpContext);
-    int result = mrNone;
+    int result = MsgDlgButtonResult(CancelMsgDlgButton(request.Buttons));
     const QPointer<QWidget> before = WindowBeforeMessage();
     {
-        const std::unique_ptr<QMessageBox> box = CreateMessageBox(request, before);
+        // The box stands over that window and goes with it: a window that
+        // closes while the box is shown takes the box along, and the answer
+        // is the cancel button's.
+        const QPointer<QMessageBox> box = CreateMessageBox(request, before).release();
         box->exec();
-        const QAbstractButton *clicked = box->clickedButton();
-        if (clicked && clicked->property(kModalResultProperty).isValid())
-            result = clicked->property(kModalResultProperty).toInt();
-        else
-            result = MsgDlgButtonResult(CancelMsgDlgButton(request.Buttons));
+        if (box) {
+            const QAbstractButton *clicked = box->clickedButton();
+            if (clicked && clicked->property(kModalResultProperty).isValid())
+                result = clicked->property(kModalResultProperty).toInt();
+            delete box.data();
+        }
     }
-    ActivateAgain(before);
+    ActivateAgain(before ? before : WindowBeforeMessage());
     ProcessPendingMessages();
     return result;
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -193,6 +195,44 @@ TEST(MessageDialogs, ServiceMessageBoxesHaveRussianCaptionsIconsAndButtons)
         EXPECT_EQ(buttons, expected) << c.caption;
         EXPECT_EQ(result, c.result) << c.caption;
     }
+}
+
+// A message stands over the window that was active, never over a menu that
+// closed (and goes with its window), and a window that closes while the
+// message is shown takes the message along: the answer is then the cancel
+// button's.
+TEST(MessageDialogs, AMessageOutlivesAMenuClosedBeforeItAndAnswersCancelWhenItsWindowCloses)
+{
+    ServiceInstalled installed;
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(200, 100);
+    auto *menu = new QMenu(window);
+    menu->addAction(QStringLiteral("Команда"));
+    window->show();
+    QApplication::setActiveWindow(window);
+    menu->popup(window->mapToGlobal(QPoint(5, 5)));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    // The window closes as the command goes on: it is deleted by the next turn of events.
+    QPointer<QWidget> closing(window);
+    window->close();
+    WhenModalShown([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("No"))->click(); });
+    EXPECT_EQ(ConfirmYesNo(QStringLiteral("Продолжить?")), IDNO);
+    EXPECT_TRUE(closing.isNull());
+
+    window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QApplication::setActiveWindow(window);
+    closing = window;
+    QPointer<QWidget> message;
+    WhenModalShown([&](QWidget *modal) {
+        message = modal;
+        closing->close();
+    });
+    EXPECT_EQ(ConfirmYesNo(QStringLiteral("Продолжить?")), IDNO);
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_TRUE(message.isNull());
 }
 
 TEST(MessageDialogs, SaveDialogFilterExtensions)
