@@ -7,18 +7,26 @@
 // leaves it where it is when no button is down; Tab keeps a typed figure,
 // closes the editor and goes on to the next cell to type into, the focus
 // staying in the grid; Delete clears a cell the user may type into and changes
-// nothing on any other.
+// nothing on any other. Alt+F10 opens the window's menu in every input grid
+// window, and the right button opens the same menu where the window's menu
+// opens on it.
 #include "PlanJourneySteps.h"
 
 #include "common/FilledPlans.h"
+#include "common/ReadOnlyFolders.h"
 
 #include "core/PrivateMessages.h"
 #include "core/ViewKinds.h"
+#include "loans/ui/AgreementForms.h"
+#include "loans/ui/LeasingForms.h"
+#include "statements/ui/FinInputForms.h"
 #include "views/CustomGridForms.h"
+#include "views/IOPlanEcoForms.h"
 #include "views/MultiGridForms.h"
 #include "views/ViewMgrs.h"
 #include "views/ViewRegistry.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 
@@ -54,9 +62,73 @@ const QSet<std::pair<QString, QString>> kFiguresEvaluated = {
     {u"TIOServExpensesForm"_s, u"Затраты на материальные ресурсы"_s},
 };
 
+// Whether a right click on a cell opens the window's menu: the plan input
+// windows open it on the right button, a statement window while the user may
+// change the statement, the loan agreement window as its grid's menu; the
+// other input grid windows open it with Alt+F10 only; a window of several
+// pages opens it on the right button, as every grid window does.
+bool RightButtonOpensTheMenu(TPrimaryForm *Form)
+{
+    if (dynamic_cast<TIOPlanEcoForm *>(Form) || dynamic_cast<TfmLoanAggrements *>(Form))
+        return true;
+    if (auto *statement = dynamic_cast<TFinInputForm *>(Form))
+        return !statement->IsReadOnly();
+    return dynamic_cast<TIOGridForm *>(Form) == nullptr;
+}
+
 class InputKeysJourney : public PlanJourney
 {
 protected:
+    static QStringList Entries(QMenu *Menu)
+    {
+        QStringList shown;
+        for (QAction *a : Menu->actions())
+            if (a->isVisible() && !a->isSeparator())
+                shown << PlainCaption(a->text());
+        return shown;
+    }
+    // Alt+F10 and the right button on the cell (C, R), as the user presses
+    // them; the faults join Fault.
+    void CheckMenu(TPrimaryForm *Form, TQivDrawGrid *G, int C, int R, const std::function<void(const QString &)> &Fault)
+    {
+        // The leasing window's right button opens the menu of the grid's line instead.
+        if (dynamic_cast<TfmLeasings *>(Form))
+            return;
+        G->SetRow(R);
+        G->SetCol(C);
+        G->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(FocusedIn(G), Qt::Key_F10, Qt::AltModifier);
+        auto *byKeys = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QStringList offered;
+        if (byKeys) {
+            offered = Entries(byKeys);
+            byKeys->close();
+            Idle();
+            QApplication::setActiveWindow(main);
+        } else if (dynamic_cast<TIOGridForm *>(Form)) {
+            Fault(u"Alt+F10 opens no menu"_s);
+        }
+        const QPoint at = G->CellRect(C, R).center();
+        QTest::mouseClick(G->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, G->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(G->viewport(), &request);
+        auto *byMouse = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        const bool opens = RightButtonOpensTheMenu(Form);
+        if (opens && !byMouse)
+            Fault(u"the right button opens no menu"_s);
+        else if (!opens && byMouse)
+            Fault(u"the right button opens «%1», where Alt+F10 alone should"_s.arg(Entries(byMouse).join(u'|')));
+        else if (byMouse && byKeys && Entries(byMouse) != offered)
+            Fault(u"the right button opens «%1», Alt+F10 «%2»"_s.arg(Entries(byMouse).join(u'|'), offered.join(u'|')));
+        if (byMouse) {
+            byMouse->close();
+            Idle();
+        }
+        // The offscreen platform makes a popup shown the active window and
+        // leaves it so once closed; a window manager gives the window back.
+        QApplication::setActiveWindow(main);
+    }
+
     // The period a column shows, as its header names it.
     int PeriodOf(TQivDrawGrid *, int C) { return m_form->GetDateIndex(C); }
     // The columns of the period column C shows.
@@ -235,6 +307,9 @@ protected:
             if (g->Col() != c0 || g->Row() != r0)
                 fault(u"Up back to %1 went to %2"_s.arg(at({c0, r0}), at({g->Col(), g->Row()})));
         }
+
+        // The window's menu, by the keys and by the right button.
+        CheckMenu(Form, g, c0, r0, fault);
 
         // Enter on a cell the user may type into opens its editor.
         Press(g, c0, r0, Qt::Key_Return);
@@ -419,6 +494,50 @@ TEST_F(InputKeysJourney, EveryInputWindowOfAReportedVariantTakesTheGridKeysAlike
     EXPECT_GT(m_checked, 5);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join(u'\n').toStdString();
     v->SetDirty(false);
+    CloseVariant();
+}
+
+// The opening balance opens its menu on the right button while the variant
+// may change, and with Alt+F10 only once it is open read-only (its folder
+// cannot be written); a plan window opens its menu on the right button either way.
+TEST_F(InputKeysJourney, TheRightButtonOpensTheMenuOfAStatementOnlyWhileTheVariantMayChange)
+{
+    TProject *p = NewPlanByWizard(u"Производство 2027"_s, u"Производство"_s, u"Завод"_s);
+    ASSERT_NE(p, nullptr) << pilot.Messages().join(u'\n').toStdString();
+    const auto menusOf = [this](bool ReadOnly) {
+        QStringList faults;
+        for (const QStringList &path : {QStringList{u"Данные"_s, u"Исходный баланс"_s},
+                                        QStringList{u"План"_s, u"Реализация основных средств"_s}}) {
+            auto *form = Open<TIOGridForm>(path);
+            if (!form)
+                continue;
+            const QString name = path.last();
+            if (form->IsReadOnly() != ReadOnly)
+                faults << u"%1: read-only %2"_s.arg(name).arg(form->IsReadOnly());
+            TQivDrawGrid *g = form->grItems;
+            int row = g->FixedRows();
+            while (row < g->RowCount() - 1 && !form->InternalGetReflex(row))
+                ++row;
+            CheckMenu(form, g, g->FixedCols(), row, [&](const QString &F) { faults << name + u": "_s + F; });
+            QTest::keyClick(FocusedIn(g), Qt::Key_F4, Qt::ControlModifier);
+            Idle();
+        }
+        return faults;
+    };
+    EXPECT_EQ(menusOf(false), QStringList());
+    SaveVariant();
+    CloseVariant();
+
+    TReadOnlyFolder readOnly(VariantsFolder());
+    if (!readOnly.Made())
+        GTEST_SKIP() << "the variant folder cannot be made read-only here";
+    pilot.Next(u"TVarOpenDlg"_s, ChooseVariantRow(u"Производство 2027"_s));
+    pilot.Answer(u"OK"_s);
+    Choose({u"Вариант"_s, u"Открыть ..."_s});
+    pilot.WaitDone();
+    ASSERT_TRUE(IdleUntil([this] { return Current() != nullptr; }));
+    EXPECT_TRUE(pilot.Messages().join(u' ').contains(u"только для чтения"_s)) << pilot.Messages().join(u'\n').toStdString();
+    EXPECT_EQ(menusOf(true), QStringList());
     CloseVariant();
 }
 
