@@ -6,6 +6,7 @@
 #include "views/QivNavigators.h"
 #include "views/TextMeasures.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -385,6 +386,20 @@ void TPrimaryGridForm::FitSubColumnCaptions()
         FitColumnToCaptionWords(c, text, half);
         FitCaptionHeight(0, c, text, half);
     }
+}
+
+int TPrimaryGridForm::MissingOpeningWidth()
+{
+    return std::max(TCustomGridForm::MissingOpeningWidth(), MissingToolBarWidth());
+}
+
+int TPrimaryGridForm::MissingToolBarWidth()
+{
+    // The navigator takes its list of dates once shown, and with it the
+    // width of its date panel.
+    if (Navigator)
+        QCoreApplication::sendPostedEvents(Navigator);
+    return paToolBar && paToolBar->isVisible() ? std::max(0, paToolBar->sizeHint().width() - paToolBar->width()) : 0;
 }
 
 int TPrimaryGridForm::CalcFirstColWidth()

@@ -100,6 +100,10 @@ public:
     // ---- inherited operations answered here ----
     void CalcMinColWidth() override;
     void InitColCount() override;
+    // Wide enough for the tool bar's controls whole as well.
+    int MissingOpeningWidth() override;
+    // How many pixels the tool bar lacks to show its controls whole.
+    int MissingToolBarWidth();
     void InitGrids() override { InitGrid(); }
     TKvorItem *GetItems(int ARow) override;
     TQivDrawGrid *GetActiveGrid() override { return grItems; }

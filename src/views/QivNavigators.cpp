@@ -166,6 +166,11 @@ void TQivNavigatorBase::FitWidth()
 
 void TQivNavigatorBase::SetBarWidth(int w)
 {
+    // A bar its window fixed at a width takes the new width as its fixed
+    // one: the date panel shown beside the buttons widens the bar rather
+    // than squeezing them.
+    if (minimumWidth() == maximumWidth())
+        setFixedWidth(w);
     resize(w, height());
     updateGeometry();
     if (!GeometryLocked() && (width() != FAlignedForWidth || height() != FAlignedForHeight))

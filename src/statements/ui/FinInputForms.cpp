@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -691,7 +692,8 @@ int TFinInputForm::MissingOpeningWidth()
     const int name = TextWidth(grItems->font(), caption) + 2 * grItems->Margins();
     // The width of the last step of CalcColWidths with that name column.
     const int needed = I + n * (D + L) + code + L + 1 + std::max(name, 80);
-    return std::max(0, needed - grItems->viewport()->width());
+    // The tool bar's controls whole as well.
+    return std::max({0, needed - grItems->viewport()->width(), MissingToolBarWidth()});
 }
 
 void TFinInputForm::GetColCaption(int ACol, QString &S)
