@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +189,11 @@ void TfmPrimaryLoans::FormCreate()
 {
     TIOEcoForm::FormCreate();
     SetFamilyNo(kLoansFamilyNo);
+}
+
+int TfmPrimaryLoans::MissingOpeningWidth()
+{
+    return std::max(TIOEcoForm::MissingOpeningWidth(), paAdditional->sizeHint().width() - paAdditional->width());
 }
 
 void TfmPrimaryLoans::resizeEvent(QResizeEvent *Event)

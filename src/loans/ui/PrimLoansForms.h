@@ -112,6 +112,8 @@ public:
     bool ExportToExcel(TCustomExcelExporter *Exporter) override;
     std::unique_ptr<TExportManager> CreateExportManager(TKvorObject *AOwner) override;
     void InitFooter() override;
+    // Wide enough for the agreement line and its description as well.
+    int MissingOpeningWidth() override;
     // The buttons follow the read-only state.
     void SetReadOnly(bool Value) override;
     // An edit in a loan window recalculates to the last period.

@@ -246,6 +246,11 @@ void TFactIOExpensesForm::DrawFixedRow(int ACol, int ARow, const QRect &ARect)
     TIOExpensesForm::DrawFixedRow(ACol, ARow, ARect);
 }
 
+void TFactIOExpensesForm::CalcFixedRowHeights()
+{
+    FitHeaderRowToRootName();
+}
+
 int TFactIOExpensesForm::GetRecalcStopIndex(int AFrom)
 {
     TKvorHostObject *project = Project();
@@ -676,10 +681,6 @@ void TFactTradeExpensesForm::CheckMenus(int ACol, int ARow)
         miDelete->setEnabled(false);
 }
 
-void TFactTradeExpensesForm::CalcFixedRowHeights()
-{
-    FitHeaderRowToRootName();
-}
 
 void RegisterFactExpensesExpandRules()
 {

@@ -89,6 +89,8 @@ public:
     TReflector *GetFooterReflectors(int Row) override { return FFooters.At(Row); }
     void DrawFooterCell(int ACol, int ARow, const QRect &ARect) override { FFooters.Paint(GridCanvas(), ACol, ARow, ARect); }
     void DrawFixedRow(int ACol, int ARow, const QRect &ARect) override;
+    // The header row grows to the root row's name, which wraps in the name column.
+    void CalcFixedRowHeights() override;
     // After a period changed: the period itself when it is the last or a
     // January one, else the next January inside the variant, else the last.
     int GetRecalcStopIndex(int AFrom) override;
@@ -174,7 +176,6 @@ public:
     void ListExpenseRows() override;
     int AddItem(TKvorItem *AItem) override;
     void CheckMenus(int ACol, int ARow) override;
-    void CalcFixedRowHeights() override;
 
 protected:
     void FormCreate() override;

@@ -334,6 +334,8 @@ void TIOFactFlowForm::InitGrid()
     }
     grItems->SetHeaderHeight(0);
     FMinFirstColWidth = QFontMetrics(grItems->font()).horizontalAdvance(FirstColCaption()) + 2 * grItems->Margins();
+    // The rows were measured at the name limit: measured again at the column's width.
+    FFittedNameWidth = -1;
     FitColumns();
 }
 
@@ -353,7 +355,7 @@ void TIOFactFlowForm::FitColumns()
     if (W < C) {
         for (int c = fixed; c < count; ++c)
             grItems->SetColWidths(c, 0);
-        grItems->SetColWidths(0, std::max(0, W - code));
+        SetNameColumnWidth(W - code);
         return;
     }
     W -= (count - 1) * grItems->GridLineWidth();
@@ -364,7 +366,18 @@ void TIOFactFlowForm::FitColumns()
     for (int c = fixed; c < count; ++c)
         grItems->SetColWidths(c, V);
     const int indicator = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
-    grItems->SetColWidths(0, std::max(0, W - code - n * V - indicator));
+    SetNameColumnWidth(W - code - n * V - indicator);
+}
+
+void TIOFactFlowForm::SetNameColumnWidth(int Width)
+{
+    Width = std::max(0, Width);
+    grItems->SetColWidths(0, Width);
+    if (Width == FFittedNameWidth || Width == 0)
+        return;
+    FFittedNameWidth = Width;
+    SetNameWidthLimits(std::min(Width, kNameLimit));
+    CalcRowHeights();
 }
 
 bool TIOFactFlowForm::eventFilter(QObject *Watched, QEvent *Event)

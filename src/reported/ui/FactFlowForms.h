@@ -148,8 +148,11 @@ protected:
     TFlowPeriodRun FirstRunOf(int Layout) const;
     // Asks the view manager to recalculate the window's family over [From, To].
     void RecalcFamily(int From, int To);
-    // Shares the grid's width between the name, the code and the value columns.
+    // Shares the grid's width between the name, the code and the value
+    // columns; names longer than their column wrap in it, each row as high
+    // as its lines.
     void FitColumns();
+    void SetNameColumnWidth(int Width);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
     int FCurrentPeriod = -1;
@@ -161,6 +164,7 @@ protected:
 
 private:
     bool FChangingPeriod = false;
+    int FFittedNameWidth = -1;
     void NavigatorChanged();
     void KeyDown(int &Key, Qt::KeyboardModifiers Shift);
     void SelectedColumnChanged(int ACol);

@@ -6,10 +6,14 @@
 #include "core/PeriodCaptions.h"
 #include "statements/FinLocalFamilies.h"
 #include "statements/FinLocalItems.h"
+#include "views/Reflectors.h"
+#include "views/TextMeasures.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +110,24 @@ void TFinInputDopForm::CalcColWidths()
     for (int c = grItems->FixedCols(); c < count; ++c)
         grItems->SetColWidths(c, T);
     grItems->SetColWidths(0, W - n * T - (count - 1) * L);
+}
+
+int TFinInputDopForm::MissingOpeningWidth()
+{
+    const int count = grItems->ColCount();
+    const int n = count - grItems->FixedCols();
+    if (FShowPeriods || n <= 0)
+        return TFinInputForm::MissingOpeningWidth();
+    const int margins = 2 * grItems->Margins();
+    TMeasureCanvas measure(grItems->font());
+    int names = TextWidth(grItems->font(), QStringLiteral("Наименование показателя")) + margins;
+    for (int i = 0; i < ReflexCount(); ++i)
+        if (TReflector *r = Reflectors(i))
+            names = std::max(names, r->NameWidth(measure.Canvas()) + margins);
+    const int I = grItems->ShowIndicator() ? grItems->IndicatorWidth() : 0;
+    const int T = QFontMetrics(grItems->font()).horizontalAdvance(TestString()) + grItems->Margins();
+    const int needed = I + 1 + names + n * T + (count - 1) * grItems->GridLineWidth();
+    return std::max(TFinInputForm::MissingOpeningWidth(), needed - grItems->viewport()->width());
 }
 
 int TFinInputDopForm::GetSubColumn(int ACol)

@@ -39,6 +39,9 @@ public:
     // rest; when that does not fit the values share the width and the name
     // is hidden.
     void CalcColWidths() override;
+    // Wide enough for the names whole beside the value columns, which take
+    // the width of the test string.
+    int MissingOpeningWidth() override;
     // Value column k shows data column k.
     int GetSubColumn(int ACol) override;
     void GetColCaption(int ACol, QString &S) override;
