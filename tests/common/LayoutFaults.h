@@ -1,11 +1,12 @@
 #pragma once
 // What a user sees wrong in a window's layout, found from outside: a visible
-// control drawn over a visible sibling, a control smaller than the least size
-// it asks for, and a text (a label, a button's caption, a grid's header or
-// row name) cut by the control or cell it is drawn in. Each widget is painted alone onto a recording device
-// (PaintedTexts.h); a text whose extent leaves the clip it was drawn under is
-// cut. A grid's viewport shows only part of its columns and rows: texts cut by
-// the viewport's own right or bottom edge are scrolled out of sight, not cut.
+// control drawn over a visible sibling, a control smaller than the size it
+// asks for (its size hint), and a text (a label, a button's caption, a grid's
+// header or row name) cut by the control or cell it is drawn in. Each widget
+// is painted alone onto a recording device (PaintedTexts.h); a text whose
+// extent leaves the clip it was drawn under is cut. A grid's viewport shows
+// only part of its columns and rows: texts cut by the viewport's own right or
+// bottom edge are scrolled out of sight, not cut.
 
 #include "PaintedTexts.h"
 
@@ -91,18 +92,30 @@ inline QStringList LayoutFaults(QWidget *Form, bool Cells = false)
                 if (children[i]->geometry().intersects(children[j]->geometry()))
                     faults << QStringLiteral("%1 and %2 overlap in %3").arg(Describe(children[i]), Describe(children[j]),
                                                                               Describe(w));
-        // A control squeezed below the least size it asks for (a box or a
-        // button without text shrunk to a few pixels, a field lower than
-        // one line of text).
-        // A scroll area (a grid) shows what it holds at any size, a row or two.
+        // A control smaller than the size it asks for (a box or a button
+        // without text shrunk to a few pixels, a field narrower than its
+        // figure or lower than one line of text). A text that wraps asks for
+        // the height of its lines at the width it has; a size a control
+        // ignores is not asked for. A panel is as good as the controls it
+        // lays out, each checked here. A scroll area (a grid) shows what it
+        // holds at any size, a row or two; tabs that do not fit scroll under
+        // their tab bar's buttons.
         if (w != Form && !IsViewport(w) && !InnerPart(w) && w->layout() == nullptr &&
             !qobject_cast<QAbstractScrollArea *>(w)) {
-            const QSize least = w->minimumSizeHint();
-            if ((least.width() > 0 && w->width() < least.width()) || (least.height() > 0 && w->height() < least.height()))
-                faults << QStringLiteral("%1 squeezed to %2x%3 (it needs %4x%5) in %6")
+            const auto *tabs = qobject_cast<const QTabBar *>(w);
+            QSize wanted = tabs && tabs->usesScrollButtons() ? w->minimumSizeHint() : w->sizeHint();
+            if (w->hasHeightForWidth())
+                wanted = QSize(w->minimumSizeHint().width(), w->heightForWidth(w->width()));
+            if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+                wanted.setWidth(-1);
+            if (w->sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
+                wanted.setHeight(-1);
+            if ((wanted.width() > 0 && w->width() < wanted.width()) ||
+                (wanted.height() > 0 && w->height() < wanted.height()))
+                faults << QStringLiteral("%1 squeezed to %2x%3 (it asks for %4x%5) in %6")
                               .arg(Describe(w))
                               .arg(w->width()).arg(w->height())
-                              .arg(least.width()).arg(least.height())
+                              .arg(wanted.width()).arg(wanted.height())
                               .arg(w->parentWidget() ? Describe(w->parentWidget()) : QString());
         }
         // Texts cut by their clip.
