@@ -2,8 +2,7 @@
 // table in 80 columns, the signature block, and the 2011 layouts.
 #include "TextFormFixtures.h"
 
-#include "common/FailingRename.h"
-#include "common/FileSizeLimit.h"
+#include "common/FailingDisks.h"
 
 #include "core/Exceptions.h"
 
@@ -221,32 +220,19 @@ TEST(TextImpex, AFailingDiskKeepsTheEarlierFormAndNamesTheReason)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old form\r\n");
     }
-    struct Failure {
-        qint64 Limit; // the bytes the disk takes, or -1: all of them
-        int Refused;  // the error of the rename, or 0: none
-        QString Reason;
-    };
-    for (const Failure &c : {Failure{100, 0, u"файл больше, чем диск позволяет записать"_s},
-                             Failure{-1, ENOSPC, u"на диске нет места"_s},
-                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
-                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
-        SCOPED_TRACE(c.Refused);
+    for (const DiskFailure &c : DiskFailures({100})) {
+        SCOPED_TRACE(c);
         TTextFormExportManager m(f.File());
         f.Prepare(m);
-        try {
-            if (c.Limit >= 0) {
-                FileSizeLimit full{rlim_t(c.Limit)};
-                ASSERT_TRUE(full.Active());
+        OnFailingDisk(c, [&] {
+            try {
                 m.ExportToText();
-            } else {
-                FailingRename refused(c.Refused);
-                m.ExportToText();
+                ADD_FAILURE() << "written";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено."_s.arg(
+                                           QDir::toNativeSeparators(f.File()), c.Reason));
             }
-            ADD_FAILURE() << "written";
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено."_s.arg(
-                                       QDir::toNativeSeparators(f.File()), c.Reason));
-        }
+        });
         EXPECT_EQ(f.Bytes(), QByteArray("old form\r\n"));
     }
 }

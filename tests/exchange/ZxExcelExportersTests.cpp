@@ -2,8 +2,7 @@
 // fitting, and writing the workbook (cancelled, failed, read back by openpyxl).
 #include "exchange/ZxExcelExporters.h"
 
-#include "common/FailingRename.h"
-#include "common/FileSizeLimit.h"
+#include "common/FailingDisks.h"
 #include "common/LibreOfficeSheets.h"
 #include "common/ScriptedMessageService.h"
 #include "common/XlsxReadBack.h"
@@ -416,35 +415,19 @@ TEST(ZxWriting, ASaveOnAFailingDiskKeepsThePreviousFileAndSaysSo)
     int opened = 0;
     ZxExportSeams().OpenFile = [&](const QString &) { return ++opened, true; };
     ScriptedMessageService messages;
-    struct Failure {
-        qint64 Limit; // the bytes the disk takes, or -1: all of them
-        int Refused;  // the error of the rename, or 0: none
-        QString Reason;
-    };
-    for (const Failure &c : {Failure{0, 0, {}}, Failure{size / 2, 0, {}}, Failure{size - 1, 0, {}},
-                             Failure{-1, ENOSPC, u"на диске нет места"_s},
-                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
-                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
-        SCOPED_TRACE(c.Limit);
-        SCOPED_TRACE(c.Refused);
+    for (const DiskFailure &c : DiskFailures({0, size / 2, size - 1})) {
+        SCOPED_TRACE(c);
         messages.Clear();
         Fixture f;
         fill(f);
-        if (c.Limit >= 0) {
-            FileSizeLimit full{rlim_t(c.Limit)};
-            ASSERT_TRUE(full.Active());
-            EXPECT_FALSE(f.exporter.Disconnect());
-        } else {
-            FailingRename refused(c.Refused);
-            EXPECT_FALSE(f.exporter.Disconnect());
-            EXPECT_EQ(refused.Refused(), 1);
-        }
+        OnFailingDisk(c, [&] { EXPECT_FALSE(f.exporter.Disconnect()); });
         ASSERT_EQ(messages.Count(), 1);
         const QString named = u"Файл \"%1\" не записан: "_s.arg(QDir::toNativeSeparators(target));
         EXPECT_TRUE(messages.Last().Text.startsWith(named)) << messages.Last().Text.toStdString();
         EXPECT_TRUE(messages.Last().Text.endsWith(u". Прежнее содержимое файла не изменено."_s))
             << messages.Last().Text.toStdString();
-        if (!c.Reason.isEmpty())
+        // A partial write fails inside the library, which gives its own reason.
+        if (c.Refused != 0)
             EXPECT_EQ(messages.Last().Text, named + c.Reason + u". Прежнее содержимое файла не изменено."_s);
         QFile kept(target);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

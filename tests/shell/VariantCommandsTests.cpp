@@ -3,8 +3,7 @@
 // from its template), changing in place or as a copy, storing under a
 // claimed number, saving, deleting, the enterprise manager's purge, the
 // counterparty directory and the standard items of families.
-#include "common/FailingRename.h"
-#include "common/FileSizeLimit.h"
+#include "common/FailingDisks.h"
 #include "common/HandMadeVariants.h"
 #include "common/LockHolders.h"
 #include "common/ReadOnlyFolders.h"
@@ -269,30 +268,12 @@ TEST_F(VariantCommandsTest, ASaveOnAFailingDiskKeepsTheOldFileAndTheChanges)
     saved.close();
     const qint64 size = old.size();
     ASSERT_GT(size, 1000);
-    struct Failure {
-        qint64 Limit; // the bytes the disk takes, or -1: all of them
-        int Refused;  // the error of the rename, or 0: none
-        QString Reason;
-    };
-    const QString tooBig = u"файл больше, чем диск позволяет записать"_s;
-    for (const Failure &f : {Failure{0, 0, tooBig}, Failure{size / 2, 0, tooBig}, Failure{size - 1, 0, tooBig},
-                             Failure{-1, ENOSPC, u"на диске нет места"_s},
-                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
-                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
-        SCOPED_TRACE(f.Limit);
-        SCOPED_TRACE(f.Refused);
+    for (const DiskFailure &f : DiskFailures({0, size / 2, size - 1})) {
+        SCOPED_TRACE(f);
         Messages.Clear();
         p->SetModified(true);
         ASSERT_TRUE(p->GetDirty());
-        if (f.Limit >= 0) {
-            FileSizeLimit full{rlim_t(f.Limit)};
-            ASSERT_TRUE(full.Active());
-            EXPECT_FALSE(StoreProject(p));
-        } else {
-            FailingRename refused(f.Refused);
-            EXPECT_FALSE(StoreProject(p));
-            EXPECT_EQ(refused.Refused(), 1);
-        }
+        OnFailingDisk(f, [&] { EXPECT_FALSE(StoreProject(p)); });
         EXPECT_EQ(Texts(), QStringList{u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено.\n"
                                        u"Ошибка при сохранении варианта \"семь\". Вариант остается открытым, его "
                                        u"изменения не сохранены."_s.arg(QDir::toNativeSeparators(VariantPath(7)),
@@ -778,27 +759,12 @@ TEST_F(VariantCommandsTest, AVariantWhoseDocumentTheDiskRefusesOpensWithoutIt)
     Manager.SetCurrentEnterprise(4);
     ChosenNumber = 7;
     const QString landed = GetDocumentsFolder() + u"/Смета.docx"_s;
-    struct Failure {
-        qint64 Limit; // the bytes the disk takes, or -1: all of them
-        int Refused;  // the error of the rename, or 0: none
-        QString Reason;
-    };
-    for (const Failure &c : {Failure{1000, 0, u"файл больше, чем диск позволяет записать"_s},
-                             Failure{-1, ENOSPC, u"на диске нет места"_s},
-                             Failure{-1, EACCES, u"нет прав на запись в папку"_s}}) {
-        SCOPED_TRACE(c.Refused);
+    for (const DiskFailure &c : DiskFailures({1000})) {
+        SCOPED_TRACE(c);
         Messages.Clear();
         Messages.Answer(mrOk);
         TProject *p = nullptr;
-        if (c.Limit >= 0) {
-            FileSizeLimit full{rlim_t(c.Limit)};
-            ASSERT_TRUE(full.Active());
-            p = OpenProject(&Manager);
-        } else {
-            FailingRename refused(c.Refused);
-            p = OpenProject(&Manager);
-            EXPECT_EQ(refused.Refused(), 1);
-        }
+        OnFailingDisk(c, [&] { p = OpenProject(&Manager); });
         ASSERT_NE(p, nullptr) << Texts().join(u'\n').toStdString();
         EXPECT_EQ(p->GetPrjName(), u"с документом"_s);
         EXPECT_EQ(Manager.CurrentProject(), p);

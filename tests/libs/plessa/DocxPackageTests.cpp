@@ -5,8 +5,7 @@
 // and opened when done.
 #include "PlessaTestSupport.h"
 
-#include "common/FailingRename.h"
-#include "common/FileSizeLimit.h"
+#include "common/FailingDisks.h"
 #include "common/ScriptedMessageService.h"
 
 #include <QDir>
@@ -156,28 +155,10 @@ TEST_F(PackageTest, ADiskThatFailsHalfWayLeavesTheOldDocumentAndSaysSo)
     const QByteArray old = "the document written last week";
     WriteFile(Target(), old);
     Opened.clear();
-    struct Failure {
-        qint64 Limit; // the bytes the disk takes, or -1: all of them
-        int Refused;  // the error of the rename, or 0: none
-        QString Reason;
-    };
-    const QString tooBig = u"файл больше, чем диск позволяет записать"_s;
-    for (const Failure &c : {Failure{0, 0, tooBig}, Failure{size / 2, 0, tooBig}, Failure{size - 1, 0, tooBig},
-                             Failure{-1, ENOSPC, u"на диске нет места"_s},
-                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
-                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
-        SCOPED_TRACE(c.Limit);
-        SCOPED_TRACE(c.Refused);
+    for (const DiskFailure &c : DiskFailures({0, size / 2, size - 1})) {
+        SCOPED_TRACE(c);
         Messages.Clear();
-        if (c.Limit >= 0) {
-            FileSizeLimit full{rlim_t(c.Limit)};
-            ASSERT_TRUE(full.Active());
-            EXPECT_EQ(ExecuteTo(Target()), 1);
-        } else {
-            FailingRename refused(c.Refused);
-            EXPECT_EQ(ExecuteTo(Target()), 1);
-            EXPECT_EQ(refused.Refused(), 1);
-        }
+        OnFailingDisk(c, [&] { EXPECT_EQ(ExecuteTo(Target()), 1); });
         ASSERT_EQ(Messages.Count(), 1);
         EXPECT_EQ(Messages.Last().Text, u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено."_s.arg(
                                             QDir::toNativeSeparators(Target()), c.Reason));

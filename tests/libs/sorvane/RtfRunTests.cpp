@@ -3,8 +3,7 @@
 // documents.
 #include "SorvaneTestSupport.h"
 
-#include "common/FailingRename.h"
-#include "common/FileSizeLimit.h"
+#include "common/FailingDisks.h"
 #include "common/ScriptedMessageService.h"
 
 #include <QDir>
@@ -87,31 +86,15 @@ TEST(RtfRun, AFailingDiskKeepsTheEarlierReportAndSaysWhy)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(before);
     }
-    struct Failure {
-        qint64 Limit; // the bytes the disk takes, or -1: all of them
-        int Refused;  // the error of the rename, or 0: none
-        QString Reason;
-    };
-    for (const Failure &c : {Failure{0, 0, u"файл больше, чем диск позволяет записать"_s},
-                             Failure{-1, ENOSPC, u"на диске нет места"_s},
-                             Failure{-1, EACCES, u"нет прав на запись в папку"_s},
-                             Failure{-1, EROFS, u"папка доступна только для чтения"_s}}) {
-        SCOPED_TRACE(c.Refused);
+    for (const DiskFailure &c : DiskFailures({0})) {
+        SCOPED_TRACE(c);
         messages.Clear();
         TRTFPtr<TRtfExport> exporter = NewExport();
         exporter->SetFileName(target);
         exporter->SetPermission(ptOverWrite);
         exporter->SetAutoShowWord(false);
         exporter->AddDocument()->SetName(u"Баланс"_s);
-        if (c.Limit >= 0) {
-            FileSizeLimit full{rlim_t(c.Limit)};
-            ASSERT_TRUE(full.Active());
-            EXPECT_EQ(exporter->Execute(), 1);
-        } else {
-            FailingRename refused(c.Refused);
-            EXPECT_EQ(exporter->Execute(), 1);
-            EXPECT_EQ(refused.Refused(), 1);
-        }
+        OnFailingDisk(c, [&] { EXPECT_EQ(exporter->Execute(), 1); });
         ASSERT_EQ(messages.Count(), 1);
         EXPECT_EQ(messages.Last().Text, u"Файл \"%1\" не записан: %2. Прежнее содержимое файла не изменено."_s.arg(
                                             QDir::toNativeSeparators(target), c.Reason));
