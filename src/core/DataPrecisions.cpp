@@ -1,6 +1,7 @@
 #include "core/DataPrecisions.h"
 
 #include "core/Editions.h"
+#include "core/MessageService.h"
 #include "core/PrivateMessages.h"
 #include "core/TextHelpers.h"
 
@@ -453,4 +454,31 @@ int KvorGetPrecisionForType(TTypeEcoData kind)
     } catch (...) {
         return 0;
     }
+}
+
+namespace {
+
+int ReportNumberText(const TNumberTextResult &result)
+{
+    if (result.Code > 0)
+        ShowWarning(result.Message);
+    else if (result.Code < 0)
+        ShowError(result.Message);
+    return result.Code;
+}
+
+} // namespace
+
+int TextToCurrency(Currency &Value, const QString &Text)
+{
+    const TDataPrecision &precision = DataPrecision();
+    return ReportNumberText(
+        ParseCurrencyText(Text, Value, precision.DecimalSeparator(), precision.ThousandSeparator()));
+}
+
+int TextToDouble(double &Value, const QString &Text)
+{
+    const TDataPrecision &precision = DataPrecision();
+    return ReportNumberText(
+        ParseDoubleText(Text, Value, precision.DecimalSeparator(), precision.ThousandSeparator()));
 }

@@ -150,3 +150,11 @@ QString KvorGetFormatStringByType(TTypeEcoData kind, bool ForView, bool NeedZero
 QString KvorGetFormatStringSigned(TTypeEcoData kind, int mode, bool ForView, bool NeedZero, Currency value);
 // 0 when it fails.
 int KvorGetPrecisionForType(TTypeEcoData kind);
+
+// Reads a typed number (ParseCurrencyText, ParseDoubleText of
+// core/TextHelpers.h) with the separators of the global settings; a refused
+// text is reported through the message service (a warning, or an error for a
+// number too large) and its code returned. Callers keep their old value on
+// any non-zero result; a positive one is where to put the caret.
+int TextToCurrency(Currency &Value, const QString &Text);
+int TextToDouble(double &Value, const QString &Text);

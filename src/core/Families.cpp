@@ -671,3 +671,39 @@ int TFamilyManager::DoGetRowCount()
             rows += std::max(1, family->GetRowCount());
     return rows;
 }
+
+// ---- an item's calls on the family that owns it ---------------------------------------
+
+TFamily *TKvorItem::OwnerFamily() const
+{
+    thread_local TClassCast<TFamily> asFamily;
+    return asFamily(FOwner);
+}
+
+TKvorItem *TKvorItem::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
+{
+    TFamily *family = OwnerFamily();
+    KVOR_ASSERT(family != nullptr, "TKvorItem.FindItemWord");
+    return family->FindItemWord(AGroupNo, AIdentNo);
+}
+
+void TKvorItem::ClearErrorsIn(int FromIndex, int ToIndex)
+{
+    RequireOwner();
+    if (TFamily *family = OwnerFamily())
+        family->ClearErrorsIn(GetGroupNo(), GetIdentNo(), FromIndex, ToIndex);
+}
+
+void TKvorItem::ClearWarningsIn(int FromIndex, int ToIndex)
+{
+    RequireOwner();
+    if (TFamily *family = OwnerFamily())
+        family->ClearWarningsIn(GetGroupNo(), GetIdentNo(), FromIndex, ToIndex);
+}
+
+void TKvorItem::ClearErrorsWithCode(int ACode, int FromIndex, int ToIndex)
+{
+    RequireOwner();
+    if (TFamily *family = OwnerFamily())
+        family->ClearErrorsWithCode(GetGroupNo(), GetIdentNo(), ACode, FromIndex, ToIndex);
+}

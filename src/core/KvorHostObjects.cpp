@@ -1045,3 +1045,69 @@ TKvorObjectClass FindKvorClassType(const QString &Name)
     const auto it = registry.ByUpper.constFind(Name.toUpper());
     return it == registry.ByUpper.constEnd() ? nullptr : it->Class;
 }
+
+// ---- an object's questions passed to its owner -----------------------------------
+
+namespace {
+template <class... T>
+inline void KvorUnused(const T &...)
+{
+}
+} // namespace
+
+TKvorObject *TKvorObject::OwnerObject() const
+{
+    return FOwner;
+}
+
+TKvorObject *TKvorObject::RequireOwner() const
+{
+    if (!FOwner) [[unlikely]]
+        NoOwnerError();
+    return FOwner;
+}
+
+// ---- default bodies of the table rows ----------------------------------------
+
+// These bodies read the owner field themselves: the range, the dates and the
+// other settings asked of a row travel up its owners on every call, and a
+// call of the exported owner routines per step is paid through the library's
+// symbol table.
+#define KVOR_DEFINE_OWNER(Ret, Pre, Name, Params, Args, ...)                                     \
+    Ret TKvorObject::Pre##Name Params                                                             \
+    {                                                                                            \
+        if (!FOwner) [[unlikely]]                                                                \
+            NoOwnerError();                                                                      \
+        TKvorObject *owner = FOwner;                                                             \
+        return owner->Pre##Name Args;                                                            \
+    }
+#define KVOR_DEFINE_ELSE(Ret, Pre, Name, Params, Args, Fallback)                                 \
+    Ret TKvorObject::Pre##Name Params                                                             \
+    {                                                                                            \
+        if (FOwner) {                                                                            \
+            TKvorObject *owner = FOwner;                                                         \
+            return owner->Pre##Name Args;                                                        \
+        }                                                                                        \
+        KvorUnused Args;                                                                         \
+        return Fallback;                                                                         \
+    }
+#define KVOR_DEFINE_NOTIMPL(Ret, Pre, Name, Params, Args, Method)                                \
+    Ret TKvorObject::Pre##Name Params                                                             \
+    {                                                                                            \
+        KvorUnused Args;                                                                         \
+        DataNotImplemented(Method);                                                              \
+    }
+#define KVOR_DEFINE_FIXED(Ret, Pre, Name, Params, Args, Value)                                   \
+    Ret TKvorObject::Pre##Name Params                                                             \
+    {                                                                                            \
+        KvorUnused Args;                                                                         \
+        return Value;                                                                            \
+    }
+#define KVOR_DEFINE_NOTHING(Ret, Pre, Name, Params, Args, ...)                                   \
+    Ret TKvorObject::Pre##Name Params { KvorUnused Args; }
+#define KVOR_DEFINE_CUSTOM(Ret, Pre, Name, Params, Args, ...)
+
+KVOR_OBJECT_OPERATIONS(KVOR_DEFINE_OWNER, KVOR_DEFINE_ELSE, KVOR_DEFINE_NOTIMPL, KVOR_DEFINE_FIXED,
+                       KVOR_DEFINE_NOTHING, KVOR_DEFINE_CUSTOM)
+KVOR_OBJECT_FURTHER_OPERATIONS(KVOR_DEFINE_OWNER, KVOR_DEFINE_ELSE, KVOR_DEFINE_NOTIMPL, KVOR_DEFINE_FIXED,
+                               KVOR_DEFINE_NOTHING, KVOR_DEFINE_CUSTOM)

@@ -2,7 +2,6 @@
 
 #include "core/ClassCasts.h"
 #include "core/Exceptions.h"
-#include "core/Families.h"
 #include "core/KvorTypes.h"
 #include "core/PeriodSums.h"
 #include "core/StreamFormat.h"
@@ -425,12 +424,6 @@ TKvorItem::~TKvorItem()
     ClearReflectList();
 }
 
-TFamily *TKvorItem::OwnerFamily() const
-{
-    thread_local TClassCast<TFamily> asFamily;
-    return asFamily(FOwner);
-}
-
 // ---- defaults of the operations introduced -------------------------------------------
 
 bool TKvorItem::GetCanEdit(int, int J)
@@ -622,13 +615,6 @@ void TKvorItem::SetFlags(quint32 Value, bool Enable)
         if (!GetInUse())
             SetDirty(true);
     });
-}
-
-TKvorItem *TKvorItem::FindItemWord(qint16 AGroupNo, qint16 AIdentNo)
-{
-    TFamily *family = OwnerFamily();
-    KVOR_ASSERT(family != nullptr, "TKvorItem.FindItemWord");
-    return family->FindItemWord(AGroupNo, AIdentNo);
 }
 
 void TKvorItem::ClearFields()
@@ -1158,27 +1144,6 @@ int TKvorItem::AddError(int FormatId, int Period, TFormatArgs Args)
 int TKvorItem::AddWarning(int FormatId, int Period, TFormatArgs Args)
 {
     return RequireOwner()->AddWarningDescription(FormatId, Period, GetGroupNo(), GetIdentNo(), std::move(Args));
-}
-
-void TKvorItem::ClearErrorsIn(int FromIndex, int ToIndex)
-{
-    RequireOwner();
-    if (TFamily *family = OwnerFamily())
-        family->ClearErrorsIn(GetGroupNo(), GetIdentNo(), FromIndex, ToIndex);
-}
-
-void TKvorItem::ClearWarningsIn(int FromIndex, int ToIndex)
-{
-    RequireOwner();
-    if (TFamily *family = OwnerFamily())
-        family->ClearWarningsIn(GetGroupNo(), GetIdentNo(), FromIndex, ToIndex);
-}
-
-void TKvorItem::ClearErrorsWithCode(int ACode, int FromIndex, int ToIndex)
-{
-    RequireOwner();
-    if (TFamily *family = OwnerFamily())
-        family->ClearErrorsWithCode(GetGroupNo(), GetIdentNo(), ACode, FromIndex, ToIndex);
 }
 
 TKvorObject *TKvorItem::GetImportItem()

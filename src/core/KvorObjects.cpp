@@ -1,8 +1,6 @@
 #include "core/KvorObjects.h"
 
 #include "core/Exceptions.h"
-#include "core/KvorRefs.h"
-#include "core/KvorHostObjects.h"
 #include "core/StringLists.h"
 
 #include <algorithm>
@@ -23,13 +21,6 @@ bool TKvorClassInfo::InheritsFrom(const TKvorClassInfo *Other) const
     return false;
 }
 
-namespace {
-template <class... T>
-inline void KvorUnused(const T &...)
-{
-}
-} // namespace
-
 TKvorObject::TKvorObject(TKvorHostObject *AOwner) : FOwner(AOwner) {}
 
 TKvorObject::TKvorObject(TCreateEmpty) {}
@@ -39,32 +30,6 @@ TKvorObject::~TKvorObject()
     FOwner = nullptr;
     // Windows and lists that still refer to this object read null from now on.
     ForgetReferences();
-}
-
-void TKvorObject::ClearReferences()
-{
-    THandlers *held = FHandlers.Held();
-    for (TKvorObjectRef *ref = held ? held->Refs : nullptr; ref;) {
-        TKvorObjectRef *next = ref->FNext;
-        ref->FObject = nullptr;
-        ref->FPrev = nullptr;
-        ref->FNext = nullptr;
-        ref = next;
-    }
-    if (held)
-        held->Refs = nullptr;
-}
-
-TKvorObject *TKvorObject::OwnerObject() const
-{
-    return FOwner;
-}
-
-TKvorObject *TKvorObject::RequireOwner() const
-{
-    if (!FOwner) [[unlikely]]
-        NoOwnerError();
-    return FOwner;
 }
 
 void TKvorObject::NoOwnerError() const
@@ -85,51 +50,6 @@ void TKvorObject::InvalidCastError(const TStreamable *A, const TStreamable *B)
     };
     throw EInvalidCast(QStringLiteral("Невозможно привести класс %1 к классу %2").arg(name(A), name(B)));
 }
-
-// ---- default bodies of the table rows ----------------------------------------
-
-// These bodies read the owner field themselves: the range, the dates and the
-// other settings asked of a row travel up its owners on every call, and a
-// call of the exported owner routines per step is paid through the library's
-// symbol table.
-#define KVOR_DEFINE_OWNER(Ret, Pre, Name, Params, Args, ...)                                     \
-    Ret TKvorObject::Pre##Name Params                                                             \
-    {                                                                                            \
-        if (!FOwner) [[unlikely]]                                                                \
-            NoOwnerError();                                                                      \
-        TKvorObject *owner = FOwner;                                                             \
-        return owner->Pre##Name Args;                                                            \
-    }
-#define KVOR_DEFINE_ELSE(Ret, Pre, Name, Params, Args, Fallback)                                 \
-    Ret TKvorObject::Pre##Name Params                                                             \
-    {                                                                                            \
-        if (FOwner) {                                                                            \
-            TKvorObject *owner = FOwner;                                                         \
-            return owner->Pre##Name Args;                                                        \
-        }                                                                                        \
-        KvorUnused Args;                                                                         \
-        return Fallback;                                                                         \
-    }
-#define KVOR_DEFINE_NOTIMPL(Ret, Pre, Name, Params, Args, Method)                                \
-    Ret TKvorObject::Pre##Name Params                                                             \
-    {                                                                                            \
-        KvorUnused Args;                                                                         \
-        DataNotImplemented(Method);                                                              \
-    }
-#define KVOR_DEFINE_FIXED(Ret, Pre, Name, Params, Args, Value)                                   \
-    Ret TKvorObject::Pre##Name Params                                                             \
-    {                                                                                            \
-        KvorUnused Args;                                                                         \
-        return Value;                                                                            \
-    }
-#define KVOR_DEFINE_NOTHING(Ret, Pre, Name, Params, Args, ...)                                   \
-    Ret TKvorObject::Pre##Name Params { KvorUnused Args; }
-#define KVOR_DEFINE_CUSTOM(Ret, Pre, Name, Params, Args, ...)
-
-KVOR_OBJECT_OPERATIONS(KVOR_DEFINE_OWNER, KVOR_DEFINE_ELSE, KVOR_DEFINE_NOTIMPL, KVOR_DEFINE_FIXED,
-                       KVOR_DEFINE_NOTHING, KVOR_DEFINE_CUSTOM)
-KVOR_OBJECT_FURTHER_OPERATIONS(KVOR_DEFINE_OWNER, KVOR_DEFINE_ELSE, KVOR_DEFINE_NOTIMPL, KVOR_DEFINE_FIXED,
-                               KVOR_DEFINE_NOTHING, KVOR_DEFINE_CUSTOM)
 
 // ---- the CUSTOM rows, in the table's order -----------------------------------
 

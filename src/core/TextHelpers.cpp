@@ -1,9 +1,7 @@
 #include "core/TextHelpers.h"
 
 #include "core/Cp1251.h"
-#include "core/DataPrecisions.h"
 #include "core/DateSerials.h"
-#include "core/MessageService.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -395,31 +393,6 @@ TNumberTextResult ParseCurrencyText(QStringView text, Currency &value, QChar dec
         return {-1, TooLargeMessage(t)};
     }
     return {};
-}
-
-namespace {
-
-int Report(const TNumberTextResult &result)
-{
-    if (result.Code > 0)
-        ShowWarning(result.Message);
-    else if (result.Code < 0)
-        ShowError(result.Message);
-    return result.Code;
-}
-
-} // namespace
-
-int TextToCurrency(Currency &Value, const QString &Text)
-{
-    const TDataPrecision &precision = DataPrecision();
-    return Report(ParseCurrencyText(Text, Value, precision.DecimalSeparator(), precision.ThousandSeparator()));
-}
-
-int TextToDouble(double &Value, const QString &Text)
-{
-    const TDataPrecision &precision = DataPrecision();
-    return Report(ParseDoubleText(Text, Value, precision.DecimalSeparator(), precision.ThousandSeparator()));
 }
 
 int FloatSign(long double x)

@@ -87,13 +87,6 @@ TNumberTextResult ParseCurrencyText(QStringView text, Currency &value, QChar dec
 TNumberTextResult ParseDoubleText(QStringView text, double &value, QChar decimalSeparator,
                                   QChar thousandSeparator);
 
-// The same with the separators of the number precision settings; a refused
-// text is reported through the message service (a warning, or an error for a
-// number too large) and its code returned. Callers keep their old value on
-// any non-zero result; a positive one is where to put the caret.
-int TextToCurrency(Currency &Value, const QString &Text);
-int TextToDouble(double &Value, const QString &Text);
-
 int FloatSign(long double x);
 bool HasAnyBits(quint16 a, quint16 b);
 

@@ -1,5 +1,6 @@
 #include "views/IOGridForms.h"
 
+#include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/MessageService.h"

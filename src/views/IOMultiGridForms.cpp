@@ -1,5 +1,6 @@
 #include "views/IOMultiGridForms.h"
 
+#include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "core/MessageService.h"
 #include "core/TextHelpers.h"

@@ -1,5 +1,6 @@
 #include "economics/ui/CustomProductViews.h"
 
+#include "core/DataPrecisions.h"
 #include "core/ExportReflectors.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"

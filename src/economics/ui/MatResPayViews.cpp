@@ -1,5 +1,6 @@
 #include "economics/ui/MatResPayViews.h"
 
+#include "core/DataPrecisions.h"
 #include "core/Exceptions.h"
 #include "core/KvorItems.h"
 #include "core/MessageService.h"

@@ -1,6 +1,7 @@
 #include "loans/ui/LeasingDlgs.h"
 
 #include "core/CmdTargets.h"
+#include "core/DataPrecisions.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/KvorObjects.h"
