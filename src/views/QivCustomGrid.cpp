@@ -1,7 +1,6 @@
 #include "views/QivCustomGrid.h"
 
 #include "views/QivGridBitmaps.h"
-#include "views/QivInplaceEdit.h"
 
 #include <QScrollBar>
 
@@ -47,8 +46,7 @@ TQivCustomGrid::TQivCustomGrid(QWidget *AOwner) : QAbstractScrollArea(AOwner)
 TQivCustomGrid::~TQivCustomGrid()
 {
     FScrollTimer.stop();
-    delete FInplaceEdit;
-    FInplaceEdit = nullptr;
+    DeleteInplaceEditor();
     FreeMarks();
     FColWidths.Clear();
     FRowHeights.Clear();
@@ -456,13 +454,6 @@ void TQivCustomGrid::SetMargins(int AValue)
     SetDefaultRowHeight(AbsoluteFontHeight(font(), this) + 2 * FMargins);
 }
 
-void TQivCustomGrid::FontChanged()
-{
-    if (FInplaceEdit)
-        FInplaceEdit->setFont(font());
-    SetDefaultRowHeight(AbsoluteFontHeight(font(), this) + 2 * FMargins);
-}
-
 void TQivCustomGrid::SetHeaderHeight(int AValue)
 {
     if (AValue == FHeaderHeight)
@@ -727,12 +718,6 @@ bool TQivCustomGrid::SetMark(std::vector<std::uint8_t> &AMarks, int &ASize, int 
 
 // --- notifications with defaults -------------------------------------------------
 
-TQivInplaceEdit *TQivCustomGrid::CreateInplaceEditor()
-{
-    auto *editor = new TQivInplaceEdit(this);
-    return editor;
-}
-
 bool TQivCustomGrid::CanShowInplaceEditor()
 {
     return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && FEditorMode &&
@@ -753,12 +738,6 @@ int TQivCustomGrid::GetEditMaxLength() { return 0; }
 void TQivCustomGrid::ColumnMoved(int, int) {}
 void TQivCustomGrid::RowMoved(int, int) {}
 void TQivCustomGrid::CountsChanged(int, int) {}
-
-void TQivCustomGrid::TopLeftChanged()
-{
-    if (FEditorMode && FInplaceEdit)
-        FInplaceEdit->UpdateLoc(CellRect(FCurrent.X, FCurrent.Y));
-}
 
 void TQivCustomGrid::AutoScrollStep(TQivScrollDirections ADirections)
 {

@@ -231,6 +231,7 @@ protected:
     void ShowInplaceEditorChar(QChar ACh);
     void HideInplaceEditor();
     void CloseInplaceEdit();
+    void DeleteInplaceEditor();
     void UpdateInplaceEdit();
     void CommitEditText();
 

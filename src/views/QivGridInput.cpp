@@ -80,6 +80,24 @@ void TQivCustomGrid::SetEditorMode(bool AValue)
         FInplaceEdit->Deselect();
 }
 
+TQivInplaceEdit *TQivCustomGrid::CreateInplaceEditor()
+{
+    auto *editor = new TQivInplaceEdit(this);
+    return editor;
+}
+
+void TQivCustomGrid::DeleteInplaceEditor()
+{
+    delete FInplaceEdit;
+    FInplaceEdit = nullptr;
+}
+
+void TQivCustomGrid::TopLeftChanged()
+{
+    if (FEditorMode && FInplaceEdit)
+        FInplaceEdit->UpdateLoc(CellRect(FCurrent.X, FCurrent.Y));
+}
+
 void TQivCustomGrid::ShowInplaceEditor()
 {
     if (!EditCell(FCurrent.X, FCurrent.Y))
@@ -884,6 +902,13 @@ void TQivCustomGrid::EndMoving()
 }
 
 // --- focus, size, font -------------------------------------------------------------------
+
+void TQivCustomGrid::FontChanged()
+{
+    if (FInplaceEdit)
+        FInplaceEdit->setFont(font());
+    SetDefaultRowHeight(AbsoluteFontHeight(font(), this) + 2 * FMargins);
+}
 
 void TQivCustomGrid::focusInEvent(QFocusEvent *e)
 {
