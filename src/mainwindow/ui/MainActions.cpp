@@ -10,7 +10,6 @@
 #include "shell/ProjectManagers.h"
 #include "shell/Projects.h"
 #include "shell/ui/LogoForms.h"
-#include "mainwindow/ui/MainForms.h"
 #include "shell/ui/ProjectInfoForms.h"
 #include "mainwindow/ui/TuningCommands.h"
 #include "views/PostedMessages.h"
@@ -24,6 +23,9 @@
 #include <QMdiSubWindow>
 
 #include <array>
+
+bool PrecisionBarEnabled = false;
+bool ToolBarVisible = true;
 
 namespace {
 

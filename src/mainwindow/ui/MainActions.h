@@ -24,6 +24,13 @@ class QAction;
 class QWidget;
 class TProject;
 
+// Process-wide flags that the toolbar commands toggle and the main window
+// shows: whether the precision toolbar is on (read from Settings.ini, false
+// until then) and whether the toolbar "Инструменты" is shown (true at start,
+// not stored).
+extern bool PrecisionBarEnabled;
+extern bool ToolBarVisible;
+
 // The property of an action that holds its help context number.
 inline constexpr char kHelpContextProperty[] = "HelpContext";
 

@@ -34,9 +34,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-bool PrecisionBarEnabled = false;
-bool ToolBarVisible = true;
-
 namespace {
 
 TMainPlanForm *&TheMainForm()

@@ -34,12 +34,6 @@ class TProject;
 class TdmPlanActions;
 struct TRecentProject;
 
-// Process-wide flags kept by the main window: whether the precision toolbar
-// is on (read from Settings.ini, false until then) and whether the toolbar
-// "Инструменты" is shown (true at start, not stored).
-extern bool PrecisionBarEnabled;
-extern bool ToolBarVisible;
-
 // The section and keys of the precision toolbar's place in Settings.ini.
 inline constexpr char kPrecisionWndSection[] = "POSITION_PRECISION_WND";
 
