@@ -1,7 +1,9 @@
 #include "shell/AttachedDocuments.h"
 
+#include "core/Exceptions.h"
 #include "core/MessageService.h"
 #include "shell/DataStores.h"
+#include "shell/ProjectManagers.h"
 #include "shell/UserDataFolders.h"
 
 #include <QFileInfo>
@@ -104,4 +106,26 @@ void MakeValidFileName(QString &Name)
         else if (c == u']')
             c = u')';
     }
+}
+
+QString ChooseAttachedDocumentPath(const QString &FileName)
+{
+    QString folder;
+    try {
+        folder = GetDocumentsFolder();
+    } catch (const EFCreateError &e) {
+        // The user asked for the document: say why it is not written.
+        ShowWarning(e.Message());
+        return QString();
+    }
+    QString path = folder + u'/' + FileName;
+    if (!QFileInfo::exists(path))
+        return path;
+    ShowWarning(u" Файл с таким именем уже существует!\n Необходимо изменить имя файла!"_s);
+    if (const auto &process = ProjectManagerServices().ProcessMessages)
+        process();
+    const auto &ask = ProjectManagerServices().AskNewDocName;
+    if (!ask || !ask(path))
+        return QString();
+    return path;
 }

@@ -34,3 +34,8 @@ QString GetAttachedDocumentName(int VarNum);
 // A name a file may carry: each of < > " | \ : / ? * becomes a blank,
 // "[" becomes "(" and "]" becomes ")".
 void MakeValidFileName(QString &Name);
+
+// Where a document carried by a variant file is to be written: the
+// documents folder and FileName, or a name the user chooses when that file
+// exists; empty when the user cancelled or the folder cannot be had.
+QString ChooseAttachedDocumentPath(const QString &FileName);

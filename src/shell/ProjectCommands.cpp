@@ -144,16 +144,6 @@ TProject *CreateProjectFromTemplate(TProjectManager *Manager, const TProjectCrea
     return project;
 }
 
-void FillActivityList(TStringList &List)
-{
-    List.Clear();
-    List.AddObject(QStringLiteral("Производство"), 1);
-    List.AddObject(QStringLiteral("Торговля"), 2);
-    List.AddObject(QStringLiteral("Услуги"), 3);
-    List.AddObject(QStringLiteral("Сельское хозяйство"), 4);
-    List.AddObject(QStringLiteral("Прочая деятельность"), 100);
-}
-
 // ---- the variant commands ------------------------------------------------------------------
 
 namespace {
@@ -729,27 +719,6 @@ void ManageCustomers(TProject *V)
     TCmdTarget *viewManager = manager ? manager->GetViewManagers(manager->IndexOfProject(V)) : nullptr;
     KVOR_ASSERT(viewManager != nullptr, "ProjectCommands: ManageCustomers");
     viewManager->Perform(VmUpdateOtherViews, 0, 0);
-}
-
-QString ChooseAttachedDocumentPath(const QString &FileName)
-{
-    QString folder;
-    try {
-        folder = GetDocumentsFolder();
-    } catch (const EFCreateError &e) {
-        // The user asked for the document: say why it is not written.
-        ShowWarning(e.Message());
-        return QString();
-    }
-    QString path = folder + u'/' + FileName;
-    if (!QFileInfo::exists(path))
-        return path;
-    ShowWarning(u" Файл с таким именем уже существует!\n Необходимо изменить имя файла!"_s);
-    ProcessMessages();
-    const auto &ask = ProjectManagerServices().AskNewDocName;
-    if (!ask || !ask(path))
-        return QString();
-    return path;
 }
 
 // ---- standard items of families -------------------------------------------------------------

@@ -44,10 +44,6 @@ inline void *const kLinkFamiliesLater = reinterpret_cast<void *>(intptr_t(-1));
 // answers null, leaving no entry behind.
 TProject *CreateProjectFromTemplate(TProjectManager *Manager, const TProjectCreateStruct &P);
 
-// The titles of the kinds of activity, each with its stored activity code as
-// the entry's object.
-void FillActivityList(TStringList &List);
-
 // ---- the variant commands ----------------------------------------------------------------
 //
 // Each runs on the main thread over the project manager; the commands that
@@ -101,11 +97,6 @@ bool ManageEnterprises(TProjectManager *Manager);
 // ProjectCommandHooks().ChooseCustomers; after a change V's partners and
 // windows refresh.
 void ManageCustomers(TProject *V);
-
-// Where a document carried by a variant file is to be written: the
-// documents folder and FileName, or a name the user chooses when that file
-// exists; empty when the user cancelled or the folder cannot be had.
-QString ChooseAttachedDocumentPath(const QString &FileName);
 
 // ---- standard items of families ----------------------------------------------------------
 

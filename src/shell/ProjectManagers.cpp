@@ -11,7 +11,6 @@
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "shell/FamilySets.h"
-#include "shell/ProjectCommands.h"
 #include "shell/Projects.h"
 #include "shell/UnitsGuideDrvs.h"
 
@@ -826,6 +825,22 @@ void TProjectManager::SaveToStream(TStream &Stream)
 }
 
 // ---- information codes -----------------------------------------------------------------------
+
+namespace {
+
+// The titles of the kinds of activity, each with its stored activity code as
+// the entry's object.
+void FillActivityList(TStringList &List)
+{
+    List.Clear();
+    List.AddObject(QStringLiteral("Производство"), 1);
+    List.AddObject(QStringLiteral("Торговля"), 2);
+    List.AddObject(QStringLiteral("Услуги"), 3);
+    List.AddObject(QStringLiteral("Сельское хозяйство"), 4);
+    List.AddObject(QStringLiteral("Прочая деятельность"), 100);
+}
+
+} // namespace
 
 const TStringList &TProjectManager::ActivityList()
 {

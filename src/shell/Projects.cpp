@@ -14,7 +14,6 @@
 #include "core/ReadFileStreams.h"
 #include "core/StreamFormat.h"
 #include "shell/AttachedDocuments.h"
-#include "shell/ProjectCommands.h"
 #include "shell/ProjectFiles.h"
 #include "shell/ProjectManagers.h"
 #include "shell/UserDataFolders.h"
