@@ -15,7 +15,6 @@
 #include "core/StreamFormat.h"
 #include "shell/AttachedDocuments.h"
 #include "shell/ProjectFiles.h"
-#include "shell/ProjectManagers.h"
 #include "shell/UserDataFolders.h"
 #include "shell/VariantLocks.h"
 
