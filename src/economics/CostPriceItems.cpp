@@ -3,7 +3,6 @@
 #include "core/Exceptions.h"
 #include "economics/EcoConsts.h"
 #include "economics/NormLinkIndexes.h"
-#include "economics/PaidAtOnce.h"
 #include "economics/ProductItems.h"
 
 using namespace eco;
