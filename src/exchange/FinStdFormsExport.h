@@ -294,9 +294,3 @@ private:
 
 // "(1 500)" for a positive value, the magnitude for a negative one, "( )" for zero.
 QString FormatInvertedValue(TTypeEcoData DataType, Currency Value);
-
-// A statutory form manager by its class name with the export date and, for
-// the managers that take it, the window's user-report mode; null for an
-// unknown name.
-std::unique_ptr<TExportManager> CreateStdFormManager(const QString &ManagerName, TKvorObject *Owner,
-                                                     TDateTime ExportDate, std::optional<bool> UserReportMode);

@@ -11,6 +11,7 @@
 #include "common/RecordingDocuments.h"
 #include "core/Cp1251.h"
 #include "exchange/FinStdFormsExport.h"
+#include "exchange/StdFormManagers.h"
 #include "exchange/StdFormTemplates.h"
 #include "statements/StatementFixtures.h"
 

@@ -1,6 +1,6 @@
 #include "exchange/ui/StatementExportInstalls.h"
 
-#include "exchange/FinStdFormsExport.h"
+#include "exchange/StdFormManagers.h"
 #include "exchange/TextImpex.h"
 #include "views/ViewExports.h"
 
