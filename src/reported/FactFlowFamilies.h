@@ -22,15 +22,6 @@ inline constexpr qint16 kFactFlowGlobalNo = 10008;
 // The layout groups of the 2000 and 2011 editions of the form.
 inline constexpr qint16 kFlowLayout2000 = 16;
 inline constexpr qint16 kFlowLayout2011 = 35;
-// The columns of the form: the reported period and the same period a year before.
-inline const QString kColumnWords[2] = {QStringLiteral("отчетный"), QStringLiteral("аналогичный")};
-
-// Whether the stream being read is of a version that kept the 2000 layout.
-inline bool ReadingOldFlowStream()
-{
-    return StreamFormatVersion >= 1 && StreamFormatVersion <= 30;
-}
-
 #pragma pack(push, 1)
 // One edition of the form; also the raw 20-byte record of the global list's head.
 struct TCalendarInfo {
@@ -78,7 +69,7 @@ private:
     TFlowCalendar FCalendar;
 };
 
-class TFactInputFlowFamily : public TTreeFamily
+class TFactInputFlowFamily : public TTreeFamily, public IFactFlowStatement
 {
     KVOR_OBJECT_CLASS(TFactInputFlowFamily)
 
@@ -91,23 +82,23 @@ public:
     void AddDateToCalendar(qint32 Group, TDateTime Date) { FCalendar.Add(Group, Date); }
     void InitCalendar();
     // The period range of a layout group; -1 and -1 when the calendar has none.
-    void GetDates(qint16 Group, int &Beg, int &End) const;
+    void GetDates(qint16 Group, int &Beg, int &End) const override;
     int GetCalendarIndex(int I);
     bool CheckDateIndex(qint16 Group);
-    int GetFirstPeriod();
+    int GetFirstPeriod() override;
     bool UsedNullPeriod();
     const TFlowCalendar &Calendar() const { return FCalendar; }
 
-    TFlowDataType GetFlowDataType() const { return FDataType; }
+    TFlowDataType GetFlowDataType() const override { return FDataType; }
     void SetFlowDataType(TFlowDataType Value);
-    bool GetIsAutoCalc() const { return FAutoCalc; }
+    bool GetIsAutoCalc() const override { return FAutoCalc; }
     void SetIsAutoCalc(bool Value);
     int GetConvertDataIdx() const { return FConvertDataIdx; }
-    void SetConvertDataIdx(int Group);
+    void SetConvertDataIdx(int Group) override;
     TKvorItem *RootSt() const { return FRootSt; }
     TDataFactFlowItem *IncomeItem() const { return FIncomeItem.get(); }
     TDataFactFlowItem *OutlayItem() const { return FOutlayItem.get(); }
-    bool HasDataByCol(int I, int J);
+    bool HasDataByCol(int I, int J) override;
     // Adds a user line to the later layouts (the same line under the matching parent).
     void CloneUserItem(TCustomFactFlowItem *Line, bool CopyData);
 

@@ -7,7 +7,6 @@
 #include "core/StreamFormat.h"
 #include "core/StringResources.h"
 #include "core/TextHelpers.h"
-#include "reported/FactFlowFamilies.h"
 #include "statements/FinInputChecks.h"
 
 #include <algorithm>
@@ -125,9 +124,9 @@ bool IsFirstFlowPeriodOfYear(TKvorObject *Obj, int I)
     return MonthOfDate(Obj->GetDate(I - 1)) == 1;
 }
 
-TFactInputFlowFamily *FlowFamilyOf(TKvorObject *Obj)
+IFactFlowStatement *FlowFamilyOf(TKvorObject *Obj)
 {
-    return Obj ? dynamic_cast<TFactInputFlowFamily *>(Obj->GetFamily()) : nullptr;
+    return Obj ? dynamic_cast<IFactFlowStatement *>(Obj->GetFamily()) : nullptr;
 }
 
 // ---- data rows ----------------------------------------------------------------------
@@ -167,7 +166,7 @@ bool TDataFactFlowItem::HasFlowData(int I)
 
 TFlowDataType TDataFactFlowItem::FlowDataType()
 {
-    TFactInputFlowFamily *family = FlowFamilyOf(this);
+    IFactFlowStatement *family = FlowFamilyOf(this);
     return family ? family->GetFlowDataType() : fdtPERIOD;
 }
 
@@ -307,7 +306,7 @@ bool TCustomFactFlowItem::GetIsAutoCalc()
 {
     if (!EcoFlagSet(TEcoFlags{efTOTAL, efSUBTOTAL, efSUBSUBTOTAL}))
         return false;
-    TFactInputFlowFamily *family = FlowFamilyOf(this);
+    IFactFlowStatement *family = FlowFamilyOf(this);
     return family && family->GetIsAutoCalc();
 }
 
@@ -316,7 +315,7 @@ void TCustomFactFlowItem::Init(void *P)
     TCustomHeaderItem::Init(P);
     // Every line follows the family's data type: the opening balance shows
     // and takes its value by it too.
-    if (TFactInputFlowFamily *family = FlowFamilyOf(this))
+    if (IFactFlowStatement *family = FlowFamilyOf(this))
         FDataType = family->GetFlowDataType();
     // Balance and period-only lines read their values through the data row
     // as input lines do: unlinked, the balances would show nothing and drop entries.
@@ -358,7 +357,7 @@ TCustomFactFlowItem *TCustomFactFlowItem::LinkItems(int I) const
 
 void TCustomFactFlowItem::TakeCalendarDates()
 {
-    if (TFactInputFlowFamily *family = FlowFamilyOf(this)) {
+    if (IFactFlowStatement *family = FlowFamilyOf(this)) {
         int beg = -1, end = -1;
         family->GetDates(GetGroupNo(), beg, end);
         FBegDateIndex = beg;
@@ -536,7 +535,7 @@ void TCustomFactFlowItem::AssignData(void *P)
     SetData(r->Value0, idx, 0);
     SetData(r->Value1, idx, 1);
     if (idx > FEndDateIndex)
-        if (TFactInputFlowFamily *family = FlowFamilyOf(this))
+        if (IFactFlowStatement *family = FlowFamilyOf(this))
             family->SetConvertDataIdx(GetGroupNo());
 }
 
@@ -862,7 +861,7 @@ void TInpFactFlowItem::Evaluate(int FromIndex, int ToIndex)
 {
     if (EcoFlagSet(efDELETED) || EcoFlagSet(efNODATA))
         return;
-    TFactInputFlowFamily *family = FlowFamilyOf(this);
+    IFactFlowStatement *family = FlowFamilyOf(this);
     BeginUpdate();
     try {
         for (int k = 0; k < GetCount(); ++k)
@@ -951,7 +950,7 @@ void TSumFactFlowItem::GetData(Currency &AData, int I, int J)
 
 bool TBegFactFlowItem::GetIsAutoCalc()
 {
-    TFactInputFlowFamily *family = FlowFamilyOf(this);
+    IFactFlowStatement *family = FlowFamilyOf(this);
     return family && family->GetIsAutoCalc();
 }
 
@@ -970,7 +969,7 @@ void TBegFactFlowItem::GetData(Currency &AData, int I, int J)
         return;
     case 200:
     case 207: {
-        TFactInputFlowFamily *family = FlowFamilyOf(this);
+        IFactFlowStatement *family = FlowFamilyOf(this);
         if (!family)
             return;
         int first = family->GetFirstPeriod();
@@ -1005,7 +1004,7 @@ bool TBegFactFlowItem::GetCanEdit(int I, int J)
 {
     if (!FDataMaster || !FDataMaster->GetCanEdit(I, J))
         return false;
-    TFactInputFlowFamily *family = FlowFamilyOf(this);
+    IFactFlowStatement *family = FlowFamilyOf(this);
     if (family && I == family->GetFirstPeriod())
         return true;
     return FDataType == fdtPERIOD || (FDataType == fdtYEARTOTAL && IsFirstFlowPeriodOfYear(this, I));

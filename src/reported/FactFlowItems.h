@@ -18,15 +18,41 @@
 #include "core/DescItems.h"
 #include "core/Families.h"
 #include "core/KvorTypes.h"
+#include "core/StreamFormat.h"
 
 #include <functional>
 #include <map>
 #include <vector>
 
 class TCustomFactFlowItem;
-class TFactInputFlowFamily;
 
 enum TFlowDataType : quint8 { fdtPERIOD, fdtYEARTOTAL, fdtALLTOTAL };
+
+// What a line asks of the cash-flow statement that holds it
+// (TFactInputFlowFamily answers).
+class IFactFlowStatement
+{
+public:
+    virtual TFlowDataType GetFlowDataType() const = 0;
+    virtual bool GetIsAutoCalc() const = 0;
+    // The period range of a layout group; -1 and -1 when the calendar has none.
+    virtual void GetDates(qint16 Group, int &Beg, int &End) const = 0;
+    virtual void SetConvertDataIdx(int Group) = 0;
+    virtual bool HasDataByCol(int I, int J) = 0;
+    virtual int GetFirstPeriod() = 0;
+
+protected:
+    ~IFactFlowStatement() = default;
+};
+
+// The columns of the form: the reported period and the same period a year before.
+inline const QString kColumnWords[2] = {QStringLiteral("отчетный"), QStringLiteral("аналогичный")};
+
+// Whether the stream being read is of a version that kept the 2000 layout.
+inline bool ReadingOldFlowStream()
+{
+    return StreamFormatVersion >= 1 && StreamFormatVersion <= 30;
+}
 
 // Idents of the statement's balance rows.
 inline constexpr qint16 kFlowOpeningIdent = 100;
@@ -43,7 +69,7 @@ int FlowFirstPeriodMonth(TTimeType TimeType);
 // Whether period I opens its calendar year: the date of period I - 1 lies in January.
 bool IsFirstFlowPeriodOfYear(TKvorObject *Obj, int I);
 // The cash-flow family that owns Obj, or null.
-TFactInputFlowFamily *FlowFamilyOf(TKvorObject *Obj);
+IFactFlowStatement *FlowFamilyOf(TKvorObject *Obj);
 
 // Field 0 and 1 of one period of a row, as a flow data record carries them.
 struct TFlowValues {
