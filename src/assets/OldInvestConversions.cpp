@@ -1,19 +1,19 @@
 #include "assets/OldInvestConversions.h"
 
 #include "assets/AssetValues.h"
-#include "assets/FundsFamily.h"
 #include "assets/FundsItems.h"
-#include "assets/InvestFamilies.h"
 #include "assets/InvestItems.h"
 #include "core/Exceptions.h"
+#include "core/Families.h"
 #include "core/KvorTypes.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 using AssetValues::KindOf;
 
-void ConvertOldInvestments(TInvestFamily *Invest, TFundsFamily *Funds)
+void ConvertOldInvestments(TTreeFamily *Invest, TTreeFamily *Funds)
 {
     KVOR_ASSERT(Invest != nullptr && Funds != nullptr, "ConvertOldInvestments");
     const int range = Funds->GetRange();
@@ -126,14 +126,31 @@ void ConvertOldInvestments(TInvestFamily *Invest, TFundsFamily *Funds)
     }
 }
 
-void ConvertOldInvestmentsWith(TInvestFamily *Invest)
+namespace {
+
+// Whether Object is of the class so named or of a class derived from it.
+bool OfKvorClassNamed(TKvorObject *Object, const char *Name)
 {
-    if (auto *funds = dynamic_cast<TFundsFamily *>(Invest->SearchObject(kFundsFamilyNo, 0, 0)))
-        ConvertOldInvestments(Invest, funds);
+    for (TKvorObjectClass c = Object ? Object->KvorClassType() : nullptr; c; c = c->Parent)
+        if (std::strcmp(c->Name, Name) == 0)
+            return true;
+    return false;
 }
 
-void ConvertOldInvestmentsWith(TFundsFamily *Funds)
+TTreeFamily *TreeFamilyNamed(TKvorObject *Object, const char *Name)
 {
-    if (auto *invest = dynamic_cast<TInvestFamily *>(Funds->SearchObject(kInvestFamilyNo, 0, 0)))
-        ConvertOldInvestments(invest, Funds);
+    return OfKvorClassNamed(Object, Name) ? dynamic_cast<TTreeFamily *>(Object) : nullptr;
+}
+
+} // namespace
+
+void ConvertOldInvestmentsWith(TTreeFamily *Family)
+{
+    if (OfKvorClassNamed(Family, "TInvestFamily")) {
+        if (TTreeFamily *funds = TreeFamilyNamed(Family->SearchObject(kFundsFamilyNo, 0, 0), "TFundsFamily"))
+            ConvertOldInvestments(Family, funds);
+    } else if (OfKvorClassNamed(Family, "TFundsFamily")) {
+        if (TTreeFamily *invest = TreeFamilyNamed(Family->SearchObject(kInvestFamilyNo, 0, 0), "TInvestFamily"))
+            ConvertOldInvestments(invest, Family);
+    }
 }
