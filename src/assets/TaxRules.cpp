@@ -1,7 +1,7 @@
 #include "assets/TaxRules.h"
 
 #include "assets/AssetValues.h"
-#include "assets/TaxItems.h"
+#include "assets/TaxKinds.h"
 #include "core/DateSerials.h"
 #include "core/Exceptions.h"
 #include "core/Families.h"
@@ -222,7 +222,6 @@ void SalaryTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
         if (auto *base = dynamic_cast<TKvorItem *>(Item->SearchObject(23, 0, ident)))
             base->Evaluate(from, ToIndex);
     EvaluateChildren(Item, from, ToIndex, true);
-    auto *row = dynamic_cast<TTaxesItem *>(Item);
     Item->RunInUpdate([&] {
         for (int t = from; t <= ToIndex; ++t) {
             if (Item->GetDate(t) <= Jan2010()) {
@@ -243,13 +242,14 @@ void SalaryTaxEvaluate(TKvorItem *Item, int FromIndex, int ToIndex)
             Put(Item, t, 0, s);
             Put(Item, t, 1, Live(first) ? KindOf(first, t, 1) : Currency());
             Put(Item, t, 2, c);
-            if (c.IsZero() || !last || !row)
+            if (c.IsZero() || !last)
                 continue;
             const qint64 local = std::llround(KindOf(last, t, kKindStoredRate).ToLongDouble() / c.ToLongDouble() *
                                               static_cast<long double>(kWholeShare));
-            row->SetShare(t, kKindFederal, Currency::FromRaw(kWholeShare - local));
-            row->SetShare(t, kKindRegional, Currency());
-            row->SetShare(t, kKindLocal, Currency::FromRaw(local));
+            // The row is a tax row (its key bound this rule): its shares are data kinds.
+            Item->SetData(Currency::FromRaw(kWholeShare - local), t, kKindFederal);
+            Item->SetData(Currency(), t, kKindRegional);
+            Item->SetData(Currency::FromRaw(local), t, kKindLocal);
         }
     });
 }
