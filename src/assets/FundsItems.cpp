@@ -4,7 +4,6 @@
 
 #include "assets/AssetValues.h"
 #include "assets/FundsRowMath.h"
-#include "assets/InvestItems.h"
 #include "core/CurrencyGuides.h"
 #include "core/DateManagers.h"
 #include "core/DateSerials.h"
