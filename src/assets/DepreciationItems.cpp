@@ -169,29 +169,18 @@ void TLinkedDepreciationItem::SetParent(TKvorItem *Value)
     }
 }
 
+void TLinkedDepreciationItem::SetInfo(const void *Param, quint16 Code, int I, int J)
+{
+    if (Code == kInfoLinkedRow && !Param)
+        MasterGone();
+    else
+        TExpensesItem::SetInfo(Param, Code, I, J);
+}
+
 bool TLinkedDepreciationItem::HandleMessage(TMessage &M)
 {
     if (M.Msg != VmCalcIndirectRate)
         return TExpensesItem::HandleMessage(M);
     CalcIndirectRate(int(M.WParam), int(M.LParam));
     return true;
-}
-
-// ---- creation and registration -------------------------------------------------------------------------------
-
-TKvorItem *CreateLinkedDepreciationItem(TKvorItem *FundsItem)
-{
-    KVOR_ASSERT(FundsItem != nullptr, "CreateLinkedDepreciationItem");
-    // A trade plan keeps its expenses in family 36 and has no family 21: its
-    // fixed-asset rows stay unlinked. Any other failure is the caller's.
-    auto *family = dynamic_cast<TFamily *>(FundsItem->SearchObject(kExpensesFamilyNo, 0, 0));
-    if (!family || family->GetIdentNo() != kExpensesFamilyNo)
-        return nullptr;
-    auto *link = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TLinkedDepreciationItem"_s));
-    KVOR_ASSERT(link != nullptr, "CreateLinkedDepreciationItem");
-    link->SetGroupNo(FundsItem->GetGroupNo());
-    link->SetIdentNo(FundsItem->GetIdentNo());
-    link->SetEcoFlags(TEcoFlags{efINVISIBLE, efPARENTTUNING}, true);
-    link->Init(FundsItem);
-    return link;
 }

@@ -60,7 +60,8 @@ public:
     ~TLinkedDepreciationItem() override;
 
     TKvorItem *Master() const { return FMaster; }
-    // The fixed-asset row goes and leaves this row to its family.
+    // The fixed-asset row goes and leaves this row to its family (what
+    // SetInfo 283 without a row tells it).
     void MasterGone() { FMaster = nullptr; }
 
     // ---- inherited operations answered here ----
@@ -80,13 +81,11 @@ public:
     void Init(void *P) override;
     // The parent pointer only: the depreciation row counts, never lists, its linked rows.
     void SetParent(TKvorItem *Value) override;
+    // 283 without a row: the fixed-asset row goes (MasterGone).
+    void SetInfo(const void *Param, quint16 Code, int I, int J) override;
     bool HandleMessage(TMessage &M) override;
 
 private:
     friend class TDepreciationItem;
     TKvorItem *FMaster = nullptr;
 };
-
-// Makes the linked depreciation row of a fixed-asset row in the expense
-// family 21; none (null) where the variant has no such family (trade plans).
-TKvorItem *CreateLinkedDepreciationItem(TKvorItem *FundsItem);

@@ -1,7 +1,5 @@
 #include "assets/FundsItems.h"
 
-#include "assets/DepreciationItems.h"
-
 #include "assets/AssetValues.h"
 #include "assets/FundsRowMath.h"
 #include "core/CurrencyGuides.h"
@@ -26,6 +24,30 @@ using AssetValues::KindOf;
 using AssetValues::Require;
 
 namespace {
+
+// The expense family of a plan's linked depreciation rows, and the info code
+// by which a fixed-asset row and its linked row name each other.
+constexpr qint16 kDepreciationFamilyNo = 21;
+constexpr quint16 kInfoFundsLinkedRow = 283;
+
+// Makes the linked depreciation row of a fixed-asset row in the expense
+// family 21; none (null) where the variant has no such family (trade plans).
+TKvorItem *CreateLinkedDepreciationItem(TKvorItem *FundsItem)
+{
+    KVOR_ASSERT(FundsItem != nullptr, "CreateLinkedDepreciationItem");
+    // A trade plan keeps its expenses in family 36 and has no family 21: its
+    // fixed-asset rows stay unlinked. Any other failure is the caller's.
+    auto *family = dynamic_cast<TFamily *>(FundsItem->SearchObject(kDepreciationFamilyNo, 0, 0));
+    if (!family || family->GetIdentNo() != kDepreciationFamilyNo)
+        return nullptr;
+    auto *link = dynamic_cast<TKvorItem *>(family->CreateNewKvorObject(u"TLinkedDepreciationItem"_s));
+    KVOR_ASSERT(link != nullptr, "CreateLinkedDepreciationItem");
+    link->SetGroupNo(FundsItem->GetGroupNo());
+    link->SetIdentNo(FundsItem->GetIdentNo());
+    link->SetEcoFlags(TEcoFlags{efINVISIBLE, efPARENTTUNING}, true);
+    link->Init(FundsItem);
+    return link;
+}
 
 const QString kSeeStart = u" (см. \"Основные средства на начало планирования\", \"Реализация ОС\""_s;
 
@@ -380,8 +402,8 @@ TCustomFundsItem::~TCustomFundsItem()
     // The linked row is alive while it is named here (it says when it goes).
     // A variant being closed frees it with its own family; otherwise the row
     // takes its linked row with it.
-    if (auto *link = dynamic_cast<TLinkedDepreciationItem *>(FLinkItem); link && link->GetDestroying()) {
-        link->MasterGone();
+    if (FLinkItem && FLinkItem->GetDestroying()) {
+        FLinkItem->SetInfo(nullptr, kInfoFundsLinkedRow, 0, 0);
         FLinkItem = nullptr;
     }
     FreeLinkItem();
