@@ -11,7 +11,7 @@
 // only stores. The rule lives in one place, StoreAndRederive.
 
 #include "core/DescItems.h"
-#include "economics/NormLinkIndexes.h"
+#include "economics/CostingPasses.h"
 
 class TCustomEcoItem : public THeaderItem
 {

@@ -186,6 +186,24 @@ void TGainItem::AddSlaveObject(TSlaveLinkedObject *SlaveItem)
         SlaveItem->SetMaster(FSlaveList.get());
 }
 
+// A link read from a file finds the product it depends on and joins its list.
+void TDependentItem::Init(void *P)
+{
+    if (!P && FMasterFamily != 0 && FMasterGroup != 0 && FMasterIdent != 0) {
+        thread_local TClassCast<TGainItem> asProduct;
+        TGainItem *product = asProduct(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
+        if (!product)
+            Fail("TDependentItem.Init");
+        product->AddSlaveObject(this);
+    }
+    FParentIdentNo = -1;
+    for (TKvorItem *row = FOwner ? OwnerItem() : nullptr; row; row = row->GetParent())
+        if (row->EcoFlagSet(efSUBSUBTOTAL) || !row->GetParent()) {
+            FParentIdentNo = row->GetIdentNo();
+            break;
+        }
+}
+
 void TGainItem::MoveSlaveObjects(TGainItem *Dest)
 {
     if (!Dest)

@@ -8,8 +8,6 @@
 #include "core/Streams.h"
 #include "core/ClassCasts.h"
 #include "economics/EcoConsts.h"
-#include "economics/GainItems.h"
-#include "economics/NormLinkIndexes.h"
 
 #include <QtEndian>
 
@@ -159,33 +157,6 @@ void TMasterObject::Delete(int Idx)
 {
     TMasterLinksObject::Delete(Idx);
     SetModified(true);
-}
-
-void TMasterObject::GetData(Currency &AData, int I, int J)
-{
-    AData = Currency();
-    if (I < 1 || I > GetRange())
-        return;
-    // While costing runs the links are known; when the list holds nothing
-    // else, each adds its figure of the period as its GetData gives it.
-    if (TNormListIndex *index = PassIndexOf(this)) {
-        if (const std::vector<TDependentItem *> &links = DependentLinksOf(*index);
-            links.size() == size_t(GetCount())) {
-            const TCopiedLinks &copied = CopiedLinksOf(*index);
-            if (PlainNormsSum(copied, I, J, AData))
-                return;
-            for (size_t i = 0; i < links.size(); ++i)
-                links[i]->AddPeriodsData(&AData, I, I, J, copied.NormAt(I, i));
-            return;
-        }
-    }
-    for (int i = 0; i < GetCount(); ++i) {
-        Currency v;
-        if (TKvorObject *child = GetItems(i)) {
-            child->GetData(v, I, J);
-            AData += v;
-        }
-    }
 }
 
 std::vector<Currency> TMasterObject::GetPeriodsData(int From, int To, int J)
@@ -450,23 +421,6 @@ void TDependentItem::SetMaster(TKvorHostObject *Value)
     TSlaveLinkedObject::SetMaster(Value);
     if (Value)
         Value->Add(this);
-}
-
-void TDependentItem::Init(void *P)
-{
-    if (!P && FMasterFamily != 0 && FMasterGroup != 0 && FMasterIdent != 0) {
-        thread_local TClassCast<TGainItem> asProduct;
-        TGainItem *product = asProduct(SearchObject(FMasterFamily, FMasterGroup, FMasterIdent));
-        if (!product)
-            Fail("TDependentItem.Init");
-        product->AddSlaveObject(this);
-    }
-    FParentIdentNo = -1;
-    for (TKvorItem *row = FOwner ? OwnerItem() : nullptr; row; row = row->GetParent())
-        if (row->EcoFlagSet(efSUBSUBTOTAL) || !row->GetParent()) {
-            FParentIdentNo = row->GetIdentNo();
-            break;
-        }
 }
 
 void TDependentItem::Evaluate(int FromIndex, int ToIndex)

@@ -11,13 +11,17 @@
 #include "core/KvorItems.h"
 #include "core/KvorRefs.h"
 #include "core/PooledMemory.h"
-#include "economics/NormLinkIndexes.h"
+#include "economics/CostingPasses.h"
 
 #include <algorithm>
 #include <bit>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class TDependentItem;
+// The index a costing pass keeps of one list (NormLinkIndexes.h).
+struct TNormListIndex;
 
 class TMasterLinksObject : public TKvorHostObject
 {

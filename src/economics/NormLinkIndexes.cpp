@@ -542,30 +542,33 @@ const TCopiedLinks &CopiedLinksOf(TNormListIndex &Index)
     return CopiesOf(State(), Index);
 }
 
-namespace {
-
-// The epoch times two, plus one while the epoch has been read since it last
-// moved: a write moves it on only when a copy may have been made at its value,
-// so reading a file, which stores norm after norm, costs a plain load a figure
-// rather than a locked increment.
-std::atomic<quint64> gNormsEpoch{2};
-
-} // namespace
-
-void NoteNormsWritten()
+// A link list's figure of a period: while costing runs, the sum of its links
+// as the pass copied them.
+void TMasterObject::GetData(Currency &AData, int I, int J)
 {
-    quint64 value = gNormsEpoch.load(std::memory_order_relaxed);
-    while ((value & 1) != 0 &&
-           !gNormsEpoch.compare_exchange_weak(value, (value + 2) & ~quint64(1), std::memory_order_relaxed))
-    {
+    AData = Currency();
+    if (I < 1 || I > GetRange())
+        return;
+    // While costing runs the links are known; when the list holds nothing
+    // else, each adds its figure of the period as its GetData gives it.
+    if (TNormListIndex *index = PassIndexOf(this)) {
+        if (const std::vector<TDependentItem *> &links = DependentLinksOf(*index);
+            links.size() == size_t(GetCount())) {
+            const TCopiedLinks &copied = CopiedLinksOf(*index);
+            if (PlainNormsSum(copied, I, J, AData))
+                return;
+            for (size_t i = 0; i < links.size(); ++i)
+                links[i]->AddPeriodsData(&AData, I, I, J, copied.NormAt(I, i));
+            return;
+        }
     }
-    if (CostingPass() != 0)
-        ForgetCopiedLinks();
-}
-
-quint64 NormsEpoch()
-{
-    return gNormsEpoch.fetch_or(1, std::memory_order_relaxed) >> 1;
+    for (int i = 0; i < GetCount(); ++i) {
+        Currency v;
+        if (TKvorObject *child = GetItems(i)) {
+            child->GetData(v, I, J);
+            AData += v;
+        }
+    }
 }
 
 void ForgetCopiedLinks()
@@ -583,8 +586,10 @@ TNormLinkIndexScope::TNormLinkIndexScope()
     TIndexState &state = State();
     // Numbered across threads, so that no two passes share a number.
     static std::atomic<quint64> passes{0};
-    if (state.Depth++ == 0)
+    if (state.Depth++ == 0) {
+        SetPassCopiesForget(&ForgetCopiedLinks);
         tCostingPass = ++passes;
+    }
 }
 
 TNormLinkIndexScope::~TNormLinkIndexScope()

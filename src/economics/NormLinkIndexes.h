@@ -9,6 +9,7 @@
 
 #include "core/Currency.h"
 #include "core/KvorObjects.h"
+#include "economics/CostingPasses.h"
 
 #include <QVarLengthArray>
 #include <QtGlobal>
@@ -30,39 +31,6 @@ void NormLinksOfIdent(TKvorHostObject *List, qint16 Ident, TNormLinks &Links);
 // the list from the first question on); null outside a scope or for a null
 // list, when the caller walks the list itself.
 const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
-
-// What costing last read of a plan product's output, period by period, with
-// the stamp (OutputStamp) of the last change it found in each period: while
-// the product's matrix version stays, nothing needs to be compared again.
-struct TSeenOutput {
-    bool Known = false;
-    quint64 Version = 0;           // the product's MatrixVersion when last compared
-    std::vector<qint64> Made;      // the output of periods 0..Last as last read
-    std::vector<quint64> Stamps;   // [P]: the stamp of the last change found in period P
-    quint64 Resized = 0;           // the stamp of the last change of the periods themselves
-};
-
-// A row list's sums of its plain norms' money or quantity (PlainNormsSum),
-// kept from one pass to the next beside the copy of its norms they were
-// worked out from, with what else they were worked out from: the settings
-// and products of the list's links, the output stamps and the price of the
-// period. A sum whose products' output of its period has not changed since
-// (no stamp newer than its own) and whose price is the same is the sum the
-// walk would give again.
-struct TKeptNormSums {
-    struct TSum {
-        quint64 Stamp = 0;         // the last output stamp when worked out; 0 = none kept
-        bool Priced = false;       // the walk asked for the owner's price
-        quint64 Price = 0;         // the bits of that price
-        Currency Sum;
-    };
-    TKvorItem *Owner = nullptr;
-    bool ByCost = true;
-    TVarExpenses InTotal = meINTOTAL;
-    int Range = 0;
-    std::vector<TPlanProductItem *> Products;
-    std::vector<TSum> ByKind[2];   // quantity, money; [P]
-};
 
 // What the pass last noted of the outputs of a list of products (one for
 // the lists that share their products' rows): see OutputKeptSince.
@@ -157,53 +125,6 @@ private:
 // A norm of a link was written, or a link was made, freed or moved, while a
 // scope lives: the lists are indexed and copied again at the next question.
 void ForgetCopiedLinks();
-
-// A norm of a link was written, or a link was made, freed or moved: the
-// copies kept from earlier passes are made again when next asked for (and
-// those of the pass that runs at once: ForgetCopiedLinks).
-void NoteNormsWritten();
-// Goes up with every NoteNormsWritten: a copy of norms made at one value
-// holds while it stays.
-quint64 NormsEpoch();
-
-// A number of the costing pass that runs (the outermost scope), other than
-// that of any earlier pass; 0 outside a pass. What a link works out once from
-// the settings of its rows may be kept for the pass under it: no setting of a
-// row changes while a pass runs. Asked per norm link and period, so the
-// thread reads it directly.
-extern thread_local constinit quint64 tCostingPass __attribute__((tls_model("initial-exec")));
-inline quint64 CostingPass()
-{
-    return tCostingPass;
-}
-
-// A value worked out once for the costing pass that runs and kept for it
-// until the pass ends; outside a pass it is worked out at each question.
-template <class T>
-class TPassKept
-{
-public:
-    // The value kept for the pass that runs; null outside a pass and before
-    // this pass kept one.
-    const T *Kept() const
-    {
-        const quint64 pass = CostingPass();
-        return pass != 0 && pass == FPass ? &FValue : nullptr;
-    }
-    // Keeps Value for the pass that runs and answers it.
-    const T &Keep(const T &Value)
-    {
-        FPass = CostingPass();
-        FValue = Value;
-        return FValue;
-    }
-    // What was kept is worked out again at the next question.
-    void Forget() { FPass = 0; }
-
-private:
-    quint64 FPass = 0;
-    T FValue{};
-};
 
 // Keeps the indexes of the lists asked while it lives (scopes may nest; the
 // outermost one frees them).

@@ -8,7 +8,7 @@
 // indirect costs are shared and drives the costing of every product period
 // by period, each semi-finished product before the products that consume it.
 
-#include "economics/NormLinkIndexes.h"
+#include "economics/CostingPasses.h"
 #include "economics/ProductItems.h"
 #include "economics/ProductSlaveItems.h"
 

@@ -9,7 +9,7 @@
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
-#include "economics/NormLinkIndexes.h"
+#include "economics/CostingPasses.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"

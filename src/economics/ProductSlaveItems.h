@@ -5,9 +5,9 @@
 // progress (in quantity and in money), with the average cost of the
 // product's stock that comes from this expense.
 
+#include "economics/CostingPasses.h"
 #include "economics/EcoConsts.h"
 #include "economics/LinkedObjects.h"
-#include "economics/NormLinkIndexes.h"
 
 #include <algorithm>
 #include <array>
