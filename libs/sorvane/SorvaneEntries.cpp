@@ -5,6 +5,14 @@
 
 #include "officeentry/OfficeEntryRecords.h"
 
+#include <type_traits>
+
+// The entries the program looks up by name, of the types it calls them by.
+extern "C" {
+Q_DECL_EXPORT qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter);
+}
+static_assert(std::is_same_v<decltype(&GetRTFExport), TGetRTFExportProc>);
+
 qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter)
 {
     if (!Exporter)

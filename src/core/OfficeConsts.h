@@ -479,10 +479,11 @@ inline bool IsRTFExportParams(const TRTFExportParams *P)
            (P->FileParams == nullptr || P->FileParams->Size == sizeof(TRTFFileParams));
 }
 
-extern "C" {
+// The types by which the program calls the entries it looks up by name; each
+// library declares and exports its entries itself and checks them against
+// these types.
+//
 // The exporter for the parameters: 0 and a reference in *Exporter on
 // success, 1 when the parameters are missing or wrong or no exporter could
 // be made (*Exporter then null).
-Q_DECL_EXPORT qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter);
-}
-using TGetRTFExportProc = decltype(&GetRTFExport);
+using TGetRTFExportProc = qint32 (*)(const TRTFExportParams *Params, IRTFExport **Exporter);

@@ -88,7 +88,10 @@ void CopyAnsiField(TKvorAnsiArray<N> &Target, const TKvorAnsiArray<M> &Source)
 }
 
 // The entry points, called with the caller's record.
-extern "C" {
+// The types by which the program calls the entries it looks up by name; each
+// library declares and exports its entries itself and checks them against
+// these types.
+//
 // Every entry answers 0 and leaves the record alone when its size field is
 // wrong; no exception leaves an entry (the library shows it and answers 0).
 //
@@ -96,13 +99,10 @@ extern "C" {
 // user accepted an enterprise: its card is in the record, Result is
 // omrSelect and szFlags has "D" appended when enterprises were deleted.
 // 0 otherwise, the record untouched.
-Q_DECL_EXPORT qint32 OrgsManager(TOrgManagerData *O);
+using TOrgsManagerProc = qint32 (*)(TOrgManagerData *O);
 // The card of enterprise iOrgID, else of the enterprise with INN szOrgINN,
 // else with OKPO szOrgOKPO (and the extended card behind pReserved, when
 // given, but for szWeb), without a dialog. -1 when found, 0 when not.
-Q_DECL_EXPORT qint32 GetEnterpriseInfo(TOrgManagerData *O);
+using TGetEnterpriseInfoProc = qint32 (*)(TOrgManagerData *O);
 // Loads and frees the tables; always -1. Nothing calls it.
-Q_DECL_EXPORT qint32 CreateOrg(TOrgManagerData *O);
-}
-using TOrgsManagerProc = decltype(&OrgsManager);
-using TGetEnterpriseInfoProc = decltype(&GetEnterpriseInfo);
+using TCreateOrgProc = qint32 (*)(TOrgManagerData *O);

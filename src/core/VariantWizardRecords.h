@@ -72,22 +72,20 @@ inline bool IsZorvProjectInfoStruct(const TZorvProjectInfoStruct *I)
     return I != nullptr && I->nSize == sizeof(TZorvProjectInfoStruct);
 }
 
-extern "C" {
+// The types by which the program calls the entries it looks up by name; each
+// library declares and exports its entries itself and checks them against
+// these types.
+//
 // Adopts the caller's window and help file and keeps the product code and the
 // program state; false when the library cannot work.
-Q_DECL_EXPORT bool InitDLL(TZorvProjectInfoStruct *I);
+using TInitDLLProc = bool (*)(TZorvProjectInfoStruct *I);
 // Runs the wizard modally on the record in place: mode 0 defines a new
 // variant and answers 1, mode 1 changes the given one and answers 2; -1 when
 // cancelled or for any other mode.
-Q_DECL_EXPORT qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode);
+using TCreateAndShowWizardProc = qint32 (*)(TProjectCreateStruct *P, quint8 Mode);
 // Frees the wizard window and detaches the library from the caller; false on an internal error.
-Q_DECL_EXPORT bool DestroyWizard();
+using TDestroyWizardProc = bool (*)();
 // The activity classifier picker on a buffer of kSelectOkvedBufferSize bytes,
 // starting at the code it holds: true when the user chose an entry (code and
 // title written), false when cancelled (the buffer untouched).
-Q_DECL_EXPORT bool SelectOkved(quint8 *Buffer);
-}
-using TInitDLLProc = decltype(&InitDLL);
-using TCreateAndShowWizardProc = decltype(&CreateAndShowWizard);
-using TDestroyWizardProc = decltype(&DestroyWizard);
-using TSelectOkvedProc = decltype(&SelectOkved);
+using TSelectOkvedProc = bool (*)(quint8 *Buffer);

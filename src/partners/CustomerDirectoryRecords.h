@@ -97,15 +97,15 @@ inline void FreeSelectedPartner(TSelectedPartner *P)
     delete P;
 }
 
-extern "C" {
+// The types by which the program calls the entries it looks up by name; each
+// library declares and exports its entries itself and checks them against
+// these types.
+//
 // The counterparty directory of the enterprise (or variant) over the partner
 // list in C->PartnerList; true when closed with OK, the list's records may
 // then be new, changed (pfModified) or deleted (pfDeleted).
-Q_DECL_EXPORT bool ChoiceCustomers(TSelectCustomers *C);
+using TChoiceCustomersProc = bool (*)(TSelectCustomers *C);
 // The two-list picker of the partners of C->ItemInfo's plan row; on OK List
 // holds the chosen partners: the library frees the blocks it drops and adds new ones.
-Q_DECL_EXPORT bool SelectCustomersToItem(TSelectCustomers *C, TSelectedPartnerList *List);
-}
-using TChoiceCustomersProc = decltype(&ChoiceCustomers);
-using TSelectCustomersToItemProc = decltype(&SelectCustomersToItem);
+using TSelectCustomersToItemProc = bool (*)(TSelectCustomers *C, TSelectedPartnerList *List);
 using TLinkPartnersToDBProc = bool (*)(TSelectCustomers *C);

@@ -60,7 +60,7 @@ Q_DECL_EXPORT TDocumentStub *DocumentStubScript()
 }
 
 #ifndef STUB_WITHOUT_GET_RTF_EXPORT
-qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter)
+Q_DECL_EXPORT qint32 GetRTFExport(const TRTFExportParams *Params, IRTFExport **Exporter)
 {
     TDocumentStub &s = Script();
     ++s.Calls;

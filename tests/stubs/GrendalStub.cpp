@@ -34,7 +34,7 @@ extern "C" Q_DECL_EXPORT TGrendalStub *GrendalStubScript()
     return &Script();
 }
 
-bool InitDLL(TZorvProjectInfoStruct *I)
+extern "C" Q_DECL_EXPORT bool InitDLL(TZorvProjectInfoStruct *I)
 {
     TGrendalStub &s = Script();
     ++s.InitCalls;
@@ -44,7 +44,7 @@ bool InitDLL(TZorvProjectInfoStruct *I)
     return s.InitAnswer;
 }
 
-bool ChoiceCustomers(TSelectCustomers *C)
+extern "C" Q_DECL_EXPORT bool ChoiceCustomers(TSelectCustomers *C)
 {
     TGrendalStub &s = Script();
     ++s.ChoiceCalls;
@@ -61,7 +61,7 @@ bool ChoiceCustomers(TSelectCustomers *C)
     return true;
 }
 
-bool SelectCustomersToItem(TSelectCustomers *C, TSelectedPartnerList *List)
+extern "C" Q_DECL_EXPORT bool SelectCustomersToItem(TSelectCustomers *C, TSelectedPartnerList *List)
 {
     TGrendalStub &s = Script();
     ++s.SelectCalls;

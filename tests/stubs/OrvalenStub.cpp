@@ -52,7 +52,7 @@ extern "C" Q_DECL_EXPORT TOrvalenStub *OrvalenStubScript()
     return &Script();
 }
 
-qint32 OrgsManager(TOrgManagerData *O)
+extern "C" Q_DECL_EXPORT qint32 OrgsManager(TOrgManagerData *O)
 {
     TOrvalenStub &s = Script();
     ++s.OrgsManagerCalls;
@@ -73,7 +73,7 @@ qint32 OrgsManager(TOrgManagerData *O)
 }
 
 #ifndef STUB_WITHOUT_GET_ENTERPRISE_INFO
-qint32 GetEnterpriseInfo(TOrgManagerData *O)
+extern "C" Q_DECL_EXPORT qint32 GetEnterpriseInfo(TOrgManagerData *O)
 {
     TOrvalenStub &s = Script();
     ++s.GetEnterpriseInfoCalls;

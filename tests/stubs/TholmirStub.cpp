@@ -20,7 +20,7 @@ extern "C" Q_DECL_EXPORT TTholmirStub *TholmirStubScript()
     return &Script();
 }
 
-bool InitDLL(TZorvProjectInfoStruct *I)
+extern "C" Q_DECL_EXPORT bool InitDLL(TZorvProjectInfoStruct *I)
 {
     TTholmirStub &s = Script();
     ++s.InitCalls;
@@ -33,7 +33,7 @@ bool InitDLL(TZorvProjectInfoStruct *I)
     return s.InitAnswer;
 }
 
-qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
+extern "C" Q_DECL_EXPORT qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
 {
     TTholmirStub &s = Script();
     ++s.WizardCalls;
@@ -53,7 +53,7 @@ qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode)
 }
 
 #ifndef STUB_WITHOUT_DESTROY_WIZARD
-bool DestroyWizard()
+extern "C" Q_DECL_EXPORT bool DestroyWizard()
 {
     ++Script().DestroyCalls;
     return true;

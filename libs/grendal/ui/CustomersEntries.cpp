@@ -11,7 +11,18 @@
 #include <QApplication>
 #include <QFile>
 
+#include <type_traits>
 #include <utility>
+
+// The entries the program looks up by name, of the types it calls them by.
+extern "C" {
+Q_DECL_EXPORT bool InitDLL(TZorvProjectInfoStruct *I);
+Q_DECL_EXPORT bool ChoiceCustomers(TSelectCustomers *C);
+Q_DECL_EXPORT bool SelectCustomersToItem(TSelectCustomers *C, TSelectedPartnerList *List);
+}
+static_assert(std::is_same_v<decltype(&InitDLL), TInitDLLProc>);
+static_assert(std::is_same_v<decltype(&ChoiceCustomers), TChoiceCustomersProc>);
+static_assert(std::is_same_v<decltype(&SelectCustomersToItem), TSelectCustomersToItemProc>);
 
 using namespace Qt::StringLiterals;
 

@@ -11,6 +11,17 @@
 #include <QApplication>
 
 #include <exception>
+#include <type_traits>
+
+// The entries the program looks up by name, of the types it calls them by.
+extern "C" {
+Q_DECL_EXPORT qint32 OrgsManager(TOrgManagerData *O);
+Q_DECL_EXPORT qint32 GetEnterpriseInfo(TOrgManagerData *O);
+Q_DECL_EXPORT qint32 CreateOrg(TOrgManagerData *O);
+}
+static_assert(std::is_same_v<decltype(&OrgsManager), TOrgsManagerProc>);
+static_assert(std::is_same_v<decltype(&GetEnterpriseInfo), TGetEnterpriseInfoProc>);
+static_assert(std::is_same_v<decltype(&CreateOrg), TCreateOrgProc>);
 
 using namespace Qt::StringLiterals;
 

@@ -15,6 +15,19 @@
 
 #include <cstring>
 #include <exception>
+#include <type_traits>
+
+// The entries the program looks up by name, of the types it calls them by.
+extern "C" {
+Q_DECL_EXPORT bool InitDLL(TZorvProjectInfoStruct *I);
+Q_DECL_EXPORT qint32 CreateAndShowWizard(TProjectCreateStruct *P, quint8 Mode);
+Q_DECL_EXPORT bool DestroyWizard();
+Q_DECL_EXPORT bool SelectOkved(quint8 *Buffer);
+}
+static_assert(std::is_same_v<decltype(&InitDLL), TInitDLLProc>);
+static_assert(std::is_same_v<decltype(&CreateAndShowWizard), TCreateAndShowWizardProc>);
+static_assert(std::is_same_v<decltype(&DestroyWizard), TDestroyWizardProc>);
+static_assert(std::is_same_v<decltype(&SelectOkved), TSelectOkvedProc>);
 
 using namespace Qt::StringLiterals;
 
