@@ -10,11 +10,11 @@
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
 #include "economics/CostingPasses.h"
-#include "economics/PlanProductItems.h"
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
 
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 using namespace eco;
@@ -56,12 +56,27 @@ double KindValue(TKvorItem *Item, int I, int J)
     return value.ToDouble();
 }
 
+// Whether Row is of the class of the plan products itself (not of a class
+// derived from it), known by its registered name: the class information of
+// the first such row is kept and compared from then on.
+bool IsPlanProductRow(TKvorItem *Row)
+{
+    thread_local TKvorObjectClass planProduct = nullptr;
+    const TKvorObjectClass c = Row->KvorClassType();
+    if (c == planProduct)
+        return true;
+    if (planProduct || std::strcmp(c->Name, "TPlanProductItem") != 0)
+        return false;
+    planProduct = c;
+    return true;
+}
+
 // The output of period P of a link's master (kind 3). A plan product answers
 // it by its output alone: asked directly, as costing asks it per norm.
 double OutputOf(TKvorItem *Master, int P)
 {
-    if (Master && typeid(*Master) == typeid(TPlanProductItem))
-        return static_cast<TPlanProductItem *>(Master)->GetPNValue(P).ToDouble();
+    if (Master && IsPlanProductRow(Master))
+        return static_cast<TCustomProductItem *>(Master)->GetPNValue(P).ToDouble();
     return KindValue(Master, P, kKindQuantity);
 }
 
