@@ -337,8 +337,6 @@ void KeepSumsWith(TCopiedLinks &Copies, const std::vector<TPlanProductItem *> &P
 
 } // namespace
 
-thread_local constinit quint64 tCostingPass = 0;
-
 quint64 OutputStamp()
 {
     return gOutputStamp.load(std::memory_order_relaxed);
