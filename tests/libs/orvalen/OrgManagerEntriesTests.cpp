@@ -75,7 +75,7 @@ TEST_F(OrgManagerEntries, RecordsThatAreNotAnsweredStayAsTheyWere)
     WritePersons({{1, u"Без кодов"_s}, {2, u"Тоже без кодов"_s}});
     const auto info = Entry<TGetEnterpriseInfoProc>(kGetEnterpriseInfoEntry);
     const auto manager = Entry<TOrgsManagerProc>(kOrgsManagerEntry);
-    const auto create = Entry<decltype(&CreateOrg)>(kCreateOrgEntry);
+    const auto create = Entry<TCreateOrgProc>(kCreateOrgEntry);
 
     // An unknown number with empty INN and OKPO finds none of the enterprises without them.
     O.iOrgID = 9;
