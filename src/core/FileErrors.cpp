@@ -14,7 +14,7 @@ ESectionParseError::ESectionParseError(const QString &SectionClass, qint16 Secti
 
 namespace {
 
-QString Quoted(const QString &FileName)
+QString QuotedFileName(const QString &FileName)
 {
     return u"\"%1\""_s.arg(QDir::toNativeSeparators(FileName));
 }
@@ -97,8 +97,8 @@ QString DamagedFileMessage(const QString &FileName, const std::exception &E, con
         return ready->Message();
     Log(FileName, E);
     if (dynamic_cast<const EFOpenError *>(&E))
-        return u"Не удалось открыть файл %1: %2."_s.arg(Quoted(FileName), OpenFailure(FileName));
-    const QString sentence = u"Файл %1 поврежден или не является %2."_s.arg(Quoted(FileName), Kind);
+        return u"Не удалось открыть файл %1: %2."_s.arg(QuotedFileName(FileName), OpenFailure(FileName));
+    const QString sentence = u"Файл %1 поврежден или не является %2."_s.arg(QuotedFileName(FileName), Kind);
     const QString detail = UserDetail(E);
     return detail.isEmpty() ? sentence : sentence + u'\n' + detail;
 }
