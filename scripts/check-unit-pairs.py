@@ -22,9 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def load_include_checker():
-    spec = importlib.util.spec_from_file_location('check_includes', os.path.join(HERE, 'check-includes.py'))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    located = importlib.util.spec_from_file_location('check_includes', os.path.join(HERE, 'check-includes.py'))
+    module = importlib.util.module_from_spec(located)
+    located.loader.exec_module(module)
     return module
 
 
