@@ -119,10 +119,18 @@ TEST_F(StatementWindowTest, TabStoresTheFigureAndGoesOnToTheNextCellToTypeIntoWi
     TQivDrawGrid *grid = form->grItems;
     const int row = RowOf(form, 1150);
     ASSERT_GE(row, 0);
+    // A cell takes typing when a digit typed into it opens the editor;
+    // Escape then leaves it as it was.
     const auto typable = [&](int C, int R) {
-        bool can = true;
-        grid->OnEditCell(grid, C, R, can);
-        return can && form->InternalGetReflex(R);
+        grid->SetRow(R);
+        grid->SetCol(C);
+        grid->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(FocusedIn(grid), Qt::Key_1);
+        const bool opened = grid->InplaceEditor() && grid->InplaceEditor()->isVisible();
+        if (opened)
+            QTest::keyClick(FocusedIn(grid), Qt::Key_Escape);
+        Flush();
+        return opened && form->InternalGetReflex(R);
     };
     // From the last column of the line Tab goes on to the first cell the
     // user may type into on a line below.
