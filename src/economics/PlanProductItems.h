@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -295,6 +296,30 @@ private:
     };
     using TCostedPeriods = std::vector<TCostedPeriod>;
     TCostedPeriod &CostedPeriod(TPlanProductItem *Product, int I);
+    // Which products' costing reads which cost rows' prices and pay (from
+    // the second period on; the first reads more of the rows). Costing
+    // reads a row's price and pay through the norms products hold of it,
+    // and those of the rows it asks for by number: such a row counts for
+    // every product, any other for the products holding its norms, and a
+    // row without norms for none. Made again when a row's settings, the
+    // products or a list of norms change.
+    static constexpr int kReadByAll = -1, kReadByNone = -2;
+    struct TCostingReaders {
+        quint64 Key = 0;
+        quint64 Pass = 0;
+        int Columns = 0;
+        std::vector<int> SlotOf;                              // by the rows costing reads, or kReadBy...
+        std::vector<std::vector<TPlanProductItem *>> Readers; // by slot
+        std::vector<quint64> Prints;                          // [slot * Columns + I]: as last read
+    };
+    // The readers for the rows of this pass, Rows of them; made again, and
+    // every period's shared figures forgotten, when the key changed.
+    TCostingReaders &CostingReaders(quint64 Key, const std::vector<TKvorItem *> &Rows,
+                                    const std::vector<TPlanProductItem *> &Units);
+    // Every figure outside the products that costing period I reads but the
+    // prices and pay of rows read through norms alone; the products that
+    // read such a row whose figures changed since the last costing of the
+    // period go to FRowReached.
     quint64 SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units);
     static quint64 ProductCostingInputs(TPlanProductItem *Product, int I);
     static void CostingFigures(TPlanProductItem *Product, int I, std::vector<qint64> &Figures);
@@ -304,6 +329,8 @@ private:
     bool FCostingFromEdit = false;
     std::unordered_map<const TPlanProductItem *, TCostedPeriods> FCosted;
     std::vector<quint64> FCostedShared; // by period; 0 = not costed yet
+    TCostingReaders FReaders;
+    std::unordered_set<const TPlanProductItem *> FRowReached;
     // The products costed since RecordCostedInputs, with their first and last period.
     std::unordered_map<TPlanProductItem *, std::pair<int, int>> FToRecord;
     std::vector<qint64> FFigures;

@@ -135,6 +135,7 @@ struct TSharedCostingRows {
         bool Material = false; // a material row: its figure 157 counts too
         bool Whole = false;    // an indirect cost or a row without norms: its sums count
         bool InTotal = false;  // counted in total: its first period's sum counts
+        bool ByNorms = false;  // costing reads its price and pay through its norms alone
     };
     const TKvorItem *Total = nullptr;
     quint64 Pass = 0;
@@ -199,38 +200,136 @@ const TSharedCostingRows &SharedCostingRowsOf(TTotalGainItem *Total, TKvorObject
         // totals of rows with norms change with every product, and what a
         // product reads of them is its share in the indirect costs
         // (compared after the rates).
-        rows.Rows.push_back({row, row->FlagSet(planproducts::kMaterialRowFlag),
-                             row->GetGroupNo() == kIndirectGroup ||
-                                 (row->GetCount() == 0 && (row->GetInTotal() == meINTOTAL ||
-                                                           row->FlagSet(planproducts::kWageRowFlag))),
-                             row->GetInTotal() == meINTOTAL});
+        const bool whole = row->GetGroupNo() == kIndirectGroup ||
+                           (row->GetCount() == 0 &&
+                            (row->GetInTotal() == meINTOTAL || row->FlagSet(planproducts::kWageRowFlag)));
+        // The rows costing and the shares ask for by number: the groups'
+        // heads, and of the direct costs the production workers' pay, the
+        // other direct costs and the materials' total.
+        const qint16 ident = row->GetIdentNo();
+        const bool asked = ident == 0 || (row->GetGroupNo() == kDirectGroup && (ident == 7 || ident == 51 ||
+                                                                               ident == 91 || ident == kSalaryIdent));
+        rows.Rows.push_back(
+            {row, row->FlagSet(planproducts::kMaterialRowFlag), whole, row->GetInTotal() == meINTOTAL, !asked});
     }
     rows.Settings = h;
     return rows;
 }
 
+// Which links List holds, in list order: the list's generation goes up with
+// every change of it.
+void MixLinks(quint64 &H, const TKvorHostObject *List)
+{
+    MixCostingHash(H, quint64(quintptr(List)));
+    MixCostingHash(H, quint64(List ? List->GetCount() : -1));
+    MixCostingHash(H, List ? List->ListGeneration() : 0);
+}
+
 } // namespace
+
+TTotalGainItem::TCostingReaders &TTotalGainItem::CostingReaders(quint64 Key, const std::vector<TKvorItem *> &Rows,
+                                                                const std::vector<TPlanProductItem *> &Units)
+{
+    TCostingReaders &readers = FReaders;
+    readers.Pass = CostingPass();
+    const int columns = GetRange() + 1;
+    if (readers.Key == Key && readers.Columns == columns && readers.SlotOf.size() == Rows.size())
+        return readers;
+    readers.Key = Key;
+    readers.Columns = columns;
+    readers.SlotOf.assign(Rows.size(), kReadByAll);
+    readers.Readers.clear();
+    std::unordered_map<const TKvorItem *, size_t> at;
+    for (size_t r = 0; r < Rows.size(); ++r)
+        if (Rows[r])
+            at.emplace(Rows[r], r);
+    // A row a product charges as its own tax is asked for by the product.
+    for (TPlanProductItem *unit : Units)
+        at.erase(unit->FNDPIItem);
+    for (const auto &[row, r] : at)
+        readers.SlotOf[r] = kReadByNone;
+    for (TPlanProductItem *unit : Units)
+        planproducts::ForEachLink(unit->FSlaveList.get(), [&](TDependentItem *link) {
+            const auto found = at.find(link->OwnerItem());
+            if (found == at.end())
+                return;
+            int &slot = readers.SlotOf[found->second];
+            if (slot == kReadByNone) {
+                slot = int(readers.Readers.size());
+                readers.Readers.emplace_back();
+            }
+            std::vector<TPlanProductItem *> &list = readers.Readers[size_t(slot)];
+            if (list.empty() || list.back() != unit)
+                list.push_back(unit);
+        });
+    // Nothing read under the old readers is known: every period is costed
+    // anew once.
+    readers.Prints.assign(readers.Readers.size() * size_t(columns), 0);
+    std::fill(FCostedShared.begin(), FCostedShared.end(), 0);
+    return readers;
+}
 
 // Every figure outside the products that costing a product in period I
 // reads: the rows' prices, wages and their contributions, the indirect
 // costs and, for the first period, the opening figures of the rows; and
 // every setting of the products' total and the rows (SharedCostingRowsOf).
+// From the second period on, the prices and pay of a row read through norms
+// alone are compared row by row instead (CostingReaders).
 quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProductItem *> &Units)
 {
+    FRowReached.clear();
     const TSharedCostingRows &rows = SharedCostingRowsOf(this, GetProject(), OwnerFamily());
     if (!rows.HasCosts)
         return 0;
     quint64 h = rows.Settings;
     for (TPlanProductItem *unit : Units)
         MixCostingHash(h, quint64(quintptr(unit)));
+    const TCostingReaders *readers = nullptr;
+    if (I >= 2 && CostingPass() != 0 && FReaders.Pass == CostingPass() && FReaders.SlotOf.size() == rows.Rows.size()) {
+        readers = &FReaders;
+    } else if (I >= 2 && CostingPass() != 0) {
+        // Which norms each row holds and which products there are: the key
+        // of the readers.
+        quint64 key = h;
+        MixCostingHash(key, quint64(GetRange()));
+        for (TPlanProductItem *unit : Units)
+            MixLinks(key, unit->FSlaveList.get());
+        thread_local std::vector<TKvorItem *> byNorms;
+        byNorms.clear();
+        for (const TSharedCostingRows::TRow &entry : rows.Rows) {
+            byNorms.push_back(entry.ByNorms ? entry.Row : nullptr);
+            if (auto *expense = entry.ByNorms ? dynamic_cast<TExpensesItem *>(entry.Row) : nullptr)
+                MixLinks(key, expense->GetMasterList());
+        }
+        readers = &CostingReaders(key, byNorms, Units);
+    } else if (I >= 1 && I < FReaders.Columns) {
+        // Costed here with every row in the sum: what the rows read through
+        // norms were is not known for this period any more.
+        for (size_t slot = 0; slot < FReaders.Readers.size(); ++slot)
+            FReaders.Prints[slot * size_t(FReaders.Columns) + size_t(I)] = 0;
+    }
     const auto mix = [&](TKvorItem *Row, int T, int J) { MixCostingHash(h, quint64(KindOf(Row, T, J).Raw())); };
-    for (const TSharedCostingRows::TRow &entry : rows.Rows) {
+    for (size_t r = 0; r < rows.Rows.size(); ++r) {
+        const TSharedCostingRows::TRow &entry = rows.Rows[r];
         TKvorItem *row = entry.Row;
         // The rounded price (102) is read by costing only at period 0, in
         // the first period (below); working it out costs a walk over every
         // norm of a material row.
-        for (int kind : {kKindC, 55, 56})
-            mix(row, I, kind);
+        if (const int slot = readers ? readers->SlotOf[r] : kReadByAll; slot == kReadByNone) {
+            // No product holds a norm of it: no costing reads its price or pay.
+        } else if (slot >= 0) {
+            quint64 print = 0x3F84D5B5B5470917ull;
+            for (int kind : {kKindC, 55, 56})
+                MixCostingHash(print, quint64(KindOf(row, I, kind).Raw()));
+            quint64 &kept = FReaders.Prints[size_t(slot) * size_t(FReaders.Columns) + size_t(I)];
+            if (kept != print) {
+                kept = print;
+                FRowReached.insert(FReaders.Readers[size_t(slot)].begin(), FReaders.Readers[size_t(slot)].end());
+            }
+        } else {
+            for (int kind : {kKindC, 55, 56})
+                mix(row, I, kind);
+        }
         if (entry.Material)
             mix(row, I, 157);
         if (entry.Whole)
@@ -267,15 +366,6 @@ quint64 TTotalGainItem::SharedCostingInputs(int I, const std::vector<TPlanProduc
 }
 
 namespace {
-
-// Which links List holds, in list order: the list's generation goes up with
-// every change of it.
-void MixLinks(quint64 &H, const TKvorHostObject *List)
-{
-    MixCostingHash(H, quint64(quintptr(List)));
-    MixCostingHash(H, quint64(List ? List->GetCount() : -1));
-    MixCostingHash(H, List ? List->ListGeneration() : 0);
-}
 
 // Whether a figure of Product's links of period I - 1 or I changed since
 // its costing was last recorded.
@@ -493,7 +583,8 @@ void TTotalGainItem::CalcCostProduct(int I)
     };
     const auto direct = [&](TPlanProductItem *Product) {
         TCostedPeriod &last = CostedPeriod(Product, I);
-        bool anew = !keep || alwaysCosted(Product) || last.Done.empty() || consumes(Product, directChanged);
+        bool anew = !keep || alwaysCosted(Product) || last.Done.empty() || FRowReached.count(Product) > 0 ||
+                    consumes(Product, directChanged);
         if (!anew && (last.Inputs == 0 || LinksChanged(Product, I) || ProductCostingInputs(Product, I) != last.Inputs))
             anew = true;
         if (!anew) {

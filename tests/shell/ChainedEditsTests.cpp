@@ -26,6 +26,15 @@ namespace {
 using filled_plans_detail::NewProduct;
 using filled_plans_detail::SetEveryNorm;
 
+// One step of the chain: what it changes, evaluated as its window does.
+struct ChainStep {
+    const char *Name;
+    std::function<void()> Edit;
+    // A row restored comes back empty: nothing of it counts before it is
+    // filled again.
+    bool ChangesFigures = true;
+};
+
 class ChainedPlanEdits : public ShippedTemplates
 {
 protected:
@@ -131,6 +140,65 @@ protected:
 
     TKvorItem *Managers() { return dynamic_cast<TKvorItem *>(V->SearchObject(21, 4, 33)); }
 
+    // A norm of Row on Product made as the norms window makes one, Norm per
+    // unit in every period.
+    void AddNorm(TExpensesItem *Row, TPlanProductItem *Product, double Norm)
+    {
+        auto *link = new TProductSlaveItem(Row->GetMasterList());
+        Product->AddSlaveObject(link);
+        link->Init(Product);
+        for (int t = 1; t <= V->GetRange(); ++t)
+            link->SetValue(Norm, t, 0);
+    }
+
+    // A norm taken off a product as the norms window takes it.
+    void RemoveNorm(TExpensesItem *Row, TPlanProductItem *Product)
+    {
+        TDependentItem *link = NormOf(Row, Product);
+        ASSERT_NE(link, nullptr);
+        link->SetModified(true);
+        delete link;
+    }
+
+    // Runs the steps in turn; after each, a whole recalculation changes
+    // nothing.
+    void RunChain(const std::vector<ChainStep> &Steps)
+    {
+        for (const ChainStep &step : Steps) {
+            SCOPED_TRACE(step.Name);
+            const VariantFingerprint before = FingerprintOf(V);
+            step.Edit();
+            ASSERT_FALSE(HasFatalFailure());
+            if (step.ChangesFigures)
+                EXPECT_FALSE(Differences(before, FingerprintOf(V)).isEmpty()) << "the step changed nothing";
+            const QStringList changes = WholeRecalcChanges();
+            EXPECT_TRUE(changes.isEmpty()) << qPrintable(changes.join(u'\n'));
+        }
+        EXPECT_EQ(Messages.Count(), 0) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    }
+
+    // A typed figure of the row Row() finds when the step runs (a step may
+    // make the row again).
+    std::function<void()> Typed(std::function<TKvorItem *()> Row, int Period, int Kind, double Value)
+    {
+        return [=, this] {
+            TKvorItem *row = Row();
+            ASSERT_NE(row, nullptr);
+            TypeFigure(V, row, Period, Kind, Currency::FromDouble(Value));
+        };
+    }
+
+    // A norm typed in the norms window.
+    std::function<void()> Norm(TExpensesItem *Row, TPlanProductItem *Product, int Period, double Value)
+    {
+        return [=, this] {
+            TDependentItem *link = NormOf(Row, Product);
+            ASSERT_NE(link, nullptr);
+            link->SetValue(Value, Period, 0);
+            EvaluateAfterEdit(Product->GetFamilyNo(), Period);
+        };
+    }
+
     TKvorItem *SteelSupplier()
     {
         auto *steel = dynamic_cast<TMatResourcesItem *>(Steel);
@@ -148,15 +216,6 @@ protected:
     TExpensesItem *Steel = nullptr, *Piece = nullptr;
 };
 
-// One step of the chain: what it changes, evaluated as its window does.
-struct ChainStep {
-    const char *Name;
-    std::function<void()> Edit;
-    // A row restored comes back empty: nothing of it counts before it is
-    // filled again.
-    bool ChangesFigures = true;
-};
-
 } // namespace
 
 TEST_F(ChainedPlanEdits, EveryStepLeavesThePlanAsAWholeRecalculationLinksIncluded)
@@ -172,21 +231,11 @@ TEST_F(ChainedPlanEdits, EveryStepLeavesThePlanAsAWholeRecalculationLinksInclude
         return Row.first.contains(u"Стол"_s) && Row.first.endsWith(u" costs"_s) &&
                std::any_of(Row.second.begin(), Row.second.end(), [](qint64 V) { return V != 0; });
     }));
-    // The row is looked up when the step runs: a step may make it again.
-    const auto typed = [&](std::function<TKvorItem *()> Row, int Period, int Kind, double Value) {
-        return [=, this] {
-            TKvorItem *row = Row();
-            ASSERT_NE(row, nullptr);
-            TypeFigure(V, row, Period, Kind, Currency::FromDouble(Value));
-        };
+    const auto typed = [this](std::function<TKvorItem *()> Row, int Period, int Kind, double Value) {
+        return Typed(std::move(Row), Period, Kind, Value);
     };
-    const auto norm = [&](TExpensesItem *Row, TPlanProductItem *Product, int Period, double Value) {
-        return [=, this] {
-            TDependentItem *link = NormOf(Row, Product);
-            ASSERT_NE(link, nullptr);
-            link->SetValue(Value, Period, 0);
-            EvaluateAfterEdit(Product->GetFamilyNo(), Period);
-        };
+    const auto norm = [this](TExpensesItem *Row, TPlanProductItem *Product, int Period, double Value) {
+        return Norm(Row, Product, Period, Value);
     };
     const std::vector<ChainStep> steps = {
         {"a norm of steel on the table", norm(Steel, Table, 3, 3.25)},
@@ -270,15 +319,74 @@ TEST_F(ChainedPlanEdits, EveryStepLeavesThePlanAsAWholeRecalculationLinksInclude
          }},
         {"a quantity made of the board after the chair went", typed([&] { return Board; }, 2, 3, 66)},
     };
-    for (const ChainStep &step : steps) {
-        SCOPED_TRACE(step.Name);
-        const VariantFingerprint before = FingerprintOf(V);
-        step.Edit();
-        ASSERT_FALSE(HasFatalFailure());
-        if (step.ChangesFigures)
-            EXPECT_FALSE(Differences(before, FingerprintOf(V)).isEmpty()) << "the step changed nothing";
-        const QStringList changes = WholeRecalcChanges();
-        EXPECT_TRUE(changes.isEmpty()) << qPrintable(changes.join(u'\n'));
-    }
-    EXPECT_EQ(Messages.Count(), 0) << (Messages.Count() ? qPrintable(Messages.Last().Text) : "");
+    RunChain(steps);
+}
+
+// The same plan with each cost row's norms on a few products and the fixed
+// costs shared by the quantity made: a price or a norm reaches only the
+// products that hold a norm of its row (and those made of them), until the
+// norms themselves change.
+TEST_F(ChainedPlanEdits, NormsOfAFewProductsLeaveThePlanAsAWholeRecalculation)
+{
+    ASSERT_FALSE(HasFailure());
+    V->SetCostSharing(icmCOUNT);
+    ASSERT_EQ(V->GetCostSharing(), icmCOUNT);
+    // Steel goes into the table and its boards, the piece wage into the
+    // chair and the shelf (the products made here hold no norms yet).
+    AddNorm(Steel, Board, 1.5);
+    AddNorm(Piece, Chair, 50);
+    AddNorm(Piece, Shelf, 40);
+    RemoveNorm(Piece, Table);
+    ASSERT_FALSE(HasFatalFailure());
+    V->RecalcProject(-1, 0, V->GetRange());
+    ASSERT_EQ(WholeRecalcChanges(), QStringList());
+    const auto steelPrice = [this](int Period, double Value) {
+        return Typed([this] { return SteelSupplier(); }, Period, 8, Value);
+    };
+    const auto rowsChanged = [this](TExpensesItem *Row) {
+        EvaluateAfterEdit(Row->GetFamilyNo(), 0);
+    };
+    RunChain({
+        {"the price of steel", steelPrice(3, 47)},
+        {"a piece norm of the chair", Norm(Piece, Chair, 4, 75)},
+        {"a quantity made of the shelf", Typed([this] { return Shelf; }, 3, 3, 35)},
+        {"the price of steel later on", steelPrice(5, 52)},
+        {"a steel norm for the shelf",
+         [&] {
+             AddNorm(Steel, Shelf, 1.5);
+             rowsChanged(Steel);
+         }},
+        {"the price of steel once the shelf holds a norm of it", steelPrice(4, 49)},
+        {"the chair's piece norm taken off",
+         [&] {
+             RemoveNorm(Piece, Chair);
+             rowsChanged(Piece);
+         }},
+        {"a quantity made of the chair without its norm", Typed([this] { return Chair; }, 3, 3, 91)},
+        {"a piece norm of the shelf", Norm(Piece, Shelf, 3, 66)},
+        {"the shelf made of boards",
+         [&] {
+             Board->UpdateMasterProductList(new std::vector<TItemsListEntry>{{Table, true}, {Shelf, true}});
+             auto *boards = dynamic_cast<TDependentItem *>(Board->GetMasterItems(Shelf->GetIdentNo()));
+             ASSERT_NE(boards, nullptr);
+             for (int t = 1; t <= V->GetRange(); ++t)
+                 boards->SetValue(1.0, t, 0);
+             EvaluateAfterEdit(Board->GetFamilyNo(), 0);
+         }},
+        {"the price of steel reaching the shelf through its boards", steelPrice(3, 44)},
+        {"the chair becoming a semi-finished product of the table",
+         [&] {
+             Chair->SetOwnProductMode(opmSEMIPRODUCT);
+             Chair->UpdateMasterProductList(new std::vector<TItemsListEntry>{{Table, true}});
+             auto *chairs = dynamic_cast<TDependentItem *>(Chair->GetMasterItems(Table->GetIdentNo()));
+             ASSERT_NE(chairs, nullptr);
+             for (int t = 1; t <= V->GetRange(); ++t)
+                 chairs->SetValue(1.0, t, 0);
+             EvaluateAfterEdit(Chair->GetFamilyNo(), 0);
+         }},
+        {"a quantity made of the chair made for the table", Typed([this] { return Chair; }, 4, 3, 88)},
+        {"the managers' pay, shared by every product", Typed([this] { return Managers(); }, 3, 2, 3300)},
+        {"the price of steel in the first period", steelPrice(1, 43)},
+        {"a quantity made of the shelf in the first period", Typed([this] { return Shelf; }, 1, 3, 33)},
+    });
 }
