@@ -34,6 +34,17 @@ struct TNotedOutputs {
     std::vector<TLatest> Latest;   // [P]: the latest change stamp of period P, of Generation
 };
 
+// What the products sold in one period (TPeriodSold), with the products'
+// matrix versions it was read at: the rows are read from the matrices, and
+// a matrix whose version stayed holds what it held.
+struct TSoldQuantities {
+    int Period = 0; // 0: nothing read yet
+    std::vector<quint64> Versions;
+    std::vector<double> Sold;
+    std::vector<char> SalesOnly;
+    bool Any = false;
+};
+
 // The links of one list sorted by ident, each ident's links in list order.
 struct TNormListIndex {
     TKvorHostObject *List = nullptr;
@@ -50,6 +61,7 @@ struct TNormListIndex {
     std::vector<TKvorItem *> Masters;
     std::vector<TPlanProductItem *> Products;
     std::vector<TCopiedLinks::TProductRows> Rows;
+    std::vector<const double *> Averages;
 };
 
 namespace {
@@ -64,6 +76,7 @@ struct TSharedRows {
     std::vector<TPlanProductItem *> Products;
     std::vector<TCopiedLinks::TProductRows> Rows;
     std::unique_ptr<TNotedOutputs> Noted;
+    std::unique_ptr<TSoldQuantities> Sold;
 };
 
 struct TIndexState {
@@ -87,6 +100,7 @@ struct TIndexState {
     std::vector<std::vector<TKvorItem *>> RetiredMasters;
     std::vector<std::vector<TPlanProductItem *>> RetiredProducts;
     std::vector<std::vector<TCopiedLinks::TProductRows>> RetiredRows;
+    std::vector<std::vector<const double *>> RetiredAverages;
 };
 
 TIndexState &State()
@@ -215,13 +229,15 @@ void ShareRows(TIndexState &State, TCopiedLinks &Copies, const std::vector<TPlan
         if (same(*State.SharedRows[count - 1 - k]))
             found = State.SharedRows[count - 1 - k].get();
     if (!found) {
-        auto shared = std::make_unique<TSharedRows>(TSharedRows{Products, Rows, std::make_unique<TNotedOutputs>()});
+        auto shared = std::make_unique<TSharedRows>(TSharedRows{
+            Products, Rows, std::make_unique<TNotedOutputs>(), std::make_unique<TSoldQuantities>()});
         found = shared.get();
         State.SharedRows.push_back(std::move(shared));
     }
     Copies.Products = found->Products.data();
     Copies.Rows = found->Rows.data();
     Copies.Noted = found->Noted.get();
+    Copies.Sold = found->Sold.get();
 }
 
 // The last stamp given to a change of a product's output; stamps start at 1.
@@ -350,6 +366,31 @@ TKeptNormSumsScope::TKeptNormSumsScope(bool Use) : FWas(tUseKeptSums)
 TKeptNormSumsScope::~TKeptNormSumsScope()
 {
     tUseKeptSums = FWas;
+}
+
+TPeriodSold SoldIn(const TCopiedLinks &Links, int P)
+{
+    TSoldQuantities &kept = *Links.Sold;
+    const size_t count = Links.Links;
+    TPlanProductItem *const *products = Links.Products;
+    bool same = kept.Period == P && kept.Versions.size() == count;
+    for (size_t i = 0; same && i < count; ++i)
+        same = products[i]->MatrixVersion() == kept.Versions[i];
+    if (!same) {
+        kept.Period = P;
+        kept.Versions.resize(count);
+        kept.Sold.resize(count);
+        kept.SalesOnly.resize(count);
+        kept.Any = false;
+        for (size_t i = 0; i < count; ++i) {
+            kept.Versions[i] = products[i]->MatrixVersion();
+            const Currency q = Links.Rows[i].SoldAt(P);
+            kept.Sold[i] = q.ToDouble();
+            kept.SalesOnly[i] = q.IsZero() && !Links.Rows[i].SalesAt(P).IsZero() ? 1 : 0;
+            kept.Any = kept.Any || !q.IsZero() || kept.SalesOnly[i] != 0;
+        }
+    }
+    return {kept.Sold.data(), kept.SalesOnly.data(), kept.Any};
 }
 
 bool PlainNormsSum(const TCopiedLinks &Links, int P, int J, Currency &Sum)
@@ -498,8 +539,16 @@ const TCopiedLinks &CopiesOf(TIndexState &state, TListIndex &index)
         if (!index.Rows.empty())
             state.RetiredRows.push_back(std::move(index.Rows));
         FindPlainNorms(links, index.Copies, index.Products, index.Rows);
-        if (index.Copies.Plain)
+        if (!index.Averages.empty())
+            state.RetiredAverages.push_back(std::move(index.Averages));
+        if (index.Copies.Plain) {
             ShareRows(state, index.Copies, index.Products, index.Rows);
+            // No table of average costs moves while a pass runs.
+            index.Averages.resize(links.size());
+            for (size_t i = 0; i < links.size(); ++i)
+                index.Averages[i] = TProductSlaveItem::PlainAverages(links[i], index.Copies.Range);
+            index.Copies.Averages = index.Averages.data();
+        }
         if (kept && index.Copies.Plain)
             KeepSumsWith(index.Copies, index.Products, kept->Sums);
         index.Copied = true;
@@ -600,6 +649,7 @@ TNormLinkIndexScope::~TNormLinkIndexScope()
         state.RetiredMasters.clear();
         state.RetiredProducts.clear();
         state.RetiredRows.clear();
+        state.RetiredAverages.clear();
         state.SharedRows.clear();
         tCostingPass = 0;
     }

@@ -36,6 +36,10 @@ const std::vector<TDependentItem *> *DependentLinksOf(TKvorHostObject *List);
 // the lists that share their products' rows): see OutputKeptSince.
 struct TNotedOutputs;
 
+// What the products of the lists that share their rows sold in one period
+// (SoldIn).
+struct TSoldQuantities;
+
 // What a pass copied of List's dependent links, in the order of
 // DependentLinksOf(List): a costing walk reads one period of many links, and
 // held link by link each of those figures lies in a cache line of its own.
@@ -63,7 +67,11 @@ struct TCopiedLinks {
         Currency MadeAt(int P) const { return At(Made, P, Last); }
     };
     const TProductRows *Rows = nullptr; // [i]: of Products[i]
+    // [i]: link I's table of average costs (TProductSlaveItem::PlainAverages)
+    // for a Plain copy, null where the link is to be asked.
+    const double *const *Averages = nullptr;
     TNotedOutputs *Noted = nullptr;     // of Products, for the lists that share them
+    TSoldQuantities *Sold = nullptr;    // of Products, for the lists that share them (SoldIn)
     TKvorItem *Owner = nullptr;        // the row that owns the list
     bool ByCost = true;                // the norms are held in money
     TVarExpenses InTotal = meINTOTAL;  // how a norm counts: per unit, per period, in total
@@ -83,6 +91,19 @@ struct TCopiedLinks {
 // The copies of List's links for the scope that lives, made at the first
 // question; null outside a scope and for a null list.
 const TCopiedLinks *CopiedLinksOf(TKvorHostObject *List);
+
+// What the products of a Plain copy sold in period P (1..Range): Sold[i] is
+// Rows[i].SoldAt(P).ToDouble(), 0 exactly where nothing was sold, and
+// SalesOnly[i] is set where nothing was sold but the sales are not 0. Any
+// is set when some product has either. Taken again only when a product's
+// matrix changed since the lists that share the products last asked; valid
+// until the next question.
+struct TPeriodSold {
+    const double *Sold = nullptr;
+    const char *SalesOnly = nullptr;
+    bool Any = false;
+};
+TPeriodSold SoldIn(const TCopiedLinks &Links, int P);
 
 // The sum of GetData of kind J (produced quantity 3, money 14, and their
 // aliases 34 and 33) over the links of a Plain copy in period P, worked

@@ -473,9 +473,18 @@ void TProductSlaveItem::DescribeLink(TDependentItem *Link, TKvorItem *Master, TP
     Entry.ByCost = switches.ByCost;
     Entry.Plain = true;
     // The average costs of periods 0..Range, once the link holds them.
-    if (!row->FAddData.empty() && row->FAddRows == kPlainAddRows && switches.Range < row->FAddColumns &&
+    Entry.Averages = PlainAverages(Link, switches.Range);
+}
+
+double *TProductSlaveItem::PlainAverages(TDependentItem *Link, int Range)
+{
+    if (!Link || typeid(*Link) != typeid(TProductSlaveItem))
+        return nullptr;
+    auto *row = static_cast<TProductSlaveItem *>(Link);
+    if (!row->FAddData.empty() && row->FAddRows == kPlainAddRows && Range < row->FAddColumns &&
         row->FAddData.size() >= size_t(row->FAddColumns) * size_t(kPlainAddRows))
-        Entry.Averages = row->FAddData.data();
+        return row->FAddData.data();
+    return nullptr;
 }
 
 double TProductSlaveItem::ValueWithQuantity(TDependentItem *Link, TKvorItem *Master, int P, int J,

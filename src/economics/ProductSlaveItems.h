@@ -136,6 +136,16 @@ public:
         return NormValue(Norm, Produced, eco::kKindSAlias14, Entry.ByCost, Entry.InTotal,
                          [&] { return OwnerPriceOf(Entry.Owner, P); });
     }
+    // Link's table of average costs when it is a plain norm (this class
+    // itself) holding periods 0..Range as RealizePlain keeps them, null
+    // otherwise. A table once made stays where it is: ClearFields refills it
+    // in place.
+    static double *PlainAverages(TDependentItem *Link, int Range);
+    // The average cost (kind 130) of period P in such a table.
+    static double PlainAverageCost(const double *Averages, int P)
+    {
+        return Averages[size_t(P) * kPlainAddRows + kKindAverageCostRow];
+    }
     // RealizeWithQuantities of a Plain entry whose average costs are held
     // (Averages) in a period P of 1..Range, Norm its norm of P.
     static double RealizePlain(const TProductLinkTable::TEntry &Entry, int P, double Held, double Produced,

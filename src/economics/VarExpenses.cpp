@@ -55,6 +55,33 @@ void MakeSlaveList(TKvorItem *Products, TMasterObject *List, bool Slaves)
 
 namespace {
 
+// Adds to Sum, from link I on, the figures of period T (1..Range) of the
+// links whose table of average costs is known, each the average cost times
+// the quantity its product sold, Sold as SoldIn gives it, up to the first
+// link that sold nothing but has sales or that has no table (left in I) or
+// the end of the list. A link that sold nothing adds nothing. Without a
+// call in the loop the sum stays in a register.
+[[gnu::noinline]] long double AddTabledRun(long double Sum, const TCopiedLinks &Copied, const TPeriodSold &Sold, int T,
+                                           size_t &I)
+{
+    const double *const *averages = Copied.Averages;
+    size_t i = I;
+    for (; i < Copied.Links; ++i) {
+        const double q = Sold.Sold[i];
+        if (q == 0) {
+            if (Sold.SalesOnly[i]) [[unlikely]]
+                break;
+            continue;
+        }
+        const double *table = averages[i];
+        if (!table) [[unlikely]]
+            break;
+        Sum += TProductSlaveItem::PlainAverageCost(table, T) * q;
+    }
+    I = i;
+    return Sum;
+}
+
 // The walk of NormsCostParts over a Plain copy of a row's norms (kinds 130
 // and, without semi-finished consumers, 100): each link's figure from its
 // product's sales and the copy alone. A period's sum takes its links in the
@@ -67,6 +94,7 @@ void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependen
     const size_t links = Copied.Links;
     const TCopiedLinks::TProductRows *rows = Copied.Rows;
     TDependentItem *const *linkAt = Links.data();
+    const double *const *averages = Copied.Averages;
     const int range = Copied.Range;
     const bool byCost = Copied.ByCost;
     const TVarExpenses inTotal = Copied.InTotal;
@@ -78,36 +106,87 @@ void PlainNormsCostParts(const TCopiedLinks &Copied, const std::vector<TDependen
         double price = 0;
         long double sum = Sums[k];
         bool failed = Failed[k] != 0;
-        for (size_t i = 0; i < links; ++i) {
+        // The average cost the link's product found for the period.
+        const auto average = [&](size_t i) {
+            if (t > range)
+                return 0.0;
+            if (averages && averages[i])
+                return TProductSlaveItem::PlainAverageCost(averages[i], t);
+            return static_cast<TProductSlaveItem *>(linkAt[i])->GetAddData(kKindNormPerUnit2, t);
+        };
+        // The figure of a link whose product sold nothing in the period.
+        const auto unsold = [&](size_t i) {
             const TCopiedLinks::TProductRows &product = rows[i];
-            const Currency q = product.SoldAt(t);
-            // The average cost the link's product found for the period.
-            const auto average = [&] {
-                return t <= range ? static_cast<TProductSlaveItem *>(linkAt[i])->GetAddData(kKindNormPerUnit2, t) : 0.0;
-            };
-            double v = 0;
-            if (!q.IsZero()) {
-                if (perUnit)
-                    v = PerUnitTimesQuantity ? average() * q.ToDouble() : average();
-                else
-                    v = PerUnitTimesQuantity ? average() * q.ToDouble() * q.ToDouble() : average() * q.ToDouble();
-            } else if (t <= range && !product.SalesAt(t).IsZero()) {
-                v = TProductSlaveItem::NormValue(norms ? norms[i] : 0.0, product.MadeAt(t).ToDouble(), kKindSAlias14,
-                                                 byCost, inTotal, [&] {
-                                                     if (!priced) {
-                                                         Currency c;
-                                                         Copied.Owner->GetData(c, t, kKindC);
-                                                         price = c.ToDouble();
-                                                         priced = true;
-                                                     }
-                                                     return price;
-                                                 });
+            if (t > range || product.SalesAt(t).IsZero())
+                return 0.0;
+            return TProductSlaveItem::NormValue(norms ? norms[i] : 0.0, product.MadeAt(t).ToDouble(), kKindSAlias14,
+                                                byCost, inTotal, [&] {
+                                                    if (!priced) {
+                                                        Currency c;
+                                                        Copied.Owner->GetData(c, t, kKindC);
+                                                        price = c.ToDouble();
+                                                        priced = true;
+                                                    }
+                                                    return price;
+                                                });
+        };
+        // The link's figure, its product having sold Q (not 0).
+        const auto sold = [&](size_t i, double Q) {
+            if (perUnit)
+                return PerUnitTimesQuantity ? average(i) * Q : average(i);
+            return PerUnitTimesQuantity ? average(i) * Q * Q : average(i) * Q;
+        };
+        if (t > range || !Copied.Sold) {
+            for (size_t i = 0; i < links; ++i) {
+                const Currency q = rows[i].SoldAt(t);
+                const double v = q.IsZero() ? unsold(i) : sold(i, q.ToDouble());
+                // A link without sales in the period adds nothing: the sum is
+                // not touched for it (its rounding to a cell is the same).
+                if (v != 0) {
+                    sum += v;
+                    failed |= !std::isfinite(v);
+                }
             }
-            // A link without sales in the period adds nothing: the sum is
-            // not touched for it (its rounding to a cell is the same).
-            if (v != 0) {
-                sum += v;
-                failed |= !std::isfinite(v);
+        } else if (TPeriodSold quantities = SoldIn(Copied, t); quantities.Any) {
+            // The products' quantities as read for the period; a link asked
+            // for its figure of a product without sold quantity may read
+            // the products, so they are read again after it.
+            if (perUnit && PerUnitTimesQuantity && averages) {
+                // Costing's own question: the links answered from their
+                // tables go in a run. A zero adds nothing to a sum that
+                // starts at +0 (it never becomes -0), and a figure that is
+                // no number leaves the sum none, so neither needs a test
+                // of its own here.
+                size_t i = 0;
+                for (;;) {
+                    sum = AddTabledRun(sum, Copied, quantities, t, i);
+                    if (i == links)
+                        break;
+                    const double q = quantities.Sold[i];
+                    if (q != 0) {
+                        sum += sold(i, q);
+                    } else {
+                        sum += unsold(i);
+                        quantities = SoldIn(Copied, t);
+                    }
+                    ++i;
+                }
+                failed = failed || !std::isfinite(sum);
+            } else {
+                for (size_t i = 0; i < links; ++i) {
+                    const double q = quantities.Sold[i];
+                    double v = 0;
+                    if (q != 0) {
+                        v = sold(i, q);
+                    } else if (quantities.SalesOnly[i]) {
+                        v = unsold(i);
+                        quantities = SoldIn(Copied, t);
+                    }
+                    if (v != 0) {
+                        sum += v;
+                        failed |= !std::isfinite(v);
+                    }
+                }
             }
         }
         Sums[k] = sum;

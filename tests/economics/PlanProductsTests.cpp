@@ -20,15 +20,18 @@
 #include "economics/EcoConsts.h"
 #include "economics/EcoFamilies.h"
 #include "economics/MaterialExpenseItems.h"
+#include "economics/NormLinkIndexes.h"
 #include "economics/PlanProductItems.h"
 #include "economics/ProductFamily.h"
 #include "economics/ProductSlaveItems.h"
+#include "economics/VarExpenses.h"
 #include "shell/ProjectOptions.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -389,6 +392,64 @@ TEST(PlanProductCosting, CostOfSalesByExpenseRowFollowsTheUnitCostOfTheStock)
     part->SetValue(300.0, 1, 0);
     product->CalcDirectCostProduct(1);
     EXPECT_DOUBLE_EQ(product->GetProductCostOne(row, 0), 150.0);
+}
+
+// Two rows' cost of sales worked out in one costing pass, as the costing
+// of a period asks for it row after row: a product that sold units adds its
+// average cost times the units, one with revenue but no units its norm's
+// cost of the period, one without either nothing. A quantity changed
+// between the two rows is read as it stands, and an average cost that is
+// no number leaves its period as it was.
+TEST(PlanProductCosting, RowsCostOfSalesInOnePassReadsEachProductAsItStands)
+{
+    PlanVariant p;
+    TPlanProductItem *sold = p.Product(301), *revenueOnly = p.Product(302);
+    p.Product(303); // sells nothing
+    const auto varRow = [&](qint16 Ident) {
+        auto *row = p.v.Row<TVarExpenseItem>(21, 2, Ident, {efLOCALTUNING}, p.direct);
+        row->SetInTotal(meINTOTAL);
+        row->Init(nullptr);
+        row->SetInTotal(meFORUNIT);
+        return row;
+    };
+    TVarExpenseItem *first = varRow(310), *second = varRow(311);
+    p.v.Link();
+    const auto norm = [](TVarExpenseItem *Row, qint16 Product) {
+        return dynamic_cast<TProductSlaveItem *>(Row->GetMasterItems(Product));
+    };
+    for (TVarExpenseItem *row : {first, second})
+        for (qint16 product : {301, 302, 303})
+            ASSERT_NE(norm(row, product), nullptr) << row->GetIdentNo() << " " << product;
+    sold->RunInUpdate([&] {
+        sold->SetNValue(1, Cur(4));
+        sold->SetSValue(1, Cur(100));
+        sold->SetNValue(2, Cur(1));
+    });
+    revenueOnly->RunInUpdate([&] {
+        revenueOnly->SetSValue(1, Cur(50));
+        revenueOnly->SetPNValue(1, Cur(10));
+    });
+    // Average costs (kind 130) of the products sold and norms per unit.
+    norm(first, 301)->SetValue(2.5, 1, 130);
+    norm(first, 301)->SetValue(std::numeric_limits<double>::infinity(), 2, 130);
+    norm(first, 302)->SetValue(4.0, 1, 0);
+    norm(first, 303)->SetValue(7.0, 1, 130);
+    norm(second, 301)->SetValue(1.5, 1, 130);
+    norm(second, 302)->SetValue(3.0, 1, 0);
+    norm(second, 303)->SetValue(9.0, 1, 130);
+    first->SetCostData(TExpensesItem::crCostPrice, 2, Cur(77));
+    {
+        const TNormLinkIndexScope pass;
+        // The rows' norms are read the way a costing pass reads plain norms.
+        ASSERT_TRUE(CopiedLinksOf(first->GetMasterList())->Plain);
+        first->CalcCostPrice(2, 2);
+        first->CalcCostPrice(1, 1);
+        sold->RunInUpdate([&] { sold->SetNValue(1, Cur(6)); });
+        second->CalcCostPrice(1, 1);
+    }
+    EXPECT_EQ(first->GetCostData(TExpensesItem::crCostPrice, 1), Cur(2.5 * 4 + 4 * 10));
+    EXPECT_EQ(first->GetCostData(TExpensesItem::crCostPrice, 2), Cur(77));
+    EXPECT_EQ(second->GetCostData(TExpensesItem::crCostPrice, 1), Cur(1.5 * 6 + 3 * 10));
 }
 
 // Semi-finished products consumed one unit per unit: each costs 10 of
