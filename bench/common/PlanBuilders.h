@@ -119,6 +119,23 @@ inline void FillNorms(TExpensesItem *Row, double Norm, int Range)
                     norm->SetValue(Norm, t, 0);
 }
 
+// Takes off Row every norm but those of the Count products from the one
+// numbered First (0-based, as AddProducts numbers them), as the norms window
+// takes a product off a row.
+inline void KeepNormsOf(TExpensesItem *Row, int First, int Count)
+{
+    TMasterObject *links = Row->GetMasterList();
+    for (int i = links ? links->GetCount() - 1 : -1; i >= 0; --i)
+        if (auto *norm = dynamic_cast<TDependentItem *>(links->GetItems(i))) {
+            TKvorItem *product = norm->GetMasterItem();
+            const int k = product ? product->GetIdentNo() - 301 : -1;
+            if (k < First || k >= First + Count) {
+                norm->SetModified(true);
+                delete norm;
+            }
+        }
+}
+
 // Count variable expense rows (ident 1000 on) under the direct costs (2, 0),
 // each with a norm per unit of every product.
 inline void AddExpenseRows(TProject *Variant, int Count)

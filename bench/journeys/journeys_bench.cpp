@@ -8,6 +8,11 @@
 //   only the rows the edit changes, over the periods it changes them in
 //   (found once by comparing every stored matrix before and after the edit)
 //   (goals: at most 0.1 of that loop in period 60 and 0.2 in period 1);
+// - on a small sparse plan besides (40 products, 40 cost rows each holding
+//   the norms of two products, the fixed costs shared by the quantity made),
+//   a produced quantity typed into its production window and a material's
+//   purchase price typed in period 60: what an edit costs when it reaches
+//   few products' costing (no baseline; compared between builds);
 // - a full evaluation of the variant, warm (the variant evaluated before),
 //   and the first evaluation of a variant just opened, each per norm of a
 //   product and period, beside as many multiply-adds of a norm by a quantity
@@ -32,10 +37,12 @@
 #include "common/ProcessStartUpBench.h"
 
 #include "core/AppConfig.h"
+#include "core/FamilyEvaluation.h"
 #include "core/PrivateMessages.h"
 #include "core/StreamFormat.h"
 #include "core/ViewKinds.h"
 #include "economics/CostItems.h"
+#include "economics/MatResourceItems.h"
 #include "economics/ui/PlanProductViews.h"
 #include "exchange/ZxExcelExporters.h"
 #include "exchange/ZxWorkbooks.h"
@@ -121,20 +128,50 @@ std::vector<ChangedRow> ChangesBetween(const MatrixSnapshot &Before, const Matri
     return changed;
 }
 
+// The small sparse plan: 40 products, 20 variable expense and 20 material
+// rows, each row holding the norms of two neighbouring products, the fixed
+// costs shared by the quantity made; no assets or loans.
+constexpr int kSparseProducts = 40;
+constexpr int kSparseExpenseRows = 20;
+constexpr int kSparseMaterialRows = 20;
+
 struct Fixture {
-    Fixture()
+    explicit Fixture(bool Sparse = false)
     {
-        AppConfig::InitApplicationData(dir.path());
-        InitProgramUnits();
+        // The program's data and classes are set up once for both plans.
+        static const bool unitsReady = [this] {
+            AppConfig::InitApplicationData(dir.path());
+            InitProgramUnits();
+            return true;
+        }();
+        (void)unitsReady;
         LoadPrjManagerInfo(&manager);
         variant = PlanBuilders::NewProductionPlan(&manager);
         if (!variant)
             return;
-        edited = PlanBuilders::AddProducts(variant, kProducts, kProducts / 2);
-        PlanBuilders::AddExpenseRows(variant, kExpenseRows);
-        PlanBuilders::AddMaterialRows(variant, kMaterialRows);
-        PlanBuilders::AddAssets(variant, kAssets);
-        PlanBuilders::AddLoans(variant, kLoans);
+        if (Sparse) {
+            edited = PlanBuilders::AddProducts(variant, kSparseProducts, kSparseProducts / 2);
+            PlanBuilders::AddExpenseRows(variant, kSparseExpenseRows);
+            PlanBuilders::AddMaterialRows(variant, kSparseMaterialRows);
+            int row = 0;
+            if (TKvorHostObject *costs = variant->GetFamilies(21))
+                for (int k = 0; k < costs->GetCount(); ++k)
+                    if (auto *expense = dynamic_cast<TExpensesItem *>(costs->GetItems(k));
+                        expense && expense->GetIdentNo() >= 1000 && expense->GetMasterList() &&
+                        expense->GetMasterList()->GetCount() > 0) {
+                        PlanBuilders::KeepNormsOf(expense, 2 * row % kSparseProducts, 2);
+                        if (!priced && dynamic_cast<TMatResourcesItem *>(expense) && 2 * row % kSparseProducts == 0)
+                            priced = dynamic_cast<TMatResourcesItem *>(expense);
+                        ++row;
+                    }
+            variant->SetCostSharing(icmCOUNT);
+        } else {
+            edited = PlanBuilders::AddProducts(variant, kProducts, kProducts / 2);
+            PlanBuilders::AddExpenseRows(variant, kExpenseRows);
+            PlanBuilders::AddMaterialRows(variant, kMaterialRows);
+            PlanBuilders::AddAssets(variant, kAssets);
+            PlanBuilders::AddLoans(variant, kLoans);
+        }
         variant->SortFamilies();
         variant->ParseFamilies();
         Evaluate(variant);
@@ -171,6 +208,21 @@ struct Fixture {
     static void Evaluate(TProject *Variant) { PlanBuilders::EvaluateVariant(Variant); }
     void EvaluateEverything() { PlanBuilders::RecalcEverything(variant); }
     void Type(int P, const QString &Text) { PlanBuilders::TypeQuantity(products, edited, P, Text); }
+    // The purchase price of the sparse plan's first material typed in
+    // period P, evaluated as the materials window evaluates a typed figure.
+    void TypePrice(int P, Currency Price)
+    {
+        TKvorItem *supplier = priced && priced->SupplierCount() > 0 ? priced->Supplier(0) : nullptr;
+        if (!supplier)
+            return;
+        supplier->SetData(Price, P, 8);
+        variant->SetInUse(true);
+        {
+            const TTypedFigureEvaluation typed;
+            EvaluateFamiliesFrom(variant, supplier->GetFamilyNo(), P, variant->GetRange());
+        }
+        variant->SetInUse(false);
+    }
     // The rows a figure typed in period P changes, and the periods it
     // changes them in: the figure is typed twice, the second time with
     // every matrix compared before and after.
@@ -277,6 +329,7 @@ struct Fixture {
     std::unique_ptr<TViewManager> views;
     TPlanProductForm *products = nullptr;
     TPlanProductItem *edited = nullptr;
+    TMatResourcesItem *priced = nullptr;
     TPrimaryForm *largest = nullptr;
     int largestRows = 0;
     std::vector<TZxStyle> styles;
@@ -363,6 +416,53 @@ void BM_TypedCell(benchmark::State &state)
     state.counters["windows"] = f->views->Count();
 }
 BENCHMARK(BM_TypedCell)->Arg(60)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Made on first use and freed before the application object goes.
+std::unique_ptr<Fixture> &SparseHolder()
+{
+    static std::unique_ptr<Fixture> fixture;
+    return fixture;
+}
+
+Fixture *SparseData(benchmark::State &state)
+{
+    if (!SparseHolder())
+        SparseHolder() = std::make_unique<Fixture>(true);
+    if (!SparseHolder()->products || !SparseHolder()->priced) {
+        state.SkipWithError("the sparse plan or its windows could not be made");
+        return nullptr;
+    }
+    return SparseHolder().get();
+}
+
+// Runs Edit on the sparse plan once an iteration, in the period the
+// argument gives, each time with a figure other than the one before.
+template <class E>
+void EditSparse(benchmark::State &state, E &&Edit)
+{
+    Fixture *f = SparseData(state);
+    if (!f)
+        return;
+    const int period = int(state.range(0));
+    static int round = 0;
+    for (auto _ : state)
+        Edit(*f, period, ++round % 2);
+}
+
+// A produced quantity typed into the sparse plan's production window.
+void BM_TypedCellSparse(benchmark::State &state)
+{
+    EditSparse(state, [](Fixture &F, int P, int Odd) { F.Type(P, QString::number(200 + Odd)); });
+}
+BENCHMARK(BM_TypedCellSparse)->Arg(60)->Unit(benchmark::kMillisecond);
+
+// A material's purchase price typed in the sparse plan: its row holds the
+// norms of two products of forty.
+void BM_TypedPriceSparse(benchmark::State &state)
+{
+    EditSparse(state, [](Fixture &F, int P, int Odd) { F.TypePrice(P, Currency::FromInt(30 + Odd)); });
+}
+BENCHMARK(BM_TypedPriceSparse)->Arg(60)->Unit(benchmark::kMillisecond);
 
 void BM_ChangedRowsOnly(benchmark::State &state)
 {
@@ -564,6 +664,7 @@ const std::vector<std::vector<std::string>> &Groups()
     static const std::vector<std::vector<std::string>> groups = {
         {"BM_TypedCell/60", "BM_ChangedRowsOnly/60"},
         {"BM_TypedCell/1", "BM_ChangedRowsOnly/1"},
+        {"BM_TypedCellSparse/60", "BM_TypedPriceSparse/60"},
         {"BM_FullEvaluation", "BM_FirstEvaluation", "BM_PhysicalNormSums"},
         {"BM_LoadOnly", "BM_RawRead", "BM_LoadAndEvaluate"},
         {"BM_ExportLargestWindow", "BM_WriterLibraryAlone"},
