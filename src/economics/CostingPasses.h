@@ -85,6 +85,45 @@ private:
     T FValue{};
 };
 
+// The price (kind 2) a row answered for each period during the costing pass
+// that runs, with the row's matrix version it was answered at. A row whose
+// price follows from its own matrix alone (its settings do not change while
+// a pass runs) keeps it here, so that a costing walk that asks the row's
+// price per norm and period reads it without a call.
+class TPassPrices
+{
+public:
+    // The price kept of period P while the matrix is at Version; null when
+    // none is kept for this pass at that version.
+    const Currency *Kept(int P, quint64 Version) const
+    {
+        if (unsigned(P) >= FPrices.size())
+            return nullptr;
+        const TEntry &kept = FPrices[size_t(P)];
+        const quint64 pass = CostingPass();
+        return pass != 0 && kept.Pass == pass && kept.Version == Version ? &kept.Price : nullptr;
+    }
+    // Keeps Price of period P (0..Columns - 1) at Version for the pass that
+    // runs; nothing outside a pass.
+    void Keep(int P, quint64 Version, Currency Price, int Columns)
+    {
+        const quint64 pass = CostingPass();
+        if (pass == 0 || P < 0 || P >= Columns)
+            return;
+        if (FPrices.size() != size_t(Columns))
+            FPrices.assign(size_t(Columns), TEntry());
+        FPrices[size_t(P)] = {pass, Version, Price};
+    }
+
+private:
+    struct TEntry {
+        quint64 Pass = 0;
+        quint64 Version = 0;
+        Currency Price;
+    };
+    std::vector<TEntry> FPrices;
+};
+
 // A norm of a link was written, or a link was made, freed or moved: the
 // copies kept from earlier passes are made again when next asked for (and
 // those of the pass that runs at once: ForgetCopiedLinks).

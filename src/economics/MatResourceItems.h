@@ -14,10 +14,12 @@
 // book value, customs payments and the excise paid, split every period
 // between consumption, sales and the closing stock.
 
+#include "economics/CostingPasses.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/PartnerParents.h"
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class TPartnerLinksObject;
@@ -244,4 +246,14 @@ private:
     // it per product and norm.
     std::vector<Currency> FPrices;
     std::vector<quint64> FPriceVersions;
+    // The price GetData answered during the costing pass that runs.
+    TPassPrices FPassPrices;
+
+public:
+    // What this row keeps of its prices for a costing pass: null for a
+    // derived class, whose price may read more than the row's matrix.
+    const TPassPrices *PassPrices() const
+    {
+        return typeid(*this) == typeid(TMatResourcesItem) ? &FPassPrices : nullptr;
+    }
 };

@@ -438,9 +438,13 @@ void TMatResourcesItem::GetData(Currency &AData, int I, int J)
     switch (J) {
     case kKindC:
         // The price, which the classes below answer by GetCValue alone:
-        // costing asks for it per product and norm.
+        // costing asks for it per product and norm, and reads it kept for
+        // the pass while the matrix stays (a row of this class itself
+        // reads nothing else for it).
         if (!EcoFlagSet(efDELETED))
             AData = GetCValue(I);
+        if (CostingPass() != 0 && typeid(*this) == typeid(TMatResourcesItem))
+            FPassPrices.Keep(I, MatrixVersion(), AData, MatrixColumns());
         return;
     case 4: case 7: AData = GetBuySumValue(I); return;
     case 5: AData = GetBuyNatValue(I); return;

@@ -9,6 +9,7 @@
 #include "economics/CostItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoItems.h"
+#include "economics/MatResourceItems.h"
 #include "economics/CostingPasses.h"
 #include "economics/ProductItems.h"
 #include "statements/PeriodLists.h"
@@ -467,6 +468,9 @@ void TProductSlaveItem::DescribeLink(TDependentItem *Link, TKvorItem *Master, TP
     if (!switches.Master || switches.Master != Master || !switches.Owner || switches.Wip || !switches.Plan)
         return;
     Entry.Owner = switches.Owner;
+    thread_local TClassCast<TMatResourcesItem> asMaterials;
+    if (TMatResourcesItem *materials = asMaterials(switches.Owner))
+        Entry.Prices = materials->PassPrices();
     Entry.Changes = row->ChangeList();
     Entry.Range = switches.Range;
     Entry.InTotal = switches.InTotal;
@@ -474,6 +478,13 @@ void TProductSlaveItem::DescribeLink(TDependentItem *Link, TKvorItem *Master, TP
     Entry.Plain = true;
     // The average costs of periods 0..Range, once the link holds them.
     Entry.Averages = PlainAverages(Link, switches.Range);
+}
+
+double TProductSlaveItem::AskOwnerPrice(TKvorItem *Owner, int P)
+{
+    Currency price;
+    Owner->GetData(price, P, eco::kKindC);
+    return price.ToDouble();
 }
 
 double *TProductSlaveItem::PlainAverages(TDependentItem *Link, int Range)

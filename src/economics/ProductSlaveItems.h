@@ -28,6 +28,7 @@ struct TProductLinkTable {
     struct TEntry {
         TDependentItem *Link = nullptr;
         TKvorItem *Owner = nullptr;      // the row that owns the link
+        const TPassPrices *Prices = nullptr; // the prices Owner keeps for the pass, if it keeps them
         double *Averages = nullptr;      // the link's average costs, period by period; null: ask the link
         TSlaveObject *Changes = nullptr; // told when a figure of the link changes
         int Range = 0;                   // the last period with figures
@@ -88,7 +89,8 @@ public:
     // quantity). The one rule for a costing walk over a link and for the
     // walks over a whole row's norms at once (NormTables.h).
     template <class F>
-    static double NormValue(double Norm, double Quantity, int J, bool ByCost, TVarExpenses InTotal, F &&Price)
+    [[gnu::always_inline]] static double NormValue(double Norm, double Quantity, int J, bool ByCost, TVarExpenses InTotal,
+                                                   F &&Price)
     {
         double value = Norm;
         using namespace eco;
@@ -129,12 +131,13 @@ public:
     static void DescribeLink(TDependentItem *Link, TKvorItem *Master, TProductLinkTable::TEntry &Entry);
     // ValueWithQuantity of the money (kind 33) of period P (1 on) of a Plain
     // entry, Produced its master's output of P, Norm its norm of P.
-    static double PlainMoney(const TProductLinkTable::TEntry &Entry, int P, double Produced, double Norm)
+    [[gnu::always_inline]] static double PlainMoney(const TProductLinkTable::TEntry &Entry, int P, double Produced,
+                                                    double Norm)
     {
         if (P > Entry.Range)
             return 0.0;
         return NormValue(Norm, Produced, eco::kKindSAlias14, Entry.ByCost, Entry.InTotal,
-                         [&] { return OwnerPriceOf(Entry.Owner, P); });
+                         [&] { return OwnerPriceOf(Entry, P); });
     }
     // Link's table of average costs when it is a plain norm (this class
     // itself) holding periods 0..Range as RealizePlain keeps them, null
@@ -170,7 +173,7 @@ public:
             double price = 0;
             const auto priceOf = [&] {
                 if (!priced) {
-                    price = OwnerPriceOf(Entry.Owner, P);
+                    price = OwnerPriceOf(Entry, P);
                     priced = true;
                 }
                 return price;
@@ -229,13 +232,17 @@ private:
     static constexpr int kKindAverageCostRow = 0;
     static constexpr int kKindAverageNatRow = 1;
     static constexpr int kPlainAddRows = 4;
-    // The owner row's price of period P, as a plain norm asks it.
-    static double OwnerPriceOf(TKvorItem *Owner, int P)
+    // The owner row's price of period P, as a plain norm asks it: kept by
+    // the owner for the pass while its matrix stays, else asked.
+    static double OwnerPriceOf(const TProductLinkTable::TEntry &Entry, int P)
     {
-        Currency price;
-        Owner->GetData(price, P, eco::kKindC);
-        return price.ToDouble();
+        if (Entry.Prices)
+            if (const Currency *kept = Entry.Prices->Kept(P, Entry.Owner->MatrixVersion()))
+                return kept->ToDouble();
+        return AskOwnerPrice(Entry.Owner, P);
     }
+    // The owner row's price of period P asked of the row.
+    [[gnu::noinline]] static double AskOwnerPrice(TKvorItem *Owner, int P);
     // StoreFigure of a Plain entry's link.
     static void StorePlainFigure(const TProductLinkTable::TEntry &Entry, double &At, double Value, int P)
     {

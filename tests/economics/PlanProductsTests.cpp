@@ -19,6 +19,7 @@
 #include "economics/CustomerItems.h"
 #include "economics/EcoConsts.h"
 #include "economics/EcoFamilies.h"
+#include "economics/MatResourceItems.h"
 #include "economics/MaterialExpenseItems.h"
 #include "economics/NormLinkIndexes.h"
 #include "economics/PlanProductItems.h"
@@ -450,6 +451,47 @@ TEST(PlanProductCosting, RowsCostOfSalesInOnePassReadsEachProductAsItStands)
     EXPECT_EQ(first->GetCostData(TExpensesItem::crCostPrice, 1), Cur(2.5 * 4 + 4 * 10));
     EXPECT_EQ(first->GetCostData(TExpensesItem::crCostPrice, 2), Cur(77));
     EXPECT_EQ(second->GetCostData(TExpensesItem::crCostPrice, 1), Cur(1.5 * 6 + 3 * 10));
+}
+
+// A material held in units charges a product its norm times the units made
+// at the material's price of the period. A price changed while a costing
+// pass runs is the price the product's next costing reads.
+TEST(PlanProductCosting, AMaterialsPriceChangedDuringAPassIsReadAsItStands)
+{
+    PlanVariant p;
+    TPlanProductItem *product = p.Product(301);
+    auto *steel = new TMatResourcesItem(p.v.Family(21));
+    TMatResourceItemCreateStruct record;
+    KvorInitMatResourceItemCreateStruct(&record);
+    record.ItemGroupNo = 2;
+    record.ItemIdentNo = 320;
+    record.ItemName = u"Сталь"_s;
+    record.ItemFlags = TEcoFlags{efHASNATDATA, efLOCALTUNING};
+    record.ItemInTotal = meINTOTAL;
+    record.ItemParentGroupNo = 2;
+    record.ItemParentIdentNo = 0;
+    steel->CreateParam(static_cast<TKvorCreateStruct *>(&record));
+    steel->SetParent(p.direct);
+    steel->Init(nullptr);
+    steel->SetInTotal(meFORUNIT);
+    p.v.Link();
+    auto *norm = dynamic_cast<TProductSlaveItem *>(steel->GetMasterItems(301));
+    ASSERT_NE(norm, nullptr);
+    norm->SetValue(2.0, 1, 0);
+    product->RunInUpdate([&] { product->SetPNValue(1, Cur(10)); });
+    const auto price = [&](double C) {
+        steel->RunInUpdate([&] { steel->SetCValue(1, Cur(C)); });
+        ASSERT_EQ(steel->GetCValue(1), Cur(C));
+    };
+    price(3);
+    {
+        const TNormLinkIndexScope pass;
+        product->CalcDirectCostProduct(1);
+        EXPECT_EQ(product->GetCostData(156, 1), Cur(2 * 10 * 3));
+        price(5);
+        product->CalcDirectCostProduct(1);
+        EXPECT_EQ(product->GetCostData(156, 1), Cur(2 * 10 * 5));
+    }
 }
 
 // Semi-finished products consumed one unit per unit: each costs 10 of
