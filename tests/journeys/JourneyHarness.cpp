@@ -131,8 +131,38 @@ bool ClickButton(QWidget *Window, const QString &Caption)
 
 // ---- the pilot of modal windows ----------------------------------------------------------
 
+namespace {
+
+// Tells the pilot of every modal window that shows, as it shows.
+class TModalWatch final : public QObject
+{
+public:
+    explicit TModalWatch(std::function<void(QWidget *)> Showed) : m_showed(std::move(Showed))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TModalWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && Watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(Watched);
+            if (w->isWindow() && w->isModal())
+                m_showed(w);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget *)> m_showed;
+};
+
+} // namespace
+
 ModalPilot::ModalPilot() : m_alive(std::make_shared<bool>(true))
 {
+    m_watch = std::make_unique<TModalWatch>([this](QWidget *w) { Showed(w); });
     Schedule();
 }
 
@@ -175,36 +205,82 @@ QStringList ModalPilot::Messages() const
     return texts;
 }
 
+namespace {
+
+// Whether a window of class Meta is a ClassName (an empty name none).
+bool Inherits(const QMetaObject *Meta, const QString &ClassName)
+{
+    for (; Meta && !ClassName.isEmpty(); Meta = Meta->superClass())
+        if (QLatin1StringView(Meta->className()) == ClassName)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ModalPilot::Showed(QWidget *Window)
+{
+    m_shown.push_back({Window, Window->metaObject(),
+                       {QString::fromLatin1(Window->metaObject()->className()), Window->windowTitle(),
+                        MessageTextOf(Window)}});
+}
+
+// Records a modal window against the next queued driver; false when the
+// window was unexpected or not of the class the driver waits for.
+bool ModalPilot::Take(TSeenModal Seen, QWidget *Window)
+{
+    if (m_queue.empty()) {
+        m_seen << Seen;
+        ADD_FAILURE() << "a window nobody expected: " << Seen.Class.toStdString() << " \""
+                      << Seen.Title.toStdString() << "\" " << Seen.Text.toStdString();
+        return false;
+    }
+    TStep step = std::move(m_queue.front());
+    m_queue.pop_front();
+    Seen.Expected = true;
+    m_seen << Seen;
+    const bool wanted = !Window || step.ClassName.isEmpty() || Window->inherits(step.ClassName.toLatin1().constData());
+    if (!wanted) {
+        ADD_FAILURE() << "expected a " << step.ClassName.toStdString() << ", " << Seen.Class.toStdString() << " \""
+                      << Seen.Title.toStdString() << "\" " << Seen.Text.toStdString() << " showed";
+        return false;
+    }
+    if (Window)
+        step.Drive(Window);
+    return true;
+}
+
 void ModalPilot::Poll()
 {
     Schedule();
     QWidget *modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible())
+    const auto handled = [this](QWidget *W) {
+        for (const QPointer<QWidget> &done : m_handled)
+            if (done == W)
+                return true;
+        return false;
+    };
+    // Modal windows that showed and went again since the last look, in the
+    // order they showed: one the next driver names takes its turn (nothing
+    // is left of it to drive); others pass unseen, as between two looks.
+    std::vector<TShown> shown;
+    shown.swap(m_shown);
+    for (TShown &s : shown) {
+        if (s.Window && (s.Window == modal || s.Window->isVisible() || handled(s.Window)))
+            continue;
+        if (m_queue.empty() || !Inherits(s.Meta, m_queue.front().ClassName))
+            continue;
+        if (s.Window)
+            m_handled << s.Window;
+        Take(s.Seen, nullptr);
+    }
+    if (!modal || !modal->isVisible() || handled(modal))
         return;
-    for (const QPointer<QWidget> &done : m_handled)
-        if (done == modal)
-            return;
     m_handled.removeAll(nullptr);
     m_handled << modal;
     QPointer<QWidget> window(modal);
-    TSeenModal seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), MessageTextOf(modal)};
     QApplication::setActiveWindow(modal);
-    if (m_queue.empty()) {
-        m_seen << seen;
-        ADD_FAILURE() << "a window nobody expected: " << seen.Class.toStdString() << " \""
-                      << seen.Title.toStdString() << "\" " << seen.Text.toStdString();
-    } else {
-        TStep step = std::move(m_queue.front());
-        m_queue.pop_front();
-        seen.Expected = true;
-        m_seen << seen;
-        if (!step.ClassName.isEmpty() && !modal->inherits(step.ClassName.toLatin1().constData()))
-            ADD_FAILURE() << "expected a " << step.ClassName.toStdString() << ", " << seen.Class.toStdString()
-                          << " \"" << seen.Title.toStdString() << "\" " << seen.Text.toStdString()
-                          << " showed";
-        else
-            step.Drive(modal);
-    }
+    Take({QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), MessageTextOf(modal)}, modal);
     if (window && window->isVisible()) {
         if (auto *dialog = qobject_cast<QDialog *>(window.data()))
             dialog->reject();

@@ -41,6 +41,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMdiSubWindow;
 class TMainPlanForm;
@@ -121,12 +122,24 @@ private:
         QString ClassName;
         Driver Drive;
     };
+    // A modal window as it showed: one that went again, or was freed, before
+    // the pilot looked (a progress window the program shows while it works)
+    // still takes its place in the queue when the next driver names it.
+    struct TShown {
+        QPointer<QWidget> Window;    // null once it is freed
+        const QMetaObject *Meta;
+        TSeenModal Seen;
+    };
     void Poll();
     void Schedule();
+    void Showed(QWidget *Window);
+    bool Take(TSeenModal Seen, QWidget *Window);
 
     std::deque<TStep> m_queue;
     QList<TSeenModal> m_seen;
     QList<QPointer<QWidget>> m_handled;
+    std::vector<TShown> m_shown;
+    std::unique_ptr<QObject> m_watch;
     std::shared_ptr<bool> m_alive;
 };
 
