@@ -730,5 +730,6 @@ int main(int argc, char **argv)
         pair("  start-up / libraries loaded", "BM_ProgramProcess/iterations:10/manual_time",
              "BM_LibrariesMainWindowProcess/iterations:10/manual_time", "(the program's own start-up)");
         Holder().reset();
+        SparseHolder().reset();
     });
 }
